@@ -1,0 +1,117 @@
+#include "support/peerprocess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+PeerProcess::~PeerProcess()
+{
+    stop();
+}
+
+bool PeerProcess::start(const QString &strProgram, const QStringList &objArgs,
+                        const std::function<bool()> &bReady, int nWaitMs)
+{
+    m_objProc.setProcessChannelMode(QProcess::MergedChannels);
+    m_objProc.start(strProgram, objArgs);
+    if (!m_objProc.waitForStarted(nWaitMs)) {
+        m_strError = QString("%1 did not start: %2").arg(strProgram, m_objProc.errorString());
+        return false;
+    }
+    if (!bReady)
+        return true;
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired()) {
+        if (bReady())
+            return true;
+        if (m_objProc.state() != QProcess::Running) {
+            m_strError = QString("%1 ended before it was ready: %2")
+                             .arg(strProgram, QString::fromLocal8Bit(output()));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    m_strError = QString("%1 not ready within %2 ms: %3")
+                     .arg(strProgram).arg(nWaitMs).arg(QString::fromLocal8Bit(output()));
+    stop();
+    return false;
+}
+
+void PeerProcess::stop()
+{
+    if (m_objProc.state() == QProcess::NotRunning)
+        return;
+    m_objProc.terminate();
+    if (!m_objProc.waitForFinished(2000)) {
+        m_objProc.kill();
+        m_objProc.waitForFinished(2000);
+    }
+}
+
+bool PeerProcess::isRunning() const
+{
+    return m_objProc.state() == QProcess::Running;
+}
+
+QByteArray PeerProcess::output()
+{
+    m_objOutput += m_objProc.readAll();
+    return m_objOutput;
+}
+
+namespace peers {
+
+QString Python()
+{
+    return QFileInfo::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
+}
+
+quint16 FreeTcpPort()
+{
+    QTcpServer objServer;
+    objServer.listen(QHostAddress::LocalHost, 0);
+    return objServer.serverPort();
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket objSocket;
+    objSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return objSocket.localPort();
+}
+
+bool WaitForTcpPort(quint16 nPort, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired()) {
+        QTcpSocket objSocket;
+        objSocket.connectToHost(QHostAddress::LocalHost, nPort);
+        if (objSocket.waitForConnected(200))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool WaitForPath(const QString &strPath, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired()) {
+        if (QFileInfo::exists(strPath))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QString Script(const QString &strName)
+{
+    return QString(KORVANT_PEER_SCRIPTS) + "/" + strName;
+}
+
+} // namespace peers

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A peer program (pymodbus, a libmodbus helper, socat, mosquitto, mbpoll) run
+// for the length of one test. The process is killed when the object goes.
+class PeerProcess
+{
+public:
+    PeerProcess() = default;
+    ~PeerProcess();
+    PeerProcess(const PeerProcess &) = delete;
+    PeerProcess &operator=(const PeerProcess &) = delete;
+
+    // Starts the program and waits up to nWaitMs for bReady() to hold. On
+    // failure the process is stopped and lastError() says why.
+    bool start(const QString &strProgram, const QStringList &objArgs,
+               const std::function<bool()> &bReady = {}, int nWaitMs = 10000);
+    void stop();
+    bool isRunning() const;
+
+    // Everything the peer printed so far (stdout and stderr merged).
+    QByteArray output();
+    QString lastError() const { return m_strError; }
+    QProcess &process() { return m_objProc; }
+
+private:
+    QProcess m_objProc;
+    QByteArray m_objOutput;
+    QString m_strError;
+};
+
+namespace peers {
+
+// The interpreter that has Debian's python3 modules (pymodbus); the first
+// python3 on PATH may be another one.
+QString Python();
+
+// Free ports on 127.0.0.1, picked by binding to port 0.
+quint16 FreeTcpPort();
+quint16 FreeUdpPort();
+
+// Polls until a TCP connection to 127.0.0.1:nPort succeeds or nWaitMs pass.
+bool WaitForTcpPort(quint16 nPort, int nWaitMs = 10000);
+bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
+
+// A script of tests/support/peers by file name.
+QString Script(const QString &strName);
+
+} // namespace peers
