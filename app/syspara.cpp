@@ -1,0 +1,3 @@
+#include "app/syspara.h"
+
+SYS_PARA_S g_stSysPara;

@@ -1,0 +1,79 @@
+#pragma once
+
+// System parameters of the installation, kept in app_para.ini beside the
+// program: read once at start, written once at exit.
+
+#include <QString>
+
+#include <atomic>
+
+// One Y axis of a curve panel.
+struct CURVE_AXIS_PARA_S
+{
+    quint32 AutoRange = 1;
+    double Lower = 0.0;
+    double Top = 1000.0;
+    quint32 AlarmUpSwitch = 0;
+    double AlarmUpValue = 0.0;
+    quint32 AlarmDnSwitch = 0;
+    double AlarmDnValue = 0.0;
+};
+
+// One panel of the real-time curve manager.
+struct CURVE_WIN_PARA_S
+{
+    quint32 ToolBar = 1;
+    quint32 UpdateMode = 0;
+    quint32 UpdateTime = 100;
+    quint32 MaxRecordTime = 24;
+    quint32 WinViewTime = 300;
+    CURVE_AXIS_PARA_S Y1;
+    CURVE_AXIS_PARA_S Y2{1, 0.0, 100.0, 0, 0.0, 0, 0.0};
+};
+
+// The process-wide system parameters. Written only in the GUI thread; the
+// fields other threads read on hot paths (Language by every message lookup,
+// DataUpdateFlag by every decoded reply, swlog by every log line,
+// HisDataSaveIntvl by the core services) are atomics so those reads are
+// whole and race-free.
+struct SYS_PARA_S
+{
+    // syspara
+    QString ConfigFile;
+    std::atomic<quint32> DataUpdateFlag{1};
+    quint32 RunMode = 0;
+    quint32 HideMainMenu = 0;
+    quint32 Scaling = 0;
+    std::atomic<quint32> swlog{1};
+    QString fontfmly = "Microsoft Yahei";
+    quint32 fontsize = 16;
+    std::atomic<int> Language{0};
+    quint32 SwitchRecvFrame = 2;
+    QString HideColumn;
+    QString ShowPages1 = "0-1-2-3-4";
+    quint32 fnum = 0;
+
+    // HShower: the two Y axes of the history curve viewer
+    CURVE_AXIS_PARA_S HisY1;
+    CURVE_AXIS_PARA_S HisY2{1, 0.0, 100.0, 0, 0.0, 0, 0.0};
+
+    // CShower: the real-time curve manager
+    quint32 SplitNum = 1;
+    CURVE_WIN_PARA_S CurveWin[4];
+
+    // HisData
+    std::atomic<quint32> HisDataSaveIntvl{10};
+    QString HisDataTitle;
+    QString DataPath;
+
+    // AlarmData
+    quint32 AlarmDataPopUp = 0;
+
+    // UserData: the administrator password in its salted-hash form, empty when unset
+    QString AdminPwd;
+
+    // Not stored: 0 not yet decided, 1 administrator, 2 normal user
+    int UserType = 0;
+};
+
+extern SYS_PARA_S g_stSysPara;
