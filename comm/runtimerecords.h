@@ -4,6 +4,8 @@
 // the device manager, the GUI and the core services, and the identifiers they
 // share. All are value types registered with the meta-type system at start-up.
 
+#include "model/configrecords.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -92,13 +94,6 @@ struct DATA_VALUE_S
 typedef QList<quint32> SFT_LIST_DATA_IDS;
 typedef QList<DATA_VALUE_S> DTL_DATA_VALUE;
 typedef QList<KV_DEV_DATA_MAP_S> DT_LIST_DEV_DATA_MAP;
-
-// Device types of a device's configuration.
-enum : int {
-    DEV_TYPE_MB_MASTER = 1,
-    DEV_TYPE_MB_SLAVE = 2,
-    DEV_TYPE_HOST = 4,
-};
 
 // Device states reported by siDeviceStateChanged.
 enum : quint16 {
