@@ -2,12 +2,13 @@
 
 // Each test class of this area runs in turn inside one application object.
 int RunMsgTableTest(int argc, char *argv[]);
+int RunMsgBoxTest(int argc, char *argv[]);
 
 int main(int argc, char *argv[])
 {
     QApplication objApp(argc, argv);
     int nStatus = 0;
-    for (auto pRun : {RunMsgTableTest})
+    for (auto pRun : {RunMsgTableTest, RunMsgBoxTest})
         nStatus |= pRun(argc, argv);
     return nStatus;
 }

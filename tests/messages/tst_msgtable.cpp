@@ -130,6 +130,7 @@ void MsgTableTest::tellingRowsInBothLanguages()
 void MsgTableTest::compiledTableMatchesTableFile()
 {
     const QVector<MsgRow> vecRows = ReadTableFile();
+    QVERIFY2(!vecRows.isEmpty(), "resources/messages.tsv not readable under KORVANT_SOURCE_DIR");
     QCOMPARE(vecRows.size(), MSG_ID_NUM);
     for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID) {
         QCOMPARE(vecRows[nMsgID].nMsgID, nMsgID);

@@ -1,0 +1,65 @@
+#include "app/msgbox.h"
+
+#include "app/msgtable.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr int MSG_OK = 3;
+constexpr int MSG_CANCEL = 4;
+constexpr int MSG_YES = 243;
+constexpr int MSG_NO = 244;
+
+// The shared look of the questions: stay on top, room for the text.
+void PrepareQuestion(QMessageBox &objBox, const QString &strText)
+{
+    objBox.setIcon(QMessageBox::Question);
+    objBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    objBox.setStyleSheet("QLabel {min-height:100px;}");
+    objBox.setText(strText);
+}
+
+} // namespace
+
+void ShowMsgBox(const QString &strText)
+{
+    QMessageBox objBox(QMessageBox::Critical, QString(), strText, QMessageBox::Ok);
+    objBox.setStyleSheet("QLabel {min-height:48px;}");
+    objBox.setDefaultButton(QMessageBox::Ok);
+    objBox.button(QMessageBox::Ok)->setText(GetMsgText(MSG_OK));
+    objBox.exec();
+}
+
+bool AskYesNo(const QString &strText, const QString &strInfo)
+{
+    QMessageBox objBox;
+    PrepareQuestion(objBox, strText);
+    objBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    objBox.setDefaultButton(QMessageBox::Yes);
+    objBox.setEscapeButton(QMessageBox::No);
+    objBox.button(QMessageBox::Yes)->setText(GetMsgText(MSG_YES));
+    objBox.button(QMessageBox::No)->setText(GetMsgText(MSG_NO));
+    if (!strInfo.isEmpty())
+        objBox.setInformativeText(strInfo);
+    return objBox.exec() == QMessageBox::Yes;
+}
+
+bool AskYesNoCancel(const QString &strText, bool *pbCancel)
+{
+    // The No button carries the Cancel caption: as the only button of the
+    // no-role it is also what Escape and the close button choose.
+    QMessageBox objBox;
+    PrepareQuestion(objBox, strText);
+    objBox.setStandardButtons(QMessageBox::Yes | QMessageBox::Discard | QMessageBox::No);
+    objBox.setDefaultButton(QMessageBox::Yes);
+    objBox.setEscapeButton(QMessageBox::No);
+    objBox.button(QMessageBox::Yes)->setText(GetMsgText(MSG_YES));
+    objBox.button(QMessageBox::Discard)->setText(GetMsgText(MSG_NO));
+    objBox.button(QMessageBox::No)->setText(GetMsgText(MSG_CANCEL));
+    const int nAnswer = objBox.exec();
+    if (nAnswer == QMessageBox::No && pbCancel != nullptr)
+        *pbCancel = true;
+    return nAnswer == QMessageBox::Yes;
+}
