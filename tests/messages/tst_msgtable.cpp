@@ -56,6 +56,14 @@ QVector<MsgRow> ReadTableFile()
     return vecRows;
 }
 
+// Ids without a text in either language.
+const QList<int> &EmptyIds()
+{
+    static const QList<int> s_objIds = {1, 355, 391, 474, 514, 515, 516, 517, 518, 519,
+                                        520, 521, 522, 671, 672, 731, 761};
+    return s_objIds;
+}
+
 class LanguageScope
 {
 public:
@@ -79,6 +87,8 @@ private slots:
     void tellingRowsInBothLanguages_data();
     void tellingRowsInBothLanguages();
     void compiledTableMatchesTableFile();
+    void emptyIdsAreEmptyInBothLanguages();
+    void everyEnglishTextHasChineseWithSameLineBreaks();
     void titleAndAddressFollowTheirRules();
     void languageChangeAppliesToNextLookup();
     void outOfRangeIdOrLanguageGivesEmptyText_data();
@@ -111,6 +121,14 @@ void MsgTableTest::tellingRowsInBothLanguages_data()
     QTest::newRow("sin image") << 749 << QString(":/curve/sin") << QString(":/curve/sin_en");
     QTest::newRow("swave image") << 750 << QString(":/curve/swave") << QString(":/curve/swave_en");
     QTest::newRow("demo profile") << 763 << QString("cfg_demo.kel") << QString("cfg_demo_en.kel");
+    // English texts whose blanks, dashes and line breaks callers rely on.
+    QTest::newRow("leading blank") << 682 << QString("水平") << QString(" Horizontally");
+    QTest::newRow("en dash") << 361 << QString("条件1–2关系") << QString("Condition 1–2 Relation");
+    QTest::newRow("leading line break") << 317 << QString("\n时间：") << QString("\nTime:");
+    QTest::newRow("inner line break") << 618 << QString("更新工程文件成功！\n 路径：")
+                                      << QString("Successfully Update Profile! \n Path:");
+    QTest::newRow("odd spacing") << 460 << QString("复制数据配置失败，设备名称：")
+                                 << QString("Failed to copy data configuration , device name:");
     QTest::newRow("placeholder") << 1128 << QString("XXX") << QString("XXX");
 }
 
@@ -138,6 +156,34 @@ void MsgTableTest::compiledTableMatchesTableFile()
             LanguageScope objLang(nLanguage);
             QCOMPARE(GetMsgText(nMsgID), vecRows[nMsgID].strText[nLanguage]);
         }
+    }
+}
+
+void MsgTableTest::emptyIdsAreEmptyInBothLanguages()
+{
+    for (int nLanguage = 0; nLanguage < MSG_LANGUAGE_NUM; ++nLanguage) {
+        LanguageScope objLang(nLanguage);
+        for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID)
+            QCOMPARE(GetMsgText(nMsgID).isEmpty(), EmptyIds().contains(nMsgID));
+    }
+}
+
+void MsgTableTest::everyEnglishTextHasChineseWithSameLineBreaks()
+{
+    for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID) {
+        QString strText[MSG_LANGUAGE_NUM];
+        for (int nLanguage = 0; nLanguage < MSG_LANGUAGE_NUM; ++nLanguage) {
+            LanguageScope objLang(nLanguage);
+            strText[nLanguage] = GetMsgText(nMsgID);
+        }
+        const QByteArray objWhere = QByteArray::number(nMsgID);
+        QVERIFY2(strText[1].isEmpty() || !strText[0].isEmpty(), objWhere);
+        // Callers join these texts to values, so a line break at either end
+        // must survive translation.
+        QVERIFY2(strText[0].count('\n') == strText[1].count('\n'), objWhere);
+        QVERIFY2(strText[0].startsWith('\n') == strText[1].startsWith('\n'), objWhere);
+        QVERIFY2(strText[0].endsWith('\n') == strText[1].endsWith('\n'), objWhere);
+        QVERIFY2(!strText[0].contains("%1") && !strText[1].contains("%1"), objWhere);
     }
 }
 
