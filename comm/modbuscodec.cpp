@@ -1,0 +1,221 @@
+#include "comm/modbuscodec.h"
+
+#include "app/byteorder.h"
+
+#include <array>
+
+namespace {
+
+constexpr FUNC_CODE_DEF_S s_stFuncCodeDefs[] = {
+    {1, 0, 0, 2000},
+    {2, 1, 0, 2000},
+    {3, 2, 0, 125},
+    {4, 3, 0, 125},
+    {5, 0, 1, 1},
+    {6, 2, 1, 1},
+    {15, 0, 1, 1968},
+    {16, 2, 1, 123},
+};
+
+const FUNC_CODE_DEF_S *FindFuncCodeDef(quint8 nFuncCode)
+{
+    for (const FUNC_CODE_DEF_S &stDef : s_stFuncCodeDefs) {
+        if (stDef.nFuncCode == nFuncCode)
+            return &stDef;
+    }
+    return nullptr;
+}
+
+constexpr quint16 CrcStep(quint16 nCrc)
+{
+    return (nCrc & 1) ? quint16((nCrc >> 1) ^ 0xA001) : quint16(nCrc >> 1);
+}
+
+constexpr quint16 CrcOfByte(quint8 nByte)
+{
+    quint16 nCrc = nByte;
+    for (int i = 0; i < 8; ++i)
+        nCrc = CrcStep(nCrc);
+    return nCrc;
+}
+
+// The published pair of 256-byte tables of the Modbus serial line standard:
+// the low and the high byte of the CRC of each byte value, generated here
+// from the polynomial rather than typed out.
+struct CrcTables
+{
+    std::array<quint8, 256> objLow{};
+    std::array<quint8, 256> objHigh{};
+};
+
+constexpr CrcTables MakeCrcTables()
+{
+    CrcTables stTables;
+    for (int i = 0; i < 256; ++i) {
+        const quint16 nCrc = CrcOfByte(quint8(i));
+        stTables.objLow[i] = quint8(nCrc & 0xFF);
+        stTables.objHigh[i] = quint8(nCrc >> 8);
+    }
+    return stTables;
+}
+
+constexpr CrcTables s_stCrcTables = MakeCrcTables();
+
+// Spot checks against the published tables.
+static_assert(s_stCrcTables.objLow[1] == 0xC1 && s_stCrcTables.objHigh[1] == 0xC0, "CRC table");
+static_assert(s_stCrcTables.objLow[255] == 0x40 && s_stCrcTables.objHigh[255] == 0x40, "CRC table");
+static_assert(s_stCrcTables.objLow[128] == 0x01 && s_stCrcTables.objHigh[128] == 0xA0, "CRC table");
+
+} // namespace
+
+quint16 ModbusCRC16(const QByteArray &objData)
+{
+    quint8 nHigh = 0xFF;
+    quint8 nLow = 0xFF;
+    for (char c : objData) {
+        const quint8 nIndex = quint8(c) ^ nLow;
+        nLow = nHigh ^ s_stCrcTables.objLow[nIndex];
+        nHigh = s_stCrcTables.objHigh[nIndex];
+    }
+    return quint16((nHigh << 8) | nLow);
+}
+
+quint16 ModbusCRC16Bitwise(const quint8 *pData, unsigned int nLength)
+{
+    quint16 nCrc = 0xFFFF;
+    for (unsigned int i = 0; i < nLength; ++i) {
+        nCrc ^= pData[i];
+        for (int nBit = 0; nBit < 8; ++nBit)
+            nCrc = CrcStep(nCrc);
+    }
+    return nCrc;
+}
+
+quint8 ModbusLRC(const QByteArray &objData)
+{
+    quint8 nSum = 0;
+    for (char c : objData)
+        nSum = quint8(nSum + quint8(c));
+    return quint8(-nSum);
+}
+
+quint16 BitCountToByteCount(quint16 nBits)
+{
+    return quint16(nBits / 8 + (nBits % 8 != 0 ? 1 : 0));
+}
+
+qint16 GetFuncCodeBlock(quint8 nFuncCode)
+{
+    const FUNC_CODE_DEF_S *pDef = FindFuncCodeDef(nFuncCode);
+    return pDef ? pDef->nBlock : qint16(-1);
+}
+
+quint16 GetFuncCodeMaxQuantity(quint8 nFuncCode)
+{
+    const FUNC_CODE_DEF_S *pDef = FindFuncCodeDef(nFuncCode);
+    return pDef ? pDef->nMaxQuantity : quint16(0);
+}
+
+quint8 GetReadFuncCode(quint16 nBlock)
+{
+    for (const FUNC_CODE_DEF_S &stDef : s_stFuncCodeDefs) {
+        if (stDef.nBlock == nBlock && stDef.nWriteFlag == 0)
+            return stDef.nFuncCode;
+    }
+    return 0;
+}
+
+bool IsBitBlock(quint16 nBlock)
+{
+    return nBlock == 0 || nBlock == 1;
+}
+
+bool IsWritableBlock(quint16 nBlock)
+{
+    return nBlock == 0 || nBlock == 2;
+}
+
+bool IsRegisterBlock(quint16 nBlock)
+{
+    return nBlock == 2 || nBlock == 3;
+}
+
+bool IsReplyFuncMatch(quint8 nReqFuncCode, quint8 nRespFuncCode)
+{
+    return nRespFuncCode == nReqFuncCode || int(nRespFuncCode) == int(nReqFuncCode) + 0x80;
+}
+
+bool IsOutOfRequestBlock(quint8 nFuncCode, quint16 nBlockStart, quint16 nItemAddr, quint16 nCount)
+{
+    if (nItemAddr < nBlockStart)
+        return true;
+    if (65535 - nItemAddr < nCount)
+        return true;
+    const quint16 nSpan = quint16(nItemAddr - nBlockStart + nCount);
+    return nSpan > GetFuncCodeMaxQuantity(nFuncCode);
+}
+
+quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const QByteArray &objReqData)
+{
+    if (objReqData.size() < 4)
+        return 0xFFFF;
+    const quint16 nQuantity = BytesToUShort(objReqData.mid(2, 2), 0);
+    switch (nRespFuncCode) {
+    case 1:
+    case 2:
+        return quint16(BitCountToByteCount(nQuantity) + 2);
+    case 3:
+    case 4:
+        // A length past 16 bits would wrap to a small, wrong value.
+        return nQuantity < 0x7FFF ? quint16(2 * nQuantity + 2) : quint16(0xFFFF);
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+        return 5;
+    default:
+        return int(nRespFuncCode) == int(nReqFuncCode) + 0x80 ? 2 : 0xFFFF;
+    }
+}
+
+QByteArray BuildReadRequestData(quint16 nStartAddr, quint16 nQuantity)
+{
+    return UShortToBytes(nStartAddr, 0) + UShortToBytes(nQuantity, 0);
+}
+
+QByteArray BuildWriteRequestData(quint8 nFuncCode, quint16 nStartAddr, const QByteArray &objValues,
+                                 quint16 nBitOrder)
+{
+    QByteArray objData = UShortToBytes(nStartAddr, 0);
+    switch (nFuncCode) {
+    case 5:
+        objData += UShortToBytes(objValues == QByteArray(1, '\x01') ? 0xFF00 : 0x0000, 0);
+        break;
+    case 6:
+        objData += objValues;
+        break;
+    case 15: {
+        const quint16 nQuantity = quint16(objValues.size());
+        const quint16 nByteCount = BitCountToByteCount(nQuantity);
+        objData += UShortToBytes(nQuantity, 0);
+        objData += char(nByteCount);
+        QByteArray objBits(nByteCount, '\0');
+        for (int i = 0; i < nQuantity; ++i) {
+            if (objValues[i] & 1) {
+                const int nBit = nBitOrder == 0 ? i % 8 : 7 - i % 8;
+                objBits[i / 8] = char(objBits[i / 8] | (1 << nBit));
+            }
+        }
+        objData += objBits;
+        break;
+    }
+    case 16:
+        objData += UShortToBytes(quint16(objValues.size() / 2), 0);
+        objData += char(objValues.size() & 0xFF);
+        objData += objValues;
+        break;
+    default:
+        objData.clear();
+    }
+    return objData;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// Stateless Modbus protocol facts shared by the framing layer, the master and
+// the simulated slave: the serial check sums, the supported function codes
+// with their register block and quantity limits, reply lengths and the data
+// part of read and write requests. Every 16-bit field written is big-endian.
+// Safe to call from any thread.
+
+#include <QByteArray>
+
+// One supported function code.
+struct FUNC_CODE_DEF_S
+{
+    quint8 nFuncCode;
+    qint16 nBlock;          // 0 coils, 1 discrete inputs, 2 holding, 3 input registers
+    quint16 nWriteFlag;     // 0 read, 1 write
+    quint16 nMaxQuantity;   // items per request
+};
+
+// CRC-16 of RTU frames (polynomial 0xA001 reflected, start 0xFFFF). The low
+// byte of the result is the one the Modbus standard sends first.
+quint16 ModbusCRC16(const QByteArray &objData);
+// The same CRC computed bit by bit, for the frame tools.
+quint16 ModbusCRC16Bitwise(const quint8 *pData, unsigned int nLength);
+// LRC of ASCII frames: two's complement of the byte sum.
+quint8 ModbusLRC(const QByteArray &objData);
+
+quint16 BitCountToByteCount(quint16 nBits);
+
+// Table lookups; a code the table does not list gives -1, 0 or 0.
+qint16 GetFuncCodeBlock(quint8 nFuncCode);
+quint16 GetFuncCodeMaxQuantity(quint8 nFuncCode);
+quint8 GetReadFuncCode(quint16 nBlock);
+
+bool IsBitBlock(quint16 nBlock);
+bool IsWritableBlock(quint16 nBlock);
+bool IsRegisterBlock(quint16 nBlock);
+
+// True when the reply carries the request's code or its exception form.
+bool IsReplyFuncMatch(quint8 nReqFuncCode, quint8 nRespFuncCode);
+
+// True when nCount items from nItemAddr cannot go into one request of the
+// function code that starts at nBlockStart.
+bool IsOutOfRequestBlock(quint8 nFuncCode, quint16 nBlockStart, quint16 nItemAddr, quint16 nCount);
+
+// Length of the reply PDU (function code onwards, no address or check sum);
+// 0xFFFF when it cannot be told.
+quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const QByteArray &objReqData);
+
+// Request data: the PDU after the function code.
+QByteArray BuildReadRequestData(quint16 nStartAddr, quint16 nQuantity);
+// Values are one byte per coil for 5 and 15 (bit 0 is the state) and register
+// bytes in device order for 6 and 16. A non-zero bit-order flag packs coils
+// most significant bit first. Empty for any other code.
+QByteArray BuildWriteRequestData(quint8 nFuncCode, quint16 nStartAddr, const QByteArray &objValues,
+                                 quint16 nBitOrder);
