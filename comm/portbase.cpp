@@ -1,0 +1,378 @@
+#include "comm/portbase.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
+
+CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent)
+    : QObject(parent), strPortName(strPortName), nWorkMode(nWorkMode)
+{
+    qDebug().noquote() << "New Port Obj:" << strPortName << nWorkMode;
+    connect(this, &CPortBase::siPortProc, this, &CPortBase::slPortProc);
+}
+
+void CPortBase::GetLinkInfo(quint16 &, quint16 &, QString &)
+{
+}
+
+void CPortBase::ClosePort()
+{
+}
+
+void CPortBase::ProcSlaveSend()
+{
+    if (GetState() != PORT_STATE_CONNECTED) {
+        objSendContextBuffer.clear();
+        ClearSendQueue();
+        return;
+    }
+
+    // Parked answers whose delay is over go out in the order they were parked.
+    // They leave the buffer before anything is written, so a listener that
+    // queues more answers from the raw-frame signal finds it consistent.
+    QList<SEND_CONTEXT_S> objDue;
+    for (auto it = objSendContextBuffer.begin(); it != objSendContextBuffer.end();) {
+        if (it->objSendTime.elapsed() > qint64(it->nIntervalTime)) {
+            objDue.append(*it);
+            it = objSendContextBuffer.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const SEND_CONTEXT_S &stDue : qAsConst(objDue))
+        WriteSlaveAnswer(stDue, stDue.objFrame);
+
+    LINK_SEND_DATA_S stData;
+    while (TakeSendData(stData)) {
+        QByteArray objFrame;
+        BuildFrame(stData, objFrame);
+        if (stData.nIntervalTime == 0) {
+            WriteSlaveAnswer(stData, objFrame);
+            continue;
+        }
+        SEND_CONTEXT_S stContext;
+        static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
+        stContext.objFrame = objFrame;
+        stContext.objSendTime.start();
+        objSendContextBuffer.append(stContext);
+    }
+
+    // Delayed answers are polled every few ms until the last has gone out.
+    if (!objSendContextBuffer.isEmpty() && pWorkTimer && !pWorkTimer->isActive())
+        pWorkTimer->start(int(MIN_WORK_TIMER_MS));
+}
+
+void CPortBase::ProcOtherSend()
+{
+}
+
+bool CPortBase::TakeSendData(LINK_SEND_DATA_S &stData)
+{
+    QMutexLocker objLock(&objQueueMutex);
+    if (objSendQueue.isEmpty())
+        return false;
+    stData = objSendQueue.takeFirst();
+    return true;
+}
+
+void CPortBase::Proc100ms()
+{
+}
+
+void CPortBase::CheckTimerState()
+{
+    if (!pWorkTimer || pWorkTimer->isActive() || nTimerMode == TIMER_IDLE)
+        return;
+    qDebug().noquote() << "Error: Wrong Timer State:" << nTimerMode;
+    nTimerMode = TIMER_IDLE;
+    slPortProc();
+}
+
+void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
+{
+    bool bRefused = false;
+    {
+        QMutexLocker objLock(&objQueueMutex);
+        // The size is tested before the batch goes in, so one batch may pass the limit.
+        if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE) {
+            bRefused = true;
+        } else if (bFront) {
+            for (auto it = objList.crbegin(); it != objList.crend(); ++it)
+                objSendQueue.prepend(*it);
+        } else {
+            objSendQueue.append(objList);
+        }
+    }
+    emit siPortProc();
+    if (bRefused)
+        qDebug().noquote() << "Biger Quen Size!";
+}
+
+bool CPortBase::IsSendQueueEmpty()
+{
+    QMutexLocker objLock(&objQueueMutex);
+    return objSendQueue.isEmpty();
+}
+
+void CPortBase::RemoveQueuedData(quint16 nSN)
+{
+    QMutexLocker objLock(&objQueueMutex);
+    const auto it = std::find_if(objSendQueue.begin(), objSendQueue.end(),
+                                 [nSN](const LINK_SEND_DATA_S &stData) { return stData.nSN == nSN; });
+    if (it != objSendQueue.end())
+        objSendQueue.erase(it);
+}
+
+quint16 CPortBase::GetState()
+{
+    QMutexLocker objLock(&objStateMutex);
+    return nPortState;
+}
+
+void CPortBase::SetState(quint16 nState)
+{
+    {
+        QMutexLocker objLock(&objStateMutex);
+        if (nPortState == nState)
+            return;
+        nPortState = nState;
+    }
+    emit siPortState(strPortName, nState, NowMSecs());
+}
+
+void CPortBase::StartWork()
+{
+    SetState(PORT_STATE_CONNECTING);
+    OpenPort();
+    objRecvBuffer.clear();
+    objSendContextBuffer.clear();
+    // Nothing is in flight any more, so no old wait may hold the next send step.
+    nTimerMode = TIMER_IDLE;
+    DropWorkTimer();
+    pWorkTimer = new QTimer(this);
+    pWorkTimer->setSingleShot(true);
+    // Reply time-outs, intervals and slave delays are millisecond figures.
+    pWorkTimer->setTimerType(Qt::PreciseTimer);
+    connect(pWorkTimer, &QTimer::timeout, this, &CPortBase::slWorkTimer);
+    objRecvClock.start();
+    bStopped = false;
+}
+
+void CPortBase::StopWork()
+{
+    ClosePort();
+    SetState(PORT_STATE_CLOSED);
+    nTimerMode = TIMER_IDLE;
+    DropWorkTimer();
+    bStopped = true;
+}
+
+void CPortBase::StartWorkTimer(quint32 nMs)
+{
+    if (pWorkTimer)
+        pWorkTimer->start(int(std::min<quint32>(std::max(nMs, MIN_WORK_TIMER_MS), INT_MAX)));
+}
+
+bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
+{
+    if (WriteBytes(objFrame)) {
+        EmitRecvDataRaw(stData.nAddr, LINK_SEND_OK, NowMSecs(), objFrame);
+        return true;
+    }
+    LINK_RECV_DATA_S stResult;
+    stResult.nSN = stData.nSN;
+    stResult.nAddr = quint8(stData.nAddr);
+    stResult.enResult = LINK_SEND_FAILED;
+    stResult.nTime = NowMSecs();
+    emit siRecvData(strPortName, stResult);
+    EmitRecvDataRaw(stData.nAddr, LINK_SEND_FAILED, NowMSecs(), objFrame);
+    return false;
+}
+
+void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData)
+{
+    emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
+}
+
+void CPortBase::ProcRecvBuffer()
+{
+    if (objRecvBuffer.isEmpty())
+        return;
+    switch (nWorkMode) {
+    case PORT_WORK_MASTER:
+        ParseRecvData();
+        break;
+    case PORT_WORK_SLAVE:
+        ProcSlaveRecvBuffer();
+        break;
+    default:
+        qDebug().noquote() << "Error Work Mode:" << nWorkMode;
+        break;
+    }
+    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE) {
+        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+        objRecvBuffer.clear();
+    }
+}
+
+void CPortBase::ProcSlaveRecvBuffer()
+{
+    while (!objRecvBuffer.isEmpty()) {
+        objRecvClock.start();
+        LINK_RECV_DATA_S stData;
+        QByteArray objFrame;
+        ParseSlaveRequest(objRecvBuffer, stData, objFrame);
+        if (objFrame.isEmpty())
+            return;
+        EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
+        if (stData.enResult == LINK_RECV_OK) {
+            stData.nTime = NowMSecs();
+            emit siRecvData(strPortName, stData);
+        }
+    }
+}
+
+void CPortBase::OnRespTimeout()
+{
+    if (objSendContextBuffer.size() != 1) {
+        qDebug().noquote() << "Error: Wrong Size for SendContextBuffer" << objSendContextBuffer.size();
+        objSendContextBuffer.clear();
+        nTimerMode = TIMER_IDLE;
+        slPortProc();
+        return;
+    }
+
+    const SEND_CONTEXT_S stContext = objSendContextBuffer.first();
+    LINK_RECV_DATA_S stResult;
+    stResult.nSN = stContext.nSN;
+    stResult.nAddr = quint8(stContext.nAddr);
+    stResult.enResult = LINK_RECV_TIMEOUT;
+    stResult.nRespTime = int(stContext.objSendTime.elapsed());
+    stResult.nTime = NowMSecs();
+
+    if (!objRecvBuffer.isEmpty()) {
+        EmitRecvDataRaw(stContext.nAddr, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+        objRecvBuffer.clear();
+    }
+    EmitRecvDataRaw(stContext.nAddr, LINK_RECV_TIMEOUT, NowMSecs(), stContext.objFrame);
+
+    objSendContextBuffer.clear();
+    nTimerMode = TIMER_IDLE;
+    if (stContext.nResendCount > 0) {
+        // The resend goes out at once from the head of the queue; the attempt
+        // that timed out is not reported to the devices.
+        LINK_SEND_DATA_S stResend = stContext;
+        --stResend.nResendCount;
+        RequeueFront(stResend);
+        emit siPortProc();
+        return;
+    }
+    emit siRecvData(strPortName, stResult);
+    slPortProc();
+}
+
+void CPortBase::Proc100msTick()
+{
+    switch (nWorkMode) {
+    case PORT_WORK_MASTER:
+        CheckTimerState();
+        break;
+    case PORT_WORK_SLAVE:
+        if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
+            objRecvClock.start();
+            if (!objRecvBuffer.isEmpty()) {
+                EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+                objRecvBuffer.clear();
+            }
+        }
+        break;
+    default:
+        qDebug().noquote() << "Error Work Mode:" << nWorkMode;
+        break;
+    }
+    Proc100ms();
+}
+
+void CPortBase::slPortProc()
+{
+    switch (nWorkMode) {
+    case PORT_WORK_MASTER:
+        ProcSend();
+        break;
+    case PORT_WORK_SLAVE:
+        ProcSlaveSend();
+        break;
+    case PORT_WORK_OTHER:
+        ProcOtherSend();
+        break;
+    default:
+        qDebug().noquote() << "Error Work Mode:" << nWorkMode;
+        break;
+    }
+}
+
+void CPortBase::slWorkTimer()
+{
+    switch (nWorkMode) {
+    case PORT_WORK_MASTER:
+        if (nTimerMode == TIMER_WAIT_REPLY) {
+            OnRespTimeout();
+        } else if (nTimerMode == TIMER_WAIT_INTERVAL) {
+            nTimerMode = TIMER_IDLE;
+            slPortProc();
+        } else {
+            qDebug().noquote() << "Error Timer Mode:" << nTimerMode;
+        }
+        break;
+    case PORT_WORK_SLAVE:
+        slPortProc();
+        break;
+    default:
+        qDebug().noquote() << "Error Work Mode:" << nWorkMode;
+        break;
+    }
+}
+
+void CPortBase::ClearSendQueue()
+{
+    QList<LINK_SEND_DATA_S> objDropped;
+    QMutexLocker objLock(&objQueueMutex);
+    objDropped.swap(objSendQueue);
+}
+
+void CPortBase::RequeueFront(const LINK_SEND_DATA_S &stData)
+{
+    bool bRefused = false;
+    {
+        QMutexLocker objLock(&objQueueMutex);
+        if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE)
+            bRefused = true;
+        else
+            objSendQueue.prepend(stData);
+    }
+    if (bRefused)
+        qDebug().noquote() << "Biger Quen Size!";
+}
+
+qint64 CPortBase::NowMSecs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
+{
+    // A failed answer is only logged: the master will time out and ask again.
+    const bool bWritten = WriteBytes(objFrame);
+    EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame);
+}
+
+void CPortBase::DropWorkTimer()
+{
+    if (!pWorkTimer)
+        return;
+    pWorkTimer->stop();
+    pWorkTimer->deleteLater();
+    pWorkTimer = nullptr;
+}

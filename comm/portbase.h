@@ -1,0 +1,138 @@
+#pragma once
+
+// The abstract base of every communication channel object (a port): a queue
+// of requests handed over by the devices, the bytes received and not yet
+// parsed, and the small state machine that sends one request at a time
+// (master work) or answers requests after their delay (slave work). Framing
+// and the physical channel come from subclasses.
+//
+// A port lives in its port thread; only the send queue (objQueueMutex) and
+// the state (objStateMutex) are touched by other threads. The two mutexes are
+// never held together and no signal is emitted while either is held.
+
+#include "comm/runtimerecords.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// Channel states, shared by ports, devices and the channel tools.
+enum : quint16 {
+    PORT_STATE_CONNECTING = 0,
+    PORT_STATE_CONNECTED = 1,
+    PORT_STATE_CLOSED = 2,
+    PORT_STATE_FAULT = 3,
+};
+
+// Work modes of a port.
+enum : quint16 {
+    PORT_WORK_MASTER = 0,
+    PORT_WORK_SLAVE = 1,
+    PORT_WORK_OTHER = 2,
+};
+
+// A request written and awaiting its reply (master), or an answer waiting
+// out its delay (slave).
+struct SEND_CONTEXT_S : LINK_SEND_DATA_S
+{
+    QByteArray objFrame;          // the exact bytes written to the channel
+    QElapsedTimer objSendTime;    // started when written, or when a slave answer was parked
+};
+
+class CPortBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A batch is accepted while the queue holds at most this many requests.
+    static constexpr int MAX_SEND_QUEUE_SIZE = 50000;
+    // Unparsed bytes beyond this are dropped, so a streaming peer cannot grow memory.
+    static constexpr int MAX_RECV_BUFFER_SIZE = 4096;
+    static constexpr quint32 MIN_WORK_TIMER_MS = 5;
+    static constexpr qint64 SLAVE_FLUSH_MS = 2000;
+
+    CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+
+    virtual void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr);
+    // 0 RTU, 1 ASCII, 2 MBAP, 3 MBAP asynchronous.
+    virtual quint16 GetTransMode() = 0;
+    // Opens the channel and sets the state itself.
+    virtual bool OpenPort() = 0;
+    virtual void ClosePort();
+    virtual void ProcSend() = 0;
+    virtual void ProcSlaveSend();
+    virtual void ProcOtherSend();
+    virtual bool TakeSendData(LINK_SEND_DATA_S &stData);
+    virtual bool WriteBytes(const QByteArray &objData) = 0;
+    virtual void Proc100ms();
+    virtual void CheckTimerState();
+    virtual void ParseRecvData() = 0;
+    // Cuts one request off the buffer; an empty objFrame means the bytes so far are incomplete.
+    virtual void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) = 0;
+    virtual void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) = 0;
+
+    // Any thread.
+    void AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront);
+    bool IsSendQueueEmpty();
+    void RemoveQueuedData(quint16 nSN);
+    quint16 GetState();
+    void SetState(quint16 nState);
+
+    // Port thread only.
+    void StartWork();
+    void StopWork();
+    void StartWorkTimer(quint32 nMs);
+    bool WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
+    void EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData);
+    void ProcRecvBuffer();
+    void ProcSlaveRecvBuffer();
+    void OnRespTimeout();
+    void Proc100msTick();
+
+signals:
+    void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                       const QByteArray &objRevcData);
+    void siRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);
+    void siPortProc();
+    void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
+
+public slots:
+    void slPortProc();
+    void slWorkTimer();
+
+protected:
+    // What the armed work timer means.
+    enum : int {
+        TIMER_IDLE = 0,
+        TIMER_WAIT_REPLY = 1,
+        TIMER_WAIT_INTERVAL = 2,
+    };
+
+    // Drops every queued request (a channel that is not connected sends nothing).
+    void ClearSendQueue();
+    // Puts one request back at the head of the queue, within the queue limit.
+    void RequeueFront(const LINK_SEND_DATA_S &stData);
+    static qint64 NowMSecs();
+
+    QString strPortName;
+    QElapsedTimer objRecvClock;
+    quint16 nWorkMode = PORT_WORK_MASTER;
+    QList<LINK_SEND_DATA_S> objSendQueue;
+    QMutex objQueueMutex;
+    QByteArray objRecvBuffer;
+    QList<SEND_CONTEXT_S> objSendContextBuffer;
+    QTimer *pWorkTimer = nullptr;
+    int nTimerMode = TIMER_IDLE;
+    quint16 nPortState = PORT_STATE_CLOSED;
+    QMutex objStateMutex;
+    bool bStopped = true;
+
+private:
+    void WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
+    void DropWorkTimer();
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// Settings of every communication channel of the open project: the serial
+// channels and the network channels, each list keyed by channel name.
+// One mutex guards both lists; it is a leaf lock. Code that works on a whole
+// list (GetComPortCfgs, GetNetLinkCfgs) holds PortCfgMutex() while it does,
+// and calls none of the other functions here meanwhile.
+
+#include <QMutex>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One serial channel.
+struct COM_PORT_PARA_S
+{
+    quint16 bPresent = 0;     // the last scan found the port; not stored in profiles
+    QString Name;             // system port name (or device path); the key
+    quint16 Parity = 0;       // 0 none, 1 odd, 2 even
+    quint16 TransMode = 0;    // 0 Modbus RTU, 1 Modbus ASCII
+    quint16 CharType = 0;     // ASCII hex digits: 0 upper case, 1 lower case
+    quint16 DataBit = 0;      // 0 eight, 1 seven
+    quint16 StopBit = 0;      // 0 one, 1 one and a half, 2 two
+    quint16 FlowCtrl = 0;     // 0 none, 1 RTS/CTS, 2 XON/XOFF
+    quint16 DTR = 0;          // DTR line after opening: 0 off, else on
+    qint32 Baund = 9600;
+    quint32 BreakTime = 10;   // frame break time (ms); edited, not used on the line
+    QString Remarks;
+};
+
+// One network channel. "--" in LocalIP, cip and SessionKey means "not set".
+struct NET_LINK_PARA_S
+{
+    QString Name;             // contains "NET"; the key
+    QString LocalIP;
+    QString DesIP;
+    QString cip;              // TCP server: client address filter
+    QString SessionKey;       // TCP client: sent right after connecting
+    QString SessionKeyp;      // protected form of SessionKey as kept in profiles
+    quint16 LinkMode = 0;     // 0 TCP client, 1 TCP server, 2 UDP unicast
+    quint16 TransMode = 0;    // 0 RTU, 1 ASCII, 2 Modbus TCP, 3 Modbus TCP asynchronous
+    quint16 CharType = 0;
+    quint16 LocalPortID = 0;
+    quint16 DesPortID = 0;
+    quint16 MaxAsynNum = 0;   // requests in flight in asynchronous Modbus TCP
+    quint32 LinkResetTime = 0; // s; 0 never
+    quint32 LinkHoldTime = 0;  // s of idleness before the link is dropped
+    quint32 mintv = 0;        // ms added between master requests
+    QString Remarks;
+};
+
+// The lock of both lists, for code that works on a whole list.
+QMutex &PortCfgMutex();
+
+void ScanSerialPorts();
+bool GetComPortCfg(const QString &strName, COM_PORT_PARA_S &stPara);
+bool SetComPortCfg(const COM_PORT_PARA_S &stPara);
+void SetComPortRemarks(const QString &strName, const QString &strRemarks);
+void DeleteComPortCfgs(const QStringList &objNames);
+QVector<COM_PORT_PARA_S> &GetComPortCfgs();
+
+bool GetNetLinkCfg(const QString &strName, NET_LINK_PARA_S &stPara);
+bool SetNetLinkCfg(const NET_LINK_PARA_S &stPara);
+bool DeleteNetLinkCfg(const QString &strName);
+void SetNetLinkRemarks(const QString &strName, const QString &strRemarks);
+QVector<NET_LINK_PARA_S> &GetNetLinkCfgs();
+QString GetNetLinkModeTag(const QString &strName);
+
+bool IsNetPortName(const QString &strName);
+QStringList GetLocalIPv4Addrs();
+
+QSerialPort::Parity ToSerialParity(quint16 nCode);
+QSerialPort::StopBits ToSerialStopBits(quint16 nCode);
+QSerialPort::DataBits ToSerialDataBits(quint16 nCode);
+QSerialPort::FlowControl ToSerialFlowControl(quint16 nCode);
