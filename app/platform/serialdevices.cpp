@@ -16,6 +16,11 @@ QString SerialDeviceLocation(const QString &strPortName)
     return IsExistingDevicePath(strPortName) ? strPortName : QString();
 }
 
+bool IsSerialDevicePresent(const QString &strPortName)
+{
+    return !SerialDeviceLocation(strPortName).isEmpty();
+}
+
 bool IsExistingDevicePath(const QString &strPortName)
 {
     // A dangling pty link (its socat ended) does not exist: exists() follows links.

@@ -13,6 +13,9 @@
 // serial device exists now.
 QString SerialDeviceLocation(const QString &strPortName);
 
+// Whether a channel name names a serial device that exists now.
+bool IsSerialDevicePresent(const QString &strPortName);
+
 // Whether a channel name is an absolute device path that exists now.
 bool IsExistingDevicePath(const QString &strPortName);
 

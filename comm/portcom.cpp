@@ -1,0 +1,130 @@
+#include "comm/portcom.h"
+
+#include "app/platform/serialdevices.h"
+
+#include <QDebug>
+#include <QThread>
+
+CPortCOM::CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent)
+    : CPortModbus(strPortName, nWorkMode, parent)
+{
+}
+
+quint16 CPortCOM::GetTransMode()
+{
+    return stComPara.TransMode;
+}
+
+quint16 CPortCOM::GetCharType()
+{
+    return stComPara.CharType;
+}
+
+bool CPortCOM::OpenPort()
+{
+    const QString strLocation = SerialDeviceLocation(strPortName);
+    if (strLocation.isEmpty()) {
+        qDebug().noquote() << "Port Open Failed by Invalid Port:" << strPortName;
+        SetState(PORT_STATE_FAULT);
+        return false;
+    }
+    if (!GetComPortCfg(strPortName, stComPara)) {
+        qDebug().noquote() << "ERROR: COM Port Para Get Failed:" << strPortName;
+        SetState(PORT_STATE_FAULT);
+        return false;
+    }
+    ClosePort();
+
+    auto *pPort = new QSerialPort(this);
+    pPort->setPortName(strLocation);
+    const bool bSet = pPort->setBaudRate(stComPara.Baund, QSerialPort::AllDirections)
+                      && pPort->setParity(ToSerialParity(stComPara.Parity))
+                      && pPort->setStopBits(ToSerialStopBits(stComPara.StopBit))
+                      && pPort->setDataBits(ToSerialDataBits(stComPara.DataBit))
+                      && pPort->setFlowControl(ToSerialFlowControl(stComPara.FlowCtrl));
+    if (!bSet) {
+        qDebug().noquote() << "ERROR: Port Para Set Failed:" << strPortName;
+        return FailOpen(pPort);
+    }
+    if (!pPort->open(QIODevice::ReadWrite)) {
+        qDebug().noquote() << "ERROR: Port Open Failed:" << strPortName << pPort->errorString();
+        return FailOpen(pPort);
+    }
+
+    // Bytes with parity or framing errors are passed on unchanged: that is
+    // QSerialPort's only behaviour in Qt 5.15 (its error policy setter is obsolete).
+    pPort->setDataTerminalReady(stComPara.DTR != 0);
+    pSerialPort = pPort;
+    connect(pSerialPort, &QSerialPort::readyRead, this, &CPortCOM::slRecvBuffData);
+    connect(pSerialPort, &QSerialPort::errorOccurred, this, &CPortCOM::slCOMError);
+    qDebug().noquote() << "Port Open Success:" << strPortName << stComPara.TransMode;
+    SetState(PORT_STATE_CONNECTED);
+    return true;
+}
+
+bool CPortCOM::FailOpen(QSerialPort *pPort)
+{
+    pPort->close();
+    pPort->deleteLater();
+    SetState(PORT_STATE_FAULT);
+    return false;
+}
+
+void CPortCOM::ClosePort()
+{
+    if (!pSerialPort)
+        return;
+    // The device goes away later; nothing it reports meanwhile concerns the port.
+    disconnect(pSerialPort, nullptr, this, nullptr);
+    pSerialPort->clear();
+    pSerialPort->close();
+    pSerialPort->deleteLater();
+    pSerialPort = nullptr;
+    qDebug().noquote() << "Port Closed:" << strPortName;
+}
+
+bool CPortCOM::WriteBytes(const QByteArray &objData)
+{
+    if (!pSerialPort)
+        return false;
+    if (pSerialPort->write(objData) < 0)
+        return false;
+    pSerialPort->flush();
+    return true;
+}
+
+bool CPortCOM::TakeSendData(LINK_SEND_DATA_S &stData)
+{
+    if (!CPortModbus::TakeSendData(stData))
+        return false;
+    // A serial master always leaves the line quiet for a moment between exchanges.
+    if (nWorkMode == PORT_WORK_MASTER && stData.nIntervalTime < MIN_WORK_TIMER_MS)
+        stData.nIntervalTime = MIN_WORK_TIMER_MS;
+    return true;
+}
+
+void CPortCOM::slRecvBuffData()
+{
+    if (!pSerialPort)
+        return;
+    objRecvBuffer.append(pSerialPort->readAll());
+    ProcRecvBuffer();
+}
+
+void CPortCOM::slCOMError(QSerialPort::SerialPortError enError)
+{
+    if (enError == QSerialPort::ResourceError) {
+        // An unplugged adapter reports this before the system has let go of
+        // it; give the system a moment before asking whether it is gone.
+        QThread::msleep(100);
+        if (!IsSerialDevicePresent(strPortName)) {
+            qDebug().noquote() << "Port Disapear!" << strPortName;
+            SetState(PORT_STATE_FAULT);
+        }
+        return;
+    }
+    // Line errors of a device that is still there leave it Connected, but
+    // never lift a port out of Fault: only a restart of the channel does.
+    if (GetState() != PORT_STATE_FAULT)
+        SetState(PORT_STATE_CONNECTED);
+}

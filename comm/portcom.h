@@ -1,0 +1,36 @@
+#pragma once
+
+// The port of a serial channel: opens the serial device named by the channel
+// with the channel's settings, feeds received bytes to the Modbus framing,
+// writes frames, and turns a vanished device into the Fault state.
+
+#include "comm/portmodbus.h"
+#include "model/portparastore.h"
+
+#include <QSerialPort>
+
+class CPortCOM : public CPortModbus
+{
+    Q_OBJECT
+
+public:
+    CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+
+    quint16 GetTransMode() override;
+    quint16 GetCharType() override;
+    bool OpenPort() override;
+    void ClosePort() override;
+    bool WriteBytes(const QByteArray &objData) override;
+    bool TakeSendData(LINK_SEND_DATA_S &stData) override;
+
+public slots:
+    void slRecvBuffData();
+    void slCOMError(QSerialPort::SerialPortError enError);
+
+protected:
+    QSerialPort *pSerialPort = nullptr;
+    COM_PORT_PARA_S stComPara;
+
+private:
+    bool FailOpen(QSerialPort *pPort);
+};

@@ -1,0 +1,495 @@
+#include "comm/portmodbus.h"
+
+#include "comm/modbuscodec.h"
+
+#include <QTimer>
+
+namespace {
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes of an ASCII frame's text; false unless every character is a hex
+// digit and there are at least 3 bytes (unit, function code, LRC).
+bool DecodeAsciiText(const QByteArray &objText, QByteArray &objBytes)
+{
+    if (objText.size() % 2 != 0 || objText.size() < 6)
+        return false;
+    objBytes.resize(objText.size() / 2);
+    for (int i = 0; i < objBytes.size(); ++i) {
+        const int nHigh = HexDigitValue(objText.at(2 * i));
+        const int nLow = HexDigitValue(objText.at(2 * i + 1));
+        if (nHigh < 0 || nLow < 0) {
+            objBytes.clear();
+            return false;
+        }
+        objBytes[i] = char(nHigh * 16 + nLow);
+    }
+    return true;
+}
+
+// The ASCII frame that starts with ':' at the head of the buffer: its length
+// through "\r\n" (> 0), 0 while it is incomplete, or the negated length of a
+// broken start to drop. A ':' before the end begins a new frame, so the one
+// before it was cut short; a frame longer than the Modbus maximum is junk.
+int AsciiFrameSpan(const QByteArray &objBuffer)
+{
+    const int nEnd = objBuffer.indexOf("\r\n");
+    const int nNextStart = objBuffer.indexOf(':', 1);
+    if (nNextStart > 0 && (nEnd < 0 || nNextStart < nEnd))
+        return -nNextStart;
+    if (nEnd >= 0)
+        return nEnd + 2 > CPortModbus::MAX_ASCII_FRAME_SIZE ? -(nEnd + 2) : nEnd + 2;
+    return objBuffer.size() >= CPortModbus::MAX_ASCII_FRAME_SIZE ? -objBuffer.size() : 0;
+}
+
+quint16 BigEndian16(const QByteArray &objBytes, int nPos)
+{
+    return quint16(quint8(objBytes.at(nPos)) << 8 | quint8(objBytes.at(nPos + 1)));
+}
+
+bool IsKnownFuncCode(quint8 nFuncCode)
+{
+    switch (nFuncCode) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 15: case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Moves the first nCount bytes of the buffer to the output.
+void MoveHead(QByteArray &objBuffer, int nCount, QByteArray &objOut)
+{
+    objOut = objBuffer.left(nCount);
+    objBuffer.remove(0, nCount);
+}
+
+} // namespace
+
+CPortModbus::CPortModbus(const QString &strPortName, quint16 nWorkMode, QObject *parent)
+    : CPortBase(strPortName, nWorkMode, parent)
+{
+}
+
+bool CPortModbus::isMbapMode()
+{
+    const quint16 nMode = GetTransMode();
+    return nMode != TRANS_MODE_RTU && nMode != TRANS_MODE_ASCII;
+}
+
+void CPortModbus::BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame)
+{
+    const char nUnit = char(quint8(stData.nAddr));
+    switch (GetTransMode()) {
+    case TRANS_MODE_ASCII: {
+        QByteArray objBytes;
+        objBytes.append(nUnit).append(char(stData.nFuncCode)).append(stData.objData);
+        objBytes.append(char(ModbusLRC(objBytes)));
+        const QByteArray objHex = objBytes.toHex();
+        objFrame.append(':').append(GetCharType() == 0 ? objHex.toUpper() : objHex).append("\r\n");
+        break;
+    }
+    case TRANS_MODE_RTU: {
+        const int nStart = objFrame.size();
+        objFrame.append(nUnit).append(char(stData.nFuncCode)).append(stData.objData);
+        const quint16 nCrc = ModbusCRC16(objFrame.mid(nStart));
+        const char nLow = char(nCrc & 0xFF);
+        const char nHigh = char(nCrc >> 8);
+        if (stData.nCRCByteOrder != 0)
+            objFrame.append(nLow).append(nHigh);
+        else
+            objFrame.append(nHigh).append(nLow);
+        break;
+    }
+    default: {
+        const quint16 nLength = quint16(stData.objData.size() + 2);
+        objFrame.append(char(stData.nSN >> 8)).append(char(stData.nSN & 0xFF));
+        objFrame.append(char(0)).append(char(0));
+        objFrame.append(char(nLength >> 8)).append(char(nLength & 0xFF));
+        objFrame.append(nUnit).append(char(stData.nFuncCode)).append(stData.objData);
+        break;
+    }
+    }
+}
+
+bool CPortModbus::checkFrame(const QByteArray &objPdu)
+{
+    switch (GetTransMode()) {
+    case TRANS_MODE_ASCII:
+        return objPdu.size() >= 3 && ModbusLRC(objPdu.left(objPdu.size() - 1)) == quint8(objPdu.back());
+    case TRANS_MODE_RTU:
+        return checkRtuCrc(objPdu);
+    default:
+        return true;
+    }
+}
+
+bool CPortModbus::checkRtuCrc(const QByteArray &objFrame)
+{
+    if (objFrame.size() < 4)
+        return false;
+    const quint16 nCrc = ModbusCRC16(objFrame.left(objFrame.size() - 2));
+    const quint8 nLow = quint8(nCrc & 0xFF);
+    const quint8 nHigh = quint8(nCrc >> 8);
+    const quint8 nFirst = quint8(objFrame.at(objFrame.size() - 2));
+    const quint8 nSecond = quint8(objFrame.at(objFrame.size() - 1));
+    // Devices differ in which CRC byte they send first; both are accepted.
+    return (nFirst == nLow && nSecond == nHigh) || (nFirst == nHigh && nSecond == nLow);
+}
+
+void CPortModbus::ProcSend()
+{
+    if (GetState() != PORT_STATE_CONNECTED) {
+        objSendContextBuffer.clear();
+        ClearSendQueue();
+        return;
+    }
+    if (!objSendContextBuffer.isEmpty() || !pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
+        return;
+
+    LINK_SEND_DATA_S stData;
+    if (!TakeSendData(stData))
+        return;
+    QByteArray objFrame;
+    BuildFrame(stData, objFrame);
+    if (!WriteFrame(stData, objFrame)) {
+        // Go on with the queue after the request's pause, as after any other
+        // finished exchange, instead of waiting for the next batch to arrive.
+        nTimerMode = TIMER_WAIT_INTERVAL;
+        StartWorkTimer(stData.nIntervalTime);
+        return;
+    }
+
+    if (stData.bNeedResp == 0) {
+        LINK_RECV_DATA_S stResult;
+        stResult.nSN = stData.nSN;
+        stResult.nAddr = quint8(stData.nAddr);
+        stResult.enResult = LINK_RECV_OK;
+        stResult.nTime = NowMSecs();
+        emit siRecvData(strPortName, stResult);
+        nTimerMode = TIMER_WAIT_INTERVAL;
+        StartWorkTimer(stData.nIntervalTime);
+        return;
+    }
+
+    SEND_CONTEXT_S stContext;
+    static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
+    stContext.objFrame = objFrame;
+    stContext.objSendTime.start();
+    objSendContextBuffer.append(stContext);
+    nTimerMode = TIMER_WAIT_REPLY;
+    StartWorkTimer(stData.nTimeout);
+}
+
+void CPortModbus::ParseRecvData()
+{
+    if (objSendContextBuffer.isEmpty()) {
+        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+        objRecvBuffer.clear();
+        return;
+    }
+    const SEND_CONTEXT_S stPending = objSendContextBuffer.first();
+    // Junk or a stray frame ahead of the reply is reported and the rest of
+    // the same read is looked at again, so a reply behind it is not lost.
+    while (!objRecvBuffer.isEmpty()) {
+        QByteArray objPdu;
+        const LINK_PROC_ERR_EN enResult = extractMasterResponse(stPending, objRecvBuffer, objPdu);
+        if (enResult == LINK_PROC_ERR)
+            return;
+        if (enResult == LINK_RECV_OK) {
+            completeRequest(stPending, objPdu);
+            return;
+        }
+        EmitRecvDataRaw(stPending.nAddr, enResult, NowMSecs(), objPdu);
+    }
+}
+
+void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteArray &objPdu)
+{
+    LINK_RECV_DATA_S stResult;
+    stResult.nSN = stPending.nSN;
+    stResult.nAddr = quint8(stPending.nAddr);
+    if (!checkFrame(objPdu)) {
+        stResult.enResult = LINK_RECV_CHECK_ERR;
+    } else {
+        stResult.nFuncCode = quint8(objPdu.at(1));
+        const int nCheckSize = GetTransMode() == TRANS_MODE_RTU ? 2 : (GetTransMode() == TRANS_MODE_ASCII ? 1 : 0);
+        // On a serial line the unit is the only address: another unit's frame is not this reply.
+        if (!isMbapMode() && quint8(objPdu.at(0)) != quint8(stPending.nAddr)) {
+            stResult.enResult = LINK_RECV_FRAME_ERR;
+        } else if (stResult.nFuncCode == stPending.nFuncCode) {
+            stResult.enResult = LINK_RECV_OK;
+            stResult.objData = objPdu.mid(2, objPdu.size() - 2 - nCheckSize);
+        } else if (int(stResult.nFuncCode) == int(stPending.nFuncCode) + 0x80) {
+            stResult.enResult = LINK_RECV_ERR_REPLY;
+            stResult.objData = objPdu.mid(2, 1);
+        } else {
+            stResult.enResult = LINK_RECV_FRAME_ERR;
+        }
+    }
+    stResult.nRespTime = int(stPending.objSendTime.elapsed());
+    stResult.nTime = NowMSecs();
+    emit siRecvData(strPortName, stResult);
+
+    // The whole buffer goes to the log; bytes after the frame are discarded.
+    EmitRecvDataRaw(stPending.nAddr, stResult.enResult, NowMSecs(), objRecvBuffer);
+    objRecvBuffer.clear();
+
+    objSendContextBuffer.clear();
+    if (stPending.nIntervalTime != 0) {
+        nTimerMode = TIMER_WAIT_INTERVAL;
+        StartWorkTimer(stPending.nIntervalTime);
+        return;
+    }
+    if (pWorkTimer)
+        pWorkTimer->stop();
+    nTimerMode = TIMER_IDLE;
+    slPortProc();
+}
+
+LINK_PROC_ERR_EN CPortModbus::extractMasterResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                                    QByteArray &objPdu)
+{
+    switch (GetTransMode()) {
+    case TRANS_MODE_ASCII:
+        return extractAsciiResponse(objBuffer, objPdu);
+    case TRANS_MODE_RTU:
+        return extractRtuResponse(stPending, objBuffer, objPdu);
+    default:
+        return extractMbapResponse(stPending, objBuffer, objPdu);
+    }
+}
+
+LINK_PROC_ERR_EN CPortModbus::extractAsciiResponse(QByteArray &objBuffer, QByteArray &objPdu)
+{
+    const int nStart = objBuffer.indexOf(':');
+    if (nStart < 0) {
+        if (objBuffer.isEmpty())
+            return LINK_PROC_ERR;
+        objPdu = objBuffer;
+        objBuffer.clear();
+        return LINK_RECV_FRAME_ERR;
+    }
+    if (nStart > 0) {
+        MoveHead(objBuffer, nStart, objPdu);
+        return LINK_RECV_FRAME_ERR;
+    }
+    const int nSpan = AsciiFrameSpan(objBuffer);
+    if (nSpan == 0)
+        return LINK_PROC_ERR;
+    if (nSpan < 0) {
+        MoveHead(objBuffer, -nSpan, objPdu);
+        return LINK_RECV_FRAME_ERR;
+    }
+    const QByteArray objText = objBuffer.mid(1, nSpan - 3);
+    if (DecodeAsciiText(objText, objPdu))
+        return LINK_RECV_OK;
+    objBuffer.remove(0, nSpan);
+    objPdu = objText;
+    return LINK_RECV_FRAME_ERR;
+}
+
+LINK_PROC_ERR_EN CPortModbus::extractRtuResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                                 QByteArray &objPdu)
+{
+    if (objBuffer.size() < 4)
+        return LINK_PROC_ERR;
+    const quint8 nUnit = quint8(stPending.nAddr);
+    // Bytes ahead of the first place where the reply's unit and function
+    // code appear are junk; without such a place the buffer is taken as it is.
+    for (int i = 0; i <= objBuffer.size() - 4; ++i) {
+        if (quint8(objBuffer.at(i)) != nUnit || !IsReplyFuncMatch(stPending.nFuncCode, quint8(objBuffer.at(i + 1))))
+            continue;
+        if (i == 0)
+            break;
+        MoveHead(objBuffer, i, objPdu);
+        return LINK_RECV_FRAME_ERR;
+    }
+    const quint16 nLength = GetExpectedRespLength(stPending.nFuncCode, quint8(objBuffer.at(1)), stPending.objData);
+    if (nLength == 0xFFFF) {
+        objPdu = objBuffer;
+        objBuffer.clear();
+        return LINK_RECV_FRAME_ERR;
+    }
+    const int nTotal = int(nLength) + 3;
+    if (objBuffer.size() < nTotal)
+        return LINK_PROC_ERR;
+    objPdu = objBuffer;
+    if (objBuffer.size() > nTotal) {
+        objBuffer.clear();
+        return LINK_RECV_FRAME_ERR;
+    }
+    return LINK_RECV_OK;
+}
+
+LINK_PROC_ERR_EN CPortModbus::extractMbapResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                                  QByteArray &objPdu)
+{
+    if (objBuffer.size() < 8)
+        return LINK_PROC_ERR;
+    const int nLength = BigEndian16(objBuffer, 4);
+    // A length no Modbus frame can have leaves no way to find the next header.
+    if (nLength < 2 || nLength > MAX_MBAP_LENGTH) {
+        objPdu = objBuffer;
+        objBuffer.clear();
+        return LINK_RECV_FRAME_ERR;
+    }
+    if (objBuffer.size() < nLength + 6)
+        return LINK_PROC_ERR;
+    if (BigEndian16(objBuffer, 0) != stPending.nSN) {
+        MoveHead(objBuffer, nLength + 6, objPdu);
+        return LINK_RECV_SN_ERR;
+    }
+    if (BigEndian16(objBuffer, 2) != 0) {
+        MoveHead(objBuffer, nLength + 6, objPdu);
+        return LINK_RECV_PROTOCOL_ERR;
+    }
+    objPdu = objBuffer.mid(6, nLength);
+    return LINK_RECV_OK;
+}
+
+void CPortModbus::ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame)
+{
+    QByteArray objPdu;
+    objFrame.clear();
+    switch (GetTransMode()) {
+    case TRANS_MODE_ASCII:
+        cutAsciiRequest(objBuffer, objPdu, objFrame);
+        break;
+    case TRANS_MODE_RTU:
+        splitRtuRequest(objBuffer, objPdu, objFrame);
+        break;
+    default:
+        cutMbapRequest(objBuffer, objPdu, objFrame);
+        break;
+    }
+
+    if (objFrame.isEmpty())
+        return;
+    if (objPdu.isEmpty()) {
+        stData.nAddr = 0;
+        stData.enResult = LINK_RECV_FRAME_ERR;
+        return;
+    }
+    stData.nAddr = quint8(objPdu.at(0));
+    if (!checkFrame(objPdu)) {
+        stData.enResult = LINK_RECV_CHECK_ERR;
+        return;
+    }
+    const quint16 nMode = GetTransMode();
+    int nCheckSize = 0;
+    if (nMode == TRANS_MODE_MBAP || nMode == TRANS_MODE_MBAP_ASYNC) {
+        if (BigEndian16(objFrame, 2) != 0) {
+            stData.enResult = LINK_RECV_PROTOCOL_ERR;
+            return;
+        }
+        stData.nSN = BigEndian16(objFrame, 0);
+    } else {
+        stData.nSN = nSlaveSN++;
+        nCheckSize = nMode == TRANS_MODE_RTU ? 2 : (nMode == TRANS_MODE_ASCII ? 1 : 0);
+    }
+    stData.enResult = LINK_RECV_OK;
+    stData.nFuncCode = quint8(objPdu.at(1));
+    stData.objData = objPdu.mid(2, objPdu.size() - 2 - nCheckSize);
+}
+
+void CPortModbus::cutAsciiRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame)
+{
+    const int nStart = objBuffer.indexOf(':');
+    if (nStart < 0) {
+        objFrame = objBuffer;
+        objBuffer.clear();
+        return;
+    }
+    if (nStart > 0) {
+        MoveHead(objBuffer, nStart, objFrame);
+        return;
+    }
+    const int nSpan = AsciiFrameSpan(objBuffer);
+    if (nSpan == 0)
+        return;
+    MoveHead(objBuffer, qAbs(nSpan), objFrame);
+    if (nSpan > 0 && !DecodeAsciiText(objFrame.mid(1, nSpan - 3), objPdu))
+        objPdu.clear();
+}
+
+void CPortModbus::cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame)
+{
+    if (objBuffer.size() < 8)
+        return;
+    const int nLength = BigEndian16(objBuffer, 4);
+    if (nLength < 2 || nLength > MAX_MBAP_LENGTH) {
+        objFrame = objBuffer;
+        objBuffer.clear();
+        return;
+    }
+    if (objBuffer.size() < nLength + 6)
+        return;
+    objPdu = objBuffer.mid(6, nLength);
+    MoveHead(objBuffer, nLength + 6, objFrame);
+}
+
+void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame)
+{
+    objPdu.clear();
+    objFrame.clear();
+    if (objBuffer.size() < 4)
+        return;
+
+    int nFunc = -1;
+    for (int n = 1; n < objBuffer.size(); ++n) {
+        if (IsKnownFuncCode(quint8(objBuffer.at(n)))) {
+            nFunc = n;
+            break;
+        }
+    }
+    if (nFunc < 0) {
+        objFrame = objBuffer;
+        objBuffer.clear();
+        return;
+    }
+    if (nFunc > 1) {
+        MoveHead(objBuffer, nFunc - 1, objFrame);
+        return;
+    }
+
+    // Resynchronising drops the first byte alone, so the next call starts one byte later.
+    const auto resync = [&]() { MoveHead(objBuffer, 1, objFrame); };
+
+    int nLength = 8;
+    const quint8 nFuncCode = quint8(objBuffer.at(1));
+    if (nFuncCode == 15 || nFuncCode == 16) {
+        if (objBuffer.size() < (nFuncCode == 15 ? 10 : 11))
+            return;
+        const quint16 nQuantity = BigEndian16(objBuffer, 4);
+        const quint8 nByteCount = quint8(objBuffer.at(6));
+        const bool bValid = nFuncCode == 15
+                                ? nQuantity != 0 && nQuantity <= 1968 && nByteCount == BitCountToByteCount(nQuantity)
+                                : nQuantity != 0 && nQuantity <= 123 && nByteCount == 2 * nQuantity;
+        if (!bValid) {
+            resync();
+            return;
+        }
+        nLength = nByteCount + 9;
+    }
+    if (objBuffer.size() < nLength)
+        return;
+    const QByteArray objCandidate = objBuffer.left(nLength);
+    // With more bytes behind it the candidate must prove itself by its CRC;
+    // alone in the buffer it is taken and a bad CRC is reported as such.
+    if (objBuffer.size() > nLength && !checkRtuCrc(objCandidate)) {
+        resync();
+        return;
+    }
+    objPdu = objCandidate;
+    MoveHead(objBuffer, nLength, objFrame);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Modbus on top of the port base: RTU, ASCII and MBAP (Modbus TCP) frames,
+// the master's one-request-at-a-time exchange with reply extraction and
+// checks, and the cutting of requests out of the received bytes in slave
+// work. The physical channel comes from subclasses.
+
+#include "comm/portbase.h"
+
+// Framing modes of a channel.
+enum : quint16 {
+    TRANS_MODE_RTU = 0,
+    TRANS_MODE_ASCII = 1,
+    TRANS_MODE_MBAP = 2,
+    TRANS_MODE_MBAP_ASYNC = 3,
+};
+
+class CPortModbus : public CPortBase
+{
+    Q_OBJECT
+
+public:
+    // ':', two hex digits for each of at most 255 bytes (unit, PDU, LRC), "\r\n".
+    static constexpr int MAX_ASCII_FRAME_SIZE = 513;
+    // MBAP length field: unit plus a PDU of at most 253 bytes.
+    static constexpr int MAX_MBAP_LENGTH = 254;
+
+    CPortModbus(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+
+    void ProcSend() override;
+    void ParseRecvData() override;
+    void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) override;
+    void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) override;
+    // 0 upper-case hex digits in ASCII frames, any other value lower case.
+    virtual quint16 GetCharType() = 0;
+
+protected:
+    // The reply or request bytes without framing characters.
+    bool checkFrame(const QByteArray &objPdu);
+    static bool checkRtuCrc(const QByteArray &objFrame);
+    // Result 0: no complete frame yet; 2: a frame in objPdu; 6, 8, 9: bytes
+    // removed from the buffer into objPdu.
+    LINK_PROC_ERR_EN extractMasterResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                           QByteArray &objPdu);
+    LINK_PROC_ERR_EN extractMbapResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                         QByteArray &objPdu);
+    void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
+
+    quint16 nSlaveSN = 0;
+
+private:
+    LINK_PROC_ERR_EN extractAsciiResponse(QByteArray &objBuffer, QByteArray &objPdu);
+    LINK_PROC_ERR_EN extractRtuResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
+                                        QByteArray &objPdu);
+    void cutAsciiRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
+    void cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
+    void completeRequest(const SEND_CONTEXT_S &stPending, const QByteArray &objPdu);
+    bool isMbapMode();
+};

@@ -1,0 +1,598 @@
+// The port base and the Modbus framing on an in-memory channel: queueing,
+// the master's time-out and resend cycle, reply extraction and checks, slave
+// request cutting and delayed answers, and the raw frame reports.
+
+#include "support/memoryport.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QByteArray Hex(const char *szHex)
+{
+    return QByteArray::fromHex(szHex);
+}
+
+LINK_SEND_DATA_S Request(quint8 nFuncCode, const QByteArray &objData, quint16 nSN = 1, quint32 nTimeout = 100)
+{
+    LINK_SEND_DATA_S stData;
+    stData.nSN = nSN;
+    stData.nAddr = 1;
+    stData.nFuncCode = nFuncCode;
+    stData.bNeedResp = 1;
+    stData.nCRCByteOrder = 1;
+    stData.nTimeout = nTimeout;
+    stData.objData = objData;
+    return stData;
+}
+
+LINK_SEND_DATA_S ReadHolding(quint16 nSN = 1, quint32 nTimeout = 100)
+{
+    return Request(3, Hex("00000001"), nSN, nTimeout);
+}
+
+struct RawFrame
+{
+    quint16 nAddr;
+    int nKind;
+    QByteArray objBytes;
+};
+
+QList<RawFrame> RawFrames(const QSignalSpy &objSpy)
+{
+    QList<RawFrame> objFrames;
+    for (const QList<QVariant> &objArgs : objSpy)
+        objFrames.append({objArgs.at(1).value<quint16>(), objArgs.at(2).value<LINK_PROC_ERR_EN>(), objArgs.at(4).toByteArray()});
+    return objFrames;
+}
+
+QList<int> RawKinds(const QSignalSpy &objSpy)
+{
+    QList<int> objKinds;
+    for (const RawFrame &stFrame : RawFrames(objSpy))
+        objKinds.append(stFrame.nKind);
+    return objKinds;
+}
+
+LINK_RECV_DATA_S Result(const QSignalSpy &objSpy, int nIndex)
+{
+    return objSpy.at(nIndex).at(1).value<LINK_RECV_DATA_S>();
+}
+
+// A started port with spies on its three result signals.
+struct Fixture
+{
+    Fixture(quint16 nWorkMode, quint16 nTransMode, quint16 nCharType = 0)
+        : objPort(nWorkMode, nTransMode, nCharType),
+          objResults(&objPort, &CPortBase::siRecvData),
+          objRaw(&objPort, &CPortBase::siRecvDataRaw),
+          objStates(&objPort, &CPortBase::siPortState)
+    {
+        objPort.StartWork();
+    }
+
+    void Send(const LINK_SEND_DATA_S &stData) { objPort.AddSendData({stData}, false); }
+
+    MemoryPort objPort;
+    QSignalSpy objResults;
+    QSignalSpy objRaw;
+    QSignalSpy objStates;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+class TestPorts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void frontBatchLandsAtHeadInItsOwnOrder();
+    void queueRefusesBatchOnlyOncePastItsLimit();
+    void removeQueuedDataTakesOnlyTheFirstMatch();
+    void stateSignalsOnlyRealChanges();
+
+    void framesAreBuiltPerMode_data();
+    void framesAreBuiltPerMode();
+
+    void masterResendsAfterTimeoutThenReportsOnce();
+    void broadcastIsAnsweredOnceWrittenThenPauses();
+    void masterRepliesAreExtractedAndChecked_data();
+    void masterRepliesAreExtractedAndChecked();
+    void bytesWithNothingInFlightAreFrameErrors();
+    void failedWriteDoesNotStallTheQueue();
+    void requestsQueuedWhileDownAreDropped();
+    void watchdogRestartsAStrandedWait();
+
+    void slaveRequestsAreCutFromTheStream_data();
+    void slaveRequestsAreCutFromTheStream();
+    void slaveAnswerWaitsOutItsDelay();
+    void slaveFlushesStaleBytes();
+    void receiveBufferStaysBounded_data();
+    void receiveBufferStaysBounded();
+};
+
+void TestPorts::initTestCase()
+{
+    RegisterRuntimeMetaTypes();
+}
+
+void TestPorts::frontBatchLandsAtHeadInItsOwnOrder()
+{
+    // Work mode 2 has no send step, so the queue keeps what it is given.
+    MemoryPort objPort(PORT_WORK_OTHER, TRANS_MODE_RTU);
+    objPort.AddSendData({ReadHolding(10)}, false);
+    objPort.AddSendData({ReadHolding(1), ReadHolding(2)}, true);
+    objPort.AddSendData({ReadHolding(20)}, false);
+    QList<quint16> objOrder;
+    LINK_SEND_DATA_S stData;
+    while (objPort.TakeSendData(stData))
+        objOrder.append(stData.nSN);
+    QCOMPARE(objOrder, (QList<quint16>{1, 2, 10, 20}));
+    QVERIFY(objPort.IsSendQueueEmpty());
+}
+
+void TestPorts::queueRefusesBatchOnlyOncePastItsLimit()
+{
+    MemoryPort objPort(PORT_WORK_OTHER, TRANS_MODE_RTU);
+    QList<LINK_SEND_DATA_S> objMany;
+    for (int i = 0; i < CPortBase::MAX_SEND_QUEUE_SIZE; ++i)
+        objMany.append(ReadHolding(quint16(i)));
+    objPort.AddSendData(objMany, false);
+    const QList<LINK_SEND_DATA_S> objTen(objMany.mid(0, 10));
+    objPort.AddSendData(objTen, false);
+    QCOMPARE(objPort.Queued().size(), 50010);
+
+    QTest::ignoreMessage(QtDebugMsg, "Biger Quen Size!");
+    objPort.AddSendData(objTen, true);
+    QCOMPARE(objPort.Queued().size(), 50010);
+    QCOMPARE(objPort.Queued().first().nSN, quint16(0));
+}
+
+void TestPorts::removeQueuedDataTakesOnlyTheFirstMatch()
+{
+    MemoryPort objPort(PORT_WORK_OTHER, TRANS_MODE_RTU);
+    LINK_SEND_DATA_S stFirst = ReadHolding(7);
+    stFirst.nAddr = 1;
+    LINK_SEND_DATA_S stSecond = ReadHolding(7);
+    stSecond.nAddr = 2;
+    objPort.AddSendData({ReadHolding(3), stFirst, stSecond}, false);
+    objPort.RemoveQueuedData(7);
+    objPort.RemoveQueuedData(99);
+    const QList<LINK_SEND_DATA_S> objLeft = objPort.Queued();
+    QCOMPARE(objLeft.size(), 2);
+    QCOMPARE(objLeft.at(1).nSN, quint16(7));
+    QCOMPARE(objLeft.at(1).nAddr, quint16(2));
+}
+
+void TestPorts::stateSignalsOnlyRealChanges()
+{
+    MemoryPort objPort(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    QSignalSpy objStates(&objPort, &CPortBase::siPortState);
+    QCOMPARE(objPort.GetState(), quint16(PORT_STATE_CLOSED));
+    objPort.SetState(PORT_STATE_CLOSED);
+    QCOMPARE(objStates.size(), 0);
+    objPort.StartWork();
+    objPort.SetState(PORT_STATE_CONNECTED);
+    objPort.StopWork();
+    QList<quint16> objSeen;
+    for (const QList<QVariant> &objArgs : objStates)
+        objSeen.append(objArgs.at(1).value<quint16>());
+    QCOMPARE(objSeen, (QList<quint16>{PORT_STATE_CONNECTING, PORT_STATE_CONNECTED, PORT_STATE_CLOSED}));
+    QCOMPARE(objStates.first().at(0).toString(), QString("MEM"));
+}
+
+void TestPorts::framesAreBuiltPerMode_data()
+{
+    QTest::addColumn<quint16>("nTransMode");
+    QTest::addColumn<quint16>("nCharType");
+    QTest::addColumn<quint16>("nCRCByteOrder");
+    QTest::addColumn<quint16>("nSN");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<QByteArray>("objFrame");
+
+    QTest::newRow("RTU, CRC low byte first") << quint16(0) << quint16(0) << quint16(1) << quint16(0)
+                                             << Hex("00000001") << Hex("010300000001840A");
+    QTest::newRow("RTU, CRC high byte first") << quint16(0) << quint16(0) << quint16(0) << quint16(0)
+                                              << Hex("00000001") << Hex("0103000000010A84");
+    QTest::newRow("ASCII upper case") << quint16(1) << quint16(0) << quint16(0) << quint16(0)
+                                      << Hex("0000000A") << QByteArray(":01030000000AF2\r\n");
+    QTest::newRow("ASCII lower case") << quint16(1) << quint16(1) << quint16(0) << quint16(0)
+                                      << Hex("0000000A") << QByteArray(":01030000000af2\r\n");
+    QTest::newRow("MBAP") << quint16(2) << quint16(0) << quint16(0) << quint16(7)
+                          << Hex("00000002") << Hex("000700000006010300000002");
+}
+
+void TestPorts::framesAreBuiltPerMode()
+{
+    QFETCH(quint16, nTransMode);
+    QFETCH(quint16, nCharType);
+    QFETCH(quint16, nCRCByteOrder);
+    QFETCH(quint16, nSN);
+    QFETCH(QByteArray, objData);
+    QFETCH(QByteArray, objFrame);
+
+    MemoryPort objPort(PORT_WORK_MASTER, nTransMode, nCharType);
+    LINK_SEND_DATA_S stData = Request(3, objData, nSN);
+    stData.nCRCByteOrder = nCRCByteOrder;
+    QByteArray objBuilt("keep");
+    objPort.BuildFrame(stData, objBuilt);
+    QCOMPARE(objBuilt, QByteArray("keep") + objFrame);
+}
+
+void TestPorts::masterResendsAfterTimeoutThenReportsOnce()
+{
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    LINK_SEND_DATA_S stData = ReadHolding(42, 20);
+    stData.nResendCount = 2;
+    objFix.Send(stData);
+
+    QTRY_COMPARE(objFix.objResults.size(), 1);
+    QCOMPARE(objFix.objPort.m_objWritten.size(), 3);
+    QCOMPARE(RawKinds(objFix.objRaw), (QList<int>{1, 5, 1, 5, 1, 5}));
+    for (const RawFrame &stFrame : RawFrames(objFix.objRaw))
+        QCOMPARE(stFrame.objBytes, Hex("010300000001840A"));
+    const LINK_RECV_DATA_S stResult = Result(objFix.objResults, 0);
+    QCOMPARE(stResult.nSN, quint16(42));
+    QCOMPARE(stResult.nAddr, quint8(1));
+    QCOMPARE(stResult.enResult, LINK_RECV_TIMEOUT);
+    QVERIFY(stResult.objData.isEmpty());
+    QVERIFY(stResult.nRespTime >= 20);
+
+    // A second request then goes out on its own: nothing is left stranded.
+    objFix.Send(ReadHolding(43, 20));
+    QTRY_COMPARE(objFix.objResults.size(), 2);
+    QCOMPARE(objFix.objPort.m_objWritten.size(), 4);
+}
+
+void TestPorts::broadcastIsAnsweredOnceWrittenThenPauses()
+{
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    LINK_SEND_DATA_S stBroadcast = Request(6, Hex("00010005"), 5);
+    stBroadcast.nAddr = 0;
+    stBroadcast.bNeedResp = 0;
+    stBroadcast.nIntervalTime = 300;
+    objFix.objPort.AddSendData({stBroadcast, ReadHolding(6)}, false);
+
+    QCOMPARE(objFix.objResults.size(), 1);
+    const LINK_RECV_DATA_S stResult = Result(objFix.objResults, 0);
+    QCOMPARE(stResult.nSN, quint16(5));
+    QCOMPARE(stResult.enResult, LINK_RECV_OK);
+    QVERIFY(stResult.objData.isEmpty());
+    // The next request waits out the broadcast's interval.
+    QCOMPARE(objFix.objPort.m_objWritten.size(), 1);
+    QTRY_COMPARE(objFix.objPort.m_objWritten.size(), 2);
+}
+
+void TestPorts::masterRepliesAreExtractedAndChecked_data()
+{
+    QTest::addColumn<quint16>("nTransMode");
+    QTest::addColumn<QList<QByteArray>>("objReads");
+    QTest::addColumn<int>("nResult");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<QList<int>>("objRawKinds");
+
+    const QByteArray objReply = Hex("010302002A399B");
+    QTest::newRow("RTU reply") << quint16(0) << QList<QByteArray>{objReply} << 2 << Hex("02002A") << QList<int>{1, 2};
+    QTest::newRow("RTU reply, CRC high byte first") << quint16(0) << QList<QByteArray>{Hex("010302002A9B39")} << 2
+                                                     << Hex("02002A") << QList<int>{1, 2};
+    QTest::newRow("RTU reply in three pieces") << quint16(0)
+                                               << QList<QByteArray>{Hex("0103"), Hex("0200"), Hex("2A399B")} << 2
+                                               << Hex("02002A") << QList<int>{1, 2};
+    QTest::newRow("RTU wrong CRC") << quint16(0) << QList<QByteArray>{Hex("010302002A399C")} << 7 << QByteArray()
+                                   << QList<int>{1, 7};
+    QTest::newRow("RTU exception") << quint16(0) << QList<QByteArray>{Hex("018302C0F1")} << 4 << Hex("02")
+                                   << QList<int>{1, 4};
+    QTest::newRow("RTU wrong function code") << quint16(0) << QList<QByteArray>{Hex("010402002A38EF")} << 6
+                                             << QByteArray() << QList<int>{1, 6};
+    QTest::newRow("RTU wrong unit") << quint16(0) << QList<QByteArray>{Hex("020302002A7D9B")} << 6 << QByteArray()
+                                    << QList<int>{1, 6};
+    QTest::newRow("RTU junk then reply in one read") << quint16(0) << QList<QByteArray>{Hex("FFEE") + objReply} << 2
+                                                     << Hex("02002A") << QList<int>{1, 6, 2};
+    QTest::newRow("RTU reply with a byte too many") << quint16(0) << QList<QByteArray>{objReply + Hex("00")} << 5
+                                                    << QByteArray() << QList<int>{1, 6, 5};
+    QTest::newRow("RTU truncated reply") << quint16(0) << QList<QByteArray>{Hex("010302")} << 5 << QByteArray()
+                                         << QList<int>{1, 6, 5};
+
+    QTest::newRow("ASCII reply") << quint16(1) << QList<QByteArray>{":010302002AD0\r\n"} << 2 << Hex("02002A")
+                                 << QList<int>{1, 2};
+    QTest::newRow("ASCII lower-case reply") << quint16(1) << QList<QByteArray>{":010302002ad0\r\n"} << 2
+                                            << Hex("02002A") << QList<int>{1, 2};
+    QTest::newRow("ASCII wrong LRC") << quint16(1) << QList<QByteArray>{":010302002AD1\r\n"} << 7 << QByteArray()
+                                     << QList<int>{1, 7};
+    QTest::newRow("ASCII exception") << quint16(1) << QList<QByteArray>{":0183027A\r\n"} << 4 << Hex("02")
+                                     << QList<int>{1, 4};
+    QTest::newRow("ASCII junk then reply") << quint16(1) << QList<QByteArray>{"xx:010302002AD0\r\n"} << 2
+                                           << Hex("02002A") << QList<int>{1, 6, 2};
+    QTest::newRow("ASCII cut-short frame then reply") << quint16(1)
+                                                      << QList<QByteArray>{":0103", ":010302002AD0\r\n"} << 2
+                                                      << Hex("02002A") << QList<int>{1, 6, 2};
+    QTest::newRow("ASCII not hex") << quint16(1) << QList<QByteArray>{":01030G002AD0\r\n"} << 5 << QByteArray()
+                                   << QList<int>{1, 6, 5};
+    QTest::newRow("ASCII over-long frame") << quint16(1) << QList<QByteArray>{":" + QByteArray(600, '0')} << 5
+                                           << QByteArray() << QList<int>{1, 6, 5};
+
+    QTest::newRow("MBAP reply") << quint16(2) << QList<QByteArray>{Hex("00010000000501030200") + Hex("2A")} << 2
+                                << Hex("02002A") << QList<int>{1, 2};
+    QTest::newRow("MBAP exception") << quint16(2) << QList<QByteArray>{Hex("000100000003018302")} << 4 << Hex("02")
+                                    << QList<int>{1, 4};
+    QTest::newRow("MBAP other transaction, then the reply") << quint16(2)
+                                                            << QList<QByteArray>{Hex("00090000000501030200FF")
+                                                                                 + Hex("0001000000050103020033")}
+                                                            << 2 << Hex("020033") << QList<int>{1, 8, 2};
+    QTest::newRow("MBAP protocol id not 0") << quint16(2) << QList<QByteArray>{Hex("0001000100050103020033")} << 5
+                                            << QByteArray() << QList<int>{1, 9, 5};
+    QTest::newRow("MBAP impossible length") << quint16(2) << QList<QByteArray>{Hex("00010000FFFF0103")} << 5
+                                            << QByteArray() << QList<int>{1, 6, 5};
+}
+
+void TestPorts::masterRepliesAreExtractedAndChecked()
+{
+    QFETCH(quint16, nTransMode);
+    QFETCH(QList<QByteArray>, objReads);
+    QFETCH(int, nResult);
+    QFETCH(QByteArray, objData);
+    QFETCH(QList<int>, objRawKinds);
+
+    Fixture objFix(PORT_WORK_MASTER, nTransMode);
+    objFix.Send(ReadHolding(1, 50));
+    QCOMPARE(objFix.objPort.InFlight(), 1);
+    for (const QByteArray &objRead : objReads)
+        objFix.objPort.Receive(objRead);
+
+    QTRY_COMPARE(objFix.objResults.size(), 1);
+    const LINK_RECV_DATA_S stResult = Result(objFix.objResults, 0);
+    QCOMPARE(int(stResult.enResult), nResult);
+    QCOMPARE(stResult.nSN, quint16(1));
+    QCOMPARE(stResult.nAddr, quint8(1));
+    QCOMPARE(stResult.objData, objData);
+    QCOMPARE(RawKinds(objFix.objRaw), objRawKinds);
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+    QCOMPARE(objFix.objPort.InFlight(), 0);
+}
+
+void TestPorts::bytesWithNothingInFlightAreFrameErrors()
+{
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    objFix.objPort.Receive(Hex("010302002A399B"));
+    const QList<RawFrame> objFrames = RawFrames(objFix.objRaw);
+    QCOMPARE(objFrames.size(), 1);
+    QCOMPARE(objFrames.first().nKind, 6);
+    QCOMPARE(objFrames.first().nAddr, quint16(0));
+    QCOMPARE(objFix.objResults.size(), 0);
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+void TestPorts::failedWriteDoesNotStallTheQueue()
+{
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    objFix.objPort.m_bFailWrites = true;
+    objFix.objPort.AddSendData({ReadHolding(1, 20), ReadHolding(2, 20)}, false);
+    QCOMPARE(objFix.objResults.size(), 1);
+    QCOMPARE(Result(objFix.objResults, 0).enResult, LINK_SEND_FAILED);
+    QCOMPARE(Result(objFix.objResults, 0).nSN, quint16(1));
+    QCOMPARE(RawKinds(objFix.objRaw), QList<int>{3});
+
+    // No further batch is queued: the port moves on by itself.
+    objFix.objPort.m_bFailWrites = false;
+    QTRY_COMPARE(objFix.objPort.m_objWritten.size(), 1);
+    QTRY_COMPARE(objFix.objResults.size(), 2);
+    QCOMPARE(Result(objFix.objResults, 1).nSN, quint16(2));
+    QCOMPARE(Result(objFix.objResults, 1).enResult, LINK_RECV_TIMEOUT);
+}
+
+void TestPorts::requestsQueuedWhileDownAreDropped()
+{
+    MemoryPort objPort(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    objPort.m_bOpenOk = false;
+    objPort.StartWork();
+    QCOMPARE(objPort.GetState(), quint16(PORT_STATE_FAULT));
+    objPort.AddSendData({ReadHolding(1), ReadHolding(2)}, false);
+    QVERIFY(objPort.IsSendQueueEmpty());
+    QVERIFY(objPort.m_objWritten.isEmpty());
+
+    objPort.m_bOpenOk = true;
+    objPort.StartWork();
+    QCOMPARE(objPort.InFlight(), 0);
+    objPort.AddSendData({ReadHolding(3)}, false);
+    QCOMPARE(objPort.m_objWritten.size(), 1);
+
+    objPort.StopWork();
+    QCOMPARE(objPort.GetState(), quint16(PORT_STATE_CLOSED));
+    objPort.AddSendData({ReadHolding(4)}, false);
+    QVERIFY(objPort.IsSendQueueEmpty());
+    QCOMPARE(objPort.m_objWritten.size(), 1);
+}
+
+void TestPorts::watchdogRestartsAStrandedWait()
+{
+    MemoryPort objMaster(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    objMaster.StartWork();
+    objMaster.StrandTimerMode(2);
+    objMaster.AddSendData({ReadHolding(1)}, false);
+    QVERIFY(objMaster.m_objWritten.isEmpty());
+
+    QTest::ignoreMessage(QtDebugMsg, "Error: Wrong Timer State: 2");
+    objMaster.Proc100msTick();
+    QCOMPARE(objMaster.m_objWritten.size(), 1);
+    QCOMPARE(objMaster.TimerMode(), 1);
+}
+
+void TestPorts::slaveRequestsAreCutFromTheStream_data()
+{
+    QTest::addColumn<quint16>("nTransMode");
+    QTest::addColumn<QList<QByteArray>>("objReads");
+    QTest::addColumn<QList<int>>("objRawKinds");
+    QTest::addColumn<QList<QByteArray>>("objRawFrames");
+    QTest::addColumn<QList<QByteArray>>("objRequestData");
+    QTest::addColumn<QList<quint16>>("objRequestSNs");
+
+    const QByteArray objRead = Hex("010300000001840A");
+    QTest::newRow("RTU request") << quint16(0) << QList<QByteArray>{objRead} << QList<int>{2}
+                                 << QList<QByteArray>{objRead} << QList<QByteArray>{Hex("00000001")}
+                                 << QList<quint16>{0};
+    QTest::newRow("RTU request in pieces") << quint16(0) << QList<QByteArray>{Hex("0103"), Hex("000000"), Hex("01840A")}
+                                           << QList<int>{2} << QList<QByteArray>{objRead}
+                                           << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("RTU leading byte resynchronised") << quint16(0) << QList<QByteArray>{Hex("00") + objRead}
+                                                     << QList<int>{6, 2} << QList<QByteArray>{Hex("00"), objRead}
+                                                     << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("RTU two requests in one read")
+        << quint16(0) << QList<QByteArray>{objRead + Hex("01100000000204000A000B926A")} << QList<int>{2, 2}
+        << QList<QByteArray>{objRead, Hex("01100000000204000A000B926A")}
+        << QList<QByteArray>{Hex("00000001"), Hex("0000000204000A000B")} << QList<quint16>{0, 1};
+    QTest::newRow("RTU wrong CRC") << quint16(0) << QList<QByteArray>{Hex("010300000001840B")} << QList<int>{7}
+                                   << QList<QByteArray>{Hex("010300000001840B")} << QList<QByteArray>{}
+                                   << QList<quint16>{};
+    // Byte count 3 for two registers: resynchronised a byte at a time until
+    // something else reads as a request (here one with a bad CRC).
+    QTest::newRow("RTU function 16 with a wrong byte count")
+        << quint16(0) << QList<QByteArray>{Hex("011000000002") + Hex("03000A000B00")} << QList<int>{6, 6, 7}
+        << QList<QByteArray>{Hex("01"), Hex("100000"), Hex("000203000A000B00")} << QList<QByteArray>{}
+        << QList<quint16>{};
+    QTest::newRow("RTU no function code at all") << quint16(0) << QList<QByteArray>{Hex("FF00FF00")} << QList<int>{6}
+                                                 << QList<QByteArray>{Hex("FF00FF00")} << QList<QByteArray>{}
+                                                 << QList<quint16>{};
+
+    QTest::newRow("ASCII request") << quint16(1) << QList<QByteArray>{":010300000001FB\r\n"} << QList<int>{2}
+                                   << QList<QByteArray>{":010300000001FB\r\n"}
+                                   << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("ASCII lower-case request") << quint16(1) << QList<QByteArray>{":010300000001fb\r\n"}
+                                              << QList<int>{2} << QList<QByteArray>{":010300000001fb\r\n"}
+                                              << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("ASCII wrong LRC") << quint16(1) << QList<QByteArray>{":010300000001FC\r\n"} << QList<int>{7}
+                                     << QList<QByteArray>{":010300000001FC\r\n"} << QList<QByteArray>{}
+                                     << QList<quint16>{};
+    QTest::newRow("ASCII junk, then a request") << quint16(1) << QList<QByteArray>{"junk:010300000001FB\r\n"}
+                                                << QList<int>{6, 2}
+                                                << QList<QByteArray>{"junk", ":010300000001FB\r\n"}
+                                                << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("ASCII cut-short frame, then a request")
+        << quint16(1) << QList<QByteArray>{":0103", ":010300000001FB\r\n"} << QList<int>{6, 2}
+        << QList<QByteArray>{":0103", ":010300000001FB\r\n"} << QList<QByteArray>{Hex("00000001")}
+        << QList<quint16>{0};
+    QTest::newRow("ASCII odd digit count") << quint16(1) << QList<QByteArray>{":01030000001FB\r\n"} << QList<int>{6}
+                                           << QList<QByteArray>{":01030000001FB\r\n"} << QList<QByteArray>{}
+                                           << QList<quint16>{};
+    QTest::newRow("ASCII over-long frame") << quint16(1) << QList<QByteArray>{":" + QByteArray(600, 'A')}
+                                           << QList<int>{6} << QList<QByteArray>{":" + QByteArray(600, 'A')}
+                                           << QList<QByteArray>{} << QList<quint16>{};
+
+    QTest::newRow("MBAP request") << quint16(2) << QList<QByteArray>{Hex("1234000000060103000A0002")}
+                                  << QList<int>{2} << QList<QByteArray>{Hex("1234000000060103000A0002")}
+                                  << QList<QByteArray>{Hex("000A0002")} << QList<quint16>{0x1234};
+    QTest::newRow("MBAP protocol id not 0") << quint16(2) << QList<QByteArray>{Hex("1234000100060103000A0002")}
+                                            << QList<int>{9} << QList<QByteArray>{Hex("1234000100060103000A0002")}
+                                            << QList<QByteArray>{} << QList<quint16>{};
+    QTest::newRow("MBAP impossible length") << quint16(2) << QList<QByteArray>{Hex("123400000F000103")}
+                                            << QList<int>{6} << QList<QByteArray>{Hex("123400000F000103")}
+                                            << QList<QByteArray>{} << QList<quint16>{};
+}
+
+void TestPorts::slaveRequestsAreCutFromTheStream()
+{
+    QFETCH(quint16, nTransMode);
+    QFETCH(QList<QByteArray>, objReads);
+    QFETCH(QList<int>, objRawKinds);
+    QFETCH(QList<QByteArray>, objRawFrames);
+    QFETCH(QList<QByteArray>, objRequestData);
+    QFETCH(QList<quint16>, objRequestSNs);
+
+    Fixture objFix(PORT_WORK_SLAVE, nTransMode);
+    for (const QByteArray &objRead : objReads)
+        objFix.objPort.Receive(objRead);
+
+    QCOMPARE(RawKinds(objFix.objRaw), objRawKinds);
+    QList<QByteArray> objFrames;
+    for (const RawFrame &stFrame : RawFrames(objFix.objRaw))
+        objFrames.append(stFrame.objBytes);
+    QCOMPARE(objFrames, objRawFrames);
+
+    QCOMPARE(objFix.objResults.size(), objRequestData.size());
+    for (int i = 0; i < objRequestData.size(); ++i) {
+        const LINK_RECV_DATA_S stRequest = Result(objFix.objResults, i);
+        QCOMPARE(stRequest.enResult, LINK_RECV_OK);
+        QCOMPARE(stRequest.nAddr, quint8(1));
+        QCOMPARE(stRequest.objData, objRequestData.at(i));
+        QCOMPARE(stRequest.nSN, objRequestSNs.at(i));
+        QVERIFY(stRequest.nTime > 0);
+    }
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+void TestPorts::slaveAnswerWaitsOutItsDelay()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
+    LINK_SEND_DATA_S stDelayed = Request(3, Hex("02002A"), 0);
+    stDelayed.nIntervalTime = 300;
+    LINK_SEND_DATA_S stAtOnce = Request(6, Hex("00010005"), 1);
+
+    QElapsedTimer objClock;
+    objClock.start();
+    objFix.objPort.AddSendData({stDelayed, stAtOnce}, false);
+    QCOMPARE(objFix.objPort.m_objWritten, QList<QByteArray>{Hex("010600010005") + Hex("1809")});
+
+    QTRY_COMPARE_WITH_TIMEOUT(objFix.objPort.m_objWritten.size(), 2, 2000);
+    QVERIFY(objClock.elapsed() >= 300);
+    QCOMPARE(objFix.objPort.m_objWritten.at(1), Hex("010302002A399B"));
+    QCOMPARE(RawKinds(objFix.objRaw), (QList<int>{1, 1}));
+    // A slave never reports its own answers to the devices.
+    QCOMPARE(objFix.objResults.size(), 0);
+}
+
+void TestPorts::slaveFlushesStaleBytes()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
+    objFix.objPort.Receive(Hex("0103"));
+    objFix.objPort.Proc100msTick();
+    QCOMPARE(objFix.objRaw.size(), 0);
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 2);
+
+    QTest::qWait(int(CPortBase::SLAVE_FLUSH_MS) + 50);
+    objFix.objPort.Proc100msTick();
+    const QList<RawFrame> objFrames = RawFrames(objFix.objRaw);
+    QCOMPARE(objFrames.size(), 1);
+    QCOMPARE(objFrames.first().nKind, 6);
+    QCOMPARE(objFrames.first().nAddr, quint16(0));
+    QCOMPARE(objFrames.first().objBytes, Hex("0103"));
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+void TestPorts::receiveBufferStaysBounded_data()
+{
+    QTest::addColumn<quint16>("nWorkMode");
+    QTest::addColumn<quint16>("nTransMode");
+    QTest::addColumn<char>("cFill");
+
+    for (const quint16 nWork : {PORT_WORK_MASTER, PORT_WORK_SLAVE}) {
+        const char *szWork = nWork == PORT_WORK_MASTER ? "master" : "slave";
+        QTest::addRow("%s RTU", szWork) << nWork << quint16(TRANS_MODE_RTU) << char(0x01);
+        QTest::addRow("%s ASCII", szWork) << nWork << quint16(TRANS_MODE_ASCII) << '0';
+        QTest::addRow("%s MBAP", szWork) << nWork << quint16(TRANS_MODE_MBAP) << char(0x00);
+    }
+}
+
+void TestPorts::receiveBufferStaysBounded()
+{
+    QFETCH(quint16, nWorkMode);
+    QFETCH(quint16, nTransMode);
+    QFETCH(char, cFill);
+
+    Fixture objFix(nWorkMode, nTransMode);
+    objFix.Send(ReadHolding(1, 60000));
+    // A frame start followed by an endless stream of bytes that never completes it.
+    objFix.objPort.Receive(nTransMode == TRANS_MODE_ASCII ? QByteArray(":") : QByteArray());
+    for (int i = 0; i < 2000; ++i) {
+        objFix.objPort.Receive(QByteArray(64, cFill));
+        QVERIFY2(objFix.objPort.RecvBufferSize() <= CPortBase::MAX_RECV_BUFFER_SIZE,
+                 qPrintable(QString::number(objFix.objPort.RecvBufferSize())));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPorts)
+#include "tst_ports.moc"
