@@ -56,16 +56,6 @@ quint16 BigEndian16(const QByteArray &objBytes, int nPos)
     return quint16(quint8(objBytes.at(nPos)) << 8 | quint8(objBytes.at(nPos + 1)));
 }
 
-bool IsKnownFuncCode(quint8 nFuncCode)
-{
-    switch (nFuncCode) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 15: case 16:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Moves the first nCount bytes of the buffer to the output.
 void MoveHead(QByteArray &objBuffer, int nCount, QByteArray &objOut)
 {
@@ -447,7 +437,7 @@ void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QBy
 
     int nFunc = -1;
     for (int n = 1; n < objBuffer.size(); ++n) {
-        if (IsKnownFuncCode(quint8(objBuffer.at(n)))) {
+        if (GetFuncCodeBlock(quint8(objBuffer.at(n))) >= 0) {
             nFunc = n;
             break;
         }
