@@ -1,9 +1,13 @@
 #include "app/msgbox.h"
 
 #include "app/msgtable.h"
+#include "app/platform/snackbar.h"
 
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
+
+QPointer<CSnackbar> g_pSnackbar;
 
 namespace {
 
@@ -62,4 +66,24 @@ bool AskYesNoCancel(const QString &strText, bool *pbCancel)
     if (nAnswer == QMessageBox::No && pbCancel != nullptr)
         *pbCancel = true;
     return nAnswer == QMessageBox::Yes;
+}
+
+void CreateSnackbar(QWidget *pParent)
+{
+    // The parent owns the toast; without one it would show nowhere and leak.
+    if (pParent == nullptr)
+        return;
+    g_pSnackbar = new CSnackbar;
+    g_pSnackbar->setParent(pParent);
+    g_pSnackbar->setClickToDismissMode(true);
+    g_pSnackbar->setFont(pParent->font());
+}
+
+void ShowToast(const QString &strText)
+{
+    if (g_pSnackbar.isNull()) {
+        qDebug() << "Toast without snackbar:" << strText;
+        return;
+    }
+    g_pSnackbar->addMessage(strText);
 }

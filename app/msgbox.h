@@ -1,9 +1,13 @@
 #pragma once
 
 // The program-wide ways of putting a text in front of the user: modal boxes
-// for failures and questions (GUI thread only).
+// for failures and questions, and the toast (GUI thread only).
 
+#include <QPointer>
 #include <QString>
+
+class CSnackbar;
+class QWidget;
 
 // A critical box with the text and one OK button; returns once it is closed.
 void ShowMsgBox(const QString &strText);
@@ -17,3 +21,15 @@ bool AskYesNo(const QString &strText, const QString &strInfo = QString());
 // closing the box answer false and set *pbCancel; NO answers false and leaves
 // *pbCancel alone, so callers clear the flag before asking.
 bool AskYesNoCancel(const QString &strText, bool *pbCancel);
+
+// The one toast of the process. It belongs to the widget given to
+// CreateSnackbar and goes with it; the pointer then reads null.
+extern QPointer<CSnackbar> g_pSnackbar;
+
+// Creates the toast over pParent (the main window's title widget, once),
+// dismissed by a click and drawn in the parent's font.
+void CreateSnackbar(QWidget *pParent);
+
+// Queues a notice on the toast and returns at once. Before CreateSnackbar,
+// or after its parent is gone, the notice goes to the log instead.
+void ShowToast(const QString &strText);
