@@ -142,9 +142,6 @@ enum : int {
     CTRL_CMD_REPORT_VALUES = 16,
 };
 
-// The pseudo-channel of host devices; no port object exists for it.
-inline constexpr char HOST_PORT_NAME[] = "HOST";
-
 // Result texts of reads and writes that are not message-table texts.
 inline constexpr char RESULT_OK[] = "OK";
 inline constexpr char RESULT_EMPTY_DATA[] = "EMPTYDATA";

@@ -66,6 +66,9 @@ enum : quint16 {
     SIMUL_BIND = 6,
 };
 
+// The pseudo-channel of host devices; no port object exists for it.
+inline constexpr char HOST_PORT_NAME[] = "HOST";
+
 // One device of the project.
 struct DEVICE_PARA_S
 {

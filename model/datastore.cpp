@@ -1,0 +1,462 @@
+#include "model/datastore.h"
+
+#include "model/selfdata.h"
+#include "model/storecontainers.h"
+#include "model/storeids.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <tuple>
+
+using namespace store;
+
+namespace {
+
+constexpr quint16 LAST_DATA_BLOCK = DATA_BLOCK_INPUT_REGS;
+
+void RenumberRows(QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    for (int i = 0; i < lstDataCfgs.size(); ++i)
+        lstDataCfgs[i].nRowIndex = i;
+}
+
+const DEVICE_DATA_PARA_S *FindData(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs, quint32 nDataID)
+{
+    for (const DEVICE_DATA_PARA_S &stDataCfg : lstDataCfgs) {
+        if (stDataCfg.ID == nDataID)
+            return &stDataCfg;
+    }
+    return nullptr;
+}
+
+int FindDataIndex(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs, quint32 nDataID)
+{
+    for (int i = 0; i < lstDataCfgs.size(); ++i) {
+        if (lstDataCfgs.at(i).ID == nDataID)
+            return i;
+    }
+    return -1;
+}
+
+bool IsSelfDataID(quint32 nDataID)
+{
+    return nDataID >= SELF_DATA_ID_BASE;
+}
+
+bool AddrLess(const DEVICE_DATA_PARA_S &a, const DEVICE_DATA_PARA_S &b)
+{
+    return std::tie(a.Addr, a.BitOffset, a.BitNum) < std::tie(b.Addr, b.BitOffset, b.BitNum);
+}
+
+// Looks up the device by name, then the first of its data points that
+// bMatch accepts; the device lock and the data-point lock are taken one
+// after the other.
+template <typename Match>
+bool FindDataCfgOfDevice(const QString &strDeviceName, quint32 &nDeviceID,
+                         DEVICE_DATA_PARA_S &stDataCfg, Match bMatch)
+{
+    nDeviceID = 0;
+    {
+        QMutexLocker objLock(&g_mtxDeviceCfg);
+        const auto it = std::find_if(g_lstDeviceCfg.cbegin(), g_lstDeviceCfg.cend(),
+                                     [&](const DEVICE_PARA_S &stCfg) { return stCfg.Name == strDeviceName; });
+        if (it == g_lstDeviceCfg.cend())
+            return false;
+        nDeviceID = it->ID;
+    }
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto itList = g_hashDataCfg.constFind(nDeviceID);
+    if (itList == g_hashDataCfg.constEnd())
+        return false;
+    const auto it = std::find_if(itList->cbegin(), itList->cend(), bMatch);
+    if (it == itList->cend())
+        return false;
+    stDataCfg = *it;
+    return true;
+}
+
+} // namespace
+
+quint32 NewDataID(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    return NextStoreID(lstDataCfgs, MAX_DEVICE_DATA_ID);
+}
+
+void InsertDeviceDataCfg(quint32 nDeviceID, DEVICE_DATA_PARA_S &stDataCfg, int nRow)
+{
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs{stDataCfg};
+    InsertDeviceDataCfgs(nDeviceID, lstDataCfgs, nRow);
+    stDataCfg.ID = lstDataCfgs.first().ID;
+}
+
+void InsertDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nRow)
+{
+    if (nDeviceID == 0)
+        return;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    // A row outside the list would corrupt it; the nearest end is taken.
+    const int nAt = qBound(0, nRow, lstStored.size());
+    for (int k = 0; k < lstDataCfgs.size(); ++k) {
+        lstDataCfgs[k].ID = NewDataID(lstStored);
+        lstStored.insert(nAt + k, lstDataCfgs.at(k));
+    }
+    RenumberRows(lstStored);
+}
+
+void SetDataCfgDefaults(DEVICE_DATA_PARA_S &stDataCfg)
+{
+    if (stDataCfg.BLOCK > LAST_DATA_BLOCK)
+        return;
+    const bool bBits = stDataCfg.BLOCK == DATA_BLOCK_COILS || stDataCfg.BLOCK == DATA_BLOCK_DISCRETE_INPUTS;
+
+    DEVICE_DATA_PARA_S stNew;
+    stNew.BLOCK = stDataCfg.BLOCK;
+    stNew.ENUMS = stDataCfg.ENUMS;
+    stNew.GROUPS = stDataCfg.GROUPS;
+    stNew.Name = stNew.Unit = stNew.Range = stNew.CmdValue = QStringLiteral("--");
+    stNew.Size = 1;
+    stNew.BitNum = bBits ? 1 : 16;
+    stNew.PointNum = bBits ? 0 : 1;
+    stNew.ShowType = bBits ? SHOW_TYPE_BINARY : SHOW_TYPE_FLOAT;
+    stNew.PrtcTYPE = bBits ? PRTC_TYPE_BIT : PRTC_TYPE_UINT;
+    stNew.WordOder = bBits ? 0 : 1;
+    stNew.IsBRead = 1;
+    stNew.Gain = 1.0;
+    stNew.Time = 2000;
+    stNew.VALUE.Coef_a = stNew.VALUE.Coef_b = stNew.VALUE.Coef_c = stNew.VALUE.Coef_d =
+        stNew.VALUE.Coef_e = QStringLiteral("0");
+    stNew.VALUE.XInvl = 1000;
+    stDataCfg = stNew;
+}
+
+void InitNewDataCfg(quint32 nDeviceID, DEVICE_DATA_PARA_S &stDataCfg, int nRow)
+{
+    if (nRow >= 0) {
+        QMutexLocker objLock(&g_mtxDataCfg);
+        const auto it = g_hashDataCfg.constFind(nDeviceID);
+        if (it != g_hashDataCfg.constEnd() && !it->isEmpty()) {
+            stDataCfg = it->at(qMin(nRow, it->size() - 1));
+            return;
+        }
+    }
+    stDataCfg.BLOCK = DATA_BLOCK_HOLDING_REGS;
+    SetDataCfgDefaults(stDataCfg);
+}
+
+bool SetDeviceDataCfg(quint32 nDeviceID, const DEVICE_DATA_PARA_S &stDataCfg)
+{
+    bool bHasDevice = false;
+    {
+        QMutexLocker objLock(&g_mtxDataCfg);
+        const auto it = g_hashDataCfg.find(nDeviceID);
+        bHasDevice = it != g_hashDataCfg.end();
+        const int nIndex = bHasDevice ? FindDataIndex(*it, stDataCfg.ID) : -1;
+        if (nIndex >= 0) {
+            (*it)[nIndex] = stDataCfg;
+            (*it)[nIndex].nRowIndex = nIndex;
+            return true;
+        }
+    }
+    if (bHasDevice)
+        qDebug().noquote() << "Can't Find Device Data Cfg:" << nDeviceID << stDataCfg.Name;
+    else
+        qDebug().noquote() << "Can't Find Device Cfg:" << nDeviceID;
+    return false;
+}
+
+void SetDeviceDataColor(quint32 nDeviceID, quint32 nDataID, const QString &strColor)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.find(nDeviceID);
+    if (it == g_hashDataCfg.end())
+        return;
+    const int nIndex = FindDataIndex(*it, nDataID);
+    if (nIndex >= 0)
+        (*it)[nIndex].Color = strColor;
+}
+
+void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.find(nDeviceID);
+    if (it == g_hashDataCfg.end())
+        return;
+    for (quint32 nDataID : lstDataIDs) {
+        const int nIndex = FindDataIndex(*it, nDataID);
+        if (nIndex >= 0)
+            it->removeAt(nIndex);
+        // The store's one nested pair: data-point lock, then history lock.
+        QMutexLocker objHisLock(&g_mtxHisData);
+        const auto itHis = g_mapHisData.find(nDeviceID);
+        if (itHis != g_mapHisData.end())
+            itHis->removeOne(nDataID);
+    }
+    RenumberRows(*it);
+}
+
+void ClearDeviceDataCfgs(quint32 nDeviceID)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.find(nDeviceID);
+    if (it != g_hashDataCfg.end())
+        it->clear();
+}
+
+bool GetDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    lstDataCfgs.clear();
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return false;
+    lstDataCfgs = *it;
+    return true;
+}
+
+bool GetDeviceDataCfg(quint32 nDeviceID, quint32 nDataID, DEVICE_DATA_PARA_S &stDataCfg)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return false;
+    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    if (!pData)
+        return false;
+    stDataCfg = *pData;
+    return true;
+}
+
+bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
+                            QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return false;
+    bool bAllFound = true;
+    for (quint32 nDataID : lstDataIDs) {
+        const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+        if (pData)
+            lstDataCfgs.append(*pData);
+        else
+            bAllFound = false;
+    }
+    return bAllFound;
+}
+
+QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,
+                                                   quint16 nFirstAddr, quint16 nCount)
+{
+    QList<DEVICE_DATA_PARA_S> lstInRange;
+    // In 32 bits, so a range or a point reaching past address 65535 does not wrap.
+    const quint32 nEnd = quint32(nFirstAddr) + nCount;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return lstInRange;
+    for (const DEVICE_DATA_PARA_S &stDataCfg : *it) {
+        if (stDataCfg.BLOCK == nBlock && stDataCfg.Addr >= nFirstAddr
+            && quint32(stDataCfg.Addr) + stDataCfg.Size <= nEnd)
+            lstInRange.append(stDataCfg);
+    }
+    return lstInRange;
+}
+
+bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
+                             QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return false;
+    QList<DEVICE_DATA_PARA_S> lstNamed;
+    for (quint32 nDataID : lstDataIDs) {
+        const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+        if (!pData)
+            return false;
+        lstNamed.append(*pData);
+    }
+    lstDataCfgs = lstNamed;
+    for (const DEVICE_DATA_PARA_S &stOther : *it) {
+        for (const DEVICE_DATA_PARA_S &stNamed : qAsConst(lstNamed)) {
+            if (stOther.BLOCK == stNamed.BLOCK && stOther.Addr == stNamed.Addr
+                && stOther.Size == stNamed.Size
+                && (stOther.BitOffset != stNamed.BitOffset || stOther.BitNum != stNamed.BitNum))
+                lstDataCfgs.append(stOther);
+        }
+    }
+    return true;
+}
+
+QString GetDataName(quint32 nDeviceID, quint32 nDataID)
+{
+    if (IsSelfDataID(nDataID)) {
+        SELF_DATA_INFO_S stInfo;
+        return GetSelfDataInfo(nDataID, stInfo) ? stInfo.strName : QString();
+    }
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return QString();
+    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    return pData ? pData->Name : QString();
+}
+
+int GetDataRowIndex(quint32 nDeviceID, quint32 nDataID)
+{
+    if (IsSelfDataID(nDataID))
+        return -1;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return -1;
+    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    return pData ? pData->nRowIndex : -1;
+}
+
+int GetDataShowType(quint32 nDeviceID, quint32 nDataID)
+{
+    if (IsSelfDataID(nDataID)) {
+        SELF_DATA_INFO_S stInfo;
+        return GetSelfDataInfo(nDataID, stInfo) ? int(stInfo.nShowType) : -1;
+    }
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return -1;
+    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    return pData ? int(pData->ShowType) : -1;
+}
+
+bool FindDataCfgByName(const QString &strDeviceName, const QString &strDataName,
+                       quint32 &nDeviceID, DEVICE_DATA_PARA_S &stDataCfg)
+{
+    return FindDataCfgOfDevice(strDeviceName, nDeviceID, stDataCfg,
+                               [&](const DEVICE_DATA_PARA_S &stData) { return stData.Name == strDataName; });
+}
+
+bool FindDataCfgByAddr(const QString &strDeviceName, quint16 nBlock, quint16 nAddr,
+                       quint32 &nDeviceID, DEVICE_DATA_PARA_S &stDataCfg)
+{
+    return FindDataCfgOfDevice(strDeviceName, nDeviceID, stDataCfg, [&](const DEVICE_DATA_PARA_S &stData) {
+        return stData.BLOCK == nBlock && stData.Addr == nAddr;
+    });
+}
+
+bool IsDataCfgExist(quint32 nDeviceID, quint32 nDataID)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    return it != g_hashDataCfg.constEnd() && FindData(*it, nDataID);
+}
+
+bool IsDataCycleRead(quint32 nDeviceID, quint32 nDataID)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return false;
+    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    return pData && pData->IsBRead != 0;
+}
+
+QList<DEVICE_DATA_PARA_S> SortBlockDataCfgs(quint16 nBlock, const QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
+{
+    // Each record goes before the first one that is not smaller, so records
+    // with equal keys come out in reverse list order.
+    QList<DEVICE_DATA_PARA_S> lstSorted;
+    for (const DEVICE_DATA_PARA_S &stDataCfg : lstDataCfgs) {
+        if (stDataCfg.BLOCK != nBlock)
+            continue;
+        const auto it = std::lower_bound(lstSorted.begin(), lstSorted.end(), stDataCfg, AddrLess);
+        lstSorted.insert(it, stDataCfg);
+    }
+    return lstSorted;
+}
+
+void SortDeviceDataCfgsByBlock(quint32 nDeviceID)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.find(nDeviceID);
+    if (it == g_hashDataCfg.end())
+        return;
+    QList<DEVICE_DATA_PARA_S> lstSorted;
+    for (quint16 nBlock = 0; nBlock <= LAST_DATA_BLOCK; ++nBlock)
+        lstSorted += SortBlockDataCfgs(nBlock, *it);
+    // Points of an unknown block (read from a hand-edited profile) are kept
+    // at the end rather than dropped.
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(*it)) {
+        if (stDataCfg.BLOCK > LAST_DATA_BLOCK)
+            lstSorted.append(stDataCfg);
+    }
+    RenumberRows(lstSorted);
+    *it = lstSorted;
+}
+
+void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
+{
+    if (nDeviceID == 0)
+        return;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    QList<DEVICE_DATA_PARA_S> lstOrdered;
+    QSet<quint32> setTaken;
+    for (quint32 nDataID : lstDataIDs) {
+        // A repeated ID would duplicate the data point.
+        if (setTaken.contains(nDataID))
+            continue;
+        const DEVICE_DATA_PARA_S *pData = FindData(lstStored, nDataID);
+        if (pData) {
+            lstOrdered.append(*pData);
+            setTaken.insert(nDataID);
+        }
+    }
+    RenumberRows(lstOrdered);
+    lstStored = lstOrdered;
+}
+
+void RenumberDeviceDataCfgs(quint32 nDeviceID)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.find(nDeviceID);
+    if (it == g_hashDataCfg.end())
+        return;
+    for (int i = 0; i < it->size(); ++i) {
+        (*it)[i].ID = quint32(i) + 1;
+        (*it)[i].nRowIndex = i;
+    }
+}
+
+bool SyncDeviceDataCfgs(quint32 nSrcDeviceID, quint32 nDstDeviceID)
+{
+    {
+        QMutexLocker objLock(&g_mtxDataCfg);
+        const auto it = g_hashDataCfg.constFind(nSrcDeviceID);
+        if (it == g_hashDataCfg.constEnd()) {
+            objLock.unlock();
+            qDebug().noquote() << "ERROR: Syn Device Data Cfg:" << nDstDeviceID;
+            return false;
+        }
+        const QList<DEVICE_DATA_PARA_S> lstSrc = *it;
+        g_hashDataCfg.insert(nDstDeviceID, lstSrc);
+    }
+    QMutexLocker objLock(&g_mtxDeviceCfg);
+    QStringList lstGroups;
+    for (const DEVICE_PARA_S &stCfg : qAsConst(g_lstDeviceCfg)) {
+        if (stCfg.ID == nSrcDeviceID) {
+            lstGroups = stCfg.GROUPS;
+            break;
+        }
+    }
+    for (DEVICE_PARA_S &stCfg : g_lstDeviceCfg) {
+        if (stCfg.ID == nDstDeviceID) {
+            stCfg.GROUPS = lstGroups;
+            break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The project store's data points: one ordered list per device, each record
+// carrying its row index (its position in the list), which every operation
+// that inserts, removes or reorders records rewrites. Lookups answer false,
+// -1 or empty for devices or data IDs not in the store.
+
+#include "model/configrecords.h"
+
+#include <QList>
+#include <QString>
+
+quint32 NewDataID(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+void InsertDeviceDataCfg(quint32 nDeviceID, DEVICE_DATA_PARA_S &stDataCfg, int nRow);
+void InsertDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nRow);
+void SetDataCfgDefaults(DEVICE_DATA_PARA_S &stDataCfg);
+void InitNewDataCfg(quint32 nDeviceID, DEVICE_DATA_PARA_S &stDataCfg, int nRow);
+
+bool SetDeviceDataCfg(quint32 nDeviceID, const DEVICE_DATA_PARA_S &stDataCfg);
+void SetDeviceDataColor(quint32 nDeviceID, quint32 nDataID, const QString &strColor);
+void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+void ClearDeviceDataCfgs(quint32 nDeviceID);
+
+bool GetDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+bool GetDeviceDataCfg(quint32 nDeviceID, quint32 nDataID, DEVICE_DATA_PARA_S &stDataCfg);
+bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
+                            QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,
+                                                   quint16 nFirstAddr, quint16 nCount);
+bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
+                             QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+QString GetDataName(quint32 nDeviceID, quint32 nDataID);
+int GetDataRowIndex(quint32 nDeviceID, quint32 nDataID);
+int GetDataShowType(quint32 nDeviceID, quint32 nDataID);
+bool FindDataCfgByName(const QString &strDeviceName, const QString &strDataName,
+                       quint32 &nDeviceID, DEVICE_DATA_PARA_S &stDataCfg);
+bool FindDataCfgByAddr(const QString &strDeviceName, quint16 nBlock, quint16 nAddr,
+                       quint32 &nDeviceID, DEVICE_DATA_PARA_S &stDataCfg);
+bool IsDataCfgExist(quint32 nDeviceID, quint32 nDataID);
+bool IsDataCycleRead(quint32 nDeviceID, quint32 nDataID);
+
+QList<DEVICE_DATA_PARA_S> SortBlockDataCfgs(quint16 nBlock, const QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+void SortDeviceDataCfgsByBlock(quint32 nDeviceID);
+void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+void RenumberDeviceDataCfgs(quint32 nDeviceID);
+bool SyncDeviceDataCfgs(quint32 nSrcDeviceID, quint32 nDstDeviceID);

@@ -1,0 +1,52 @@
+#pragma once
+
+// The containers of the project store and their locks, shared by the store's
+// source files; the rest of the program reaches them only through the store's
+// functions.
+//
+// Each mutex guards its own container and is plain (non-recursive). An
+// operation holds one of them at a time, with one exception: the data-point
+// lock may be held while the history lock is taken, in that order only.
+// Pages, chips, alarm type names and the flow-file path are used by the GUI
+// thread alone and have no lock. The channel vectors are the port settings
+// store's, under its own lock.
+
+#include "model/configrecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+namespace store {
+
+extern QMutex g_mtxDeviceCfg;
+extern QList<DEVICE_PARA_S> g_lstDeviceCfg;
+
+extern QMutex g_mtxSelfCmd;
+extern QHash<quint32, QList<SELF_CMD_PARA_S>> g_hashSelfCmd;
+
+extern QMutex g_mtxDataCfg;
+extern QHash<quint32, QList<DEVICE_DATA_PARA_S>> g_hashDataCfg;
+
+extern QMutex g_mtxHisData;
+extern QMap<quint32, QList<quint32>> g_mapHisData;
+
+extern QMutex g_mtxCurveData;
+extern QList<CURVE_DATA_PARA_S> g_lstCurveData;
+
+extern QMutex g_mtxAlarmCfg;
+extern QMap<quint32, ALARM_PARA_S> g_mapAlarmCfg;
+extern QStringList g_lstAlarmType;
+
+extern QMutex g_mtxMqttLink;
+extern QList<MQTT_LINK_PARA_S> g_lstMqttLink;
+
+extern QList<PAGE_PARA_S> g_lstPageCfg;
+extern QList<CHIP_PARA_S> g_lstChipCfg;
+
+extern QString g_strFlowFilePath;
+
+} // namespace store
