@@ -2,17 +2,33 @@
 
 set(KORVANT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Sanitizer builds: the flags, and the run-time options every test and the
+# processes it starts inherit (KORVANT_SANITIZER_ENV, a list of VAR=value).
+set(KORVANT_SANITIZER_DIR "${CMAKE_CURRENT_LIST_DIR}/sanitizers")
 set(KORVANT_SANITIZER_FLAGS "")
+set(KORVANT_SANITIZER_ENV "")
 if(KORVANT_ASAN)
   set(KORVANT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(KORVANT_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${KORVANT_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
 elseif(KORVANT_TSAN)
   set(KORVANT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  set(KORVANT_SANITIZER_ENV
+    "TSAN_OPTIONS=suppressions=${KORVANT_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
 endif()
 
 function(korvant_apply_options target)
   target_compile_options(${target} PRIVATE ${KORVANT_WARNINGS} ${KORVANT_SANITIZER_FLAGS})
   target_link_options(${target} PRIVATE ${KORVANT_SANITIZER_FLAGS})
   target_compile_definitions(${target} PRIVATE QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
+  get_target_property(type ${target} TYPE)
+  if(KORVANT_TSAN AND type STREQUAL "EXECUTABLE")
+    # Lets ThreadSanitizer see Qt's locks (Qt itself is not instrumented).
+    target_sources(${target} PRIVATE "${KORVANT_SANITIZER_DIR}/tsanqtsync.cpp")
+    target_link_libraries(${target} PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
+  endif()
 endfunction()
 
 # korvant_library(<folder> [DEPS <targets>...] [EXCLUDE <files>...])

@@ -1,0 +1,228 @@
+// Linked into every executable of a ThreadSanitizer build. Qt itself is not
+// instrumented, so ThreadSanitizer cannot see that QMutex, QReadWriteLock,
+// QWaitCondition, QThread::wait and posted events (queued signals) order
+// memory accesses, and reports every access they guard as a race. These
+// definitions take the place of Qt's for the calls our code makes (and of
+// glib's for the wake-up Qt makes when it posts an event), call the real
+// function, and tell ThreadSanitizer about the acquire or release.
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QThread>
+#include <QVariant>
+#include <QWaitCondition>
+
+#include <sanitizer/tsan_interface.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <memory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+template <typename Fn>
+Fn QtFunction(const char *pSymbol)
+{
+    void *pFunc = dlsym(RTLD_NEXT, pSymbol);
+    if (!pFunc) {
+        std::fprintf(stderr, "tsanqtsync: %s not found in Qt\n", pSymbol);
+        std::abort();
+    }
+    return reinterpret_cast<Fn>(pFunc);
+}
+
+#define KORVANT_QT_FUNCTION(name, symbol, type) \
+    static const auto name = QtFunction<type>(symbol)
+
+struct GMainContextTag;
+
+// Posting an event wakes the receiving thread's glib context after the event
+// is queued (the release below); the receiving thread acquires its own
+// context before it delivers each event.
+GMainContextTag *CurrentThreadContext()
+{
+    KORVANT_QT_FUNCTION(pThreadDefault, "g_main_context_get_thread_default", GMainContextTag *(*)());
+    KORVANT_QT_FUNCTION(pDefault, "g_main_context_default", GMainContextTag *(*)());
+    GMainContextTag *pContext = pThreadDefault();
+    return pContext ? pContext : pDefault();
+}
+
+bool AcquireBeforeDelivery(void **)
+{
+    __tsan_acquire(CurrentThreadContext());
+    return false;
+}
+
+const bool s_bDeliveryHooked = QInternal::registerCallback(QInternal::EventNotifyCallback,
+                                                           AcquireBeforeDelivery);
+
+} // namespace
+
+extern "C" void g_main_context_wakeup(GMainContextTag *pContext)
+{
+    KORVANT_QT_FUNCTION(pReal, "g_main_context_wakeup", void (*)(GMainContextTag *));
+    __tsan_release(pContext);
+    pReal(pContext);
+}
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN6QMutex4lockEv", void (*)(QMutex *));
+    pReal(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int nTimeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN6QMutex7tryLockEi", bool (*)(QMutex *, int));
+    const bool bLocked = pReal(this, nTimeout);
+    if (bLocked)
+        __tsan_acquire(this);
+    return bLocked;
+}
+
+void QMutex::unlock() noexcept
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN6QMutex6unlockEv", void (*)(QMutex *));
+    __tsan_release(this);
+    pReal(this);
+}
+
+// QBasicMutex locks inline through an atomic (instrumented in our code) and
+// falls back to these two when contended.
+void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN11QBasicMutex12lockInternalEv", void (*)(QBasicMutex *));
+    pReal(this);
+    __tsan_acquire(this);
+}
+
+bool QBasicMutex::lockInternal(int nTimeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN11QBasicMutex12lockInternalEi", bool (*)(QBasicMutex *, int));
+    const bool bLocked = pReal(this, nTimeout);
+    if (bLocked)
+        __tsan_acquire(this);
+    return bLocked;
+}
+
+void QBasicMutex::unlockInternal() noexcept
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN11QBasicMutex14unlockInternalEv", void (*)(QBasicMutex *));
+    __tsan_release(this);
+    pReal(this);
+}
+
+void QReadWriteLock::lockForRead()
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QReadWriteLock11lockForReadEv", void (*)(QReadWriteLock *));
+    pReal(this);
+    __tsan_acquire(this);
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QReadWriteLock12lockForWriteEv", void (*)(QReadWriteLock *));
+    pReal(this);
+    __tsan_acquire(this);
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    return tryLockForRead(0);
+}
+
+bool QReadWriteLock::tryLockForRead(int nTimeout)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QReadWriteLock14tryLockForReadEi", bool (*)(QReadWriteLock *, int));
+    const bool bLocked = pReal(this, nTimeout);
+    if (bLocked)
+        __tsan_acquire(this);
+    return bLocked;
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    return tryLockForWrite(0);
+}
+
+bool QReadWriteLock::tryLockForWrite(int nTimeout)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QReadWriteLock15tryLockForWriteEi", bool (*)(QReadWriteLock *, int));
+    const bool bLocked = pReal(this, nTimeout);
+    if (bLocked)
+        __tsan_acquire(this);
+    return bLocked;
+}
+
+void QReadWriteLock::unlock()
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QReadWriteLock6unlockEv", void (*)(QReadWriteLock *));
+    __tsan_release(this);
+    pReal(this);
+}
+
+// A wait unlocks the mutex inside Qt and locks it again before it returns.
+bool QWaitCondition::wait(QMutex *pMutex, QDeadlineTimer objDeadline)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer",
+                        bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer));
+    __tsan_release(pMutex);
+    const bool bWoken = pReal(this, pMutex, objDeadline);
+    __tsan_acquire(pMutex);
+    return bWoken;
+}
+
+bool QWaitCondition::wait(QMutex *pMutex, unsigned long nTime)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN14QWaitCondition4waitEP6QMutexm",
+                        bool (*)(QWaitCondition *, QMutex *, unsigned long));
+    __tsan_release(pMutex);
+    const bool bWoken = pReal(this, pMutex, nTime);
+    __tsan_acquire(pMutex);
+    return bWoken;
+}
+
+// Everything a thread did happens before a wait() that sees it finished: the
+// finished signal, emitted in the thread as it ends, is the release.
+// start() returns only once the thread has its event dispatcher: an event
+// posted before that wakes nothing, so its release would be missing.
+void QThread::start(Priority enPriority)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread5startENS_8PriorityE", void (*)(QThread *, Priority));
+    static const char *const s_pHooked = "_korvant_tsan_finished_hooked";
+    if (!property(s_pHooked).toBool()) {
+        setProperty(s_pHooked, true);
+        connect(this, &QThread::finished, [pThread = this] { __tsan_release(pThread); });
+    }
+    auto pStarted = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection objConn =
+        connect(this, &QThread::started, [pStarted] { pStarted->store(true); });
+    pReal(this, enPriority);
+    while (!pStarted->load() && isRunning())
+        yieldCurrentThread();
+    disconnect(objConn);
+}
+
+bool QThread::wait(QDeadlineTimer objDeadline)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread4waitE14QDeadlineTimer", bool (*)(QThread *, QDeadlineTimer));
+    const bool bFinished = pReal(this, objDeadline);
+    if (bFinished)
+        __tsan_acquire(this);
+    return bFinished;
+}
+
+bool QThread::wait(unsigned long nTime)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread4waitEm", bool (*)(QThread *, unsigned long));
+    const bool bFinished = pReal(this, nTime);
+    if (bFinished)
+        __tsan_acquire(this);
+    return bFinished;
+}
