@@ -1,0 +1,15 @@
+#pragma once
+
+// The wall clock that time-dependent behaviour reads (the log's month, time
+// texts, day starts). Tests replace its source to cross a month or a day
+// without waiting for one.
+
+#include <QDateTime>
+
+using ClockSource = QDateTime (*)();
+
+// The current local date and time from the installed source.
+QDateTime CurrentDateTime();
+
+// Installs another source for every thread; null restores the system clock.
+void SetClockSource(ClockSource pSource);

@@ -1,0 +1,19 @@
+#pragma once
+
+// The process-wide Qt message handler. While the swlog setting is on, every
+// debug, warning and critical message of every thread becomes one line
+// "yyyy-MM-dd hh:mm:ss::text" of the month's file
+// <application directory>/log_file/Korvant_Log_yyyyMM.txt.
+
+#include <QString>
+#include <QtGlobal>
+
+// The directory whose log_file folder takes the monthly files. Set once,
+// before the handler is installed.
+void SetLogAppDir(const QString &strAppDir);
+
+void LogMessageHandler(QtMsgType enType, const QMessageLogContext &objContext,
+                       const QString &strMsg);
+
+// Closes the open file; main calls it last at shut-down.
+void CloseLogFile();

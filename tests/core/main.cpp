@@ -1,0 +1,14 @@
+#include <QCoreApplication>
+
+// Each test class of this area runs in turn inside one application object.
+int RunUtilityTest(int argc, char *argv[]);
+int RunLogHandlerTest(int argc, char *argv[]);
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication objApp(argc, argv);
+    int nStatus = 0;
+    for (auto pRun : {RunUtilityTest, RunLogHandlerTest})
+        nStatus |= pRun(argc, argv);
+    return nStatus;
+}

@@ -1,0 +1,272 @@
+#include "app/clock.h"
+#include "app/loghandler.h"
+#include "app/syspara.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QDateTime January()
+{
+    return QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59));
+}
+
+QDateTime February()
+{
+    return QDateTime(QDate(2024, 2, 1), QTime(0, 0, 0));
+}
+
+// A clock that logs while the handler asks it for the time.
+QDateTime LoggingClock()
+{
+    qDebug("asked for the time");
+    return January();
+}
+
+QStringList ReadLines(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return {};
+    const QString strText = QString::fromUtf8(objFile.readAll());
+    QStringList objLines = strText.split('\n');
+    if (objLines.last().isEmpty())
+        objLines.removeLast();
+    return objLines;
+}
+
+// Logs numbered lines until told to stop.
+class CLogWriter : public QThread
+{
+public:
+    CLogWriter(int nWriter, int nLines, int nPadSize = 150)
+        : m_nWriter(nWriter), m_nLines(nLines), m_nPadSize(nPadSize)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        const QByteArray objPad(m_nPadSize, 'x');
+        for (int i = 0; i < m_nLines; ++i) {
+            qDebug("W%d L%d %s", m_nWriter, i, objPad.constData());
+            // Outside the log's own write, the one place a terminate can land.
+            pthread_testcancel();
+        }
+    }
+
+private:
+    int m_nWriter;
+    int m_nLines;
+    int m_nPadSize;
+};
+
+} // namespace
+
+class LogHandlerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void messageBecomesOneLineOfTheMonthFile_data();
+    void messageBecomesOneLineOfTheMonthFile();
+    void firstMessageOfNewMonthGoesToNewFile();
+    void noFileIsCreatedWhileLoggingIsOff();
+    void unopenableFileLosesOnlyThatMessage();
+    void messageRaisedInsideHandlerIsDropped();
+    void manyThreadsAcrossMonthChangeWriteWholeLines();
+    void terminatedWriterLeavesLogUsable();
+    void fatalMessageEndsProgramWithoutLine_data();
+    void fatalMessageEndsProgramWithoutLine();
+
+private:
+    QString LogPath(const QString &strMonth) const
+    {
+        return m_pDir->path() + "/log_file/Korvant_Log_" + strMonth + ".txt";
+    }
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    QtMessageHandler m_pPrevHandler = nullptr;
+};
+
+void LogHandlerTest::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+    QVERIFY(QDir(m_pDir->path()).mkdir("log_file"));
+    g_stSysPara.swlog = 1;
+    SetClockSource(January);
+    SetLogAppDir(m_pDir->path());
+    m_pPrevHandler = qInstallMessageHandler(LogMessageHandler);
+}
+
+void LogHandlerTest::cleanup()
+{
+    qInstallMessageHandler(m_pPrevHandler);
+    CloseLogFile();
+    SetClockSource(nullptr);
+    g_stSysPara.swlog = 1;
+    m_pDir.reset();
+}
+
+void LogHandlerTest::messageBecomesOneLineOfTheMonthFile_data()
+{
+    QTest::addColumn<int>("nType");
+    QTest::addColumn<QString>("strMsg");
+    QTest::addColumn<QString>("strLine");
+    QTest::newRow("debug") << int(QtDebugMsg) << "Codec For Locale: UTF-8"
+                           << "2024-01-31 23:59:59::Codec For Locale: UTF-8";
+    QTest::newRow("warning") << int(QtWarningMsg) << "w" << "2024-01-31 23:59:59::w";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "c" << "2024-01-31 23:59:59::c";
+    QTest::newRow("placeholders and Chinese kept")
+        << int(QtDebugMsg) << QString::fromUtf8("温度 %1 %2") << QString::fromUtf8("2024-01-31 23:59:59::温度 %1 %2");
+    QTest::newRow("info not written") << int(QtInfoMsg) << "i" << "";
+}
+
+void LogHandlerTest::messageBecomesOneLineOfTheMonthFile()
+{
+    QFETCH(int, nType);
+    QFETCH(QString, strMsg);
+    QFETCH(QString, strLine);
+    LogMessageHandler(QtMsgType(nType), QMessageLogContext(), strMsg);
+    if (strLine.isEmpty()) {
+        QVERIFY(!QFile::exists(LogPath("202401")));
+        return;
+    }
+    QFile objFile(LogPath("202401"));
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    QCOMPARE(objFile.readAll(), (strLine + "\n").toUtf8());
+}
+
+void LogHandlerTest::firstMessageOfNewMonthGoesToNewFile()
+{
+    qDebug("last of January");
+    SetClockSource(February);
+    qDebug("first of February");
+    QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::last of January"});
+    QCOMPARE(ReadLines(LogPath("202402")), QStringList{"2024-02-01 00:00:00::first of February"});
+}
+
+void LogHandlerTest::noFileIsCreatedWhileLoggingIsOff()
+{
+    g_stSysPara.swlog = 0;
+    qDebug("not written");
+    qWarning("not written");
+    QVERIFY(QDir(m_pDir->path() + "/log_file").isEmpty());
+}
+
+void LogHandlerTest::unopenableFileLosesOnlyThatMessage()
+{
+    QVERIFY(QDir(m_pDir->path() + "/log_file").removeRecursively());
+    qDebug("lost");
+    QVERIFY(QDir(m_pDir->path()).mkdir("log_file"));
+    qDebug("kept");
+    QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::kept"});
+}
+
+void LogHandlerTest::messageRaisedInsideHandlerIsDropped()
+{
+    SetClockSource(LoggingClock);
+    qDebug("outer");
+    QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::outer"});
+}
+
+void LogHandlerTest::manyThreadsAcrossMonthChangeWriteWholeLines()
+{
+    const int nWriters = 8;
+    const int nLines = 400;
+    std::vector<std::unique_ptr<CLogWriter>> vecWriters;
+    for (int i = 0; i < nWriters; ++i)
+        vecWriters.push_back(std::make_unique<CLogWriter>(i, nLines));
+    for (auto &pWriter : vecWriters)
+        pWriter->start();
+    QThread::msleep(5);
+    SetClockSource(February);
+    for (auto &pWriter : vecWriters)
+        QVERIFY(pWriter->wait(20000));
+
+    const QRegularExpression objPattern("^2024-0(1-31 23:59:59|2-01 00:00:00)::W(\\d+) L(\\d+) x{150}$");
+    QSet<QString> objSeen;
+    const QStringList objLines = ReadLines(LogPath("202401")) + ReadLines(LogPath("202402"));
+    for (const QString &strLine : objLines) {
+        const QRegularExpressionMatch objMatch = objPattern.match(strLine);
+        QVERIFY2(objMatch.hasMatch(), qPrintable("broken line: " + strLine.left(80)));
+        objSeen.insert(objMatch.captured(2) + "/" + objMatch.captured(3));
+    }
+    QCOMPARE(objLines.size(), nWriters * nLines);
+    QCOMPARE(objSeen.size(), nWriters * nLines);
+}
+
+void LogHandlerTest::terminatedWriterLeavesLogUsable()
+{
+    // Long lines keep the writer inside the log's write most of the time, so
+    // the terminate usually arrives there.
+    const QString strPath = LogPath("202401");
+    for (int nRound = 0; nRound < 5; ++nRound) {
+        CLogWriter objWriter(nRound, 1000, 16384);
+        const qint64 nSizeBefore = QFileInfo(strPath).size();
+        objWriter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strPath).size() > nSizeBefore + 256 * 1024
+                                     || objWriter.isFinished(), 5000);
+        objWriter.terminate();
+        QVERIFY(objWriter.wait(5000));
+        qDebug("after round %d", nRound);
+    }
+    const QRegularExpression objPattern("^2024-01-31 23:59:59::(W\\d+ L\\d+ x{16384}|after round \\d+)$");
+    const QStringList objLines = ReadLines(strPath);
+    for (const QString &strLine : objLines)
+        QVERIFY2(objPattern.match(strLine).hasMatch(), qPrintable("broken line: " + strLine.left(80)));
+    QCOMPARE(objLines.last(), QString("2024-01-31 23:59:59::after round 4"));
+}
+
+void LogHandlerTest::fatalMessageEndsProgramWithoutLine_data()
+{
+    QTest::addColumn<QString>("strSwLog");
+    QTest::addColumn<QStringList>("objLines");
+    QTest::newRow("log on") << "1" << QStringList{"::before the fatal message"};
+    QTest::newRow("log off") << "0" << QStringList{};
+}
+
+void LogHandlerTest::fatalMessageEndsProgramWithoutLine()
+{
+    QFETCH(QString, strSwLog);
+    QFETCH(QStringList, objLines);
+    QProcess objProc;
+    objProc.start(LOG_FATAL_HELPER, {m_pDir->path(), strSwLog});
+    QVERIFY(objProc.waitForFinished(10000));
+    QCOMPARE(objProc.exitStatus(), QProcess::CrashExit);
+    QVERIFY(objProc.readAllStandardError().contains("fatal message"));
+
+    const QStringList objFiles = QDir(m_pDir->path() + "/log_file").entryList(QDir::Files);
+    QCOMPARE(objFiles.size(), objLines.size());
+    if (objLines.isEmpty())
+        return;
+    const QStringList objWritten = ReadLines(m_pDir->path() + "/log_file/" + objFiles.first());
+    QCOMPARE(objWritten.size(), 1);
+    QVERIFY(objWritten.first().endsWith(objLines.first()));
+}
+
+int RunLogHandlerTest(int argc, char *argv[])
+{
+    LogHandlerTest objTest;
+    return QTest::qExec(&objTest, argc, argv);
+}
+
+#include "tst_loghandler.moc"
