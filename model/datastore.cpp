@@ -6,7 +6,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <tuple>
@@ -100,8 +100,14 @@ void InsertDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataC
     QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
     // A row outside the list would corrupt it; the nearest end is taken.
     const int nAt = qBound(0, nRow, lstStored.size());
+    // NewDataID of the list as it grows, without a scan per pasted record.
+    quint32 nLargest = 0;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored))
+        nLargest = qMax(nLargest, stData.ID);
     for (int k = 0; k < lstDataCfgs.size(); ++k) {
-        lstDataCfgs[k].ID = NewDataID(lstStored);
+        const quint32 nID = nLargest < MAX_DEVICE_DATA_ID ? nLargest + 1 : NewDataID(lstStored);
+        nLargest = qMax(nLargest, nID);
+        lstDataCfgs[k].ID = nID;
         lstStored.insert(nAt + k, lstDataCfgs.at(k));
     }
     RenumberRows(lstStored);
@@ -403,17 +409,18 @@ void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
         return;
     QMutexLocker objLock(&g_mtxDataCfg);
     QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    QHash<quint32, int> hashFirstRow;
+    for (int i = lstStored.size() - 1; i >= 0; --i)
+        hashFirstRow.insert(lstStored.at(i).ID, i);
     QList<DEVICE_DATA_PARA_S> lstOrdered;
-    QSet<quint32> setTaken;
     for (quint32 nDataID : lstDataIDs) {
-        // A repeated ID would duplicate the data point.
-        if (setTaken.contains(nDataID))
+        // Taking a row out of the index also keeps a repeated ID from
+        // duplicating the data point.
+        const auto it = hashFirstRow.find(nDataID);
+        if (it == hashFirstRow.end())
             continue;
-        const DEVICE_DATA_PARA_S *pData = FindData(lstStored, nDataID);
-        if (pData) {
-            lstOrdered.append(*pData);
-            setTaken.insert(nDataID);
-        }
+        lstOrdered.append(lstStored.at(*it));
+        hashFirstRow.erase(it);
     }
     RenumberRows(lstOrdered);
     lstStored = lstOrdered;
