@@ -41,10 +41,6 @@ private:
     int m_nOldState = PTHREAD_CANCEL_ENABLE;
 };
 
-// Set while this thread is inside the handler. A message raised by the file
-// layer during our own write would otherwise lock the mutex a second time.
-thread_local bool t_bInHandler = false;
-
 void WriteLine(const QString &strPath, const QByteArray &objLine)
 {
     LogFile &objLog = Log();
@@ -84,17 +80,14 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QStri
         return;
     if (enType != QtDebugMsg && enType != QtWarningMsg && enType != QtCriticalMsg)
         return;
-    if (t_bInHandler)
-        return;
-    t_bInHandler = true;
-
+    // A message raised in here (by the clock or the file layer) does not come
+    // back: Qt's message output prints it to stderr while a handler runs on
+    // the same thread, so the leaf lock below is never taken twice.
     const QDateTime objNow = CurrentDateTime();
     const QString strLine = QString("%1::%2\n").arg(objNow.toString("yyyy-MM-dd hh:mm:ss"), strMsg);
     const QString strPath = QString("%1/log_file/Korvant_Log_%2.txt")
                                 .arg(Log().strAppDir, objNow.toString("yyyyMM"));
     WriteLine(strPath, strLine.toUtf8());
-
-    t_bInHandler = false;
 }
 
 void CloseLogFile()

@@ -3,6 +3,9 @@
 // System parameters of the installation, kept in app_para.ini beside the
 // program: read once at start, written once at exit.
 
+#include "app/guardedtext.h"
+
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -35,7 +38,8 @@ struct CURVE_WIN_PARA_S
 // fields other threads read on hot paths (Language by every message lookup,
 // DataUpdateFlag by every decoded reply, swlog by every log line,
 // HisDataSaveIntvl by the core services) are atomics so those reads are
-// whole and race-free.
+// whole and race-free. The two texts other threads read (the data folder
+// by the core services, the history title by the export thread) are guarded.
 struct SYS_PARA_S
 {
     // syspara
@@ -63,8 +67,8 @@ struct SYS_PARA_S
 
     // HisData
     std::atomic<quint32> HisDataSaveIntvl{10};
-    QString HisDataTitle;
-    QString DataPath;
+    CGuardedText HisDataTitle;
+    CGuardedText DataPath;
 
     // AlarmData
     quint32 AlarmDataPopUp = 0;
@@ -77,3 +81,32 @@ struct SYS_PARA_S
 };
 
 extern SYS_PARA_S g_stSysPara;
+
+constexpr int USER_TYPE_ADMIN = 1;
+constexpr int USER_TYPE_NORMAL = 2;
+
+// Fills g_stSysPara from strAppDir/app_para.ini; missing or unreadable keys
+// keep their defaults. Called once, before the application object exists.
+void LoadSysPara(const QString &strAppDir);
+// The high-DPI attributes from Scaling; before the application object exists.
+void ApplyHighDpiSetting();
+// Writes every key back to app_para.ini; false when the file could not be written.
+bool SaveSysPara();
+
+// DataPath, or the program's directory when it is empty. Any thread.
+QString GetDataPath();
+
+// The packed lists "3-7-": numbers joined by "-".
+QList<int> GetHideColumnList();
+void SetHideColumnList(const QList<int> &objColumns);
+QList<int> GetShowPageList();
+void SetShowPageList(const QList<int> &objPages);
+
+// The current user: decided at the first call (normal user when an
+// administrator password is set, else administrator) unless set before.
+int GetUserType();
+void SetUserType(int nUserType);
+
+// With no password set only the empty candidate verifies.
+bool VerifyAdminPassword(const QString &strCandidate);
+void SetAdminPassword(const QString &strPassword);

@@ -90,7 +90,7 @@ private slots:
     void firstMessageOfNewMonthGoesToNewFile();
     void noFileIsCreatedWhileLoggingIsOff();
     void unopenableFileLosesOnlyThatMessage();
-    void messageRaisedInsideHandlerIsDropped();
+    void messageRaisedInsideHandlerDoesNotReenter();
     void manyThreadsAcrossMonthChangeWriteWholeLines();
     void terminatedWriterLeavesLogUsable();
     void fatalMessageEndsProgramWithoutLine_data();
@@ -181,7 +181,7 @@ void LogHandlerTest::unopenableFileLosesOnlyThatMessage()
     QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::kept"});
 }
 
-void LogHandlerTest::messageRaisedInsideHandlerIsDropped()
+void LogHandlerTest::messageRaisedInsideHandlerDoesNotReenter()
 {
     SetClockSource(LoggingClock);
     qDebug("outer");
