@@ -1,0 +1,32 @@
+#pragma once
+
+// The profile file (.kel): the whole project as one XML document, and the
+// profile commands of the main window and of the start-up code. The commands
+// never change the ConfigFile setting; their callers do.
+
+#include <QString>
+
+class CXMLBuffer;
+
+// Builds the document from the store and writes it into pBuffer, or, when
+// pBuffer is null, to the file at strPath (replaced whole or not at all).
+// True when the document was written.
+bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath = QString());
+
+// Replaces the project in the store by the file's content. "OK", or the text
+// of message 341 followed by the reason and the path; then the store is
+// left as it was.
+QString ImportProfile(const QString &strPath);
+
+// Writes an empty project to the path and empties the store. "OK", or the
+// text of message 338 when the file cannot be written (the store then keeps
+// the open project).
+QString CreateNewProfile(const QString &strPath);
+
+// Writes the store to the path; true when saved. A failed save leaves the
+// old file whole.
+bool SaveProfileToFile(const QString &strPath);
+
+// Whether the project differs from the file named by ConfigFile; without a
+// readable file, whether the project holds anything the user made.
+bool IsProfileModified();

@@ -1,0 +1,104 @@
+#pragma once
+
+// Attribute tables of the profile elements: one row per attribute, in
+// writing order, naming the record field it carries. The same table writes
+// an element and reads it back, so the two can never drift apart.
+//
+// Value forms: texts as UTF-8; unsigned and signed numbers in decimal; doubles
+// with 17 significant digits; flags as "true" / "false"; text lists joined
+// with one space. Reading starts from a record that already holds the
+// element's defaults: an absent attribute leaves its field alone, a present
+// one is parsed the way the XML library's typed getters do it (decimal or
+// "0x" hex, leading blanks skipped, a negative unsigned reads 0, an overflow
+// the largest value, no number at all reads 0), cut to the field's width and
+// then clamped when the row names a range.
+//
+// Doubles are written and parsed without the C locale of the process: Qt
+// selects the user's locale at start-up, and a decimal comma there would
+// otherwise break every fractional value of a profile.
+
+#include <QString>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <variant>
+
+namespace xmlattr {
+
+// Number and text forms shared with code that writes single attributes.
+void SetText(pugi::xml_attribute objAttr, const QString &strText);
+void SetDouble(pugi::xml_attribute objAttr, double fValue);
+QString Text(const pugi::xml_attribute &objAttr);
+double Double(const pugi::xml_attribute &objAttr);
+
+template <typename R>
+using Field = std::variant<QString R::*, QStringList R::*, quint16 R::*, quint32 R::*,
+                           qint16 R::*, qint32 R::*, double R::*, bool R::*>;
+
+template <typename R>
+struct ATTR_ROW_S
+{
+    const char *szName;
+    Field<R> pField;
+    quint32 nMin = 0;            // clamp range of unsigned fields; none when nMax is 0
+    quint32 nMax = 0;
+    bool bReadUnsigned = false;  // a signed field that older files hold unsigned
+};
+
+template <typename R, size_t N>
+void WriteAttrs(pugi::xml_node objNode, const ATTR_ROW_S<R> (&arrRows)[N], const R &stRec)
+{
+    for (const ATTR_ROW_S<R> &stRow : arrRows) {
+        pugi::xml_attribute objAttr = objNode.append_attribute(stRow.szName);
+        std::visit([&](auto pField) {
+            using T = std::decay_t<decltype(stRec.*pField)>;
+            const T &value = stRec.*pField;
+            if constexpr (std::is_same_v<T, QString>)
+                SetText(objAttr, value);
+            else if constexpr (std::is_same_v<T, QStringList>)
+                SetText(objAttr, value.join(QLatin1Char(' ')));
+            else if constexpr (std::is_same_v<T, double>)
+                SetDouble(objAttr, value);
+            else if constexpr (std::is_same_v<T, bool>)
+                objAttr.set_value(value);
+            else if constexpr (std::is_signed_v<T>)
+                objAttr.set_value(int(value));
+            else
+                objAttr.set_value(static_cast<unsigned int>(value));
+        }, stRow.pField);
+    }
+}
+
+template <typename R, size_t N>
+void ReadAttrs(const pugi::xml_node &objNode, const ATTR_ROW_S<R> (&arrRows)[N], R &stRec)
+{
+    for (const ATTR_ROW_S<R> &stRow : arrRows) {
+        const pugi::xml_attribute objAttr = objNode.attribute(stRow.szName);
+        if (!objAttr)
+            continue;
+        std::visit([&](auto pField) {
+            using T = std::decay_t<decltype(stRec.*pField)>;
+            T &value = stRec.*pField;
+            if constexpr (std::is_same_v<T, QString>) {
+                value = Text(objAttr);
+            } else if constexpr (std::is_same_v<T, QStringList>) {
+                // Split at every single blank, empty parts kept.
+                value = Text(objAttr).split(QLatin1Char(' '));
+            } else if constexpr (std::is_same_v<T, double>) {
+                value = Double(objAttr);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                value = objAttr.as_bool();
+            } else if constexpr (std::is_signed_v<T>) {
+                value = stRow.bReadUnsigned ? T(objAttr.as_uint()) : T(objAttr.as_int());
+            } else {
+                value = T(objAttr.as_uint());
+                if (stRow.nMax != 0)
+                    value = T(std::clamp<quint32>(value, stRow.nMin, stRow.nMax));
+            }
+        }, stRow.pField);
+    }
+}
+
+} // namespace xmlattr

@@ -1,0 +1,612 @@
+#include "profilefixture.h"
+
+#include "app/msgtable.h"
+#include "model/profilefile.h"
+#include "model/storecontainers.h"
+#include "model/xmlbuffer.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <clocale>
+#include <unistd.h>
+
+using namespace profilefixture;
+
+namespace {
+
+QStringList g_lstLog;
+
+void CollectLog(QtMsgType, const QMessageLogContext &, const QString &strMsg)
+{
+    g_lstLog.append(strMsg);
+}
+
+QByteArray BuiltProfile()
+{
+    CXMLBuffer objBuffer;
+    WriteProfile(&objBuffer);
+    return objBuffer.Data();
+}
+
+// Attribute names of the first element with that name, in file order.
+QStringList AttrNamesOf(const QByteArray &baDoc, const QString &strElement, const QString &strParentLine = QString())
+{
+    const QStringList lstLines = QString::fromUtf8(baDoc).split(QLatin1Char('\n'));
+    int nFrom = 0;
+    if (!strParentLine.isEmpty()) {
+        while (nFrom < lstLines.size() && !lstLines.at(nFrom).trimmed().startsWith(strParentLine))
+            ++nFrom;
+    }
+    static const QRegularExpression s_reAttr(QStringLiteral("\\s([A-Za-z_0-9]+)=\""));
+    for (int i = nFrom; i < lstLines.size(); ++i) {
+        if (!lstLines.at(i).trimmed().startsWith(QLatin1Char('<') + strElement + QLatin1Char(' ')))
+            continue;
+        QStringList lstNames;
+        auto it = s_reAttr.globalMatch(lstLines.at(i));
+        while (it.hasNext())
+            lstNames.append(it.next().captured(1));
+        return lstNames;
+    }
+    return QStringList();
+}
+
+QList<DEVICE_PARA_S> Devices()
+{
+    QList<DEVICE_PARA_S> lstDevices;
+    GetDeviceCfgs(lstDevices);
+    return lstDevices;
+}
+
+QList<MQTT_LINK_PARA_S> MqttLinks()
+{
+    QList<MQTT_LINK_PARA_S> lstLinks;
+    GetMqttLinkCfgs(lstLinks);
+    return lstLinks;
+}
+
+NET_LINK_PARA_S StoredNetLink(const QString &strName)
+{
+    NET_LINK_PARA_S stNet;
+    GetNetLinkCfg(strName, stNet);
+    return stNet;
+}
+
+QString Profile(const QString &strSections)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Korvant fwpath=\"\">") + strSections + QStringLiteral("</Korvant>\n");
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fullProjectRoundTripsByteIdentical();
+    void writingTheSameStoreTwiceGivesTheSameBytes();
+    void newProfileHoldsTheEmptySectionsAndOpensWithTheHomePage();
+    void attributesAreWrittenInTheirOrder_data();
+    void attributesAreWrittenInTheirOrder();
+    void fractionalValuesIgnoreTheProcessLocale();
+    void hugeAttributeTextsRoundTrip();
+
+    void secretsNeverAppearInClear();
+    void sealedSecretsDifferPerSaveButNotPerUnchangedWrite();
+    void legacyPlainSecretsAreReadAndResavedSealed();
+    void secretsSealedByAnotherUserReadAsUnset();
+    void emptySecretsAreWrittenEmpty();
+
+    void modifiedFollowsTheFileContent();
+    void modifiedWithoutFileCountsUserContent_data();
+    void modifiedWithoutFileCountsUserContent();
+
+    void unreadableInputKeepsTheOpenProject_data();
+    void unreadableInputKeepsTheOpenProject();
+    void missingSectionsLoadEmpty();
+    void unknownElementsAreIgnored();
+    void newProfileOnAnUnwritablePathKeepsTheOpenProject();
+    void failedSaveReportsFalseAndKeepsTheOldFile();
+
+private:
+    QTemporaryDir m_objKeys;
+    QTemporaryDir m_objDir;
+    QString Path(const QString &strName) const { return m_objDir.filePath(strName); }
+    QString ImportText(const QString &strName, const QString &strText);
+};
+
+void TestProfileFile::initTestCase()
+{
+    QVERIFY(m_objKeys.isValid());
+    UseKeyFolder(m_objKeys.path());
+    g_stSysPara.Language = 1;
+}
+
+void TestProfileFile::init()
+{
+    QVERIFY(m_objDir.isValid());
+    UseKeyFolder(m_objKeys.path());
+    g_stSysPara.ConfigFile.clear();
+    ClearProjectCfg();
+    g_lstLog.clear();
+}
+
+void TestProfileFile::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+}
+
+QString TestProfileFile::ImportText(const QString &strName, const QString &strText)
+{
+    const QString strPath = Path(strName);
+    if (!WriteAll(strPath, strText.toUtf8()))
+        return QStringLiteral("cannot write test file");
+    return ImportProfile(strPath);
+}
+
+void TestProfileFile::fullProjectRoundTripsByteIdentical()
+{
+    BuildFullProject();
+    const QString strFirst = Path("first.kel");
+    const QString strSecond = Path("second.kel");
+    QVERIFY(SaveProfileToFile(strFirst));
+    QCOMPARE(XmlLintErrors(strFirst), QString());
+
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strFirst), QStringLiteral("OK"));
+    QVERIFY(SaveProfileToFile(strSecond));
+    QCOMPARE(XmlLintErrors(strSecond), QString());
+
+    QCOMPARE(ReadAll(strSecond), ReadAll(strFirst));
+
+    // The secrets came back through their sealed forms.
+    const QList<MQTT_LINK_PARA_S> lstLinks = MqttLinks();
+    QCOMPARE(lstLinks.size(), 3);
+    QCOMPARE(lstLinks.at(0).psw, MQTT_PASSWORD);
+    QCOMPARE(lstLinks.at(1).psw, MQTT_PASSWORD2);
+    QCOMPARE(lstLinks.at(2).psw, QString());
+    QCOMPARE(StoredNetLink("NET001").SessionKey, SESSION_KEY);
+    QCOMPARE(Devices().size(), 4);
+    QList<DEVICE_DATA_PARA_S> lstData;
+    QVERIFY(GetDeviceDataCfgs(Devices().first().ID, lstData));
+    const QList<DEVICE_DATA_PARA_S> lstExpected = EveryFormatDataPoints();
+    QCOMPARE(lstData.size(), lstExpected.size());
+    for (int i = 0; i < lstData.size(); ++i) {
+        QCOMPARE(lstData.at(i).nRowIndex, i);
+        QCOMPARE(lstData.at(i).Gain, lstExpected.at(i).Gain);
+        QCOMPARE(lstData.at(i).Offset, lstExpected.at(i).Offset);
+        QCOMPARE(lstData.at(i).Name, lstExpected.at(i).Name);
+        QCOMPARE(lstData.at(i).VALUE.MinValue, lstExpected.at(i).VALUE.MinValue);
+    }
+}
+
+void TestProfileFile::writingTheSameStoreTwiceGivesTheSameBytes()
+{
+    BuildFullProject();
+    const QByteArray baFirst = BuiltProfile();
+    QVERIFY(baFirst.startsWith("<?xml version=\"1.0\"?>\n<Korvant fwpath="));
+    QCOMPARE(BuiltProfile(), baFirst);
+    const QString strPath = Path("same.kel");
+    QVERIFY(SaveProfileToFile(strPath));
+    QCOMPARE(ReadAll(strPath), baFirst);
+}
+
+void TestProfileFile::newProfileHoldsTheEmptySectionsAndOpensWithTheHomePage()
+{
+    BuildFullProject();
+    const QString strPath = Path("new.kel");
+    QCOMPARE(CreateNewProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(Devices().size(), 0);
+    QCOMPARE(GetPageCfgList().size(), 0);
+    QCOMPARE(QString::fromUtf8(ReadAll(strPath)),
+             QStringLiteral("<?xml version=\"1.0\"?>\n"
+                            "<Korvant fwpath=\"\">\n"
+                            "\t<PORT_LIST />\n"
+                            "\t<MQTT />\n"
+                            "\t<CURVE />\n"
+                            "\t<HISDATA />\n"
+                            "\t<ALARM_LIST>\n"
+                            "\t\t<TYPELIST />\n"
+                            "\t</ALARM_LIST>\n"
+                            "\t<SYS_DATA />\n"
+                            "\t<DEVICE_LIST />\n"
+                            "</Korvant>\n"));
+    QCOMPARE(XmlLintErrors(strPath), QString());
+
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(GetPageCfgList().size(), 1);
+    const PAGE_PARA_S stPage = GetPageCfgList().first();
+    QCOMPARE(stPage.ID, 1u);
+    QCOMPARE(stPage.Name, QStringLiteral("HOME"));
+    QCOMPARE(stPage.width, 1920);
+    QCOMPARE(stPage.hight, 1080);
+    QCOMPARE(stPage.BackColor, QStringLiteral("#FFFFFFFF"));
+    QVERIFY(stPage.PicPath.isEmpty());
+}
+
+void TestProfileFile::attributesAreWrittenInTheirOrder_data()
+{
+    QTest::addColumn<QString>("strElement");
+    QTest::addColumn<QString>("strAfterLine");
+    QTest::addColumn<QString>("strNames");
+    QTest::newRow("root") << "Korvant" << "" << "fwpath";
+    QTest::newRow("COM") << "COM" << "" << "Name Remarks Baund Parity StopBit DataBit FlowCtrl DTR TransMode CharType BreakTime";
+    QTest::newRow("NET") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv";
+    QTest::newRow("LINK") << "LINK" << "" << "ID Name clientid host port user pswdp vsion kpav clnssn snexpitvl shortlk ssl sslsv sslcv sslcap ssllcp sslkp";
+    QTest::newRow("TOPICPUB") << "TOPICPUB" << "" << "ID Name period qos zip retain format";
+    QTest::newRow("tag") << "tag" << "" << "ID Type Name Value";
+    QTest::newRow("topic DeviceData") << "DeviceData" << "<DATAS" << "DeviceID DataID";
+    QTest::newRow("TOPICSUB") << "TOPICSUB" << "" << "ID Name qos unzip format";
+    QTest::newRow("CURVE DATA") << "DATA" << "<CURVE" << "DeviceID DataID IsRightY Color spsn";
+    QTest::newRow("HISDATA DEVICE") << "DEVICE" << "<HISDATA" << "ID";
+    QTest::newRow("HISDATA DATA") << "DATA" << "<HISDATA" << "ID";
+    QTest::newRow("ALARM") << "ALARM" << "" << "ID Name Type Level GenTime ClearTime Ralation12 Ralation23 Confirm Sound";
+    QTest::newRow("OUT DATA") << "DATA" << "<OUT" << "desDev desData";
+    QTest::newRow("Condition3") << "Condition3" << "" << "isValid DeviceID DataID Type Th1 Th2 Rd1 Rd2 isDes desDv1 desData1 desDv2 desData2";
+    QTest::newRow("Type") << "Type" << "<TYPELIST" << "Name";
+    QTest::newRow("PAGE") << "PAGE" << "" << "ID Name width hight BackColor PicPath";
+    QTest::newRow("placement") << "CHIPV" << "<PAGE" << "ID Width Height PosX PosY";
+    QTest::newRow("chip") << "CHIPV" << "<CHIPV ID=\"1\" lock" << "ID lock Type Intvl ExtroPara";
+    QTest::newRow("chip DeviceData") << "DeviceData" << "<SYS_DATA" << "DeviceID DataID ExtroPara";
+    QTest::newRow("DEVICE") << "DEVICE" << "<DEVICE_LIST" << "ID Name DeviceType BindMode BindDeviceID Addr mr_reg mr_bit p_invl btime AddrUIMode CRCByteOder BlockBitOder AddrOffset PackWay BitGap RegGap OneReg10 OneCoil0F BCast1 BCast2 IsBCDevice BathReadMode cGp";
+    QTest::newRow("port") << "port" << "" << "Name";
+    QTest::newRow("SELF_CMD") << "SELF_CMD" << "" << "sel ID cmd Name timeout timedelay";
+    QTest::newRow("data point") << "DATA" << "<DATA_LIST" << "ID Name BLOCK PrtcTYPE PointNum Unit ShowType Addr Gain Offset Size BitOffset BitNum Range CmdValue Color ByteOder WordOder IntervalTime IsBRead";
+    QTest::newRow("TIMEOUT") << "TIMEOUT" << "" << "Time ResendCount";
+    QTest::newRow("VALUE") << "VALUE" << "" << "Stategy TimeBngrWay Coef_a Coef_b Coef_c Coef_d Coef_e ResetStep XInvl MaxRadom MinRadom MaxValue MinValue datarry BindDeviceID BindDataID";
+    QTest::newRow("enum") << "enum" << "" << "Value Name";
+}
+
+void TestProfileFile::attributesAreWrittenInTheirOrder()
+{
+    QFETCH(QString, strElement);
+    QFETCH(QString, strAfterLine);
+    QFETCH(QString, strNames);
+    BuildFullProject();
+    QCOMPARE(AttrNamesOf(BuiltProfile(), strElement, strAfterLine).join(' '), strNames);
+}
+
+void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
+{
+    const char *arrCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+    const QByteArray baOld = std::setlocale(LC_NUMERIC, nullptr);
+    const char *szUsed = nullptr;
+    for (const char *szLocale : arrCommaLocales) {
+        if (std::setlocale(LC_NUMERIC, szLocale)) {
+            szUsed = szLocale;
+            break;
+        }
+    }
+    if (!szUsed)
+        QSKIP("no locale with a decimal comma is installed");
+
+    BuildFullProject();
+    const QByteArray baDoc = BuiltProfile();
+    const QString strPath = Path("locale.kel");
+    QVERIFY(WriteAll(strPath, baDoc));
+    ClearProjectCfg();
+    const QString strResult = ImportProfile(strPath);
+    std::setlocale(LC_NUMERIC, baOld.constData());
+    QCOMPARE(strResult, QStringLiteral("OK"));
+    QVERIFY(baDoc.contains("Gain=\"0.10000000000000001\""));
+    QCOMPARE(BuiltProfile(), baDoc);
+}
+
+void TestProfileFile::hugeAttributeTextsRoundTrip()
+{
+    const QString strHuge = QString(4 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("<&\"end\u00e9");
+    quint32 nHostID = 0;
+    AddHostDeviceCfg(strHuge, nHostID);
+    const QString strPath = Path("huge.kel");
+    QVERIFY(SaveProfileToFile(strPath));
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(GetDeviceName(nHostID), strHuge);
+}
+
+void TestProfileFile::secretsNeverAppearInClear()
+{
+    qInstallMessageHandler(CollectLog);
+    BuildFullProject();
+    const QString strPath = Path("secret.kel");
+    QVERIFY(SaveProfileToFile(strPath));
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QVERIFY(SaveProfileToFile(strPath));
+    qInstallMessageHandler(nullptr);
+
+    const QByteArray baFile = ReadAll(strPath);
+    const QByteArray baLog = g_lstLog.join('\n').toUtf8();
+    for (const QString &strSecret : {MQTT_PASSWORD, MQTT_PASSWORD2, SESSION_KEY}) {
+        const QByteArray baUtf8 = strSecret.toUtf8();
+        for (const QByteArray &baForm : {baUtf8, baUtf8.toBase64(), baUtf8.toHex(), baUtf8.toHex().toUpper(),
+                                         strSecret.toHtmlEscaped().toUtf8()}) {
+            QVERIFY2(!baFile.contains(baForm), baForm.constData());
+            QVERIFY2(!baLog.contains(baForm), baForm.constData());
+        }
+    }
+    QVERIFY(!baFile.contains(" psw=\""));
+    QVERIFY(!baFile.contains(" SessionKey=\""));
+    QVERIFY(!AttrNamesOf(baFile, "LINK").isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("pswdp=\"[A-Za-z0-9+/]{40,}={0,2}\"")).match(QString::fromUtf8(baFile)).hasMatch());
+}
+
+void TestProfileFile::sealedSecretsDifferPerSaveButNotPerUnchangedWrite()
+{
+    BuildFullProject();
+    const QByteArray baFirst = BuiltProfile();
+    // The same password on a second link is sealed on its own.
+    QList<MQTT_LINK_PARA_S> lstLinks = MqttLinks();
+    lstLinks[1].psw = MQTT_PASSWORD;
+    SetMqttLinkCfg(lstLinks[1]);
+    BuiltProfile();
+    lstLinks = MqttLinks();
+    QVERIFY(!lstLinks.at(0).pswdp.isEmpty());
+    QVERIFY(!lstLinks.at(1).pswdp.isEmpty());
+    QVERIFY(lstLinks.at(0).pswdp != lstLinks.at(1).pswdp);
+    QVERIFY(BuiltProfile() != baFirst);
+    QCOMPARE(BuiltProfile(), BuiltProfile());
+}
+
+void TestProfileFile::legacyPlainSecretsAreReadAndResavedSealed()
+{
+    const QString strPath = Path("legacy.kel");
+    QCOMPARE(ImportText("legacy.kel", Profile(
+        "<PORT_LIST><NET Name=\"NET001\" SessionKey=\"HEX0102\" DesIP=\"10.0.0.1\"/>"
+        "<NET Name=\"NET002\" SessionKeyp=\"\" SessionKey=\"ignored\"/></PORT_LIST>"
+        "<MQTT><LINK ID=\"1\" Name=\"old\" psw=\"Legacy-Secret-99\"/><LINK ID=\"2\" pswdp=\"\" psw=\"ignored\"/></MQTT>")),
+        QStringLiteral("OK"));
+    QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("HEX0102"));
+    QCOMPARE(StoredNetLink("NET002").SessionKey, QStringLiteral("--"));
+    QCOMPARE(MqttLinks().at(0).psw, QStringLiteral("Legacy-Secret-99"));
+    QCOMPARE(MqttLinks().at(1).psw, QString());
+
+    QVERIFY(SaveProfileToFile(strPath));
+    const QByteArray baFile = ReadAll(strPath);
+    QVERIFY(!baFile.contains("Legacy-Secret-99"));
+    QVERIFY(!baFile.contains("HEX0102"));
+    QVERIFY(!baFile.contains(" psw="));
+    QVERIFY(!baFile.contains(" SessionKey="));
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("HEX0102"));
+    QCOMPARE(MqttLinks().at(0).psw, QStringLiteral("Legacy-Secret-99"));
+}
+
+void TestProfileFile::secretsSealedByAnotherUserReadAsUnset()
+{
+    BuildFullProject();
+    const QString strPath = Path("other-user.kel");
+    QVERIFY(SaveProfileToFile(strPath));
+
+    QTemporaryDir objOtherUser;
+    UseKeyFolder(objOtherUser.path());
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    const QList<MQTT_LINK_PARA_S> lstLinks = MqttLinks();
+    QCOMPARE(lstLinks.size(), 3);
+    QCOMPARE(lstLinks.at(0).host, QStringLiteral("broker.local"));
+    QCOMPARE(lstLinks.at(0).psw, QString());
+    QCOMPARE(lstLinks.at(0).pswdp, QString());
+    QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("--"));
+    QCOMPARE(StoredNetLink("NET001").SessionKeyp, QString());
+
+    // Saved by the other user, the unreadable secrets are simply unset.
+    QVERIFY(SaveProfileToFile(strPath));
+    QVERIFY(ReadAll(strPath).contains("pswdp=\"\""));
+    QVERIFY(ReadAll(strPath).contains("SessionKeyp=\"\""));
+}
+
+void TestProfileFile::emptySecretsAreWrittenEmpty()
+{
+    NET_LINK_PARA_S stNet = NetLink("NET001", 0, 2);
+    stNet.SessionKey = QStringLiteral("--");
+    SetNetLinkCfg(stNet);
+    MQTT_LINK_PARA_S stLink;
+    AddMqttLinkCfg(stLink);
+    const QByteArray baDoc = BuiltProfile();
+    QVERIFY(baDoc.contains("SessionKeyp=\"\""));
+    QVERIFY(baDoc.contains("pswdp=\"\""));
+    const QString strPath = Path("empty-secrets.kel");
+    QVERIFY(WriteAll(strPath, baDoc));
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(MqttLinks().at(0).psw, QString());
+    QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("--"));
+}
+
+void TestProfileFile::modifiedFollowsTheFileContent()
+{
+    BuildFullProject();
+    g_stSysPara.ConfigFile = Path("modified.kel");
+    QVERIFY(IsProfileModified());
+    QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
+    QVERIFY(!IsProfileModified());
+
+    const quint32 nDeviceID = Devices().first().ID;
+    DEVICE_DATA_PARA_S stData;
+    QVERIFY(GetDeviceDataCfg(nDeviceID, 1, stData));
+    const QString strName = stData.Name;
+    stData.Name = QStringLiteral("Renamed");
+    QVERIFY(SetDeviceDataCfg(nDeviceID, stData));
+    QVERIFY(IsProfileModified());
+    stData.Name = strName;
+    QVERIFY(SetDeviceDataCfg(nDeviceID, stData));
+    QVERIFY(!IsProfileModified());
+
+    // A new password is sealed anew; setting the old one back finds the
+    // kept sealing no longer matching, so the project stays modified until
+    // it is saved.
+    MQTT_LINK_PARA_S stLink = MqttLinks().first();
+    stLink.psw = QStringLiteral("changed");
+    SetMqttLinkCfg(stLink);
+    QVERIFY(IsProfileModified());
+    QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
+    QVERIFY(!IsProfileModified());
+
+    NET_LINK_PARA_S stNet = StoredNetLink("NET001");
+    stNet.SessionKey = QStringLiteral("other key");
+    SetNetLinkCfg(stNet);
+    QVERIFY(IsProfileModified());
+
+    // A file of the same size that differs in its last block.
+    QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
+    QByteArray baFile = ReadAll(g_stSysPara.ConfigFile);
+    QVERIFY(baFile.size() > 3 * 2048);
+    baFile[baFile.size() - 3] = 'X';
+    QVERIFY(WriteAll(g_stSysPara.ConfigFile, baFile));
+    QVERIFY(IsProfileModified());
+}
+
+void TestProfileFile::modifiedWithoutFileCountsUserContent_data()
+{
+    QTest::addColumn<QString>("strContent");
+    QTest::addColumn<bool>("bModified");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("serial channels of the port scan") << "com" << false;
+    QTest::newRow("MQTT link") << "mqtt" << false;
+    QTest::newRow("curve selection") << "curve" << false;
+    QTest::newRow("one page") << "page" << true;
+    QTest::newRow("one alarm type") << "alarmtype" << true;
+    QTest::newRow("one alarm") << "alarm" << true;
+    QTest::newRow("network channel") << "net" << true;
+    QTest::newRow("host device") << "device" << true;
+    QTest::newRow("empty user command list") << "cmds" << true;
+    QTest::newRow("chip") << "chip" << true;
+    QTest::newRow("history selection") << "history" << true;
+}
+
+void TestProfileFile::modifiedWithoutFileCountsUserContent()
+{
+    QFETCH(QString, strContent);
+    QFETCH(bool, bModified);
+    if (strContent == "com") {
+        COM_PORT_PARA_S stCom;
+        stCom.Name = QStringLiteral("ttyS0");
+        AppendComPort(stCom);
+    } else if (strContent == "mqtt") {
+        MQTT_LINK_PARA_S stLink;
+        AddMqttLinkCfg(stLink);
+    } else if (strContent == "curve") {
+        AddCurveDataCfg({0, 1, 1, 0, QString()});
+    } else if (strContent == "page") {
+        PAGE_PARA_S stPage;
+        AddPageCfg(stPage);
+    } else if (strContent == "alarmtype") {
+        SetAlarmTypeList({QStringLiteral("Process")});
+    } else if (strContent == "alarm") {
+        ALARM_PARA_S stAlarm;
+        AddAlarmCfg(stAlarm);
+    } else if (strContent == "net") {
+        SetNetLinkCfg(NetLink("NET001", 0, 2));
+    } else if (strContent == "device") {
+        quint32 nID = 0;
+        AddHostDeviceCfg(QStringLiteral("h"), nID);
+    } else if (strContent == "cmds") {
+        SetDeviceSelfCmds(5, {});
+    } else if (strContent == "chip") {
+        CHIP_PARA_S stChip;
+        AddChipCfg(stChip);
+    } else if (strContent == "history") {
+        AddHisDataCfg(1, 1);
+    }
+    QCOMPARE(IsProfileModified(), bModified);
+    // A ConfigFile that does not exist counts the same way.
+    g_stSysPara.ConfigFile = Path("missing/none.kel");
+    QCOMPARE(IsProfileModified(), bModified);
+}
+
+void TestProfileFile::unreadableInputKeepsTheOpenProject_data()
+{
+    QTest::addColumn<QByteArray>("baContent");
+    QTest::addColumn<QString>("strReason");
+    QTest::newRow("not XML") << QByteArray("this is not a profile") << "No document element found";
+    QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?>\n<Korvant fwpath=\"\">\n\t<PORT_LIST>")
+                               << "Start-end tags mismatch";
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "No document element found";
+    QTest::newRow("wrong root") << QByteArray("<?xml version=\"1.0\"?>\n<Project><DEVICE_LIST/></Project>\n")
+                                << "No root element Korvant";
+    QTest::newRow("missing file") << QByteArray() << "File was not found";
+}
+
+void TestProfileFile::unreadableInputKeepsTheOpenProject()
+{
+    QFETCH(QByteArray, baContent);
+    QFETCH(QString, strReason);
+    BuildFullProject();
+    const QByteArray baBefore = BuiltProfile();
+    const QString strPath = Path("bad.kel");
+    QFile::remove(strPath);
+    if (!baContent.isNull())
+        QVERIFY(WriteAll(strPath, baContent));
+
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("Open profile failed!") + strReason + strPath);
+    QCOMPARE(BuiltProfile(), baBefore);
+}
+
+void TestProfileFile::missingSectionsLoadEmpty()
+{
+    QCOMPARE(ImportText("sections.kel", Profile("<DEVICE_LIST><DEVICE ID=\"3\" DeviceType=\"4\"/></DEVICE_LIST>"
+                                                "<SYS_DATA/>")),
+             QStringLiteral("OK"));
+    QCOMPARE(Devices().size(), 1);
+    QCOMPARE(MqttLinks().size(), 0);
+    QList<CURVE_DATA_PARA_S> lstCurves;
+    GetCurveDataCfgs(lstCurves);
+    QCOMPARE(lstCurves.size(), 0);
+    QCOMPARE(GetHisDataCfgCount(), 0);
+    QCOMPARE(GetPageCfgList().size(), 1);
+
+    // Without SYS_DATA there is no page at all.
+    QCOMPARE(ImportText("nopages.kel", Profile("")), QStringLiteral("OK"));
+    QCOMPARE(GetPageCfgList().size(), 0);
+    QCOMPARE(Devices().size(), 0);
+}
+
+void TestProfileFile::unknownElementsAreIgnored()
+{
+    QCOMPARE(ImportText("unknown.kel", Profile(
+        "<EXTRA a=\"1\"><DEVICE ID=\"9\"/></EXTRA>"
+        "<DEVICE_LIST><!-- a comment --><NOTE/><DEVICE ID=\"2\" DeviceType=\"1\" Future=\"x\">"
+        "<PORTS><port Name=\"NET001\"/></PORTS><SOMETHING/></DEVICE></DEVICE_LIST>")),
+        QStringLiteral("OK"));
+    QCOMPARE(Devices().size(), 1);
+    QCOMPARE(Devices().first().ID, 2u);
+}
+
+void TestProfileFile::newProfileOnAnUnwritablePathKeepsTheOpenProject()
+{
+    BuildFullProject();
+    const QByteArray baBefore = BuiltProfile();
+    QCOMPARE(CreateNewProfile(Path("no-such-folder/new.kel")), QStringLiteral("Create profile failed!"));
+    QCOMPARE(BuiltProfile(), baBefore);
+    QCOMPARE(CreateNewProfile(m_objDir.path()), QStringLiteral("Create profile failed!"));
+    QCOMPARE(BuiltProfile(), baBefore);
+}
+
+void TestProfileFile::failedSaveReportsFalseAndKeepsTheOldFile()
+{
+    BuildFullProject();
+    QVERIFY(!SaveProfileToFile(Path("no-such-folder/p.kel")));
+    QVERIFY(!SaveProfileToFile(m_objDir.path()));
+
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not stop the superuser");
+    QTemporaryDir objReadOnly;
+    const QString strPath = objReadOnly.filePath("kept.kel");
+    QVERIFY(WriteAll(strPath, "old content"));
+    QVERIFY(QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool bSaved = SaveProfileToFile(strPath);
+    QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!bSaved);
+    QCOMPARE(ReadAll(strPath), QByteArray("old content"));
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"
