@@ -113,15 +113,21 @@ void CPortCOM::slRecvBuffData()
 
 void CPortCOM::slCOMError(QSerialPort::SerialPortError enError)
 {
-    if (enError == QSerialPort::ResourceError) {
+    // A device that goes away reports a resource error, or, on Linux, where
+    // a hung-up line reads as end of file, a read error.
+    if (enError == QSerialPort::ResourceError || enError == QSerialPort::ReadError) {
         // An unplugged adapter reports this before the system has let go of
         // it; give the system a moment before asking whether it is gone.
         QThread::msleep(100);
         if (!IsSerialDevicePresent(strPortName)) {
             qDebug().noquote() << "Port Disapear!" << strPortName;
             SetState(PORT_STATE_FAULT);
+            // A dead line would go on reporting end of file for ever.
+            ClosePort();
+            return;
         }
-        return;
+        if (enError == QSerialPort::ResourceError)
+            return;
     }
     // Line errors of a device that is still there leave it Connected, but
     // never lift a port out of Fault: only a restart of the channel does.

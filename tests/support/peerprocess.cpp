@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
 PeerProcess::~PeerProcess()
@@ -51,6 +53,22 @@ void PeerProcess::stop()
         m_objProc.kill();
         m_objProc.waitForFinished(2000);
     }
+}
+
+bool PeerProcess::waitForEnd(int nWaitMs)
+{
+    if (m_objProc.state() != QProcess::NotRunning) {
+        QEventLoop objLoop;
+        QObject::connect(&m_objProc, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &objLoop,
+                         &QEventLoop::quit);
+        QTimer::singleShot(nWaitMs, &objLoop, &QEventLoop::quit);
+        objLoop.exec();
+    }
+    if (m_objProc.state() == QProcess::NotRunning)
+        return true;
+    m_strError = QString("%1 still running after %2 ms: %3")
+                     .arg(m_objProc.program()).arg(nWaitMs).arg(QString::fromLocal8Bit(output()));
+    return false;
 }
 
 bool PeerProcess::isRunning() const

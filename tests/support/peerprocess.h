@@ -21,6 +21,9 @@ public:
     bool start(const QString &strProgram, const QStringList &objArgs,
                const std::function<bool()> &bReady = {}, int nWaitMs = 10000);
     void stop();
+    // Waits up to nWaitMs for the program to end on its own while this
+    // thread's events keep flowing (a port under test may have to answer it).
+    bool waitForEnd(int nWaitMs);
     bool isRunning() const;
 
     // Everything the peer printed so far (stdout and stderr merged).

@@ -1,0 +1,202 @@
+/*
+ * A libmodbus RTU peer for tests and benchmarks.
+ *
+ *   modbusrtupeer server DEVICE UNIT
+ *       Serves 64 coils, discrete inputs, holding and input registers until the
+ *       line goes away. Holding register i starts at 10 * i, input register i
+ *       at 1000 + i, discrete input i at i % 2. Prints READY once the line is
+ *       open.
+ *   modbusrtupeer client DEVICE UNIT OP...
+ *       Runs each OP as a master and prints one line for it:
+ *       "OK v v ...", "EXC code" (a Modbus exception) or "ERR text".
+ *       OPs: r1:ADDR:N r2:ADDR:N r3:ADDR:N r4:ADDR:N w5:ADDR:0|1 w6:ADDR:V
+ *            w15:ADDR:b,b,... w16:ADDR:v,v,... bench:N (N reads of one
+ *            holding register; prints "BENCH N ms").
+ *
+ * The line is 9600 8N1; on a pty the speed is not enforced.
+ */
+#include <modbus.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#define AREA_SIZE 64
+#define MAX_VALUES 128
+
+static modbus_t *open_line(const char *device, int unit)
+{
+    modbus_t *ctx = modbus_new_rtu(device, 9600, 'N', 8, 1);
+    if (ctx == NULL) {
+        fprintf(stderr, "modbus_new_rtu: %s\n", modbus_strerror(errno));
+        return NULL;
+    }
+    modbus_set_slave(ctx, unit);
+    if (modbus_connect(ctx) == -1) {
+        fprintf(stderr, "modbus_connect %s: %s\n", device, modbus_strerror(errno));
+        modbus_free(ctx);
+        return NULL;
+    }
+    return ctx;
+}
+
+static int run_server(const char *device, int unit)
+{
+    modbus_t *ctx = open_line(device, unit);
+    if (ctx == NULL)
+        return 1;
+    modbus_mapping_t *map = modbus_mapping_new(AREA_SIZE, AREA_SIZE, AREA_SIZE, AREA_SIZE);
+    for (int i = 0; i < AREA_SIZE; ++i) {
+        map->tab_registers[i] = (uint16_t)(10 * i);
+        map->tab_input_registers[i] = (uint16_t)(1000 + i);
+        map->tab_input_bits[i] = (uint8_t)(i % 2);
+    }
+    printf("READY\n");
+    fflush(stdout);
+
+    uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+    for (;;) {
+        int rc = modbus_receive(ctx, query);
+        if (rc > 0) {
+            modbus_reply(ctx, query, rc, map);
+        } else if (rc == -1 && (errno == ECONNRESET || errno == EIO || errno == EBADF || errno == ENXIO)) {
+            /* The line went away (its socat ended); bad frames are only skipped. */
+            break;
+        }
+    }
+    modbus_mapping_free(map);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}
+
+static int parse_values(const char *text, int *values)
+{
+    int count = 0;
+    while (*text && count < MAX_VALUES) {
+        char *end = NULL;
+        const long value = strtol(text, &end, 0);
+        if (end == text)
+            break;
+        values[count++] = (int)value;
+        text = (*end == ',') ? end + 1 : end;
+    }
+    return count;
+}
+
+static void print_failure(void)
+{
+    if (errno > MODBUS_ENOBASE && errno < MODBUS_ENOBASE + 16)
+        printf("EXC %d\n", errno - MODBUS_ENOBASE);
+    else
+        printf("ERR %s\n", modbus_strerror(errno));
+}
+
+static void print_bits(const uint8_t *bits, int count)
+{
+    printf("OK");
+    for (int i = 0; i < count; ++i)
+        printf(" %d", bits[i]);
+    printf("\n");
+}
+
+static void print_registers(const uint16_t *regs, int count)
+{
+    printf("OK");
+    for (int i = 0; i < count; ++i)
+        printf(" %d", regs[i]);
+    printf("\n");
+}
+
+static long elapsed_ms(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start->tv_sec) * 1000 + (now.tv_nsec - start->tv_nsec) / 1000000;
+}
+
+static void run_op(modbus_t *ctx, const char *op)
+{
+    char kind[8] = {0};
+    int addr = 0;
+    char rest[1024] = {0};
+    uint8_t bits[2000];
+    uint16_t regs[MAX_VALUES];
+    int values[MAX_VALUES];
+
+    if (sscanf(op, "bench:%d", &addr) == 1) {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int i = 0; i < addr; ++i) {
+            if (modbus_read_registers(ctx, 0, 1, regs) != 1) {
+                print_failure();
+                return;
+            }
+        }
+        printf("BENCH %d %ld\n", addr, elapsed_ms(&start));
+        return;
+    }
+    if (sscanf(op, "%7[^:]:%d:%1023s", kind, &addr, rest) != 3) {
+        printf("ERR bad op %s\n", op);
+        return;
+    }
+    const int count = parse_values(rest, values);
+    int rc = -1;
+    if (strcmp(kind, "r1") == 0 || strcmp(kind, "r2") == 0) {
+        rc = kind[1] == '1' ? modbus_read_bits(ctx, addr, values[0], bits)
+                            : modbus_read_input_bits(ctx, addr, values[0], bits);
+        if (rc >= 0)
+            print_bits(bits, rc);
+    } else if (strcmp(kind, "r3") == 0 || strcmp(kind, "r4") == 0) {
+        rc = kind[1] == '3' ? modbus_read_registers(ctx, addr, values[0], regs)
+                            : modbus_read_input_registers(ctx, addr, values[0], regs);
+        if (rc >= 0)
+            print_registers(regs, rc);
+    } else if (strcmp(kind, "w5") == 0) {
+        rc = modbus_write_bit(ctx, addr, values[0]);
+    } else if (strcmp(kind, "w6") == 0) {
+        rc = modbus_write_register(ctx, addr, (uint16_t)values[0]);
+    } else if (strcmp(kind, "w15") == 0) {
+        for (int i = 0; i < count; ++i)
+            bits[i] = (uint8_t)values[i];
+        rc = modbus_write_bits(ctx, addr, count, bits);
+    } else if (strcmp(kind, "w16") == 0) {
+        for (int i = 0; i < count; ++i)
+            regs[i] = (uint16_t)values[i];
+        rc = modbus_write_registers(ctx, addr, count, regs);
+    } else {
+        printf("ERR unknown op %s\n", kind);
+        return;
+    }
+    if (rc < 0)
+        print_failure();
+    else if (kind[0] == 'w')
+        printf("OK\n");
+}
+
+static int run_client(const char *device, int unit, int argc, char **argv)
+{
+    modbus_t *ctx = open_line(device, unit);
+    if (ctx == NULL)
+        return 1;
+    modbus_set_response_timeout(ctx, 2, 0);
+    for (int i = 0; i < argc; ++i) {
+        run_op(ctx, argv[i]);
+        fflush(stdout);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && strcmp(argv[1], "server") == 0)
+        return run_server(argv[2], atoi(argv[3]));
+    if (argc >= 4 && strcmp(argv[1], "client") == 0)
+        return run_client(argv[2], atoi(argv[3]), argc - 4, argv + 4);
+    fprintf(stderr, "usage: %s server DEVICE UNIT | client DEVICE UNIT OP...\n", argv[0]);
+    return 2;
+}
