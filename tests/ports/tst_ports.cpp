@@ -115,6 +115,7 @@ private slots:
     void slaveFlushesStaleBytes();
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
+    void batchesFromAnotherThreadGoOutInOrder();
 };
 
 void TestPorts::initTestCase()
@@ -592,6 +593,43 @@ void TestPorts::receiveBufferStaysBounded()
         QVERIFY2(objFix.objPort.RecvBufferSize() <= CPortBase::MAX_RECV_BUFFER_SIZE,
                  qPrintable(QString::number(objFix.objPort.RecvBufferSize())));
     }
+}
+
+void TestPorts::batchesFromAnotherThreadGoOutInOrder()
+{
+    // As in the program: the port works in a thread of its own while the
+    // devices queue batches from theirs.
+    QThread objThread;
+    auto *pPort = new MemoryPort(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    pPort->moveToThread(&objThread);
+    connect(&objThread, &QThread::finished, pPort, &QObject::deleteLater);
+    objThread.start();
+    QMetaObject::invokeMethod(pPort, [pPort] { pPort->StartWork(); }, Qt::BlockingQueuedConnection);
+
+    QObject objDevice;
+    QList<quint16> objAnswered;
+    connect(pPort, &CPortBase::siRecvData, &objDevice,
+            [&objAnswered](const QString &, const LINK_RECV_DATA_S &stData) { objAnswered.append(stData.nSN); });
+    QList<quint16> objExpected;
+    for (int nBatch = 0; nBatch < 20; ++nBatch) {
+        QList<LINK_SEND_DATA_S> objBatch;
+        for (int i = 0; i < 5; ++i) {
+            LINK_SEND_DATA_S stData = ReadHolding(quint16(nBatch * 5 + i));
+            stData.bNeedResp = 0;
+            objBatch.append(stData);
+            objExpected.append(stData.nSN);
+        }
+        pPort->AddSendData(objBatch, false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(objAnswered.size(), objExpected.size(), 10000);
+    QCOMPARE(objAnswered, objExpected);
+
+    int nWritten = 0;
+    QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(nWritten, objExpected.size());
+    objThread.quit();
+    QVERIFY(objThread.wait(5000));
 }
 
 QTEST_GUILESS_MAIN(TestPorts)
