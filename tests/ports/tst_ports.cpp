@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 QByteArray Hex(const char *szHex)
@@ -624,10 +626,10 @@ void TestPorts::batchesFromAnotherThreadGoOutInOrder()
     QTRY_COMPARE_WITH_TIMEOUT(objAnswered.size(), objExpected.size(), 10000);
     QCOMPARE(objAnswered, objExpected);
 
-    int nWritten = 0;
+    std::atomic<int> nWritten{-1};
     QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
                               Qt::BlockingQueuedConnection);
-    QCOMPARE(nWritten, objExpected.size());
+    QCOMPARE(nWritten.load(), objExpected.size());
     objThread.quit();
     QVERIFY(objThread.wait(5000));
 }
