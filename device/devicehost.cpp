@@ -1,0 +1,67 @@
+#include "device/devicehost.h"
+
+#include "app/syspara.h"
+#include "device/realvaluestore.h"
+#include "model/datastore.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+CDeviceHost::CDeviceHost(quint32 nDeviceID)
+    : CDeviceBase(nDeviceID)
+{
+    // Set silently: the device manager announces the new device itself.
+    nState = DEV_STATE_REPLY_OK;
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstDataCfgs)) {
+        if (!stDataCfg.CmdValue.isEmpty())
+            pStore->SetValue(nDeviceID, stDataCfg.ID, stDataCfg.CmdValue);
+    }
+}
+
+void CDeviceHost::Start()
+{
+}
+
+void CDeviceHost::Stop()
+{
+}
+
+QString CDeviceHost::WriteData(const DTL_DATA_VALUE &objValues)
+{
+    if (objValues.isEmpty())
+        return QLatin1String(RESULT_WRITE_DATA_ERR);
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    QList<KV_REAL_DATA_S> lstValues;
+    QList<KV_CRV_DATA_S> lstCurve;
+    for (const DATA_VALUE_S &stValue : objValues) {
+        pStore->SetValue(nDeviceID, stValue.nDataID, stValue.strValue);
+        DEVICE_DATA_PARA_S stDataCfg;
+        if (!GetDeviceDataCfg(nDeviceID, stValue.nDataID, stDataCfg))
+            continue;
+        AppendRealData(lstValues, stValue.nDataID, stDataCfg.nRowIndex, stValue.strValue);
+        if (IsCurveSelected(nDeviceID, stValue.nDataID))
+            AppendCrvData(lstCurve, QString(), stValue.nDataID, QDateTime::currentMSecsSinceEpoch(),
+                          QLocale::c().toDouble(stValue.strValue));
+    }
+    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
+        emit siRefreshDeviceData(nDeviceID, lstValues);
+    if (!lstCurve.isEmpty())
+        emit siRefreshDeviceCurveData(nDeviceID, lstCurve);
+    return QLatin1String(RESULT_OK);
+}
+
+void CDeviceHost::ProcCtrlCMD(int nCmdType)
+{
+    switch (nCmdType) {
+    case CTRL_CMD_STOP_CYCLIC:
+    case CTRL_CMD_STOP_USER_CMDS:
+    case CTRL_CMD_RESUME_CYCLIC:
+        break;
+    default:
+        CDeviceBase::ProcCtrlCMD(nCmdType);
+        break;
+    }
+}
