@@ -50,7 +50,13 @@ function(korvant_library folder)
     return()
   endif()
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  add_library(korvant_${folder} STATIC ${srcs} ${hdrs})
+  # A generated header naming the folder's headers, rewritten only when that
+  # list changes: moc's dependency file tracks it, so an incremental build
+  # runs moc again when a new header arrives (it would not otherwise).
+  set(hdrList "${CMAKE_CURRENT_BINARY_DIR}/korvant_${folder}_headers.h")
+  list(JOIN hdrs "\n// " hdrText)
+  file(CONFIGURE OUTPUT "${hdrList}" CONTENT "// ${hdrText}\n")
+  add_library(korvant_${folder} STATIC ${srcs} ${hdrs} "${hdrList}")
   target_include_directories(korvant_${folder} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
   target_link_libraries(korvant_${folder} PUBLIC ${L_DEPS})
   korvant_apply_options(korvant_${folder})
