@@ -89,6 +89,13 @@ QString FieldText(const QString &strName)
 
 using FieldMap = QMap<QString, QString>;
 
+// The bytes of a literal that holds NUL characters, without its terminator.
+template <int N>
+QByteArray Bytes(const char (&aText)[N])
+{
+    return QByteArray(aText, N - 1);
+}
+
 // A stored hash with one of its fields replaced.
 QString WithField(const QString &strStored, int nField, const QString &strValue)
 {
@@ -221,7 +228,7 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
                     {"MaxRecordTime1", "1"}, {"Y2Axis2", "0..0"}, {"HisDataSaveIntvl", "0"},
                     {"AlarmDataPopUp", "0"}};
     QTest::newRow("binary file: defaults")
-        << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81]]]=\n", 17)
+        << Bytes("\x00\xff\xfe[\x01=\x02\n\x80\x81]]]=\n")
         << FieldMap{{"fontsize", "16"}, {"SplitNum", "1"}, {"ConfigFile", "<dir>/cfg_demo.kel"}};
 }
 
@@ -369,7 +376,7 @@ void SysParaTest::failedWriteIsReported()
         QVERIFY(objFile.open(QIODevice::WriteOnly));
     }
     if (strCase == "garbage")
-        WriteIni(QByteArray("\x00\xff[[[\n=\n\x80", 10));
+        WriteIni(Bytes("\x00\xff[[[\n=\n\x80"));
     LoadSysPara(strAppDir);
     g_stSysPara.fnum = 5;
     QCOMPARE(SaveSysPara(), strCase == "ok" || strCase == "garbage");
