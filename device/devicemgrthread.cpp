@@ -1,0 +1,7 @@
+#include "device/devicemgrthread.h"
+
+void CDeviceMgrThread::run()
+{
+    bStarted = true;
+    exec();
+}

@@ -1,0 +1,14 @@
+#include "services/corefuncthread.h"
+
+#include "services/corefunc.h"
+
+#include <QtDebug>
+
+void CCoreFuncThread::run()
+{
+    CCoreFunc::GetInstance();
+    bStarted = true;
+    exec();
+    qDebug("Core Func Thread Exit!");
+    CCoreFunc::DeleteInstance();
+}

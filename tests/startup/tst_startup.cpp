@@ -1,0 +1,256 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int START_WAIT_MS = 20000;
+
+} // namespace
+
+// Runs copies of the built program, each in a temporary folder of its own
+// (app_para.ini and log_file live beside the program file).
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsHeadlessAndEndsCleanlyOnSignal_data();
+    void startsHeadlessAndEndsCleanlyOnSignal();
+    void firstProfileArgumentBecomesConfigFile_data();
+    void firstProfileArgumentBecomesConfigFile();
+    void garbageParametersStillStartAndAreRepaired();
+    void unknownOptionEndsBeforeAnyWindow();
+    void unwritableParametersAreReportedAndProgramStillEnds();
+    void restartStartsOneInstanceWithSameArguments();
+
+private:
+    QString Dir() const { return m_pDir->path(); }
+    bool Start(const QStringList &objArgs);
+    QString LogText() const;
+    bool WaitForLog(const QString &strText, int nWaitMs = START_WAIT_MS);
+    bool Signal(int nSignal);
+    QSettings *Ini();
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    std::unique_ptr<QProcess> m_pProc;
+    std::unique_ptr<QSettings> m_pIni;
+};
+
+void StartupTest::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+    QVERIFY(QFile::copy(KORVANT_PROGRAM, Dir() + "/korvant"));
+    m_pProc = std::make_unique<QProcess>();
+    m_pProc->setWorkingDirectory(Dir());
+}
+
+void StartupTest::cleanup()
+{
+    if (m_pProc->state() != QProcess::NotRunning) {
+        m_pProc->kill();
+        m_pProc->waitForFinished(5000);
+    }
+    m_pIni.reset();
+    m_pProc.reset();
+    m_pDir.reset();
+}
+
+bool StartupTest::Start(const QStringList &objArgs)
+{
+    m_pProc->start(Dir() + "/korvant", objArgs);
+    return m_pProc->waitForStarted(START_WAIT_MS);
+}
+
+QString StartupTest::LogText() const
+{
+    QString strText;
+    const QDir objLogDir(Dir() + "/log_file");
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile objFile(objLogDir.filePath(strName));
+        if (objFile.open(QIODevice::ReadOnly))
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+// The line is in the log; the program's output is kept for the failure text.
+bool StartupTest::WaitForLog(const QString &strText, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired()) {
+        if (LogText().contains(strText))
+            return true;
+        if (m_pProc->state() == QProcess::NotRunning)
+            break;
+        m_pProc->waitForFinished(20);
+    }
+    qWarning("log so far:\n%s\nprogram output:\n%s", qPrintable(LogText()),
+             m_pProc->readAllStandardError().constData());
+    return LogText().contains(strText);
+}
+
+bool StartupTest::Signal(int nSignal)
+{
+    return ::kill(pid_t(m_pProc->processId()), nSignal) == 0;
+}
+
+QSettings *StartupTest::Ini()
+{
+    m_pIni = std::make_unique<QSettings>(Dir() + "/app_para.ini", QSettings::IniFormat);
+    m_pIni->setIniCodec("UTF-8");
+    return m_pIni.get();
+}
+
+void StartupTest::startsHeadlessAndEndsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("nSignal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void StartupTest::startsHeadlessAndEndsCleanlyOnSignal()
+{
+    QFETCH(int, nSignal);
+    const QString strMonthBefore = QDate::currentDate().toString("yyyyMM");
+    QVERIFY(Start({}));
+    QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    QVERIFY(Signal(nSignal));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pProc->exitCode(), 0);
+    const QString strMonthAfter = QDate::currentDate().toString("yyyyMM");
+
+    // The parameters were written back, every group of them.
+    QSettings *pIni = Ini();
+    QCOMPARE(pIni->value("syspara/ConfigFile").toString(), Dir() + "/cfg_demo.kel");
+    QCOMPARE(pIni->value("syspara/Language").toString(), QString("0"));
+    QCOMPARE(pIni->childGroups(),
+             (QStringList{"AlarmData", "CShower", "HShower", "HisData", "UserData", "syspara"}));
+    QVERIFY(QDir(Dir() + "/db_file").exists());
+
+    // One monthly file, whole lines, the worker threads ended before the log closed.
+    const QStringList objFiles = QDir(Dir() + "/log_file").entryList(QDir::Files);
+    QCOMPARE(objFiles.size(), 1);
+    QVERIFY2(objFiles.first() == "Korvant_Log_" + strMonthBefore + ".txt"
+                 || objFiles.first() == "Korvant_Log_" + strMonthAfter + ".txt",
+             qPrintable(objFiles.first()));
+    const QString strLog = LogText();
+    QVERIFY(strLog.endsWith('\n') && !strLog.contains('\r'));
+    const QRegularExpression objLine("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d::.*$");
+    for (const QString &strLine : strLog.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(objLine.match(strLine).hasMatch(), qPrintable(strLine));
+    QVERIFY(strLog.contains("::Core Func Thread Exit!\n"));
+}
+
+void StartupTest::firstProfileArgumentBecomesConfigFile_data()
+{
+    QTest::addColumn<QStringList>("objArgs");
+    QTest::addColumn<QString>("strConfigFile");
+    QTest::newRow("first of two") << QStringList{"a.kel", "b.kel"} << "a.kel";
+    QTest::newRow("after another argument") << QStringList{"notes.txt", "p.kel.bak"} << "p.kel.bak";
+    QTest::newRow("capital extension ignored") << QStringList{"A.KEL"} << "<dir>/cfg_demo.kel";
+    QTest::newRow("no argument") << QStringList{} << "<dir>/cfg_demo.kel";
+}
+
+void StartupTest::firstProfileArgumentBecomesConfigFile()
+{
+    QFETCH(QStringList, objArgs);
+    QFETCH(QString, strConfigFile);
+    QVERIFY(Start(objArgs));
+    QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 0);
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), strConfigFile.replace("<dir>", Dir()));
+}
+
+void StartupTest::garbageParametersStillStartAndAreRepaired()
+{
+    QFile objFile(Dir() + "/app_para.ini");
+    QVERIFY(objFile.open(QIODevice::WriteOnly));
+    objFile.write("[syspara]\nfontsize=abc\nfontfmly=\nLanguage=9\nswlog=1\nScaling=x\n"
+                  "[CShower]\nSplitNum=-3\nMaxRecordTime1=1e9\nCShower_LY_Top1=oops\n"
+                  "[HisData]\nDataPath=\n[UserData]\nAdminPwd=$pbkdf2-sha256$1$$\n");
+    objFile.close();
+    QVERIFY(Start({}));
+    QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 0);
+
+    QSettings *pIni = Ini();
+    QCOMPARE(pIni->value("syspara/fontsize").toString(), QString("15"));
+    QCOMPARE(pIni->value("syspara/fontfmly").toString(), QString("Microsoft Yahei"));
+    QCOMPARE(pIni->value("syspara/Language").toString(), QString("0"));
+    QCOMPARE(pIni->value("CShower/SplitNum").toString(), QString("1"));
+    QCOMPARE(pIni->value("CShower/MaxRecordTime1").toString(), QString("1"));
+    QCOMPARE(pIni->value("CShower/CShower_LY_Top1").toString(), QString("0"));
+    // A stored password in a form that verifies nothing is kept, not replaced.
+    QCOMPARE(pIni->value("UserData/AdminPwd").toString(), QString("$pbkdf2-sha256$1$$"));
+}
+
+void StartupTest::unknownOptionEndsBeforeAnyWindow()
+{
+    QVERIFY(Start({"-x"}));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 1);
+    QVERIFY(m_pProc->readAllStandardError().contains("Unknown option 'x'"));
+    QVERIFY(!QFile::exists(Dir() + "/app_para.ini"));
+    QVERIFY(!LogText().contains("Core Func Thread Exit!"));
+}
+
+void StartupTest::unwritableParametersAreReportedAndProgramStillEnds()
+{
+    // A folder in the file's place: no write succeeds, not even as root.
+    QVERIFY(QDir(Dir()).mkdir("app_para.ini"));
+    QVERIFY(Start({}));
+    QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(WaitForLog("Failed to save the system parameters"));
+    // The failure box is up and waits for the user; a second signal closes it.
+    QVERIFY(m_pProc->state() == QProcess::Running);
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pProc->exitCode(), 0);
+}
+
+void StartupTest::restartStartsOneInstanceWithSameArguments()
+{
+    const QString strRecord = Dir() + "/record";
+    QTemporaryDir objWorkDir;
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("KORVANT_RESTART_RECORD", strRecord);
+    m_pProc->setProcessEnvironment(objEnv);
+    m_pProc->setWorkingDirectory(objWorkDir.path());
+    const QStringList objArgs = {"one", "two words", "p.kel"};
+    m_pProc->start(RESTART_HELPER, objArgs);
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 0);
+
+    auto Lines = [&strRecord] {
+        QFile objFile(strRecord);
+        return objFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(objFile.readAll()).split('\n', Qt::SkipEmptyParts)
+                                                 : QStringList();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(Lines().size(), 2, START_WAIT_MS);
+    const QString strExpected = (QStringList{QDir(objWorkDir.path()).canonicalPath()} + objArgs).join('|');
+    QCOMPARE(Lines().at(0), strExpected);
+    QCOMPARE(Lines().at(1), strExpected);
+}
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"
