@@ -1,10 +1,11 @@
 #include "mainwin/startupprofile.h"
 
-#include <QtDebug>
+#include "app/msgbox.h"
+#include "model/profilefile.h"
 
-// Profile files cannot be read yet: the start-up only records which one
-// it was given.
 void OpenStartupProfile(const QString &strPath)
 {
-    qDebug().noquote() << "Startup profile:" << strPath;
+    const QString strResult = ImportProfile(strPath);
+    if (strResult != "OK")
+        ShowMsgBox(strResult);
 }

@@ -30,6 +30,8 @@ private slots:
     void startsHeadlessAndEndsCleanlyOnSignal();
     void firstProfileArgumentBecomesConfigFile_data();
     void firstProfileArgumentBecomesConfigFile();
+    void profileArgumentIsImported();
+    void unreadableProfileIsReportedAndStartupGoesOn();
     void garbageParametersStillStartAndAreRepaired();
     void unknownOptionEndsBeforeAnyWindow();
     void unwritableParametersAreReportedAndProgramStillEnds();
@@ -175,6 +177,39 @@ void StartupTest::firstProfileArgumentBecomesConfigFile()
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitCode(), 0);
     QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), strConfigFile.replace("<dir>", Dir()));
+}
+
+void StartupTest::profileArgumentIsImported()
+{
+    QFile objProfile(Dir() + "/p.kel");
+    QVERIFY(objProfile.open(QIODevice::WriteOnly));
+    objProfile.write("<?xml version=\"1.0\"?>\n<Korvant/>\n");
+    objProfile.close();
+    QVERIFY(Start({"p.kel"}));
+    QVERIFY(WaitForLog("::Import Profile: p.kel\n"));
+    QVERIFY(WaitForLog("Back-end link"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 0);
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("p.kel"));
+}
+
+void StartupTest::unreadableProfileIsReportedAndStartupGoesOn()
+{
+    QFile objProfile(Dir() + "/broken.kel");
+    QVERIFY(objProfile.open(QIODevice::WriteOnly));
+    objProfile.write("<Korvant><unclosed>");
+    objProfile.close();
+    QVERIFY(Start({"broken.kel"}));
+    QVERIFY(WaitForLog("Failed to parse cfg file"));
+    // The failure box waits for the user; the first signal only closes it.
+    QVERIFY(!LogText().contains("Back-end link"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(WaitForLog("Back-end link"));
+    QVERIFY(Signal(SIGTERM));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitCode(), 0);
+    QVERIFY(LogText().contains("Core Func Thread Exit!"));
 }
 
 void StartupTest::garbageParametersStillStartAndAreRepaired()
