@@ -1,0 +1,614 @@
+#include "device/devicemaster.h"
+
+#include "app/byteorder.h"
+#include "app/msgtable.h"
+#include "app/syspara.h"
+#include "comm/dataconvt.h"
+#include "comm/modbuscodec.h"
+#include "device/deviceregistry.h"
+#include "device/masterreqplanner.h"
+#include "device/portlink.h"
+#include "device/realvaluestore.h"
+#include "model/datastore.h"
+#include "model/devicestore.h"
+
+#include <algorithm>
+
+namespace {
+
+enum : int {
+    MSG_DEVICE_NOT_RUNNING = 319,
+    MSG_BROADCAST_NO_READ = 320,
+    MSG_PARAMETERS_EXCEPTION = 321,
+    MSG_WRITE_FAILED = 322,
+};
+
+enum : quint16 {
+    BATCH_READ_NONE = 0,
+    BATCH_READ_ONCE = 1,
+    BATCH_READ_CYCLE = 2,
+};
+
+// Raw requests of a simulated slave wait this long for the real device.
+constexpr quint32 FORWARD_TIMEOUT_MS = 2000;
+
+bool IsCyclicOrRepeated(const MASTER_REQ_DATA_S &stReq)
+{
+    return stReq.nReqKind == REQ_KIND_READ_CYCLIC || stReq.nReqKind == REQ_KIND_CMD_REPEAT;
+}
+
+QList<LINK_SEND_DATA_S> LinkRecords(const QList<MASTER_REQ_DATA_S> &lstReqs)
+{
+    QList<LINK_SEND_DATA_S> lstSend;
+    lstSend.reserve(lstReqs.size());
+    for (const MASTER_REQ_DATA_S &stReq : lstReqs)
+        lstSend.append(stReq);
+    return lstSend;
+}
+
+} // namespace
+
+CDeviceMaster::CDeviceMaster(quint32 nDeviceID)
+    : CDeviceBase(nDeviceID)
+{
+}
+
+CDeviceMaster::~CDeviceMaster()
+{
+    DropAllRequests();
+}
+
+void CDeviceMaster::Stop()
+{
+    DropAllRequests();
+    CDeviceBase::Stop();
+}
+
+QString CDeviceMaster::ReadData(const SFT_LIST_DATA_IDS &objDataIDs)
+{
+    return SendReadRequests(objDataIDs, REQ_KIND_READ_ONCE, true);
+}
+
+QString CDeviceMaster::SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, bool bFront)
+{
+    if (!IsRunning() || !HasChannel())
+        return GetMsgText(MSG_DEVICE_NOT_RUNNING);
+    if (stDevicePara.IsBCDevice != 0)
+        return GetMsgText(MSG_BROADCAST_NO_READ);
+    QList<MASTER_REQ_DATA_S> lstReqs = Planner().BuildReadReqs(lstDataIDs);
+    if (lstReqs.isEmpty())
+        return GetMsgText(MSG_PARAMETERS_EXCEPTION);
+    for (MASTER_REQ_DATA_S &stReq : lstReqs)
+        stReq.nReqKind = nReqKind;
+    SendRequests(lstReqs, bFront);
+    return QLatin1String(RESULT_OK);
+}
+
+void CDeviceMaster::StartCycleRead()
+{
+    StopCycleRead();
+    if (!IsRunning())
+        return;
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    QList<quint32> lstDataIDs;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs)) {
+        if (stData.IsBRead != 0)
+            lstDataIDs.append(stData.ID);
+    }
+    if (!lstDataIDs.isEmpty() && SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false) == QLatin1String(RESULT_OK))
+        bCycleRead = true;
+}
+
+void CDeviceMaster::ReadAllOnce()
+{
+    if (!IsRunning())
+        return;
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    QList<quint32> lstDataIDs;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs))
+        lstDataIDs.append(stData.ID);
+    if (!lstDataIDs.isEmpty())
+        SendReadRequests(lstDataIDs, REQ_KIND_READ_ONCE, false);
+}
+
+void CDeviceMaster::StopCycleRead()
+{
+    if (!HasChannel())
+        return;
+    RemoveRequests([](const MASTER_REQ_DATA_S &stReq) { return stReq.nReqKind == REQ_KIND_READ_CYCLIC; }, true);
+    bCycleRead = false;
+    bRoundWait = false;
+    if (GetState() == DEV_STATE_CYCLIC_OK)
+        SetState(DEV_STATE_RUNNING);
+}
+
+void CDeviceMaster::CycleProc()
+{
+    if (bRoundWait && objRoundTimer.isValid() && objRoundTimer.elapsed() > qint64(stDevicePara.p_invl) * 1000) {
+        bRoundWait = false;
+        ResendCycleRound();
+    }
+    FlushBatchWrites();
+}
+
+void CDeviceMaster::UpdateAttr()
+{
+    CDeviceBase::UpdateAttr();
+    if (bCycleRead)
+        StartCycleRead();
+}
+
+void CDeviceMaster::slChannlStateChanged(const QString &strPortName, quint16 nState, qint64 nTime)
+{
+    // Only the first channel carries the master's requests.
+    if (lstRegPorts.isEmpty() || !HasChannel() || strPortName != stDevicePara.PORTS.first())
+        return;
+    const quint16 nOldState = GetState();
+    CDeviceBase::slChannlStateChanged(strPortName, nState, nTime);
+    if (!IsRunning()) {
+        RemoveRequests([](const MASTER_REQ_DATA_S &stReq) { return !IsCyclicOrRepeated(stReq); }, false);
+        return;
+    }
+    if (IsRunState(nOldState) || !objReqList.isEmpty()) {
+        // Polling and repeated commands resume; the port dropped what it held.
+        QList<int> lstIndexes;
+        for (int i = 0; i < objReqList.size(); ++i) {
+            if (IsCyclicOrRepeated(objReqList.at(i)))
+                lstIndexes.append(i);
+        }
+        Resend(lstIndexes);
+        return;
+    }
+    switch (stDevicePara.BathReadMode) {
+    case BATCH_READ_ONCE:
+        ReadAllOnce();
+        break;
+    case BATCH_READ_CYCLE:
+        StartCycleRead();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDeviceMaster::OnRequestDone(quint16 nSN)
+{
+    if (lstRegPorts.isEmpty() || !HasChannel())
+        return;
+    const int nIndex = FindRequest(nSN);
+    if (nIndex < 0)
+        return;
+    MASTER_REQ_DATA_S &stReq = objReqList[nIndex];
+    switch (stReq.nReqKind) {
+    case REQ_KIND_READ_CYCLIC: {
+        if (stDevicePara.p_invl == 0) {
+            ResendRequest(nIndex);
+            return;
+        }
+        stReq.bAnswered = true;
+        if (bRoundWait)
+            return;
+        bool bSeen = false;
+        for (const MASTER_REQ_DATA_S &stOther : qAsConst(objReqList)) {
+            if (stOther.nReqKind != REQ_KIND_READ_CYCLIC)
+                continue;
+            if (!stOther.bAnswered)
+                return;
+            bSeen = true;
+        }
+        if (bSeen) {
+            bRoundWait = true;
+            objRoundTimer.restart();
+        }
+        return;
+    }
+    case REQ_KIND_CMD_REPEAT:
+        ResendRequest(nIndex);
+        return;
+    default:
+        objReqList.removeAt(nIndex);
+        return;
+    }
+}
+
+void CDeviceMaster::ResendCycleRound()
+{
+    if (!IsRunning())
+        return;
+    QList<int> lstIndexes;
+    for (int i = 0; i < objReqList.size(); ++i) {
+        if (objReqList.at(i).nReqKind == REQ_KIND_READ_CYCLIC)
+            lstIndexes.append(i);
+    }
+    Resend(lstIndexes);
+}
+
+void CDeviceMaster::ResendRequest(int nIndex)
+{
+    if (IsRunning())
+        Resend({nIndex});
+}
+
+bool CDeviceMaster::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData)
+{
+    if (!CDeviceBase::IsMyFrame(strPortName, stData))
+        return false;
+    const int nIndex = FindRequest(stData.nSN);
+    if (nIndex < 0)
+        return false; // its request was dropped meanwhile
+    // A copy: the signals below may reach code that changes the pending list.
+    const MASTER_REQ_DATA_S stReq = objReqList.at(nIndex);
+    const bool bGood = stData.enResult == LINK_RECV_OK;
+    SetState(bGood ? (bCycleRead ? DEV_STATE_CYCLIC_OK : DEV_STATE_REPLY_OK) : DEV_STATE_REPLY_FAILED);
+
+    switch (stReq.nReqKind) {
+    case REQ_KIND_FORWARDED: {
+        const int nNow = FindRequest(stData.nSN);
+        if (nNow >= 0)
+            objReqList.removeAt(nNow);
+        if (CDeviceBase *pSource = FindDeviceObj(stReq.nSrcDeviceID))
+            pSource->ProcForwardResp(stData.nSN, QByteArray(1, char(stData.nFuncCode)) + stData.objData);
+        return true;
+    }
+    case REQ_KIND_CMD_ONCE:
+    case REQ_KIND_CMD_REPEAT:
+        emit siRefreshSelfDeviceData(nDeviceID, stReq.nCmdID, stData.nRespTime);
+        OnRequestDone(stData.nSN);
+        return true;
+    default:
+        break;
+    }
+
+    if (!bGood) {
+        if (stReq.nReqKind == REQ_KIND_WRITE && stReq.objDataCfgs.size() == 1)
+            ReportWriteFailure(stData, stReq);
+        OnRequestDone(stData.nSN);
+        return false;
+    }
+    switch (stData.nFuncCode) {
+    case 1:
+    case 2:
+        DecodeBitReply(stData, stReq);
+        break;
+    case 3:
+    case 4:
+        DecodeRegReply(stData, stReq);
+        break;
+    default:
+        break; // write echoes carry no values
+    }
+    OnRequestDone(stData.nSN);
+    return true;
+}
+
+void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+{
+    if (stReq.objDataCfgs.isEmpty())
+        return;
+    const int nStart = stReq.objDataCfgs.first().Addr;
+    QList<KV_REAL_DATA_S> lstValues;
+    QList<KV_CRV_DATA_S> lstCurve;
+    for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
+        const int nItem = stPoint.Addr - nStart;
+        const int nByte = nItem / 8 + 1; // byte 0 is the byte count
+        if (nItem < 0 || nByte >= stData.objData.size())
+            continue;
+        const int nBit = stDevicePara.BlockBitOder != 0 ? 7 - nItem % 8 : nItem % 8;
+        const quint8 nValue = (quint8(stData.objData.at(nByte)) >> nBit) & 1;
+        const QString strValue = data_convt::ConvertDataFromPrtcBIT(stPoint, nValue);
+        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue);
+        if (IsCurveSelected(nDeviceID, stPoint.ID))
+            AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime, nValue);
+    }
+    PublishValues(lstValues, lstCurve);
+}
+
+void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+{
+    if (stReq.objDataCfgs.isEmpty())
+        return;
+    const int nStart = stReq.objDataCfgs.first().Addr;
+    QList<KV_REAL_DATA_S> lstValues;
+    QList<KV_CRV_DATA_S> lstCurve;
+    for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
+        const int nFirst = 2 * (stPoint.Addr - nStart) + 1;
+        const int nLength = 2 * stPoint.Size;
+        if (nFirst < 1 || stData.objData.size() < nFirst + nLength)
+            continue; // a short reply: this point is not in it
+        const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, stData.objData.mid(nFirst, nLength));
+        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue);
+        if (IsCurveSelected(nDeviceID, stPoint.ID))
+            AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime,
+                          data_convt::ConvertShowStringToDouble(stPoint, strValue));
+    }
+    PublishValues(lstValues, lstCurve);
+}
+
+QString CDeviceMaster::WriteData(const DTL_DATA_VALUE &objValues)
+{
+    if (!IsRunning() || !HasChannel())
+        return GetMsgText(MSG_DEVICE_NOT_RUNNING);
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    for (const DATA_VALUE_S &stValue : objValues) {
+        DEVICE_DATA_PARA_S stPoint;
+        if (!GetDeviceDataCfg(nDeviceID, stValue.nDataID, stPoint) || !IsWritableBlock(stPoint.BLOCK))
+            return QLatin1String(RESULT_ILLEGAL_DATA);
+        lstPoints.append(stPoint);
+    }
+    // A text that does not read or does not fit the point is refused here,
+    // before it is shown as the point's value or sent in any form.
+    for (int i = 0; i < objValues.size(); ++i) {
+        if (data_convt::ConvertDataFromStringToNet(lstPoints.at(i), objValues.at(i).strValue).isEmpty())
+            return GetMsgText(MSG_PARAMETERS_EXCEPTION);
+    }
+    for (const DATA_VALUE_S &stValue : objValues)
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stValue.nDataID, stValue.strValue);
+    if (stDevicePara.btime != 0) {
+        BatchWriteData(objValues);
+        return QLatin1String(RESULT_OK);
+    }
+    return SendWriteRequests(objValues);
+}
+
+void CDeviceMaster::BatchWriteData(const DTL_DATA_VALUE &objValues)
+{
+    for (const DATA_VALUE_S &stValue : objValues) {
+        auto it = std::find_if(objWriteCache.begin(), objWriteCache.end(),
+                               [&stValue](const WRITE_CACHE_DATA_S &stCached) { return stCached.nDataID == stValue.nDataID; });
+        if (it != objWriteCache.end()) {
+            it->strValue = stValue.strValue;
+            continue;
+        }
+        WRITE_CACHE_DATA_S stCached;
+        stCached.nDataID = stValue.nDataID;
+        stCached.strValue = stValue.strValue;
+        stCached.objTimer.start();
+        objWriteCache.append(stCached);
+    }
+}
+
+void CDeviceMaster::FlushBatchWrites()
+{
+    if (objWriteCache.isEmpty())
+        return;
+    DTL_DATA_VALUE objDue;
+    const qint64 nBatchMs = stDevicePara.btime;
+    for (auto it = objWriteCache.begin(); it != objWriteCache.end();) {
+        if (nBatchMs == 0 || !it->objTimer.isValid() || it->objTimer.elapsed() > nBatchMs) {
+            objDue.append(DATA_VALUE_S{it->nDataID, it->strValue});
+            it = objWriteCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!objDue.isEmpty())
+        SendWriteRequests(objDue);
+}
+
+QString CDeviceMaster::SendWriteRequests(const DTL_DATA_VALUE &objValues)
+{
+    // Batched writes fall due on the tick even after the channel went down;
+    // a port that is not connected would drop them unanswered.
+    if (!IsRunning() || !HasChannel())
+        return GetMsgText(MSG_DEVICE_NOT_RUNNING);
+    QList<MASTER_REQ_DATA_S> lstReqs = Planner().BuildWriteReqs(objValues);
+    if (lstReqs.isEmpty())
+        return GetMsgText(MSG_PARAMETERS_EXCEPTION);
+    for (MASTER_REQ_DATA_S &stReq : lstReqs)
+        stReq.nReqKind = REQ_KIND_WRITE;
+    // Writes overtake waiting polls.
+    SendRequests(lstReqs, true);
+    return QLatin1String(RESULT_OK);
+}
+
+void CDeviceMaster::SendDeviceCmds(bool bRepeat)
+{
+    if (!IsRunning())
+        return;
+    QList<SELF_CMD_PARA_S> lstCmds;
+    GetDeviceSelfCmds(nDeviceID, lstCmds);
+    for (const SELF_CMD_PARA_S &stCmd : qAsConst(lstCmds)) {
+        const QByteArray objBytes = HexStrToByteArray(stCmd.cmd);
+        if (objBytes.isEmpty() || stCmd.sel == 0 || lstRegPorts.isEmpty() || !HasChannel() || !IsRunning())
+            continue;
+        MASTER_REQ_DATA_S stReq;
+        stReq.nSN = NextSN();
+        stReq.nAddr = stDevicePara.Addr;
+        stReq.nFuncCode = quint8(objBytes.at(0));
+        stReq.objData = objBytes.mid(1);
+        stReq.bNeedResp = stDevicePara.IsBCDevice == 0 ? 1 : 0;
+        stReq.nIntervalTime = stCmd.timedelay;
+        stReq.nResendCount = 0;
+        stReq.nTimeout = stCmd.timeout;
+        stReq.nCRCByteOrder = stDevicePara.CRCByteOder;
+        stReq.nReqKind = bRepeat ? REQ_KIND_CMD_REPEAT : REQ_KIND_CMD_ONCE;
+        stReq.nCmdID = stCmd.ID;
+        SendRequests({stReq}, !bRepeat);
+    }
+}
+
+void CDeviceMaster::StopDeviceCmds()
+{
+    if (HasChannel())
+        RemoveRequests([](const MASTER_REQ_DATA_S &stReq) { return stReq.nReqKind == REQ_KIND_CMD_REPEAT; }, true);
+}
+
+void CDeviceMaster::DropAllRequests()
+{
+    if (HasChannel())
+        RemoveRequests([](const MASTER_REQ_DATA_S &) { return true; }, true);
+    objReqList.clear();
+    objWriteCache.clear();
+    bCycleRead = false;
+    bRoundWait = false;
+}
+
+void CDeviceMaster::WriteCmdValues()
+{
+    if (!IsRunning())
+        return;
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    DTL_DATA_VALUE objValues;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs)) {
+        if (IsWritableBlock(stData.BLOCK) && !stData.CmdValue.isEmpty() && stData.CmdValue != QLatin1String("--"))
+            objValues.append(DATA_VALUE_S{stData.ID, stData.CmdValue});
+    }
+    if (!objValues.isEmpty())
+        WriteData(objValues);
+}
+
+bool CDeviceMaster::SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRequest, quint16 &nSN)
+{
+    if (objRequest.isEmpty() || lstRegPorts.isEmpty() || !HasChannel() || !IsRunning())
+        return false;
+    MASTER_REQ_DATA_S stReq;
+    stReq.nSN = NextSN();
+    stReq.nAddr = stDevicePara.Addr;
+    stReq.nFuncCode = quint8(objRequest.at(0));
+    stReq.objData = objRequest.mid(1);
+    stReq.bNeedResp = stDevicePara.IsBCDevice == 0 ? 1 : 0;
+    stReq.nTimeout = FORWARD_TIMEOUT_MS;
+    stReq.nCRCByteOrder = stDevicePara.CRCByteOder;
+    stReq.nReqKind = REQ_KIND_FORWARDED;
+    stReq.nSrcDeviceID = nSrcDeviceID;
+    nSN = stReq.nSN;
+    SendRequests({stReq}, true);
+    return true;
+}
+
+void CDeviceMaster::ProcCtrlCMD(int nCmdType)
+{
+    switch (nCmdType) {
+    case CTRL_CMD_DROP_ALL:
+        DropAllRequests();
+        // Polling has stopped, so the state no longer says it runs.
+        if (GetState() == DEV_STATE_CYCLIC_OK)
+            SetState(DEV_STATE_RUNNING);
+        break;
+    case CTRL_CMD_START_CYCLIC:
+        StartCycleRead();
+        break;
+    case CTRL_CMD_READ_ALL_ONCE:
+        ReadAllOnce();
+        break;
+    case CTRL_CMD_WRITE_CMD_VALUES:
+        WriteCmdValues();
+        break;
+    case CTRL_CMD_STOP_CYCLIC:
+        StopCycleRead();
+        break;
+    case CTRL_CMD_USER_CMDS_REPEAT:
+        SendDeviceCmds(true);
+        break;
+    case CTRL_CMD_USER_CMDS_ONCE:
+        SendDeviceCmds(false);
+        break;
+    case CTRL_CMD_STOP_USER_CMDS:
+        StopDeviceCmds();
+        break;
+    case CTRL_CMD_RESUME_CYCLIC:
+        if (bCycleRead)
+            StartCycleRead();
+        break;
+    default:
+        CDeviceBase::ProcCtrlCMD(nCmdType);
+        break;
+    }
+}
+
+bool CDeviceMaster::IsCycleSelfData()
+{
+    return std::any_of(objReqList.cbegin(), objReqList.cend(),
+                       [](const MASTER_REQ_DATA_S &stReq) { return stReq.nReqKind == REQ_KIND_CMD_REPEAT; });
+}
+
+CMasterReqPlanner CDeviceMaster::Planner()
+{
+    if (lstRegPorts.isEmpty())
+        return CMasterReqPlanner(nDeviceID, stDevicePara, {});
+    return CMasterReqPlanner(nDeviceID, stDevicePara, [this] { return NextSN(); });
+}
+
+quint16 CDeviceMaster::NextSN()
+{
+    return CPortLink::Get()->GetNextSN(lstRegPorts.first());
+}
+
+int CDeviceMaster::FindRequest(quint16 nSN) const
+{
+    for (int i = 0; i < objReqList.size(); ++i) {
+        if (objReqList.at(i).nSN == nSN)
+            return i;
+    }
+    return -1;
+}
+
+void CDeviceMaster::SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront)
+{
+    objReqList += lstReqs;
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), bFront);
+}
+
+void CDeviceMaster::Resend(const QList<int> &lstIndexes)
+{
+    if (lstIndexes.isEmpty() || lstRegPorts.isEmpty() || !HasChannel())
+        return;
+    QList<MASTER_REQ_DATA_S> lstReqs;
+    for (int nIndex : lstIndexes) {
+        MASTER_REQ_DATA_S &stReq = objReqList[nIndex];
+        stReq.nSN = NextSN();
+        stReq.bAnswered = false;
+        lstReqs.append(stReq);
+    }
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), false);
+}
+
+void CDeviceMaster::RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue)
+{
+    CPortLink *pLink = CPortLink::Get();
+    for (auto it = objReqList.begin(); it != objReqList.end();) {
+        if (!fnWhich(*it)) {
+            ++it;
+            continue;
+        }
+        if (bFromQueue)
+            pLink->RemoveQueuedData(stDevicePara.PORTS.first(), it->nSN);
+        it = objReqList.erase(it);
+    }
+}
+
+void CDeviceMaster::ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+{
+    QString strValue = GetMsgText(MSG_WRITE_FAILED);
+    if (stData.enResult == LINK_RECV_ERR_REPLY) {
+        const int nCode = stData.objData.isEmpty() ? 0 : quint8(stData.objData.at(0));
+        strValue += QLatin1Char(':') + QString::number(nCode);
+    }
+    const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.first();
+    QList<KV_REAL_DATA_S> lstValues;
+    AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
+    emit siRefreshDeviceData(nDeviceID, lstValues);
+}
+
+void CDeviceMaster::PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve)
+{
+    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
+        emit siRefreshDeviceData(nDeviceID, lstValues);
+    if (!lstCurve.isEmpty())
+        emit siRefreshDeviceCurveData(nDeviceID, lstCurve);
+}
+
+bool CDeviceMaster::IsRunning()
+{
+    return IsRunState(GetState());
+}
+
+bool CDeviceMaster::HasChannel() const
+{
+    return !stDevicePara.PORTS.isEmpty();
+}

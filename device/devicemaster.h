@@ -1,0 +1,90 @@
+#pragma once
+
+// The device object of a real Modbus slave that the program polls as master.
+// It hands its requests to the port of its first channel and keeps every
+// request until its result is in: one-shot and cyclic reads, writes (sent at
+// once or collected for the batching time), user-defined device commands
+// sent once or repeatedly, and raw requests forwarded for a simulated slave.
+// Replies are decoded into the current-value store and the device signals.
+//
+// Cyclic reading runs in rounds: when every cyclic request of a round has a
+// result, the next round goes out p_invl seconds later, on the device
+// manager's 100 ms tick (with p_invl 0 each request cycles on its own).
+//
+// Device-manager thread only.
+
+#include "device/devicebase.h"
+#include "device/masterrecords.h"
+
+#include <QElapsedTimer>
+#include <QList>
+
+#include <functional>
+
+class CMasterReqPlanner;
+
+class CDeviceMaster : public CDeviceBase
+{
+    Q_OBJECT
+
+public:
+    explicit CDeviceMaster(quint32 nDeviceID);
+    ~CDeviceMaster() override;
+
+    void Stop() override;
+    QString ReadData(const SFT_LIST_DATA_IDS &objDataIDs) override;
+    QString WriteData(const DTL_DATA_VALUE &objValues) override;
+    bool SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRequest, quint16 &nSN) override;
+    void ProcCtrlCMD(int nCmdType) override;
+    // True while a device command is being repeated.
+    bool IsCycleSelfData() override;
+    void CycleProc() override;
+    void UpdateAttr() override;
+    bool IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData) override;
+
+    // "OK" or the message text that says why nothing was sent.
+    QString SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, bool bFront);
+    void StartCycleRead();
+    void ReadAllOnce();
+    void StopCycleRead();
+    QString SendWriteRequests(const DTL_DATA_VALUE &objValues);
+    void BatchWriteData(const DTL_DATA_VALUE &objValues);
+    void FlushBatchWrites();
+    void SendDeviceCmds(bool bRepeat);
+    void StopDeviceCmds();
+    void DropAllRequests();
+    void WriteCmdValues();
+
+public slots:
+    void slChannlStateChanged(const QString &strPortName, quint16 nState, qint64 nTime) override;
+
+protected:
+    // After every result of the pending request with that serial number:
+    // re-send it, wait for the round, or forget it.
+    void OnRequestDone(quint16 nSN);
+    void ResendCycleRound();
+    void ResendRequest(int nIndex);
+    void DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    void DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+
+    QList<MASTER_REQ_DATA_S> objReqList;
+    bool bCycleRead = false;
+    bool bRoundWait = false;
+    QElapsedTimer objRoundTimer;
+    QList<WRITE_CACHE_DATA_S> objWriteCache;
+
+private:
+    CMasterReqPlanner Planner();
+    quint16 NextSN();
+    int FindRequest(quint16 nSN) const;
+    // Queues the requests on the first channel and keeps them pending.
+    void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront);
+    // Hands the pending requests at the indexes to the port again, each with
+    // a new serial number.
+    void Resend(const QList<int> &lstIndexes);
+    void RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue);
+    void ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    void PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
+    bool IsRunning();
+    bool HasChannel() const;
+};
