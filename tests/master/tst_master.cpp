@@ -8,6 +8,7 @@
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/fakeportlink.h"
+#include "support/memoryport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,6 +24,29 @@ public:
     using CDeviceBase::CDeviceBase;
     void ProcForwardResp(quint16 nSN, const QByteArray &objResp) override { lstResps.append({nSN, objResp}); }
     QList<QPair<quint16, QByteArray>> lstResps;
+};
+
+// The stand-in link with a real port behind it: requests go through the
+// port's queue and send step, its results come back queued.
+class MemoryPortLink : public FakePortLink
+{
+public:
+    MemoryPortLink() : objPort(PORT_WORK_MASTER, 2) { objPort.StartWork(); }
+
+    bool RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice) override
+    {
+        QObject::connect(&objPort, &CPortBase::siRecvData, static_cast<CDeviceBase *>(pDevice),
+                         &CDeviceBase::slRecvData, Qt::QueuedConnection);
+        return FakePortLink::RegDevice(strPortName, nWorkMode, pDevice);
+    }
+    void SendData(const QString &, const QList<LINK_SEND_DATA_S> &objList, bool bFront) override
+    {
+        objPort.AddSendData(objList, bFront);
+    }
+    void RemoveQueuedData(const QString &, quint16 nSN) override { objPort.RemoveQueuedData(nSN); }
+    quint16 GetPortState(const QString &) override { return objPort.GetState(); }
+
+    MemoryPort objPort;
 };
 
 CRealValueStore *Store()
@@ -80,6 +104,7 @@ private slots:
     void writeCommandValuesOfWritablePoints();
     void stopDropsEverythingAndRefusesRequests();
     void updateAttrRestartsCycleWithNewConfiguration();
+    void pollingGoesOnAfterFailedSendsThroughAPort();
 
 private:
     // A master on COM1, unit 1, with points as in storefixture::DataPoint:
@@ -929,6 +954,32 @@ void TestMaster::updateAttrRestartsCycleWithNewConfiguration()
     const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
     QCOMPARE(lstSent.size(), 1);
     QCOMPARE(ByteArrayToHexStr(lstSent.first().objData), QString("00 00 00 02 "));
+}
+
+void TestMaster::pollingGoesOnAfterFailedSendsThroughAPort()
+{
+    m_pLink.reset();
+    MemoryPortLink objLink;
+    MakeMaster("H0 H1", [](DEVICE_PARA_S &stCfg) { stCfg.PORTS = QStringList{"MEM"}; });
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    GetDeviceDataCfgs(m_nDeviceID, lstPoints);
+    for (DEVICE_DATA_PARA_S &stPoint : lstPoints) {
+        stPoint.Time = 50; // nobody answers on this channel
+        SetDeviceDataCfg(m_nDeviceID, stPoint);
+    }
+    m_pMaster.reset(new CDeviceMaster(m_nDeviceID));
+    QCOMPARE(m_pMaster->GetState(), quint16(0));
+
+    objLink.objPort.m_bFailWrites = true;
+    QSignalSpy objResults(&objLink.objPort, &CPortBase::siRecvData);
+    m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
+    QTRY_VERIFY(objResults.count() >= 4);
+    QCOMPARE(m_pMaster->GetState(), quint16(2));
+    QVERIFY(objLink.objPort.m_objWritten.isEmpty());
+
+    objLink.objPort.m_bFailWrites = false;
+    QTRY_VERIFY(objLink.objPort.m_objWritten.size() >= 4);
+    m_pMaster.reset();
 }
 
 QTEST_GUILESS_MAIN(TestMaster)

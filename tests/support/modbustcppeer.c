@@ -1,0 +1,175 @@
+/*
+ * A libmodbus TCP peer for tests and benchmarks, on 127.0.0.1.
+ *
+ *   modbustcppeer server PORT
+ *       Serves 2000 coils, discrete inputs, holding and input registers to
+ *       any number of clients at once, any unit. Holding register i starts
+ *       at i, input register i at 1000 + i, discrete input i at i % 2, coil i
+ *       at 0. Prints READY once listening, then one line per request:
+ *           REQ <ms> <unit, function code and data in hex>
+ *       (ms since the server started) and, after a write inside the tables,
+ *           STORE co|hr <first address> <value> <value> ...
+ *       with the values of the written range as they now stand.
+ *   modbustcppeer bench PORT ROUNDS COUNT
+ *       As a client of unit 1: ROUNDS times, reads holding registers 0 to
+ *       COUNT - 1 in requests of at most 125; prints
+ *           BENCH <rounds> <requests> <ms>
+ */
+#include <modbus.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#define AREA_SIZE 2000
+
+static long elapsed_ms(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start->tv_sec) * 1000 + (now.tv_nsec - start->tv_nsec) / 1000000;
+}
+
+static int get16(const uint8_t *p)
+{
+    return (p[0] << 8) | p[1];
+}
+
+static void print_request(long ms, const uint8_t *pdu, int len)
+{
+    printf("REQ %ld ", ms);
+    for (int i = 0; i < len; ++i)
+        printf("%02X", pdu[i]);
+    printf("\n");
+}
+
+/* pdu: unit, function code, data. */
+static void print_store(const uint8_t *pdu, int len, const modbus_mapping_t *map)
+{
+    if (len < 6)
+        return;
+    const int fc = pdu[1];
+    const int addr = get16(pdu + 2);
+    int count = 1;
+    if (fc == 15 || fc == 16)
+        count = get16(pdu + 4);
+    else if (fc != 5 && fc != 6)
+        return;
+    if (addr + count > AREA_SIZE)
+        return;
+    const int coils = fc == 5 || fc == 15;
+    printf("STORE %s %d", coils ? "co" : "hr", addr);
+    for (int i = 0; i < count; ++i)
+        printf(" %d", coils ? map->tab_bits[addr + i] : map->tab_registers[addr + i]);
+    printf("\n");
+}
+
+static int run_server(int port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    modbus_mapping_t *map = modbus_mapping_new(AREA_SIZE, AREA_SIZE, AREA_SIZE, AREA_SIZE);
+    if (ctx == NULL || map == NULL) {
+        fprintf(stderr, "setup: %s\n", modbus_strerror(errno));
+        return 1;
+    }
+    for (int i = 0; i < AREA_SIZE; ++i) {
+        map->tab_registers[i] = (uint16_t)i;
+        map->tab_input_registers[i] = (uint16_t)(1000 + i);
+        map->tab_input_bits[i] = (uint8_t)(i % 2);
+    }
+    const int listener = modbus_tcp_listen(ctx, 16);
+    if (listener == -1) {
+        fprintf(stderr, "listen %d: %s\n", port, modbus_strerror(errno));
+        return 1;
+    }
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    printf("READY\n");
+    fflush(stdout);
+
+    fd_set sockets;
+    FD_ZERO(&sockets);
+    FD_SET(listener, &sockets);
+    int max_fd = listener;
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+    const int header = modbus_get_header_length(ctx);
+    for (;;) {
+        fd_set ready = sockets;
+        if (select(max_fd + 1, &ready, NULL, NULL, NULL) == -1) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int fd = 0; fd <= max_fd; ++fd) {
+            if (!FD_ISSET(fd, &ready))
+                continue;
+            if (fd == listener) {
+                const int client = accept(listener, NULL, NULL);
+                if (client != -1) {
+                    FD_SET(client, &sockets);
+                    if (client > max_fd)
+                        max_fd = client;
+                }
+                continue;
+            }
+            modbus_set_socket(ctx, fd);
+            const int rc = modbus_receive(ctx, query);
+            if (rc > 0) {
+                /* header - 1: the unit byte ends the MBAP header. */
+                print_request(elapsed_ms(&start), query + header - 1, rc - header + 1);
+                modbus_reply(ctx, query, rc, map);
+                print_store(query + header - 1, rc - header + 1, map);
+                fflush(stdout);
+            } else if (rc == -1) {
+                close(fd);
+                FD_CLR(fd, &sockets);
+            }
+        }
+    }
+    modbus_mapping_free(map);
+    modbus_free(ctx);
+    return 0;
+}
+
+static int run_bench(int port, int rounds, int count)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (ctx == NULL || modbus_connect(ctx) == -1) {
+        fprintf(stderr, "connect %d: %s\n", port, modbus_strerror(errno));
+        return 1;
+    }
+    modbus_set_slave(ctx, 1);
+    uint16_t regs[125];
+    int requests = 0;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int r = 0; r < rounds; ++r) {
+        for (int addr = 0; addr < count; addr += 125) {
+            const int n = count - addr < 125 ? count - addr : 125;
+            if (modbus_read_registers(ctx, addr, n, regs) != n) {
+                fprintf(stderr, "read: %s\n", modbus_strerror(errno));
+                return 1;
+            }
+            ++requests;
+        }
+    }
+    printf("BENCH %d %d %ld\n", rounds, requests, elapsed_ms(&start));
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && strcmp(argv[1], "server") == 0)
+        return run_server(atoi(argv[2]));
+    if (argc == 5 && strcmp(argv[1], "bench") == 0)
+        return run_bench(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    fprintf(stderr, "usage: %s server PORT | bench PORT ROUNDS COUNT\n", argv[0]);
+    return 2;
+}
