@@ -51,6 +51,11 @@ QList<LINK_SEND_DATA_S> LinkRecords(const QList<MASTER_REQ_DATA_S> &lstReqs)
 CDeviceMaster::CDeviceMaster(quint32 nDeviceID)
     : CDeviceBase(nDeviceID)
 {
+    // Registered on a channel that was already up: no change of the channel
+    // will tell this device, so it polls after start-up on its own, once the
+    // state reports already on their way have been taken.
+    if (IsRunning())
+        QMetaObject::invokeMethod(this, [this] { StartUpRead(); }, Qt::QueuedConnection);
 }
 
 CDeviceMaster::~CDeviceMaster()
@@ -161,6 +166,13 @@ void CDeviceMaster::slChannlStateChanged(const QString &strPortName, quint16 nSt
         Resend(lstIndexes);
         return;
     }
+    StartUpRead();
+}
+
+void CDeviceMaster::StartUpRead()
+{
+    if (!IsRunning() || !objReqList.isEmpty())
+        return;
     switch (stDevicePara.BathReadMode) {
     case BATCH_READ_ONCE:
         ReadAllOnce();

@@ -47,6 +47,9 @@ public:
     void StartCycleRead();
     void ReadAllOnce();
     void StopCycleRead();
+    // What the device does when it first runs: nothing, read all once, or
+    // start cyclic reading (BathReadMode).
+    void StartUpRead();
     QString SendWriteRequests(const DTL_DATA_VALUE &objValues);
     void BatchWriteData(const DTL_DATA_VALUE &objValues);
     void FlushBatchWrites();

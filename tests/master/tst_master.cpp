@@ -86,6 +86,7 @@ private slots:
     void firstConnectionAppliesPollAfterStartUp_data();
     void firstConnectionAppliesPollAfterStartUp();
     void secondChannelStateChangesNothing();
+    void pollAfterStartUpOnChannelAlreadyUp();
     void writesRefusedWithReason_data();
     void writesRefusedWithReason();
     void writeStoredAtOnceAndSentAhead();
@@ -567,6 +568,21 @@ void TestMaster::secondChannelStateChangesNothing()
     m_pLink->SetPortState("COM2", PORT_STATE_CLOSED);
     m_pLink->SetPortState("COM2", PORT_STATE_CONNECTED);
     QVERIFY(m_pLink->TakeSent().isEmpty());
+}
+
+void TestMaster::pollAfterStartUpOnChannelAlreadyUp()
+{
+    MakeMaster("H0", [](DEVICE_PARA_S &stCfg) { stCfg.BathReadMode = 2; });
+    m_pLink->mapState["COM1"] = PORT_STATE_CONNECTED;
+    m_pMaster.reset(new CDeviceMaster(m_nDeviceID));
+    QCOMPARE(m_pMaster->GetState(), quint16(0));
+    // The channel's own report, already queued, comes first and finds the
+    // device running with nothing to resume.
+    m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
+    QVERIFY(m_pLink->lstBatches.isEmpty());
+    QTRY_COMPARE(m_pLink->lstBatches.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_pLink->TakeSent().size(), 1);
 }
 
 void TestMaster::writesRefusedWithReason_data()

@@ -19,6 +19,7 @@ bool PeerProcess::start(const QString &strProgram, const QStringList &objArgs,
                         const std::function<bool()> &bReady, int nWaitMs)
 {
     m_objProc.setProcessChannelMode(QProcess::MergedChannels);
+    m_objOutput.clear();
     m_objProc.start(strProgram, objArgs);
     if (!m_objProc.waitForStarted(nWaitMs)) {
         m_strError = QString("%1 did not start: %2").arg(strProgram, m_objProc.errorString());

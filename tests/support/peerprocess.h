@@ -26,7 +26,7 @@ public:
     bool waitForEnd(int nWaitMs);
     bool isRunning() const;
 
-    // Everything the peer printed so far (stdout and stderr merged).
+    // Everything the peer printed since it was last started (stdout and stderr merged).
     QByteArray output();
     QString lastError() const { return m_strError; }
     QProcess &process() { return m_objProc; }
