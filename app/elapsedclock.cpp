@@ -1,0 +1,40 @@
+#include "app/elapsedclock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+std::atomic<qint64> s_nAdvanceMs{0};
+
+} // namespace
+
+qint64 MonotonicMSecs()
+{
+    const auto objNow = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(objNow).count()
+           + s_nAdvanceMs.load(std::memory_order_relaxed);
+}
+
+void AdvanceMonotonicClock(qint64 nMs)
+{
+    s_nAdvanceMs.fetch_add(nMs, std::memory_order_relaxed);
+}
+
+void CElapsedClock::start()
+{
+    nStartMs = MonotonicMSecs();
+}
+
+qint64 CElapsedClock::restart()
+{
+    const qint64 nNow = MonotonicMSecs();
+    const qint64 nElapsed = isValid() ? nNow - nStartMs : 0;
+    nStartMs = nNow;
+    return nElapsed;
+}
+
+qint64 CElapsedClock::elapsed() const
+{
+    return isValid() ? MonotonicMSecs() - nStartMs : 0;
+}

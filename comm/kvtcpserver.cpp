@@ -1,0 +1,6 @@
+#include "comm/kvtcpserver.h"
+
+void CKvTCPServer::incomingConnection(qintptr socketDescriptor)
+{
+    emit siNewConnect(socketDescriptor);
+}

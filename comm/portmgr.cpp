@@ -1,0 +1,379 @@
+#include "comm/portmgr.h"
+
+#include "comm/portcom.h"
+#include "comm/portnettcpclient.h"
+#include "comm/portnettcpserver.h"
+#include "comm/portnetudpunicast.h"
+#include "comm/portthread.h"
+#include "comm/servermgrthread.h"
+#include "model/portparastore.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+QMutex s_objInstanceMutex;
+std::atomic<CPortMgr *> s_pInstance{nullptr};
+
+// The device slot that results are delivered to.
+const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
+const char *const PORT_RECV_SIGNAL = SIGNAL(siRecvData(QString, LINK_RECV_DATA_S));
+
+// Ends a thread: asks its loop to quit and, when it does not end in time, terminates it.
+void EndThread(QThread *pThread)
+{
+    pThread->quit();
+    if (!pThread->wait(CPortMgr::THREAD_STOP_WAIT_MS)) {
+        pThread->terminate();
+        pThread->wait();
+    }
+}
+
+} // namespace
+
+CPortMgr *CPortMgr::GetInstance()
+{
+    if (CPortMgr *pMgr = s_pInstance.load(std::memory_order_acquire))
+        return pMgr;
+    QMutexLocker objLock(&s_objInstanceMutex);
+    CPortMgr *pMgr = s_pInstance.load(std::memory_order_relaxed);
+    if (!pMgr) {
+        pMgr = new CPortMgr;
+        s_pInstance.store(pMgr, std::memory_order_release);
+    }
+    return pMgr;
+}
+
+void CPortMgr::DeleteInstance()
+{
+    QMutexLocker objLock(&s_objInstanceMutex);
+    delete s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+CPortMgr::CPortMgr()
+{
+    RegisterRuntimeMetaTypes();
+    qRegisterMetaType<CPortBase *>("CPortBase*");
+
+    pServerThread = new CServerMgrThread(this);
+    pServerThread->start(QThread::InheritPriority);
+    // The TCP server manager must exist, in its own thread, before the first
+    // TCP server port asks for it.
+    if (!pServerThread->WaitForManager(THREAD_STOP_WAIT_MS))
+        qDebug().noquote() << "ERROR: ServerMgrThread did not start within timeout.";
+}
+
+CPortMgr::~CPortMgr()
+{
+    {
+        QMutexLocker objLock(&objMutex);
+        // The ports stay with their threads, which close and delete them as they end.
+        mapPortReg.clear();
+    }
+    EndThread(pServerThread);
+    delete pServerThread;
+    pServerThread = nullptr;
+    ReleaseIdleThreads();
+}
+
+bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)
+{
+    if (!pDevice)
+        return false;
+    QMutexLocker objLock(&objMutex);
+    auto it = mapPortReg.find(strPortName);
+    if (it == mapPortReg.end()) {
+        PORT_REG_INFO_S stInfo;
+        stInfo.nWorkMode = nWorkMode;
+        if (!CreatePortObj(strPortName, stInfo)) {
+            qDebug().noquote() << "Creat New Port Failed." << strPortName;
+            return false;
+        }
+        ConnnectDev(stInfo, pDevice);
+        mapPortReg.insert(strPortName, stInfo);
+        qDebug().noquote() << "Creat New Port By Reg:" << strPortName;
+        return true;
+    }
+    PORT_REG_INFO_S &stInfo = it.value();
+    if (!stInfo.pPortObj) {
+        qDebug().noquote() << "ERROR: Invalid Port Obj." << strPortName;
+        return false;
+    }
+    if (stInfo.nWorkMode != nWorkMode) {
+        qDebug().noquote() << "ERROR: Device Work Mode Dismatch." << strPortName;
+        return false;
+    }
+    if (stInfo.lstDevice.contains(pDevice)) {
+        qDebug().noquote() << "TIP: Multiple Device Reg." << strPortName;
+        return true;
+    }
+    ConnnectDev(stInfo, pDevice);
+    return true;
+}
+
+void CPortMgr::ConnnectDev(PORT_REG_INFO_S &stInfo, QObject *pDevice)
+{
+    if (!stInfo.pPortObj) {
+        qWarning().noquote() << "Warning: ConnnectDev called but pPortObj is null";
+        return;
+    }
+    connect(stInfo.pPortObj, PORT_RECV_SIGNAL, pDevice, DEVICE_RECV_SLOT);
+    stInfo.lstDevice.append(pDevice);
+}
+
+void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
+{
+    if (!pDevice)
+        return;
+    {
+        QMutexLocker objLock(&objMutex);
+        auto it = mapPortReg.find(strPortName);
+        if (it == mapPortReg.end()) {
+            qDebug().noquote() << "ERROR: Can not find Port." << strPortName;
+            return;
+        }
+        PORT_REG_INFO_S &stInfo = it.value();
+        stInfo.lstDevice.removeOne(pDevice);
+        if (stInfo.pPortObj)
+            disconnect(stInfo.pPortObj, nullptr, pDevice, nullptr);
+        else
+            qWarning().noquote() << "Warning: DisconnnectDev called but pPortObj is null";
+        if (stInfo.lstDevice.isEmpty()) {
+            if (stInfo.pPortObj)
+                emit siDelPortObj(stInfo.nThreadType, stInfo.pPortObj);
+            mapPortReg.erase(it);
+        }
+    }
+    ReleaseIdleThreads();
+}
+
+void CPortMgr::SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it != mapPortReg.constEnd() && it->pPortObj)
+        it->pPortObj->AddSendData(objList, bFront);
+}
+
+void CPortMgr::RemoveQueuedData(const QString &strPortName, quint16 nSN)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it != mapPortReg.constEnd() && it->pPortObj)
+        it->pPortObj->RemoveQueuedData(nSN);
+}
+
+quint16 CPortMgr::GetNextSN(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    auto it = mapPortReg.find(strPortName);
+    if (it == mapPortReg.end())
+        return 0;
+    return it->nSN++;
+}
+
+quint16 CPortMgr::GetPortState(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it == mapPortReg.constEnd())
+        return PORT_STATE_CLOSED;
+    if (!it->pPortObj) {
+        qWarning().noquote() << "GetPortState: pPortObj is null for" << strPortName;
+        return PORT_STATE_CLOSED;
+    }
+    return it->pPortObj->GetState();
+}
+
+void CPortMgr::GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
+                               QString &strRemoteAddr)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it == mapPortReg.constEnd())
+        return;
+    if (!it->pPortObj) {
+        qWarning().noquote() << "GetLinkPortInfo: pPortObj is null for" << strPortName;
+        nLocalPort = 0;
+        nRemotePort = 0;
+        strRemoteAddr.clear();
+        return;
+    }
+    it->pPortObj->GetLinkInfo(nLocalPort, nRemotePort, strRemoteAddr);
+}
+
+QStringList CPortMgr::GetPortNameList()
+{
+    QMutexLocker objLock(&objMutex);
+    return mapPortReg.keys();
+}
+
+bool CPortMgr::IsPortExist(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    return mapPortReg.contains(strPortName);
+}
+
+bool CPortMgr::LaunchPort(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it == mapPortReg.constEnd())
+        return false;
+    if (!it->pPortObj) {
+        qWarning().noquote() << "LaunchPort: pPortObj is null for" << strPortName;
+        return false;
+    }
+    emit siPortCtrl(it->nThreadType, it->pPortObj, true);
+    qDebug().noquote() << "Launch Port:" << strPortName;
+    return true;
+}
+
+void CPortMgr::StopPort(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    if (it == mapPortReg.constEnd())
+        return;
+    if (!it->pPortObj) {
+        qWarning().noquote() << "StopPort: pPortObj is null for" << strPortName;
+        return;
+    }
+    emit siPortCtrl(it->nThreadType, it->pPortObj, false);
+    qDebug().noquote() << "Stop Port:" << strPortName;
+}
+
+void CPortMgr::slPortParaChanged(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    auto it = mapPortReg.find(strPortName);
+    if (it == mapPortReg.end())
+        return;
+    qDebug().noquote() << "Port Para Changed:" << strPortName;
+    PORT_REG_INFO_S &stInfo = it.value();
+    if (!stInfo.pPortObj)
+        return;
+    emit siDelPortObj(stInfo.nThreadType, stInfo.pPortObj);
+    stInfo.pPortObj = nullptr;
+    if (!CreatePortObj(strPortName, stInfo)) {
+        qDebug().noquote() << "Resart Port Obj Failed." << strPortName;
+        return;
+    }
+    const QList<QObject *> lstDevices = stInfo.lstDevice;
+    stInfo.lstDevice.clear();
+    for (QObject *pDevice : lstDevices)
+        ConnnectDev(stInfo, pDevice);
+}
+
+bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)
+{
+    if (!IsNetPortName(strPortName)) {
+        stInfo.pPortObj = new CPortCOM(strPortName, stInfo.nWorkMode);
+        stInfo.nThreadType = PORT_THREAD_SERIAL;
+    } else if (!CreateNetPortObj(strPortName, stInfo)) {
+        return false;
+    }
+
+    CPortBase *pPort = stInfo.pPortObj;
+    if (!GetPortThread(stInfo.nThreadType)) {
+        qDebug().noquote() << "ERROR: Make Port Thread Falied:" << stInfo.nThreadType;
+        pPort->deleteLater();
+        stInfo.pPortObj = nullptr;
+        return false;
+    }
+    CPortThread *pThread = mapPortThread.value(stInfo.nThreadType);
+    if (!pThread) {
+        qDebug().noquote() << "ERROR: Find Port Thread Falied:" << stInfo.nThreadType;
+        pPort->deleteLater();
+        stInfo.pPortObj = nullptr;
+        return false;
+    }
+
+    connect(pPort, &CPortBase::siRecvDataRaw, this, &CPortMgr::siRecvDataRaw);
+    connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
+    pPort->moveToThread(pThread);
+    emit siAddPortObj(stInfo.nThreadType, pPort);
+    return true;
+}
+
+bool CPortMgr::CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)
+{
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg(strPortName, stPara);
+    switch (stPara.LinkMode) {
+    case 0:
+        stInfo.pPortObj = new CPortNetTCPClient(strPortName, stInfo.nWorkMode);
+        stInfo.nThreadType = PORT_THREAD_TCP_CLIENT;
+        return true;
+    case 1:
+        stInfo.pPortObj = new CPortNetTCPServer(strPortName, stInfo.nWorkMode);
+        stInfo.nThreadType = PORT_THREAD_TCP_SERVER;
+        return true;
+    case 2:
+        stInfo.pPortObj = new CPortNetUDPUnicast(strPortName, stInfo.nWorkMode);
+        stInfo.nThreadType = PORT_THREAD_UDP;
+        return true;
+    default:
+        qDebug().noquote() << "ERROR nLinkMode:" << strPortName << stPara.LinkMode;
+        return false;
+    }
+}
+
+bool CPortMgr::GetPortThread(int nThreadType)
+{
+    if (nThreadType == PORT_THREAD_INVALID) {
+        qDebug().noquote() << "ERR: Invalid Thread Type.";
+        return false;
+    }
+    if (mapPortThread.contains(nThreadType))
+        return true;
+    auto *pThread = new CPortThread(nThreadType);
+    pThread->moveToThread(pThread);
+    connect(this, &CPortMgr::siAddPortObj, pThread, &CPortThread::slAddPortObj);
+    connect(this, &CPortMgr::siDelPortObj, pThread, &CPortThread::slDelPortObj);
+    connect(this, &CPortMgr::siPortCtrl, pThread, &CPortThread::slPortCtrl);
+    pThread->start(QThread::InheritPriority);
+    mapPortThread.insert(nThreadType, pThread);
+    return true;
+}
+
+void CPortMgr::ReleaseIdleThreads()
+{
+    QList<CPortThread *> lstIdle;
+    {
+        QMutexLocker objLock(&objMutex);
+        for (auto it = mapPortThread.begin(); it != mapPortThread.end();) {
+            const int nKind = it.key();
+            const bool bInUse = std::any_of(mapPortReg.cbegin(), mapPortReg.cend(),
+                                            [nKind](const PORT_REG_INFO_S &stInfo) { return stInfo.nThreadType == nKind; });
+            if (bInUse) {
+                ++it;
+                continue;
+            }
+            // Out of the map first, so no new port is given to a thread that is ending.
+            lstIdle.append(it.value());
+            it = mapPortThread.erase(it);
+        }
+    }
+    // An ended thread runs no deferred deletion any more, so it is deleted here.
+    for (CPortThread *pThread : qAsConst(lstIdle)) {
+        EndThread(pThread);
+        delete pThread;
+    }
+}
+
+quint16 GetPortTransMode(const QString &strPortName)
+{
+    COM_PORT_PARA_S stComPara;
+    if (GetComPortCfg(strPortName, stComPara))
+        return stComPara.TransMode;
+    QMutexLocker objLock(&PortCfgMutex());
+    for (const NET_LINK_PARA_S &stPara : qAsConst(GetNetLinkCfgs())) {
+        if (stPara.Name == strPortName)
+            return stPara.TransMode;
+    }
+    return 0;
+}

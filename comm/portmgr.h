@@ -1,0 +1,90 @@
+#pragma once
+
+// The process-wide registry of communication ports. A device registers on a
+// channel name; the first registration creates the channel's port, moves it
+// into the port thread of its kind and starts it, and the last device to
+// leave removes it. Devices queue requests and draw transaction numbers by
+// channel name and receive results through the port's siRecvData, which is
+// connected to their slot slRecvData(const QString &, const LINK_RECV_DATA_S &).
+// Every port's frame log and state signals are relayed by the manager's own.
+//
+// The manager lives in the device-manager thread and is also called from
+// the GUI thread; its mutex guards the maps and is taken before a port's
+// queue or state mutex, never after.
+
+#include "comm/runtimerecords.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CPortBase;
+class CPortThread;
+class CServerMgrThread;
+
+struct PORT_REG_INFO_S
+{
+    CPortBase *pPortObj = nullptr;  // none after a failed (re)creation
+    quint16 nWorkMode = 0;          // every device on the channel asks for the same
+    quint16 nSN = 0;                // next transaction number handed out
+    int nThreadType = 0;            // kind of port thread the port runs in
+    QList<QObject *> lstDevice;     // registered devices, in registration order
+};
+
+class CPortMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int THREAD_STOP_WAIT_MS = 1000;
+
+    static CPortMgr *GetInstance();
+    static void DeleteInstance();
+
+    ~CPortMgr() override;
+
+    bool RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice);
+    void DisconnnectDev(const QString &strPortName, QObject *pDevice);
+    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront);
+    void RemoveQueuedData(const QString &strPortName, quint16 nSN);
+    quint16 GetNextSN(const QString &strPortName);
+    quint16 GetPortState(const QString &strPortName);
+    void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
+                         QString &strRemoteAddr);
+    QStringList GetPortNameList();
+    bool IsPortExist(const QString &strPortName);
+    bool LaunchPort(const QString &strPortName);
+    void StopPort(const QString &strPortName);
+
+signals:
+    void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                       const QByteArray &objRevcData);
+    void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
+    void siAddPortObj(int nFlag, CPortBase *pPortObj);
+    void siDelPortObj(int nFlag, CPortBase *pPortObj);
+    void siPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen);
+
+public slots:
+    void slPortParaChanged(const QString &strPortName);
+
+private:
+    CPortMgr();
+
+    bool CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
+    bool CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
+    bool GetPortThread(int nThreadType);
+    void ReleaseIdleThreads();
+    void ConnnectDev(PORT_REG_INFO_S &stInfo, QObject *pDevice);
+
+    QMap<QString, PORT_REG_INFO_S> mapPortReg;
+    QMutex objMutex;
+    CServerMgrThread *pServerThread = nullptr;
+    QMap<int, CPortThread *> mapPortThread;
+};
+
+// The framing mode of a channel from the settings store: the serial record's
+// TransMode, else the network record's, else 0.
+quint16 GetPortTransMode(const QString &strPortName);

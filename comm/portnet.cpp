@@ -1,0 +1,215 @@
+#include "comm/portnet.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+CPortNet::CPortNet(const QString &strPortName, quint16 nWorkMode, QObject *parent)
+    : CPortModbus(strPortName, nWorkMode, parent)
+{
+}
+
+quint16 CPortNet::GetTransMode()
+{
+    return stNetPara.TransMode;
+}
+
+quint16 CPortNet::GetCharType()
+{
+    return stNetPara.CharType;
+}
+
+void CPortNet::LoadNetPara()
+{
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg(strPortName, stPara);
+    QMutexLocker objLock(&objStateMutex);
+    stNetPara = stPara;
+}
+
+void CPortNet::DropRecvBuffer()
+{
+    bRecvSinceTick = false;
+    if (objRecvBuffer.isEmpty())
+        return;
+    EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+    objRecvBuffer.clear();
+}
+
+bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)
+{
+    if (!CPortModbus::TakeSendData(stData))
+        return false;
+    if (nWorkMode == PORT_WORK_MASTER) {
+        const quint64 nSum = quint64(stData.nIntervalTime) + stNetPara.mintv;
+        stData.nIntervalTime = quint32(std::min<quint64>(nSum, std::numeric_limits<quint32>::max()));
+    }
+    return true;
+}
+
+int CPortNet::AsyncWindow() const
+{
+    // A window of 0 would never send anything.
+    return std::max<int>(1, stNetPara.MaxAsynNum);
+}
+
+void CPortNet::ProcSend()
+{
+    if (GetTransMode() == TRANS_MODE_MBAP_ASYNC)
+        ProcAsyncSend();
+    else
+        CPortModbus::ProcSend();
+}
+
+void CPortNet::ParseRecvData()
+{
+    if (GetTransMode() == TRANS_MODE_MBAP_ASYNC)
+        ParseAsyncReplies();
+    else
+        CPortModbus::ParseRecvData();
+}
+
+void CPortNet::CheckTimerState()
+{
+    if (GetTransMode() == TRANS_MODE_MBAP_ASYNC)
+        CheckAsyncTimeouts();
+    else
+        CPortModbus::CheckTimerState();
+}
+
+void CPortNet::ProcAsyncSend()
+{
+    if (GetState() != PORT_STATE_CONNECTED) {
+        objSendContextBuffer.clear();
+        ClearSendQueue();
+        return;
+    }
+    // A running timer is the minimum gap after a full window.
+    if (!pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
+        return;
+
+    while (objSendContextBuffer.size() < AsyncWindow()) {
+        LINK_SEND_DATA_S stData;
+        if (!TakeSendData(stData))
+            return;
+        QByteArray objFrame;
+        BuildFrame(stData, objFrame);
+        if (!WriteFrame(stData, objFrame))
+            return;
+        if (stData.bNeedResp == 0) {
+            LINK_RECV_DATA_S stResult;
+            stResult.nSN = stData.nSN;
+            stResult.nAddr = quint8(stData.nAddr);
+            stResult.enResult = LINK_RECV_OK;
+            stResult.nTime = NowMSecs();
+            emit siRecvData(strPortName, stResult);
+            continue;
+        }
+        SEND_CONTEXT_S stContext;
+        static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
+        stContext.objFrame = objFrame;
+        stContext.objSendTime.start();
+        objSendContextBuffer.append(stContext);
+    }
+
+    if (stNetPara.mintv != 0) {
+        nTimerMode = TIMER_WAIT_INTERVAL;
+        StartWorkTimer(stNetPara.mintv);
+    }
+}
+
+void CPortNet::ParseAsyncReplies()
+{
+    bRecvSinceTick = true;
+    bool bFreed = false;
+    while (!objRecvBuffer.isEmpty()) {
+        LINK_RECV_DATA_S stFrame;
+        QByteArray objFrame;
+        ParseSlaveRequest(objRecvBuffer, stFrame, objFrame);
+        if (objFrame.isEmpty())
+            break;
+
+        LINK_PROC_ERR_EN enKind = stFrame.enResult;
+        if (enKind == LINK_RECV_OK) {
+            const auto it = std::find_if(objSendContextBuffer.begin(), objSendContextBuffer.end(),
+                                         [&](const SEND_CONTEXT_S &stSent) { return stSent.nSN == stFrame.nSN; });
+            if (it == objSendContextBuffer.end()) {
+                enKind = LINK_RECV_SN_ERR;
+            } else {
+                const SEND_CONTEXT_S stPending = *it;
+                objSendContextBuffer.erase(it);
+                bFreed = true;
+
+                // The request's unit is reported, as in the one-at-a-time
+                // exchange: a gateway that rewrites the unit still answers it.
+                LINK_RECV_DATA_S stResult;
+                stResult.nSN = stPending.nSN;
+                stResult.nAddr = quint8(stPending.nAddr);
+                stResult.nFuncCode = stFrame.nFuncCode;
+                stResult.nRespTime = int(stPending.objSendTime.elapsed());
+                stResult.nTime = NowMSecs();
+                if (stFrame.nFuncCode == stPending.nFuncCode) {
+                    stResult.enResult = LINK_RECV_OK;
+                    stResult.objData = stFrame.objData;
+                } else if (int(stFrame.nFuncCode) == int(stPending.nFuncCode) + 0x80) {
+                    stResult.enResult = LINK_RECV_ERR_REPLY;
+                    stResult.objData = stFrame.objData.left(1);
+                } else {
+                    stResult.enResult = LINK_RECV_FRAME_ERR;
+                }
+                enKind = stResult.enResult;
+                emit siRecvData(strPortName, stResult);
+            }
+        }
+        EmitRecvDataRaw(stFrame.nAddr, enKind, NowMSecs(), objFrame);
+    }
+
+    // A freed slot is refilled at once, so a window without a minimum gap
+    // does not stall until the next batch is queued.
+    if (bFreed)
+        ProcAsyncSend();
+}
+
+void CPortNet::CheckAsyncTimeouts()
+{
+    QList<SEND_CONTEXT_S> objExpired;
+    for (auto it = objSendContextBuffer.begin(); it != objSendContextBuffer.end();) {
+        if (it->objSendTime.elapsed() > qint64(it->nTimeout)) {
+            objExpired.append(*it);
+            it = objSendContextBuffer.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (SEND_CONTEXT_S &stContext : objExpired) {
+        EmitRecvDataRaw(stContext.nAddr, LINK_RECV_TIMEOUT, NowMSecs(), stContext.objFrame);
+        if (stContext.nResendCount > 0) {
+            --stContext.nResendCount;
+            stContext.objSendTime.start();
+            // A failed write has been reported as such and ends the request.
+            if (WriteFrame(stContext, stContext.objFrame))
+                objSendContextBuffer.append(stContext);
+            continue;
+        }
+        LINK_RECV_DATA_S stResult;
+        stResult.nSN = stContext.nSN;
+        stResult.nAddr = quint8(stContext.nAddr);
+        stResult.enResult = LINK_RECV_TIMEOUT;
+        stResult.nTime = NowMSecs();
+        emit siRecvData(strPortName, stResult);
+    }
+
+    // Only a partial frame that got nothing new for a whole tick is dropped:
+    // a reply split across segments is still arriving.
+    if (!objRecvBuffer.isEmpty() && !bRecvSinceTick) {
+        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+        objRecvBuffer.clear();
+    }
+    bRecvSinceTick = false;
+
+    // Slots freed by time-outs, or a write that failed, must not leave the queue waiting.
+    if (!IsSendQueueEmpty())
+        ProcAsyncSend();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The common base of the network ports: the channel's network settings, a
+// minimum gap between master requests, and asynchronous Modbus TCP, where a
+// master keeps up to MaxAsynNum requests in flight on one link and matches
+// the replies by transaction id. In the other framing modes a network port
+// runs the Modbus port's one-request-at-a-time exchange.
+
+#include "comm/portmodbus.h"
+#include "model/portparastore.h"
+
+class CPortNet : public CPortModbus
+{
+    Q_OBJECT
+
+public:
+    CPortNet(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+
+    quint16 GetTransMode() override;
+    quint16 GetCharType() override;
+    bool TakeSendData(LINK_SEND_DATA_S &stData) override;
+    void ProcSend() override;
+    void ParseRecvData() override;
+    void CheckTimerState() override;
+
+protected:
+    // Copies the channel's record from the settings store. Other threads read
+    // the address filters, so the copy is made under objStateMutex.
+    void LoadNetPara();
+    // Bytes of a link that has gone do not belong to the next one.
+    void DropRecvBuffer();
+
+    NET_LINK_PARA_S stNetPara;
+
+private:
+    int AsyncWindow() const;
+    void ProcAsyncSend();
+    void ParseAsyncReplies();
+    void CheckAsyncTimeouts();
+
+    // Bytes arrived since the previous tick: a partial frame still growing is kept.
+    bool bRecvSinceTick = false;
+};

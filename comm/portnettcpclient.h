@@ -1,0 +1,53 @@
+#pragma once
+
+// The port of a TCP client channel: connects to DesIP:DesPortID (from
+// LocalIP when set), tries again every 2 s while it has no link, may send a
+// session key right after connecting, relinks every LinkResetTime seconds
+// and drops a link idle for LinkHoldTime seconds.
+
+#include "app/elapsedclock.h"
+#include "comm/portnet.h"
+
+#include <QAbstractSocket>
+
+class QTcpSocket;
+
+class CPortNetTCPClient : public CPortNet
+{
+    Q_OBJECT
+
+public:
+    // Ticks without a socket between two connection attempts, and before
+    // automatic attempts give up.
+    static constexpr int RECONNECT_TICKS = 20;
+    static constexpr int MAX_RECONNECT_TICKS = 6000;
+
+    CPortNetTCPClient(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+
+    void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr) override;
+    bool OpenPort() override;
+    void ClosePort() override;
+    bool WriteBytes(const QByteArray &objData) override;
+    void Proc100ms() override;
+
+public slots:
+    void slTCPStateChanged(QAbstractSocket::SocketState enNewState);
+    void slRecvBuffData();
+
+private:
+    void ReleaseSocket();
+    void UpdateLinkInfo();
+    void SendSessionKey();
+    bool IsLinkIdle();
+
+    QTcpSocket *pSocket = nullptr;
+    CElapsedClock objResetTime;
+    CElapsedClock objIdleTime;
+    int nReconnTicks = 0;
+
+    // Copies of the socket's addresses for other threads, under objStateMutex.
+    bool bLinkInfoValid = false;
+    quint16 nLinkLocalPort = 0;
+    quint16 nLinkPeerPort = 0;
+    QString strLinkPeerAddr;
+};

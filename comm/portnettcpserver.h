@@ -1,0 +1,53 @@
+#pragma once
+
+// The port of a TCP server channel: serves one client at a time on a
+// listening socket that the TCP server manager shares among all server
+// channels of the same port number. Everything the port writes goes to its
+// current client; without one its writes fail.
+
+#include "app/elapsedclock.h"
+#include "comm/portnet.h"
+
+#include <QHostAddress>
+
+class QTcpSocket;
+
+class CPortNetTCPServer : public CPortNet
+{
+    Q_OBJECT
+
+public:
+    CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+    ~CPortNetTCPServer() override;
+
+    void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr) override;
+    bool OpenPort() override;
+    void ClosePort() override;
+    bool WriteBytes(const QByteArray &objData) override;
+    void Proc100ms() override;
+
+    // Any thread (the server manager's): whether the port waits for a client
+    // (not serving one, not stopped by the user, not failed) and its client
+    // and local address filters admit this connection.
+    bool IsWaitingFor(const QHostAddress &objPeer, const QHostAddress &objLocal);
+
+signals:
+    bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
+
+public slots:
+    void slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvObj);
+    void slClientLinkBreak();
+    void slRecvBuffData();
+
+private:
+    bool HasClient() const;
+    void ReleaseSocket();
+
+    QTcpSocket *pSocket = nullptr;
+    CElapsedClock objIdleTime;
+    quint16 nClientLocalPort = 0;
+    quint16 nClientPeerPort = 0;
+    QString strClientAddr;
+    // The port number the manager lists this port under; 0 while unlisted.
+    quint16 nRegPort = 0;
+};

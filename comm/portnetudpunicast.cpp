@@ -1,0 +1,83 @@
+#include "comm/portnetudpunicast.h"
+
+#include "comm/netaddr.h"
+
+#include <QDebug>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+CPortNetUDPUnicast::CPortNetUDPUnicast(const QString &strPortName, quint16 nWorkMode, QObject *parent)
+    : CPortNet(strPortName, nWorkMode, parent)
+{
+}
+
+void CPortNetUDPUnicast::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr)
+{
+    QMutexLocker objLock(&objStateMutex);
+    if (!pSocket)
+        return;
+    nLocalPort = stNetPara.LocalPortID;
+    nRemotePort = stNetPara.DesPortID;
+    strRemoteAddr = stNetPara.DesIP;
+}
+
+void CPortNetUDPUnicast::SetSocket(QUdpSocket *pNewSocket)
+{
+    QMutexLocker objLock(&objStateMutex);
+    pSocket = pNewSocket;
+}
+
+bool CPortNetUDPUnicast::OpenPort()
+{
+    ClosePort();
+    LoadNetPara();
+    objPeerAddr = QHostAddress(stNetPara.DesIP.trimmed());
+
+    auto *pNewSocket = new QUdpSocket(this);
+    const QHostAddress objLocal = IsNetAddrSet(stNetPara.LocalIP) ? QHostAddress(stNetPara.LocalIP.trimmed())
+                                                                 : QHostAddress(QHostAddress::AnyIPv4);
+    if (!pNewSocket->bind(objLocal, stNetPara.LocalPortID)) {
+        qDebug().noquote() << strPortName << ":" << stNetPara.LocalPortID << ":" << pNewSocket->errorString();
+        delete pNewSocket;
+        SetState(PORT_STATE_FAULT);
+        return false;
+    }
+    connect(pNewSocket, &QIODevice::readyRead, this, &CPortNetUDPUnicast::slRecvBuffData, Qt::DirectConnection);
+    SetSocket(pNewSocket);
+    qDebug().noquote() << "Start UDP:" << strPortName;
+    SetState(PORT_STATE_CONNECTED);
+    return true;
+}
+
+void CPortNetUDPUnicast::ClosePort()
+{
+    QUdpSocket *pOld = pSocket;
+    if (!pOld)
+        return;
+    disconnect(pOld, nullptr, this, nullptr);
+    SetSocket(nullptr);
+    pOld->close();
+    pOld->deleteLater();
+    DropRecvBuffer();
+}
+
+bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
+{
+    if (!pSocket)
+        return false;
+    return pSocket->writeDatagram(objData, objPeerAddr, stNetPara.DesPortID) >= 0;
+}
+
+void CPortNetUDPUnicast::slRecvBuffData()
+{
+    // Every pending datagram is taken: the socket signals again only for
+    // datagrams that arrive after the last one was read.
+    while (pSocket && pSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram objDatagram = pSocket->receiveDatagram();
+        if (!objDatagram.isValid() || objPeerAddr.isNull() || objDatagram.senderPort() != int(stNetPara.DesPortID)
+            || !objPeerAddr.isEqual(objDatagram.senderAddress(), QHostAddress::ConvertV4MappedToIPv4))
+            continue;
+        objRecvBuffer.append(objDatagram.data());
+        ProcRecvBuffer();
+    }
+}

@@ -1,0 +1,141 @@
+#include "comm/porttcpservermgr.h"
+
+#include "comm/kvtcpserver.h"
+#include "comm/portnettcpserver.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QTcpSocket>
+
+#include <atomic>
+
+namespace {
+
+QMutex s_objInstanceMutex;
+std::atomic<CPortTCPServerMgr *> s_pInstance{nullptr};
+
+} // namespace
+
+CPortTCPServerMgr *CPortTCPServerMgr::GetInstance()
+{
+    if (CPortTCPServerMgr *pMgr = s_pInstance.load(std::memory_order_acquire))
+        return pMgr;
+    // Made once only, even when two threads ask at the same time.
+    QMutexLocker objLock(&s_objInstanceMutex);
+    CPortTCPServerMgr *pMgr = s_pInstance.load(std::memory_order_relaxed);
+    if (!pMgr) {
+        pMgr = new CPortTCPServerMgr;
+        s_pInstance.store(pMgr, std::memory_order_release);
+    }
+    return pMgr;
+}
+
+void CPortTCPServerMgr::DeleteInstance()
+{
+    QMutexLocker objLock(&s_objInstanceMutex);
+    delete s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+CPortTCPServerMgr::CPortTCPServerMgr()
+{
+    qRegisterMetaType<QTcpSocket *>("QTcpSocket*");
+    qRegisterMetaType<QObject *>("QObject*");
+    qRegisterMetaType<quint16>("quint16");
+}
+
+CPortTCPServerMgr::~CPortTCPServerMgr()
+{
+    for (const TCP_SERVER_INFO_S &stInfo : qAsConst(lstServerInfo)) {
+        qDebug().noquote() << "Error:Server Closed: " << stInfo.pServer->serverPort();
+        stInfo.pServer->close();
+        delete stInfo.pServer;
+    }
+    lstServerInfo.clear();
+}
+
+int CPortTCPServerMgr::FindEntry(quint16 nPort) const
+{
+    for (int i = 0; i < lstServerInfo.size(); ++i) {
+        if (lstServerInfo.at(i).pServer->serverPort() == nPort)
+            return i;
+    }
+    return -1;
+}
+
+bool CPortTCPServerMgr::slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj)
+{
+    if (!pOperObj)
+        return false;
+    if (bIsReg)
+        return RegisterPort(nPort, pOperObj);
+    UnregisterPort(nPort, pOperObj);
+    return true;
+}
+
+bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
+{
+    const int nIndex = FindEntry(nPort);
+    if (nIndex >= 0) {
+        QList<QObject *> &lstPorts = lstServerInfo[nIndex].lstPortObj;
+        if (!lstPorts.contains(pOperObj))
+            lstPorts.append(pOperObj);
+        return true;
+    }
+
+    // Port 0 would listen on a number the system picks, under which no
+    // entry could be found again.
+    if (nPort == 0) {
+        qDebug().noquote() << "Server Listen Error:" << "no port number";
+        return false;
+    }
+    auto *pServer = new CKvTCPServer;
+    if (!pServer->listen(QHostAddress::Any, nPort)) {
+        qDebug().noquote() << "Server Listen Error:" << pServer->errorString();
+        delete pServer;
+        return false;
+    }
+    connect(pServer, &CKvTCPServer::siNewConnect, this, &CPortTCPServerMgr::slReadTCPLink, Qt::DirectConnection);
+    qDebug().noquote() << "Server Start:" << nPort;
+    lstServerInfo.append({pServer, {pOperObj}});
+    return true;
+}
+
+void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
+{
+    const int nIndex = FindEntry(nPort);
+    if (nIndex < 0)
+        return;
+    TCP_SERVER_INFO_S &stInfo = lstServerInfo[nIndex];
+    stInfo.lstPortObj.removeAll(pOperObj);
+    if (!stInfo.lstPortObj.isEmpty())
+        return;
+    stInfo.pServer->close();
+    stInfo.pServer->deleteLater();
+    lstServerInfo.removeAt(nIndex);
+    qDebug().noquote() << "Server Closed: " << nPort;
+}
+
+void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
+{
+    auto *pSocket = new QTcpSocket;
+    if (!pSocket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        delete pSocket;
+        return;
+    }
+
+    const int nIndex = FindEntry(pSocket->localPort());
+    const QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
+    const QHostAddress objPeer = pSocket->peerAddress();
+    const QHostAddress objLocal = pSocket->localAddress();
+    for (QObject *pObj : lstPorts) {
+        auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
+        if (!pPort || !pPort->IsWaitingFor(objPeer, objLocal))
+            continue;
+        pSocket->moveToThread(pPort->thread());
+        emit siNewClientLink(pSocket, pPort);
+        return;
+    }
+    // Nobody takes it: the client sees its connection closed.
+    pSocket->close();
+    delete pSocket;
+}

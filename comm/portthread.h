@@ -1,0 +1,46 @@
+#pragma once
+
+// A worker thread for the ports of one kind (serial, TCP client, TCP server,
+// UDP). It starts, stops and removes its ports on the port manager's queued
+// signals and gives each port its 100 ms tick.
+
+#include <QList>
+#include <QThread>
+
+class CPortBase;
+class QTimer;
+
+// Port thread kinds; also the nFlag of the port manager's thread signals.
+enum : int {
+    PORT_THREAD_INVALID = 0,
+    PORT_THREAD_SERIAL = 1,
+    PORT_THREAD_TCP_CLIENT = 2,
+    PORT_THREAD_TCP_SERVER = 3,
+    PORT_THREAD_UDP = 4,
+};
+
+class CPortThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TICK_MS = 100;
+
+    explicit CPortThread(int nThreadType);
+
+public slots:
+    void slAddPortObj(int nFlag, CPortBase *pPortObj);
+    void slDelPortObj(int nFlag, CPortBase *pPortObj);
+    void slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen);
+    void sl100msTimerProc();
+
+protected:
+    void run() override;
+
+private:
+    void CloseAllPorts();
+
+    QList<CPortBase *> lstPorts;
+    int nThreadType;
+    QTimer *p100msTimer = nullptr;
+};
