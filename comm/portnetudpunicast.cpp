@@ -63,7 +63,8 @@ void CPortNetUDPUnicast::ClosePort()
 
 bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
 {
-    if (!pSocket)
+    // A null address would go out as 0.0.0.0, that is to this very host.
+    if (!pSocket || objPeerAddr.isNull())
         return false;
     return pSocket->writeDatagram(objData, objPeerAddr, stNetPara.DesPortID) >= 0;
 }

@@ -1,0 +1,379 @@
+// TCP server channels and the TCP server manager: channels sharing one port
+// number each take one client, in registration order; the client and local
+// address filters compare whole addresses; a stopped channel takes no
+// client; a connection flood is turned away without holding resources; and
+// a server channel in slave work answers independent Modbus masters in
+// every framing.
+
+#include "netfixture.h"
+
+#include "app/elapsedclock.h"
+#include "support/peerprocess.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString FIRST = QStringLiteral("NET001");
+const QString SECOND = QStringLiteral("NET002");
+
+using SocketPtr = std::unique_ptr<QTcpSocket>;
+
+SocketPtr Connect(quint16 nPort, const QString &strFrom = "127.0.0.1", const QString &strTo = "127.0.0.1")
+{
+    SocketPtr pSocket(new QTcpSocket);
+    if (!pSocket->bind(QHostAddress(strFrom), 0))
+        return nullptr;
+    pSocket->connectToHost(QHostAddress(strTo), nPort);
+    if (!pSocket->waitForConnected(3000))
+        return nullptr;
+    return pSocket;
+}
+
+int OpenDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+// A simulated slave's part: answers every read of holding registers with
+// 100 + address for each register.
+void AnswerReads(CPortMgr *pMgr, const QString &strChannel, ResultSink &objSink)
+{
+    objSink.fnOnResult = [pMgr, strChannel](const LINK_RECV_DATA_S &stRequest) {
+        if (stRequest.nFuncCode != 3 || stRequest.objData.size() != 4)
+            return;
+        const quint16 nStart = quint16(quint8(stRequest.objData.at(0)) << 8 | quint8(stRequest.objData.at(1)));
+        const quint16 nCount = quint16(quint8(stRequest.objData.at(2)) << 8 | quint8(stRequest.objData.at(3)));
+        LINK_SEND_DATA_S stAnswer;
+        stAnswer.nSN = stRequest.nSN;
+        stAnswer.nAddr = stRequest.nAddr;
+        stAnswer.nFuncCode = 3;
+        stAnswer.nCRCByteOrder = 1;
+        stAnswer.objData.append(char(nCount * 2));
+        for (quint16 i = 0; i < nCount; ++i) {
+            const quint16 nValue = quint16(100 + nStart + i);
+            stAnswer.objData.append(char(nValue >> 8)).append(char(nValue & 0xFF));
+        }
+        pMgr->SendData(strChannel, {stAnswer}, false);
+    };
+}
+
+} // namespace
+
+class TestTcpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void channelsOnOnePortTakeOneClientEach();
+    void addressFiltersCompareWholeAddresses_data();
+    void addressFiltersCompareWholeAddresses();
+    void stoppedChannelTakesNoClient();
+    void connectionFloodIsTurnedAwayWithinBoundedResources();
+    void takenPortNumberFaultsChannel();
+    void listenerLivesAsLongAsItsLastChannel();
+    void idleClientIsDroppedAfterHoldTime();
+    void slaveChannelAnswersMasters_data();
+    void slaveChannelAnswersMasters();
+
+private:
+    // Registers a slave sink on each channel and waits until both wait for clients.
+    void OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PARA_S> &lstChannels, ResultSink *pSinks);
+};
+
+void TestTcpServer::initTestCase()
+{
+    RegisterRuntimeMetaTypes();
+}
+
+void TestTcpServer::OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PARA_S> &lstChannels,
+                                 ResultSink *pSinks)
+{
+    for (int i = 0; i < lstChannels.size(); ++i) {
+        objScope.AddChannel(lstChannels.at(i));
+        QVERIFY(objScope.Mgr()->RegDevice(lstChannels.at(i).Name, PORT_WORK_SLAVE, &pSinks[i]));
+    }
+    for (const NET_LINK_PARA_S &stPara : lstChannels)
+        QTRY_COMPARE(objScope.Mgr()->GetPortState(stPara.Name), quint16(PORT_STATE_CONNECTING));
+}
+
+void TestTcpServer::channelsOnOnePortTakeOneClientEach()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0), NetChannel(SECOND, 1, 2, nPort, 0)}, arrSinks);
+
+    SocketPtr pA = Connect(nPort);
+    QVERIFY(pA);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    SocketPtr pB = Connect(nPort);
+    QVERIFY(pB);
+    QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    SocketPtr pC = Connect(nPort);
+    QVERIFY(pC);
+    QTRY_COMPARE(pC->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+
+    // The first channel is free again when its client leaves and takes the next one.
+    pA->disconnectFromHost();
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+    SocketPtr pD = Connect(nPort);
+    QVERIFY(pD);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+
+    // Its link information names the client, and still does after it left.
+    const quint16 nClientPort = pD->localPort();
+    pD->disconnectFromHost();
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+    quint16 nLocal = 0;
+    quint16 nRemote = 0;
+    QString strAddr;
+    pMgr->GetLinkPortInfo(FIRST, nLocal, nRemote, strAddr);
+    QCOMPARE(nLocal, nPort);
+    QCOMPARE(nRemote, nClientPort);
+    QCOMPARE(strAddr, QString("127.0.0.1"));
+}
+
+void TestTcpServer::addressFiltersCompareWholeAddresses_data()
+{
+    QTest::addColumn<QString>("strCip1");
+    QTest::addColumn<QString>("strCip2");
+    QTest::addColumn<QString>("strLocal1");
+    QTest::addColumn<QString>("strLocal2");
+    QTest::addColumn<QString>("strClientFrom");
+    QTest::addColumn<QString>("strClientTo");
+    QTest::addColumn<QString>("strTakenBy");
+
+    QTest::newRow("client 127.0.0.2") << "127.0.0.2" << "127.0.0.20" << "--" << "--" << "127.0.0.2" << "127.0.0.1" << FIRST;
+    QTest::newRow("client 127.0.0.20 not taken by 127.0.0.2")
+        << "127.0.0.2" << "127.0.0.20" << "--" << "--" << "127.0.0.20" << "127.0.0.1" << SECOND;
+    QTest::newRow("client 127.0.0.21 closed")
+        << "127.0.0.2" << "127.0.0.20" << "--" << "--" << "127.0.0.21" << "127.0.0.1" << "";
+    QTest::newRow("a filter is no prefix")
+        << "127.0.0.2" << "127.0.0.3" << "--" << "--" << "127.0.0.20" << "127.0.0.1" << "";
+    QTest::newRow("empty filter admits any") << "127.0.0.2" << "" << "--" << "--" << "127.0.0.21" << "127.0.0.1" << SECOND;
+    QTest::newRow("text that is no address admits nothing")
+        << "127.0.0." << "--" << "--" << "--" << "127.0.0.21" << "127.0.0.1" << SECOND;
+    QTest::newRow("local address 127.0.0.5")
+        << "--" << "--" << "127.0.0.1" << "127.0.0.5" << "127.0.0.1" << "127.0.0.5" << SECOND;
+    QTest::newRow("local address 127.0.0.1")
+        << "--" << "--" << "127.0.0.1" << "127.0.0.5" << "127.0.0.1" << "127.0.0.1" << FIRST;
+    QTest::newRow("local address nobody serves")
+        << "--" << "--" << "127.0.0.1" << "127.0.0.5" << "127.0.0.1" << "127.0.0.50" << "";
+}
+
+void TestTcpServer::addressFiltersCompareWholeAddresses()
+{
+    QFETCH(QString, strCip1);
+    QFETCH(QString, strCip2);
+    QFETCH(QString, strLocal1);
+    QFETCH(QString, strLocal2);
+    QFETCH(QString, strClientFrom);
+    QFETCH(QString, strClientTo);
+    QFETCH(QString, strTakenBy);
+
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    NET_LINK_PARA_S stFirst = NetChannel(FIRST, 1, 2, nPort, 0);
+    stFirst.cip = strCip1;
+    stFirst.LocalIP = strLocal1;
+    NET_LINK_PARA_S stSecond = NetChannel(SECOND, 1, 2, nPort, 0);
+    stSecond.cip = strCip2;
+    stSecond.LocalIP = strLocal2;
+    OpenChannels(objScope, {stFirst, stSecond}, arrSinks);
+
+    SocketPtr pClient = Connect(nPort, strClientFrom, strClientTo);
+    QVERIFY(pClient);
+    if (strTakenBy.isEmpty()) {
+        QTRY_COMPARE(pClient->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+        QCOMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTING));
+        return;
+    }
+    QTRY_COMPARE(pMgr->GetPortState(strTakenBy), quint16(PORT_STATE_CONNECTED));
+    QCOMPARE(pMgr->GetPortState(strTakenBy == FIRST ? SECOND : FIRST), quint16(PORT_STATE_CONNECTING));
+    quint16 nLocal = 0;
+    quint16 nRemote = 0;
+    QString strAddr;
+    pMgr->GetLinkPortInfo(strTakenBy, nLocal, nRemote, strAddr);
+    QCOMPARE(strAddr, strClientFrom);
+}
+
+void TestTcpServer::stoppedChannelTakesNoClient()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0), NetChannel(SECOND, 1, 2, nPort, 0)}, arrSinks);
+
+    pMgr->StopPort(FIRST);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CLOSED));
+    SocketPtr pA = Connect(nPort);
+    QVERIFY(pA);
+    QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    SocketPtr pB = Connect(nPort);
+    QVERIFY(pB);
+    QTRY_COMPARE(pB->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CLOSED));
+
+    QVERIFY(pMgr->LaunchPort(FIRST));
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+    SocketPtr pC = Connect(nPort);
+    QVERIFY(pC);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+}
+
+void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+    SocketPtr pServed = Connect(nPort);
+    QVERIFY(pServed);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+
+    const int nBaseline = OpenDescriptors();
+    constexpr int ROUNDS = 6;
+    constexpr int CLIENTS_PER_ROUND = 50;
+    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
+        std::vector<SocketPtr> vecFlood;
+        for (int i = 0; i < CLIENTS_PER_ROUND; ++i) {
+            vecFlood.emplace_back(new QTcpSocket);
+            vecFlood.back()->connectToHost(QHostAddress::LocalHost, nPort);
+        }
+        const auto allClosed = [&]() {
+            return std::all_of(vecFlood.cbegin(), vecFlood.cend(), [](const SocketPtr &pSocket) {
+                return pSocket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
+    }
+    // Every turned-away connection has let go of its descriptor on both ends.
+    QTRY_VERIFY2(OpenDescriptors() <= nBaseline + 2,
+                 qPrintable(QString("%1 descriptors, %2 before").arg(OpenDescriptors()).arg(nBaseline)));
+
+    // The client being served was never disturbed.
+    QCOMPARE(pServed->state(), QAbstractSocket::ConnectedState);
+    pServed->write(QByteArray::fromHex("0009 0000 0006 01 03 0000 0001"));
+    QTRY_COMPARE(arrSinks[0].lstResults.size(), 1);
+    QCOMPARE(arrSinks[0].lstResults.first().nSN, quint16(9));
+}
+
+void TestTcpServer::takenPortNumberFaultsChannel()
+{
+    QTcpServer objHolder;
+    QVERIFY(objHolder.listen(QHostAddress::Any, 0));
+    PortMgrScope objScope;
+    ResultSink objSink;
+    objScope.AddChannel(NetChannel(FIRST, 1, 2, objHolder.serverPort(), 0));
+    QVERIFY(objScope.Mgr()->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
+    QTRY_COMPARE(objScope.Mgr()->GetPortState(FIRST), quint16(PORT_STATE_FAULT));
+}
+
+void TestTcpServer::listenerLivesAsLongAsItsLastChannel()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0), NetChannel(SECOND, 1, 2, nPort, 0)}, arrSinks);
+
+    pMgr->DisconnnectDev(FIRST, &arrSinks[0]);
+    QVERIFY(!pMgr->IsPortExist(FIRST));
+    SocketPtr pClient = Connect(nPort);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+
+    pMgr->DisconnnectDev(SECOND, &arrSinks[1]);
+    QTRY_COMPARE(pClient->state(), QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(!Connect(nPort));
+}
+
+void TestTcpServer::idleClientIsDroppedAfterHoldTime()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LinkHoldTime = 100000;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    SocketPtr pClient = Connect(nPort);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+
+    AdvanceMonotonicClock(qint64(100001) * 1000);
+    QTRY_COMPARE(pClient->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+    SocketPtr pNext = Connect(nPort);
+    QVERIFY(pNext);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+}
+
+void TestTcpServer::slaveChannelAnswersMasters_data()
+{
+    QTest::addColumn<QString>("strMaster");
+    QTest::addColumn<int>("nTransMode");
+    QTest::addColumn<QString>("strFramer");
+
+    QTest::newRow("mbpoll, Modbus TCP") << "mbpoll" << 2 << "";
+    QTest::newRow("pymodbus, Modbus TCP") << "pymodbus" << 2 << "socket";
+    QTest::newRow("pymodbus, asynchronous Modbus TCP channel") << "pymodbus" << 3 << "socket";
+    QTest::newRow("pymodbus, RTU over TCP") << "pymodbus" << 0 << "rtu";
+    QTest::newRow("pymodbus, ASCII over TCP") << "pymodbus" << 1 << "ascii";
+}
+
+void TestTcpServer::slaveChannelAnswersMasters()
+{
+    QFETCH(QString, strMaster);
+    QFETCH(int, nTransMode);
+    QFETCH(QString, strFramer);
+
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    ResultSink arrSinks[1];
+    AnswerReads(objScope.Mgr(), FIRST, arrSinks[0]);
+    OpenChannels(objScope, {NetChannel(FIRST, 1, quint16(nTransMode), nPort, 0)}, arrSinks);
+
+    PeerProcess objPeer;
+    QList<QList<int>> lstRead;
+    if (strMaster == "mbpoll") {
+        QVERIFY2(objPeer.start("mbpoll", {"-m", "tcp", "-p", QString::number(nPort), "-a", "1", "-t", "4", "-0",
+                                          "-r", "3", "-c", "4", "-1", "127.0.0.1"}),
+                 qPrintable(objPeer.lastError()));
+        QVERIFY2(objPeer.waitForEnd(10000), qPrintable(objPeer.lastError()));
+        QList<int> lstValues;
+        const QRegularExpression objLine(R"(\[\d+\]:\s+(-?\d+))");
+        auto it = objLine.globalMatch(QString::fromLocal8Bit(objPeer.output()));
+        while (it.hasNext())
+            lstValues.append(it.next().captured(1).toInt());
+        lstRead.append(lstValues);
+        QCOMPARE(lstRead, QList<QList<int>>({{103, 104, 105, 106}}));
+    } else {
+        QVERIFY2(objPeer.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
+                                                 QString::number(nPort), "--framer", strFramer, "--read", "3:4",
+                                                 "--read", "0:2"}),
+                 qPrintable(objPeer.lastError()));
+        QVERIFY2(objPeer.waitForEnd(10000), qPrintable(objPeer.lastError()));
+        QCOMPARE(QString::fromLocal8Bit(objPeer.output()).trimmed().split('\n'),
+                 QStringList({"OK 103 104 105 106", "OK 100 101"}));
+    }
+    QCOMPARE(arrSinks[0].Count(LINK_RECV_OK), strMaster == "mbpoll" ? 1 : 2);
+}
+
+QTEST_GUILESS_MAIN(TestTcpServer)
+#include "tst_tcpserver.moc"

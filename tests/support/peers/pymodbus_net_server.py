@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""A pymodbus TCP or UDP server on 127.0.0.1, for tests.
+
+    pymodbus_net_server.py --port N [--udp] [--framer socket|rtu|ascii] [--unit N]
+
+Serves the same data as pymodbus_serial_server.py: 64 coils, discrete
+inputs, holding and input registers (addresses from 0); holding register i
+starts at 10 * i, input register i at 1000 + i, discrete input i at i % 2.
+Over TCP the framer may be RTU or ASCII as well as the Modbus TCP one.
+Prints READY once it listens.
+"""
+import argparse
+import asyncio
+import logging
+
+from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
+from pymodbus.server.async_io import ModbusTcpServer, ModbusUdpServer
+from pymodbus.transaction import ModbusAsciiFramer, ModbusRtuFramer, ModbusSocketFramer
+
+AREA_SIZE = 64
+FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
+
+
+async def serve(args):
+    slave = ModbusSlaveContext(
+        co=ModbusSequentialDataBlock(0, [0] * AREA_SIZE),
+        di=ModbusSequentialDataBlock(0, [i % 2 for i in range(AREA_SIZE)]),
+        hr=ModbusSequentialDataBlock(0, [10 * i for i in range(AREA_SIZE)]),
+        ir=ModbusSequentialDataBlock(0, [1000 + i for i in range(AREA_SIZE)]),
+        zero_mode=True,
+    )
+    context = ModbusServerContext(slaves={args.unit: slave}, single=False)
+    address = ("127.0.0.1", args.port)
+    framer = FRAMERS[args.framer]
+    if args.udp:
+        server = ModbusUdpServer(context, framer=framer, address=address, ignore_missing_slaves=True)
+    else:
+        server = ModbusTcpServer(context, framer=framer, address=address, allow_reuse_address=True,
+                                 ignore_missing_slaves=True)
+    task = asyncio.create_task(server.serve_forever())
+    await server.serving
+    print("READY", flush=True)
+    await task
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--udp", action="store_true")
+    parser.add_argument("--framer", choices=sorted(FRAMERS), default="socket")
+    parser.add_argument("--unit", type=int, default=1)
+    logging.basicConfig(level=logging.CRITICAL)
+    asyncio.run(serve(parser.parse_args()))
+
+
+if __name__ == "__main__":
+    main()
