@@ -51,8 +51,8 @@ class TestNetMaster : public QObject
 
 private slots:
     void initTestCase();
-    void masterTalksToPymodbusServer_data();
-    void masterTalksToPymodbusServer();
+    void masterTalksToIndependentServers_data();
+    void masterTalksToIndependentServers();
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder_data();
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder();
     void strayRepliesAreLoggedAndTricklingReplyIsKept_data();
@@ -75,24 +75,28 @@ void TestNetMaster::initTestCase()
     RegisterRuntimeMetaTypes();
 }
 
-void TestNetMaster::masterTalksToPymodbusServer_data()
+void TestNetMaster::masterTalksToIndependentServers_data()
 {
+    QTest::addColumn<QString>("strPeer");
     QTest::addColumn<QString>("strFramer");
     QTest::addColumn<bool>("bUdp");
     QTest::addColumn<int>("nTransMode");
     QTest::addColumn<int>("nCharType");
 
-    QTest::newRow("tcp-mbap") << "socket" << false << 2 << 0;
-    QTest::newRow("tcp-mbap-async") << "socket" << false << 3 << 0;
-    QTest::newRow("tcp-rtu") << "rtu" << false << 0 << 0;
-    QTest::newRow("tcp-ascii") << "ascii" << false << 1 << 0;
-    QTest::newRow("tcp-ascii-lower-case") << "ascii" << false << 1 << 1;
-    QTest::newRow("udp-mbap") << "socket" << true << 2 << 0;
-    QTest::newRow("udp-mbap-async") << "socket" << true << 3 << 0;
+    QTest::newRow("libmodbus tcp-mbap") << "libmodbus" << "" << false << 2 << 0;
+    QTest::newRow("libmodbus tcp-mbap-async") << "libmodbus" << "" << false << 3 << 0;
+    QTest::newRow("pymodbus tcp-mbap") << "pymodbus" << "socket" << false << 2 << 0;
+    QTest::newRow("pymodbus tcp-mbap-async") << "pymodbus" << "socket" << false << 3 << 0;
+    QTest::newRow("pymodbus tcp-rtu") << "pymodbus" << "rtu" << false << 0 << 0;
+    QTest::newRow("pymodbus tcp-ascii") << "pymodbus" << "ascii" << false << 1 << 0;
+    QTest::newRow("pymodbus tcp-ascii-lower-case") << "pymodbus" << "ascii" << false << 1 << 1;
+    QTest::newRow("pymodbus udp-mbap") << "pymodbus" << "socket" << true << 2 << 0;
+    QTest::newRow("pymodbus udp-mbap-async") << "pymodbus" << "socket" << true << 3 << 0;
 }
 
-void TestNetMaster::masterTalksToPymodbusServer()
+void TestNetMaster::masterTalksToIndependentServers()
 {
+    QFETCH(QString, strPeer);
     QFETCH(QString, strFramer);
     QFETCH(bool, bUdp);
     QFETCH(int, nTransMode);
@@ -100,7 +104,13 @@ void TestNetMaster::masterTalksToPymodbusServer()
 
     const quint16 nPort = bUdp ? peers::FreeUdpPort() : peers::FreeTcpPort();
     PeerProcess objPeer;
-    QVERIFY2(StartPymodbus(objPeer, nPort, strFramer, bUdp), qPrintable(objPeer.lastError()));
+    if (strPeer == "libmodbus") {
+        QVERIFY2(objPeer.start(KORVANT_MODBUS_PEER, {"server", QString("tcp:%1").arg(nPort), "1"},
+                               [&objPeer]() { return objPeer.output().contains("READY"); }),
+                 qPrintable(objPeer.lastError()));
+    } else {
+        QVERIFY2(StartPymodbus(objPeer, nPort, strFramer, bUdp), qPrintable(objPeer.lastError()));
+    }
 
     PortMgrScope objScope;
     ResultSink objSink;

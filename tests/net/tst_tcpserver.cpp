@@ -331,6 +331,7 @@ void TestTcpServer::slaveChannelAnswersMasters_data()
     QTest::addColumn<QString>("strFramer");
 
     QTest::newRow("mbpoll, Modbus TCP") << "mbpoll" << 2 << "";
+    QTest::newRow("libmodbus, Modbus TCP") << "libmodbus" << 2 << "";
     QTest::newRow("pymodbus, Modbus TCP") << "pymodbus" << 2 << "socket";
     QTest::newRow("pymodbus, asynchronous Modbus TCP channel") << "pymodbus" << 3 << "socket";
     QTest::newRow("pymodbus, RTU over TCP") << "pymodbus" << 0 << "rtu";
@@ -363,6 +364,12 @@ void TestTcpServer::slaveChannelAnswersMasters()
             lstValues.append(it.next().captured(1).toInt());
         lstRead.append(lstValues);
         QCOMPARE(lstRead, QList<QList<int>>({{103, 104, 105, 106}}));
+    } else if (strMaster == "libmodbus") {
+        QVERIFY2(objPeer.start(KORVANT_MODBUS_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "r3:3:4", "r3:0:2"}),
+                 qPrintable(objPeer.lastError()));
+        QVERIFY2(objPeer.waitForEnd(10000), qPrintable(objPeer.lastError()));
+        QCOMPARE(QString::fromLocal8Bit(objPeer.output()).trimmed().split('\n'),
+                 QStringList({"OK 103 104 105 106", "OK 100 101"}));
     } else {
         QVERIFY2(objPeer.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
                                                  QString::number(nPort), "--framer", strFramer, "--read", "3:4",

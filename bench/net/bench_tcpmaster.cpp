@@ -1,0 +1,141 @@
+// Modbus TCP round trips per second against one libmodbus server on
+// 127.0.0.1, all from the same run: our master through the port manager and
+// its port thread, one request at a time with no minimum gap and
+// asynchronous with a window of 15, and a libmodbus client loop.
+// Usage: bench_tcpmaster [round trips, default 5000]
+
+#include "comm/portmgr.h"
+#include "model/portparastore.h"
+#include "support/peerprocess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString CHANNEL = QStringLiteral("NET001");
+
+void Quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+// Stands in for a device: counts the results of the channel.
+class ResultCounter : public QObject
+{
+    Q_OBJECT
+
+public:
+    int nTarget = 0;
+    int nDone = 0;
+    int nFailed = 0;
+    QEventLoop objLoop;
+
+public slots:
+    void slRecvData(const QString &, const LINK_RECV_DATA_S &stData)
+    {
+        nFailed += stData.enResult == LINK_RECV_OK ? 0 : 1;
+        if (++nDone == nTarget)
+            objLoop.quit();
+    }
+};
+
+LINK_SEND_DATA_S ReadOneRegister(quint16 nSN)
+{
+    LINK_SEND_DATA_S stData;
+    stData.nSN = nSN;
+    stData.nAddr = 1;
+    stData.nFuncCode = 3;
+    stData.bNeedResp = 1;
+    stData.nTimeout = 1000;
+    stData.objData = QByteArray::fromHex("00000001");
+    return stData;
+}
+
+double OurMasterRate(quint16 nServerPort, quint16 nTransMode, quint16 nWindow, int nCount, int &nFailed)
+{
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg(CHANNEL, stPara);
+    stPara.TransMode = nTransMode;
+    stPara.MaxAsynNum = nWindow;
+    stPara.mintv = 0;
+    stPara.DesPortID = nServerPort;
+    SetNetLinkCfg(stPara);
+
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    ResultCounter objCounter;
+    objCounter.nTarget = nCount;
+    pMgr->RegDevice(CHANNEL, 0, &objCounter);
+    QElapsedTimer objWait;
+    objWait.start();
+    while (pMgr->GetPortState(CHANNEL) != 1 && objWait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    QList<LINK_SEND_DATA_S> lstRequests;
+    for (int i = 0; i < nCount; ++i)
+        lstRequests.append(ReadOneRegister(quint16(i)));
+    QElapsedTimer objClock;
+    objClock.start();
+    pMgr->SendData(CHANNEL, lstRequests, false);
+    QTimer::singleShot(120000, &objCounter.objLoop, &QEventLoop::quit);
+    objCounter.objLoop.exec();
+    const qint64 nMs = std::max<qint64>(1, objClock.elapsed());
+    nFailed = objCounter.nFailed;
+    pMgr->DisconnnectDev(CHANNEL, &objCounter);
+    CPortMgr::DeleteInstance();
+    return objCounter.nDone * 1000.0 / nMs;
+}
+
+double LibmodbusClientRate(quint16 nServerPort, int nCount)
+{
+    PeerProcess objClient;
+    if (!objClient.start(KORVANT_MODBUS_PEER, {"client", QString("tcp:%1").arg(nServerPort), "1",
+                                                QString("bench:%1").arg(nCount)})
+        || !objClient.waitForEnd(120000))
+        return 0.0;
+    const QList<QByteArray> lstWords = objClient.output().trimmed().split(' ');
+    if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
+        return 0.0;
+    return nCount * 1000.0 / std::max(1, lstWords.at(2).toInt());
+}
+
+void Report(const char *szWhat, double fOurs, double fPeer, int nFailed)
+{
+    std::printf("%-44s ours %9.1f/s   libmodbus client %9.1f/s   ratio %.3f   (%d failed)\n", szWhat, fOurs,
+                fPeer, fPeer > 0 ? fOurs / fPeer : 0.0, nFailed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication objApp(argc, argv);
+    qInstallMessageHandler(Quiet);
+    const int nCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+
+    const quint16 nPort = peers::FreeTcpPort();
+    PeerProcess objServer;
+    if (!objServer.start(KORVANT_MODBUS_PEER, {"server", QString("tcp:%1").arg(nPort), "1"},
+                         [&objServer] { return objServer.output().contains("READY"); })) {
+        std::fprintf(stderr, "libmodbus server: %s\n", qPrintable(objServer.lastError()));
+        return 1;
+    }
+
+    // The server serves one client at a time: each measurement ends its link before the next.
+    int nSyncFailed = 0;
+    int nAsyncFailed = 0;
+    const double fSync = OurMasterRate(nPort, 2, 15, nCount, nSyncFailed);
+    const double fAsync = OurMasterRate(nPort, 3, 15, nCount, nAsyncFailed);
+    const double fPeer = LibmodbusClientRate(nPort, nCount);
+
+    std::printf("Modbus TCP round trips on 127.0.0.1, %d reads of one holding register, libmodbus server\n",
+                nCount);
+    Report("one request at a time, minimum gap 0", fSync, fPeer, nSyncFailed);
+    Report("asynchronous, window 15", fAsync, fPeer, nAsyncFailed);
+    return 0;
+}
+
+#include "bench_tcpmaster.moc"
