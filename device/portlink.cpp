@@ -1,24 +1,43 @@
 #include "device/portlink.h"
 
-#include "comm/portbase.h"
+#include "comm/portmgr.h"
+#include "device/devicebase.h"
 
 namespace {
 
-// Stands in while no port manager is built into the program: nothing
-// registers and every channel reads as closed.
-class CNoPortLink : public CPortLink
+// The process-wide port manager, as the devices see it.
+class CPortMgrLink : public CPortLink
 {
 public:
-    bool RegDevice(const QString &, quint16, QObject *) override { return false; }
-    void DisconnnectDev(const QString &, QObject *) override {}
-    void SendData(const QString &, const QList<LINK_SEND_DATA_S> &, bool) override {}
-    void RemoveQueuedData(const QString &, quint16) override {}
-    quint16 GetNextSN(const QString &) override { return 0; }
-    quint16 GetPortState(const QString &) override { return PORT_STATE_CLOSED; }
-    void ConnectPortState(CDeviceBase *) override {}
+    bool RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice) override
+    {
+        return CPortMgr::GetInstance()->RegDevice(strPortName, nWorkMode, pDevice);
+    }
+    void DisconnnectDev(const QString &strPortName, QObject *pDevice) override
+    {
+        CPortMgr::GetInstance()->DisconnnectDev(strPortName, pDevice);
+    }
+    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront) override
+    {
+        CPortMgr::GetInstance()->SendData(strPortName, objList, bFront);
+    }
+    void RemoveQueuedData(const QString &strPortName, quint16 nSN) override
+    {
+        CPortMgr::GetInstance()->RemoveQueuedData(strPortName, nSN);
+    }
+    quint16 GetNextSN(const QString &strPortName) override { return CPortMgr::GetInstance()->GetNextSN(strPortName); }
+    quint16 GetPortState(const QString &strPortName) override
+    {
+        return CPortMgr::GetInstance()->GetPortState(strPortName);
+    }
+    void ConnectPortState(CDeviceBase *pDevice) override
+    {
+        QObject::connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, pDevice,
+                         &CDeviceBase::slChannlStateChanged);
+    }
 };
 
-CNoPortLink s_objDefaultLink;
+CPortMgrLink s_objDefaultLink;
 CPortLink *s_pInstalledLink = nullptr;
 
 } // namespace

@@ -19,10 +19,13 @@ namespace {
 
 const QString CHANNEL = QStringLiteral("NET001");
 
+// Log lines come from the port threads as well.
+QMutex g_objMessagesMutex;
 QStringList g_lstMessages;
 
 void CaptureMessage(QtMsgType, const QMessageLogContext &, const QString &strMsg)
 {
+    QMutexLocker objLock(&g_objMessagesMutex);
     g_lstMessages.append(strMsg);
 }
 
@@ -412,7 +415,10 @@ void TestNetMaster::sessionKeyIsSentOnConnectAndNeverLogged()
 
     ScriptedServer objServer;
     QVERIFY(objServer.Listen());
-    g_lstMessages.clear();
+    {
+        QMutexLocker objLock(&g_objMessagesMutex);
+        g_lstMessages.clear();
+    }
     const QtMessageHandler pPrevious = qInstallMessageHandler(CaptureMessage);
     {
         PortMgrScope objScope;
@@ -430,6 +436,8 @@ void TestNetMaster::sessionKeyIsSentOnConnectAndNeverLogged()
             QVERIFY(objSent.isEmpty() || !stFrame.objBytes.contains(objSent));
     }
     qInstallMessageHandler(pPrevious);
+    QMutexLocker objLock(&g_objMessagesMutex);
+    QVERIFY(!g_lstMessages.isEmpty());
     if (!objSent.isEmpty()) {
         for (const QString &strMessage : qAsConst(g_lstMessages))
             QVERIFY2(!strMessage.contains(strKey), qPrintable(strMessage));

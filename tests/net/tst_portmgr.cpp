@@ -8,6 +8,7 @@
 #include "scriptedserver.h"
 
 #include "comm/porttcpservermgr.h"
+#include "device/portlink.h"
 #include "support/peerprocess.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ private slots:
     void changedSettingsRecreatePortAndKeepDevices();
     void portThreadsComeAndGoWithChannels();
     void transModeOfChannelFromSettings();
+    void devicesReachThePortManagerThroughTheirLink();
 };
 
 void TestPortMgr::initTestCase()
@@ -287,6 +289,26 @@ void TestPortMgr::transModeOfChannelFromSettings()
     objScope.AddChannel(stPara);
     QCOMPARE(GetPortTransMode("NET001"), quint16(3));
     QCOMPARE(GetPortTransMode("NET404"), quint16(0));
+}
+
+void TestPortMgr::devicesReachThePortManagerThroughTheirLink()
+{
+    QUdpSocket objPeer;
+    QVERIFY(objPeer.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    PortMgrScope objScope;
+    objScope.AddChannel(NetChannel("NET001", 2, 2, peers::FreeUdpPort(), objPeer.localPort()));
+    ResultSink objSink;
+    CPortLink *pLink = CPortLink::Get();
+    QVERIFY(pLink->RegDevice("NET001", PORT_WORK_MASTER, &objSink));
+    QVERIFY(objScope.Mgr()->IsPortExist("NET001"));
+    QTRY_COMPARE(pLink->GetPortState("NET001"), quint16(PORT_STATE_CONNECTED));
+    QCOMPARE(pLink->GetNextSN("NET001"), quint16(0));
+    LINK_SEND_DATA_S stBroadcast = ReadRequest(0, 6, 0, 1);
+    stBroadcast.bNeedResp = 0;
+    pLink->SendData("NET001", {stBroadcast}, false);
+    QTRY_COMPARE(objSink.lstResults.size(), 1);
+    pLink->DisconnnectDev("NET001", &objSink);
+    QVERIFY(!objScope.Mgr()->IsPortExist("NET001"));
 }
 
 QTEST_GUILESS_MAIN(TestPortMgr)
