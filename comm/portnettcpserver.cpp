@@ -43,11 +43,15 @@ void CPortNetTCPServer::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, Q
     strRemoteAddr = strClientAddr;
 }
 
-bool CPortNetTCPServer::IsWaitingFor(const QHostAddress &objPeer, const QHostAddress &objLocal)
+bool CPortNetTCPServer::HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver)
 {
     QMutexLocker objLock(&objStateMutex);
-    return nPortState == PORT_STATE_CONNECTING && NetAddrFilterAdmits(stNetPara.cip, objPeer)
-           && NetAddrFilterAdmits(stNetPara.LocalIP, objLocal);
+    if (nPortState != PORT_STATE_CONNECTING || !NetAddrFilterAdmits(stNetPara.cip, pTempSocket->peerAddress())
+        || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempSocket->localAddress()))
+        return false;
+    pTempSocket->moveToThread(thread());
+    fnHandOver();
+    return true;
 }
 
 bool CPortNetTCPServer::OpenPort()

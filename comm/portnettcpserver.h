@@ -10,6 +10,8 @@
 
 #include <QHostAddress>
 
+#include <functional>
+
 class QTcpSocket;
 
 class CPortNetTCPServer : public CPortNet
@@ -26,10 +28,13 @@ public:
     bool WriteBytes(const QByteArray &objData) override;
     void Proc100ms() override;
 
-    // Any thread (the server manager's): whether the port waits for a client
-    // (not serving one, not stopped by the user, not failed) and its client
-    // and local address filters admit this connection.
-    bool IsWaitingFor(const QHostAddress &objPeer, const QHostAddress &objLocal);
+    // Server-manager thread: when the port waits for a client (not serving
+    // one, not stopped by the user, not failed) and its client and local
+    // address filters admit the connection, moves the socket into the port's
+    // thread, runs fnHandOver (which posts the hand-over) and gives true.
+    // Both happen under the state lock, so a port being stopped, and then
+    // deleted, still receives the hand-over before its deletion.
+    bool HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver);
 
 signals:
     bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);

@@ -125,15 +125,10 @@ void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
 
     const int nIndex = FindEntry(pSocket->localPort());
     const QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
-    const QHostAddress objPeer = pSocket->peerAddress();
-    const QHostAddress objLocal = pSocket->localAddress();
     for (QObject *pObj : lstPorts) {
         auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
-        if (!pPort || !pPort->IsWaitingFor(objPeer, objLocal))
-            continue;
-        pSocket->moveToThread(pPort->thread());
-        emit siNewClientLink(pSocket, pPort);
-        return;
+        if (pPort && pPort->HandOverIfWaiting(pSocket, [&]() { emit siNewClientLink(pSocket, pPort); }))
+            return;
     }
     // Nobody takes it: the client sees its connection closed.
     pSocket->close();

@@ -2,6 +2,7 @@
 
 #include "comm/portbase.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -15,6 +16,10 @@ void CPortThread::run()
     connect(p100msTimer, &QTimer::timeout, this, &CPortThread::sl100msTimerProc, Qt::DirectConnection);
     p100msTimer->start(TICK_MS);
     exec();
+    // Work posted before the quit (a removal, a client handed over) is done
+    // first and the ports it removed are deleted, so nothing is left behind.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CloseAllPorts();
     delete p100msTimer;
     p100msTimer = nullptr;
@@ -57,9 +62,12 @@ void CPortThread::slDelPortObj(int nFlag, CPortBase *pPortObj)
 
 void CPortThread::CloseAllPorts()
 {
-    for (CPortBase *pPort : qAsConst(lstPorts)) {
-        pPort->StopWork();
-        pPort->deleteLater();
-    }
+    // The loop has ended: the ports are deleted here, in their own thread,
+    // rather than left to a deferred deletion as the thread finishes.
+    const QList<CPortBase *> lstClosed = lstPorts;
     lstPorts.clear();
+    for (CPortBase *pPort : lstClosed) {
+        pPort->StopWork();
+        delete pPort;
+    }
 }

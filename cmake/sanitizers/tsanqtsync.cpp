@@ -226,3 +226,27 @@ bool QThread::wait(unsigned long nTime)
         __tsan_acquire(this);
     return bFinished;
 }
+
+// Everything a thread did before it asked another thread's event loop to end
+// happens before that loop's exec() returns there.
+void QThread::quit()
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread4quitEv", void (*)(QThread *));
+    __tsan_release(this);
+    pReal(this);
+}
+
+void QThread::exit(int nReturnCode)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread4exitEi", void (*)(QThread *, int));
+    __tsan_release(this);
+    pReal(this, nReturnCode);
+}
+
+int QThread::exec()
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QThread4execEv", int (*)(QThread *));
+    const int nResult = pReal(this);
+    __tsan_acquire(this);
+    return nResult;
+}

@@ -350,7 +350,7 @@ void TestNetMaster::tcpClientRetriesEveryTwoSecondsWhileRefused()
     ScriptedServer objServer;
     QVERIFY(objServer.Listen(nPort));
     QTRY_COMPARE_WITH_TIMEOUT(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED), 6000);
-    QCOMPARE(objServer.nConnections, 1);
+    QTRY_COMPARE(objServer.nConnections, 1);
 }
 
 void TestNetMaster::linkTimersFireAfterLongLimits_data()

@@ -164,6 +164,8 @@ void TestPortMgr::channelNameAndLinkModeChooseThePort()
     QTRY_VERIFY(objLog.States(strName).contains(nState));
 
     // Only a TCP client connects out, only a TCP server takes clients.
+    if (nState == PORT_STATE_CONNECTING)
+        QTRY_VERIFY(IsListening(nLocalPort));
     QTcpSocket objClient;
     objClient.connectToHost(QHostAddress::LocalHost, nLocalPort);
     const bool bTaken = objClient.waitForConnected(2000);
@@ -240,6 +242,7 @@ void TestPortMgr::changedSettingsRecreatePortAndKeepDevices()
     pMgr->slPortParaChanged("NET001");
     QTRY_COMPARE(objServer.nDisconnections, 1);
     QTRY_COMPARE(pMgr->GetPortState("NET001"), quint16(PORT_STATE_CONNECTING));
+    QTRY_VERIFY(IsListening(stPara.LocalPortID));
     QTcpSocket objClient;
     objClient.connectToHost(QHostAddress::LocalHost, stPara.LocalPortID);
     QVERIFY(objClient.waitForConnected(3000));

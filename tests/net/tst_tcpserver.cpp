@@ -100,8 +100,11 @@ void TestTcpServer::OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PA
         objScope.AddChannel(lstChannels.at(i));
         QVERIFY(objScope.Mgr()->RegDevice(lstChannels.at(i).Name, PORT_WORK_SLAVE, &pSinks[i]));
     }
-    for (const NET_LINK_PARA_S &stPara : lstChannels)
+    // The state is 0 from the start; the listening socket comes a moment later.
+    for (const NET_LINK_PARA_S &stPara : lstChannels) {
         QTRY_COMPARE(objScope.Mgr()->GetPortState(stPara.Name), quint16(PORT_STATE_CONNECTING));
+        QTRY_VERIFY(IsListening(stPara.LocalPortID));
+    }
 }
 
 void TestTcpServer::channelsOnOnePortTakeOneClientEach()
@@ -292,8 +295,11 @@ void TestTcpServer::listenerLivesAsLongAsItsLastChannel()
     ResultSink arrSinks[2];
     OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0), NetChannel(SECOND, 1, 2, nPort, 0)}, arrSinks);
 
+    RawLog objLog(pMgr);
     pMgr->DisconnnectDev(FIRST, &arrSinks[0]);
     QVERIFY(!pMgr->IsPortExist(FIRST));
+    // Until its thread has stopped it, the removed channel could still be offered a client.
+    QTRY_VERIFY(objLog.States(FIRST).endsWith(PORT_STATE_CLOSED));
     SocketPtr pClient = Connect(nPort);
     QVERIFY(pClient);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));

@@ -92,8 +92,9 @@ QString Python()
 
 quint16 FreeTcpPort()
 {
+    // Free on every address, so a listener on any address can take it too.
     QTcpServer objServer;
-    objServer.listen(QHostAddress::LocalHost, 0);
+    objServer.listen(QHostAddress::Any, 0);
     return objServer.serverPort();
 }
 

@@ -43,7 +43,7 @@ namespace peers {
 // python3 on PATH may be another one.
 QString Python();
 
-// Free ports on 127.0.0.1, picked by binding to port 0.
+// Free ports, picked by binding to port 0 (TCP: on every address; UDP: on 127.0.0.1).
 quint16 FreeTcpPort();
 quint16 FreeUdpPort();
 
