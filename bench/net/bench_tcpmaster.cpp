@@ -92,14 +92,14 @@ double OurMasterRate(quint16 nServerPort, quint16 nTransMode, quint16 nWindow, i
 double LibmodbusClientRate(quint16 nServerPort, int nCount)
 {
     PeerProcess objClient;
-    if (!objClient.start(KORVANT_MODBUS_PEER, {"client", QString("tcp:%1").arg(nServerPort), "1",
-                                                QString("bench:%1").arg(nCount)})
+    // nCount rounds of one request for one holding register.
+    if (!objClient.start(KORVANT_MODBUS_TCP_PEER, {"bench", QString::number(nServerPort), QString::number(nCount), "1"})
         || !objClient.waitForEnd(120000))
         return 0.0;
     const QList<QByteArray> lstWords = objClient.output().trimmed().split(' ');
-    if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
+    if (lstWords.size() != 4 || lstWords.at(0) != "BENCH")
         return 0.0;
-    return nCount * 1000.0 / std::max(1, lstWords.at(2).toInt());
+    return lstWords.at(2).toInt() * 1000.0 / std::max(1, lstWords.at(3).toInt());
 }
 
 void Report(const char *szWhat, double fOurs, double fPeer, int nFailed)
@@ -118,13 +118,12 @@ int main(int argc, char **argv)
 
     const quint16 nPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    if (!objServer.start(KORVANT_MODBUS_PEER, {"server", QString("tcp:%1").arg(nPort), "1"},
+    if (!objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nPort)},
                          [&objServer] { return objServer.output().contains("READY"); })) {
         std::fprintf(stderr, "libmodbus server: %s\n", qPrintable(objServer.lastError()));
         return 1;
     }
 
-    // The server serves one client at a time: each measurement ends its link before the next.
     int nSyncFailed = 0;
     int nAsyncFailed = 0;
     const double fSync = OurMasterRate(nPort, 2, 15, nCount, nSyncFailed);

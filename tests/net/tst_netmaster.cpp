@@ -11,6 +11,8 @@
 #include "support/peerprocess.h"
 
 #include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
@@ -64,6 +66,8 @@ private slots:
     void unansweredRequestsAreResentThenTimedOut();
     void peerClosingMidFrameIsReportedAndLinkReturns();
     void tcpClientRetriesEveryTwoSecondsWhileRefused();
+    void tcpClientConnectsFromItsLocalAddress_data();
+    void tcpClientConnectsFromItsLocalAddress();
     void linkTimersFireAfterLongLimits_data();
     void linkTimersFireAfterLongLimits();
     void sessionKeyIsSentOnConnectAndNeverLogged_data();
@@ -108,7 +112,7 @@ void TestNetMaster::masterTalksToIndependentServers()
     const quint16 nPort = bUdp ? peers::FreeUdpPort() : peers::FreeTcpPort();
     PeerProcess objPeer;
     if (strPeer == "libmodbus") {
-        QVERIFY2(objPeer.start(KORVANT_MODBUS_PEER, {"server", QString("tcp:%1").arg(nPort), "1"},
+        QVERIFY2(objPeer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nPort)},
                                [&objPeer]() { return objPeer.output().contains("READY"); }),
                  qPrintable(objPeer.lastError()));
     } else {
@@ -125,10 +129,12 @@ void TestNetMaster::masterTalksToIndependentServers()
 
     RunBatch(objScope.Mgr(), objSink,
              {ReadRequest(1, 3, 0, 4), ReadRequest(2, 4, 2, 2), WriteRegisterRequest(3, 5, 1234),
-              ReadRequest(4, 3, 5, 1), ReadRequest(5, 3, 100, 1), ReadRequest(6, 2, 0, 3)});
+              ReadRequest(4, 3, 5, 1), ReadRequest(5, 3, 3000, 1), ReadRequest(6, 2, 0, 3)});
 
+    // Holding register i holds 10 * i on the pymodbus server, i on the libmodbus one.
+    const quint16 nStep = strPeer == "libmodbus" ? 1 : 10;
     QCOMPARE(objSink.Count(LINK_RECV_OK), 5);
-    QCOMPARE(RegisterValues(objSink.FindSN(1)->objData), QList<quint16>({0, 10, 20, 30}));
+    QCOMPARE(RegisterValues(objSink.FindSN(1)->objData), QList<quint16>({0, nStep, quint16(2 * nStep), quint16(3 * nStep)}));
     QCOMPARE(RegisterValues(objSink.FindSN(2)->objData), QList<quint16>({1002, 1003}));
     QCOMPARE(objSink.FindSN(3)->enResult, LINK_RECV_OK);
     QCOMPARE(RegisterValues(objSink.FindSN(4)->objData), QList<quint16>({1234}));
@@ -351,6 +357,48 @@ void TestNetMaster::tcpClientRetriesEveryTwoSecondsWhileRefused()
     QVERIFY(objServer.Listen(nPort));
     QTRY_COMPARE_WITH_TIMEOUT(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED), 6000);
     QTRY_COMPARE(objServer.nConnections, 1);
+}
+
+void TestNetMaster::tcpClientConnectsFromItsLocalAddress_data()
+{
+    QTest::addColumn<QString>("strLocalIP");
+    QTest::addColumn<QString>("strSeenFrom");
+
+    QTest::newRow("any") << "--" << "127.0.0.1";
+    QTest::newRow("127.0.0.2") << "127.0.0.2" << "127.0.0.2";
+    // An address of no interface here cannot be bound: no connection from elsewhere.
+    QTest::newRow("not a local address") << "192.0.2.1" << "";
+}
+
+void TestNetMaster::tcpClientConnectsFromItsLocalAddress()
+{
+    QFETCH(QString, strLocalIP);
+    QFETCH(QString, strSeenFrom);
+
+    QTcpServer objServer;
+    QVERIFY(objServer.listen(QHostAddress::Any, 0));
+    PortMgrScope objScope;
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 2, 0, objServer.serverPort());
+    stPara.LocalIP = strLocalIP;
+    objScope.AddChannel(stPara);
+    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
+    if (strSeenFrom.isEmpty()) {
+        QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_FAULT));
+        QVERIFY(!objServer.waitForNewConnection(300));
+        return;
+    }
+    QVERIFY(objServer.waitForNewConnection(3000));
+    QTcpSocket *pLink = objServer.nextPendingConnection();
+    QHostAddress objPeer(pLink->peerAddress().toIPv4Address());
+    QCOMPARE(objPeer.toString(), strSeenFrom);
+    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    quint16 nLocal = 0;
+    quint16 nRemote = 0;
+    QString strAddr;
+    objScope.Mgr()->GetLinkPortInfo(CHANNEL, nLocal, nRemote, strAddr);
+    QCOMPARE(nLocal, pLink->peerPort());
+    QCOMPARE(nRemote, objServer.serverPort());
 }
 
 void TestNetMaster::linkTimersFireAfterLongLimits_data()

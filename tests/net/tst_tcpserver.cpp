@@ -77,7 +77,9 @@ private slots:
     void addressFiltersCompareWholeAddresses();
     void stoppedChannelTakesNoClient();
     void connectionFloodIsTurnedAwayWithinBoundedResources();
-    void takenPortNumberFaultsChannel();
+    void unusablePortNumberFaultsChannel_data();
+    void unusablePortNumberFaultsChannel();
+    void changedPortNumberMovesTheListening();
     void listenerLivesAsLongAsItsLastChannel();
     void idleClientIsDroppedAfterHoldTime();
     void slaveChannelAnswersMasters_data();
@@ -276,15 +278,51 @@ void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
     QCOMPARE(arrSinks[0].lstResults.first().nSN, quint16(9));
 }
 
-void TestTcpServer::takenPortNumberFaultsChannel()
+void TestTcpServer::unusablePortNumberFaultsChannel_data()
 {
+    QTest::addColumn<bool>("bTaken");
+    QTest::newRow("held by another listener") << true;
+    // Port 0 would listen on a number nobody configured.
+    QTest::newRow("port 0") << false;
+}
+
+void TestTcpServer::unusablePortNumberFaultsChannel()
+{
+    QFETCH(bool, bTaken);
     QTcpServer objHolder;
     QVERIFY(objHolder.listen(QHostAddress::Any, 0));
     PortMgrScope objScope;
     ResultSink objSink;
-    objScope.AddChannel(NetChannel(FIRST, 1, 2, objHolder.serverPort(), 0));
+    objScope.AddChannel(NetChannel(FIRST, 1, 2, bTaken ? objHolder.serverPort() : 0, 0));
     QVERIFY(objScope.Mgr()->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
     QTRY_COMPARE(objScope.Mgr()->GetPortState(FIRST), quint16(PORT_STATE_FAULT));
+}
+
+void TestTcpServer::changedPortNumberMovesTheListening()
+{
+    const quint16 nOldPort = peers::FreeTcpPort();
+    const quint16 nNewPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nOldPort, 0);
+    OpenChannels(objScope, {stPara}, arrSinks);
+
+    // Restarted with another port number, the channel leaves the old one.
+    pMgr->StopPort(FIRST);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CLOSED));
+    stPara.LocalPortID = nNewPort;
+    objScope.AddChannel(stPara);
+    QVERIFY(pMgr->LaunchPort(FIRST));
+    QTRY_VERIFY(IsListening(nNewPort));
+    QTRY_VERIFY(!IsListening(nOldPort));
+    SocketPtr pClient = Connect(nNewPort);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+
+    // Removed, it leaves nothing listening behind.
+    pMgr->DisconnnectDev(FIRST, &arrSinks[0]);
+    QTRY_VERIFY(!IsListening(nNewPort));
 }
 
 void TestTcpServer::listenerLivesAsLongAsItsLastChannel()
@@ -337,7 +375,6 @@ void TestTcpServer::slaveChannelAnswersMasters_data()
     QTest::addColumn<QString>("strFramer");
 
     QTest::newRow("mbpoll, Modbus TCP") << "mbpoll" << 2 << "";
-    QTest::newRow("libmodbus, Modbus TCP") << "libmodbus" << 2 << "";
     QTest::newRow("pymodbus, Modbus TCP") << "pymodbus" << 2 << "socket";
     QTest::newRow("pymodbus, asynchronous Modbus TCP channel") << "pymodbus" << 3 << "socket";
     QTest::newRow("pymodbus, RTU over TCP") << "pymodbus" << 0 << "rtu";
@@ -370,12 +407,6 @@ void TestTcpServer::slaveChannelAnswersMasters()
             lstValues.append(it.next().captured(1).toInt());
         lstRead.append(lstValues);
         QCOMPARE(lstRead, QList<QList<int>>({{103, 104, 105, 106}}));
-    } else if (strMaster == "libmodbus") {
-        QVERIFY2(objPeer.start(KORVANT_MODBUS_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "r3:3:4", "r3:0:2"}),
-                 qPrintable(objPeer.lastError()));
-        QVERIFY2(objPeer.waitForEnd(10000), qPrintable(objPeer.lastError()));
-        QCOMPARE(QString::fromLocal8Bit(objPeer.output()).trimmed().split('\n'),
-                 QStringList({"OK 103 104 105 106", "OK 100 101"}));
     } else {
         QVERIFY2(objPeer.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
                                                  QString::number(nPort), "--framer", strFramer, "--read", "3:4",
