@@ -1,5 +1,6 @@
 #include "device/devicebase.h"
 
+#include "app/clock.h"
 #include "app/utility.h"
 #include "comm/portbase.h"
 #include "device/portlink.h"
@@ -8,7 +9,6 @@
 #include "model/selectionstore.h"
 #include "model/selfdata.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 CDeviceBase::CDeviceBase(quint32 nDeviceID)
@@ -188,7 +188,7 @@ void CDeviceBase::SetState(quint16 nNewState)
     emit siDeviceStateChanged(nDeviceID, nState);
     CRealValueStore::GetInstance()->SetValue(nDeviceID, SELF_DATA_ID_STATUS, QString::number(nState));
     if (nState == DEV_STATE_RUNNING)
-        nStartTime = QDateTime::currentMSecsSinceEpoch();
+        nStartTime = CurrentDateTime().toMSecsSinceEpoch();
 }
 
 void CDeviceBase::RegOnPorts(const QStringList &lstPorts, quint32 nDeviceType)

@@ -1,0 +1,648 @@
+#include "app/clock.h"
+#include "app/syspara.h"
+#include "comm/modbuscodec.h"
+#include "comm/portbase.h"
+#include "device/deviceregistry.h"
+#include "device/deviceslave.h"
+#include "device/realvaluestore.h"
+#include "model/portparastore.h"
+#include "model/projectstore.h"
+#include "model/selectionstore.h"
+#include "store/storefixture.h"
+#include "support/fakeportlink.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+CRealValueStore *Store()
+{
+    return CRealValueStore::GetInstance();
+}
+
+QByteArray Hex(const char *pHex)
+{
+    return QByteArray::fromHex(pHex);
+}
+
+LINK_RECV_DATA_S Request(quint8 nUnit, quint8 nFuncCode, const QByteArray &objData, quint16 nSN = 77)
+{
+    LINK_RECV_DATA_S stReq;
+    stReq.nSN = nSN;
+    stReq.nAddr = nUnit;
+    stReq.nFuncCode = nFuncCode;
+    stReq.nTime = 1234;
+    stReq.enResult = LINK_RECV_OK;
+    stReq.objData = objData;
+    return stReq;
+}
+
+// An answer as "fc data" in hex, or "none".
+QString AnswerText(const QList<LINK_SEND_DATA_S> &lstSent)
+{
+    if (lstSent.isEmpty())
+        return "none";
+    const LINK_SEND_DATA_S &stAnswer = lstSent.first();
+    return QString("%1 %2").arg(stAnswer.nFuncCode, 2, 16, QLatin1Char('0')).arg(QString(stAnswer.objData.toHex()));
+}
+
+DEVICE_DATA_PARA_S Point(quint16 nBlock, quint16 nAddr, const QString &strFixed, quint16 nSize = 1)
+{
+    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(nBlock, nAddr, nSize, 0, IsBitBlock(nBlock) ? 1 : 16 * nSize);
+    if (!IsBitBlock(nBlock)) {
+        stPoint.ShowType = SHOW_TYPE_DEC;
+        stPoint.PointNum = 0;
+        stPoint.WordOder = 0;
+    }
+    stPoint.VALUE.Coef_a = strFixed;
+    return stPoint;
+}
+
+// A device standing in for the bound device of a gateway or a merged
+// address space: it records forwarded requests and writes.
+class BoundDevice : public CDeviceBase
+{
+public:
+    using CDeviceBase::CDeviceBase;
+
+    bool SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRequest, quint16 &nSN) override
+    {
+        lstRaw.append(objRequest);
+        nLastSource = nSrcDeviceID;
+        nSN = nNextSN++;
+        return bAccept;
+    }
+    QString WriteData(const DTL_DATA_VALUE &objValues) override
+    {
+        lstWrites += objValues;
+        return QLatin1String(RESULT_OK);
+    }
+
+    bool bAccept = true;
+    quint16 nNextSN = 40;
+    quint32 nLastSource = 0;
+    QList<QByteArray> lstRaw;
+    DTL_DATA_VALUE lstWrites;
+};
+
+// The slave with its forwarded requests in reach.
+class SlaveUnderTest : public CDeviceSlave
+{
+public:
+    using CDeviceSlave::CDeviceSlave;
+    using CDeviceSlave::objFwdReqList;
+};
+
+QDateTime s_objClock;
+QDateTime FixedClock()
+{
+    return s_objClock;
+}
+
+} // namespace
+
+class TestDeviceSlave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RegisterRuntimeMetaTypes(); }
+    void init();
+    void cleanup();
+
+    void answersRequest_data();
+    void answersRequest();
+    void answerCarriesRequestNumberDelayAndCrcOrder();
+    void writesChangeServedValues();
+    void coilBitsFollowBlockBitOrder();
+    void addressOffsetIsSubtractedAndEchoedAsReceived();
+    void broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming_data();
+    void broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming();
+    void otherUnitsAndChannelsAreIgnored();
+    void servedAndWrittenValuesAreReported();
+    void enumerationPointServedAsLabel();
+    void simulatedPointFollowsItsTimeAxis();
+    void gatewayForwardsAndRelaysAnswers();
+    void gatewayRefusalAndMissingBoundDevice();
+    void gatewayForgetsRequestsAfterFiveSeconds();
+    void mergedAddressSpaceReadsAndWritesBoundDevice();
+    void userWritesAreStored();
+    void failedResultSetsStateTwo();
+
+private:
+    quint32 AddSlave(const QString &strPort, quint16 nUnit);
+    QString Ask(CDeviceSlave &objSlave, quint8 nFuncCode, const char *pHex, quint8 nUnit = 1,
+                const QString &strPort = "COM1");
+
+    std::unique_ptr<FakePortLink> m_pLink;
+};
+
+void TestDeviceSlave::init()
+{
+    ClearProjectCfg();
+    Store()->Clear();
+    g_stSysPara.DataUpdateFlag = 1;
+    m_pLink = std::make_unique<FakePortLink>();
+    m_pLink->mapState["COM1"] = PORT_STATE_CONNECTED;
+}
+
+void TestDeviceSlave::cleanup()
+{
+    ClearDeviceObjs();
+    m_pLink.reset();
+    SetClockSource(nullptr);
+    ClearProjectCfg();
+    Store()->Clear();
+    g_stSysPara.DataUpdateFlag = 1;
+}
+
+quint32 TestDeviceSlave::AddSlave(const QString &strPort, quint16 nUnit)
+{
+    QList<quint32> lstIDs;
+    AddDeviceCfgs({strPort}, lstIDs, DEV_TYPE_MB_SLAVE, nUnit, nUnit);
+    return lstIDs.value(0);
+}
+
+QString TestDeviceSlave::Ask(CDeviceSlave &objSlave, quint8 nFuncCode, const char *pHex, quint8 nUnit,
+                             const QString &strPort)
+{
+    m_pLink->TakeSent();
+    objSlave.slRecvData(strPort, Request(nUnit, nFuncCode, Hex(pHex)));
+    return AnswerText(m_pLink->TakeSent());
+}
+
+void TestDeviceSlave::answersRequest_data()
+{
+    QTest::addColumn<int>("nFuncCode");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<QString>("strAnswer");
+
+    auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer) {
+        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer);
+    };
+    row("registers wholly inside", 3, "00000003", "03 06000100020007");
+    row("unmapped tail reads as zero", 3, "00000004", "03 0800010002000700 00");
+    row("register inside a wider point", 3, "00010001", "83 02");
+    row("quantity 0", 3, "00000000", "83 02");
+    row("quantity above 125", 3, "0000007e", "83 02");
+    row("input register", 4, "00050001", "04 02012c");
+    row("no input register there", 4, "00060001", "84 02");
+    row("coils with gap", 1, "0000000a", "01 020102");
+    row("coil quantity above 2000", 1, "000007d1", "81 02");
+    row("coil quantity 0", 1, "00000000", "81 02");
+    row("discrete inputs", 2, "00000008", "02 0108");
+    row("value that does not convert", 3, "00140001", "83 03");
+    row("mask write unknown", 22, "0002ff0000ff", "96 01");
+    row("function 7 unknown", 7, "", "87 01");
+    row("read data too short", 3, "000000", "none");
+    row("read data too long", 3, "0000000100", "none");
+    row("single write data too long", 6, "0002000900", "none");
+    row("multiple write header only", 16, "0000000102", "none");
+    row("byte count off by one", 16, "000000020300010002", "90 02");
+    row("data shorter than byte count", 16, "0000000104000a", "90 02");
+    row("quantity 0 with a byte", 16, "000000000100", "90 02");
+    row("coil byte count not matching", 15, "0000000a01ff", "8f 02");
+    row("coil value neither on nor off", 5, "000900ff", "85 03");
+    row("no coil at address", 5, "0001ff00", "85 02");
+    row("single write to wider point", 6, "00000009", "86 02");
+    row("single register write echoed", 6, "00020009", "06 00020009");
+    row("single coil write echoed", 5, "0009ff00", "05 0009ff00");
+    row("registers write echoed", 16, "0000000306000000010002", "10 00000003");
+    row("coils write echoed", 15, "0000000a02ff03", "0f 0000000a");
+    row("registers write to nothing", 16, "003000010200aa", "90 02");
+}
+
+void TestDeviceSlave::answersRequest()
+{
+    QFETCH(int, nFuncCode);
+    QFETCH(QByteArray, objData);
+    QFETCH(QString, strAnswer);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "65538", 2),
+                                              Point(DATA_BLOCK_HOLDING_REGS, 2, "7"),
+                                              Point(DATA_BLOCK_HOLDING_REGS, 20, "abc"),
+                                              Point(DATA_BLOCK_COILS, 0, "1"), Point(DATA_BLOCK_COILS, 9, "1"),
+                                              Point(DATA_BLOCK_DISCRETE_INPUTS, 3, "1"),
+                                              Point(DATA_BLOCK_INPUT_REGS, 5, "300")});
+    CDeviceSlave objSlave(nSlaveID);
+    m_pLink->TakeSent();
+    objSlave.slRecvData("COM1", Request(1, quint8(nFuncCode), objData));
+    QCOMPARE(AnswerText(m_pLink->TakeSent()).remove(' ').insert(2, ' '), strAnswer.remove(' ').insert(2, ' '));
+}
+
+void TestDeviceSlave::answerCarriesRequestNumberDelayAndCrcOrder()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_DATA_PARA_S stSlow = Point(DATA_BLOCK_HOLDING_REGS, 0, "1");
+    stSlow.IntervalTime = 300;
+    DEVICE_DATA_PARA_S stFast = Point(DATA_BLOCK_HOLDING_REGS, 1, "2");
+    stFast.IntervalTime = 20;
+    storefixture::AppendDataPoints(nSlaveID, {stSlow, stFast});
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.CRCByteOder = 0;
+    SetDeviceAdvCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    m_pLink->TakeSent();
+    objSlave.slRecvData("COM1", Request(1, 3, Hex("00000002"), 4321));
+    QCOMPARE(m_pLink->lstBatches.size(), 1);
+    QCOMPARE(m_pLink->lstBatches.at(0).strPortName, QString("COM1"));
+    QVERIFY(!m_pLink->lstBatches.at(0).bFront);
+    const LINK_SEND_DATA_S stAnswer = m_pLink->TakeSent().value(0);
+    QCOMPARE(stAnswer.nSN, quint16(4321));
+    QCOMPARE(stAnswer.nAddr, quint16(1));
+    QCOMPARE(stAnswer.bNeedResp, quint8(0));
+    QCOMPARE(stAnswer.nIntervalTime, quint32(300));
+    QCOMPARE(stAnswer.nCRCByteOrder, quint16(0));
+    QCOMPARE(stAnswer.nResendCount, quint16(0));
+    QCOMPARE(stAnswer.nTimeout, quint32(0));
+
+    // Exceptions are never delayed.
+    objSlave.slRecvData("COM1", Request(1, 3, Hex("00000000")));
+    QCOMPARE(m_pLink->TakeSent().value(0).nIntervalTime, quint32(0));
+    QCOMPARE(objSlave.GetState(), quint16(DEV_STATE_REPLY_OK));
+}
+
+void TestDeviceSlave::writesChangeServedValues()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(
+        nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "65538", 2), Point(DATA_BLOCK_HOLDING_REGS, 2, "7"),
+                   Point(DATA_BLOCK_COILS, 0, "0"), Point(DATA_BLOCK_COILS, 9, "0")});
+    CDeviceSlave objSlave(nSlaveID);
+
+    QCOMPARE(Ask(objSlave, 16, "00000003060001000000ff"), QString("10 00000003"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(0)), QString("65536"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("255"));
+    QCOMPARE(Ask(objSlave, 3, "00000003"), QString("03 060001000000ff"));
+
+    QCOMPARE(Ask(objSlave, 6, "00020102"), QString("06 00020102"));
+    QCOMPARE(Ask(objSlave, 3, "00020001"), QString("03 020102"));
+
+    QCOMPARE(Ask(objSlave, 15, "0000000a020102"), QString("0f 0000000a"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(2)), QString("1"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(3)), QString("1"));
+    QCOMPARE(Ask(objSlave, 5, "00000000"), QString("05 00000000"));
+    QCOMPARE(Ask(objSlave, 1, "0000000a"), QString("01 020002"));
+}
+
+void TestDeviceSlave::coilBitsFollowBlockBitOrder()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(
+        nSlaveID, {Point(DATA_BLOCK_COILS, 0, "1"), Point(DATA_BLOCK_COILS, 9, "1"), Point(DATA_BLOCK_COILS, 3, "0")});
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BlockBitOder = 1;
+    SetDeviceAdvCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    QCOMPARE(Ask(objSlave, 1, "0000000a"), QString("01 028040"));
+    QCOMPARE(Ask(objSlave, 15, "0000000a021000"), QString("0f 0000000a"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(0)), QString("0"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(2)), QString("1"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("0"));
+}
+
+void TestDeviceSlave::addressOffsetIsSubtractedAndEchoedAsReceived()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "5"),
+                                              Point(DATA_BLOCK_HOLDING_REGS, 65535, "6")});
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.AddrOffset = 1;
+    SetDeviceAdvCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    QCOMPARE(Ask(objSlave, 3, "00010001"), QString("03 020005"));
+    QCOMPARE(Ask(objSlave, 3, "00000001"), QString("03 020006"));
+    QCOMPARE(Ask(objSlave, 16, "000100010200aa"), QString("10 00010001"));
+    QCOMPARE(Ask(objSlave, 3, "00010001"), QString("03 0200aa"));
+}
+
+void TestDeviceSlave::broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming_data()
+{
+    QTest::addColumn<QString>("strPort");
+    QTest::addColumn<quint16>("nTransMode");
+    QTest::addColumn<quint16>("nBCast1");
+    QTest::addColumn<quint8>("nUnit");
+    QTest::addColumn<bool>("bAnswered");
+
+    QTest::newRow("rtu to own unit") << "COM1" << quint16(0) << quint16(0) << quint8(1) << true;
+    QTest::newRow("rtu to broadcast 0") << "COM1" << quint16(0) << quint16(0) << quint8(0) << false;
+    QTest::newRow("rtu to broadcast 9") << "COM1" << quint16(0) << quint16(9) << quint8(9) << false;
+    QTest::newRow("ascii own unit also broadcast") << "COM1" << quint16(1) << quint16(1) << quint8(1) << false;
+    QTest::newRow("mbap own unit also broadcast") << "NET1" << quint16(2) << quint16(1) << quint8(1) << true;
+    QTest::newRow("async mbap own unit also broadcast") << "NET1" << quint16(3) << quint16(1) << quint8(1) << true;
+    QTest::newRow("mbap to broadcast 0") << "NET1" << quint16(2) << quint16(0) << quint8(0) << false;
+}
+
+void TestDeviceSlave::broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming()
+{
+    QFETCH(QString, strPort);
+    QFETCH(quint16, nTransMode);
+    QFETCH(quint16, nBCast1);
+    QFETCH(quint8, nUnit);
+    QFETCH(bool, bAnswered);
+    if (strPort.startsWith("COM")) {
+        COM_PORT_PARA_S stCom;
+        stCom.Name = strPort;
+        stCom.TransMode = nTransMode;
+        QMutexLocker objLock(&PortCfgMutex());
+        GetComPortCfgs().append(stCom);
+    } else {
+        NET_LINK_PARA_S stNet;
+        stNet.Name = strPort;
+        stNet.LinkMode = 1;
+        stNet.TransMode = nTransMode;
+        stNet.LocalPortID = 1502;
+        QVERIFY(SetNetLinkCfg(stNet));
+    }
+    const quint32 nSlaveID = AddSlave(strPort, 1);
+    const quint32 nPointID = storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 4, "1")}).at(0);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BCast1 = nBCast1;
+    stCfg.BCast2 = nBCast1;
+    SetDeviceAdvCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    const QString strAnswer = Ask(objSlave, 6, "00040033", nUnit, strPort);
+    QCOMPARE(strAnswer != "none", bAnswered);
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString("51"));
+}
+
+void TestDeviceSlave::otherUnitsAndChannelsAreIgnored()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const quint32 nPointID = storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "1")}).at(0);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BCast1 = 200;
+    stCfg.BCast2 = 201;
+    SetDeviceAdvCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objState(&objSlave, &CDeviceBase::siDeviceStateChanged);
+
+    QVERIFY(!objSlave.IsMyFrame("COM1", Request(2, 6, Hex("00000009"))));
+    QVERIFY(!objSlave.IsMyFrame("COM2", Request(1, 6, Hex("00000009"))));
+    QVERIFY(m_pLink->TakeSent().isEmpty());
+    QVERIFY(objState.isEmpty());
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString());
+
+    QVERIFY(objSlave.IsMyFrame("COM1", Request(201, 6, Hex("00000009"))));
+    QVERIFY(m_pLink->TakeSent().isEmpty());
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString("9"));
+    QVERIFY(!objSlave.IsMyFrame("COM1", Request(1, 99, Hex("00000009"))));
+}
+
+void TestDeviceSlave::servedAndWrittenValuesAreReported()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(
+        nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "12"), Point(DATA_BLOCK_HOLDING_REGS, 1, ""),
+                   Point(DATA_BLOCK_COILS, 0, "1")});
+    AddCurveDataCfg({1, nSlaveID, lstIDs.at(0), 0, QString()});
+    AddCurveDataCfg({1, nSlaveID, lstIDs.at(2), 0, QString()});
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objData(&objSlave, &CDeviceBase::siRefreshDeviceData);
+    QSignalSpy objCurve(&objSlave, &CDeviceBase::siRefreshDeviceCurveData);
+
+    // The empty fixed value is skipped; the other point is served and stored.
+    QCOMPARE(Ask(objSlave, 3, "00000002"), QString("03 04000c0000"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(0)), QString("12"));
+    QCOMPARE(objData.size(), 1);
+    auto lstValues = objData.takeFirst().at(1).value<QList<KV_REAL_DATA_S>>();
+    QCOMPARE(lstValues.size(), 1);
+    QCOMPARE(lstValues.at(0).nDataID, lstIDs.at(0));
+    QCOMPARE(lstValues.at(0).strValue, QString("12"));
+    auto lstCurve = objCurve.takeFirst().at(1).value<QList<KV_CRV_DATA_S>>();
+    QCOMPARE(lstCurve.at(0).fValue, 12.0);
+    QCOMPARE(lstCurve.at(0).nTime, qint64(1234));
+
+    QCOMPARE(Ask(objSlave, 5, "0000ff00"), QString("05 0000ff00"));
+    lstValues = objData.takeFirst().at(1).value<QList<KV_REAL_DATA_S>>();
+    QCOMPARE(lstValues.at(0).nRowIndex, 2);
+    QCOMPARE(objCurve.takeFirst().at(1).value<QList<KV_CRV_DATA_S>>().at(0).fValue, 1.0);
+
+    g_stSysPara.DataUpdateFlag = 0;
+    QCOMPARE(Ask(objSlave, 6, "00000005"), QString("06 00000005"));
+    QVERIFY(objData.isEmpty());
+    QCOMPARE(objCurve.size(), 1);
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(0)), QString("5"));
+}
+
+void TestDeviceSlave::enumerationPointServedAsLabel()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_DATA_PARA_S stEnum = Point(DATA_BLOCK_HOLDING_REGS, 0, "unknown");
+    stEnum.ShowType = SHOW_TYPE_ENUM;
+    stEnum.ENUMS = {{3, "Idle", 0}, {5, "Busy", 0}};
+    DEVICE_DATA_PARA_S stNoLabels = stEnum;
+    stNoLabels.Addr = 1;
+    stNoLabels.ENUMS.clear();
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(nSlaveID, {stEnum, stNoLabels});
+    CDeviceSlave objSlave(nSlaveID);
+
+    QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(0)), QString("Idle"));
+    QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(1)), QString());
+    QCOMPARE(Ask(objSlave, 3, "00000001"), QString("03 020003"));
+    Store()->SetValue(nSlaveID, lstIDs.at(0), "Busy");
+    QCOMPARE(Ask(objSlave, 3, "00000001"), QString("03 020005"));
+    QCOMPARE(objSlave.GetSlaveValueText(9999), QString());
+}
+
+void TestDeviceSlave::simulatedPointFollowsItsTimeAxis()
+{
+    s_objClock = QDateTime(QDate(2026, 3, 1), QTime(6, 0));
+    SetClockSource(FixedClock);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_DATA_PARA_S stDaily = Point(DATA_BLOCK_HOLDING_REGS, 0, "0");
+    stDaily.VALUE.Stategy = SIMUL_LINE;
+    stDaily.VALUE.Coef_b = "480";
+    stDaily.VALUE.Coef_c = "24";
+    stDaily.VALUE.TimeBngrWay = 2;
+    DEVICE_DATA_PARA_S stSine = Point(DATA_BLOCK_HOLDING_REGS, 1, "10");
+    stSine.VALUE.Stategy = SIMUL_SINE;
+    stSine.VALUE.Coef_b = "1";
+    stSine.VALUE.Coef_c = "50";
+    stSine.VALUE.TimeBngrWay = 1;
+    stSine.VALUE.XInvl = 1000;
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(nSlaveID, {stDaily, stSine});
+    CDeviceSlave objSlave(nSlaveID);
+    QCOMPARE(objSlave.GetState(), quint16(DEV_STATE_RUNNING));
+
+    QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(0)), QString("120"));
+    QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(1)), QString("50"));
+    s_objClock = s_objClock.addSecs(15 * 60);
+    QCOMPARE(Ask(objSlave, 3, "00000002"), QString("03 04007d0037"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("55"));
+
+    // Entering state 0 again restarts the device's time axis.
+    m_pLink->SetPortState("COM1", PORT_STATE_CLOSED);
+    m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
+    QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(1)), QString("50"));
+}
+
+void TestDeviceSlave::gatewayForwardsAndRelaysAnswers()
+{
+    const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
+    auto *pBound = new BoundDevice(nMasterID);
+    AddDeviceObj(pBound);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = 1;
+    stCfg.BindDeviceID = nMasterID;
+    SetDeviceCfg(stCfg);
+    SlaveUnderTest objSlave(nSlaveID);
+
+    // Forwarded whatever the function code, and unanswered until relayed.
+    QCOMPARE(Ask(objSlave, 3, "00000002"), QString("none"));
+    QCOMPARE(Ask(objSlave, 22, "0001"), QString("none"));
+    QCOMPARE(pBound->lstRaw, (QList<QByteArray>{Hex("0300000002"), Hex("160001")}));
+    QCOMPARE(pBound->nLastSource, nSlaveID);
+    QCOMPARE(objSlave.objFwdReqList.size(), 2);
+    QCOMPARE(objSlave.objFwdReqList.at(0).nFwdSN, quint16(40));
+
+    m_pLink->TakeSent();
+    objSlave.ProcForwardResp(40, Hex("030400010002"));
+    const LINK_SEND_DATA_S stAnswer = m_pLink->TakeSent().value(0);
+    QCOMPARE(stAnswer.nSN, quint16(77));
+    QCOMPARE(AnswerText({stAnswer}), QString("03 0400010002"));
+
+    objSlave.ProcForwardResp(41, Hex("9601"));
+    QCOMPARE(AnswerText(m_pLink->TakeSent()), QString("96 01"));
+    // A time-out or a failed send at the far side: the target did not respond.
+    objSlave.ProcForwardResp(40, Hex("00"));
+    QCOMPARE(AnswerText(m_pLink->TakeSent()), QString("83 0b"));
+    objSlave.ProcForwardResp(41, Hex("96"));
+    QCOMPARE(AnswerText(m_pLink->TakeSent()), QString("96 0b"));
+    objSlave.ProcForwardResp(40, QByteArray());
+    objSlave.ProcForwardResp(99, Hex("0300"));
+    QVERIFY(m_pLink->TakeSent().isEmpty());
+}
+
+void TestDeviceSlave::gatewayRefusalAndMissingBoundDevice()
+{
+    const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = 1;
+    stCfg.BindDeviceID = nMasterID;
+    SetDeviceCfg(stCfg);
+    SlaveUnderTest objSlave(nSlaveID);
+
+    QCOMPARE(Ask(objSlave, 3, "00000002"), QString("none"));
+    auto *pBound = new BoundDevice(nMasterID);
+    pBound->bAccept = false;
+    AddDeviceObj(pBound);
+    QCOMPARE(Ask(objSlave, 3, "00000002"), QString("83 04"));
+    QVERIFY(objSlave.objFwdReqList.isEmpty());
+}
+
+void TestDeviceSlave::gatewayForgetsRequestsAfterFiveSeconds()
+{
+    const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
+    AddDeviceObj(new BoundDevice(nMasterID));
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = 1;
+    stCfg.BindDeviceID = nMasterID;
+    SetDeviceCfg(stCfg);
+    SlaveUnderTest objSlave(nSlaveID);
+    Ask(objSlave, 3, "00000001");
+    Ask(objSlave, 3, "00010001");
+    Ask(objSlave, 3, "00020001");
+
+    objSlave.objFwdReqList[0].objTimer.invalidate();
+    objSlave.objFwdReqList[2].objTimer = QElapsedTimer();
+    objSlave.CycleProc();
+    QCOMPARE(objSlave.objFwdReqList.size(), 1);
+    QCOMPARE(objSlave.objFwdReqList.at(0).nFwdSN, quint16(41));
+    // Relaying keeps the record until it is purged.
+    objSlave.ProcForwardResp(41, Hex("03020001"));
+    objSlave.CycleProc();
+    QCOMPARE(objSlave.objFwdReqList.size(), 1);
+}
+
+void TestDeviceSlave::mergedAddressSpaceReadsAndWritesBoundDevice()
+{
+    const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
+    const QList<quint32> lstBoundIDs = storefixture::AppendDataPoints(
+        nMasterID, {Point(DATA_BLOCK_HOLDING_REGS, 10, "0"), Point(DATA_BLOCK_HOLDING_REGS, 0, "0")});
+    auto *pBound = new BoundDevice(nMasterID);
+    AddDeviceObj(pBound);
+    Store()->SetValue(nMasterID, lstBoundIDs.at(0), "321");
+    Store()->SetValue(nMasterID, lstBoundIDs.at(1), "999");
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const quint32 nOwnID = storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "4")}).at(0);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = 2;
+    stCfg.BindDeviceID = nMasterID;
+    SetDeviceCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objData(&objSlave, &CDeviceBase::siRefreshDeviceData);
+
+    QCOMPARE(Ask(objSlave, 3, "000a0001"), QString("03 020141"));
+    QVERIFY(objData.isEmpty());
+    // The slave's own point wins where both have one.
+    QCOMPARE(Ask(objSlave, 3, "00000001"), QString("03 020004"));
+
+    QCOMPARE(Ask(objSlave, 6, "000a0007"), QString("06 000a0007"));
+    QCOMPARE(pBound->lstWrites.size(), 1);
+    QCOMPARE(pBound->lstWrites.at(0).nDataID, lstBoundIDs.at(0));
+    QCOMPARE(pBound->lstWrites.at(0).strValue, QString("7"));
+    QCOMPARE(Store()->GetValue(nMasterID, lstBoundIDs.at(0)), QString("321"));
+
+    const QByteArray objWrite = "0000000b160008" + QByteArray(40, '0');
+    QCOMPARE(Ask(objSlave, 16, objWrite.constData()), QString("10 0000000b"));
+    QCOMPARE(Store()->GetValue(nSlaveID, nOwnID), QString("8"));
+    QCOMPARE(pBound->lstWrites.size(), 2);
+    QCOMPARE(pBound->lstWrites.at(1).strValue, QString("0"));
+}
+
+void TestDeviceSlave::userWritesAreStored()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    CDeviceSlave objSlave(nSlaveID);
+    QCOMPARE(objSlave.WriteData({}), QString(RESULT_WRITE_DATA_ERR));
+    QCOMPARE(objSlave.WriteData({{5, "x"}, {6, "y"}}), QString(RESULT_OK));
+    QCOMPARE(Store()->GetValue(nSlaveID, 5), QString("x"));
+    QCOMPARE(Store()->GetValue(nSlaveID, 6), QString("y"));
+    QCOMPARE(objSlave.ReadData({5}), QString(RESULT_OK));
+    quint16 nSN = 0;
+    QVERIFY(!objSlave.SendRawRequest(1, Hex("03"), nSN));
+
+    objSlave.ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
+    objSlave.ProcCtrlCMD(CTRL_CMD_STOP_USER_CMDS);
+    objSlave.ProcCtrlCMD(CTRL_CMD_RESUME_CYCLIC);
+    QTest::ignoreMessage(QtDebugMsg, "Invalid CMD: 0");
+    objSlave.ProcCtrlCMD(CTRL_CMD_DROP_ALL);
+    objSlave.ProcCtrlCMD(CTRL_CMD_STOP);
+    QCOMPARE(objSlave.GetState(), quint16(DEV_STATE_STOPPED));
+    // A stopped slave answers nothing.
+    QCOMPARE(Ask(objSlave, 3, "00000001"), QString("none"));
+}
+
+void TestDeviceSlave::failedResultSetsStateTwo()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    CDeviceSlave objSlave(nSlaveID);
+    LINK_RECV_DATA_S stBad = Request(1, 3, Hex("00000001"));
+    stBad.enResult = LINK_RECV_CHECK_ERR;
+    QVERIFY(!objSlave.IsMyFrame("COM1", stBad));
+    QCOMPARE(objSlave.GetState(), quint16(DEV_STATE_REPLY_FAILED));
+    QVERIFY(m_pLink->TakeSent().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDeviceSlave)
+#include "tst_deviceslave.moc"
