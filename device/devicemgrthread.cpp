@@ -1,7 +1,17 @@
 #include "device/devicemgrthread.h"
 
+#include "comm/portmgr.h"
+#include "device/devicemgr.h"
+
+#include <QDebug>
+
 void CDeviceMgrThread::run()
 {
+    CPortMgr::GetInstance();
+    CDeviceMgr::GetInstance()->LoadAllDevices();
     bStarted = true;
     exec();
+    qDebug("Device Mgr Thread Exit!");
+    CDeviceMgr::DeleteInstance();
+    CPortMgr::DeleteInstance();
 }

@@ -1,7 +1,11 @@
 #pragma once
 
-// The device manager thread. For now it only runs an event loop; it reports
-// that it runs so start-up can go on.
+// The thread of the device runtime. Its run function creates the port
+// manager and the device manager, creates every configured device, reports
+// that it is ready and then runs the event loop that serves the device
+// agent, the 100 ms cycle and the results of the ports. When the loop ends
+// it deletes the device manager (and with it every device) and the port
+// manager.
 
 #include <QThread>
 
@@ -14,7 +18,7 @@ class CDeviceMgrThread : public QThread
 public:
     explicit CDeviceMgrThread(QObject *pParent = nullptr) : QThread(pParent) {}
 
-    // Set once the thread is ready; main waits for it.
+    // Set once the managers exist and all devices are loaded; main waits for it.
     std::atomic<bool> bStarted{false};
 
 protected:

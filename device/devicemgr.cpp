@@ -1,0 +1,272 @@
+#include "device/devicemgr.h"
+
+#include "app/msgtable.h"
+#include "app/syspara.h"
+#include "device/devicebase.h"
+#include "device/devicehost.h"
+#include "device/devicemaster.h"
+#include "device/deviceregistry.h"
+#include "device/deviceslave.h"
+#include "device/realvaluestore.h"
+#include "model/datastore.h"
+#include "model/devicestore.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QTimer>
+
+namespace {
+
+constexpr int MSG_DEVICE_NOT_FOUND = 323;
+constexpr quint16 MAX_UNIT_ADDR = 255;
+
+CDeviceMgr *s_pInstance = nullptr;
+
+} // namespace
+
+CDeviceMgr *CDeviceMgr::GetInstance()
+{
+    if (!s_pInstance)
+        s_pInstance = new CDeviceMgr;
+    return s_pInstance;
+}
+
+void CDeviceMgr::DeleteInstance()
+{
+    delete s_pInstance;
+    s_pInstance = nullptr;
+}
+
+CDeviceMgr::CDeviceMgr()
+{
+    pCycleTimer = new QTimer(this);
+    pCycleTimer->setInterval(CYCLE_INTERVAL_MS);
+    connect(pCycleTimer, &QTimer::timeout, this, &CDeviceMgr::slCycleTimer);
+    pCycleTimer->start();
+}
+
+CDeviceMgr::~CDeviceMgr()
+{
+    ClearDeviceObjs();
+}
+
+void CDeviceMgr::AddDevice(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType, quint16 nUnitAddr)
+{
+    if (FindDeviceObj(nDeviceID)) {
+        qDebug().noquote() << "AddDeviceErr:Repeat Device ID:" << nDeviceID;
+        return;
+    }
+    if (nDeviceType == DEV_TYPE_HOST) {
+        auto *pHost = new CDeviceHost(nDeviceID);
+        AddDeviceObj(pHost);
+        RelayDevice(pHost, false);
+        emit siDeviceStateChanged(nDeviceID, pHost->GetState());
+        return;
+    }
+    if (lstPorts.isEmpty()) {
+        qDebug().noquote() << "AddDeviceErr:Null Port";
+        return;
+    }
+    if (nUnitAddr > MAX_UNIT_ADDR) {
+        qDebug().noquote() << "AddDeviceErr:Invalid Device Cfg:" << nUnitAddr;
+        return;
+    }
+    if (IsPortUsedByOtherType(lstPorts, nDeviceType)) {
+        qDebug().noquote() << "AddDeviceErr:Invalid Device Type:" << nDeviceType;
+        return;
+    }
+    if (IsUnitUsed(lstPorts, nUnitAddr)) {
+        qDebug().noquote() << "AddDeviceErr: Repeat Device Addr:" << nUnitAddr;
+        return;
+    }
+    CreateDeviceObj(nDeviceID);
+}
+
+CDeviceBase *CDeviceMgr::CreateDeviceObj(quint32 nDeviceID)
+{
+    if (nDeviceID == 0) {
+        qDebug().noquote() << "Creat Device Failed:" << nDeviceID;
+        return nullptr;
+    }
+    CDeviceBase *pDevice = nullptr;
+    if (GetDeviceType(nDeviceID) == DEV_TYPE_MB_MASTER)
+        pDevice = new CDeviceMaster(nDeviceID);
+    else
+        pDevice = new CDeviceSlave(nDeviceID);
+    AddDeviceObj(pDevice);
+    RelayDevice(pDevice, true);
+    // The device announced its state while it was built, before the relay
+    // existed; announce the state it is really in.
+    emit siDeviceStateChanged(nDeviceID, pDevice->GetState());
+    return pDevice;
+}
+
+void CDeviceMgr::LoadAllDevices()
+{
+    ClearDeviceObjs();
+    QList<DEVICE_PARA_S> lstCfgs;
+    GetDeviceCfgs(lstCfgs);
+    for (const DEVICE_PARA_S &stCfg : qAsConst(lstCfgs))
+        AddDevice(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr);
+}
+
+void CDeviceMgr::RefreshDeviceValues(quint32 nDeviceID)
+{
+    DTL_DATA_VALUE objValues;
+    if (!CRealValueStore::GetInstance()->GetDeviceValues(nDeviceID, objValues))
+        return;
+    QList<KV_REAL_DATA_S> lstValues;
+    for (const DATA_VALUE_S &stValue : qAsConst(objValues)) {
+        const int nRowIndex = GetDataRowIndex(nDeviceID, stValue.nDataID);
+        if (nRowIndex != -1)
+            AppendRealData(lstValues, stValue.nDataID, nRowIndex, stValue.strValue);
+    }
+    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
+        emit siRefreshDeviceData(nDeviceID, lstValues);
+}
+
+void CDeviceMgr::slProcCtrlCMD(quint32 nDeviceID, int nCmdType)
+{
+    if (nDeviceID == 0) {
+        if (nCmdType == CTRL_CMD_STOP_CYCLIC) {
+            for (CDeviceBase *pDevice : qAsConst(GetDeviceObjList())) {
+                if (pDevice)
+                    pDevice->ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
+            }
+        } else if (nCmdType == CTRL_CMD_RELOAD_ALL) {
+            LoadAllDevices();
+        } else {
+            qDebug().noquote() << "Proc Ctrl CMD Err:" << nCmdType;
+        }
+        return;
+    }
+    switch (nCmdType) {
+    case CTRL_CMD_CREATE_DEVICE: {
+        DEVICE_PARA_S stCfg;
+        if (GetDeviceCfg(nDeviceID, stCfg))
+            AddDevice(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr);
+        else
+            qDebug().noquote() << "Add Device Err:" << nDeviceID;
+        qDebug().noquote() << "Add Device:" << nDeviceID;
+        break;
+    }
+    case CTRL_CMD_DELETE_DEVICE:
+        DelDeviceObj(nDeviceID);
+        qDebug().noquote() << "Delete Device:" << nDeviceID;
+        break;
+    case CTRL_CMD_REPORT_VALUES:
+        RefreshDeviceValues(nDeviceID);
+        break;
+    default:
+        if (CDeviceBase *pDevice = FindDeviceObj(nDeviceID))
+            pDevice->ProcCtrlCMD(nCmdType);
+        break;
+    }
+}
+
+QString CDeviceMgr::slWriteData(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
+{
+    if (strValue.isEmpty())
+        return QLatin1String(RESULT_EMPTY_DATA);
+    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
+    if (!pDevice)
+        return GetMsgText(MSG_DEVICE_NOT_FOUND);
+    return pDevice->WriteData({{nDataID, strValue}});
+}
+
+QString CDeviceMgr::slWriteMultiData(quint32 nDeviceID, const DTL_DATA_VALUE &objDataIDs)
+{
+    if (objDataIDs.isEmpty())
+        return QLatin1String(RESULT_EMPTY_DATA);
+    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
+    if (!pDevice)
+        return GetMsgText(MSG_DEVICE_NOT_FOUND);
+    return pDevice->WriteData(objDataIDs);
+}
+
+QString CDeviceMgr::slWriteMultiDevData(const DT_LIST_DEV_DATA_MAP &objDataIDs)
+{
+    QMap<quint32, DTL_DATA_VALUE> mapByDevice;
+    for (const KV_DEV_DATA_MAP_S &stValue : objDataIDs)
+        mapByDevice[stValue.nDeviceID].append({stValue.nDataID, stValue.strValue});
+    // Every device is written; the caller learns of the first one that failed.
+    QString strResult;
+    QString strFirstFailure;
+    for (auto it = mapByDevice.cbegin(); it != mapByDevice.cend(); ++it) {
+        strResult = slWriteMultiData(it.key(), it.value());
+        if (strFirstFailure.isEmpty() && strResult != QLatin1String(RESULT_OK))
+            strFirstFailure = strResult;
+    }
+    return strFirstFailure.isEmpty() ? strResult : strFirstFailure;
+}
+
+QString CDeviceMgr::slReadData(quint32 nDeviceID, const SFT_LIST_DATA_IDS &objDataIDs)
+{
+    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
+    if (!pDevice)
+        return GetMsgText(MSG_DEVICE_NOT_FOUND);
+    return pDevice->ReadData(objDataIDs);
+}
+
+void CDeviceMgr::slGetMultiDeviceData(const QList<KV_DEV_DATA_S> &objDatas)
+{
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    QList<KV_DEV_DATA_MAP_S> lstReport;
+    QMap<quint32, SFT_LIST_DATA_IDS> mapOneShot;
+    for (const KV_DEV_DATA_S &stData : objDatas) {
+        if (!IsDataCycleRead(stData.nDeviceID, stData.nDataID))
+            mapOneShot[stData.nDeviceID].append(stData.nDataID);
+        lstReport.append({stData.nDeviceID, stData.nDataID, pStore->GetValue(stData.nDeviceID, stData.nDataID)});
+    }
+    emit siRefreshMulDeviceData(lstReport);
+    for (auto it = mapOneShot.cbegin(); it != mapOneShot.cend(); ++it)
+        slReadData(it.key(), it.value());
+}
+
+void CDeviceMgr::slGetDeviceData(quint32 nDeviceID, quint32 nDataID, QString &strValue)
+{
+    strValue = CRealValueStore::GetInstance()->GetValue(nDeviceID, nDataID);
+}
+
+bool CDeviceMgr::slIsCycleSelfData(quint32 nDeviceID)
+{
+    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
+    return pDevice && pDevice->IsCycleSelfData();
+}
+
+void CDeviceMgr::slCycleTimer()
+{
+    // The size is read again at every step: the list may change meanwhile.
+    QList<CDeviceBase *> &lstDevices = GetDeviceObjList();
+    for (int i = 0; i < lstDevices.size(); ++i) {
+        if (CDeviceBase *pDevice = lstDevices.at(i))
+            pDevice->CycleProc();
+    }
+}
+
+quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
+{
+    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
+    // A device without object is not running.
+    return pDevice ? pDevice->GetState() : quint16(DEV_STATE_INITIAL);
+}
+
+void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
+{
+    connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::siRefreshDeviceData);
+    connect(pDevice, &CDeviceBase::siDeviceStateChanged, this, &CDeviceMgr::siDeviceStateChanged);
+    connect(pDevice, &CDeviceBase::siRefreshDeviceCurveData, this, &CDeviceMgr::siRefreshDeviceCurveData);
+    if (bSelfData)
+        connect(pDevice, &CDeviceBase::siRefreshSelfDeviceData, this, &CDeviceMgr::siRefreshSelfDeviceData);
+}
+
+bool CDeviceMgr::IsUnitUsed(const QStringList &lstPorts, quint16 nUnitAddr) const
+{
+    for (const QString &strPort : lstPorts) {
+        for (CDeviceBase *pDevice : qAsConst(GetDeviceObjList())) {
+            if (pDevice && pDevice->GetPortNames().contains(strPort) && pDevice->GetUnitAddr() == nUnitAddr)
+                return true;
+        }
+    }
+    return false;
+}

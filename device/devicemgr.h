@@ -1,0 +1,76 @@
+#pragma once
+
+// The one object through which the rest of the program reaches the device
+// objects: it adds and deletes them, dispatches control commands, answers
+// reads, writes and value queries, drives every device's periodic work with
+// a 100 ms timer, and relays the devices' signals under its own name so GUI
+// receivers connect to one sender.
+//
+// The manager, its timer, the device registry and the device objects belong
+// to the device-manager thread and take no lock. Every other thread reaches
+// the slots only through the device agent.
+
+#include "comm/runtimerecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CDeviceBase;
+class QTimer;
+
+class CDeviceMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CYCLE_INTERVAL_MS = 100;
+
+    // Created on the first call in the calling thread, which then owns the
+    // manager and its cycle timer.
+    static CDeviceMgr *GetInstance();
+    // Deletes the manager with every device object; a later GetInstance
+    // creates a new one.
+    static void DeleteInstance();
+
+    ~CDeviceMgr() override;
+
+    // Checks the device against the registry and the project and creates its
+    // object; each refusal writes one debug line and changes nothing.
+    void AddDevice(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType, quint16 nUnitAddr);
+    // A master or slave object, registered and relayed; null for id 0.
+    CDeviceBase *CreateDeviceObj(quint32 nDeviceID);
+    // Deletes every device object and creates them again from the project.
+    void LoadAllDevices();
+    // Reports the device's stored values again (control command 16).
+    void RefreshDeviceValues(quint32 nDeviceID);
+
+signals:
+    void siRefreshDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &objDatas);
+    void siDeviceStateChanged(quint32 nDeviceID, quint16 nState);
+    void siRefreshDeviceCurveData(quint32 nDeviceID, const QList<KV_CRV_DATA_S> &objDatas);
+    void siRefreshSelfDeviceData(quint32 nDeviceID, quint32 nDataID, qint32 nDelayTime);
+    void siRefreshMulDeviceData(const QList<KV_DEV_DATA_MAP_S> &objDatas);
+
+public slots:
+    void slProcCtrlCMD(quint32 nDeviceID, int nCmdType);
+    QString slWriteData(quint32 nDeviceID, quint32 nDataID, const QString &strValue);
+    QString slWriteMultiData(quint32 nDeviceID, const DTL_DATA_VALUE &objDataIDs);
+    QString slWriteMultiDevData(const DT_LIST_DEV_DATA_MAP &objDataIDs);
+    QString slReadData(quint32 nDeviceID, const SFT_LIST_DATA_IDS &objDataIDs);
+    void slGetMultiDeviceData(const QList<KV_DEV_DATA_S> &objDatas);
+    void slGetDeviceData(quint32 nDeviceID, quint32 nDataID, QString &strValue);
+    bool slIsCycleSelfData(quint32 nDeviceID);
+    void slCycleTimer();
+    quint16 slGetDeviceState(quint32 nDeviceID);
+
+private:
+    CDeviceMgr();
+
+    // Relays a new device's signals through the manager's own.
+    void RelayDevice(CDeviceBase *pDevice, bool bSelfData);
+    bool IsUnitUsed(const QStringList &lstPorts, quint16 nUnitAddr) const;
+
+    QTimer *pCycleTimer = nullptr;
+};
