@@ -1,19 +1,21 @@
 /*
- * A libmodbus RTU peer for tests and benchmarks.
+ * A libmodbus peer for tests and benchmarks, on a serial line or over Modbus
+ * TCP (the name is from its first use, RTU).
  *
- *   modbusrtupeer server DEVICE UNIT
+ *   modbusrtupeer server LINE UNIT
  *       Serves 64 coils, discrete inputs, holding and input registers until the
- *       line goes away. Holding register i starts at 10 * i, input register i
- *       at 1000 + i, discrete input i at i % 2. Prints READY once the line is
- *       open.
- *   modbusrtupeer client DEVICE UNIT OP...
+ *       line goes away (TCP: until killed, one client after another). Holding
+ *       register i starts at 10 * i, input register i at 1000 + i, discrete
+ *       input i at i % 2. Prints READY once the line is open or listening.
+ *   modbusrtupeer client LINE UNIT OP...
  *       Runs each OP as a master and prints one line for it:
  *       "OK v v ...", "EXC code" (a Modbus exception) or "ERR text".
  *       OPs: r1:ADDR:N r2:ADDR:N r3:ADDR:N r4:ADDR:N w5:ADDR:0|1 w6:ADDR:V
- *            w15:ADDR:b,b,... w16:ADDR:v,v,... bench:N (N reads of one
- *            holding register; prints "BENCH N ms").
+ *            w15:ADDR:b,b,... w16:ADDR:v,v,... m22:ADDR:AND,OR (mask write)
+ *            bench:N (N reads of one holding register; prints "BENCH N ms").
  *
- * The line is 9600 8N1; on a pty the speed is not enforced.
+ * LINE is a serial device (9600 8N1; on a pty the speed is not enforced) or
+ * tcp:PORT for Modbus TCP on 127.0.0.1.
  */
 #include <modbus.h>
 
@@ -26,14 +28,30 @@
 #define AREA_SIZE 64
 #define MAX_VALUES 128
 
-static modbus_t *open_line(const char *device, int unit)
+#define TCP_PREFIX "tcp:"
+
+static int tcp_port(const char *line)
 {
-    modbus_t *ctx = modbus_new_rtu(device, 9600, 'N', 8, 1);
+    return strncmp(line, TCP_PREFIX, strlen(TCP_PREFIX)) == 0 ? atoi(line + strlen(TCP_PREFIX)) : 0;
+}
+
+static modbus_t *new_context(const char *line, int unit)
+{
+    const int port = tcp_port(line);
+    modbus_t *ctx = port > 0 ? modbus_new_tcp("127.0.0.1", port) : modbus_new_rtu(line, 9600, 'N', 8, 1);
     if (ctx == NULL) {
-        fprintf(stderr, "modbus_new_rtu: %s\n", modbus_strerror(errno));
+        fprintf(stderr, "modbus_new %s: %s\n", line, modbus_strerror(errno));
         return NULL;
     }
     modbus_set_slave(ctx, unit);
+    return ctx;
+}
+
+static modbus_t *open_line(const char *device, int unit)
+{
+    modbus_t *ctx = new_context(device, unit);
+    if (ctx == NULL)
+        return NULL;
     if (modbus_connect(ctx) == -1) {
         fprintf(stderr, "modbus_connect %s: %s\n", device, modbus_strerror(errno));
         modbus_free(ctx);
@@ -42,30 +60,70 @@ static modbus_t *open_line(const char *device, int unit)
     return ctx;
 }
 
-static int run_server(const char *device, int unit)
+static modbus_mapping_t *new_mapping(void)
 {
-    modbus_t *ctx = open_line(device, unit);
-    if (ctx == NULL)
-        return 1;
     modbus_mapping_t *map = modbus_mapping_new(AREA_SIZE, AREA_SIZE, AREA_SIZE, AREA_SIZE);
     for (int i = 0; i < AREA_SIZE; ++i) {
         map->tab_registers[i] = (uint16_t)(10 * i);
         map->tab_input_registers[i] = (uint16_t)(1000 + i);
         map->tab_input_bits[i] = (uint8_t)(i % 2);
     }
-    printf("READY\n");
-    fflush(stdout);
+    return map;
+}
 
-    uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+/* Answers requests until the link goes away; bad frames are only skipped. */
+static void serve_link(modbus_t *ctx, modbus_mapping_t *map)
+{
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
     for (;;) {
         int rc = modbus_receive(ctx, query);
         if (rc > 0) {
             modbus_reply(ctx, query, rc, map);
-        } else if (rc == -1 && (errno == ECONNRESET || errno == EIO || errno == EBADF || errno == ENXIO)) {
-            /* The line went away (its socat ended); bad frames are only skipped. */
+        } else if (rc == -1 && (errno == ECONNRESET || errno == EIO || errno == EBADF || errno == ENXIO
+                                || errno == EPIPE)) {
             break;
         }
     }
+}
+
+static int run_tcp_server(const char *line, int unit)
+{
+    modbus_t *ctx = new_context(line, unit);
+    if (ctx == NULL)
+        return 1;
+    int listener = modbus_tcp_listen(ctx, 4);
+    if (listener == -1) {
+        fprintf(stderr, "modbus_tcp_listen %s: %s\n", line, modbus_strerror(errno));
+        modbus_free(ctx);
+        return 1;
+    }
+    modbus_mapping_t *map = new_mapping();
+    printf("READY\n");
+    fflush(stdout);
+    for (;;) {
+        int client = listener;
+        if (modbus_tcp_accept(ctx, &client) == -1)
+            break;
+        serve_link(ctx, map);
+        modbus_close(ctx);
+    }
+    modbus_mapping_free(map);
+    modbus_free(ctx);
+    return 0;
+}
+
+static int run_server(const char *device, int unit)
+{
+    if (tcp_port(device) > 0)
+        return run_tcp_server(device, unit);
+    modbus_t *ctx = open_line(device, unit);
+    if (ctx == NULL)
+        return 1;
+    modbus_mapping_t *map = new_mapping();
+    printf("READY\n");
+    fflush(stdout);
+    /* The loop ends when the line goes away (its socat ended). */
+    serve_link(ctx, map);
     modbus_mapping_free(map);
     modbus_close(ctx);
     modbus_free(ctx);
@@ -166,13 +224,15 @@ static void run_op(modbus_t *ctx, const char *op)
         for (int i = 0; i < count; ++i)
             regs[i] = (uint16_t)values[i];
         rc = modbus_write_registers(ctx, addr, count, regs);
+    } else if (strcmp(kind, "m22") == 0 && count == 2) {
+        rc = modbus_mask_write_register(ctx, addr, (uint16_t)values[0], (uint16_t)values[1]);
     } else {
         printf("ERR unknown op %s\n", kind);
         return;
     }
     if (rc < 0)
         print_failure();
-    else if (kind[0] == 'w')
+    else if (kind[0] == 'w' || kind[0] == 'm')
         printf("OK\n");
 }
 
@@ -197,6 +257,6 @@ int main(int argc, char **argv)
         return run_server(argv[2], atoi(argv[3]));
     if (argc >= 4 && strcmp(argv[1], "client") == 0)
         return run_client(argv[2], atoi(argv[3]), argc - 4, argv + 4);
-    fprintf(stderr, "usage: %s server DEVICE UNIT | client DEVICE UNIT OP...\n", argv[0]);
+    fprintf(stderr, "usage: %s server LINE UNIT | client LINE UNIT OP... (LINE: a device or tcp:PORT)\n", argv[0]);
     return 2;
 }
