@@ -6,7 +6,6 @@
 #include "app/utility.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
-#include "comm/portbase.h"
 #include "comm/portmgr.h"
 #include "comm/portmodbus.h"
 #include "device/deviceregistry.h"
