@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -90,9 +92,36 @@ QString Python()
     return QFileInfo::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
 }
 
+// Ports handed to peers come from below the kernel's ephemeral range: a port
+// taken from bind(0) is an ephemeral one, and between our check and the
+// peer's bind any outgoing connection of a test running in parallel may be
+// given it as its source port.
+static quint16 PickFreePort(const std::function<bool(quint16)> &bIsFree)
+{
+    int nEphemeralLow = 32768;
+    QFile objRange("/proc/sys/net/ipv4/ip_local_port_range");
+    if (objRange.open(QIODevice::ReadOnly))
+        nEphemeralLow = QString::fromLatin1(objRange.readAll()).simplified().section(' ', 0, 0).toInt();
+    const int nLow = 10000;
+    if (nEphemeralLow > nLow + 1000) {
+        for (int i = 0; i < 200; ++i) {
+            const quint16 nPort = quint16(QRandomGenerator::global()->bounded(nLow, nEphemeralLow));
+            if (bIsFree(nPort))
+                return nPort;
+        }
+    }
+    return 0;
+}
+
 quint16 FreeTcpPort()
 {
     // Free on every address, so a listener on any address can take it too.
+    const quint16 nPort = PickFreePort([](quint16 nCandidate) {
+        QTcpServer objServer;
+        return objServer.listen(QHostAddress::Any, nCandidate);
+    });
+    if (nPort)
+        return nPort;
     QTcpServer objServer;
     objServer.listen(QHostAddress::Any, 0);
     return objServer.serverPort();
@@ -100,6 +129,12 @@ quint16 FreeTcpPort()
 
 quint16 FreeUdpPort()
 {
+    const quint16 nPort = PickFreePort([](quint16 nCandidate) {
+        QUdpSocket objSocket;
+        return objSocket.bind(QHostAddress(QHostAddress::Any), nCandidate);
+    });
+    if (nPort)
+        return nPort;
     QUdpSocket objSocket;
     objSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
     return objSocket.localPort();
