@@ -1,6 +1,7 @@
 #include "device/devicebase.h"
 
 #include "app/clock.h"
+#include "app/syspara.h"
 #include "app/utility.h"
 #include "comm/portbase.h"
 #include "device/portlink.h"
@@ -10,6 +11,8 @@
 #include "model/selfdata.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 CDeviceBase::CDeviceBase(quint32 nDeviceID)
     : nDeviceID(nDeviceID)
@@ -37,14 +40,7 @@ void CDeviceBase::Start()
         RegOnPorts(stDevicePara.PORTS, stDevicePara.DeviceType);
         return;
     }
-    CPortLink *pLink = CPortLink::Get();
-    for (const QString &strPort : qAsConst(stDevicePara.PORTS)) {
-        if (pLink->GetPortState(strPort) == PORT_STATE_CONNECTED) {
-            SetState(DEV_STATE_RUNNING);
-            return;
-        }
-    }
-    SetState(DEV_STATE_INITIAL);
+    SetState(IsAnyPortConnected(stDevicePara.PORTS) ? DEV_STATE_RUNNING : DEV_STATE_INITIAL);
 }
 
 void CDeviceBase::Stop()
@@ -158,6 +154,12 @@ bool CDeviceBase::IsCurveSelected(quint32 nDeviceID, quint32 nDataID)
     return IsCurveDataSelected(nDeviceID, nDataID);
 }
 
+bool CDeviceBase::IsStopOrResumeCmd(int nCmdType)
+{
+    return nCmdType == CTRL_CMD_STOP_CYCLIC || nCmdType == CTRL_CMD_STOP_USER_CMDS
+           || nCmdType == CTRL_CMD_RESUME_CYCLIC;
+}
+
 void CDeviceBase::slRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData)
 {
     if (GetState() != DEV_STATE_STOPPED)
@@ -172,12 +174,16 @@ void CDeviceBase::slChannlStateChanged(const QString &strPortName, quint16 nPort
         SetState(DEV_STATE_RUNNING);
         return;
     }
+    if (!IsAnyPortConnected(lstRegPorts))
+        SetState(DEV_STATE_INITIAL);
+}
+
+bool CDeviceBase::IsAnyPortConnected(const QStringList &lstPorts)
+{
     CPortLink *pLink = CPortLink::Get();
-    for (const QString &strPort : qAsConst(lstRegPorts)) {
-        if (pLink->GetPortState(strPort) == PORT_STATE_CONNECTED)
-            return;
-    }
-    SetState(DEV_STATE_INITIAL);
+    return std::any_of(lstPorts.cbegin(), lstPorts.cend(), [pLink](const QString &strPort) {
+        return pLink->GetPortState(strPort) == PORT_STATE_CONNECTED;
+    });
 }
 
 void CDeviceBase::SetState(quint16 nNewState)
@@ -224,4 +230,12 @@ void CDeviceBase::WriteSelfData()
     pStore->SetValue(nDeviceID, SELF_DATA_ID_NAME, stDevicePara.Name);
     pStore->SetValue(nDeviceID, SELF_DATA_ID_TYPE, QString::number(stDevicePara.DeviceType));
     pStore->SetValue(nDeviceID, SELF_DATA_ID_UNIT, QString::number(stDevicePara.Addr));
+}
+
+void CDeviceBase::PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve)
+{
+    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
+        emit siRefreshDeviceData(nDeviceID, lstValues);
+    if (!lstCurve.isEmpty())
+        emit siRefreshDeviceCurveData(nDeviceID, lstCurve);
 }

@@ -50,6 +50,9 @@ public:
     static bool IsRunState(quint16 nState);
     qint64 GetStartTime() const;
     static bool IsCurveSelected(quint32 nDeviceID, quint32 nDataID);
+    // Commands 4, 7 and 8, which stop or resume a master's polling; devices
+    // that do not poll ignore them without a log line.
+    static bool IsStopOrResumeCmd(int nCmdType);
 
 signals:
     void siRefreshDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &objDatas);
@@ -66,6 +69,10 @@ protected:
     void RegOnPorts(const QStringList &lstPorts, quint32 nDeviceType);
     void UnregFromPorts(const QStringList &lstPorts);
     void WriteSelfData();
+    static bool IsAnyPortConnected(const QStringList &lstPorts);
+    // Values and curve samples of one reply or request; the values only
+    // while the value display is on.
+    void PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
 
     quint32 nDeviceID = 0;
     DEVICE_PARA_S stDevicePara;

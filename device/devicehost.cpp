@@ -1,6 +1,5 @@
 #include "device/devicehost.h"
 
-#include "app/syspara.h"
 #include "device/realvaluestore.h"
 #include "model/datastore.h"
 
@@ -46,22 +45,12 @@ QString CDeviceHost::WriteData(const DTL_DATA_VALUE &objValues)
             AppendCrvData(lstCurve, QString(), stValue.nDataID, QDateTime::currentMSecsSinceEpoch(),
                           QLocale::c().toDouble(stValue.strValue));
     }
-    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
-        emit siRefreshDeviceData(nDeviceID, lstValues);
-    if (!lstCurve.isEmpty())
-        emit siRefreshDeviceCurveData(nDeviceID, lstCurve);
+    PublishValues(lstValues, lstCurve);
     return QLatin1String(RESULT_OK);
 }
 
 void CDeviceHost::ProcCtrlCMD(int nCmdType)
 {
-    switch (nCmdType) {
-    case CTRL_CMD_STOP_CYCLIC:
-    case CTRL_CMD_STOP_USER_CMDS:
-    case CTRL_CMD_RESUME_CYCLIC:
-        break;
-    default:
+    if (!IsStopOrResumeCmd(nCmdType))
         CDeviceBase::ProcCtrlCMD(nCmdType);
-        break;
-    }
 }

@@ -2,7 +2,6 @@
 
 #include "app/byteorder.h"
 #include "app/msgtable.h"
-#include "app/syspara.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
 #include "device/deviceregistry.h"
@@ -44,6 +43,20 @@ QList<LINK_SEND_DATA_S> LinkRecords(const QList<MASTER_REQ_DATA_S> &lstReqs)
     for (const MASTER_REQ_DATA_S &stReq : lstReqs)
         lstSend.append(stReq);
     return lstSend;
+}
+
+// The device's data points in configuration order, only those read
+// cyclically when bCyclicOnly.
+QList<quint32> DataIDsOf(quint32 nDeviceID, bool bCyclicOnly)
+{
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    QList<quint32> lstDataIDs;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs)) {
+        if (!bCyclicOnly || stData.IsBRead != 0)
+            lstDataIDs.append(stData.ID);
+    }
+    return lstDataIDs;
 }
 
 } // namespace
@@ -94,13 +107,7 @@ void CDeviceMaster::StartCycleRead()
     StopCycleRead();
     if (!IsRunning())
         return;
-    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
-    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
-    QList<quint32> lstDataIDs;
-    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs)) {
-        if (stData.IsBRead != 0)
-            lstDataIDs.append(stData.ID);
-    }
+    const QList<quint32> lstDataIDs = DataIDsOf(nDeviceID, true);
     if (!lstDataIDs.isEmpty() && SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false) == QLatin1String(RESULT_OK))
         bCycleRead = true;
 }
@@ -109,11 +116,7 @@ void CDeviceMaster::ReadAllOnce()
 {
     if (!IsRunning())
         return;
-    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
-    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
-    QList<quint32> lstDataIDs;
-    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs))
-        lstDataIDs.append(stData.ID);
+    const QList<quint32> lstDataIDs = DataIDsOf(nDeviceID, false);
     if (!lstDataIDs.isEmpty())
         SendReadRequests(lstDataIDs, REQ_KIND_READ_ONCE, false);
 }
@@ -427,16 +430,9 @@ void CDeviceMaster::SendDeviceCmds(bool bRepeat)
         const QByteArray objBytes = HexStrToByteArray(stCmd.cmd);
         if (objBytes.isEmpty() || stCmd.sel == 0 || lstRegPorts.isEmpty() || !HasChannel() || !IsRunning())
             continue;
-        MASTER_REQ_DATA_S stReq;
-        stReq.nSN = NextSN();
-        stReq.nAddr = stDevicePara.Addr;
-        stReq.nFuncCode = quint8(objBytes.at(0));
-        stReq.objData = objBytes.mid(1);
-        stReq.bNeedResp = stDevicePara.IsBCDevice == 0 ? 1 : 0;
+        MASTER_REQ_DATA_S stReq = RawRequest(objBytes);
         stReq.nIntervalTime = stCmd.timedelay;
-        stReq.nResendCount = 0;
         stReq.nTimeout = stCmd.timeout;
-        stReq.nCRCByteOrder = stDevicePara.CRCByteOder;
         stReq.nReqKind = bRepeat ? REQ_KIND_CMD_REPEAT : REQ_KIND_CMD_ONCE;
         stReq.nCmdID = stCmd.ID;
         SendRequests({stReq}, !bRepeat);
@@ -478,14 +474,8 @@ bool CDeviceMaster::SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRe
 {
     if (objRequest.isEmpty() || lstRegPorts.isEmpty() || !HasChannel() || !IsRunning())
         return false;
-    MASTER_REQ_DATA_S stReq;
-    stReq.nSN = NextSN();
-    stReq.nAddr = stDevicePara.Addr;
-    stReq.nFuncCode = quint8(objRequest.at(0));
-    stReq.objData = objRequest.mid(1);
-    stReq.bNeedResp = stDevicePara.IsBCDevice == 0 ? 1 : 0;
+    MASTER_REQ_DATA_S stReq = RawRequest(objRequest);
     stReq.nTimeout = FORWARD_TIMEOUT_MS;
-    stReq.nCRCByteOrder = stDevicePara.CRCByteOder;
     stReq.nReqKind = REQ_KIND_FORWARDED;
     stReq.nSrcDeviceID = nSrcDeviceID;
     nSN = stReq.nSN;
@@ -544,6 +534,18 @@ CMasterReqPlanner CDeviceMaster::Planner()
     if (lstRegPorts.isEmpty())
         return CMasterReqPlanner(nDeviceID, stDevicePara, {});
     return CMasterReqPlanner(nDeviceID, stDevicePara, [this] { return NextSN(); });
+}
+
+MASTER_REQ_DATA_S CDeviceMaster::RawRequest(const QByteArray &objRequest)
+{
+    MASTER_REQ_DATA_S stReq;
+    stReq.nSN = NextSN();
+    stReq.nAddr = stDevicePara.Addr;
+    stReq.nFuncCode = quint8(objRequest.at(0));
+    stReq.objData = objRequest.mid(1);
+    stReq.bNeedResp = stDevicePara.IsBCDevice == 0 ? 1 : 0;
+    stReq.nCRCByteOrder = stDevicePara.CRCByteOder;
+    return stReq;
 }
 
 quint16 CDeviceMaster::NextSN()
@@ -605,14 +607,6 @@ void CDeviceMaster::ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MAS
     QList<KV_REAL_DATA_S> lstValues;
     AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
     emit siRefreshDeviceData(nDeviceID, lstValues);
-}
-
-void CDeviceMaster::PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve)
-{
-    if (!lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
-        emit siRefreshDeviceData(nDeviceID, lstValues);
-    if (!lstCurve.isEmpty())
-        emit siRefreshDeviceCurveData(nDeviceID, lstCurve);
 }
 
 bool CDeviceMaster::IsRunning()

@@ -79,6 +79,9 @@ protected:
 private:
     CMasterReqPlanner Planner();
     quint16 NextSN();
+    // A request of raw bytes (function code, then data) to the device, with
+    // a new serial number.
+    MASTER_REQ_DATA_S RawRequest(const QByteArray &objRequest);
     int FindRequest(quint16 nSN) const;
     // Queues the requests on the first channel and keeps them pending.
     void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront);
@@ -87,7 +90,6 @@ private:
     void Resend(const QList<int> &lstIndexes);
     void RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue);
     void ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
-    void PublishValues(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
     bool IsRunning();
     bool HasChannel() const;
 };

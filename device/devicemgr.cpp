@@ -168,10 +168,7 @@ QString CDeviceMgr::slWriteData(quint32 nDeviceID, quint32 nDataID, const QStrin
 {
     if (strValue.isEmpty())
         return QLatin1String(RESULT_EMPTY_DATA);
-    CDeviceBase *pDevice = FindDeviceObj(nDeviceID);
-    if (!pDevice)
-        return GetMsgText(MSG_DEVICE_NOT_FOUND);
-    return pDevice->WriteData({{nDataID, strValue}});
+    return slWriteMultiData(nDeviceID, {{nDataID, strValue}});
 }
 
 QString CDeviceMgr::slWriteMultiData(quint32 nDeviceID, const DTL_DATA_VALUE &objDataIDs)
