@@ -2,7 +2,6 @@
 
 #include "app/byteorder.h"
 #include "app/clock.h"
-#include "app/syspara.h"
 #include "app/utility.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
@@ -37,12 +36,30 @@ quint8 BitOf(const QByteArray &objBytes, int nItem, quint16 nBitOrder)
     return quint8((quint8(objBytes.at(nItem / 8)) >> nShift) & 1);
 }
 
-// Sets the item's bit in the bytes that start at nFirstByte.
-void SetBit(QByteArray &objBytes, int nFirstByte, int nItem, quint16 nBitOrder)
+// An item of a bit read: a value of one byte counts, and its bit 0 is set
+// in the answer, whose bits start after the byte count.
+bool PutBit(QByteArray &objAnswer, int nItem, const QByteArray &objValue, quint16 nBitOrder)
 {
-    const int nShift = nBitOrder ? 7 - nItem % 8 : nItem % 8;
-    const int nByte = nFirstByte + nItem / 8;
-    objBytes[nByte] = char(quint8(objBytes.at(nByte)) | (1u << nShift));
+    if (objValue.size() != 1)
+        return false;
+    if (quint8(objValue.at(0)) & 1) {
+        const int nShift = nBitOrder ? 7 - nItem % 8 : nItem % 8;
+        const int nByte = 1 + nItem / 8;
+        objAnswer[nByte] = char(quint8(objAnswer.at(nByte)) | (1u << nShift));
+    }
+    return true;
+}
+
+// An item of a register read: a value of exactly its registers counts when
+// it fits the answer, and is ORed in after the byte count.
+bool PutRegisters(QByteArray &objAnswer, int nItem, const QByteArray &objValue, quint16 nSize)
+{
+    const int nOffset = 1 + 2 * nItem;
+    if (objValue.size() != 2 * nSize || nOffset + objValue.size() > objAnswer.size())
+        return false;
+    for (int k = 0; k < objValue.size(); ++k)
+        objAnswer[nOffset + k] = char(quint8(objAnswer.at(nOffset + k)) | quint8(objValue.at(k)));
+    return true;
 }
 
 } // namespace
@@ -84,15 +101,8 @@ void CDeviceSlave::ProcForwardResp(quint16 nSN, const QByteArray &objResp)
 
 void CDeviceSlave::ProcCtrlCMD(int nCmdType)
 {
-    switch (nCmdType) {
-    case CTRL_CMD_STOP_CYCLIC:
-    case CTRL_CMD_STOP_USER_CMDS:
-    case CTRL_CMD_RESUME_CYCLIC:
-        break;
-    default:
+    if (!IsStopOrResumeCmd(nCmdType))
         CDeviceBase::ProcCtrlCMD(nCmdType);
-        break;
-    }
 }
 
 void CDeviceSlave::CycleProc()
@@ -199,100 +209,21 @@ quint32 CDeviceSlave::GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItem
 
 void CDeviceSlave::AnswerReadBits(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
-    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
-        return;
-    const quint16 nStart = StartAddress(stReq.objData);
-    const quint16 nQuantity = RequestField(stReq.objData, 2);
-    if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode)) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-    const QList<SLAVE_DATA_ITEM_S> lstItems =
-        GetRangeDataItems(quint16(GetFuncCodeBlock(stReq.nFuncCode)), nStart, nQuantity);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-
-    const quint16 nByteCount = BitCountToByteCount(nQuantity);
-    QByteArray objAnswer(1 + nByteCount, '\0');
-    objAnswer[0] = char(nByteCount);
-    REPORT_S stReport;
-    bool bAnyCounted = false;
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const QString strValue = ItemValueText(stItem);
-        if (strValue.isEmpty())
-            continue;
-        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
-        if (objBytes.size() != 1)
-            continue;
-        bAnyCounted = true;
-        if (quint8(objBytes.at(0)) & 1)
-            SetBit(objAnswer, 1, stItem.stDataCfg.Addr - nStart, stDevicePara.BlockBitOder);
-        if (stItem.nDeviceID == nDeviceID)
-            ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, strValue.toUInt(), stReport);
-    }
-    if (!bAnyCounted) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_VALUE);
-        return;
-    }
-    SendReply(strPortName, stReq, objAnswer, GetMaxIntervalTime(lstItems), false);
-    Publish(stReport);
+    AnswerRead(strPortName, stReq, true);
 }
 
 void CDeviceSlave::AnswerReadRegs(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
-    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
-        return;
-    const quint16 nStart = StartAddress(stReq.objData);
-    const quint16 nQuantity = RequestField(stReq.objData, 2);
-    if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode)) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-    const QList<SLAVE_DATA_ITEM_S> lstItems =
-        GetRangeDataItems(quint16(GetFuncCodeBlock(stReq.nFuncCode)), nStart, nQuantity);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-
-    QByteArray objAnswer(1 + 2 * nQuantity, '\0');
-    objAnswer[0] = char(2 * nQuantity);
-    REPORT_S stReport;
-    bool bAnyCounted = false;
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const QString strValue = ItemValueText(stItem);
-        if (strValue.isEmpty())
-            continue;
-        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
-        const int nOffset = 1 + 2 * (stItem.stDataCfg.Addr - nStart);
-        if (objBytes.size() != 2 * stItem.stDataCfg.Size || nOffset + objBytes.size() > objAnswer.size())
-            continue;
-        bAnyCounted = true;
-        for (int k = 0; k < objBytes.size(); ++k)
-            objAnswer[nOffset + k] = char(quint8(objAnswer.at(nOffset + k)) | quint8(objBytes.at(k)));
-        if (stItem.nDeviceID == nDeviceID)
-            ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime,
-                           data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue), stReport);
-    }
-    if (!bAnyCounted) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_VALUE);
-        return;
-    }
-    SendReply(strPortName, stReq, objAnswer, GetMaxIntervalTime(lstItems), false);
-    Publish(stReport);
+    AnswerRead(strPortName, stReq, false);
 }
 
 void CDeviceSlave::AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(DATA_BLOCK_COILS, StartAddress(stReq.objData), 1);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1);
+    if (lstItems.isEmpty())
         return;
-    }
     const quint16 nValue = RequestField(stReq.objData, 2);
     if (nValue != COIL_ON && nValue != COIL_OFF) {
         SendException(strPortName, stReq, EXC_ILLEGAL_VALUE);
@@ -305,83 +236,53 @@ void CDeviceSlave::AnswerWriteCoil(const QString &strPortName, const LINK_RECV_D
         const QString strValue = data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit);
         TakeWrittenValue(stItem, strValue, stReq.nTime, strValue.toUInt(), stReport);
     }
-    Publish(stReport);
+    PublishValues(stReport.lstValues, stReport.lstCurve);
 }
 
 void CDeviceSlave::AnswerWriteReg(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return;
-    const QList<SLAVE_DATA_ITEM_S> lstItems =
-        GetRangeDataItems(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1);
+    if (lstItems.isEmpty())
         return;
-    }
     SendReply(strPortName, stReq, stReq.objData, GetMaxIntervalTime(lstItems), false);
     REPORT_S stReport;
-    const QByteArray objBytes = stReq.objData.mid(2, 2);
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const QString strValue = data_convt::ConvertDataFromNetBytes(stItem.stDataCfg, objBytes);
-        TakeWrittenValue(stItem, strValue, stReq.nTime,
-                         data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue), stReport);
-    }
-    Publish(stReport);
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems)
+        TakeWrittenRegs(stItem, stReq.objData.mid(2, 2), stReq.nTime, stReport);
+    PublishValues(stReport.lstValues, stReport.lstCurve);
 }
 
 void CDeviceSlave::AnswerWriteCoils(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
-    if (stReq.objData.size() <= MULTI_REQ_HEADER_SIZE)
+    const QList<SLAVE_DATA_ITEM_S> lstItems = MultiWriteItems(strPortName, stReq, true);
+    if (lstItems.isEmpty())
         return;
-    const quint16 nStart = StartAddress(stReq.objData);
-    const quint16 nQuantity = RequestField(stReq.objData, 2);
-    const int nByteCount = quint8(stReq.objData.at(4));
-    if (stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE || nByteCount != BitCountToByteCount(nQuantity)) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(DATA_BLOCK_COILS, nStart, nQuantity);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
     SendReply(strPortName, stReq, stReq.objData.left(SINGLE_REQ_DATA_SIZE), GetMaxIntervalTime(lstItems), false);
     REPORT_S stReport;
+    const quint16 nStart = StartAddress(stReq.objData);
     const QByteArray objBits = stReq.objData.mid(MULTI_REQ_HEADER_SIZE);
     for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
         const quint8 nBit = BitOf(objBits, stItem.stDataCfg.Addr - nStart, stDevicePara.BlockBitOder);
         TakeWrittenValue(stItem, data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit), stReq.nTime, nBit,
                          stReport);
     }
-    Publish(stReport);
+    PublishValues(stReport.lstValues, stReport.lstCurve);
 }
 
 void CDeviceSlave::AnswerWriteRegs(const QString &strPortName, const LINK_RECV_DATA_S &stReq)
 {
-    if (stReq.objData.size() <= MULTI_REQ_HEADER_SIZE)
+    const QList<SLAVE_DATA_ITEM_S> lstItems = MultiWriteItems(strPortName, stReq, false);
+    if (lstItems.isEmpty())
         return;
-    const quint16 nStart = StartAddress(stReq.objData);
-    const quint16 nQuantity = RequestField(stReq.objData, 2);
-    const int nByteCount = quint8(stReq.objData.at(4));
-    if (stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE || nByteCount != 2 * int(nQuantity)) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
-    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(DATA_BLOCK_HOLDING_REGS, nStart, nQuantity);
-    if (lstItems.isEmpty()) {
-        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
-        return;
-    }
     SendReply(strPortName, stReq, stReq.objData.left(SINGLE_REQ_DATA_SIZE), GetMaxIntervalTime(lstItems), false);
     REPORT_S stReport;
+    const quint16 nStart = StartAddress(stReq.objData);
     for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
         const int nOffset = MULTI_REQ_HEADER_SIZE + 2 * (stItem.stDataCfg.Addr - nStart);
-        const QByteArray objBytes = stReq.objData.mid(nOffset, 2 * stItem.stDataCfg.Size);
-        const QString strValue = data_convt::ConvertDataFromNetBytes(stItem.stDataCfg, objBytes);
-        TakeWrittenValue(stItem, strValue, stReq.nTime,
-                         data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue), stReport);
+        TakeWrittenRegs(stItem, stReq.objData.mid(nOffset, 2 * stItem.stDataCfg.Size), stReq.nTime, stReport);
     }
-    Publish(stReport);
+    PublishValues(stReport.lstValues, stReport.lstCurve);
 }
 
 void CDeviceSlave::SendReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
@@ -437,6 +338,74 @@ quint16 CDeviceSlave::StartAddress(const QByteArray &objReqData) const
     return quint16(RequestField(objReqData, 0) - quint16(stDevicePara.AddrOffset));
 }
 
+void CDeviceSlave::AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits)
+{
+    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
+        return;
+    const quint16 nQuantity = RequestField(stReq.objData, 2);
+    if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode)) {
+        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
+        return;
+    }
+    const QList<SLAVE_DATA_ITEM_S> lstItems =
+        RequestItems(strPortName, stReq, quint16(GetFuncCodeBlock(stReq.nFuncCode)), nQuantity);
+    if (lstItems.isEmpty())
+        return;
+
+    const quint16 nStart = StartAddress(stReq.objData);
+    const int nByteCount = bBits ? BitCountToByteCount(nQuantity) : 2 * nQuantity;
+    QByteArray objAnswer(1 + nByteCount, '\0');
+    objAnswer[0] = char(nByteCount);
+    REPORT_S stReport;
+    bool bAnyCounted = false;
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+        const QString strValue = ItemValueText(stItem);
+        if (strValue.isEmpty())
+            continue;
+        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
+        const int nItem = stItem.stDataCfg.Addr - nStart;
+        const bool bCounted = bBits ? PutBit(objAnswer, nItem, objBytes, stDevicePara.BlockBitOder)
+                                    : PutRegisters(objAnswer, nItem, objBytes, stItem.stDataCfg.Size);
+        if (!bCounted)
+            continue;
+        bAnyCounted = true;
+        if (stItem.nDeviceID == nDeviceID)
+            ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime,
+                           bBits ? strValue.toUInt() : data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue),
+                           stReport);
+    }
+    if (!bAnyCounted) {
+        SendException(strPortName, stReq, EXC_ILLEGAL_VALUE);
+        return;
+    }
+    SendReply(strPortName, stReq, objAnswer, GetMaxIntervalTime(lstItems), false);
+    PublishValues(stReport.lstValues, stReport.lstCurve);
+}
+
+QList<SLAVE_DATA_ITEM_S> CDeviceSlave::RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                                    quint16 nBlock, quint16 nCount)
+{
+    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(nBlock, StartAddress(stReq.objData), nCount);
+    if (lstItems.isEmpty())
+        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
+    return lstItems;
+}
+
+QList<SLAVE_DATA_ITEM_S> CDeviceSlave::MultiWriteItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                                       bool bBits)
+{
+    if (stReq.objData.size() <= MULTI_REQ_HEADER_SIZE)
+        return {};
+    const quint16 nQuantity = RequestField(stReq.objData, 2);
+    const int nByteCount = quint8(stReq.objData.at(4));
+    const int nExpected = bBits ? int(BitCountToByteCount(nQuantity)) : 2 * int(nQuantity);
+    if (stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE || nByteCount != nExpected) {
+        SendException(strPortName, stReq, EXC_ILLEGAL_ADDRESS);
+        return {};
+    }
+    return RequestItems(strPortName, stReq, bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS, nQuantity);
+}
+
 QString CDeviceSlave::ItemValueText(const SLAVE_DATA_ITEM_S &stItem)
 {
     if (stItem.nDeviceID == nDeviceID)
@@ -464,12 +433,12 @@ void CDeviceSlave::TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QStri
         pBound->WriteData({{stItem.stDataCfg.ID, strValue}});
 }
 
-void CDeviceSlave::Publish(const REPORT_S &stReport)
+void CDeviceSlave::TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
+                                   REPORT_S &stReport)
 {
-    if (!stReport.lstValues.isEmpty() && g_stSysPara.DataUpdateFlag != 0)
-        emit siRefreshDeviceData(nDeviceID, stReport.lstValues);
-    if (!stReport.lstCurve.isEmpty())
-        emit siRefreshDeviceCurveData(nDeviceID, stReport.lstCurve);
+    const QString strValue = data_convt::ConvertDataFromNetBytes(stItem.stDataCfg, objBytes);
+    TakeWrittenValue(stItem, strValue, nTime, data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue),
+                     stReport);
 }
 
 qint64 CDeviceSlave::SimulMoment(quint16 nTimeBngrWay) const

@@ -87,6 +87,15 @@ private:
         QList<KV_CRV_DATA_S> lstCurve;
     };
 
+    // Reads of bits (1, 2) or registers (3, 4).
+    void AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits);
+    // The items of nCount addresses from the request's start in the block;
+    // none: exception 2 has been sent.
+    QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                          quint16 nBlock, quint16 nCount);
+    // The items of a multiple write of coils or registers (15, 16); none: the
+    // request was ignored or answered with an exception.
+    QList<SLAVE_DATA_ITEM_S> MultiWriteItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits);
     void Forward(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
     quint16 StartAddress(const QByteArray &objReqData) const;
     QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem);
@@ -97,6 +106,8 @@ private:
     // bound device for one of its points.
     void TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime,
                           double fCurve, REPORT_S &stReport);
-    void Publish(const REPORT_S &stReport);
+    // Register bytes written by a master, taken as the item's value.
+    void TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
+                         REPORT_S &stReport);
     qint64 SimulMoment(quint16 nTimeBngrWay) const;
 };
