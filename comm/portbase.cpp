@@ -23,25 +23,14 @@ void CPortBase::ClosePort()
 
 void CPortBase::ProcSlaveSend()
 {
-    if (GetState() != PORT_STATE_CONNECTED) {
-        objSendContextBuffer.clear();
-        ClearSendQueue();
+    if (DropUnlessConnected())
         return;
-    }
 
     // Parked answers whose delay is over go out in the order they were parked.
     // They leave the buffer before anything is written, so a listener that
     // queues more answers from the raw-frame signal finds it consistent.
-    QList<SEND_CONTEXT_S> objDue;
-    for (auto it = objSendContextBuffer.begin(); it != objSendContextBuffer.end();) {
-        if (it->objSendTime.elapsed() > qint64(it->nIntervalTime)) {
-            objDue.append(*it);
-            it = objSendContextBuffer.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const SEND_CONTEXT_S &stDue : qAsConst(objDue))
+    const QList<SEND_CONTEXT_S> objDue = TakeExpiredContexts(&LINK_SEND_DATA_S::nIntervalTime);
+    for (const SEND_CONTEXT_S &stDue : objDue)
         WriteSlaveAnswer(stDue, stDue.objFrame);
 
     LINK_SEND_DATA_S stData;
@@ -52,11 +41,7 @@ void CPortBase::ProcSlaveSend()
             WriteSlaveAnswer(stData, objFrame);
             continue;
         }
-        SEND_CONTEXT_S stContext;
-        static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
-        stContext.objFrame = objFrame;
-        stContext.objSendTime.start();
-        objSendContextBuffer.append(stContext);
+        AddSendContext(stData, objFrame);
     }
 
     // Delayed answers are polled every few ms until the last has gone out.
@@ -181,12 +166,7 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
         EmitRecvDataRaw(stData.nAddr, LINK_SEND_OK, NowMSecs(), objFrame);
         return true;
     }
-    LINK_RECV_DATA_S stResult;
-    stResult.nSN = stData.nSN;
-    stResult.nAddr = quint8(stData.nAddr);
-    stResult.enResult = LINK_SEND_FAILED;
-    stResult.nTime = NowMSecs();
-    emit siRecvData(strPortName, stResult);
+    emit siRecvData(strPortName, ResultOf(stData, LINK_SEND_FAILED));
     EmitRecvDataRaw(stData.nAddr, LINK_SEND_FAILED, NowMSecs(), objFrame);
     return false;
 }
@@ -211,10 +191,8 @@ void CPortBase::ProcRecvBuffer()
         qDebug().noquote() << "Error Work Mode:" << nWorkMode;
         break;
     }
-    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE) {
-        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-        objRecvBuffer.clear();
-    }
+    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE)
+        DiscardRecvBuffer();
 }
 
 void CPortBase::ProcSlaveRecvBuffer()
@@ -245,17 +223,10 @@ void CPortBase::OnRespTimeout()
     }
 
     const SEND_CONTEXT_S stContext = objSendContextBuffer.first();
-    LINK_RECV_DATA_S stResult;
-    stResult.nSN = stContext.nSN;
-    stResult.nAddr = quint8(stContext.nAddr);
-    stResult.enResult = LINK_RECV_TIMEOUT;
+    LINK_RECV_DATA_S stResult = ResultOf(stContext, LINK_RECV_TIMEOUT);
     stResult.nRespTime = int(stContext.objSendTime.elapsed());
-    stResult.nTime = NowMSecs();
 
-    if (!objRecvBuffer.isEmpty()) {
-        EmitRecvDataRaw(stContext.nAddr, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-        objRecvBuffer.clear();
-    }
+    DiscardRecvBuffer(stContext.nAddr);
     EmitRecvDataRaw(stContext.nAddr, LINK_RECV_TIMEOUT, NowMSecs(), stContext.objFrame);
 
     objSendContextBuffer.clear();
@@ -282,10 +253,7 @@ void CPortBase::Proc100msTick()
     case PORT_WORK_SLAVE:
         if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
             objRecvClock.start();
-            if (!objRecvBuffer.isEmpty()) {
-                EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-                objRecvBuffer.clear();
-            }
+            DiscardRecvBuffer();
         }
         break;
     default:
@@ -354,6 +322,56 @@ void CPortBase::RequeueFront(const LINK_SEND_DATA_S &stData)
     }
     if (bRefused)
         qDebug().noquote() << "Biger Quen Size!";
+}
+
+bool CPortBase::DropUnlessConnected()
+{
+    if (GetState() == PORT_STATE_CONNECTED)
+        return false;
+    objSendContextBuffer.clear();
+    ClearSendQueue();
+    return true;
+}
+
+void CPortBase::AddSendContext(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
+{
+    SEND_CONTEXT_S stContext;
+    static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
+    stContext.objFrame = objFrame;
+    stContext.objSendTime.start();
+    objSendContextBuffer.append(stContext);
+}
+
+QList<SEND_CONTEXT_S> CPortBase::TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit)
+{
+    QList<SEND_CONTEXT_S> objExpired;
+    for (auto it = objSendContextBuffer.begin(); it != objSendContextBuffer.end();) {
+        if (it->objSendTime.elapsed() > qint64((*it).*pLimit)) {
+            objExpired.append(*it);
+            it = objSendContextBuffer.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return objExpired;
+}
+
+void CPortBase::DiscardRecvBuffer(quint16 nAddr)
+{
+    if (objRecvBuffer.isEmpty())
+        return;
+    EmitRecvDataRaw(nAddr, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
+    objRecvBuffer.clear();
+}
+
+LINK_RECV_DATA_S CPortBase::ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_ERR_EN enResult)
+{
+    LINK_RECV_DATA_S stResult;
+    stResult.nSN = stData.nSN;
+    stResult.nAddr = quint8(stData.nAddr);
+    stResult.enResult = enResult;
+    stResult.nTime = NowMSecs();
+    return stResult;
 }
 
 qint64 CPortBase::NowMSecs()

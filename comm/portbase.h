@@ -115,6 +115,18 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // A channel that is not connected drops what waits to be written and
+    // every request in flight; true then.
+    bool DropUnlessConnected();
+    // Keeps a written request for its reply, or an answer for its delay.
+    void AddSendContext(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
+    // Takes out the kept requests or answers whose time, by the given field
+    // (nTimeout or nIntervalTime), is over, in the order they were kept.
+    QList<SEND_CONTEXT_S> TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit);
+    // Reports the unparsed bytes, if any, as a frame error and drops them.
+    void DiscardRecvBuffer(quint16 nAddr = 0);
+    // A result for the request without reply data, stamped now.
+    static LINK_RECV_DATA_S ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_ERR_EN enResult);
     // Puts one request back at the head of the queue, within the queue limit.
     void RequeueFront(const LINK_SEND_DATA_S &stData);
     static qint64 NowMSecs();

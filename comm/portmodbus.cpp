@@ -138,11 +138,8 @@ bool CPortModbus::checkRtuCrc(const QByteArray &objFrame)
 
 void CPortModbus::ProcSend()
 {
-    if (GetState() != PORT_STATE_CONNECTED) {
-        objSendContextBuffer.clear();
-        ClearSendQueue();
+    if (DropUnlessConnected())
         return;
-    }
     if (!objSendContextBuffer.isEmpty() || !pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
         return;
 
@@ -160,22 +157,13 @@ void CPortModbus::ProcSend()
     }
 
     if (stData.bNeedResp == 0) {
-        LINK_RECV_DATA_S stResult;
-        stResult.nSN = stData.nSN;
-        stResult.nAddr = quint8(stData.nAddr);
-        stResult.enResult = LINK_RECV_OK;
-        stResult.nTime = NowMSecs();
-        emit siRecvData(strPortName, stResult);
+        emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
         nTimerMode = TIMER_WAIT_INTERVAL;
         StartWorkTimer(stData.nIntervalTime);
         return;
     }
 
-    SEND_CONTEXT_S stContext;
-    static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
-    stContext.objFrame = objFrame;
-    stContext.objSendTime.start();
-    objSendContextBuffer.append(stContext);
+    AddSendContext(stData, objFrame);
     nTimerMode = TIMER_WAIT_REPLY;
     StartWorkTimer(stData.nTimeout);
 }
@@ -183,8 +171,7 @@ void CPortModbus::ProcSend()
 void CPortModbus::ParseRecvData()
 {
     if (objSendContextBuffer.isEmpty()) {
-        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-        objRecvBuffer.clear();
+        DiscardRecvBuffer();
         return;
     }
     const SEND_CONTEXT_S stPending = objSendContextBuffer.first();

@@ -1,5 +1,6 @@
 #include "comm/portnet.h"
 
+#include <QAbstractSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,10 +32,24 @@ void CPortNet::LoadNetPara()
 void CPortNet::DropRecvBuffer()
 {
     bRecvSinceTick = false;
-    if (objRecvBuffer.isEmpty())
-        return;
-    EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-    objRecvBuffer.clear();
+    DiscardRecvBuffer();
+}
+
+void CPortNet::DisposeSocket(QAbstractSocket *pOld)
+{
+    disconnect(pOld, nullptr, this, nullptr);
+    switch (pOld->state()) {
+    case QAbstractSocket::ConnectedState:
+        pOld->close();
+        break;
+    case QAbstractSocket::UnconnectedState:
+        break;
+    default:
+        pOld->abort();
+        break;
+    }
+    pOld->deleteLater();
+    DropRecvBuffer();
 }
 
 bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)
@@ -80,11 +95,8 @@ void CPortNet::CheckTimerState()
 
 void CPortNet::ProcAsyncSend()
 {
-    if (GetState() != PORT_STATE_CONNECTED) {
-        objSendContextBuffer.clear();
-        ClearSendQueue();
+    if (DropUnlessConnected())
         return;
-    }
     // A running timer is the minimum gap after a full window.
     if (!pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
         return;
@@ -98,19 +110,10 @@ void CPortNet::ProcAsyncSend()
         if (!WriteFrame(stData, objFrame))
             return;
         if (stData.bNeedResp == 0) {
-            LINK_RECV_DATA_S stResult;
-            stResult.nSN = stData.nSN;
-            stResult.nAddr = quint8(stData.nAddr);
-            stResult.enResult = LINK_RECV_OK;
-            stResult.nTime = NowMSecs();
-            emit siRecvData(strPortName, stResult);
+            emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
             continue;
         }
-        SEND_CONTEXT_S stContext;
-        static_cast<LINK_SEND_DATA_S &>(stContext) = stData;
-        stContext.objFrame = objFrame;
-        stContext.objSendTime.start();
-        objSendContextBuffer.append(stContext);
+        AddSendContext(stData, objFrame);
     }
 
     if (stNetPara.mintv != 0) {
@@ -173,16 +176,7 @@ void CPortNet::ParseAsyncReplies()
 
 void CPortNet::CheckAsyncTimeouts()
 {
-    QList<SEND_CONTEXT_S> objExpired;
-    for (auto it = objSendContextBuffer.begin(); it != objSendContextBuffer.end();) {
-        if (it->objSendTime.elapsed() > qint64(it->nTimeout)) {
-            objExpired.append(*it);
-            it = objSendContextBuffer.erase(it);
-        } else {
-            ++it;
-        }
-    }
-
+    QList<SEND_CONTEXT_S> objExpired = TakeExpiredContexts(&LINK_SEND_DATA_S::nTimeout);
     for (SEND_CONTEXT_S &stContext : objExpired) {
         EmitRecvDataRaw(stContext.nAddr, LINK_RECV_TIMEOUT, NowMSecs(), stContext.objFrame);
         if (stContext.nResendCount > 0) {
@@ -193,20 +187,13 @@ void CPortNet::CheckAsyncTimeouts()
                 objSendContextBuffer.append(stContext);
             continue;
         }
-        LINK_RECV_DATA_S stResult;
-        stResult.nSN = stContext.nSN;
-        stResult.nAddr = quint8(stContext.nAddr);
-        stResult.enResult = LINK_RECV_TIMEOUT;
-        stResult.nTime = NowMSecs();
-        emit siRecvData(strPortName, stResult);
+        emit siRecvData(strPortName, ResultOf(stContext, LINK_RECV_TIMEOUT));
     }
 
     // Only a partial frame that got nothing new for a whole tick is dropped:
     // a reply split across segments is still arriving.
-    if (!objRecvBuffer.isEmpty() && !bRecvSinceTick) {
-        EmitRecvDataRaw(0, LINK_RECV_FRAME_ERR, NowMSecs(), objRecvBuffer);
-        objRecvBuffer.clear();
-    }
+    if (!bRecvSinceTick)
+        DiscardRecvBuffer();
     bRecvSinceTick = false;
 
     // Slots freed by time-outs, or a write that failed, must not leave the queue waiting.

@@ -9,6 +9,8 @@
 #include "comm/portmodbus.h"
 #include "model/portparastore.h"
 
+class QAbstractSocket;
+
 class CPortNet : public CPortModbus
 {
     Q_OBJECT
@@ -29,6 +31,10 @@ protected:
     void LoadNetPara();
     // Bytes of a link that has gone do not belong to the next one.
     void DropRecvBuffer();
+    // Ends a socket the port has let go of: its reports are cut off first,
+    // so ending it reaches no slot; a live link is closed in order, one
+    // still being set up or closing is cut; then its bytes are dropped.
+    void DisposeSocket(QAbstractSocket *pOld);
 
     NET_LINK_PARA_S stNetPara;
 

@@ -75,18 +75,12 @@ void CPortNetTCPClient::ReleaseSocket()
     QTcpSocket *pOld = pSocket;
     if (!pOld)
         return;
-    // Nothing the old socket reports from now on concerns the port.
-    disconnect(pOld, nullptr, this, nullptr);
     {
         QMutexLocker objLock(&objStateMutex);
         pSocket = nullptr;
         bLinkInfoValid = false;
     }
-    // A socket that reported its own end has nothing left to abort.
-    if (pOld->state() != QAbstractSocket::UnconnectedState)
-        pOld->abort();
-    pOld->deleteLater();
-    DropRecvBuffer();
+    DisposeSocket(pOld);
 }
 
 void CPortNetTCPClient::UpdateLinkInfo()

@@ -83,14 +83,11 @@ void CPortNetTCPServer::ReleaseSocket()
     QTcpSocket *pOld = pSocket;
     if (!pOld)
         return;
-    disconnect(pOld, nullptr, this, nullptr);
     {
         QMutexLocker objLock(&objStateMutex);
         pSocket = nullptr;
     }
-    pOld->close();
-    pOld->deleteLater();
-    DropRecvBuffer();
+    DisposeSocket(pOld);
 }
 
 void CPortNetTCPServer::ClosePort()

@@ -54,11 +54,8 @@ void CPortNetUDPUnicast::ClosePort()
     QUdpSocket *pOld = pSocket;
     if (!pOld)
         return;
-    disconnect(pOld, nullptr, this, nullptr);
     SetSocket(nullptr);
-    pOld->close();
-    pOld->deleteLater();
-    DropRecvBuffer();
+    DisposeSocket(pOld);
 }
 
 bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
