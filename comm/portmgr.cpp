@@ -1,5 +1,6 @@
 #include "comm/portmgr.h"
 
+#include "app/sharedinstance.h"
 #include "comm/portcom.h"
 #include "comm/portnettcpclient.h"
 #include "comm/portnettcpserver.h"
@@ -11,12 +12,10 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
-QMutex s_objInstanceMutex;
-std::atomic<CPortMgr *> s_pInstance{nullptr};
+CSharedInstance<CPortMgr> s_objInstance;
 
 // The device slot that results are delivered to.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
@@ -36,21 +35,12 @@ void EndThread(QThread *pThread)
 
 CPortMgr *CPortMgr::GetInstance()
 {
-    if (CPortMgr *pMgr = s_pInstance.load(std::memory_order_acquire))
-        return pMgr;
-    QMutexLocker objLock(&s_objInstanceMutex);
-    CPortMgr *pMgr = s_pInstance.load(std::memory_order_relaxed);
-    if (!pMgr) {
-        pMgr = new CPortMgr;
-        s_pInstance.store(pMgr, std::memory_order_release);
-    }
-    return pMgr;
+    return s_objInstance.Get([] { return new CPortMgr; });
 }
 
 void CPortMgr::DeleteInstance()
 {
-    QMutexLocker objLock(&s_objInstanceMutex);
-    delete s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
+    s_objInstance.Delete();
 }
 
 CPortMgr::CPortMgr()

@@ -1,39 +1,26 @@
 #include "comm/porttcpservermgr.h"
 
+#include "app/sharedinstance.h"
 #include "comm/kvtcpserver.h"
 #include "comm/portnettcpserver.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QTcpSocket>
-
-#include <atomic>
 
 namespace {
 
-QMutex s_objInstanceMutex;
-std::atomic<CPortTCPServerMgr *> s_pInstance{nullptr};
+CSharedInstance<CPortTCPServerMgr> s_objInstance;
 
 } // namespace
 
 CPortTCPServerMgr *CPortTCPServerMgr::GetInstance()
 {
-    if (CPortTCPServerMgr *pMgr = s_pInstance.load(std::memory_order_acquire))
-        return pMgr;
-    // Made once only, even when two threads ask at the same time.
-    QMutexLocker objLock(&s_objInstanceMutex);
-    CPortTCPServerMgr *pMgr = s_pInstance.load(std::memory_order_relaxed);
-    if (!pMgr) {
-        pMgr = new CPortTCPServerMgr;
-        s_pInstance.store(pMgr, std::memory_order_release);
-    }
-    return pMgr;
+    return s_objInstance.Get([] { return new CPortTCPServerMgr; });
 }
 
 void CPortTCPServerMgr::DeleteInstance()
 {
-    QMutexLocker objLock(&s_objInstanceMutex);
-    delete s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
+    s_objInstance.Delete();
 }
 
 CPortTCPServerMgr::CPortTCPServerMgr()
