@@ -1,9 +1,10 @@
 #include "comm/netaddr.h"
 
+#include "model/portparastore.h"
+
 bool IsNetAddrSet(const QString &strAddr)
 {
-    const QString strTrimmed = strAddr.trimmed();
-    return !strTrimmed.isEmpty() && strTrimmed != QLatin1String("--");
+    return IsNetTextSet(strAddr.trimmed());
 }
 
 bool NetAddrFilterAdmits(const QString &strFilter, const QHostAddress &objAddr)

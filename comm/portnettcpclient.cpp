@@ -141,7 +141,7 @@ void CPortNetTCPClient::SendSessionKey()
     // The key is a secret of the peer's: it goes to the socket only, never
     // to the frame log or a debug line.
     const QString &strKey = stNetPara.SessionKey;
-    if (strKey.isEmpty() || strKey == QLatin1String("--"))
+    if (!IsNetTextSet(strKey))
         return;
     if (strKey.startsWith(QLatin1String("HEX"))) {
         const QByteArray objBytes = HexStrToByteArray(strKey.mid(3));

@@ -23,24 +23,6 @@ void RenumberRows(QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
         lstDataCfgs[i].nRowIndex = i;
 }
 
-const DEVICE_DATA_PARA_S *FindData(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs, quint32 nDataID)
-{
-    for (const DEVICE_DATA_PARA_S &stDataCfg : lstDataCfgs) {
-        if (stDataCfg.ID == nDataID)
-            return &stDataCfg;
-    }
-    return nullptr;
-}
-
-int FindDataIndex(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs, quint32 nDataID)
-{
-    for (int i = 0; i < lstDataCfgs.size(); ++i) {
-        if (lstDataCfgs.at(i).ID == nDataID)
-            return i;
-    }
-    return -1;
-}
-
 bool IsSelfDataID(quint32 nDataID)
 {
     return nDataID >= SELF_DATA_ID_BASE;
@@ -160,7 +142,7 @@ bool SetDeviceDataCfg(quint32 nDeviceID, const DEVICE_DATA_PARA_S &stDataCfg)
         QMutexLocker objLock(&g_mtxDataCfg);
         const auto it = g_hashDataCfg.find(nDeviceID);
         bHasDevice = it != g_hashDataCfg.end();
-        const int nIndex = bHasDevice ? FindDataIndex(*it, stDataCfg.ID) : -1;
+        const int nIndex = bHasDevice ? IndexOfID(*it, stDataCfg.ID) : -1;
         if (nIndex >= 0) {
             (*it)[nIndex] = stDataCfg;
             (*it)[nIndex].nRowIndex = nIndex;
@@ -180,7 +162,7 @@ void SetDeviceDataColor(quint32 nDeviceID, quint32 nDataID, const QString &strCo
     const auto it = g_hashDataCfg.find(nDeviceID);
     if (it == g_hashDataCfg.end())
         return;
-    const int nIndex = FindDataIndex(*it, nDataID);
+    const int nIndex = IndexOfID(*it, nDataID);
     if (nIndex >= 0)
         (*it)[nIndex].Color = strColor;
 }
@@ -192,7 +174,7 @@ void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
     if (it == g_hashDataCfg.end())
         return;
     for (quint32 nDataID : lstDataIDs) {
-        const int nIndex = FindDataIndex(*it, nDataID);
+        const int nIndex = IndexOfID(*it, nDataID);
         if (nIndex >= 0)
             it->removeAt(nIndex);
         // The store's one nested pair: data-point lock, then history lock.
@@ -229,7 +211,7 @@ bool GetDeviceDataCfg(quint32 nDeviceID, quint32 nDataID, DEVICE_DATA_PARA_S &st
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return false;
-    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     if (!pData)
         return false;
     stDataCfg = *pData;
@@ -245,7 +227,7 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
         return false;
     bool bAllFound = true;
     for (quint32 nDataID : lstDataIDs) {
-        const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+        const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
         if (pData)
             lstDataCfgs.append(*pData);
         else
@@ -281,7 +263,7 @@ bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs
         return false;
     QList<DEVICE_DATA_PARA_S> lstNamed;
     for (quint32 nDataID : lstDataIDs) {
-        const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+        const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
         if (!pData)
             return false;
         lstNamed.append(*pData);
@@ -308,7 +290,7 @@ QString GetDataName(quint32 nDeviceID, quint32 nDataID)
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return QString();
-    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     return pData ? pData->Name : QString();
 }
 
@@ -320,7 +302,7 @@ int GetDataRowIndex(quint32 nDeviceID, quint32 nDataID)
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return -1;
-    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     return pData ? pData->nRowIndex : -1;
 }
 
@@ -334,7 +316,7 @@ int GetDataShowType(quint32 nDeviceID, quint32 nDataID)
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return -1;
-    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     return pData ? int(pData->ShowType) : -1;
 }
 
@@ -357,7 +339,7 @@ bool IsDataCfgExist(quint32 nDeviceID, quint32 nDataID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.constFind(nDeviceID);
-    return it != g_hashDataCfg.constEnd() && FindData(*it, nDataID);
+    return it != g_hashDataCfg.constEnd() && FindByID(*it, nDataID);
 }
 
 bool IsDataCycleRead(quint32 nDeviceID, quint32 nDataID)
@@ -366,7 +348,7 @@ bool IsDataCycleRead(quint32 nDeviceID, quint32 nDataID)
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return false;
-    const DEVICE_DATA_PARA_S *pData = FindData(*it, nDataID);
+    const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     return pData && pData->IsBRead != 0;
 }
 

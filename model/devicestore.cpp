@@ -28,15 +28,6 @@ QString Msg(int nMsgID)
     return GetMsgText(nMsgID);
 }
 
-int FindDevice(const QList<DEVICE_PARA_S> &lstCfgs, quint32 nDeviceID)
-{
-    for (int i = 0; i < lstCfgs.size(); ++i) {
-        if (lstCfgs.at(i).ID == nDeviceID)
-            return i;
-    }
-    return -1;
-}
-
 bool HasFirstPort(const DEVICE_PARA_S &stCfg, const QString &strPortName)
 {
     return !stCfg.PORTS.isEmpty() && stCfg.PORTS.first() == strPortName;
@@ -258,7 +249,7 @@ void SetDeviceAdvCfg(const DEVICE_PARA_S &stCfg)
 {
     {
         QMutexLocker objLock(&g_mtxDeviceCfg);
-        const int nIndex = FindDevice(g_lstDeviceCfg, stCfg.ID);
+        const int nIndex = IndexOfID(g_lstDeviceCfg, stCfg.ID);
         if (nIndex >= 0) {
             DEVICE_PARA_S &stStored = g_lstDeviceCfg[nIndex];
             DEVICE_PARA_S stNew = stCfg;
@@ -279,7 +270,7 @@ void SetDeviceAdvCfg(const DEVICE_PARA_S &stCfg)
 void SetDeviceCfg(const DEVICE_PARA_S &stCfg)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
-    const int nIndex = FindDevice(g_lstDeviceCfg, stCfg.ID);
+    const int nIndex = IndexOfID(g_lstDeviceCfg, stCfg.ID);
     if (nIndex >= 0)
         g_lstDeviceCfg[nIndex] = stCfg;
 }
@@ -288,7 +279,7 @@ void DeleteDeviceCfg(quint32 nDeviceID)
 {
     {
         QMutexLocker objLock(&g_mtxDeviceCfg);
-        const int nIndex = FindDevice(g_lstDeviceCfg, nDeviceID);
+        const int nIndex = IndexOfID(g_lstDeviceCfg, nDeviceID);
         if (nIndex >= 0)
             g_lstDeviceCfg.removeAt(nIndex);
     }
@@ -314,7 +305,7 @@ void GetDeviceCfgs(QList<DEVICE_PARA_S> &lstCfgs)
 bool GetDeviceCfg(quint32 nDeviceID, DEVICE_PARA_S &stCfg)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
-    const int nIndex = FindDevice(g_lstDeviceCfg, nDeviceID);
+    const int nIndex = IndexOfID(g_lstDeviceCfg, nDeviceID);
     if (nIndex < 0)
         return false;
     stCfg = g_lstDeviceCfg.at(nIndex);
@@ -324,28 +315,24 @@ bool GetDeviceCfg(quint32 nDeviceID, DEVICE_PARA_S &stCfg)
 bool IsDeviceCfgExist(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
-    return FindDevice(g_lstDeviceCfg, nDeviceID) >= 0;
+    return IndexOfID(g_lstDeviceCfg, nDeviceID) >= 0;
 }
 
 QString GetDeviceName(quint32 nDeviceID)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    const int nIndex = FindDevice(g_lstDeviceCfg, nDeviceID);
-    return nIndex >= 0 ? g_lstDeviceCfg.at(nIndex).Name : QString();
+    return GetDeviceField(nDeviceID, &DEVICE_PARA_S::Name);
 }
 
 int GetDeviceType(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
-    const int nIndex = FindDevice(g_lstDeviceCfg, nDeviceID);
+    const int nIndex = IndexOfID(g_lstDeviceCfg, nDeviceID);
     return nIndex >= 0 ? int(g_lstDeviceCfg.at(nIndex).DeviceType) : -1;
 }
 
 QStringList GetDevicePortNames(quint32 nDeviceID)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    const int nIndex = FindDevice(g_lstDeviceCfg, nDeviceID);
-    return nIndex >= 0 ? g_lstDeviceCfg.at(nIndex).PORTS : QStringList();
+    return GetDeviceField(nDeviceID, &DEVICE_PARA_S::PORTS);
 }
 
 quint32 GetDeviceIDByName(const QString &strName)
@@ -430,7 +417,7 @@ void MoveDeviceUp(const QString &strPortName, quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
     GroupLocked(g_lstDeviceCfg);
-    const int i = FindDevice(g_lstDeviceCfg, nDeviceID);
+    const int i = IndexOfID(g_lstDeviceCfg, nDeviceID);
     for (int j = i - 1; i >= 0 && j >= 0; --j) {
         if (g_lstDeviceCfg.at(j).PORTS.contains(strPortName)) {
             g_lstDeviceCfg.swapItemsAt(i, j);
@@ -443,7 +430,7 @@ void MoveDeviceDown(const QString &strPortName, quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDeviceCfg);
     GroupLocked(g_lstDeviceCfg);
-    const int i = FindDevice(g_lstDeviceCfg, nDeviceID);
+    const int i = IndexOfID(g_lstDeviceCfg, nDeviceID);
     for (int j = i + 1; i >= 0 && j < g_lstDeviceCfg.size(); ++j) {
         if (g_lstDeviceCfg.at(j).PORTS.contains(strPortName)) {
             g_lstDeviceCfg.swapItemsAt(i, j);

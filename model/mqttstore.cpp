@@ -10,28 +10,12 @@ using namespace store;
 
 namespace {
 
-// First element with the ID, or null; every level of the link tree is
-// searched the same way. A const list gives a const pointer, so the getters
-// never detach the stored lists.
-template <typename List>
-auto FindByID(List &lstRecords, quint32 nID) -> decltype(&lstRecords.first())
-{
-    for (auto &stRecord : lstRecords) {
-        if (stRecord.ID == nID)
-            return &stRecord;
-    }
-    return nullptr;
-}
-
 template <typename Record>
 void RemoveByID(QList<Record> &lstRecords, quint32 nID)
 {
-    for (int i = 0; i < lstRecords.size(); ++i) {
-        if (lstRecords.at(i).ID == nID) {
-            lstRecords.removeAt(i);
-            return;
-        }
-    }
+    const int nIndex = IndexOfID(lstRecords, nID);
+    if (nIndex >= 0)
+        lstRecords.removeAt(nIndex);
 }
 
 template <typename LinkList>

@@ -12,20 +12,10 @@ using namespace store;
 
 namespace {
 
-template <typename Record>
-int FindByID(const QList<Record> &lstRecords, quint32 nID)
-{
-    for (int i = 0; i < lstRecords.size(); ++i) {
-        if (lstRecords.at(i).ID == nID)
-            return i;
-    }
-    return -1;
-}
-
 bool IsChipPlaced(quint32 nChipID)
 {
     return std::any_of(g_lstPageCfg.cbegin(), g_lstPageCfg.cend(), [nChipID](const PAGE_PARA_S &stPage) {
-        return FindByID(stPage.CHIPV, nChipID) >= 0;
+        return IndexOfID(stPage.CHIPV, nChipID) >= 0;
     });
 }
 
@@ -47,7 +37,7 @@ bool AddChipCfg(CHIP_PARA_S &stChipCfg)
 
 bool SetPageCfg(const PAGE_PARA_S &stPageCfg)
 {
-    const int nIndex = FindByID(g_lstPageCfg, stPageCfg.ID);
+    const int nIndex = IndexOfID(g_lstPageCfg, stPageCfg.ID);
     if (nIndex < 0) {
         qDebug().noquote() << "Set Page Cfg Err, Invalid Page ID:" << stPageCfg.ID << stPageCfg.Name;
         return false;
@@ -58,7 +48,7 @@ bool SetPageCfg(const PAGE_PARA_S &stPageCfg)
 
 bool SetChipCfg(const CHIP_PARA_S &stChipCfg)
 {
-    const int nIndex = FindByID(g_lstChipCfg, stChipCfg.ID);
+    const int nIndex = IndexOfID(g_lstChipCfg, stChipCfg.ID);
     if (nIndex < 0) {
         qDebug().noquote() << "Set Chip Cfg Err, Invalid Chip ID:" << stChipCfg.ID << stChipCfg.Type;
         return false;
@@ -69,13 +59,13 @@ bool SetChipCfg(const CHIP_PARA_S &stChipCfg)
 
 void SetChipPlace(quint32 nPageID, const CHIP_PLACE_S &stPlace)
 {
-    const int nPage = FindByID(g_lstPageCfg, nPageID);
+    const int nPage = IndexOfID(g_lstPageCfg, nPageID);
     if (nPage < 0) {
         qDebug().noquote() << "Error: Set Chip Para." << nPageID << stPlace.ID;
         return;
     }
     QList<CHIP_PLACE_S> &lstPlaces = g_lstPageCfg[nPage].CHIPV;
-    const int nPlace = FindByID(lstPlaces, stPlace.ID);
+    const int nPlace = IndexOfID(lstPlaces, stPlace.ID);
     if (nPlace >= 0)
         lstPlaces[nPlace] = stPlace;
     else
@@ -84,7 +74,7 @@ void SetChipPlace(quint32 nPageID, const CHIP_PLACE_S &stPlace)
 
 void DeletePageCfg(quint32 nPageID)
 {
-    const int nPage = FindByID(g_lstPageCfg, nPageID);
+    const int nPage = IndexOfID(g_lstPageCfg, nPageID);
     if (nPage < 0) {
         qDebug().noquote() << "Error Del Page, Invalid Page ID:" << nPageID;
         return;
@@ -97,16 +87,16 @@ void DeletePageCfg(quint32 nPageID)
 
 bool DeleteChipCfg(quint32 nPageID, quint32 nChipID)
 {
-    const int nPage = FindByID(g_lstPageCfg, nPageID);
+    const int nPage = IndexOfID(g_lstPageCfg, nPageID);
     if (nPage >= 0) {
         QList<CHIP_PLACE_S> &lstPlaces = g_lstPageCfg[nPage].CHIPV;
-        const int nPlace = FindByID(lstPlaces, nChipID);
+        const int nPlace = IndexOfID(lstPlaces, nChipID);
         if (nPlace >= 0)
             lstPlaces.removeAt(nPlace);
     }
     if (IsChipPlaced(nChipID))
         return false;
-    const int nChip = FindByID(g_lstChipCfg, nChipID);
+    const int nChip = IndexOfID(g_lstChipCfg, nChipID);
     if (nChip >= 0)
         g_lstChipCfg.removeAt(nChip);
     else
@@ -116,14 +106,14 @@ bool DeleteChipCfg(quint32 nPageID, quint32 nChipID)
 
 void MoveChipToTop(quint32 nChipID)
 {
-    const int nIndex = FindByID(g_lstChipCfg, nChipID);
+    const int nIndex = IndexOfID(g_lstChipCfg, nChipID);
     if (nIndex >= 0)
         g_lstChipCfg.move(nIndex, g_lstChipCfg.size() - 1);
 }
 
 void MoveChipToBottom(quint32 nChipID)
 {
-    const int nIndex = FindByID(g_lstChipCfg, nChipID);
+    const int nIndex = IndexOfID(g_lstChipCfg, nChipID);
     if (nIndex >= 0)
         g_lstChipCfg.move(nIndex, 0);
 }
@@ -151,7 +141,7 @@ QList<CHIP_PARA_S> &GetChipCfgList()
 
 bool GetPageCfg(quint32 nPageID, PAGE_PARA_S &stPageCfg)
 {
-    const int nIndex = FindByID(g_lstPageCfg, nPageID);
+    const int nIndex = IndexOfID(g_lstPageCfg, nPageID);
     if (nIndex < 0)
         return false;
     stPageCfg = g_lstPageCfg.at(nIndex);
@@ -160,13 +150,13 @@ bool GetPageCfg(quint32 nPageID, PAGE_PARA_S &stPageCfg)
 
 QString GetPageName(quint32 nPageID)
 {
-    const int nIndex = FindByID(g_lstPageCfg, nPageID);
+    const int nIndex = IndexOfID(g_lstPageCfg, nPageID);
     return nIndex >= 0 ? g_lstPageCfg.at(nIndex).Name : QString();
 }
 
 bool GetChipCfg(quint32 nChipID, CHIP_PARA_S &stChipCfg)
 {
-    const int nIndex = FindByID(g_lstChipCfg, nChipID);
+    const int nIndex = IndexOfID(g_lstChipCfg, nChipID);
     if (nIndex < 0)
         return false;
     stChipCfg = g_lstChipCfg.at(nIndex);
@@ -175,11 +165,11 @@ bool GetChipCfg(quint32 nChipID, CHIP_PARA_S &stChipCfg)
 
 bool GetChipPlace(quint32 nPageID, quint32 nChipID, CHIP_PLACE_S &stPlace)
 {
-    const int nPage = FindByID(g_lstPageCfg, nPageID);
+    const int nPage = IndexOfID(g_lstPageCfg, nPageID);
     if (nPage < 0)
         return false;
     const QList<CHIP_PLACE_S> &lstPlaces = g_lstPageCfg.at(nPage).CHIPV;
-    const int nPlace = FindByID(lstPlaces, nChipID);
+    const int nPlace = IndexOfID(lstPlaces, nChipID);
     if (nPlace < 0)
         return false;
     stPlace = lstPlaces.at(nPlace);

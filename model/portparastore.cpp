@@ -220,6 +220,11 @@ bool IsNetPortName(const QString &strName)
     return strName.contains(QLatin1String("NET"), Qt::CaseSensitive);
 }
 
+bool IsNetTextSet(const QString &strText)
+{
+    return !strText.isEmpty() && strText != QLatin1String("--");
+}
+
 QStringList GetLocalIPv4Addrs()
 {
     QStringList objAddrs;

@@ -68,6 +68,9 @@ QVector<NET_LINK_PARA_S> &GetNetLinkCfgs();
 QString GetNetLinkModeTag(const QString &strName);
 
 bool IsNetPortName(const QString &strName);
+// Whether a text setting of a network channel (LocalIP, cip, SessionKey) is
+// set: "--" and the empty text mean "not set".
+bool IsNetTextSet(const QString &strText);
 QStringList GetLocalIPv4Addrs();
 
 QSerialPort::Parity ToSerialParity(quint16 nCode);

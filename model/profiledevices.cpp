@@ -193,11 +193,6 @@ DEVICE_DATA_PARA_S DefaultDataRecord()
     return stCfg;
 }
 
-bool IsUnsetSessionKey(const QString &strKey)
-{
-    return strKey.isEmpty() || strKey == QLatin1String("--");
-}
-
 void WriteNameList(pugi::xml_node objParent, const char *szList, const char *szItem,
                    const QStringList &lstNames)
 {
@@ -333,7 +328,7 @@ void WritePortList(pugi::xml_node objRoot)
     for (const COM_PORT_PARA_S &stCom : qAsConst(vecComs))
         WriteAttrs(objPortList.append_child("COM"), COM_ROWS, stCom);
     for (NET_LINK_PARA_S &stNet : vecNets) {
-        if (IsUnsetSessionKey(stNet.SessionKey))
+        if (!IsNetTextSet(stNet.SessionKey))
             stNet.SessionKeyp.clear();
         else
             KeepProtectedText(stNet.SessionKey, stNet.SessionKeyp);

@@ -20,17 +20,6 @@ int FindCurveData(quint32 nSpsn, quint32 nDeviceID, quint32 nDataID)
     return -1;
 }
 
-// A const list gives a const pointer, so the getters never detach the list.
-template <typename List>
-auto FindDeviceLocked(List &lstCfgs, quint32 nDeviceID) -> decltype(&lstCfgs.first())
-{
-    for (auto &stCfg : lstCfgs) {
-        if (stCfg.ID == nDeviceID)
-            return &stCfg;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void AddCurveDataCfg(const CURVE_DATA_PARA_S &stCurveCfg)
@@ -130,30 +119,22 @@ int GetHisDataCfgCount()
 
 QStringList GetDeviceGroups(quint32 nDeviceID)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    const DEVICE_PARA_S *pCfg = FindDeviceLocked(qAsConst(g_lstDeviceCfg), nDeviceID);
-    return pCfg ? pCfg->GROUPS : QStringList();
+    return GetDeviceField(nDeviceID, &DEVICE_PARA_S::GROUPS);
 }
 
 void SetDeviceGroups(quint32 nDeviceID, const QStringList &lstGroups)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    if (DEVICE_PARA_S *pCfg = FindDeviceLocked(g_lstDeviceCfg, nDeviceID))
-        pCfg->GROUPS = lstGroups;
+    SetDeviceField(nDeviceID, &DEVICE_PARA_S::GROUPS, lstGroups);
 }
 
 QString GetDeviceCurrentGroup(quint32 nDeviceID)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    const DEVICE_PARA_S *pCfg = FindDeviceLocked(qAsConst(g_lstDeviceCfg), nDeviceID);
-    return pCfg ? pCfg->cGp : QString();
+    return GetDeviceField(nDeviceID, &DEVICE_PARA_S::cGp);
 }
 
 void SetDeviceCurrentGroup(quint32 nDeviceID, const QString &strGroup)
 {
-    QMutexLocker objLock(&g_mtxDeviceCfg);
-    if (DEVICE_PARA_S *pCfg = FindDeviceLocked(g_lstDeviceCfg, nDeviceID))
-        pCfg->cGp = strGroup;
+    SetDeviceField(nDeviceID, &DEVICE_PARA_S::cGp, strGroup);
 }
 
 void RenameDataGroup(quint32 nDeviceID, const QString &strOldName, const QString &strNewName)

@@ -12,11 +12,13 @@
 // store's, under its own lock.
 
 #include "model/configrecords.h"
+#include "model/storeids.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 
@@ -48,5 +50,23 @@ extern QList<PAGE_PARA_S> g_lstPageCfg;
 extern QList<CHIP_PARA_S> g_lstChipCfg;
 
 extern QString g_strFlowFilePath;
+
+// One field of a device's record, read or written under the device lock; a
+// missing device reads as the empty value and takes no write.
+template <typename T>
+T GetDeviceField(quint32 nDeviceID, T DEVICE_PARA_S::*pField)
+{
+    QMutexLocker objLock(&g_mtxDeviceCfg);
+    const DEVICE_PARA_S *pCfg = FindByID(qAsConst(g_lstDeviceCfg), nDeviceID);
+    return pCfg ? pCfg->*pField : T();
+}
+
+template <typename T>
+void SetDeviceField(quint32 nDeviceID, T DEVICE_PARA_S::*pField, const T &value)
+{
+    QMutexLocker objLock(&g_mtxDeviceCfg);
+    if (DEVICE_PARA_S *pCfg = FindByID(g_lstDeviceCfg, nDeviceID))
+        pCfg->*pField = value;
+}
 
 } // namespace store

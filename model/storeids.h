@@ -1,7 +1,9 @@
 #pragma once
 
-// Identifier allocation shared by every container of the project store.
+// Identifier allocation and lookup by ID, shared by every container of the
+// project store.
 
+#include <QList>
 #include <QSet>
 #include <QtGlobal>
 
@@ -42,4 +44,27 @@ template <typename Container>
 quint32 NextStoreID(const Container &objItems, quint32 nMaxID = MAX_STORE_ID)
 {
     return NextStoreID(objItems, [](const auto &item) { return item.ID; }, nMaxID);
+}
+
+// The first record with the ID, or null. A const container gives a const
+// pointer, so getters never detach the stored list.
+template <typename Container>
+auto FindByID(Container &objItems, quint32 nID) -> decltype(&*objItems.begin())
+{
+    for (auto &stItem : objItems) {
+        if (stItem.ID == nID)
+            return &stItem;
+    }
+    return nullptr;
+}
+
+// The index of the first record with the ID, -1 when there is none.
+template <typename Record>
+int IndexOfID(const QList<Record> &lstItems, quint32 nID)
+{
+    for (int i = 0; i < lstItems.size(); ++i) {
+        if (lstItems.at(i).ID == nID)
+            return i;
+    }
+    return -1;
 }
