@@ -1,7 +1,6 @@
 #include "app/byteorder.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -73,10 +72,7 @@ QByteArray UInt32ToBytes(quint32 nValue, quint16 nByteOrder, quint16 nWordOrder)
 
 float BytesToFloat(const QByteArray &objBytes, quint16 nByteOrder, quint16 nWordOrder)
 {
-    const quint32 nBits = BytesToUInt32(objBytes, nByteOrder, nWordOrder);
-    float fValue;
-    std::memcpy(&fValue, &nBits, sizeof fValue);
-    return fValue;
+    return BitCast<float>(BytesToUInt32(objBytes, nByteOrder, nWordOrder));
 }
 
 quint64 BytesToUInt64(const QByteArray &objBytes, quint16 nByteOrder, quint16 nWordOrder)
@@ -91,10 +87,7 @@ QByteArray UInt64ToBytes(quint64 nValue, quint16 nByteOrder, quint16 nWordOrder)
 
 double BytesToDouble(const QByteArray &objBytes, quint16 nByteOrder, quint16 nWordOrder)
 {
-    const quint64 nBits = BytesToUInt64(objBytes, nByteOrder, nWordOrder);
-    double fValue;
-    std::memcpy(&fValue, &nBits, sizeof fValue);
-    return fValue;
+    return BitCast<double>(BytesToUInt64(objBytes, nByteOrder, nWordOrder));
 }
 
 QByteArray ReorderWordBytes(const QByteArray &objBytes, quint16 nSwap, quint16 nReverse)

@@ -12,6 +12,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+
+// The bits of a value taken as another type of the same size (a float and
+// its 32-bit pattern, a double and its 64-bit one).
+template <typename To, typename From>
+To BitCast(const From &value)
+{
+    static_assert(sizeof(To) == sizeof(From), "BitCast needs types of one size");
+    To result;
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+
 quint16 BytesToUShort(const QByteArray &objBytes, quint16 nByteOrder);
 QByteArray UShortToBytes(quint16 nValue, quint16 nByteOrder);
 

@@ -8,7 +8,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -551,10 +550,7 @@ QByteArray ConvertDataFromFloatStringToFloatData(const DEVICE_DATA_PARA_S &stDat
         const double fRaw = (double(fValue) - stData.Offset) / stData.Gain;
         if (!std::isfinite(fRaw) || std::fabs(fRaw) > FLT_MAX)
             return QByteArray();
-        const float fSingle = float(fRaw);
-        quint32 nBits;
-        std::memcpy(&nBits, &fSingle, sizeof nBits);
-        return UInt32ToBytes(nBits, stData.ByteOder, stData.WordOder);
+        return UInt32ToBytes(BitCast<quint32>(float(fRaw)), stData.ByteOder, stData.WordOder);
     }
     const double fValue = strValue.toDouble(&bOk);
     if (!bOk || !std::isfinite(fValue))
@@ -562,9 +558,7 @@ QByteArray ConvertDataFromFloatStringToFloatData(const DEVICE_DATA_PARA_S &stDat
     const double fRaw = (fValue - stData.Offset) / stData.Gain;
     if (!std::isfinite(fRaw))
         return QByteArray();
-    quint64 nBits;
-    std::memcpy(&nBits, &fRaw, sizeof nBits);
-    return UInt64ToBytes(nBits, stData.ByteOder, stData.WordOder);
+    return UInt64ToBytes(BitCast<quint64>(fRaw), stData.ByteOder, stData.WordOder);
 }
 
 QByteArray ConvertDataFromFloatString(const DEVICE_DATA_PARA_S &stData, const QString &strValue)
