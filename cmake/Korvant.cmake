@@ -31,6 +31,19 @@ function(korvant_apply_options target)
   endif()
 endfunction()
 
+# korvant_track_headers(<target> <headers>...)
+# The re-glob of CONFIGURE_DEPENDS adds a new header to the target, but an
+# incremental Ninja build does not run moc for it: moc's dependency file
+# lists only the files it has seen, so a new Q_OBJECT class is left without
+# its meta-object (undefined vtable at link). A generated file naming the
+# headers, rewritten only when that list changes, is among those files.
+function(korvant_track_headers target)
+  set(hdrList "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers.h")
+  list(JOIN ARGN "\n// " hdrText)
+  file(CONFIGURE OUTPUT "${hdrList}" CONTENT "// ${hdrText}\n")
+  target_sources(${target} PRIVATE "${hdrList}")
+endfunction()
+
 # korvant_library(<folder> [DEPS <targets>...] [EXCLUDE <files>...])
 # Builds the static library korvant_<folder> from every source of the folder
 # (subfolders included). The project root is the include root, so headers are
@@ -50,13 +63,8 @@ function(korvant_library folder)
     return()
   endif()
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  # A generated header naming the folder's headers, rewritten only when that
-  # list changes: moc's dependency file tracks it, so an incremental build
-  # runs moc again when a new header arrives (it would not otherwise).
-  set(hdrList "${CMAKE_CURRENT_BINARY_DIR}/korvant_${folder}_headers.h")
-  list(JOIN hdrs "\n// " hdrText)
-  file(CONFIGURE OUTPUT "${hdrList}" CONTENT "// ${hdrText}\n")
-  add_library(korvant_${folder} STATIC ${srcs} ${hdrs} "${hdrList}")
+  add_library(korvant_${folder} STATIC ${srcs} ${hdrs})
+  korvant_track_headers(korvant_${folder} ${hdrs})
   target_include_directories(korvant_${folder} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
   target_link_libraries(korvant_${folder} PUBLIC ${L_DEPS})
   korvant_apply_options(korvant_${folder})
