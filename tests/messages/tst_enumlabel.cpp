@@ -1,6 +1,6 @@
 #include "app/enumlabel.h"
 #include "app/msgtable.h"
-#include "app/syspara.h"
+#include "support/languagescope.h"
 
 #include <QSet>
 #include <QTest>
@@ -8,19 +8,6 @@
 #include <climits>
 
 namespace {
-
-class LanguageScope
-{
-public:
-    explicit LanguageScope(int nLanguage) : m_nSaved(g_stSysPara.Language)
-    {
-        g_stSysPara.Language = nLanguage;
-    }
-    ~LanguageScope() { g_stSysPara.Language = m_nSaved; }
-
-private:
-    int m_nSaved;
-};
 
 enum EnumLookup { NameOfValue, ValueOfName, TableSize };
 

@@ -1,6 +1,6 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
-#include "app/syspara.h"
+#include "support/languagescope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,19 +87,6 @@ private:
     QMessageBox *m_pAnswered = nullptr;
     QElapsedTimer m_objSinceAnswer;
     bool m_bForced = false;
-};
-
-class LanguageScope
-{
-public:
-    explicit LanguageScope(int nLanguage) : m_nSaved(g_stSysPara.Language)
-    {
-        g_stSysPara.Language = nLanguage;
-    }
-    ~LanguageScope() { g_stSysPara.Language = m_nSaved; }
-
-private:
-    int m_nSaved;
 };
 
 } // namespace

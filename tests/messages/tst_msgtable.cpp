@@ -1,6 +1,7 @@
 #include "app/enumitem.h"
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "support/languagescope.h"
 
 #include <QFile>
 #include <QTest>
@@ -63,19 +64,6 @@ const QList<int> &EmptyIds()
                                         520, 521, 522, 671, 672, 731, 761};
     return s_objIds;
 }
-
-class LanguageScope
-{
-public:
-    explicit LanguageScope(int nLanguage) : m_nSaved(g_stSysPara.Language)
-    {
-        g_stSysPara.Language = nLanguage;
-    }
-    ~LanguageScope() { g_stSysPara.Language = m_nSaved; }
-
-private:
-    int m_nSaved;
-};
 
 } // namespace
 
