@@ -6,6 +6,7 @@
 
 #include "comm/portmgr.h"
 #include "model/portparastore.h"
+#include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
@@ -45,14 +46,7 @@ public slots:
 
 LINK_SEND_DATA_S ReadOneRegister(quint16 nSN)
 {
-    LINK_SEND_DATA_S stData;
-    stData.nSN = nSN;
-    stData.nAddr = 1;
-    stData.nFuncCode = 3;
-    stData.bNeedResp = 1;
-    stData.nTimeout = 1000;
-    stData.objData = QByteArray::fromHex("00000001");
-    return stData;
+    return UnitRequest(nSN, 3, QByteArray::fromHex("00000001"), 1000);
 }
 
 double OurMasterRate(quint16 nServerPort, quint16 nTransMode, quint16 nWindow, int nCount, int &nFailed)

@@ -3,6 +3,7 @@
 // extracted and checked) with the reply handed in at once.
 
 #include "comm/modbuscodec.h"
+#include "support/linkrecords.h"
 #include "support/memoryport.h"
 
 #include <QCoreApplication>
@@ -17,14 +18,7 @@ void Quiet(QtMsgType, const QMessageLogContext &, const QString &)
 
 LINK_SEND_DATA_S Message(quint8 nFuncCode, const QByteArray &objData)
 {
-    LINK_SEND_DATA_S stData;
-    stData.nAddr = 1;
-    stData.nFuncCode = nFuncCode;
-    stData.bNeedResp = 1;
-    stData.nCRCByteOrder = 1;
-    stData.nTimeout = 60000;
-    stData.objData = objData;
-    return stData;
+    return UnitRequest(0, nFuncCode, objData, 60000);
 }
 
 // The frames of a stream of requests, alternately reads and 10-register writes.

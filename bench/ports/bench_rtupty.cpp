@@ -8,6 +8,7 @@
 
 #include "comm/portcom.h"
 #include "model/portparastore.h"
+#include "support/linkrecords.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
 
@@ -34,15 +35,7 @@ void StoreComPort(const QString &strName)
 
 LINK_SEND_DATA_S ReadOneRegister(quint16 nSN)
 {
-    LINK_SEND_DATA_S stData;
-    stData.nSN = nSN;
-    stData.nAddr = 1;
-    stData.nFuncCode = 3;
-    stData.bNeedResp = 1;
-    stData.nCRCByteOrder = 1;
-    stData.nTimeout = 1000;
-    stData.objData = QByteArray::fromHex("00000001");
-    return stData;
+    return UnitRequest(nSN, 3, QByteArray::fromHex("00000001"), 1000);
 }
 
 bool StartServer(PeerProcess &objServer, const QString &strDevice)

@@ -1,6 +1,11 @@
 #include "netfixture.h"
 
+#include "comm/modbuscodec.h"
+#include "support/linkrecords.h"
+
+#include <QDebug>
 #include <QFile>
+#include <QTest>
 
 int ResultSink::Count(LINK_PROC_ERR_EN enResult) const
 {
@@ -82,22 +87,13 @@ NET_LINK_PARA_S NetChannel(const QString &strName, quint16 nLinkMode, quint16 nT
 LINK_SEND_DATA_S ReadRequest(quint16 nSN, quint8 nFuncCode, quint16 nStart, quint16 nCount, quint32 nTimeout,
                              quint16 nUnit)
 {
-    LINK_SEND_DATA_S stData;
-    stData.nSN = nSN;
-    stData.nAddr = nUnit;
-    stData.nFuncCode = nFuncCode;
-    stData.bNeedResp = 1;
-    stData.nCRCByteOrder = 1;
-    stData.nTimeout = nTimeout;
-    stData.objData.append(char(nStart >> 8)).append(char(nStart & 0xFF));
-    stData.objData.append(char(nCount >> 8)).append(char(nCount & 0xFF));
-    return stData;
+    return UnitRequest(nSN, nFuncCode, BuildReadRequestData(nStart, nCount), nTimeout, nUnit);
 }
 
 LINK_SEND_DATA_S WriteRegisterRequest(quint16 nSN, quint16 nAddr, quint16 nValue, quint32 nTimeout)
 {
-    LINK_SEND_DATA_S stData = ReadRequest(nSN, 6, nAddr, nValue, nTimeout);
-    return stData;
+    // Address and value are laid out like a read's start and quantity.
+    return ReadRequest(nSN, 6, nAddr, nValue, nTimeout);
 }
 
 bool IsListening(quint16 nPort)
@@ -122,7 +118,7 @@ QList<quint16> RegisterValues(const QByteArray &objData)
 {
     QList<quint16> lstValues;
     for (int i = 1; i + 1 < objData.size(); i += 2)
-        lstValues.append(quint16(quint8(objData.at(i)) << 8 | quint8(objData.at(i + 1))));
+        lstValues.append(Field16(objData, i));
     return lstValues;
 }
 
@@ -142,4 +138,17 @@ void PortMgrScope::AddChannel(const NET_LINK_PARA_S &stPara)
     SetNetLinkCfg(stPara);
     if (!lstChannels.contains(stPara.Name))
         lstChannels.append(stPara.Name);
+}
+
+bool PortMgrScope::ConnectMaster(const NET_LINK_PARA_S &stPara, QObject *pSink)
+{
+    AddChannel(stPara);
+    if (!pMgr->RegDevice(stPara.Name, PORT_WORK_MASTER, pSink)) {
+        qWarning().noquote() << "ConnectMaster: registration refused on" << stPara.Name;
+        return false;
+    }
+    if (QTest::qWaitFor([&] { return pMgr->GetPortState(stPara.Name) == PORT_STATE_CONNECTED; }, 5000))
+        return true;
+    qWarning().noquote() << "ConnectMaster:" << stPara.Name << "still in state" << pMgr->GetPortState(stPara.Name);
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "netfixture.h"
 
 #include "app/elapsedclock.h"
+#include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
 #include <QDir>
@@ -48,13 +49,9 @@ void AnswerReads(CPortMgr *pMgr, const QString &strChannel, ResultSink &objSink)
     objSink.fnOnResult = [pMgr, strChannel](const LINK_RECV_DATA_S &stRequest) {
         if (stRequest.nFuncCode != 3 || stRequest.objData.size() != 4)
             return;
-        const quint16 nStart = quint16(quint8(stRequest.objData.at(0)) << 8 | quint8(stRequest.objData.at(1)));
-        const quint16 nCount = quint16(quint8(stRequest.objData.at(2)) << 8 | quint8(stRequest.objData.at(3)));
-        LINK_SEND_DATA_S stAnswer;
-        stAnswer.nSN = stRequest.nSN;
-        stAnswer.nAddr = stRequest.nAddr;
-        stAnswer.nFuncCode = 3;
-        stAnswer.nCRCByteOrder = 1;
+        const quint16 nStart = Field16(stRequest.objData, 0);
+        const quint16 nCount = Field16(stRequest.objData, 2);
+        LINK_SEND_DATA_S stAnswer = AnswerTo(stRequest);
         stAnswer.objData.append(char(nCount * 2));
         for (quint16 i = 0; i < nCount; ++i) {
             const quint16 nValue = quint16(100 + nStart + i);

@@ -2,6 +2,7 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "support/linkrecords.h"
 #include "support/memoryport.h"
 
 #include <QElapsedTimer>
@@ -19,15 +20,7 @@ QByteArray Hex(const char *szHex)
 
 LINK_SEND_DATA_S Request(quint8 nFuncCode, const QByteArray &objData, quint16 nSN = 1, quint32 nTimeout = 100)
 {
-    LINK_SEND_DATA_S stData;
-    stData.nSN = nSN;
-    stData.nAddr = 1;
-    stData.nFuncCode = nFuncCode;
-    stData.bNeedResp = 1;
-    stData.nCRCByteOrder = 1;
-    stData.nTimeout = nTimeout;
-    stData.objData = objData;
-    return stData;
+    return UnitRequest(nSN, nFuncCode, objData, nTimeout);
 }
 
 LINK_SEND_DATA_S ReadHolding(quint16 nSN = 1, quint32 nTimeout = 100)

@@ -6,6 +6,7 @@
 #include "comm/modbuscodec.h"
 #include "comm/portcom.h"
 #include "model/portparastore.h"
+#include "support/linkrecords.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
 
@@ -35,15 +36,7 @@ void StoreComPort(const QString &strName, quint16 nTransMode = 0, quint16 nCharT
 LINK_SEND_DATA_S Request(quint8 nFuncCode, const QByteArray &objData, quint32 nTimeout = 1000)
 {
     static quint16 s_nSN = 0;
-    LINK_SEND_DATA_S stData;
-    stData.nSN = ++s_nSN;
-    stData.nAddr = 1;
-    stData.nFuncCode = nFuncCode;
-    stData.bNeedResp = 1;
-    stData.nCRCByteOrder = 1;
-    stData.nTimeout = nTimeout;
-    stData.objData = objData;
-    return stData;
+    return UnitRequest(++s_nSN, nFuncCode, objData, nTimeout);
 }
 
 // One exchange of the master sequence run against every peer.
@@ -97,13 +90,9 @@ private:
     {
         if (stRequest.nAddr != 1 || stRequest.objData.size() < 4)
             return;
-        const quint16 nStart = quint16(quint8(stRequest.objData.at(0)) << 8 | quint8(stRequest.objData.at(1)));
-        const quint16 nSecond = quint16(quint8(stRequest.objData.at(2)) << 8 | quint8(stRequest.objData.at(3)));
-        LINK_SEND_DATA_S stAnswer;
-        stAnswer.nSN = stRequest.nSN;
-        stAnswer.nAddr = stRequest.nAddr;
-        stAnswer.nFuncCode = stRequest.nFuncCode;
-        stAnswer.nCRCByteOrder = 1;
+        const quint16 nStart = Field16(stRequest.objData, 0);
+        const quint16 nSecond = Field16(stRequest.objData, 2);
+        LINK_SEND_DATA_S stAnswer = AnswerTo(stRequest);
         const bool bSingle = stRequest.nFuncCode == 5 || stRequest.nFuncCode == 6;
         const int nCount = bSingle ? 1 : nSecond;
         const bool bBits = stRequest.nFuncCode == 1 || stRequest.nFuncCode == 5 || stRequest.nFuncCode == 15;
@@ -137,7 +126,7 @@ private:
             m_objCoils[nStart] = objData.at(2) != 0;
             return objData.left(4);
         case 6:
-            m_objRegs[nStart] = quint16(quint8(objData.at(2)) << 8 | quint8(objData.at(3)));
+            m_objRegs[nStart] = Field16(objData, 2);
             return objData.left(4);
         case 15:
         case 16:
@@ -145,7 +134,7 @@ private:
                 if (bBits)
                     m_objCoils[nStart + i] = (quint8(objData.at(5 + i / 8)) >> (i % 8)) & 1;
                 else
-                    m_objRegs[nStart + i] = quint16(quint8(objData.at(5 + 2 * i)) << 8 | quint8(objData.at(6 + 2 * i)));
+                    m_objRegs[nStart + i] = Field16(objData, 5 + 2 * i);
             }
             return objData.left(4);
         default:
