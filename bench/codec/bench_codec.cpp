@@ -4,11 +4,11 @@
 //
 // Usage: bench_codec [seconds per figure, default 0.5]
 
+#include "bench/benchrate.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -20,23 +20,9 @@ namespace {
 double g_fSeconds = 0.5;
 volatile quint32 g_nSink = 0;
 
-// Runs the body in batches, doubled while a batch takes under a millisecond,
-// until the time budget is spent; returns calls per second.
 double Rate(const std::function<void()> &fnBody)
 {
-    QElapsedTimer objTimer;
-    objTimer.start();
-    qint64 nCalls = 0;
-    qint64 nBatch = 16;
-    while (objTimer.nsecsElapsed() < qint64(g_fSeconds * 1e9)) {
-        const qint64 nStart = objTimer.nsecsElapsed();
-        for (qint64 i = 0; i < nBatch; ++i)
-            fnBody();
-        nCalls += nBatch;
-        if (objTimer.nsecsElapsed() - nStart < 1000000)
-            nBatch *= 2;
-    }
-    return double(nCalls) / (double(objTimer.nsecsElapsed()) / 1e9);
+    return CallRate(fnBody, g_fSeconds);
 }
 
 // pymodbus's computeCRC over a frame of nBytes, in calls per second; 0 when

@@ -5,6 +5,7 @@
 //
 // Usage: bench_store [seconds per figure, default 0.5]
 
+#include "bench/benchrate.h"
 #include "device/realvaluestore.h"
 #include "model/projectstore.h"
 
@@ -25,22 +26,9 @@ constexpr int BIG_LIST_POINTS = 10000;
 double g_fSeconds = 0.5;
 volatile int g_nSink = 0;
 
-// Runs the body in batches until the time budget is spent; calls per second.
 double Rate(const std::function<void()> &fnBody)
 {
-    QElapsedTimer objTimer;
-    objTimer.start();
-    qint64 nCalls = 0;
-    qint64 nBatch = 1;
-    while (objTimer.nsecsElapsed() < qint64(g_fSeconds * 1e9)) {
-        const qint64 nStart = objTimer.nsecsElapsed();
-        for (qint64 i = 0; i < nBatch; ++i)
-            fnBody();
-        nCalls += nBatch;
-        if (objTimer.nsecsElapsed() - nStart < 1000000)
-            nBatch *= 2;
-    }
-    return double(nCalls) / (double(objTimer.nsecsElapsed()) / 1e9);
+    return CallRate(fnBody, g_fSeconds);
 }
 
 struct MIX_RESULT_S
