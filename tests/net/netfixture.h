@@ -84,6 +84,10 @@ public:
     ~PortMgrScope();
     CPortMgr *Mgr() const { return pMgr; }
     void AddChannel(const NET_LINK_PARA_S &stPara);
+    // Adds the channel, registers the sink on it as a master device and
+    // waits up to 5 s for the channel to connect; false, with a warning that
+    // says which step failed, otherwise.
+    bool ConnectMaster(const NET_LINK_PARA_S &stPara, QObject *pSink);
 
 private:
     CPortMgr *pMgr;

@@ -123,9 +123,7 @@ void TestNetMaster::masterTalksToIndependentServers()
     ResultSink objSink;
     NET_LINK_PARA_S stPara = NetChannel(CHANNEL, bUdp ? 2 : 0, quint16(nTransMode), bUdp ? peers::FreeUdpPort() : 0, nPort);
     stPara.CharType = quint16(nCharType);
-    objScope.AddChannel(stPara);
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
 
     RunBatch(objScope.Mgr(), objSink,
              {ReadRequest(1, 3, 0, 4), ReadRequest(2, 4, 2, 2), WriteRegisterRequest(3, 5, 1234),
@@ -192,9 +190,7 @@ void TestNetMaster::asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder()
     NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, objServer.Port());
     stPara.MaxAsynNum = quint16(nWindow);
     stPara.mintv = quint32(nMinInterval);
-    objScope.AddChannel(stPara);
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
 
     QList<LINK_SEND_DATA_S> lstBatch;
     for (int i = 0; i < nRequests; ++i)
@@ -241,9 +237,7 @@ void TestNetMaster::strayRepliesAreLoggedAndTricklingReplyIsKept()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    objScope.AddChannel(NetChannel(CHANNEL, 0, quint16(nTransMode), 0, objServer.Port()));
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(NetChannel(CHANNEL, 0, quint16(nTransMode), 0, objServer.Port()), &objSink));
 
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(7, 3, 7, 1, 3000)});
     QCOMPARE(objSink.lstResults.first().enResult, LINK_RECV_OK);
@@ -276,9 +270,7 @@ void TestNetMaster::unansweredRequestsAreResentThenTimedOut()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    objScope.AddChannel(NetChannel(CHANNEL, 0, quint16(nTransMode), 0, objServer.Port()));
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(NetChannel(CHANNEL, 0, quint16(nTransMode), 0, objServer.Port()), &objSink));
 
     LINK_SEND_DATA_S stFirst = ReadRequest(1, 3, 1, 1, 300);
     LINK_SEND_DATA_S stSecond = ReadRequest(2, 3, 2, 1, 300);
@@ -313,9 +305,7 @@ void TestNetMaster::peerClosingMidFrameIsReportedAndLinkReturns()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    objScope.AddChannel(NetChannel(CHANNEL, 0, 2, 0, objServer.Port()));
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(NetChannel(CHANNEL, 0, 2, 0, objServer.Port()), &objSink));
 
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(1, 3, 1, 1, 500)});
     QCOMPARE(objSink.lstResults.first().enResult, LINK_RECV_TIMEOUT);
@@ -474,9 +464,7 @@ void TestNetMaster::sessionKeyIsSentOnConnectAndNeverLogged()
         ResultSink objSink;
         NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 2, 0, objServer.Port());
         stPara.SessionKey = strKey;
-        objScope.AddChannel(stPara);
-        QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-        QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+        QVERIFY(objScope.ConnectMaster(stPara, &objSink));
         if (objSent.isEmpty())
             QTest::qWait(200);
         QTRY_COMPARE(objServer.objReceived, objSent);
@@ -507,9 +495,7 @@ void TestNetMaster::udpTakesRepliesOnlyFromItsPeer()
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
     const quint16 nLocalPort = peers::FreeUdpPort();
-    objScope.AddChannel(NetChannel(CHANNEL, 2, 2, nLocalPort, objPeer.localPort()));
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(NetChannel(CHANNEL, 2, 2, nLocalPort, objPeer.localPort()), &objSink));
 
     const QByteArray objFake = ScriptedServer::Frame(5, 0, 1, QByteArray::fromHex("0302 03e7"));
     const QByteArray objReal = ScriptedServer::Frame(5, 0, 1, QByteArray::fromHex("0302 0005"));
@@ -542,9 +528,7 @@ void TestNetMaster::udpWithHostNameFailsEverySend()
     ResultSink objSink;
     NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 2, 2, peers::FreeUdpPort(), peers::FreeUdpPort());
     stPara.DesIP = "localhost";
-    objScope.AddChannel(stPara);
-    QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
-    QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
 
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(1, 3, 0, 1)});
     QCOMPARE(objSink.lstResults.first().enResult, LINK_SEND_FAILED);

@@ -96,6 +96,16 @@ public:
     using CDeviceSlave::objFwdReqList;
 };
 
+// Binds the slave to another device: 1 gateway, 2 merged address space.
+void BindSlave(quint32 nSlaveID, quint16 nBindMode, quint32 nBoundID)
+{
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = nBindMode;
+    stCfg.BindDeviceID = nBoundID;
+    SetDeviceCfg(stCfg);
+}
+
 QDateTime s_objClock;
 QDateTime FixedClock()
 {
@@ -495,11 +505,7 @@ void TestDeviceSlave::gatewayForwardsAndRelaysAnswers()
     auto *pBound = new BoundDevice(nMasterID);
     AddDeviceObj(pBound);
     const quint32 nSlaveID = AddSlave("COM1", 1);
-    DEVICE_PARA_S stCfg;
-    GetDeviceCfg(nSlaveID, stCfg);
-    stCfg.BindMode = 1;
-    stCfg.BindDeviceID = nMasterID;
-    SetDeviceCfg(stCfg);
+    BindSlave(nSlaveID, 1, nMasterID);
     SlaveUnderTest objSlave(nSlaveID);
 
     // Forwarded whatever the function code, and unanswered until relayed.
@@ -532,11 +538,7 @@ void TestDeviceSlave::gatewayRefusalAndMissingBoundDevice()
 {
     const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
     const quint32 nSlaveID = AddSlave("COM1", 1);
-    DEVICE_PARA_S stCfg;
-    GetDeviceCfg(nSlaveID, stCfg);
-    stCfg.BindMode = 1;
-    stCfg.BindDeviceID = nMasterID;
-    SetDeviceCfg(stCfg);
+    BindSlave(nSlaveID, 1, nMasterID);
     SlaveUnderTest objSlave(nSlaveID);
 
     QCOMPARE(Ask(objSlave, 3, "00000002"), QString("none"));
@@ -552,11 +554,7 @@ void TestDeviceSlave::gatewayForgetsRequestsAfterFiveSeconds()
     const quint32 nMasterID = storefixture::SeedDevices("M COM2 1").at(0);
     AddDeviceObj(new BoundDevice(nMasterID));
     const quint32 nSlaveID = AddSlave("COM1", 1);
-    DEVICE_PARA_S stCfg;
-    GetDeviceCfg(nSlaveID, stCfg);
-    stCfg.BindMode = 1;
-    stCfg.BindDeviceID = nMasterID;
-    SetDeviceCfg(stCfg);
+    BindSlave(nSlaveID, 1, nMasterID);
     SlaveUnderTest objSlave(nSlaveID);
     Ask(objSlave, 3, "00000001");
     Ask(objSlave, 3, "00010001");
@@ -584,11 +582,7 @@ void TestDeviceSlave::mergedAddressSpaceReadsAndWritesBoundDevice()
     Store()->SetValue(nMasterID, lstBoundIDs.at(1), "999");
     const quint32 nSlaveID = AddSlave("COM1", 1);
     const quint32 nOwnID = storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "4")}).at(0);
-    DEVICE_PARA_S stCfg;
-    GetDeviceCfg(nSlaveID, stCfg);
-    stCfg.BindMode = 2;
-    stCfg.BindDeviceID = nMasterID;
-    SetDeviceCfg(stCfg);
+    BindSlave(nSlaveID, 2, nMasterID);
     CDeviceSlave objSlave(nSlaveID);
     QSignalSpy objData(&objSlave, &CDeviceBase::siRefreshDeviceData);
 
