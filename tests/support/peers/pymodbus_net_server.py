@@ -3,33 +3,23 @@
 
     pymodbus_net_server.py --port N [--udp] [--framer socket|rtu|ascii] [--unit N]
 
-Serves the same data as pymodbus_serial_server.py: 64 coils, discrete
-inputs, holding and input registers (addresses from 0); holding register i
-starts at 10 * i, input register i at 1000 + i, discrete input i at i % 2.
-Over TCP the framer may be RTU or ASCII as well as the Modbus TCP one.
+Serves the data of pymodbus_testdata.py. Over TCP the framer may be RTU or ASCII as well as the Modbus TCP one.
 Prints READY once it listens.
 """
 import argparse
 import asyncio
 import logging
 
-from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
 from pymodbus.server.async_io import ModbusTcpServer, ModbusUdpServer
 from pymodbus.transaction import ModbusAsciiFramer, ModbusRtuFramer, ModbusSocketFramer
 
-AREA_SIZE = 64
+from pymodbus_testdata import server_context
+
 FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
 
 
 async def serve(args):
-    slave = ModbusSlaveContext(
-        co=ModbusSequentialDataBlock(0, [0] * AREA_SIZE),
-        di=ModbusSequentialDataBlock(0, [i % 2 for i in range(AREA_SIZE)]),
-        hr=ModbusSequentialDataBlock(0, [10 * i for i in range(AREA_SIZE)]),
-        ir=ModbusSequentialDataBlock(0, [1000 + i for i in range(AREA_SIZE)]),
-        zero_mode=True,
-    )
-    context = ModbusServerContext(slaves={args.unit: slave}, single=False)
+    context = server_context(args.unit)
     address = ("127.0.0.1", args.port)
     framer = FRAMERS[args.framer]
     if args.udp:
