@@ -93,13 +93,7 @@ QString CDeviceMaster::SendReadRequests(const QList<quint32> &lstDataIDs, int nR
         return GetMsgText(MSG_DEVICE_NOT_RUNNING);
     if (stDevicePara.IsBCDevice != 0)
         return GetMsgText(MSG_BROADCAST_NO_READ);
-    QList<MASTER_REQ_DATA_S> lstReqs = Planner().BuildReadReqs(lstDataIDs);
-    if (lstReqs.isEmpty())
-        return GetMsgText(MSG_PARAMETERS_EXCEPTION);
-    for (MASTER_REQ_DATA_S &stReq : lstReqs)
-        stReq.nReqKind = nReqKind;
-    SendRequests(lstReqs, bFront);
-    return QLatin1String(RESULT_OK);
+    return SendPlanned(Planner().BuildReadReqs(lstDataIDs), nReqKind, bFront);
 }
 
 void CDeviceMaster::StartCycleRead()
@@ -410,14 +404,8 @@ QString CDeviceMaster::SendWriteRequests(const DTL_DATA_VALUE &objValues)
     // a port that is not connected would drop them unanswered.
     if (!IsRunning() || !HasChannel())
         return GetMsgText(MSG_DEVICE_NOT_RUNNING);
-    QList<MASTER_REQ_DATA_S> lstReqs = Planner().BuildWriteReqs(objValues);
-    if (lstReqs.isEmpty())
-        return GetMsgText(MSG_PARAMETERS_EXCEPTION);
-    for (MASTER_REQ_DATA_S &stReq : lstReqs)
-        stReq.nReqKind = REQ_KIND_WRITE;
     // Writes overtake waiting polls.
-    SendRequests(lstReqs, true);
-    return QLatin1String(RESULT_OK);
+    return SendPlanned(Planner().BuildWriteReqs(objValues), REQ_KIND_WRITE, true);
 }
 
 void CDeviceMaster::SendDeviceCmds(bool bRepeat)
@@ -566,6 +554,16 @@ void CDeviceMaster::SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool b
 {
     objReqList += lstReqs;
     CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), bFront);
+}
+
+QString CDeviceMaster::SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, bool bFront)
+{
+    if (lstReqs.isEmpty())
+        return GetMsgText(MSG_PARAMETERS_EXCEPTION);
+    for (MASTER_REQ_DATA_S &stReq : lstReqs)
+        stReq.nReqKind = nReqKind;
+    SendRequests(lstReqs, bFront);
+    return QLatin1String(RESULT_OK);
 }
 
 void CDeviceMaster::Resend(const QList<int> &lstIndexes)

@@ -85,6 +85,9 @@ private:
     int FindRequest(quint16 nSN) const;
     // Queues the requests on the first channel and keeps them pending.
     void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront);
+    // Sends planned requests as requests of the kind: "OK", or the message
+    // that the points gave no request.
+    QString SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, bool bFront);
     // Hands the pending requests at the indexes to the port again, each with
     // a new serial number.
     void Resend(const QList<int> &lstIndexes);
