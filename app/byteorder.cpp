@@ -160,6 +160,17 @@ QByteArray HexStrToByteArray(const QString &strHex)
     return QByteArray::fromHex(objDigits);
 }
 
+int HexDigitValue(ushort nChar)
+{
+    if (nChar >= '0' && nChar <= '9')
+        return nChar - '0';
+    if (nChar >= 'a' && nChar <= 'f')
+        return nChar - 'a' + 10;
+    if (nChar >= 'A' && nChar <= 'F')
+        return nChar - 'A' + 10;
+    return -1;
+}
+
 QString UShortToCharText(quint16 nValue)
 {
     return ValueToCharText(nValue, 2);

@@ -50,6 +50,8 @@ QString ByteArrayToHexStr(const QByteArray &objBytes);
 // Tolerant parser of typed hex: drops "0x" prefixes and every non-hex character,
 // and pads an odd digit count with a leading 0.
 QByteArray HexStrToByteArray(const QString &strHex);
+// 0 to 15 for a hex digit of either case, -1 for any other character.
+int HexDigitValue(ushort nChar);
 
 // The bytes of a value as Latin-1 characters, most significant first; zero
 // bytes stay in the text as U+0000.

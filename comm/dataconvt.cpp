@@ -669,18 +669,6 @@ QByteArray ConvertDataFromBinaryString(const DEVICE_DATA_PARA_S &stData, const Q
     return PlaceRawValue(stData, Int128(nValue), nWidth, false);
 }
 
-int HexDigitValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // Exactly two hex digits per byte of the point; spaces are ignored.
 QByteArray ConvertDataFromHexBytesString(const DEVICE_DATA_PARA_S &stData, const QString &strValue)
 {
@@ -692,8 +680,8 @@ QByteArray ConvertDataFromHexBytesString(const DEVICE_DATA_PARA_S &stData, const
         return QByteArray();
     QByteArray objBytes(strDigits.size() / 2, '\0');
     for (int i = 0; i < objBytes.size(); ++i) {
-        const int nHigh = HexDigitValue(strDigits[2 * i]);
-        const int nLow = HexDigitValue(strDigits[2 * i + 1]);
+        const int nHigh = HexDigitValue(strDigits.at(2 * i).unicode());
+        const int nLow = HexDigitValue(strDigits.at(2 * i + 1).unicode());
         if (nHigh < 0 || nLow < 0)
             return QByteArray();
         objBytes[i] = char(nHigh * 16 + nLow);

@@ -1,21 +1,11 @@
 #include "comm/portmodbus.h"
 
+#include "app/byteorder.h"
 #include "comm/modbuscodec.h"
 
 #include <QTimer>
 
 namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes of an ASCII frame's text; false unless every character is a hex
 // digit and there are at least 3 bytes (unit, function code, LRC).
@@ -25,8 +15,8 @@ bool DecodeAsciiText(const QByteArray &objText, QByteArray &objBytes)
         return false;
     objBytes.resize(objText.size() / 2);
     for (int i = 0; i < objBytes.size(); ++i) {
-        const int nHigh = HexDigitValue(objText.at(2 * i));
-        const int nLow = HexDigitValue(objText.at(2 * i + 1));
+        const int nHigh = HexDigitValue(quint8(objText.at(2 * i)));
+        const int nLow = HexDigitValue(quint8(objText.at(2 * i + 1)));
         if (nHigh < 0 || nLow < 0) {
             objBytes.clear();
             return false;
