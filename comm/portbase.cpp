@@ -236,8 +236,7 @@ void CPortBase::OnRespTimeout()
         // that timed out is not reported to the devices.
         LINK_SEND_DATA_S stResend = stContext;
         --stResend.nResendCount;
-        RequeueFront(stResend);
-        emit siPortProc();
+        AddSendData({stResend}, true);
         return;
     }
     emit siRecvData(strPortName, stResult);
@@ -308,20 +307,6 @@ void CPortBase::ClearSendQueue()
     QList<LINK_SEND_DATA_S> objDropped;
     QMutexLocker objLock(&objQueueMutex);
     objDropped.swap(objSendQueue);
-}
-
-void CPortBase::RequeueFront(const LINK_SEND_DATA_S &stData)
-{
-    bool bRefused = false;
-    {
-        QMutexLocker objLock(&objQueueMutex);
-        if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE)
-            bRefused = true;
-        else
-            objSendQueue.prepend(stData);
-    }
-    if (bRefused)
-        qDebug().noquote() << "Biger Quen Size!";
 }
 
 bool CPortBase::DropUnlessConnected()

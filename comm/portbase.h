@@ -127,8 +127,6 @@ protected:
     void DiscardRecvBuffer(quint16 nAddr = 0);
     // A result for the request without reply data, stamped now.
     static LINK_RECV_DATA_S ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_ERR_EN enResult);
-    // Puts one request back at the head of the queue, within the queue limit.
-    void RequeueFront(const LINK_SEND_DATA_S &stData);
     static qint64 NowMSecs();
 
     QString strPortName;
