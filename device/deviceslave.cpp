@@ -369,10 +369,11 @@ void CDeviceSlave::AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S
         if (!bCounted)
             continue;
         bAnyCounted = true;
-        if (stItem.nDeviceID == nDeviceID)
-            ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime,
-                           bBits ? strValue.toUInt() : data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue),
-                           stReport);
+        if (stItem.nDeviceID != nDeviceID)
+            continue;
+        const double fCurve =
+            bBits ? strValue.toUInt() : data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue);
+        ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, fCurve, stReport);
     }
     if (!bAnyCounted) {
         SendException(strPortName, stReq, EXC_ILLEGAL_VALUE);
