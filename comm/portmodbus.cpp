@@ -196,10 +196,12 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
         } else if (stResult.nFuncCode == stPending.nFuncCode) {
             stResult.enResult = LINK_RECV_OK;
             stResult.objData = objPdu.mid(2, objPdu.size() - 2 - nCheckSize);
-        } else if (int(stResult.nFuncCode) == int(stPending.nFuncCode) + 0x80) {
+        } else if (int(stResult.nFuncCode) == int(stPending.nFuncCode) + 0x80
+                   && objPdu.size() - 2 - nCheckSize >= 1) {
             stResult.enResult = LINK_RECV_ERR_REPLY;
             stResult.objData = objPdu.mid(2, 1);
         } else {
+            // Also an exception form without its code byte: the check sum is no exception code.
             stResult.enResult = LINK_RECV_FRAME_ERR;
         }
     }

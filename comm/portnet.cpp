@@ -155,7 +155,8 @@ void CPortNet::ParseAsyncReplies()
                 if (stFrame.nFuncCode == stPending.nFuncCode) {
                     stResult.enResult = LINK_RECV_OK;
                     stResult.objData = stFrame.objData;
-                } else if (int(stFrame.nFuncCode) == int(stPending.nFuncCode) + 0x80) {
+                } else if (int(stFrame.nFuncCode) == int(stPending.nFuncCode) + 0x80
+                           && !stFrame.objData.isEmpty()) {
                     stResult.enResult = LINK_RECV_ERR_REPLY;
                     stResult.objData = stFrame.objData.left(1);
                 } else {

@@ -62,6 +62,8 @@ private slots:
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder();
     void strayRepliesAreLoggedAndTricklingReplyIsKept_data();
     void strayRepliesAreLoggedAndTricklingReplyIsKept();
+    void exceptionWithoutItsCodeIsAFrameError_data();
+    void exceptionWithoutItsCodeIsAFrameError();
     void unansweredRequestsAreResentThenTimedOut_data();
     void unansweredRequestsAreResentThenTimedOut();
     void peerClosingMidFrameIsReportedAndLinkReturns();
@@ -245,6 +247,30 @@ void TestNetMaster::strayRepliesAreLoggedAndTricklingReplyIsKept()
     QTRY_COMPARE(objLog.Kinds(), QList<int>({LINK_SEND_OK, LINK_RECV_SN_ERR, LINK_RECV_PROTOCOL_ERR,
                                              LINK_RECV_FRAME_ERR, LINK_RECV_OK}));
     QCOMPARE(objLog.lstFrames.at(3).objBytes, QByteArray::fromHex("0007 0000 ffff 0103"));
+}
+
+void TestNetMaster::exceptionWithoutItsCodeIsAFrameError_data()
+{
+    strayRepliesAreLoggedAndTricklingReplyIsKept_data();
+}
+
+void TestNetMaster::exceptionWithoutItsCodeIsAFrameError()
+{
+    QFETCH(int, nTransMode);
+
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        objServer.WriteRaw(ScriptedServer::Frame(stRequest.nTid, 0, 1, QByteArray::fromHex("83")));
+    };
+
+    PortMgrScope objScope;
+    ResultSink objSink;
+    QVERIFY(objScope.ConnectMaster(NetChannel(CHANNEL, 0, quint16(nTransMode), 0, objServer.Port()), &objSink));
+
+    RunBatch(objScope.Mgr(), objSink, {ReadRequest(7, 3, 7, 1, 3000)});
+    QCOMPARE(objSink.lstResults.first().enResult, LINK_RECV_FRAME_ERR);
+    QVERIFY(objSink.lstResults.first().objData.isEmpty());
 }
 
 void TestNetMaster::unansweredRequestsAreResentThenTimedOut_data()

@@ -303,6 +303,8 @@ void TestPorts::masterRepliesAreExtractedAndChecked_data()
                                      << QList<int>{1, 7};
     QTest::newRow("ASCII exception") << quint16(1) << QList<QByteArray>{":0183027A\r\n"} << 4 << Hex("02")
                                      << QList<int>{1, 4};
+    QTest::newRow("ASCII exception without its code") << quint16(1) << QList<QByteArray>{":01837C\r\n"} << 6
+                                                      << QByteArray() << QList<int>{1, 6};
     QTest::newRow("ASCII junk then reply") << quint16(1) << QList<QByteArray>{"xx:010302002AD0\r\n"} << 2
                                            << Hex("02002A") << QList<int>{1, 6, 2};
     QTest::newRow("ASCII cut-short frame then reply") << quint16(1)
@@ -317,6 +319,8 @@ void TestPorts::masterRepliesAreExtractedAndChecked_data()
                                 << Hex("02002A") << QList<int>{1, 2};
     QTest::newRow("MBAP exception") << quint16(2) << QList<QByteArray>{Hex("000100000003018302")} << 4 << Hex("02")
                                     << QList<int>{1, 4};
+    QTest::newRow("MBAP exception without its code") << quint16(2) << QList<QByteArray>{Hex("0001000000020183")} << 6
+                                                     << QByteArray() << QList<int>{1, 6};
     QTest::newRow("MBAP other transaction, then the reply") << quint16(2)
                                                             << QList<QByteArray>{Hex("00090000000501030200FF")
                                                                                  + Hex("0001000000050103020033")}
