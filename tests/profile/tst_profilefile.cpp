@@ -5,6 +5,7 @@
 #include "model/storecontainers.h"
 #include "model/xmlbuffer.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -283,8 +284,16 @@ void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
             break;
         }
     }
+    // None installed: compile one for this test from the locale sources.
+    QTemporaryDir objLocales;
+    if (!szUsed && QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", objLocales.filePath("de_DE.UTF-8")}) == 0) {
+        qputenv("LOCPATH", QFile::encodeName(objLocales.path()));
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            szUsed = "de_DE.UTF-8";
+    }
     if (!szUsed)
-        QSKIP("no locale with a decimal comma is installed");
+        QSKIP("no locale with a decimal comma is installed or can be compiled");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
 
     BuildFullProject();
     const QByteArray baDoc = BuiltProfile();
@@ -293,6 +302,7 @@ void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
     ClearProjectCfg();
     const QString strResult = ImportProfile(strPath);
     std::setlocale(LC_NUMERIC, baOld.constData());
+    qunsetenv("LOCPATH");
     QCOMPARE(strResult, QStringLiteral("OK"));
     QVERIFY(baDoc.contains("Gain=\"0.10000000000000001\""));
     QCOMPARE(BuiltProfile(), baDoc);
@@ -596,14 +606,23 @@ void TestProfileFile::failedSaveReportsFalseAndKeepsTheOldFile()
     QVERIFY(!SaveProfileToFile(Path("no-such-folder/p.kel")));
     QVERIFY(!SaveProfileToFile(m_objDir.path()));
 
-    if (::geteuid() == 0)
-        QSKIP("file permissions do not stop the superuser");
+    // A folder nobody may write into: permissions do not stop the superuser
+    // (CI runs as root), the immutable attribute does.
     QTemporaryDir objReadOnly;
     const QString strPath = objReadOnly.filePath("kept.kel");
     QVERIFY(WriteAll(strPath, "old content"));
-    QVERIFY(QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot) {
+        if (QProcess::execute("chattr", {"+i", objReadOnly.path()}) != 0)
+            QSKIP("chattr cannot make the folder immutable here");
+    } else {
+        QVERIFY(QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
     const bool bSaved = SaveProfileToFile(strPath);
-    QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (bRoot)
+        QProcess::execute("chattr", {"-i", objReadOnly.path()});
+    else
+        QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!bSaved);
     QCOMPARE(ReadAll(strPath), QByteArray("old content"));
 }
