@@ -1,6 +1,7 @@
 #include "comm/dataconvt.h"
 
 #include "app/byteorder.h"
+#include "app/utility.h"
 #include "comm/modbuscodec.h"
 
 #include <QDateTime>
@@ -315,7 +316,7 @@ QString EpochToTimeText(const DEVICE_DATA_PARA_S &stData, const QByteArray &objB
     if (stData.Size != 2 || objBytes.size() != 4)
         return s_strError;
     const quint32 nSecs = BytesToUInt32(objBytes, stData.ByteOder, stData.WordOder);
-    return QDateTime::fromSecsSinceEpoch(nSecs).toString(s_strTimeFormat);
+    return SecsToTimeText(nSecs, Qt::LocalTime);
 }
 
 // The label of the value the DEC display shows.
