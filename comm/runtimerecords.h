@@ -142,8 +142,9 @@ enum : int {
     CTRL_CMD_REPORT_VALUES = 16,
 };
 
-// Result texts of reads and writes that are not message-table texts.
-inline constexpr char RESULT_OK[] = "OK";
+// Result texts of reads and writes that are not message-table texts
+// (RESULT_OK, shared with the store and the profile commands, is beside the
+// configuration records).
 inline constexpr char RESULT_EMPTY_DATA[] = "EMPTYDATA";
 inline constexpr char RESULT_WRITE_DATA_ERR[] = "WriteDataErr";
 inline constexpr char RESULT_ILLEGAL_DATA[] = "ILGL DATA";

@@ -69,6 +69,9 @@ enum : quint16 {
 // The pseudo-channel of host devices; no port object exists for it.
 inline constexpr char HOST_PORT_NAME[] = "HOST";
 
+// The answer of every store, profile and device operation that succeeded.
+inline constexpr char RESULT_OK[] = "OK";
+
 // One device of the project.
 struct DEVICE_PARA_S
 {

@@ -18,11 +18,6 @@ namespace {
 
 constexpr quint16 MAX_UNIT = 255;
 
-QString OkText()
-{
-    return QStringLiteral("OK");
-}
-
 QString Msg(int nMsgID)
 {
     return GetMsgText(nMsgID);
@@ -168,13 +163,13 @@ QString AddDeviceCfgs(const QStringList &lstPorts, QList<quint32> &lstNewIDs,
     }
     if (bSkipped && !bAdded)
         return Msg(327);
-    return OkText();
+    return QString(RESULT_OK);
 }
 
 QString AddHostDeviceCfg(const QString &strName, quint32 &nNewID)
 {
     nNewID = AppendDevice(NewDeviceRecord(strName, {HOST_PORT_NAME}, DEV_TYPE_HOST, 0));
-    return OkText();
+    return QString(RESULT_OK);
 }
 
 QString ModifyDeviceCfg(const DEVICE_PARA_S &stCfg)
@@ -190,7 +185,7 @@ QString ModifyDeviceCfg(const DEVICE_PARA_S &stCfg)
     stStored.Addr = 0;
     stStored.AddrUIMode = 0;
     SetDeviceCfg(stStored);
-    return OkText();
+    return QString(RESULT_OK);
 }
 
 QString ModifyModbusDeviceCfg(const DEVICE_PARA_S &stCfg)
@@ -242,7 +237,7 @@ QString ModifyModbusDeviceCfg(const DEVICE_PARA_S &stCfg)
     stStored.BindDeviceID = stCfg.BindDeviceID;
     stStored.PORTS = stCfg.PORTS;
     SetDeviceCfg(stStored);
-    return OkText();
+    return QString(RESULT_OK);
 }
 
 void SetDeviceAdvCfg(const DEVICE_PARA_S &stCfg)

@@ -90,7 +90,7 @@ QString ExportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath, cons
         qDebug().noquote() << "Save File Failed: " + strPath << objFile.errorString();
         return GetMsgText(338);
     }
-    return QStringLiteral("OK");
+    return QString(RESULT_OK);
 }
 
 bool ExportDeviceTemplateData(quint32 nDeviceID, const TMPL_ATTACH_S &stAttach, QByteArray &baData)
@@ -124,7 +124,7 @@ QString ImportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath)
     switch (LoadTemplate(nDeviceID, baData, stTmpl)) {
     case TMPL_LOAD_EN::Ok:
         ApplyTemplate(nDeviceID, stTmpl);
-        return QStringLiteral("OK");
+        return QString(RESULT_OK);
     case TMPL_LOAD_EN::UnknownDevice:
         return GetMsgText(339);
     case TMPL_LOAD_EN::TooLarge:
@@ -163,5 +163,5 @@ QString ImportDeviceCfgNode(quint32 nDeviceID, const pugi::xml_node &objDevice)
         SetDeviceCfg(stTmplCfg);
     }
     ReadDeviceDataCfgs(nDeviceID, objDevice.child("DATA_LIST"));
-    return QStringLiteral("OK");
+    return QString(RESULT_OK);
 }

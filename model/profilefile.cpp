@@ -156,7 +156,7 @@ QString ImportProfile(const QString &strPath)
         ReadSysData(objNode);
 
     qDebug().noquote() << "Import Profile:" << strPath;
-    return QStringLiteral("OK");
+    return QString(RESULT_OK);
 }
 
 QString CreateNewProfile(const QString &strPath)
@@ -166,7 +166,7 @@ QString CreateNewProfile(const QString &strPath)
     if (!OpenForSaving(objFile))
         return GetMsgText(338);
     ClearProjectCfg();
-    return WriteProfileToFile(objFile) ? QStringLiteral("OK") : GetMsgText(338);
+    return WriteProfileToFile(objFile) ? QString(RESULT_OK) : GetMsgText(338);
 }
 
 bool SaveProfileToFile(const QString &strPath)
