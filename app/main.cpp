@@ -2,6 +2,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/platform/executabledir.h"
+#include "app/platform/applook.h"
 #include "app/platform/mynativeeventfilter.h"
 #include "app/platform/quitsignalnotifier.h"
 #include "app/restart.h"
@@ -19,7 +20,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QTextCodec>
 
 #include <atomic>
@@ -63,15 +63,6 @@ void SelectLocaleCodec()
     qDebug("Codec For Locale: %s", QTextCodec::codecForLocale()->name().constData());
 }
 
-void LoadStyleSheet(QApplication &objApp)
-{
-    QFile objFile(":/qss/Korvant");
-    QString strStyle;
-    if (objFile.open(QIODevice::ReadOnly))
-        strStyle = QString::fromUtf8(objFile.readAll());
-    objApp.setStyleSheet(strStyle);
-}
-
 // The first positional argument naming a profile (".kel" anywhere in it,
 // case-sensitive); empty when there is none.
 QString ProfileArgument(const QCommandLineParser &objParser)
@@ -104,16 +95,14 @@ int main(int argc, char *argv[])
     QDir().mkpath(GetDataPath() + "/db_file");
     QDir().mkpath(strAppDir + "/log_file");
 
-    QFont objFont;
-    objFont.setFamily(g_stSysPara.fontfmly);
-    objFont.setPixelSize(int(g_stSysPara.fontsize));
-    QApplication::setFont(objFont);
+    InstallFontSubstitutes();
+    ApplyApplicationFont();
 
     SetLogAppDir(strAppDir);
     qInstallMessageHandler(LogMessageHandler);
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
-    LoadStyleSheet(objApp);
+    LoadAppStyleSheet();
 
     QCommandLineParser objParser;
     objParser.process(objApp);
@@ -131,7 +120,7 @@ int main(int argc, char *argv[])
     CDeviceAgent::GetInstance();
 
     auto pMainWidget = std::make_unique<CWTMainWidget>();
-    QApplication::setFont(objFont);
+    ApplyApplicationFont();
     pMainWidget->raise();
     pMainWidget->activateWindow();
     pMainWidget->slRunModeChanged();

@@ -1,6 +1,7 @@
 #include "app/msgbox.h"
 
 #include "app/msgtable.h"
+#include "app/prompt.h"
 #include "app/platform/snackbar.h"
 
 #include <QDebug>
@@ -29,6 +30,9 @@ void PrepareQuestion(QMessageBox &objBox, const QString &strText)
 
 void ShowMsgBox(const QString &strText)
 {
+    PROMPT_ANSWER_S stAnswer;
+    if (AskResponder({PROMPT_MSG_BOX, strText, QString(), QString(), nullptr}, stAnswer))
+        return;
     QMessageBox objBox(QMessageBox::Critical, QString(), strText, QMessageBox::Ok);
     objBox.setStyleSheet("QLabel {min-height:48px;}");
     objBox.setDefaultButton(QMessageBox::Ok);
@@ -38,6 +42,9 @@ void ShowMsgBox(const QString &strText)
 
 bool AskYesNo(const QString &strText, const QString &strInfo)
 {
+    PROMPT_ANSWER_S stAnswer;
+    if (AskResponder({PROMPT_YES_NO, strText, strInfo, QString(), nullptr}, stAnswer))
+        return stAnswer.nCode == 1;
     QMessageBox objBox;
     PrepareQuestion(objBox, strText);
     objBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -52,6 +59,12 @@ bool AskYesNo(const QString &strText, const QString &strInfo)
 
 bool AskYesNoCancel(const QString &strText, bool *pbCancel)
 {
+    PROMPT_ANSWER_S stAnswer;
+    if (AskResponder({PROMPT_YES_NO_CANCEL, strText, QString(), QString(), nullptr}, stAnswer)) {
+        if (stAnswer.nCode < 0 && pbCancel != nullptr)
+            *pbCancel = true;
+        return stAnswer.nCode == 1;
+    }
     // The No button carries the Cancel caption: as the only button of the
     // no-role it is also what Escape and the close button choose.
     QMessageBox objBox;

@@ -1,0 +1,10 @@
+#include "support/gui/guitestenv.h"
+
+#include "app/platform/applook.h"
+
+void InitGuiTestLook()
+{
+    InstallFontSubstitutes();
+    ApplyApplicationFont();
+    LoadAppStyleSheet();
+}

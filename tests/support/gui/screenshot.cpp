@@ -1,0 +1,28 @@
+#include "support/gui/screenshot.h"
+
+#include "app/syspara.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+QString SaveScreenshot(QWidget *pWidget, const QString &strArea, const QString &strName)
+{
+    if (pWidget == nullptr)
+        return QString();
+    QString strRoot = qEnvironmentVariable("KORVANT_TEST_BIN_DIR");
+    if (strRoot.isEmpty())
+        strRoot = QDir::currentPath();
+    const QString strDir = strRoot + "/screenshots/" + strArea;
+    if (!QDir().mkpath(strDir))
+        return QString();
+    if (!pWidget->isVisible())
+        pWidget->show();
+    // Twice: a first pass may post layout requests of its own.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QString strLang = g_stSysPara.Language == 0 ? "zh" : "en";
+    const QString strPath = QString("%1/%2-%3.png").arg(strDir, strName, strLang);
+    return pWidget->grab().save(strPath) ? strPath : QString();
+}
