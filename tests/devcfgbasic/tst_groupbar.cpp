@@ -435,6 +435,9 @@ void TstGroupBar::draggingATabReportsTheNewOrderOnly()
 
 void TstGroupBar::screenshots()
 {
+    CKvGroupBar objIcons;
+    for (int nMsgID : {MSG_GROUP_VIEW_MODE, MSG_UNGROUPED_DATA})
+        QVERIFY(!BarAction(objIcons, nMsgID)->icon().pixmap(28, 28).isNull());
     for (int nLang : {0, 1}) {
         LanguageScope objLang(nLang);
         CKvGroupBar objGroupView;

@@ -113,7 +113,8 @@ void CKvRadioButton::paintEvent(QPaintEvent *)
 
 void CKvRadioButton::drawFocusHalo(QPainter &objPainter) const
 {
-    if (!hasFocus() || !isEnabled())
+    // Only a focus reached by keyboard is marked, as Qt's own styles do.
+    if (!hasFocus() || !isEnabled() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
     QColor objHalo = indicatorColor();
     objHalo.setAlpha(40);
