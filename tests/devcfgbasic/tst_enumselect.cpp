@@ -7,6 +7,7 @@
 #include "widgets/platform/kvradiobutton.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,6 +75,8 @@ private slots:
     void restrictionsDisableChoices();
     void userClicksCheckOnlyEnabledChoices_data();
     void userClicksCheckOnlyEnabledChoices();
+    void optionButtonsAreExclusivePerParent_data();
+    void optionButtonsAreExclusivePerParent();
     void okWithoutChoiceNeverAccepts();
     void okAcceptsTheChosenValue();
     void screenshots();
@@ -242,6 +245,32 @@ void TstEnumSelect::userClicksCheckOnlyEnabledChoices()
     QCOMPARE(States(objDialog), states);
 }
 
+void TstEnumSelect::optionButtonsAreExclusivePerParent_data()
+{
+    QTest::addColumn<QList<int>>("checks"); // buttons 0, 1 under one parent, 2, 3 under another
+    QTest::addColumn<QString>("checked");   // '+' checked, '.' not, per button
+
+    QTest::newRow("one per parent") << QList<int>{0, 2} << "+.+.";
+    QTest::newRow("the later check wins within a parent") << QList<int>{0, 1} << ".+..";
+    QTest::newRow("other parent untouched") << QList<int>{1, 3, 0} << "+..+";
+}
+
+void TstEnumSelect::optionButtonsAreExclusivePerParent()
+{
+    QFETCH(QList<int>, checks);
+    QFETCH(QString, checked);
+    QWidget objFirst;
+    QWidget objSecond;
+    const QList<CKvRadioButton *> objButtons{new CKvRadioButton("a", &objFirst), new CKvRadioButton("b", &objFirst),
+                                             new CKvRadioButton("c", &objSecond), new CKvRadioButton("d", &objSecond)};
+    for (int nIndex : checks)
+        objButtons.at(nIndex)->setChecked(true);
+    QString strChecked;
+    for (const CKvRadioButton *pButton : objButtons)
+        strChecked += pButton->isChecked() ? '+' : '.';
+    QCOMPARE(strChecked, checked);
+}
+
 void TstEnumSelect::okWithoutChoiceNeverAccepts()
 {
     // A preselected value no item has: nothing is checked and OK is off.
@@ -299,6 +328,18 @@ void TstEnumSelect::screenshots()
                 QVERIFY2(pButton->width() >= pButton->sizeHint().width(), qPrintable(pButton->text()));
         }
     }
+
+    // The option button's four looks: off, on, disabled off, disabled on.
+    QWidget objStates;
+    auto *pLayout = new QHBoxLayout(&objStates);
+    for (int i = 0; i < 4; ++i) {
+        auto *pButton = new CKvRadioButton(QString("Option %1").arg(i + 1));
+        pButton->setAutoExclusive(false);
+        pButton->setChecked(i % 2 == 1);
+        pButton->setEnabled(i < 2);
+        pLayout->addWidget(pButton);
+    }
+    QVERIFY(!SaveScreenshot(&objStates, "devcfg", "radiobutton").isEmpty());
 }
 
 QTEST_MAIN(TstEnumSelect)
