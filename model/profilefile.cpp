@@ -89,6 +89,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
 {
     QList<DEVICE_PARA_S> lstDevices;
     QByteArray baFrame;
+    xmlattr::TakeDroppedCharCount();
     {
         pugi::xml_document objDoc;
         pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
@@ -116,6 +117,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
     const int nMark = lstDevices.isEmpty() ? -1 : baFrame.indexOf(DEVICES_MARK);
     if (nMark < 0) {
         objWriter.write(baFrame.constData(), size_t(baFrame.size()));
+        xmlattr::ReportDroppedChars();
         return true;
     }
     objWriter.write(baFrame.constData(), size_t(nMark));
@@ -127,6 +129,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
         WriteDeviceCfg(objDeviceDoc, stDevice, nullptr);
         objDeviceDoc.first_child().print(objWriter, "\t", pugi::format_default, pugi::encoding_utf8, 2);
     }
+    xmlattr::ReportDroppedChars();
     const int nTail = nMark + int(sizeof(DEVICES_MARK)) - 1;
     objWriter.write(baFrame.constData() + nTail, size_t(baFrame.size() - nTail));
     return true;

@@ -28,7 +28,17 @@
 namespace xmlattr {
 
 // Number and text forms shared with code that writes single attributes.
+// Texts are written without the characters XML 1.0 does not allow (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and unpaired surrogates): no reader would take the file otherwise.
 void SetText(pugi::xml_attribute objAttr, const QString &strText);
+// strText without those characters; nDropped counts what was left out.
+QString XmlAllowedText(const QString &strText, int &nDropped);
+// The characters SetText left out on this thread since the last call, so a
+// writer can report them once per document.
+int TakeDroppedCharCount();
+// Logs one line when characters were left out since the last call.
+void ReportDroppedChars();
 void SetDouble(pugi::xml_attribute objAttr, double fValue);
 QString Text(const pugi::xml_attribute &objAttr);
 double Double(const pugi::xml_attribute &objAttr);
