@@ -109,7 +109,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
         baFrame = objFrame.TakeData();
     }
     if (!ProjectSecretsSealed()) {
-        g_strSaveError = GetMsgText(1129).arg(SecretKeyFilePath());
+        g_strSaveError = GetMsgText(1129) + SecretKeyFilePath();
         qDebug().noquote() << "Save Profile Refused:" << g_strSaveError;
         return false;
     }
