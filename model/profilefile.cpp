@@ -5,6 +5,7 @@
 #include "app/syspara.h"
 #include "model/portparastore.h"
 #include "model/profileelements.h"
+#include "model/profilescanner.h"
 #include "model/projectstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlattrtable.h"
@@ -17,6 +18,10 @@
 
 #include <cstring>
 #include <functional>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -218,8 +223,116 @@ QString GetProfileSaveError()
     return g_strSaveError;
 }
 
+namespace {
+
+// Fills the store from a parsed document (the store was emptied first).
+// pStaged holds the devices when they were read in pieces; else they are
+// read from the document's DEVICE_LIST.
+void ApplyProfile(const pugi::xml_node &objRoot, QVector<STAGED_DEVICE_S> *pStaged)
+{
+    g_strFlowFilePath = QString::fromUtf8(objRoot.attribute("fwpath").value());
+    if (const pugi::xml_node objNode = objRoot.child("PORT_LIST"))
+        ReadPortList(objNode);
+    if (pStaged != nullptr)
+        CommitStagedDevices(*pStaged);
+    else if (const pugi::xml_node objNode = objRoot.child("DEVICE_LIST"))
+        ReadDeviceList(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("MQTT"))
+        ReadMqttLinks(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("CURVE"))
+        ReadCurveCfgs(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("HISDATA"))
+        ReadHisDataCfgs(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("ALARM_LIST"))
+        ReadAlarmList(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("SYS_DATA"))
+        ReadSysData(objNode);
+}
+
+// Reads the profile one device at a time: the document without the
+// devices' content, then each DEVICE element in a small document of its
+// own, all into staged records; the store changes only when every piece
+// was read. False, with the store untouched, on anything unexpected: the
+// caller then reads the whole document, whose verdict and messages are
+// the reference.
+// Lets the kernel drop the mapped file's pages in [nBegin, nEnd) from this
+// process: they were read and are not needed again, and a large file would
+// otherwise stay resident as a whole while the records are built.
+void ReleaseMappedRange(const char *pData, qint64 nBegin, qint64 nEnd)
+{
+    static const qint64 s_nPage = sysconf(_SC_PAGESIZE);
+    const qint64 nFirst = (nBegin + s_nPage - 1) / s_nPage * s_nPage;
+    const qint64 nLast = nEnd / s_nPage * s_nPage;
+    if (nLast > nFirst)
+        madvise(const_cast<char *>(pData) + nFirst, size_t(nLast - nFirst), MADV_DONTNEED);
+}
+
+bool ImportInPieces(const char *pData, qint64 nSize)
+{
+    const PROFILE_LAYOUT_S stLayout = ScanProfileLayout(pData, nSize);
+    if (!stLayout.bChunked)
+        return false;
+    ReleaseMappedRange(pData, 0, nSize);
+
+    pugi::xml_document objFrame;
+    {
+        QByteArray baFrame;
+        baFrame.reserve(int(nSize - (stLayout.nListContentEnd - stLayout.nListContentBegin)));
+        baFrame.append(pData, int(stLayout.nListContentBegin));
+        baFrame.append(pData + stLayout.nListContentEnd, int(nSize - stLayout.nListContentEnd));
+        if (!objFrame.load_buffer(baFrame.constData(), size_t(baFrame.size()), pugi::parse_default,
+                                  pugi::encoding_utf8))
+            return false;
+    }
+    const pugi::xml_node objRoot = objFrame.child(ROOT_NAME);
+    if (!objRoot)
+        return false;
+
+    QVector<STAGED_DEVICE_S> vecDevices;
+    vecDevices.reserve(stLayout.vecDevices.size());
+    pugi::xml_document objPiece;
+    for (const PROFILE_LAYOUT_S::RANGE_S &stRange : stLayout.vecDevices) {
+        if (!objPiece.load_buffer(pData + stRange.nBegin, size_t(stRange.nEnd - stRange.nBegin),
+                                  pugi::parse_default, pugi::encoding_utf8))
+            return false;
+        const pugi::xml_node objDevice = objPiece.first_child();
+        if (!objDevice || std::strcmp(objDevice.name(), "DEVICE") != 0 || objDevice.next_sibling())
+            return false;
+        vecDevices.append(StageDevice(objDevice));
+        ReleaseMappedRange(pData, 0, stRange.nEnd);
+    }
+    objPiece.reset();
+
+    ClearProjectCfg();
+    ApplyProfile(objRoot, &vecDevices);
+    return true;
+}
+
+bool ImportMappedInPieces(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly) || objFile.size() <= 0)
+        return false;
+    uchar *pMap = objFile.map(0, objFile.size());
+    if (pMap == nullptr)
+        return false;
+    const bool bDone = ImportInPieces(reinterpret_cast<const char *>(pMap), objFile.size());
+    objFile.unmap(pMap);
+    // The project replaced and the pieces parsed leave much freed heap
+    // behind; it goes back to the system rather than staying resident.
+    malloc_trim(0);
+    return bDone;
+}
+
+} // namespace
+
 QString ImportProfile(const QString &strPath)
 {
+    if (ImportMappedInPieces(strPath)) {
+        qDebug().noquote() << "Import Profile:" << strPath;
+        return QString(RESULT_OK);
+    }
+
     pugi::xml_document objDoc;
     const pugi::xml_parse_result objResult =
         objDoc.load_file(QFile::encodeName(strPath).constData(), pugi::parse_default, pugi::encoding_utf8);
@@ -236,22 +349,7 @@ QString ImportProfile(const QString &strPath)
     }
 
     ClearProjectCfg();
-    g_strFlowFilePath = QString::fromUtf8(objRoot.attribute("fwpath").value());
-    if (const pugi::xml_node objNode = objRoot.child("PORT_LIST"))
-        ReadPortList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("DEVICE_LIST"))
-        ReadDeviceList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("MQTT"))
-        ReadMqttLinks(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("CURVE"))
-        ReadCurveCfgs(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("HISDATA"))
-        ReadHisDataCfgs(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("ALARM_LIST"))
-        ReadAlarmList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("SYS_DATA"))
-        ReadSysData(objNode);
-
+    ApplyProfile(objRoot, nullptr);
     qDebug().noquote() << "Import Profile:" << strPath;
     return QString(RESULT_OK);
 }

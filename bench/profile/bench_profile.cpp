@@ -164,8 +164,11 @@ int main(int argc, char *argv[])
     Print(bModified ? "IsProfileModified (WRONG: true)" : "IsProfileModified, unchanged", stUnchanged);
 
     QString strResult;
+    const double fResidentBefore = StatusMiB("VmRSS:");
     const FIGURE_S stLoad = Measure([&] { strResult = ImportProfile(strPath); });
     Print("ImportProfile", stLoad);
+    std::printf("%-34s %10.1f MiB\n", "resident after the load, above before",
+                StatusMiB("VmRSS:") - fResidentBefore);
     if (strResult != QLatin1String("OK")) {
         std::printf("load failed: %s\n", qPrintable(strResult));
         return 1;
