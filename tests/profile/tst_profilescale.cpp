@@ -8,8 +8,10 @@
 
 #include "profilefixture.h"
 
+#include "app/msgtable.h"
 #include "model/devicetemplate.h"
 #include "model/profilefile.h"
+#include "model/profilescanner.h"
 #include "model/xmlbuffer.h"
 #include "app/platform/secretprotect.h"
 
@@ -44,6 +46,30 @@ int LogLinesWith(const QString &strText)
     for (const QString &strLine : qAsConst(g_lstLog))
         nCount += strLine.contains(strText) ? 1 : 0;
     return nCount;
+}
+
+// A small profile of two devices in the layout the writer uses; the marks
+// BEFORE, INSIDE, BETWEEN and AFTER are replaced by the variant under test.
+QByteArray SmallProfile(const QByteArray &baBefore = QByteArray(), const QByteArray &baInside = QByteArray(),
+                        const QByteArray &baBetween = QByteArray(), const QByteArray &baAfter = QByteArray())
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n") + baBefore
+        + "<Korvant fwpath=\"\">\n"
+          "\t<PORT_LIST />\n"
+          "\t<SYS_DATA>\n\t\t<PAGE ID=\"1\" Name=\"HOME\" width=\"1920\" hight=\"1080\" BackColor=\"#FFFFFFFF\" PicPath=\"\" />\n\t</SYS_DATA>\n"
+          "\t<DEVICE_LIST>\n"
+          "\t\t<DEVICE ID=\"7\" Name=\"Boiler &amp; pump\" DeviceType=\"4\">\n"
+          "\t\t\t<DATA_LIST>\n"
+        + baInside
+        + "\t\t\t\t<DATA ID=\"1\" Name=\"T1\" Unit='a>b' />\n"
+          "\t\t\t\t<DATA ID=\"2\" Name=\"T2\" />\n"
+          "\t\t\t</DATA_LIST>\n"
+          "\t\t</DEVICE>\n"
+        + baBetween
+        + "\t\t<DEVICE ID=\"9\" Name=\"Second\" DeviceType=\"4\" />\n"
+          "\t</DEVICE_LIST>\n"
+          "</Korvant>\n"
+        + baAfter;
 }
 
 bool Recording()
@@ -85,6 +111,14 @@ private slots:
 
     void recordedFullProjectRoundTripsByteIdentical();
     void largeProjectWritesTheRecordedBytes();
+
+    void scannerFindsTheDevicesOrGivesUp_data();
+    void scannerFindsTheDevicesOrGivesUp();
+    void unusualLayoutsLoadAsTheWholeDocument_data();
+    void unusualLayoutsLoadAsTheWholeDocument();
+    void brokenFilesFailWithTheWholeDocumentMessage_data();
+    void brokenFilesFailWithTheWholeDocumentMessage();
+    void manyDevicesKeepTheirIDsAndDuplicatesAreRenumbered();
 
     void secretsThatCannotBeSealedRefuseTheSave_data();
     void secretsThatCannotBeSealedRefuseTheSave();
@@ -153,6 +187,139 @@ void TestProfileScale::largeProjectWritesTheRecordedBytes()
     // Loaded back, the store writes the same bytes again.
     QCOMPARE(ImportProfile(strFirst), QStringLiteral("OK"));
     QCOMPARE(BuiltProfile(), baFirst);
+}
+
+void TestProfileScale::scannerFindsTheDevicesOrGivesUp_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("devices");     // -1: gives up
+    const QByteArray baPlain = SmallProfile();
+    QTest::newRow("written layout") << baPlain << 2;
+    QTest::newRow("comments and instructions outside the root")
+        << SmallProfile("<!-- saved by hand -->\n<?app x?>\n", {}, {}, "<!-- end -->\n") << 2;
+    QTest::newRow("comment among the root's sections")
+        << QByteArray(baPlain).replace("\t<PORT_LIST />", "\t<!-- c -->\n\t<PORT_LIST />") << 2;
+    QTest::newRow("empty device list") << QByteArray(
+        "<?xml version=\"1.0\"?>\n<Korvant fwpath=\"\">\n\t<DEVICE_LIST />\n</Korvant>\n") << -1;
+    QTest::newRow("document type") << SmallProfile("<!DOCTYPE Korvant>\n") << -1;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + baPlain << -1;
+    QTest::newRow("comment inside a device") << SmallProfile({}, "<!-- x -->\n") << -1;
+    QTest::newRow("CDATA inside a device") << SmallProfile({}, "<![CDATA[<DEVICE>]]>\n") << -1;
+    QTest::newRow("instruction inside a device") << SmallProfile({}, "<?x y?>\n") << -1;
+    QTest::newRow("comment between devices") << SmallProfile({}, {}, "<!-- x -->\n") << -1;
+    QTest::newRow("text between devices") << SmallProfile({}, {}, "stray\n") << -1;
+    QTest::newRow("another element in the list") << SmallProfile({}, {}, "<OTHER />\n") << -1;
+    QTest::newRow("second device list")
+        << QByteArray(baPlain).replace("</Korvant>", "\t<DEVICE_LIST><DEVICE ID=\"3\" /></DEVICE_LIST>\n</Korvant>") << -1;
+    QTest::newRow("element after the root") << SmallProfile({}, {}, {}, "<Korvant />\n") << -1;
+    QTest::newRow("truncated in a device") << baPlain.left(baPlain.indexOf("T2")) << -1;
+    QTest::newRow("truncated in a quoted value") << baPlain.left(baPlain.indexOf("a>b") + 2) << -1;
+    QTest::newRow("truncated after the list") << baPlain.left(baPlain.indexOf("</Korvant>")) << -1;
+    QTest::newRow("other root") << QByteArray(baPlain).replace("Korvant", "Other") << -1;
+}
+
+void TestProfileScale::scannerFindsTheDevicesOrGivesUp()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, devices);
+    const PROFILE_LAYOUT_S stLayout = ScanProfileLayout(text.constData(), text.size());
+    QCOMPARE(stLayout.bChunked, devices >= 0);
+    if (devices < 0)
+        return;
+    QCOMPARE(stLayout.vecDevices.size(), devices);
+    for (const PROFILE_LAYOUT_S::RANGE_S &stRange : stLayout.vecDevices) {
+        const QByteArray baDevice = text.mid(int(stRange.nBegin), int(stRange.nEnd - stRange.nBegin));
+        QVERIFY2(baDevice.startsWith("<DEVICE ") && (baDevice.endsWith("</DEVICE>") || baDevice.endsWith("/>")),
+                 baDevice.constData());
+    }
+}
+
+void TestProfileScale::unusualLayoutsLoadAsTheWholeDocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("written layout") << SmallProfile();
+    QTest::newRow("document type") << SmallProfile("<!DOCTYPE Korvant>\n");
+    QTest::newRow("comment inside a device") << SmallProfile({}, "\t\t\t\t<!-- x -->\n");
+    QTest::newRow("CDATA inside a device") << SmallProfile({}, "<![CDATA[<DEVICE ID=\"99\">]]>\n");
+    QTest::newRow("comment between devices") << SmallProfile({}, {}, "\t\t<!-- x -->\n");
+    QTest::newRow("instruction between devices") << SmallProfile({}, {}, "\t\t<?x y?>\n");
+    QTest::newRow("carriage returns and single quotes")
+        << QByteArray(SmallProfile()).replace("\n", "\r\n").replace("\"Second\"", "'Second'");
+}
+
+void TestProfileScale::unusualLayoutsLoadAsTheWholeDocument()
+{
+    QFETCH(QByteArray, text);
+    // The reference: the plain layout, whose store is known.
+    const QString strPlain = Path(QStringLiteral("plain.kel"));
+    QVERIFY(WriteAll(strPlain, SmallProfile()));
+    QCOMPARE(ImportProfile(strPlain), QStringLiteral("OK"));
+    const QByteArray baExpected = BuiltProfile();
+    QVERIFY(baExpected.contains("Name=\"Boiler &amp; pump\""));
+    QVERIFY(baExpected.contains("Unit=\"a>b\""));
+
+    ClearProjectCfg();
+    const QString strPath = Path(QStringLiteral("variant.kel"));
+    QVERIFY(WriteAll(strPath, text));
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QCOMPARE(BuiltProfile(), baExpected);
+}
+
+void TestProfileScale::brokenFilesFailWithTheWholeDocumentMessage_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray baPlain = SmallProfile();
+    QTest::newRow("truncated in a device") << baPlain.left(baPlain.indexOf("T2"));
+    QTest::newRow("truncated after the list") << baPlain.left(baPlain.indexOf("</Korvant>"));
+    QTest::newRow("mismatched end tag in a device") << QByteArray(baPlain).replace("</DATA_LIST>", "</DATA_LST>");
+    QTest::newRow("mismatched end of the list") << QByteArray(baPlain).replace("</DEVICE_LIST>", "</DEVICE_LST>");
+    QTest::newRow("bad character in a device") << QByteArray(baPlain).replace("Name=\"T2\"", "Name=\"T<2\"");
+    QTest::newRow("unknown entity") << QByteArray(baPlain).replace("&amp;", "&nope;");
+}
+
+void TestProfileScale::brokenFilesFailWithTheWholeDocumentMessage()
+{
+    QFETCH(QByteArray, text);
+    const QString strPath = Path(QStringLiteral("broken.kel"));
+    QVERIFY(WriteAll(strPath, text));
+    pugi::xml_document objDoc;
+    const pugi::xml_parse_result objResult =
+        objDoc.load_file(QFile::encodeName(strPath).constData(), pugi::parse_default, pugi::encoding_utf8);
+
+    BuildFullProject();
+    const QByteArray baOpen = BuiltProfile();
+    const QString strResult = ImportProfile(strPath);
+    if (objResult) {
+        // Some damage a reader tolerates: then both readers agree it loads.
+        QCOMPARE(strResult, QStringLiteral("OK"));
+        return;
+    }
+    QCOMPARE(strResult, GetMsgText(341) + QString::fromUtf8(objResult.description()) + strPath);
+    QCOMPARE(BuiltProfile(), baOpen);
+}
+
+void TestProfileScale::manyDevicesKeepTheirIDsAndDuplicatesAreRenumbered()
+{
+    // 3,000 devices; the 2,000th repeats the ID of the first and the last has none.
+    QByteArray baText("<?xml version=\"1.0\"?>\n<Korvant fwpath=\"\">\n\t<DEVICE_LIST>\n");
+    for (int i = 1; i <= 3000; ++i) {
+        const int nID = i == 2000 ? 2 : (i == 3000 ? 0 : i * 2);
+        baText += "\t\t<DEVICE " + (nID ? "ID=\"" + QByteArray::number(nID) + "\" " : QByteArray())
+            + "Name=\"D" + QByteArray::number(i) + "\" DeviceType=\"4\" />\n";
+    }
+    baText += "\t</DEVICE_LIST>\n</Korvant>\n";
+    const QString strPath = Path(QStringLiteral("many.kel"));
+    QVERIFY(WriteAll(strPath, baText));
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    QList<DEVICE_PARA_S> lstDevices;
+    GetDeviceCfgs(lstDevices);
+    QCOMPARE(lstDevices.size(), 3000);
+    QCOMPARE(lstDevices.at(0).ID, 2u);
+    QCOMPARE(lstDevices.at(1998).ID, 3998u);
+    // Fresh IDs come after the largest ID of the file, in file order.
+    QCOMPARE(lstDevices.at(1999).ID, 5999u);
+    QCOMPARE(lstDevices.at(2999).ID, 6000u);
+    QCOMPARE(lstDevices.at(2999).Name, QStringLiteral("D3000"));
 }
 
 void TestProfileScale::secretsThatCannotBeSealedRefuseTheSave_data()
