@@ -23,11 +23,11 @@
 namespace {
 
 const TBL_COLUMN_CFG_S s_arrColumns[] = {
-    {0, 100, true, false, 207},
+    {0, 120, true, false, 207},
     {1, 140, false, false, 116},
     {2, 90, false, false, 114},
     {3, 60, false, false, 5},
-    {4, 100, true, true, 166},
+    {4, 120, true, true, 166},
 };
 
 // Every shot is checked for what a look at it would catch: the widget got
@@ -87,7 +87,7 @@ private slots:
         objTable.show(); // the always-on scroll bar widens the cap when shown
         objTable.resize(1000, 300);
         QVERIFY(!SaveScreenshot(&objTable, "widgets", "kvtablewidget").isEmpty());
-        QCOMPARE(objTable.width(), 512);
+        QCOMPARE(objTable.width(), 552);
         QVERIFY(objTable.horizontalHeader()->length() <= objTable.viewport()->width());
 
         // The read-only view.
