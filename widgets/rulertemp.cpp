@@ -268,7 +268,7 @@ void RulerTemp::drawScale(QPainter *pPainter, bool bRight)
         pPainter->drawLine(QPointF(fLineX, stTick.fY), QPointF(fLineX + fOut * fLength, stTick.fY));
         if (!stTick.bLong)
             continue;
-        const QString strLabel = QString::number(double(stTick.nValue), 'f', m_nPrecision);
+        const QString strLabel = ThermometerTickLabel(stTick.nValue, m_nPrecision);
         const int nTop = int(stTick.fY - fFontHeight / 3);
         if (bRight)
             pPainter->drawText(QRect(int(fLineX + 10 + 5), nTop, 30, 15), Qt::AlignLeft, strLabel);
@@ -322,6 +322,10 @@ void RulerTemp::drawValue(QPainter *pPainter)
 {
     QFont objFont = QApplication::font();
     objFont.setPixelSize(qMax(1, int(0.55 * m_objCircleRect.width())));
+    // A long value ("23.4567") shrinks until it fits across the bulb.
+    const double fAdvance = QFontMetricsF(objFont).horizontalAdvance(bulbText());
+    if (fAdvance > m_objCircleRect.width() && fAdvance > 0)
+        objFont.setPixelSize(qMax(1, int(objFont.pixelSize() * m_objCircleRect.width() / fAdvance)));
     pPainter->setFont(objFont);
     pPainter->setPen(Qt::white);
     pPainter->drawText(m_objCircleRect, Qt::AlignCenter, bulbText());

@@ -50,6 +50,11 @@ QVector<ThermometerTick> ThermometerTicks(int nHeight, const ThermometerGeometry
     return objTicks;
 }
 
+QString ThermometerTickLabel(int nValue, int nPrecision)
+{
+    return QString::number(double(nValue), 'f', nPrecision);
+}
+
 double ThermometerScaleLineX(const ThermometerGeometry &stGeometry, bool bRight)
 {
     const double fOffset = stGeometry.nBarWidth / 2 + 5;

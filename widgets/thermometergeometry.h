@@ -6,6 +6,7 @@
 
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
 #include <QVector>
 
 struct ThermometerGeometry
@@ -33,6 +34,9 @@ struct ThermometerTick
 // for steps below 1 or a scale too dense or too wide to draw.
 QVector<ThermometerTick> ThermometerTicks(int nHeight, const ThermometerGeometry &stGeometry, int nSpace,
                                           double fMin, double fMax, int nLongStep, int nShortStep);
+
+// The label of a long tick with the given decimals.
+QString ThermometerTickLabel(int nValue, int nPrecision);
 
 // The x of the scale line on the left or on the right of the bar.
 double ThermometerScaleLineX(const ThermometerGeometry &stGeometry, bool bRight);
