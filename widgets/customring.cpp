@@ -256,9 +256,13 @@ void CustomRing::drawLegend(QPainter *pPainter, double fScale)
     objFont.setPointSize(m_nLegendFontSize);
     const int nStep = int((QFontMetricsF(objFont).height() + 5) * fScale);
     const double fTotal = RingTotal(m_objOutPieData);
+    const double fBottom = height() / fScale;
     for (int i = 0; i < m_objOutPieData.size(); ++i) {
         const RingData &stSlice = m_objOutPieData.at(i);
         const double fY = m_nTitleHeight + 25 + i * nStep;
+        // Many slices: only whole lines, none cut by the bottom edge.
+        if (fY + 18 > fBottom)
+            break;
         pPainter->setPen(Qt::NoPen);
         pPainter->setBrush(stSlice.color);
         pPainter->drawRoundedRect(QRectF(5, fY, 14, 14), 2, 2);

@@ -1,7 +1,6 @@
 #include "widgets/flowpathgeometry.h"
 
 #include <QLineF>
-#include <QPainterPathStroker>
 #include <QtGlobal>
 #include <cmath>
 
@@ -54,22 +53,15 @@ QPainterPath FlowPolyline(const QVector<QPointF> &objPoints)
     return objPath;
 }
 
-QPainterPath FlowPipeOutline(const QPainterPath &objLine, double fLineWidth)
+QPen FlowPipePen(const QColor &objColor, double fLineWidth)
 {
-    QPainterPathStroker objStroker;
-    objStroker.setWidth(fLineWidth + 6);
-    objStroker.setJoinStyle(Qt::RoundJoin);
-    objStroker.setCapStyle(Qt::RoundCap);
-    return objStroker.createStroke(objLine);
+    return QPen(objColor, fLineWidth + 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-QPainterPath FlowDashOutline(const QPainterPath &objLine, double fLineWidth, int nDashOffset)
+QPen FlowDashPen(const QColor &objColor, double fLineWidth, int nDashOffset)
 {
-    QPainterPathStroker objStroker;
-    objStroker.setWidth(fLineWidth);
-    objStroker.setJoinStyle(Qt::RoundJoin);
-    objStroker.setCapStyle(Qt::RoundCap);
-    objStroker.setDashPattern(QVector<qreal>{6, 4});
-    objStroker.setDashOffset(nDashOffset);
-    return objStroker.createStroke(objLine);
+    QPen objPen(objColor, fLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    objPen.setDashPattern(QVector<qreal>{6, 4});
+    objPen.setDashOffset(nDashOffset);
+    return objPen;
 }

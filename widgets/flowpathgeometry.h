@@ -4,6 +4,7 @@
 // outlines of the flow path renderer, apart from the widget.
 
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QVector>
 
@@ -29,6 +30,7 @@ QVector<QPointF> ResizeFlowPath(const QVector<QPointF> &objPoints, int nCount);
 // The polyline through the points.
 QPainterPath FlowPolyline(const QVector<QPointF> &objPoints);
 
-// The pipe (width + 6) and the dashed flow (6, 4 in line widths) outlines.
-QPainterPath FlowPipeOutline(const QPainterPath &objLine, double fLineWidth);
-QPainterPath FlowDashOutline(const QPainterPath &objLine, double fLineWidth, int nDashOffset);
+// The pipe (width + 6) and the dashed flow (6, 4 in line widths) pens,
+// both with round joins and caps.
+QPen FlowPipePen(const QColor &objColor, double fLineWidth);
+QPen FlowDashPen(const QColor &objColor, double fLineWidth, int nDashOffset);

@@ -127,14 +127,14 @@ void CKvPathRenderer::paintEvent(QPaintEvent *pEvent)
 
 void CKvPathRenderer::drawPipe(QPainter *pPainter, const QPainterPath &objLine)
 {
-    pPainter->fillPath(FlowPipeOutline(objLine, m_fLineWidth), m_objPipeColor);
+    pPainter->strokePath(objLine, FlowPipePen(m_objPipeColor, m_fLineWidth));
 }
 
 void CKvPathRenderer::drawFlow(QPainter *pPainter, const QPainterPath &objLine)
 {
     // An invalid flow colour paints as opaque black.
     const QColor objColor = m_objFlowColor.isValid() ? m_objFlowColor : QColor(Qt::black);
-    pPainter->fillPath(FlowDashOutline(objLine, m_fLineWidth, m_nDashOffset), objColor);
+    pPainter->strokePath(objLine, FlowDashPen(objColor, m_fLineWidth, m_nDashOffset));
 }
 
 void CKvPathRenderer::drawHandles(QPainter *pPainter, const QPainterPath &objLine)

@@ -323,9 +323,10 @@ void RulerTemp::drawValue(QPainter *pPainter)
     QFont objFont = QApplication::font();
     objFont.setPixelSize(qMax(1, int(0.55 * m_objCircleRect.width())));
     // A long value ("23.4567") shrinks until it fits across the bulb.
+    const double fRoom = 0.9 * m_objCircleRect.width();
     const double fAdvance = QFontMetricsF(objFont).horizontalAdvance(bulbText());
-    if (fAdvance > m_objCircleRect.width() && fAdvance > 0)
-        objFont.setPixelSize(qMax(1, int(objFont.pixelSize() * m_objCircleRect.width() / fAdvance)));
+    if (fAdvance > fRoom && fAdvance > 0)
+        objFont.setPixelSize(qMax(1, int(objFont.pixelSize() * fRoom / fAdvance)));
     pPainter->setFont(objFont);
     pPainter->setPen(Qt::white);
     pPainter->drawText(m_objCircleRect, Qt::AlignCenter, bulbText());
