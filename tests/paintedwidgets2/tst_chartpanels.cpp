@@ -256,6 +256,28 @@ private slots:
         QCOMPARE(ApplyRingHover(objSlices, pos, 6), repaint);
     }
 
+    void ringLegendDrawsOnlyWholeLines()
+    {
+        // 400 x 300: the legend half is 200 x 300, one unit per pixel.
+        CustomRing objRing;
+        objRing.resize(400, 300);
+        QList<RingData> objSlices = Slices(QVector<double>(18, 1.0).toList());
+        objRing.setOutPieColors({Qt::red});
+        objRing.setOutPieData(objSlices);
+        QFont objFont = QApplication::font();
+        objFont.setPointSize(objRing.getLegendFontSize());
+        const int nStep = int(QFontMetricsF(objFont).height() + 5);
+        int nCut = 0; // the first line that would cross the bottom edge
+        while (18 + 25 + nCut * nStep + 18 <= 300)
+            ++nCut;
+        const int nCutY = 18 + 25 + nCut * nStep;
+        QVERIFY2(nCutY < 300, "the fixture needs a line that starts inside and ends outside");
+        const QImage objImage = RenderWidget(&objRing);
+        const int nLastY = nCutY - nStep;
+        QVERIFY(ColorNear(objImage.pixelColor(200 + 12, nLastY + 7), QColor(0, 176, 180)));
+        QVERIFY(ColorNear(objImage.pixelColor(200 + 12, qMin(nCutY + 7, 296)), objRing.getBgColor()));
+    }
+
     void ringSlicePathIsInWidgetPixels()
     {
         // Scale 0.5: radius int(45) around (50, 50), first quadrant.
