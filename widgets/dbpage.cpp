@@ -44,9 +44,10 @@ QString DbPage::quotedTable() const
     return quoteIdentifier(m_strTableName, true);
 }
 
-bool DbPage::execQuery(QSqlQuery &objQuery, const QString &strSql) const
+bool DbPage::execQuery(QSqlQuery &objQuery, const QString &strSql, bool bForwardOnly) const
 {
-    objQuery.setForwardOnly(true);
+    // The view's model needs to move back and forth; one-pass reads need not.
+    objQuery.setForwardOnly(bForwardOnly);
     if (!objQuery.prepare(strSql))
         return false;
     for (const QVariant &objValue : m_objWhereValues)
@@ -60,7 +61,7 @@ void DbPage::bindData(const QString &sql)
         m_pModel->clear();
     } else {
         QSqlQuery objQuery(database());
-        if (!execQuery(objQuery, sql))
+        if (!execQuery(objQuery, sql, false))
             qDebug() << "Page query failed:" << objQuery.lastError().text();
         m_pModel->setQuery(objQuery);
     }

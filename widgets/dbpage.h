@@ -80,7 +80,7 @@ public slots:
 
 private:
     QSqlDatabase database() const;
-    bool execQuery(QSqlQuery &objQuery, const QString &strSql) const;
+    bool execQuery(QSqlQuery &objQuery, const QString &strSql, bool bForwardOnly = true) const;
     QString aggregate(const QString &strFunction, const QString &strColumn);
     QString quotedTable() const;
     void countPages();
