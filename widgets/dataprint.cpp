@@ -119,6 +119,8 @@ bool DataPrint::print()
     if (!append())
         return false;
     takeContent();
+    // No file of an earlier job: printing from the preview goes to the printer only.
+    m_objPrinter.setOutputFileName(QString());
     m_objPrinter.setOutputFormat(QPrinter::NativeFormat);
 
     QPrintPreviewDialog objDialog(&m_objPrinter);

@@ -73,10 +73,10 @@ QList<int> Widths(int nColumns)
 void PrintFigure(const char *pszWhat, double fSeconds, double fPeer = -1, const char *pszPeer = nullptr)
 {
     if (fPeer > 0)
-        std::printf("%-46s %10.1f ms   %s %8.1f ms   ratio %.2f\n", pszWhat, fSeconds * 1e3, pszPeer, fPeer * 1e3,
+        std::printf("%-46s %10.2f ms   %s %8.2f ms   ratio %.2f\n", pszWhat, fSeconds * 1e3, pszPeer, fPeer * 1e3,
                     fSeconds / fPeer);
     else
-        std::printf("%-46s %10.1f ms\n", pszWhat, fSeconds * 1e3);
+        std::printf("%-46s %10.2f ms\n", pszWhat, fSeconds * 1e3);
     std::fflush(stdout);
 }
 
@@ -95,10 +95,14 @@ double Sqlite3Seconds(const QString &strFile, const QString &strSql, const QStri
         return -1;
     const QString strOut = QString::fromUtf8(objProc.readAllStandardOutput() + objProc.readAllStandardError());
     double fTotal = 0;
+    int nTimes = 0;
     QRegularExpressionMatchIterator objIt = QRegularExpression("Run Time: real ([0-9.]+)").globalMatch(strOut);
-    while (objIt.hasNext())
+    while (objIt.hasNext()) {
         fTotal += objIt.next().captured(1).toDouble();
-    return fTotal > 0 ? fTotal : -1;
+        ++nTimes;
+    }
+    // Its timer counts in milliseconds: a faster query reads 0.000.
+    return nTimes > 0 ? qMax(fTotal, 0.0005) : -1;
 }
 
 // Wall time of the sqlite3 program doing a whole job, start-up included.

@@ -335,6 +335,7 @@ private slots:
                          "<tr><td align='left' colspan='2'>H1</td></tr>" + strHeader + fnRow("1", "2") + fnRow("3", "4")
                    + "<tr><td colspan='2'></td></tr><tr><td align='left' colspan='2'>H2</td></tr>" + strHeader
                    + fnRow("5", "") + "</table>";
+        QTest::newRow("finished document printed unchanged") << "html" << "<p>a<b</p>";
         QTest::newRow("sub-title, border 2, no stretch")
             << "subtitle"
             << "<table border='1' cellspacing='0' cellpadding='3'>"
@@ -363,6 +364,8 @@ private slots:
             stJob.subTitle1 = QStringList{"G1", ""};
             stJob.subTitle2 = QStringList{"H1", "H2"};
             stJob.content = QStringList{"1;2|3;4", "5"};
+        } else if (option == "html") {
+            stJob.html = "<p>a<b</p>";
         } else if (option == "subtitle") {
             stJob.title.clear();
             stJob.subTitle = "S <x>";
