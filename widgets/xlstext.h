@@ -1,7 +1,7 @@
 #pragma once
 
 // The text of a spreadsheet file (the XML spreadsheet format with one
-// worksheet) for an export job, piece by piece. Texts from the job are
+// worksheet) for an export job, one section at a time. Texts from the job are
 // written as XML text: characters XML 1.0 does not allow are dropped, and
 // &, < and > (in attributes also ") become the predefined entities.
 

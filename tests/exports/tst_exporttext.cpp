@@ -36,7 +36,7 @@ private slots:
         QTest::newRow("unknown type compares text") << "10" << "<|hex" << "9" << true;
         QTest::newRow("not equal") << "a" << "!=" << "b" << true;
         QTest::newRow("UTF-8 bytes above ASCII") << QString::fromUtf8("é") << ">" << "z" << true;
-        QTest::newRow("empty spec") << "" << "" << "" << false;
+        QTest::newRow("empty operator") << "" << "" << "" << false;
     }
     void compareValueFollowsOperatorAndType()
     {
@@ -202,6 +202,8 @@ private slots:
         QTest::newRow("sqlite") << 1 << g_pszWhereAll << strBase + " limit 30,30;";
         QTest::newRow("sqlite with where")
             << 1 << "WHERE a == ?" << "select * from T WHERE a == ? order by rowid asc limit 30,30;";
+        QTest::newRow("sqlite with a caller's clause")
+            << 1 << "WHERE a == '1'" << "select * from T WHERE a == '1' order by rowid asc limit 30,30;";
         QTest::newRow("other") << 0 << g_pszWhereAll << strBase + " limit 30,30;";
         QTest::newRow("mysql") << 2 << g_pszWhereAll << strBase + " limit 30,30;";
         QTest::newRow("postgresql") << 3 << g_pszWhereAll << strBase + " limit 30 offset 30;";

@@ -7,6 +7,7 @@
 #include "widgets/dbpage.h"
 #include "widgets/navpage.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +40,10 @@ private slots:
             QVERIFY(QFontMetrics(objMoves.at(i)->font()).inFont(QChar(objGlyphs.at(i))));
         }
         QCOMPARE(objNav.pageButton()->text(), QString("1/1"));
+        // The embedded copy serves a system without the installed family.
+        const int nFontId = QFontDatabase::addApplicationFont(":/font/fontawesome-webfont.ttf");
+        QVERIFY(nFontId >= 0);
+        QCOMPARE(QFontDatabase::applicationFontFamilies(nFontId), QStringList{"FontAwesome"});
         QCOMPARE(objNav.sizeHint(), QSize(500, 50));
         QCOMPARE(objNav.minimumSizeHint(), QSize(100, 30));
     }
