@@ -70,9 +70,9 @@ bool CurveInterpolateAt(const QCPGraphDataContainer &objData, double fX, double 
     const auto itNext = it + 1;
     if (itNext == objData.constEnd())
         return false;
-    const double fGap = itNext->key - it->key;
-    // Two points at one key: the later one is the value there.
-    const double fValue = fGap == 0 ? itNext->value : it->value + (fX - it->key) / fGap * (itNext->value - it->value);
+    // A zero gap (two points at the first key) gives no number, and so no value.
+    const double fValue =
+        it->value + (fX - it->key) / (itNext->key - it->key) * (itNext->value - it->value);
     if (!std::isfinite(fValue))
         return false;
     *pValue = fValue;
