@@ -17,6 +17,17 @@ GaugeCompassPan::GaugeCompassPan(QWidget *parent)
       m_objOtherDotColor(37, 40, 49),
       m_objPointerColor(214, 77, 84)
 {
+    QPainterPath objTriangle;
+    objTriangle.moveTo(45, 0);
+    objTriangle.lineTo(-45, 0);
+    objTriangle.lineTo(0, -55);
+    objTriangle.closeSubpath();
+    QPainterPath objOuter;
+    objOuter.addEllipse(QPointF(0, 0), 45, 45);
+    QPainterPath objInner;
+    objInner.addEllipse(QPointF(0, 0), 39, 39);
+    m_objPointerRing = objOuter.subtracted(objInner);
+    m_objPointerArrow = objTriangle.united(objOuter).subtracted(objInner);
 }
 
 QSize GaugeCompassPan::sizeHint() const
@@ -175,18 +186,9 @@ void GaugeCompassPan::drawPointer(QPainter *pPainter)
     pPainter->save();
     pPainter->setPen(Qt::NoPen);
     pPainter->setBrush(m_objPointerColor);
-    QPainterPath objTriangle;
-    objTriangle.moveTo(45, 0);
-    objTriangle.lineTo(-45, 0);
-    objTriangle.lineTo(0, -55);
-    objTriangle.closeSubpath();
-    QPainterPath objOuter;
-    objOuter.addEllipse(QPointF(0, 0), 45, 45);
-    QPainterPath objInner;
-    objInner.addEllipse(QPointF(0, 0), 39, 39);
     pPainter->rotate(m_fValue);
-    pPainter->drawPath(objOuter.subtracted(objInner));
-    pPainter->fillPath(objTriangle.united(objOuter).subtracted(objInner), m_objPointerColor);
+    pPainter->drawPath(m_objPointerRing);
+    pPainter->fillPath(m_objPointerArrow, m_objPointerColor);
     pPainter->restore();
 }
 

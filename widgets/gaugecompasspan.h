@@ -5,6 +5,7 @@
 // the heading in degrees and the nearest of eight direction names.
 
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 class GaugeCompassPan : public QWidget
@@ -70,4 +71,8 @@ private:
     QColor m_objNorthDotColor;
     QColor m_objOtherDotColor;
     QColor m_objPointerColor;
+
+    // The pointer's shapes never change, only its turn: built once.
+    QPainterPath m_objPointerRing;
+    QPainterPath m_objPointerArrow;
 };

@@ -102,7 +102,11 @@ void GaugePanel::setValue(double value)
     m_fValue = fNew;
     emit valueChanged(DialTruncToInt(m_fValue));
     if (m_bAnimation) {
-        m_pTimer->start();
+        // A running walk goes on toward the new target: restarting the timer
+        // on every value would freeze the pointer under values that come
+        // faster than one tick.
+        if (!m_pTimer->isActive())
+            m_pTimer->start();
     } else {
         m_fShownValue = m_fValue;
         update();

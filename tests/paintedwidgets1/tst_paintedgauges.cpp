@@ -11,6 +11,7 @@
 #include <QLCDNumber>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -142,6 +143,22 @@ private slots:
         objGauge.setValue(10);
         QTRY_COMPARE_WITH_TIMEOUT(objGauge.shownValue(), 10.0, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!objGauge.isAnimating(), 2000);
+    }
+
+    void dialPointerMovesUnderValuesFasterThanItsTick()
+    {
+        GaugePanel objGauge;
+        objGauge.setAnimation(true);
+        objGauge.setAnimationStep(1);
+        QTimer objFeed;
+        objFeed.setInterval(60);
+        double fNext = 50;
+        connect(&objFeed, &QTimer::timeout, [&]() {
+            objGauge.setValue(fNext);
+            fNext = fNext == 50 ? 60 : 50;
+        });
+        objFeed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(objGauge.shownValue() >= 3, 2000);
     }
 
     void dialRefusesBadSettings_data()
