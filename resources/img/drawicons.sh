@@ -11,13 +11,14 @@ glyph() { printf "\\u$1"; }
 
 while IFS=$'\t' read -r name code colour; do
   [[ -z "$name" || "$name" == \#* ]] && continue
-  convert -background none -fill "$colour" -font "$font" -size 56x56 -gravity center \
-    label:"$(glyph "$code")" -gravity center -extent 64x64 -strip "$here/$name.png"
+  # Drawn large, cut to the glyph's own box, then fitted: no glyph is clipped.
+  convert -background none -fill "$colour" -font "$font" -size 480x480 -gravity center -pointsize 240 label:"$(glyph "$code")" \
+    -trim +repage -resize 56x56 -gravity center -extent 64x64 -strip "$here/$name.png"
 done < "$here/icons.tsv"
 
 # The program icon: a white plug on a blue rounded square.
 convert -size 128x128 xc:none -fill '#2E86C1' -draw 'roundrectangle 4,4 123,123 24,24' \
-  \( -background none -fill white -font "$font" -size 84x84 -gravity center label:"$(glyph f1e6)" \) \
+  \( -background none -fill white -font "$font" -size 480x480 -gravity center -pointsize 240 label:"$(glyph f1e6)" -trim +repage -resize 80x80 \) \
   -gravity center -composite -strip "$here/Korvant.png"
 
 # The title band: a light horizontal gradient with a thin blue line at the foot.
