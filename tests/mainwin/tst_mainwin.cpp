@@ -7,6 +7,7 @@
 #include "app/syspara.h"
 #include "mainwin/dlglinkframe.h"
 #include "mainwin/platform/tabrow.h"
+#include "mainwin/stayontop.h"
 #include "mainwin/wtitlewidget.h"
 #include "mainwin/wtmainwidget.h"
 #include "mainwinfixture.h"
@@ -575,6 +576,37 @@ private slots:
             QCOMPARE(objFixture.arrPages[3]->nDevListChanged, 1);
         QCOMPARE(objFixture.arrPages[4]->nUserChanged, 1);
         QCOMPARE(objFixture.arrPages[1]->nUserChanged, 0);
+    }
+
+    // The hint is set or cleared whatever the widget is, and a widget keeps
+    // its visibility: changing a window's flags hides it on its own.
+    void stayOnTopKeepsTheWidgetAsItWas_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("visible window") << false << true;
+        QTest::newRow("hidden window") << false << false;
+        QTest::newRow("visible child") << true << true;
+        QTest::newRow("hidden child") << true << false;
+    }
+    void stayOnTopKeepsTheWidgetAsItWas()
+    {
+        QFETCH(bool, child);
+        QFETCH(bool, visible);
+        QWidget objWindow;
+        objWindow.resize(300, 200);
+        objWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objWindow));
+        QWidget *pWidget = child ? new QWidget(&objWindow) : new QWidget;
+        std::unique_ptr<QWidget> pOwn(child ? nullptr : pWidget);
+        pWidget->setVisible(visible);
+        for (bool bOn : {true, true, false}) {
+            SetWidgetStayOnTop(pWidget, bOn);
+            QCOMPARE(pWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint), bOn);
+            QCOMPARE(pWidget->isVisible(), visible);
+            QCOMPARE(pWidget->isWindow(), !child);
+        }
+        SetWidgetStayOnTop(nullptr, true);
     }
 
     void windowLooksRight_data()
