@@ -3,7 +3,9 @@
 // Top, the major-alarm pop-up, the run modes, the More button and the close
 // sequence, with recording parts in place of the upper libraries.
 
+#include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/platform/snackbar.h"
 #include "app/syspara.h"
 #include "mainwin/dlglinkframe.h"
 #include "mainwin/platform/tabrow.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr int NO_TURN = -99;
 constexpr int MSG_ASK_SAVE = 623;
+constexpr int MSG_NORMAL_USER_REFUSED = 468;
 constexpr int MSG_DISPLAY_MESSAGE = 732;
 constexpr int MSG_HIDE_MESSAGE = 733;
 
@@ -625,6 +628,10 @@ private slots:
         ShowAt(objWindow, QRect(0, 0, 1230, 760));
         objWindow.slCtrlFrameWind(true);
         QVERIFY(!SaveScreenshot(&objWindow, "mainwin", "standin-window").isEmpty());
+        // The toast stands over the title band.
+        ShowToast(GetMsgText(MSG_NORMAL_USER_REFUSED));
+        QTRY_VERIFY(g_pSnackbar && g_pSnackbar->isStanding());
+        QVERIFY(!SaveScreenshot(&objWindow, "mainwin", "window-toast").isEmpty());
     }
 };
 

@@ -3,8 +3,13 @@
 
 #include "mainwin/platform/tabgeometry.h"
 #include "mainwin/platform/tabrow.h"
+#include "app/msgtable.h"
+#include "mainwin/pagetable.h"
 #include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
 
+#include <QIcon>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -162,6 +167,32 @@ private slots:
         objTabs.setCurrentIndex(index);
         QCOMPARE(objSpy.count(), reports);
         QCOMPARE(objTabs.currentIndex(), current);
+    }
+
+    void tabRowLooksRight_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("zh") << 0;
+        QTest::newRow("en") << 1;
+    }
+    void tabRowLooksRight()
+    {
+        QFETCH(int, language);
+        LanguageScope objLanguage(language);
+        QWidget objBand;
+        objBand.setStyleSheet("background: #EAF1F8;");
+        CTabRow objTabs(&objBand);
+        int nRows = 0;
+        const PAGE_TABLE_ROW_S *pTable = GetPageTable(nRows);
+        for (int i = 0; i < nRows; ++i)
+            objTabs.addTab(GetMsgText(pTable[i].nTitleMsg), QIcon(pTable[i].pIcon));
+        objTabs.setCurrentIndex(1);
+        objTabs.setGeometry(0, 0, 700, 70);
+        objBand.resize(700, 70);
+        // Every tab's text fits its share of the row.
+        for (int i = 0; i < nRows; ++i)
+            QVERIFY(objTabs.fontMetrics().horizontalAdvance(objTabs.tabText(i)) + 40 < objTabs.tabRect(i).width());
+        QVERIFY(!SaveScreenshot(&objBand, "mainwin", "tabrow").isEmpty());
     }
 };
 
