@@ -124,6 +124,9 @@ CWTMainWidget::CWTMainWidget(CMainWinParts objParts, QWidget *pParent)
     m_pPlaceholder->hide();
     m_pFrameLog = new CDlgLinkFrame;
     m_pFrameLog->setObjectName("frameLog");
+    // Popped out it is a window of its own, yet part of this one: it must
+    // not keep the program running once the main window has closed.
+    m_pFrameLog->setAttribute(Qt::WA_QuitOnClose, false);
     m_pFrameLog->hide();
     connect(m_pFrameLog, &CDlgLinkFrame::siCtrlWindPopup, this, &CWTMainWidget::slCrtlFrameWind);
     connect(m_pFrameLog, &CDlgLinkFrame::siWindVisible, this, &CWTMainWidget::slFrameWindVisible);
@@ -278,8 +281,8 @@ void CWTMainWidget::slCrtlFrameWind(bool bIsPop)
     if (bIsPop) {
         if (m_pVSplitter->widget(nSlot) != m_pFrameLog)
             return;
+        // The splitter lets go of the log: it becomes a window of its own.
         m_pVSplitter->replaceWidget(nSlot, m_pPlaceholder);
-        m_pFrameLog->setParent(nullptr);
         m_pFrameLog->resize(FRAME_LOG_POP_WIDTH, FRAME_LOG_POP_HEIGHT);
         m_pFrameLog->showNormal();
         const QRect objFrame = m_pFrameLog->frameGeometry();

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -417,6 +418,34 @@ private slots:
             QVERIFY(QFile::exists(g_stSysPara.ConfigFile));
             QVERIFY(!IsProfileModified());
         }
+    }
+
+    // The popped-out frame log is part of the window: closing the window is
+    // closing the last window, so the event loop ends.
+    void closingTheWindowEndsTheProgramWithTheLogPoppedOut()
+    {
+        MainWinFixture objFixture;
+        auto pWindow = MakeWindow(objFixture, "0-1");
+        ShowAt(*pWindow, QRect(100, 80, 1230, 760));
+        QPointer<CDlgLinkFrame> pLog = pWindow->findChild<CDlgLinkFrame *>("frameLog");
+        emit pLog->siCtrlWindPopup(true);
+        QVERIFY(pLog->isWindow() && pLog->isVisible());
+
+        QApplication::setQuitOnLastWindowClosed(true);
+        bool bHung = false;
+        QTimer objGuard;
+        objGuard.setSingleShot(true);
+        connect(&objGuard, &QTimer::timeout, qApp, [&bHung] {
+            bHung = true;
+            QCoreApplication::quit();
+        });
+        objGuard.start(3000);
+        QTimer::singleShot(0, pWindow.get(), [&pWindow] { pWindow->close(); });
+        QApplication::exec();
+        objGuard.stop();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(!pWindow->isVisible());
+        QVERIFY(!bHung);
     }
 
     void closeWaitsForAnOpenModalDialog()
