@@ -150,10 +150,9 @@ CWTMainWidget::CWTMainWidget(CMainWinParts objParts, QWidget *pParent)
     connect(m_pTitleWidget, &CWTitleWidget::turnPage, this, &CWTMainWidget::slTurnPage);
 
     m_pTitleWidget->SetEditVisible(false);
-    if (!m_objPageList.isEmpty()) {
-        m_stDeviceList.pWidget->hide();
-        slTurnPage(0);
-    }
+    // The cleaned list is never empty: the first page shows, the device
+    // list only when that is the data page.
+    slTurnPage(0);
 
     if (m_stDeviceList.fnInit)
         m_stDeviceList.fnInit();
