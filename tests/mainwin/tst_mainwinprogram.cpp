@@ -170,7 +170,10 @@ private slots:
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        QVERIFY2(objProgram.process().exitCode() == 0,
+                 qPrintable(QString("exit code %1: %2")
+                                .arg(objProgram.process().exitCode())
+                                .arg(QString::fromLocal8Bit(objProgram.output()))));
     }
 };
 
