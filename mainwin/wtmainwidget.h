@@ -49,7 +49,6 @@ public:
     void LoadRecentProfiles();
     void SaveRecentProfiles();
     void AddRecentProfile(const QString &strPath);
-    QStringList RecentProfiles() const { return m_objRecentList; }
 
 signals:
     void siUserChanged();

@@ -417,6 +417,10 @@ private slots:
         if (withPath) {
             QVERIFY(QFile::exists(g_stSysPara.ConfigFile));
             QVERIFY(!IsProfileModified());
+            // The saved profile heads the recent list written at the close.
+            QFile objRecent(RecentFile());
+            QVERIFY(objRecent.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(objRecent.readAll()), g_stSysPara.ConfigFile);
         }
     }
 
