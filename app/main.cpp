@@ -8,13 +8,25 @@
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/utility.h"
+#include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
+#include "curves/dlghisdata.h"
+#include "curves/dlghisdatacurve.h"
+#include "curves/dlgrealcurvemgr.h"
+#include "devcfg/dlgdevicedatamgr.h"
+#include "devcfg/dlgdevicelist.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
+#include "flow/dlgflow.h"
+#include "mainwin/mainwinparts.h"
+#include "mainwin/stayontop.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
 #include "services/backcommmgr.h"
+#include "services/corefunc.h"
 #include "services/corefuncthread.h"
+#include "services/dlgalarmdata.h"
+#include "services/dlgalarmpoptip.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -75,6 +87,55 @@ QString ProfileArgument(const QCommandLineParser &objParser)
     return QString();
 }
 
+// The main window's pages and windows from the libraries above it: main is
+// the one place that knows them all.
+CMainWinParts MainWindowParts()
+{
+    CMainWinParts objParts;
+    objParts.SetFactory(WIN_PART_PAGE_DATA, [](QWidget *) { return WIN_PART_S{new CDlgDeviceDataMgr}; });
+    objParts.SetFactory(WIN_PART_PAGE_BOARD, [](QWidget *) {
+        auto *pPage = new CDlgSysData;
+        WIN_PART_S stPart{pPage};
+        stPart.fnReload = [pPage] { pPage->ReloadProfile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_PAGE_ALARM, [](QWidget *) { return WIN_PART_S{new CDlgAlarmData}; });
+    objParts.SetFactory(WIN_PART_PAGE_HISTORY, [](QWidget *) { return WIN_PART_S{new CDlgHisData}; });
+    objParts.SetFactory(WIN_PART_PAGE_FLOW, [](QWidget *) {
+        auto *pPage = new CDlgFlow;
+        WIN_PART_S stPart{pPage};
+        stPart.fnCheckClose = [pPage](bool bWithCancel) { return pPage->CheckClose(bWithCancel); };
+        stPart.fnReload = [pPage] { pPage->ReloadFlowFile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
+        auto *pList = new CDlgDeviceList(pParent);
+        WIN_PART_S stPart{pList};
+        stPart.fnInit = [pList] { pList->InitDeviceList(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
+        auto *pPopup = new CDlgAlarmPopTip(pParent);
+        WIN_PART_S stPart{pPopup};
+        stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
+        return stPart;
+    });
+    CURVE_WIN_HOOKS_S stCurves;
+    stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
+    stCurves.fnSetWindTop = [](bool bOnTop) {
+        SetWidgetStayOnTop(CDlgRealCurveMgr::GetInstance(), bOnTop);
+        SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
+    };
+    stCurves.fnDestroy = [] {
+        CDlgHisDataCurve::DestroyInstance();
+        CDlgRealCurveMgr::DestroyInstance();
+    };
+    objParts.SetCurveWindows(stCurves);
+    // The core services exist by now: their thread made them before it reported running.
+    objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
+    return objParts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -119,7 +180,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<CCoreFuncThread> pCoreFuncThread = StartAndWait<CCoreFuncThread>();
     CDeviceAgent::GetInstance();
 
-    auto pMainWidget = std::make_unique<CWTMainWidget>();
+    auto pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
     ApplyApplicationFont();
     pMainWidget->raise();
     pMainWidget->activateWindow();

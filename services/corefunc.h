@@ -14,6 +14,10 @@ public:
     static CCoreFunc *GetInstance();
     static void DeleteInstance();
 
+signals:
+    // The text of a major alarm that has just been raised.
+    void siMajorAlarm(QString strInfo);
+
 private:
     CCoreFunc() = default;
 };
