@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
+constexpr int MSG_ALARM_DB_FAILED = 1130;
 constexpr unsigned long THREAD_STOP_WAIT_MS = 1000;
 
 template <typename Thread>
@@ -178,6 +179,9 @@ int main(int argc, char *argv[])
     // The core services call into the device manager, so it starts first.
     std::unique_ptr<CDeviceMgrThread> pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
     std::unique_ptr<CCoreFuncThread> pCoreFuncThread = StartAndWait<CCoreFuncThread>();
+    // Said once per run of failures, over the window, while evaluation goes on.
+    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
+                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
     CDeviceAgent::GetInstance();
 
     auto pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
