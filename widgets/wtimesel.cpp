@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int BOX_HEIGHT = 30;
+// Room for two digits beside the 30-pixel step buttons.
+constexpr int BOX_MIN_WIDTH = 72;
 const QSize COLON_SIZE(10, 30);
 
 const char *const SPIN_BOX_STYLE =
@@ -43,6 +45,7 @@ void CWTimeSel::BuildUI()
         pBox->setStyleSheet(SPIN_BOX_STYLE);
         pBox->setFont(objFont);
         pBox->setFixedHeight(BOX_HEIGHT);
+        pBox->setMinimumWidth(BOX_MIN_WIDTH);
         pBox->setAlignment(Qt::AlignCenter);
         pBox->setRange(0, nMax);
         connect(pBox, &QSpinBox::editingFinished, this, &CWTimeSel::siTimeChanged);
