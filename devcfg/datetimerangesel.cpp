@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -53,9 +54,12 @@ QGroupBox *CDateTimeRangeSel::BuildSide(SIDE_S &stSide, int nTitleMsgID, const Q
     stSide.pCalendar->setFixedWidth(CALENDAR_WIDTH);
     stSide.pTimeSel = new CWTimeSel(pGroup);
     stSide.pTimeSel->setFixedHeight(TIME_SEL_HEIGHT);
+    // The boxes carry their own font, so it is set on them as well.
     QFont objFont = stSide.pTimeSel->font();
     objFont.setPixelSize(CAPTION_PIXEL_SIZE);
     stSide.pTimeSel->setFont(objFont);
+    for (QSpinBox *pBox : {stSide.pTimeSel->HourBox(), stSide.pTimeSel->MinuteBox(), stSide.pTimeSel->SecondBox()})
+        pBox->setFont(objFont);
     stSide.pTimeSel->SetTime(objTime);
 
     auto *pLayout = new QVBoxLayout(pGroup);
