@@ -9,8 +9,10 @@
 #include "app/syspara.h"
 #include "app/utility.h"
 #include "comm/runtimerecords.h"
+#include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
+#include "mainwin/dlgsyspara.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
 #include "services/backcommmgr.h"
@@ -103,6 +105,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
+    CDlgSysPara::SetLanguagePicker(PickLanguage);
 
     QCommandLineParser objParser;
     objParser.process(objApp);
