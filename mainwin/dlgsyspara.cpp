@@ -22,6 +22,8 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 
 constexpr int ENUM_KEY_LANGUAGE = 8;
@@ -110,7 +112,7 @@ void CDlgSysPara::BuildUI()
     m_strShownFamily = m_pFontBox->currentFont().family();
     m_pFontSizeBox = new QSpinBox(this);
     // Value first, range second: a stored size outside the range shows clamped.
-    m_pFontSizeBox->setValue(int(g_stSysPara.fontsize));
+    m_pFontSizeBox->setValue(int(qMin<quint32>(g_stSysPara.fontsize, INT_MAX)));
     m_pFontSizeBox->setRange(FONT_SIZE_MIN, FONT_SIZE_MAX);
 
     const struct
@@ -193,7 +195,8 @@ void CDlgSysPara::RestartForLanguage()
     // own with code 0 when the last of them goes.
     const bool bQuitOnLast = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (CloseTopLevelWindowsBut(this)) {
+    QWidget *pMainWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (CloseTopLevelWindowsBut(this, pMainWindow)) {
         reject();
         QCoreApplication::exit(RESTART_EXIT_CODE);
     }

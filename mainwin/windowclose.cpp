@@ -13,11 +13,16 @@ bool IsOpenWindow(const QWidget *pWidget, const QWidget *pKeep)
 
 } // namespace
 
-bool CloseTopLevelWindowsBut(const QWidget *pKeep)
+bool CloseTopLevelWindowsBut(const QWidget *pKeep, QWidget *pFirst)
 {
     // A close may open or delete other windows, so the list is taken anew
     // after each one; each window is asked once.
     QSet<const QWidget *> objAsked;
+    if (pFirst != nullptr && IsOpenWindow(pFirst, pKeep)) {
+        objAsked.insert(pFirst);
+        if (!pFirst->close())
+            return false;
+    }
     for (;;) {
         QWidget *pNext = nullptr;
         const QWidgetList objWindows = QApplication::topLevelWidgets();

@@ -7,6 +7,8 @@
 class QWidget;
 
 // Closes every visible top-level window except pKeep, one at a time, and
-// stops at the first that refuses. True only when none but pKeep is still
-// visible afterwards.
-bool CloseTopLevelWindowsBut(const QWidget *pKeep);
+// stops at the first that refuses. pFirst, when given, is asked before any
+// other: the main window, whose save question may refuse, so that a refusal
+// leaves every window open. True only when none but pKeep is still visible
+// afterwards.
+bool CloseTopLevelWindowsBut(const QWidget *pKeep, QWidget *pFirst = nullptr);
