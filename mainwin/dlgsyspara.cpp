@@ -191,16 +191,18 @@ void CDlgSysPara::slLangIDChanged()
 
 void CDlgSysPara::RestartForLanguage()
 {
-    // While the windows close one by one the program must not end on its
-    // own with code 0 when the last of them goes.
+    // The program must not end on its own with code 0 when the last window
+    // goes, neither while they close nor after: that quit would replace the
+    // restart code. It is set back only when a window stays open.
     const bool bQuitOnLast = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QWidget *pMainWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (CloseTopLevelWindowsBut(this, pMainWindow)) {
-        reject();
-        QCoreApplication::exit(RESTART_EXIT_CODE);
+    if (!CloseTopLevelWindowsBut(this, pMainWindow)) {
+        QGuiApplication::setQuitOnLastWindowClosed(bQuitOnLast);
+        return;
     }
-    QGuiApplication::setQuitOnLastWindowClosed(bQuitOnLast);
+    reject();
+    QCoreApplication::exit(RESTART_EXIT_CODE);
 }
 
 void CDlgSysPara::slSelDBPath()

@@ -21,7 +21,7 @@ public:
 
     explicit CImageSwitch(QWidget *pParent = nullptr);
 
-    bool getChecked() const { return m_bIsChecked; }
+    bool isChecked() const { return m_bIsChecked; }
     bool isCheckable() const { return m_bCheckable; }
     ButtonStyle buttonStyle() const { return m_enButtonStyle; }
     QString imageOff() const { return m_strImageOff; }

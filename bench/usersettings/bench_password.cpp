@@ -73,12 +73,13 @@ int main(int argc, char *argv[])
     (void)bSink;
 
     std::printf("PBKDF2-SHA256, %d iterations, median of %d runs\n", PASSWORD_HASH_ITERATIONS, nRuns);
-    std::printf("  verify one password:                 %8.1f ms\n", fVerifyMs);
-    std::printf("  hash a new password:                 %8.1f ms\n", fHashMs);
-    std::printf("  admin login with a master password set: %5.1f ms\n", fLoginMs);
+    std::printf("  verify one password:                     %7.1f ms\n", fVerifyMs);
+    std::printf("  hash a new password:                     %7.1f ms\n", fHashMs);
+    std::printf("  admin login with a master password set:  %7.1f ms\n", fLoginMs);
     const double fPeerMs = PeerMs(nRuns);
     if (fPeerMs > 0)
-        std::printf("  peer (python3 hashlib), one derivation: %5.1f ms   ratio %.2f\n", fPeerMs, fVerifyMs / fPeerMs);
+        std::printf("  peer (python3 hashlib), one derivation:  %7.1f ms   ratio %.2f\n", fPeerMs,
+                    fVerifyMs / fPeerMs);
     else
         std::printf("  peer (python3 hashlib): not available\n");
     return 0;

@@ -5,6 +5,7 @@
 #include "widgets/switchgeometry.h"
 #include "widgets/toolbutton.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -258,14 +259,14 @@ void TstSwitches::imageSwitchFlipsOnPressWhenCheckable()
     objSwitch.setCheckable(bCheckable);
     QSignalSpy objChanged(&objSwitch, &CImageSwitch::checkedChanged);
     QTest::mousePress(&objSwitch, Qt::MiddleButton);
-    QCOMPARE(objSwitch.getChecked(), bCheckedAfter);
+    QCOMPARE(objSwitch.isChecked(), bCheckedAfter);
     QCOMPARE(objChanged.count(), nSignals);
     QCOMPARE(objSwitch.currentImage(), QString(bCheckedAfter ? ":/img/switchon" : ":/img/switchoff"));
 
     // The owner's setChecked is never reported back.
     objSwitch.setChecked(!bCheckedAfter);
     QCOMPARE(objChanged.count(), nSignals);
-    QCOMPARE(objSwitch.getChecked(), !bCheckedAfter);
+    QCOMPARE(objSwitch.isChecked(), !bCheckedAfter);
 }
 
 void TstSwitches::imageSwitchStylesAndPictures()
@@ -358,6 +359,20 @@ void TstSwitches::screenshots()
             pPicture->setChecked(bOn);
             pGrid->addWidget(pPicture, nRow + nStyle, bOn ? 1 : 2);
         }
+    }
+    nRow += 3;
+    pGrid->addWidget(new QLabel("tool button"), nRow, 0);
+    for (bool bHover : {true, false}) {
+        auto *pTool = new ToolButton;
+        pTool->setImage(":/img/switchon");
+        pTool->setIconSize(QSize(32, 32));
+        pTool->setText("Link");
+        pTool->setFixedSize(70, 60);
+        if (bHover) {
+            QEvent objEnter(QEvent::Enter);
+            QApplication::sendEvent(pTool, &objEnter);
+        }
+        pGrid->addWidget(pTool, nRow, bHover ? 1 : 2);
     }
     QVERIFY(!SaveScreenshot(&objBoard, "settings", "switches").isEmpty());
 }

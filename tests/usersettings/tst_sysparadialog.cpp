@@ -427,12 +427,23 @@ void TstSysParaDialog::closingEveryWindowEndsWithTheRestartCode()
         ScriptedPrompts objPrompts;
         objPrompts.answerYes().answer(PROMPT_YES_NO_CANCEL, 0);
         QEventLoop objLoop;
-        QTimer::singleShot(0, &objLoop, [&] { QTest::mouseClick(LanguageButton(objDialog), Qt::LeftButton); });
-        QTimer::singleShot(5000, &objLoop, [&] { objLoop.exit(-2); });
+        // As in the program: the main loop runs the dialog's own modal loop,
+        // in which the language is chosen.
+        QTimer::singleShot(0, &objLoop, [&] {
+            QTimer::singleShot(0, &objDialog, [&] { QTest::mouseClick(LanguageButton(objDialog), Qt::LeftButton); });
+            objDialog.exec();
+        });
+        QTimer::singleShot(5000, &objLoop, [&] {
+            objDialog.reject();
+            objLoop.exit(-2);
+        });
         nLoopCode = objLoop.exec();
         QCOMPARE(objPrompts.unexpected(), 0);
     }
     CDlgSysPara::SetLanguagePicker(PickLanguage);
+    // Left off: a quit on the last window closed would replace the code.
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     QCOMPARE(nLoopCode, RESTART_EXIT_CODE);
     QVERIFY(!objMainWindow.isVisible());
     QVERIFY(!objToolWindow.isVisible());
