@@ -1,5 +1,7 @@
 #include "widgets/switchbutton.h"
 
+#include "widgets/assignifchanged.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -185,18 +187,14 @@ void SwitchButton::drawSlider(QPainter &objPainter) const
 
 void SwitchButton::setSpace(int space)
 {
-    if (m_nSpace == space)
-        return;
-    m_nSpace = space;
-    update();
+    if (AssignIfChanged(m_nSpace, space))
+        update();
 }
 
 void SwitchButton::setRectRadius(int rectRadius)
 {
-    if (m_nRectRadius == rectRadius)
-        return;
-    m_nRectRadius = rectRadius;
-    update();
+    if (AssignIfChanged(m_nRectRadius, rectRadius))
+        update();
 }
 
 void SwitchButton::setChecked(bool checked)
@@ -207,98 +205,74 @@ void SwitchButton::setChecked(bool checked)
 
 void SwitchButton::setShowText(bool showText)
 {
-    if (m_bShowText == showText)
-        return;
-    m_bShowText = showText;
-    update();
+    if (AssignIfChanged(m_bShowText, showText))
+        update();
 }
 
 void SwitchButton::setShowCircle(bool showCircle)
 {
-    if (m_bShowCircle == showCircle)
-        return;
-    m_bShowCircle = showCircle;
-    update();
+    if (AssignIfChanged(m_bShowCircle, showCircle))
+        update();
 }
 
 void SwitchButton::setAnimation(bool animation)
 {
-    if (m_bAnimation == animation)
-        return;
-    m_bAnimation = animation;
-    update();
+    if (AssignIfChanged(m_bAnimation, animation))
+        update();
 }
 
 void SwitchButton::setButtonStyle(ButtonStyle buttonStyle)
 {
-    if (m_enButtonStyle == buttonStyle)
-        return;
-    m_enButtonStyle = buttonStyle;
-    update();
+    if (AssignIfChanged(m_enButtonStyle, buttonStyle))
+        update();
 }
 
 void SwitchButton::setBgColorOff(const QColor &bgColorOff)
 {
-    if (m_objBgColorOff == bgColorOff)
-        return;
-    m_objBgColorOff = bgColorOff;
-    update();
+    if (AssignIfChanged(m_objBgColorOff, bgColorOff))
+        update();
 }
 
 void SwitchButton::setBgColorOn(const QColor &bgColorOn)
 {
-    if (m_objBgColorOn == bgColorOn)
-        return;
-    m_objBgColorOn = bgColorOn;
-    update();
+    if (AssignIfChanged(m_objBgColorOn, bgColorOn))
+        update();
 }
 
 void SwitchButton::setSliderColorOff(const QColor &sliderColorOff)
 {
-    if (m_objSliderColorOff == sliderColorOff)
-        return;
-    m_objSliderColorOff = sliderColorOff;
-    update();
+    if (AssignIfChanged(m_objSliderColorOff, sliderColorOff))
+        update();
 }
 
 void SwitchButton::setSliderColorOn(const QColor &sliderColorOn)
 {
-    if (m_objSliderColorOn == sliderColorOn)
-        return;
-    m_objSliderColorOn = sliderColorOn;
-    update();
+    if (AssignIfChanged(m_objSliderColorOn, sliderColorOn))
+        update();
 }
 
 void SwitchButton::setTextColorOff(const QColor &textColorOff)
 {
-    if (m_objTextColorOff == textColorOff)
-        return;
-    m_objTextColorOff = textColorOff;
-    update();
+    if (AssignIfChanged(m_objTextColorOff, textColorOff))
+        update();
 }
 
 void SwitchButton::setTextColorOn(const QColor &textColorOn)
 {
-    if (m_objTextColorOn == textColorOn)
-        return;
-    m_objTextColorOn = textColorOn;
-    update();
+    if (AssignIfChanged(m_objTextColorOn, textColorOn))
+        update();
 }
 
 void SwitchButton::setTextOff(const QString &textOff)
 {
-    if (m_strTextOff == textOff)
-        return;
-    m_strTextOff = textOff;
-    update();
+    if (AssignIfChanged(m_strTextOff, textOff))
+        update();
 }
 
 void SwitchButton::setTextOn(const QString &textOn)
 {
-    if (m_strTextOn == textOn)
-        return;
-    m_strTextOn = textOn;
-    update();
+    if (AssignIfChanged(m_strTextOn, textOn))
+        update();
 }
 
 void SwitchButton::setReadOnly(bool bIsRO)
