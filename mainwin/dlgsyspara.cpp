@@ -208,7 +208,8 @@ void CDlgSysPara::RestartForLanguage()
 void CDlgSysPara::slSelDBPath()
 {
     const QString strCurrPath = m_pDataPathBtn->text();
-    const QString strStart = !strCurrPath.isEmpty() && QFileInfo(strCurrPath).isDir() ? strCurrPath : GetDataPath();
+    // A stored folder that is gone (or none) starts the dialog on the desktop.
+    const QString strStart = !strCurrPath.isEmpty() && QFileInfo(strCurrPath).isDir() ? strCurrPath : GetDesktopPath();
     const QString strPath = PromptFolder(this, GetMsgText(MSG_SELECT_DATA_PATH), strStart);
     if (strPath.isEmpty())
         return;

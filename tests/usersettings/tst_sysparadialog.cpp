@@ -102,6 +102,8 @@ private slots:
     void missingFontFamilyIsKeptUnlessChosen();
     void dataFolderMustBeAWritableFolder_data();
     void dataFolderMustBeAWritableFolder();
+    void browseStartsAtAnExistingFolder_data();
+    void browseStartsAtAnExistingFolder();
     void languagePickChangesTheLanguage_data();
     void languagePickChangesTheLanguage();
     void pickOneDialogChoosesTheLanguage();
@@ -308,6 +310,31 @@ void TstSysParaDialog::dataFolderMustBeAWritableFolder()
     QCOMPARE(g_stSysPara.DataPath.Get(), QDir::tempPath());
     objDialog.slConfirmset();
     QCOMPARE(g_stSysPara.DataPath.Get(), bAccepted ? strChosen : QDir::tempPath());
+}
+
+void TstSysParaDialog::browseStartsAtAnExistingFolder_data()
+{
+    QTest::addColumn<QString>("strStored");
+    QTest::addColumn<QString>("strStart");
+    QTest::newRow("existing folder") << QDir::tempPath() << QDir::tempPath();
+    QTest::newRow("folder that is gone") << "/no/such/folder" << GetDesktopPath();
+    QTest::newRow("none set") << "" << GetDesktopPath();
+}
+
+void TstSysParaDialog::browseStartsAtAnExistingFolder()
+{
+    QFETCH(QString, strStored);
+    QFETCH(QString, strStart);
+    g_stSysPara.DataPath.Set(strStored);
+    CDlgSysPara objDialog;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, QString());
+    objDialog.slSelDBPath();
+    QCOMPARE(objPrompts.seen().size(), 1);
+    QCOMPARE(objPrompts.seen().at(0).strInfo, strStart);
+    // Cancelled: a stored folder that is gone is kept as it was.
+    objDialog.slConfirmset();
+    QCOMPARE(g_stSysPara.DataPath.Get(), strStored);
 }
 
 void TstSysParaDialog::languagePickChangesTheLanguage_data()
