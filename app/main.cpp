@@ -15,9 +15,11 @@
 #include "curves/dlgrealcurvemgr.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicelist.h"
+#include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
 #include "flow/dlgflow.h"
+#include "mainwin/dlgsyspara.h"
 #include "mainwin/mainwinparts.h"
 #include "mainwin/stayontop.h"
 #include "mainwin/startupprofile.h"
@@ -40,7 +42,7 @@
 namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
-constexpr int MSG_ALARM_DB_FAILED = 1130;
+constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr unsigned long THREAD_STOP_WAIT_MS = 1000;
 
 template <typename Thread>
@@ -165,6 +167,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
+    CDlgSysPara::SetLanguagePicker(PickLanguage);
 
     QCommandLineParser objParser;
     objParser.process(objApp);
