@@ -1,0 +1,60 @@
+#include "nodes/propagationguard.h"
+
+#include <QDebug>
+
+namespace QtNodes {
+
+void PropagationGuard::drop(NodeId nNodeId)
+{
+    if (m_nDropped == 0)
+        m_nFirstDropNode = nNodeId;
+    ++m_nDropped;
+    ++m_nTotalDropped;
+}
+
+bool PropagationGuard::enter(NodeId nNodeId)
+{
+    int &nNesting = m_objNesting[nNodeId];
+    if (nNesting >= MAX_NESTING_PER_NODE || m_nDeliveries >= MAX_DELIVERIES) {
+        if (nNesting == 0)
+            m_objNesting.remove(nNodeId);
+        drop(nNodeId);
+        return false;
+    }
+    ++nNesting;
+    ++m_nDepth;
+    return true;
+}
+
+void PropagationGuard::leave(NodeId nNodeId)
+{
+    const auto itNesting = m_objNesting.find(nNodeId);
+    if (itNesting != m_objNesting.end() && --itNesting.value() <= 0)
+        m_objNesting.erase(itNesting);
+    if (--m_nDepth > 0)
+        return;
+    if (m_nDropped > 0) {
+        qWarning().noquote() << QString("Value propagation cut in a loop through node %1: %2 values delivered, "
+                                        "%3 emissions or deliveries dropped")
+                                    .arg(m_nFirstDropNode)
+                                    .arg(m_nDeliveries)
+                                    .arg(m_nDropped);
+    }
+    m_objNesting.clear();
+    m_nDepth = 0;
+    m_nDeliveries = 0;
+    m_nDropped = 0;
+    m_nFirstDropNode = InvalidNodeId;
+}
+
+bool PropagationGuard::allowDelivery(NodeId nNodeId)
+{
+    if (m_nDeliveries >= MAX_DELIVERIES) {
+        drop(nNodeId);
+        return false;
+    }
+    ++m_nDeliveries;
+    return true;
+}
+
+} // namespace QtNodes
