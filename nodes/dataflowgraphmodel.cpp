@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace QtNodes {
 
@@ -435,28 +436,72 @@ bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pEr
         }
     }
 
-    // Made silently first, so that every connection exists before the first
-    // value travels; equal entries collapse into one.
+    // Checked in file order (the first connection into an input wins), then
+    // made from the sources downstream: each new connection hands its
+    // source's settled text to an input whose own outputs are not connected
+    // yet, so every connection delivers once and a long chain loads in
+    // linear time whatever its ids.
     const QJsonArray objConnectionsJson = objGraphJson.value("connections").toArray();
     QVector<ConnectionId> objAccepted;
+    QSet<ConnectionId> objSeen;
+    QSet<QPair<NodeId, PortIndex>> objFedInputs;
     for (const QJsonValue &objEntry : objConnectionsJson) {
         const ConnectionId objConnection = connectionIdFromJson(objEntry.toObject());
-        if (m_objConnections.contains(objConnection))
+        if (m_objConnections.contains(objConnection) || objSeen.contains(objConnection))
             continue;
         QString strFault;
-        if (!checkConnection(objConnection, &strFault)) {
+        const QPair<NodeId, PortIndex> objInput(objConnection.inNodeId, objConnection.inPortIndex);
+        if (checkConnection(objConnection, &strFault) && objFedInputs.contains(objInput))
+            strFault = QString("input %1 of node %2 is already fed").arg(objConnection.inPortIndex).arg(objConnection.inNodeId);
+        if (!strFault.isEmpty()) {
             qWarning().noquote() << "Flow connection" << ConnectionText(objConnection) << "dropped:" << strFault;
             continue;
         }
-        insertConnection(objConnection);
+        objSeen.insert(objConnection);
+        objFedInputs.insert(objInput);
         objAccepted.append(objConnection);
     }
-    for (const ConnectionId &objConnection : qAsConst(objAccepted))
+    for (const ConnectionId &objConnection : sourcesFirst(objAccepted))
         addConnection(objConnection);
 
     for (const auto &objEntry : m_objModels)
         objEntry.second->setReady(true);
     return true;
+}
+
+QVector<ConnectionId> DataFlowGraphModel::sourcesFirst(const QVector<ConnectionId> &objConnections)
+{
+    QHash<NodeId, QVector<int>> objOutgoing;
+    QHash<NodeId, int> objIncoming;
+    for (int i = 0; i < objConnections.size(); ++i) {
+        objOutgoing[objConnections.at(i).outNodeId].append(i);
+        objIncoming[objConnections.at(i).outNodeId];
+        ++objIncoming[objConnections.at(i).inNodeId];
+    }
+    QVector<NodeId> objReady;
+    for (auto it = objIncoming.constBegin(); it != objIncoming.constEnd(); ++it) {
+        if (it.value() == 0)
+            objReady.append(it.key());
+    }
+    std::sort(objReady.begin(), objReady.end(), std::greater<NodeId>());
+
+    QVector<ConnectionId> objOrdered;
+    QVector<bool> objTaken(objConnections.size(), false);
+    while (!objReady.isEmpty()) {
+        const NodeId nNode = objReady.takeLast();
+        for (int i : objOutgoing.value(nNode)) {
+            objOrdered.append(objConnections.at(i));
+            objTaken[i] = true;
+            if (--objIncoming[objConnections.at(i).inNodeId] == 0)
+                objReady.append(objConnections.at(i).inNodeId);
+        }
+    }
+    // Connections in or behind a loop follow in file order.
+    for (int i = 0; i < objConnections.size(); ++i) {
+        if (!objTaken.at(i))
+            objOrdered.append(objConnections.at(i));
+    }
+    return objOrdered;
 }
 
 bool DataFlowGraphModel::checkConnection(const ConnectionId &objConnection, QString *pFault) const

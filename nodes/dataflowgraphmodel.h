@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QSize>
+#include <QVector>
 
 #include <memory>
 #include <unordered_map>
@@ -67,8 +68,8 @@ public:
     // model fails the load: the nodes it added are removed again and *pError
     // names the model. Invalid or repeated node ids are skipped; connections
     // that checkConnection refuses are dropped, each with a log line; equal
-    // connections collapse into one. Nodes become ready after all
-    // connections have delivered their values.
+    // connections collapse into one. Connections are made after all nodes,
+    // and nodes become ready after all connections have delivered.
     bool loadGraph(const QJsonObject &objGraphJson, QString *pError);
 
     // Whether a connection read from a file or pasted text may be made: both
@@ -117,6 +118,9 @@ private:
     unsigned int portCount(NodeId nNodeId, PortType enPortType) const;
     QString outputText(NodeId nNodeId, PortIndex nPortIndex) const;
     void removeNodesNotIn(const QSet<NodeId> &objKeep);
+    // The connections reordered so that those out of a node come after all
+    // those into it; connections in or behind loops keep their order at the end.
+    static QVector<ConnectionId> sourcesFirst(const QVector<ConnectionId> &objConnections);
 
     std::shared_ptr<NodeDelegateModelRegistry> m_pRegistry;
     NodeId m_nNextNodeId = 0;

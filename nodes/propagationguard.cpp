@@ -1,6 +1,10 @@
 #include "nodes/propagationguard.h"
 
+#include "nodes/stackroom.h"
+
 #include <QDebug>
+
+#include <algorithm>
 
 namespace QtNodes {
 
@@ -12,10 +16,21 @@ void PropagationGuard::drop(NodeId nNodeId)
     ++m_nTotalDropped;
 }
 
+bool PropagationGuard::stackTooDeep()
+{
+    const qint64 nRoom = stackRoomLeft();
+    if (nRoom >= 0)
+        return nRoom < std::max(MIN_STACK_ROOM, stackSize() / 8);
+    const quintptr nFrame = quintptr(__builtin_frame_address(0));
+    if (m_nDepth == 0)
+        m_nOutermostFrame = nFrame;
+    return m_nOutermostFrame > nFrame && qint64(m_nOutermostFrame - nFrame) > STACK_BUDGET_UNKNOWN;
+}
+
 bool PropagationGuard::enter(NodeId nNodeId)
 {
     int &nNesting = m_objNesting[nNodeId];
-    if (nNesting >= MAX_NESTING_PER_NODE || m_nDeliveries >= MAX_DELIVERIES) {
+    if (nNesting >= MAX_NESTING_PER_NODE || m_nDeliveries >= MAX_DELIVERIES || stackTooDeep()) {
         if (nNesting == 0)
             m_objNesting.remove(nNodeId);
         drop(nNodeId);

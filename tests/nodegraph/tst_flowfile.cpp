@@ -220,6 +220,48 @@ private slots:
         QVERIFY(f.node(5)->isReady());
     }
 
+    // Whatever order the file lists its connections in, each delivers its
+    // source's value once while the file loads, and every input ends with it.
+    void everyConnectionDeliversOnceWhileLoading_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("arrivals");
+        QTest::addColumn<QString>("endValue");
+        QList<QByteArray> objNodes{NodeText("0", "Src", "7")};
+        QList<QByteArray> objAlong;
+        QList<QByteArray> objAgainst;
+        for (int i = 1; i <= 200; ++i) {
+            objNodes.append(NodeText(QByteArray::number(i), "Relay"));
+            objAlong.append(ConnectionText(QByteArray::number(i - 1), "0", QByteArray::number(i), "0"));
+        }
+        // The same chain with the ids running against the flow: 0 feeds 200, 200 feeds 199, ...
+        objAgainst.append(ConnectionText("0", "0", "200", "0"));
+        for (int i = 200; i > 1; --i)
+            objAgainst.append(ConnectionText(QByteArray::number(i), "0", QByteArray::number(i - 1), "0"));
+        QTest::newRow("chain along the ids") << Graph(objNodes, objAlong) << 200 << "7";
+        QTest::newRow("chain against the ids") << Graph(objNodes, objAgainst) << 200 << "7";
+        QList<QByteArray> objReversed = objAgainst;
+        std::reverse(objReversed.begin(), objReversed.end());
+        QTest::newRow("listed from the end") << Graph(objNodes, objReversed) << 200 << "7";
+        QTest::newRow("diamond")
+            << Graph({NodeText("0", "Src", "7"), NodeText("1", "Relay"), NodeText("2", "Relay"), NodeText("3", "Relay")},
+                     {ConnectionText("2", "0", "3", "1"), ConnectionText("1", "0", "3", "0"),
+                      ConnectionText("0", "0", "2", "0"), ConnectionText("0", "0", "1", "0")})
+            << 4 << "7";
+    }
+
+    void everyConnectionDeliversOnceWhileLoading()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, arrivals);
+        QFETCH(QString, endValue);
+        GraphFixture f;
+        QVERIFY(loadGraphBytes(*f.pModel, file).bLoaded);
+        QCOMPARE(f.pJournal->objArrivals.size(), arrivals);
+        for (NodeId nId : f.pModel->allNodeIds())
+            QCOMPARE(f.node(nId)->outputData(0), endValue);
+    }
+
     void positionsReadWithDefaults_data()
     {
         QTest::addColumn<QByteArray>("position");

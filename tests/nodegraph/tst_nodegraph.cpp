@@ -530,6 +530,40 @@ private slots:
         }
     }
 
+    // A loop longer than the per-node bound allows for reaches the end of the
+    // stack before either count: it is cut while there is stack left. A long
+    // chain without a loop is not cut.
+    void longChainsAndLoopsStayWithinTheStack_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("logLines");
+        QTest::newRow("chain of 2000") << 2000 << false << 0;
+        QTest::newRow("loop of 3000") << 3000 << true << 1;
+    }
+
+    void longChainsAndLoopsStayWithinTheStack()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, closed);
+        QFETCH(int, logLines);
+        GraphFixture f;
+        const NodeId s = f.add("Src", "S");
+        QVector<NodeId> objChain;
+        for (int i = 0; i < length; ++i)
+            objChain.append(f.add("Relay", QString("R%1").arg(i)));
+        f.link(s, 0, objChain.first(), 1);
+        for (int i = 0; i + 1 < length; ++i)
+            f.link(objChain.at(i), 0, objChain.at(i + 1), 0);
+        if (closed)
+            f.link(objChain.last(), 0, objChain.first(), 0);
+        LogCapture objLog;
+        f.node(s)->setOutput(0, "x");
+        QCOMPARE(objLog.count("Value propagation cut"), logLines);
+        QCOMPARE(f.node(objChain.last())->outputData(0), QString("x"));
+        QVERIFY(f.pModel->addNode("Sink") != InvalidNodeId);
+    }
+
     // A node that keeps asking for its input from inside setInputData is a
     // loop too, and is bounded the same way.
     void askingForInputFromInsideIsBounded()
