@@ -39,32 +39,6 @@ quint32 hashConnectionId(const ConnectionId &objId)
     return nSeed;
 }
 
-NodeId getNodeId(PortType enType, const ConnectionId &objId)
-{
-    switch (enType) {
-    case PortType::Out:
-        return objId.outNodeId;
-    case PortType::In:
-        return objId.inNodeId;
-    case PortType::None:
-        break;
-    }
-    return InvalidNodeId;
-}
-
-PortIndex getPortIndex(PortType enType, const ConnectionId &objId)
-{
-    switch (enType) {
-    case PortType::Out:
-        return objId.outPortIndex;
-    case PortType::In:
-        return objId.inPortIndex;
-    case PortType::None:
-        break;
-    }
-    return InvalidPortIndex;
-}
-
 ConnectionId withSide(const ConnectionId &objId, PortType enType, NodeId nNodeId, PortIndex nPortIndex)
 {
     ConnectionId objMoved = objId;

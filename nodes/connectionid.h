@@ -43,10 +43,6 @@ inline uint qHash(const ConnectionId &objId, uint nSeed = 0) noexcept
     return hashConnectionId(objId) ^ nSeed;
 }
 
-// The node or port on one side: Out gives the output side, In the input
-// side; None gives the invalid id.
-NodeId getNodeId(PortType enType, const ConnectionId &objId);
-PortIndex getPortIndex(PortType enType, const ConnectionId &objId);
 // The same connection with one side moved to another node and port.
 ConnectionId withSide(const ConnectionId &objId, PortType enType, NodeId nNodeId, PortIndex nPortIndex);
 

@@ -33,6 +33,17 @@ QString ConnectionText(const ConnectionId &objConnection)
 DataFlowGraphModel::DataFlowGraphModel(std::shared_ptr<NodeDelegateModelRegistry> pRegistry)
     : m_pRegistry(std::move(pRegistry))
 {
+    // So the graph's signals can be queued, spied on and carried in variants by name.
+    static const bool s_bRegistered = []() {
+        qRegisterMetaType<NodeId>("QtNodes::NodeId");
+        qRegisterMetaType<PortIndex>("QtNodes::PortIndex");
+        qRegisterMetaType<PortType>("QtNodes::PortType");
+        qRegisterMetaType<ConnectionId>("QtNodes::ConnectionId");
+        qRegisterMetaType<NodeDataType>("QtNodes::NodeDataType");
+        qRegisterMetaType<ConnectionPolicy>("QtNodes::ConnectionPolicy");
+        return true;
+    }();
+    Q_UNUSED(s_bRegistered)
 }
 
 DataFlowGraphModel::~DataFlowGraphModel()

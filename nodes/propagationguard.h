@@ -34,8 +34,6 @@ public:
     // and the rest of that emission.
     bool allowDelivery(NodeId nNodeId);
 
-    // Inside an emission at all.
-    bool busy() const { return m_nDepth > 0; }
     // Emissions and deliveries cut since the process started (for tests and figures).
     qint64 totalDropped() const { return m_nTotalDropped; }
 

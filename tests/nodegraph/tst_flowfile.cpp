@@ -67,12 +67,6 @@ class TestFlowFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<QtNodes::NodeId>("QtNodes::NodeId");
-        qRegisterMetaType<QtNodes::ConnectionId>("QtNodes::ConnectionId");
-    }
-
     // Nodes by ascending id, connections by (in node, in port, out node,
     // out port), whatever order they were made in.
     void savedOrderIsFixed()

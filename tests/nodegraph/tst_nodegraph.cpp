@@ -10,8 +10,6 @@
 
 using namespace QtNodes;
 
-Q_DECLARE_METATYPE(QList<QtNodes::NodeId>)
-
 namespace {
 
 // A node type that keeps every operation of the base it may keep.
@@ -41,12 +39,6 @@ class TestNodeGraph : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<QtNodes::NodeId>("QtNodes::NodeId");
-        qRegisterMetaType<QtNodes::ConnectionId>("QtNodes::ConnectionId");
-    }
-
     void registryMakesModelsByExactName_data()
     {
         QTest::addColumn<QString>("asked");
@@ -517,8 +509,10 @@ private slots:
         for (int nRound = 0; nRound < 2; ++nRound) {
             LogCapture objLog;
             f.pJournal->objArrivals.clear();
+            const qint64 nDroppedBefore = f.pModel->droppedDeliveries();
             f.node(s)->setOutput(0, QString::number(nRound));
             QCOMPARE(objLog.count("Value propagation cut"), logLines);
+            QCOMPARE(f.pModel->droppedDeliveries() > nDroppedBefore, logLines > 0);
             QVERIFY(f.pJournal->objArrivals.size() <= PropagationGuard::MAX_DELIVERIES + 1);
             if (!settled.isEmpty()) {
                 QCOMPARE(f.node(a)->outputData(0), settled);
