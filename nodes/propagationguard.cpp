@@ -34,6 +34,9 @@ bool PropagationGuard::enter(NodeId nNodeId)
         if (nNesting == 0)
             m_objNesting.remove(nNodeId);
         drop(nNodeId);
+        // Refused as the outermost emission itself: no leave follows.
+        if (m_nDepth == 0)
+            finishOutermost();
         return false;
     }
     ++nNesting;
@@ -48,9 +51,14 @@ void PropagationGuard::leave(NodeId nNodeId)
         m_objNesting.erase(itNesting);
     if (--m_nDepth > 0)
         return;
+    finishOutermost();
+}
+
+void PropagationGuard::finishOutermost()
+{
     if (m_nDropped > 0) {
-        qWarning().noquote() << QString("Value propagation cut in a loop through node %1: %2 values delivered, "
-                                        "%3 emissions or deliveries dropped")
+        qWarning().noquote() << QString("Value propagation cut at node %1 (a loop, or a chain deeper than the stack"
+                                        " allows): %2 values delivered, %3 emissions or deliveries dropped")
                                     .arg(m_nFirstDropNode)
                                     .arg(m_nDeliveries)
                                     .arg(m_nDropped);

@@ -40,6 +40,8 @@ public:
 private:
     void drop(NodeId nNodeId);
     bool stackTooDeep();
+    // Writes the one log line of what was cut and starts afresh.
+    void finishOutermost();
 
     QHash<NodeId, int> m_objNesting;
     int m_nDepth = 0;

@@ -6,6 +6,7 @@
 #include "nodes/styleset.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace QtNodes;
@@ -556,6 +557,39 @@ private slots:
         QCOMPARE(objLog.count("Value propagation cut"), logLines);
         QCOMPARE(f.node(objChain.last())->outputData(0), QString("x"));
         QVERIFY(f.pModel->addNode("Sink") != InvalidNodeId);
+    }
+
+    // On a thread whose whole stack is smaller than the room kept free, every
+    // emission is refused outright; each is reported at once, on its own.
+    void emissionsRefusedOutrightAreReportedEachTime()
+    {
+        int nLines = -1;
+        QString strDirect;
+        QString strRelayed;
+        QThread *pThread = QThread::create([&]() {
+            GraphFixture f;
+            const NodeId s = f.add("Src", "S");
+            const NodeId r = f.add("Relay", "R");
+            const NodeId u = f.add("Sink", "U");
+            f.node(s)->setOutput(0, "1");
+            f.link(s, 0, r, 0);
+            f.link(r, 0, u, 0);
+            LogCapture objLog;
+            f.node(s)->setOutput(0, "2");
+            f.node(s)->setOutput(0, "3");
+            nLines = objLog.count("Value propagation cut");
+            strDirect = f.node(r)->lastInput(0);
+            strRelayed = f.node(u)->lastInput(0);
+        });
+        pThread->setStackSize(128 * 1024);
+        pThread->start();
+        QVERIFY(pThread->wait(10000));
+        delete pThread;
+        QCOMPARE(nLines, 2);
+        // Connections still hand the current value over when they are made;
+        // the refused emissions of 2 and 3 reach no one.
+        QCOMPARE(strDirect, QString("1"));
+        QCOMPARE(strRelayed, QString("1"));
     }
 
     // A node that keeps asking for its input from inside setInputData is a
