@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -437,6 +438,66 @@ private slots:
         QCOMPARE(objCreated.size(), 0);
         QCOMPARE(objLog.count("already in use"), 1);
         QCOMPARE(f.connectionTexts(), QStringList{"0:0>1:0"});
+    }
+
+    // Thousands of damaged copies of a good file, from a fixed seed: none
+    // crashes, and whatever loads is a graph the editor can trust: every
+    // connection joins two different nodes through ports they have, of one
+    // data type, into an input fed only by it, and every node is ready.
+    void damagedCopiesNeverLoadAnInconsistentGraph()
+    {
+        const QByteArray objGood = Graph(BaseNodes() + QList<QByteArray>{NodeText("5", "Relay"), NodeText("6", "SrcBool")},
+                                         {ConnectionText("0", "0", "4", "0"), ConnectionText("3", "0", "4", "1"),
+                                          ConnectionText("4", "0", "5", "0"), ConnectionText("5", "0", "1", "0"),
+                                          ConnectionText("6", "0", "2", "0")});
+        const QByteArray objAlphabet = "{}[],:\"-0123456789e.ntrfalsu ";
+        QRandomGenerator objRandom(20261214u);
+        int nLoaded = 0;
+        for (int nCase = 0; nCase < 3000; ++nCase) {
+            QByteArray objFile = objGood;
+            const int nEdits = 1 + objRandom.bounded(4);
+            for (int e = 0; e < nEdits && !objFile.isEmpty(); ++e) {
+                const int nPos = objRandom.bounded(objFile.size());
+                switch (objRandom.bounded(3)) {
+                case 0:
+                    objFile[nPos] = objAlphabet.at(objRandom.bounded(objAlphabet.size()));
+                    break;
+                case 1:
+                    objFile.remove(nPos, 1 + objRandom.bounded(12));
+                    break;
+                default:
+                    objFile.insert(nPos, objFile.mid(objRandom.bounded(objFile.size()), 1 + objRandom.bounded(40)));
+                    break;
+                }
+            }
+            GraphFixture f;
+            LogCapture objLog;
+            const FlowLoadResult objResult = loadGraphBytes(*f.pModel, objFile);
+            if (!objResult.bLoaded) {
+                QVERIFY2(f.pModel->allNodeIds().isEmpty(), objFile.constData());
+                continue;
+            }
+            ++nLoaded;
+            QSet<QPair<NodeId, PortIndex>> objFed;
+            for (NodeId nId : f.pModel->allNodeIds()) {
+                QVERIFY(f.node(nId)->isReady());
+                for (const ConnectionId &c : f.pModel->allConnectionIds(nId)) {
+                    QVERIFY2(f.pModel->nodeExists(c.outNodeId) && f.pModel->nodeExists(c.inNodeId), objFile.constData());
+                    QVERIFY(c.outNodeId != c.inNodeId);
+                    QVERIFY(c.outPortIndex < f.node(c.outNodeId)->portCount(PortType::Out));
+                    QVERIFY(c.inPortIndex < f.node(c.inNodeId)->portCount(PortType::In));
+                    QCOMPARE(f.node(c.outNodeId)->dataType(PortType::Out, c.outPortIndex).id,
+                             f.node(c.inNodeId)->dataType(PortType::In, c.inPortIndex).id);
+                    if (c.inNodeId != nId)
+                        continue;
+                    QVERIFY2(!objFed.contains({c.inNodeId, c.inPortIndex}), objFile.constData());
+                    objFed.insert({c.inNodeId, c.inPortIndex});
+                }
+            }
+        }
+        // The mix is meaningful only when both outcomes occur often.
+        QVERIFY(nLoaded > 100);
+        QVERIFY(nLoaded < 2900);
     }
 
     // What checkConnection refuses, for the clipboard as for files.
