@@ -156,7 +156,7 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     if (!m_pRecvAct->isChecked() || !IsPortShown(strPortName))
         return;
     const int nKind = int(enType);
-    const QString strData = nKind == FRAME_KIND_STATE ? QString::fromUtf8(objLinkData)
+    const QString strData = nKind == FRAME_KIND_STATE ? QString::fromUtf8(objLinkData.constData(), objLinkData.size())
                                                       : FormatFrameData(strPortName, objLinkData);
     RecordLine(strPortName, nKind, nTime, strData);
 }

@@ -26,12 +26,22 @@ const char *const OTHER_KIND_COLOR = "#FF0000";
 
 // Escaped like any text, and stripped of control characters that an
 // HTML view would drop silently or take as the end of the text.
+// A run of blanks (the padding of a short Modbus TCP frame) keeps its width:
+// HTML would fold it into one blank.
 QString HtmlSafeText(const QString &strText)
 {
-    QString strOut = strText.toHtmlEscaped();
-    for (QChar &chValue : strOut) {
-        if (chValue.unicode() < 0x20 && chValue != QLatin1Char('\t'))
-            chValue = QChar(0xFFFD);
+    const QString strEscaped = strText.toHtmlEscaped();
+    QString strOut;
+    strOut.reserve(strEscaped.size() + 16);
+    QChar chPrev;
+    for (const QChar chValue : strEscaped) {
+        if (chValue == QLatin1Char(' ') && chPrev == QLatin1Char(' '))
+            strOut += QLatin1String("&nbsp;");
+        else if (chValue.unicode() < 0x20)
+            strOut += QChar(0xFFFD);
+        else
+            strOut += chValue;
+        chPrev = chValue;
     }
     return strOut;
 }
