@@ -2,6 +2,7 @@
 // real port manager over 127.0.0.1, batching per tick, the line cap, the
 // channel filter, the receive switch, colours, and the saved log file.
 
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "comm/portmgr.h"
 #include "devcfgbasic/toastrecorder.h"
@@ -98,6 +99,9 @@ private slots:
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
     void savedFileHasOneCrLfLinePerEvent();
+    void cancelledFolderChoiceSavesOnDesktop();
+    void savesInOneSecondShareTheFile();
+    void windowReportsVisibilityAndDocking();
     void badSaveFoldersAreReported_data();
     void badSaveFoldersAreReported();
     void realTcpChannelLogsItsTraffic();
@@ -389,6 +393,74 @@ void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
     const QString strText = QString::fromUtf8(objSaved.constData(), objSaved.size());
     QVERIFY2(strText.contains("NET902-RECV:: 01 03 /r/n\r\n"), qPrintable(strText));
     QVERIFY(!strText.contains("&lt;"));
+}
+
+void TestDlgLinkFrame::cancelledFolderChoiceSavesOnDesktop()
+{
+    QTemporaryDir objHome;
+    const QByteArray objOldHome = qgetenv("HOME");
+    qputenv("HOME", objHome.path().toUtf8());
+    QVERIFY(QDir().mkpath(GetDesktopPath()));
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_OPEN_FOLDER, QString());
+        CDlgLinkFrame objDlg;
+        objDlg.TextView()->setPlaceholderText(objHome.path());
+        objDlg.SaveAction()->trigger();
+        QCOMPARE(QFileInfo(objDlg.LogFilePath()).absolutePath(), GetDesktopPath());
+        objDlg.SaveAction()->trigger();
+        objDlg.SaveAction()->trigger();
+        QCOMPARE(objPrompts.seen().size(), 2);
+        QCOMPARE(objPrompts.seen().at(0).strInfo, objHome.path());
+        QCOMPARE(objPrompts.seen().at(1).strInfo, GetDesktopPath());
+    }
+    qputenv("HOME", objOldHome);
+}
+
+void TestDlgLinkFrame::savesInOneSecondShareTheFile()
+{
+    QTemporaryDir objDir;
+    ScriptedPrompts objPrompts;
+    CDlgLinkFrame objDlg;
+    // Retried until both openings fall in one second.
+    for (int nTry = 0; nTry < 5; ++nTry) {
+        for (int i = 0; i < 2; ++i)
+            objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+        objDlg.SaveAction()->trigger();
+        const QString strFirst = objDlg.LogFilePath();
+        EmitFrame("COM3", 1, QByteArray::fromHex("01"));
+        objDlg.slTimerSaveCheck();
+        objDlg.SaveAction()->trigger();
+        objDlg.SaveAction()->trigger();
+        EmitFrame("COM3", 2, QByteArray::fromHex("02"));
+        objDlg.slTimerSaveCheck();
+        const QString strSecond = objDlg.LogFilePath();
+        objDlg.SaveAction()->trigger();
+        if (strFirst != strSecond)
+            continue;
+        QFile objFile(strFirst);
+        QVERIFY(objFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFile.readAll().count("\r\n"), 2);
+        return;
+    }
+    QFAIL("two saves never fell in one second");
+}
+
+void TestDlgLinkFrame::windowReportsVisibilityAndDocking()
+{
+    CDlgLinkFrame objDlg;
+    QSignalSpy objVisible(&objDlg, &CDlgLinkFrame::siWindVisible);
+    QSignalSpy objPopup(&objDlg, &CDlgLinkFrame::siCtrlWindPopup);
+    objDlg.show();
+    objDlg.hide();
+    QCOMPARE(objVisible.size(), 2);
+    QCOMPARE(objVisible.at(0).first().toBool(), true);
+    QCOMPARE(objVisible.at(1).first().toBool(), false);
+    objDlg.DockAction()->trigger();
+    objDlg.DockAction()->trigger();
+    QCOMPARE(objPopup.size(), 2);
+    QCOMPARE(objPopup.at(0).first().toBool(), true);
+    QCOMPARE(objPopup.at(1).first().toBool(), false);
 }
 
 void TestDlgLinkFrame::badSaveFoldersAreReported_data()
