@@ -153,8 +153,10 @@ void CDlgLinkMgr::ShowCOMList(bool bRefresh)
             vecPorts = GetComPortCfgs();
         }
     }
-    for (const COM_PORT_PARA_S &stPort : qAsConst(vecPorts))
-        AddPortRow(stPort.Name, stPort.Remarks, stPort.bPresent != 0);
+    // Sized once: a row inserted at a time moves every cell button placed before it.
+    m_pTable->setRowCount(vecPorts.size());
+    for (int nRow = 0; nRow < vecPorts.size(); ++nRow)
+        AddPortRow(nRow, vecPorts.at(nRow).Name, vecPorts.at(nRow).Remarks, vecPorts.at(nRow).bPresent != 0);
 }
 
 void CDlgLinkMgr::ShowNetList()
@@ -166,18 +168,16 @@ void CDlgLinkMgr::ShowNetList()
         for (const NET_LINK_PARA_S &stLink : qAsConst(GetNetLinkCfgs()))
             mapLinks.insert(GetNetLinkNumber(stLink.Name), stLink);
     }
-    m_pTable->setUpdatesEnabled(false);
+    m_pTable->setRowCount(mapLinks.size());
+    int nRow = 0;
     for (const NET_LINK_PARA_S &stLink : qAsConst(mapLinks))
-        AddPortRow(stLink.Name, stLink.Remarks, true);
-    m_pTable->setUpdatesEnabled(true);
+        AddPortRow(nRow++, stLink.Name, stLink.Remarks, true);
 }
 
-void CDlgLinkMgr::AddPortRow(const QString &strName, const QString &strRemarks, bool bEnabled)
+void CDlgLinkMgr::AddPortRow(int nRow, const QString &strName, const QString &strRemarks, bool bEnabled)
 {
     // Rows are built with the change signal blocked: only the user's nickname edits are stored.
     const QSignalBlocker objBlock(m_pTable);
-    const int nRow = m_pTable->rowCount();
-    m_pTable->insertRow(nRow);
 
     auto *pName = new QTableWidgetItem(strName);
     if (strName.contains(QLatin1String("NET"))) {

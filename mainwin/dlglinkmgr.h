@@ -40,7 +40,8 @@ protected:
     virtual void BuildUI();
 
 private:
-    void AddPortRow(const QString &strName, const QString &strRemarks, bool bEnabled);
+    // Fills a row of the table, which the lists size beforehand.
+    void AddPortRow(int nRow, const QString &strName, const QString &strRemarks, bool bEnabled);
     void ShowCOMList(bool bRefresh);
     void ShowNetList();
     void UpdateStateCell(quint16 nState, int nRow);
