@@ -3,18 +3,21 @@
 // threads do, for the given span (default 60 s of traffic, replayed as fast
 // as the window takes it): time per 100 ms tick, memory, and the saved
 // file's line count against the events. The channel manager lists 999
-// network channels and takes 1,000 state reports. Prints figures only.
+// network channels and takes 1,000 state reports; link statistics count
+// the frame load. Prints figures only.
 //
 // Usage: bench_channeltools [seconds of traffic, default 60]
 
 #include "app/prompt.h"
 #include "comm/portmgr.h"
+#include "mainwin/dlglinkcount.h"
 #include "mainwin/dlglinkframe.h"
 #include "mainwin/dlglinkmgr.h"
 #include "model/portparastore.h"
 #include "widgets/kvtablewidget.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -183,6 +186,32 @@ void BenchLinkMgr()
         DeleteNetLinkCfg(QString::asprintf("NET%03d", i));
 }
 
+// Link statistics counting the same load with Auto-Refresh on: each event
+// refreshes its channel's row.
+void BenchLinkCount()
+{
+    CDlgLinkCount objDlg;
+    objDlg.show();
+    objDlg.StartButton()->click();
+    const int nEvents = EVENTS_PER_SECOND * 4;
+    BurstThread objProducer(1, [&](int) {
+        CPortMgr *pMgr = CPortMgr::GetInstance();
+        for (int i = 0; i < nEvents; ++i)
+            emit pMgr->siRecvDataRaw(QString::asprintf("NET%03d", 1 + i % 3), 1, LINK_PROC_ERR_EN(1 + i % 2), 0,
+                                     QByteArray());
+    });
+    objProducer.start();
+    QElapsedTimer objTimer;
+    objTimer.start();
+    objProducer.objStart.release();
+    WaitBurst(objProducer);
+    objProducer.wait();
+    const double fMs = double(objTimer.nsecsElapsed()) / 1e6;
+    std::printf("link statistics: %d events counted in %.1f ms: %.0f events/s possible (load 5,000/s uses %.1f%% "
+                "of the GUI thread)\n",
+                nEvents, fMs, nEvents / (fMs / 1000.0), fMs / 40.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -194,6 +223,7 @@ int main(int argc, char *argv[])
     const int nSeconds = argc > 1 ? qMax(1, QString(argv[1]).toInt()) : 60;
     BenchFrameLog(nSeconds);
     BenchLinkMgr();
+    BenchLinkCount();
     CPortMgr::DeleteInstance();
     return 0;
 }
