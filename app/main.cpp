@@ -8,13 +8,27 @@
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/utility.h"
+#include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
+#include "curves/dlghisdata.h"
+#include "curves/dlghisdatacurve.h"
+#include "curves/dlgrealcurvemgr.h"
+#include "devcfg/dlgdevicedatamgr.h"
+#include "devcfg/dlgdevicelist.h"
+#include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
+#include "flow/dlgflow.h"
+#include "mainwin/dlgsyspara.h"
+#include "mainwin/mainwinparts.h"
+#include "mainwin/stayontop.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
 #include "services/backcommmgr.h"
+#include "services/corefunc.h"
 #include "services/corefuncthread.h"
+#include "services/dlgalarmdata.h"
+#include "services/dlgalarmpoptip.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +42,7 @@
 namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
+constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr unsigned long THREAD_STOP_WAIT_MS = 1000;
 
 template <typename Thread>
@@ -75,6 +90,55 @@ QString ProfileArgument(const QCommandLineParser &objParser)
     return QString();
 }
 
+// The main window's pages and windows from the libraries above it: main is
+// the one place that knows them all.
+CMainWinParts MainWindowParts()
+{
+    CMainWinParts objParts;
+    objParts.SetFactory(WIN_PART_PAGE_DATA, [](QWidget *) { return WIN_PART_S{new CDlgDeviceDataMgr}; });
+    objParts.SetFactory(WIN_PART_PAGE_BOARD, [](QWidget *) {
+        auto *pPage = new CDlgSysData;
+        WIN_PART_S stPart{pPage};
+        stPart.fnReload = [pPage] { pPage->ReloadProfile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_PAGE_ALARM, [](QWidget *) { return WIN_PART_S{new CDlgAlarmData}; });
+    objParts.SetFactory(WIN_PART_PAGE_HISTORY, [](QWidget *) { return WIN_PART_S{new CDlgHisData}; });
+    objParts.SetFactory(WIN_PART_PAGE_FLOW, [](QWidget *) {
+        auto *pPage = new CDlgFlow;
+        WIN_PART_S stPart{pPage};
+        stPart.fnCheckClose = [pPage](bool bWithCancel) { return pPage->CheckClose(bWithCancel); };
+        stPart.fnReload = [pPage] { pPage->ReloadFlowFile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
+        auto *pList = new CDlgDeviceList(pParent);
+        WIN_PART_S stPart{pList};
+        stPart.fnInit = [pList] { pList->InitDeviceList(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
+        auto *pPopup = new CDlgAlarmPopTip(pParent);
+        WIN_PART_S stPart{pPopup};
+        stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
+        return stPart;
+    });
+    CURVE_WIN_HOOKS_S stCurves;
+    stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
+    stCurves.fnSetWindTop = [](bool bOnTop) {
+        SetWidgetStayOnTop(CDlgRealCurveMgr::GetInstance(), bOnTop);
+        SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
+    };
+    stCurves.fnDestroy = [] {
+        CDlgHisDataCurve::DestroyInstance();
+        CDlgRealCurveMgr::DestroyInstance();
+    };
+    objParts.SetCurveWindows(stCurves);
+    // The core services exist by now: their thread made them before it reported running.
+    objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
+    return objParts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -103,6 +167,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
+    CDlgSysPara::SetLanguagePicker(PickLanguage);
 
     QCommandLineParser objParser;
     objParser.process(objApp);
@@ -117,9 +182,12 @@ int main(int argc, char *argv[])
     // The core services call into the device manager, so it starts first.
     std::unique_ptr<CDeviceMgrThread> pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
     std::unique_ptr<CCoreFuncThread> pCoreFuncThread = StartAndWait<CCoreFuncThread>();
+    // Said once per run of failures, over the window, while evaluation goes on.
+    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
+                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
     CDeviceAgent::GetInstance();
 
-    auto pMainWidget = std::make_unique<CWTMainWidget>();
+    auto pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
     ApplyApplicationFont();
     pMainWidget->raise();
     pMainWidget->activateWindow();

@@ -8,7 +8,7 @@
 #include "devcfgbasic/toastrecorder.h"
 #include "mainwin/dlglinkframe.h"
 #include "mainwin/framelogformat.h"
-#include "mainwin/widgetstayontop.h"
+#include "mainwin/stayontop.h"
 #include "model/portparastore.h"
 #include "net/netfixture.h"
 #include "net/scriptedserver.h"
