@@ -11,11 +11,11 @@ constexpr double TICK_ROUNDING_MARGIN = 1e-6;
 
 QString ClampChipStdText(int nRow, const QString &strText)
 {
-    if (nRow >= CHIP_STD_ROW_X && nRow <= CHIP_STD_ROW_H) {
-        if (strText.toInt() < 0)
-            return QStringLiteral("0");
-    } else if (nRow == CHIP_STD_ROW_INTVL) {
-        if (strText.toDouble() < MIN_REFRESH_SECONDS)
+    // Place values are stored as integers: the cell shows what is stored.
+    if (nRow >= CHIP_STD_ROW_X && nRow <= CHIP_STD_ROW_H)
+        return QString::number(qMax(strText.trimmed().toInt(), 0));
+    if (nRow == CHIP_STD_ROW_INTVL) {
+        if (!(strText.toDouble() >= MIN_REFRESH_SECONDS))
             return QStringLiteral("1.0");
     }
     return strText;

@@ -13,8 +13,9 @@
 enum CHIP_STD_ROW_EN { CHIP_STD_ROW_X = 0, CHIP_STD_ROW_Y, CHIP_STD_ROW_W, CHIP_STD_ROW_H, CHIP_STD_ROW_INTVL,
                        CHIP_STD_ROW_NUM };
 
-// The typed text of a standard row after its clamp: place values below 0
-// become "0", a period below 0.1 s becomes "1.0"; otherwise unchanged.
+// The typed text of a standard row after its clamp: place values as
+// integers not below 0 (a text that is no number reads 0), a period below
+// 0.1 s (or no number) becomes "1.0", any other period stays as typed.
 QString ClampChipStdText(int nRow, const QString &strText);
 
 // Refresh period text in seconds to board ticks of 100 ms (at least 1; the
