@@ -39,6 +39,13 @@ QTableWidgetItem *NewCell(const QString &strText, bool bEditable)
     return pItem;
 }
 
+// The cell painted in the colour, its text readable on it.
+void ShowColor(QTableWidgetItem *pItem, const QColor &objColor)
+{
+    pItem->setBackground(objColor);
+    pItem->setForeground(objColor.alpha() > 96 && objColor.lightness() < 128 ? Qt::white : Qt::black);
+}
+
 } // namespace
 
 CDlgPageMgr::CDlgPageMgr(QWidget *pParent) : QDialog(pParent)
@@ -77,6 +84,17 @@ void CDlgPageMgr::BuildUI()
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(s_arrPageColumns, COL_NUM);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A column whose title is longer than its width in this language grows
+    // to show it whole; the table's width follows.
+    int nWidthSum = 0;
+    const QFontMetrics objHeaderFont(m_pTable->horizontalHeader()->font());
+    for (int nColumn = 0; nColumn < COL_NUM; ++nColumn) {
+        const int nTitle = objHeaderFont.horizontalAdvance(GetMsgText(s_arrPageColumns[nColumn].nTitleMsgID)) + 16;
+        const int nWidth = qMax(s_arrPageColumns[nColumn].nWidth, nTitle);
+        m_pTable->setColumnWidth(nColumn, nWidth);
+        nWidthSum += nWidth;
+    }
+    m_pTable->setMaximumWidth(nWidthSum + 2);
     m_pTable->setFixedWidth(m_pTable->maximumWidth() + 20);
     m_pTable->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pTable->installEventFilter(this);
@@ -116,7 +134,7 @@ void CDlgPageMgr::AppendPageRow(quint32 nPageID)
     m_pTable->setItem(nRow, COL_WIDTH, NewCell(QString::number(stPage.width), true));
     m_pTable->setItem(nRow, COL_HEIGHT, NewCell(QString::number(stPage.hight), true));
     QTableWidgetItem *pColor = NewCell(stPage.BackColor, false);
-    pColor->setBackground(ColorFromText(stPage.BackColor, s_objDefaultBack));
+    ShowColor(pColor, ColorFromText(stPage.BackColor, s_objDefaultBack));
     m_pTable->setItem(nRow, COL_COLOR, pColor);
     QTableWidgetItem *pImage = NewCell(stPage.PicPath, false);
     pImage->setToolTip(stPage.PicPath);
@@ -192,7 +210,7 @@ void CDlgPageMgr::slTblCellDoubleClicked(int nRow, int nColumn)
         // A cancelled picker answers the old colour: nothing to store then.
         if (!objNew.isValid() || objNew == objOld)
             return;
-        pItem->setBackground(objNew);
+        ShowColor(pItem, objNew);
         pItem->setText(ColorToText(objNew));
         if (GetPageCfg(RowPageID(nRow), stPage)) {
             stPage.BackColor = pItem->text();
