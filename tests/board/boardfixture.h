@@ -4,6 +4,7 @@
 // and a record of the toasts shown (without a toast window they go to the log).
 
 #include "app/msgtable.h"
+#include "board/chipregistry.h"
 #include "model/pagestore.h"
 #include "model/projectstore.h"
 
@@ -20,14 +21,18 @@ inline quint32 AddTestPage(const QString &strName, int nWidth = 1920, int nHeigh
     return stPage.ID;
 }
 
-// Adds a chip record and places it on the page.
+// Adds a chip record as a drop on the board makes it (every default of
+// the type, here with strParas merged in) and places it on the page.
 inline quint32 AddTestChip(quint32 nPageID, int nType, const QString &strParas, const QRect &objPlace,
                            int nIntvl = 10)
 {
     CHIP_PARA_S stChip;
     stChip.Type = nType;
     stChip.Intvl = nIntvl;
-    stChip.ExtroPara = strParas;
+    CHIP_EXTRO_PARA_LIST lstParas;
+    GetChipDefaultParas(nType, lstParas);
+    MergeExtroParas(strParas, lstParas);
+    stChip.ExtroPara = FormatExtroParas(lstParas);
     AddChipCfg(stChip);
     CHIP_PLACE_S stPlace;
     stPlace.ID = stChip.ID;
