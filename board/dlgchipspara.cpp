@@ -155,8 +155,9 @@ void CDlgChipsPara::BuildUI()
     pLayout->addWidget(m_pTitle);
     pLayout->addWidget(m_pLockSwitch);
     pLayout->addWidget(m_pStdTable);
-    pLayout->addWidget(m_pExtroTable);
-    pLayout->addWidget(m_pDataBlock);
+    // The parameters take most of the height; bindings are usually few.
+    pLayout->addWidget(m_pExtroTable, 3);
+    pLayout->addWidget(m_pDataBlock, 1);
 }
 
 void CDlgChipsPara::ShowChipPara(quint32 nPageID, quint32 nChipID)
