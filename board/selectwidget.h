@@ -8,6 +8,7 @@
 // label at the frame's right to be dragged by.
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
@@ -62,7 +63,8 @@ private:
     void drawHandles(QPainter *pPainter);
     void drawOutline(QPainter *pPainter);
 
-    QWidget *m_pChip = nullptr;
+    // Guarded: the board deletes chip and frame one after the other.
+    QPointer<QWidget> m_pChip;
     bool m_bSelected = false;
     bool m_bActive = false;
     bool m_bLocked = false;

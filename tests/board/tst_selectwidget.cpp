@@ -53,8 +53,25 @@ private slots:
     void bodyPressSelectsAndReleaseReports();
     void stackingKeepsInputWhereItBelongs_data();
     void stackingKeepsInputWhereItBelongs();
+    void frameOutlivingItsChipStaysQuiet();
     void screenshots();
 };
+
+void TestSelectWidget::frameOutlivingItsChipStaysQuiet()
+{
+    FramedChip objSetup(QPoint(50, 60), QSize(100, 40), false);
+    objSetup.objBoard.show();
+    objSetup.pFrame->SetSelected(true);
+    delete objSetup.pChip;
+    QVERIFY(objSetup.pFrame->getWidget() == nullptr);
+    QSignalSpy objReleases(objSetup.pFrame, &SelectWidget::siWidgetRelease);
+    objSetup.pFrame->MoveTo(10, 10);
+    QTest::mousePress(objSetup.pFrame, Qt::LeftButton, Qt::NoModifier, QPoint(107, 47));
+    QTest::mouseMove(objSetup.pFrame, QPoint(120, 60));
+    QTest::mouseRelease(objSetup.pFrame, Qt::LeftButton, Qt::NoModifier, QPoint(120, 60));
+    objSetup.pFrame->repaint();
+    QCOMPARE(objReleases.count(), 0);
+}
 
 void TestSelectWidget::frameFollowsChip_data()
 {
