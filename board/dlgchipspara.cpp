@@ -415,12 +415,12 @@ void CDlgChipsPara::slExtroParaTblCellDoubleClicked(int nRow, int nColumn)
         if (ExecDialog(&objDialog) != QDialog::Accepted)
             return;
         const qint32 nValue = objDialog.GetSelValue();
-        if (nValue < 0 || nValue == stPara.strValue.toInt())
-            return;
-        stPara.strValue = QString::number(nValue);
-        ShowExtroValue(pItem, stPara);
-        stChip.ExtroPara = FormatExtroParas(lstParas);
-        SetChipCfg(stChip);
+        if (nValue >= 0 && nValue != stPara.strValue.toInt()) {
+            stPara.strValue = QString::number(nValue);
+            ShowExtroValue(pItem, stPara);
+            stChip.ExtroPara = FormatExtroParas(lstParas);
+            SetChipCfg(stChip);
+        }
         break;
     }
     default:

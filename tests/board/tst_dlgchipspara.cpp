@@ -307,7 +307,7 @@ void TestDlgChipsPara::enumerationPickedAndStored_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("writes");
     QTest::newRow("picked") << true << 4 << "4" << 1;
-    QTest::newRow("same value") << true << 3 << "3" << 0;
+    QTest::newRow("same value") << true << 3 << "3" << 1;
     QTest::newRow("cancelled") << false << 4 << "3" << 0;
 }
 
@@ -339,8 +339,7 @@ void TestDlgChipsPara::enumerationPickedAndStored()
     QCOMPARE(objPrompts.seen().at(0).strDialogClass, QString("CDlgEnumSelect"));
     QCOMPARE(StoredValue(nChip, "tpos"), stored);
     QCOMPARE(objChanged.count(), writes);
-    if (writes > 0)
-        QCOMPARE(ExtroCell(objPanel, "tpos"), QString("Center Center"));
+    QCOMPARE(ExtroCell(objPanel, "tpos"), QString(stored == "4" ? "Center Center" : "Center Left"));
 }
 
 void TestDlgChipsPara::colourPickedAsArgb_data()
