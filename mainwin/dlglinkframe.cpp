@@ -58,6 +58,7 @@ void CDlgLinkFrame::BuildUI()
     pToolBar->setStyleSheet("QToolBar { spacing: 5px; }");
 
     m_pDockAct = pToolBar->addAction(QIcon(":/img/page_mgr"), GetMsgText(MSG_DOCK));
+    m_pDockAct->setObjectName("dockAction");
     m_pDockAct->setCheckable(true);
     connect(m_pDockAct, &QAction::triggered, this, &CDlgLinkFrame::slCtrlWindPop);
 

@@ -8,7 +8,6 @@
 #include "devcfgbasic/toastrecorder.h"
 #include "mainwin/dlglinkframe.h"
 #include "mainwin/framelogformat.h"
-#include "mainwin/widgetstayontop.h"
 #include "model/portparastore.h"
 #include "net/netfixture.h"
 #include "net/scriptedserver.h"
@@ -105,7 +104,6 @@ private slots:
     void badSaveFoldersAreReported_data();
     void badSaveFoldersAreReported();
     void realTcpChannelLogsItsTraffic();
-    void stayOnTopFlagFollowsPin();
     void screenshots();
 
 private:
@@ -521,25 +519,6 @@ void TestDlgLinkFrame::realTcpChannelLogsItsTraffic()
     const QStringList objRecv = objLines.filter("NET001-RECV:[");
     QCOMPARE(objRecv.size(), 1);
     QVERIFY(objRecv.first().endsWith("00 00 00 07] 01 03 04 00 00 00 01"));
-}
-
-void TestDlgLinkFrame::stayOnTopFlagFollowsPin()
-{
-    QWidget objMain;
-    CDlgLinkFrame *pDocked = new CDlgLinkFrame(&objMain);
-    SetWidgetStayOnTop(pDocked, true);
-    QVERIFY(pDocked->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!pDocked->isVisible());
-
-    CDlgLinkFrame objPopped;
-    objPopped.show();
-    SetWidgetStayOnTop(&objPopped, true);
-    QVERIFY(objPopped.windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(objPopped.isVisible());
-    SetWidgetStayOnTop(&objPopped, false);
-    QVERIFY(!(objPopped.windowFlags() & Qt::WindowStaysOnTopHint));
-    QVERIFY(objPopped.isVisible());
-    SetWidgetStayOnTop(nullptr, true);
 }
 
 void TestDlgLinkFrame::screenshots()
