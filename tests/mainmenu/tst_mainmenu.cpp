@@ -756,6 +756,8 @@ private slots:
         CWTMainWidget objWindow;
         QMenu *pMenu = objWindow.MainMenu();
         emit pMenu->aboutToShow();
+        // A popup sizes itself when it pops up; shown for the picture it is sized here.
+        pMenu->resize(pMenu->sizeHint());
         const QString strShot = SaveScreenshot(pMenu, "mainmenu", "menu");
         QVERIFY(!strShot.isEmpty());
         // Every entry's text fits the menu's width.

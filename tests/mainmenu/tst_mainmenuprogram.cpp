@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,7 +68,7 @@ private:
 
     // Opens the main menu with a click on the More button and picks the
     // entry nDowns steps down from the top.
-    void PickMenuEntry(int nDowns)
+    void PickMenuEntry(int nDowns, const QString &strShotName = QString())
     {
         const QByteArray objGeometry = m_objDisplay.run("xdotool", {"getwindowgeometry", "--shell", m_objWindowID});
         int nWidth = 0;
@@ -80,11 +81,28 @@ private:
         m_objDisplay.run("xdotool", {"mousemove", "--window", m_objWindowID, QString::number(nWidth - 26), "21",
                                      "click", "1"});
         QTest::qWait(400);
+        if (!strShotName.isEmpty())
+            SaveMenuPicture(nWidth, strShotName);
         QStringList lstKeys = {"key", "--delay", "80"};
         for (int i = 0; i < nDowns; ++i)
             lstKeys << "Down";
         lstKeys << "Return";
         m_objDisplay.run("xdotool", lstKeys);
+    }
+
+    // The open menu as the display shows it, about the window's top right corner.
+    void SaveMenuPicture(int nWidth, const QString &strName)
+    {
+        QTemporaryDir objDir;
+        const QString strRoot = objDir.filePath("root.png");
+        m_objDisplay.run("import", {"-window", "root", strRoot});
+        const QImage objRoot(strRoot);
+        if (objRoot.isNull())
+            return;
+        const QString strDir =
+            qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainmenu";
+        QDir().mkpath(strDir);
+        objRoot.copy(QRect(qMax(0, nWidth - 420), 0, 700, 560)).save(strDir + "/" + strName + ".png");
     }
 
     // Types a path into the dialog that has the focus: all of the line
@@ -99,9 +117,9 @@ private:
 private slots:
     void profileOpensSavesAsAndReopensThroughTheMenu()
     {
-        for (const char *pTool : {"Xvfb", "xdotool", "xmllint"}) {
+        for (const char *pTool : {"Xvfb", "xdotool", "import", "xmllint"}) {
             if (XvfbDisplay::findTool(pTool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, libxml2-utils)").arg(pTool)));
+                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick, libxml2-utils)").arg(pTool)));
         }
         QVERIFY2(m_objDisplay.start(), "no X display could be started");
 
@@ -140,7 +158,7 @@ private slots:
 
         // Open Profile: the second entry; the path typed into the selection
         // dialog, then Tab past the browse button to OK.
-        PickMenuEntry(2);
+        PickMenuEntry(2, "menu-program-en");
         QVERIFY2(WaitFor([&] { return !WindowNamed("Select Profile Path...").isEmpty(); }),
                  objProgram.output().constData());
         TypePath(strDemo, {"Tab", "Tab", "Return"});
