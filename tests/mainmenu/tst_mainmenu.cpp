@@ -7,6 +7,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/platform/desktopopener.h"
+#include "app/platform/secretprotect.h"
 #include "app/platform/snackbar.h"
 #include "app/syspara.h"
 #include "device/deviceagent.h"
@@ -15,6 +16,7 @@
 #include "mainwin/dlglinkcount.h"
 #include "mainwin/standindialog.h"
 #include "mainwin/wtmainwidget.h"
+#include "model/mqttstore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
@@ -205,6 +207,8 @@ private slots:
         InitGuiTestLook();
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(m_objDir.isValid());
+        // Secrets are sealed under a key of this run, never the user's own.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_objDir.filePath("config")));
         m_strDemo = qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/cfg_demo_en.kel";
         QVERIFY2(QFile::exists(m_strDemo), qPrintable(m_strDemo));
     }
@@ -547,6 +551,47 @@ private slots:
         QCOMPARE(g_stSysPara.ConfigFile, strCurrent);
         QCOMPARE(objWindow.RecentProfiles(), lstRecent);
         QVERIFY(CurrentToast().startsWith(GetMsgText(622)));
+    }
+
+    // A project whose secrets cannot be sealed is not written: the toast
+    // says so and names the key file.
+    void refusedSaveNamesTheKeyFile_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("failureMsg");
+        QTest::newRow("save") << "saveAction" << 619;
+        QTest::newRow("save as") << "saveAsAction" << 622;
+    }
+    void refusedSaveNamesTheKeyFile()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, failureMsg);
+        const QString strTarget = Path("refused-" + entry + ".kel");
+        QFile::remove(strTarget);
+        if (entry == "saveAction")
+            g_stSysPara.ConfigFile = strTarget;
+        MQTT_LINK_PARA_S stLink;
+        QVERIFY(AddMqttLinkCfg(stLink));
+        stLink.psw = "broker-password";
+        SetMqttLinkCfg(stLink);
+        // A key folder below a plain file can be neither read nor made.
+        const QByteArray objKeyHome = qgetenv("XDG_CONFIG_HOME");
+        WriteFile(Path("blocker"), "not a folder");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path("blocker/config")));
+
+        CWTMainWidget objWindow;
+        const QStringList lstRecent = objWindow.RecentProfiles();
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_SAVE_FILE, strTarget);
+        Entry(objWindow, qPrintable(entry))->trigger();
+        const QString strKeyFile = SecretKeyFilePath();
+        qputenv("XDG_CONFIG_HOME", objKeyHome);
+
+        QVERIFY(!QFile::exists(strTarget));
+        QCOMPARE(CurrentToast(), GetMsgText(failureMsg) + "\n" + GetProfileSaveError());
+        QVERIFY2(CurrentToast().contains(strKeyFile), qPrintable(CurrentToast()));
+        QCOMPARE(objWindow.RecentProfiles(), lstRecent);
+        QCOMPARE(g_stSysPara.ConfigFile, entry == "saveAction" ? strTarget : QString());
     }
 
     void openRecentEntryOpensItsPath()
