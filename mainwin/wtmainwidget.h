@@ -5,8 +5,10 @@
 // them or popped out into a window of its own. It wires the pages to each
 // other and to the core services, turns pages when a tab is chosen, shows the
 // major-alarm pop-up, keeps itself on top on request and runs the close
-// sequence. The pages and windows of the libraries above this one come from
-// the CMainWinParts that main hands it. GUI thread only.
+// sequence. Its "More..." menu holds the profile commands, the recently used
+// profiles and the entries that open the dialogs and tool windows. The
+// pages and windows of the libraries above this one come from the
+// CMainWinParts that main hands it. GUI thread only.
 
 #include "mainwin/mainwinparts.h"
 
