@@ -812,6 +812,10 @@ private slots:
                 QVERIFY2(objMetrics.horizontalAdvance(pAction->text()) < pMenu->width(), qPrintable(pAction->text()));
         }
         pMenu->hide();
+
+        // What an entry of a dialog still to come opens.
+        CStandInDialog objStandIn(":/img/mqtt", 815);
+        QVERIFY(!SaveScreenshot(&objStandIn, "mainmenu", "standin").isEmpty());
     }
 };
 
