@@ -12,7 +12,6 @@ namespace {
 CCoreFunc *s_pCoreFunc = nullptr;
 
 constexpr int ALARM_TIMER_MS = 100;
-constexpr int MQTT_TIMER_MS = 100;
 
 } // namespace
 
@@ -60,9 +59,7 @@ bool CCoreFunc::Init()
     m_nSoundPass = 0;
     m_pAlarmSound = new CAlarmSound(this);
 
-    m_pMqttTimer = new QTimer(this);
-    connect(m_pMqttTimer, SIGNAL(timeout()), this, SLOT(slMqttTimer()));
-    m_pMqttTimer->start(MQTT_TIMER_MS);
+    InitMqttLinks();
     return true;
 }
 
@@ -89,9 +86,4 @@ void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
 void CCoreFunc::slHisDataSaveTimer()
 {
     // History rows arrive with the history recording.
-}
-
-void CCoreFunc::slMqttTimer()
-{
-    // Publications arrive with the MQTT links.
 }
