@@ -117,10 +117,15 @@ bool CCoreFunc::OpenHisDb(const QDate &objToday)
     qDebug().noquote() << "Success to Link His DB!" << strToday;
     QList<DEVICE_PARA_S> lstDevices;
     GetDeviceCfgs(lstDevices);
+    // One commit for all tables: hundreds of devices would otherwise cost a
+    // disk sync each, while the GUI may be waiting for field names.
+    const bool bInTransaction = m_objHisDb.transaction();
     const QStringList lstTables = m_objHisDb.tables();
     for (const DEVICE_PARA_S &stDevice : qAsConst(lstDevices))
         SyncHisTables(stDevice.ID, lstTables);
     DropStaleHisTables();
+    if (bInTransaction && !m_objHisDb.commit())
+        m_objHisDb.rollback();
     return true;
 }
 
