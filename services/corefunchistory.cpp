@@ -15,7 +15,6 @@
 
 #include <QDebug>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 

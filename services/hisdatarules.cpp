@@ -73,11 +73,6 @@ QString HisDropTableSql(quint32 nDeviceID)
     return QStringLiteral("drop table if exists %1").arg(QuotedTable(nDeviceID));
 }
 
-bool operator==(const HIS_COLUMN_FIX_S &stA, const HIS_COLUMN_FIX_S &stB)
-{
-    return stA.bAdd == stB.bAdd && stA.strName == stB.strName && stA.strType == stB.strType;
-}
-
 QList<HIS_COLUMN_FIX_S> PlanHisColumnFixes(const QStringList &lstColumns, const QList<quint32> &lstDataIDs)
 {
     QList<HIS_COLUMN_FIX_S> lstFixes;

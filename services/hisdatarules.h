@@ -40,8 +40,6 @@ struct HIS_COLUMN_FIX_S
     QString strType; // for an added column
 };
 
-bool operator==(const HIS_COLUMN_FIX_S &stA, const HIS_COLUMN_FIX_S &stB);
-
 // The steps for a table with these columns: dtime and id added when
 // missing, a column added for each selected data point that has none (in
 // selection order), and every data column no longer selected dropped.
