@@ -15,8 +15,10 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QStringList>
 
 class CAlarmSound;
+class QDate;
 class QTimer;
 
 class CCoreFunc : public QObject
@@ -46,6 +48,9 @@ public slots:
     void slClearAllAlarm();
     void slHisDataSaveIntvl(quint32 nTime);
     void slHisDataSaveTimer();
+    // The data column names of the device's table in today's file; other
+    // threads call it through a blocking queued connection.
+    void slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields);
     void slMqttTimer();
     void slConnectMqtt(quint32 nLinkID, bool bIsConnect);
     void slMqttLinkStateReport(quint32 nLinkID);
@@ -58,7 +63,17 @@ private:
     CCoreFunc();
     ~CCoreFunc() override;
 
-    void StartHisDataTimer();
+    void StartHisSaveTimer();
+    // History.
+    bool OpenHisDb(const QDate &objToday);
+    void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);
+    void SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+    void DropStaleHisTables();
+    void DropHisTable(quint32 nDeviceID);
+    void AddTableColumn(quint32 nDeviceID, const QString &strName, const QString &strType);
+    void DropTableColumn(quint32 nDeviceID, const QString &strName);
+    bool RunHisColumnFix(const QString &strSql);
+    QStringList GetHisTableColumns(quint32 nDeviceID);
     // Alarms.
     bool CreateAlarmTbl();
     void ProcOneAlarm(const ALARM_PARA_S &stAlarm);
