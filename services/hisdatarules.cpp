@@ -59,12 +59,21 @@ QList<quint32> HisColumnDataIDs(const QList<quint32> &lstSelection)
     return lstIDs;
 }
 
+namespace {
+
+// Values are kept as the text they were recorded as. A column declared
+// "string" has numeric affinity in SQLite: "1.50" came back as 1.5, "007"
+// as 7 and a large 64-bit value rounded.
+const char HIS_VALUE_TYPE[] = "text";
+
+} // namespace
+
 QString HisCreateTableSql(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
 {
     QString strSql = QStringLiteral("create table if not exists %1(%2 integer primary key, %3 datetime")
                          .arg(QuotedTable(nDeviceID), Quoted(COL_ID), Quoted(COL_DTIME));
     for (quint32 nDataID : HisColumnDataIDs(lstDataIDs))
-        strSql += QStringLiteral(", %1 string").arg(Quoted(GetHisDataColName(nDataID)));
+        strSql += QStringLiteral(", %1 %2").arg(Quoted(GetHisDataColName(nDataID)), QLatin1String(HIS_VALUE_TYPE));
     return strSql + QLatin1Char(')');
 }
 
@@ -84,7 +93,7 @@ QList<HIS_COLUMN_FIX_S> PlanHisColumnFixes(const QStringList &lstColumns, const 
     for (quint32 nDataID : lstSelected) {
         const QString strName = GetHisDataColName(nDataID);
         if (!HasColumn(lstColumns, strName))
-            lstFixes.append({true, strName, QStringLiteral("string")});
+            lstFixes.append({true, strName, QLatin1String(HIS_VALUE_TYPE)});
     }
     const QSet<quint32> setSelected(lstSelected.cbegin(), lstSelected.cend());
     for (const QString &strColumn : lstColumns) {

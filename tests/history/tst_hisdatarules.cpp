@@ -165,10 +165,10 @@ void TestHisDataRules::createdTableHasIdTimeAndSelectionInOrder_data()
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("selection order")
         << QList<quint32>{7, 2, 30}
-        << QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_7|string|0", "D_2|string|0", "D_30|string|0"});
+        << QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_7|TEXT|0", "D_2|TEXT|0", "D_30|TEXT|0"});
     QTest::newRow("repeats and 0 left out")
         << QList<quint32>{4, 0, 4, 1}
-        << QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_4|string|0", "D_1|string|0"});
+        << QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_4|TEXT|0", "D_1|TEXT|0"});
 }
 
 void TestHisDataRules::createdTableHasIdTimeAndSelectionInOrder()
@@ -194,7 +194,7 @@ void TestHisDataRules::columnRepairFollowsTheSelection_data()
     QTest::newRow("order of the table kept") << QStringList({"id", "dtime", "D_2", "D_1"}) << QList<quint32>{1, 2}
                                              << "";
     QTest::newRow("new points appended in selection order")
-        << QStringList({"id", "dtime", "D_1"}) << QList<quint32>{5, 1, 3} << "+D_5 string, +D_3 string";
+        << QStringList({"id", "dtime", "D_1"}) << QList<quint32>{5, 1, 3} << "+D_5 text, +D_3 text";
     QTest::newRow("deselected points dropped")
         << QStringList({"id", "dtime", "D_1", "D_2", "D_3"}) << QList<quint32>{2} << "-D_1, -D_3";
     QTest::newRow("time and id missing")
@@ -203,7 +203,7 @@ void TestHisDataRules::columnRepairFollowsTheSelection_data()
     QTest::newRow("other columns stay")
         << QStringList({"id", "dtime", "note", "D_01", "d_1", "D_x", "D_1"}) << QList<quint32>{1} << "";
     QTest::newRow("repeats in the selection")
-        << QStringList({"id", "dtime"}) << QList<quint32>{3, 3, 0} << "+D_3 string";
+        << QStringList({"id", "dtime"}) << QList<quint32>{3, 3, 0} << "+D_3 text";
 }
 
 void TestHisDataRules::columnRepairFollowsTheSelection()
@@ -222,7 +222,7 @@ void TestHisDataRules::repairStatementsRunAndGiveTheTable()
     for (const HIS_COLUMN_FIX_S &stFix : PlanHisColumnFixes(lstBefore, lstSelection))
         lstSql.append(HisColumnFixSql(9, stFix));
     QCOMPARE(ColumnsAfter(lstSql, QStringLiteral("hisdata_9")),
-             QStringList({"D_2|string|0", "note|TEXT|0", "dtime|datetime|0", "id|INTEGER|0", "D_6|string|0"}));
+             QStringList({"D_2|string|0", "note|TEXT|0", "dtime|datetime|0", "id|INTEGER|0", "D_6|TEXT|0"}));
 }
 
 void TestHisDataRules::rowTextsFollowTheColumnsWithEmptyForNoValue_data()

@@ -188,7 +188,7 @@ void TestHisRecord::rowHoldsSelectedPointsInSelectionOrder()
     QCOMPARE(DayLines(DAY1, QStringLiteral("select name from sqlite_master where type='table' order by name")),
              QStringList({GetHisDataTblName(nPump), GetHisDataTblName(nSilent)}));
     QCOMPARE(ColumnLines(DAY1, nPump),
-             QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_3|string|0", "D_1|string|0", "D_2|string|0"}));
+             QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_3|TEXT|0", "D_1|TEXT|0", "D_2|TEXT|0"}));
     // The point without a value holds an empty text, not NULL.
     QCOMPARE(DayLines(DAY1, QStringLiteral("select id, dtime, D_3, D_1, typeof(D_2), length(D_2) from hisdata_%1")
                                 .arg(nPump)),
@@ -293,7 +293,7 @@ void TestHisRecord::rowAfterMidnightGoesIntoTheNewFile()
     QCOMPARE(DayLines(DAY1, QStringLiteral("select dtime, D_2, D_1 from hisdata_%1").arg(nDeviceID)),
              QStringList{"2026-03-07 23:59:55|6|5"});
     QCOMPARE(ColumnLines(DAY2, nDeviceID),
-             QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_2|string|0", "D_1|string|0", "D_3|string|0"}));
+             QStringList({"id|INTEGER|1", "dtime|datetime|0", "D_2|TEXT|0", "D_1|TEXT|0", "D_3|TEXT|0"}));
     QCOMPARE(DayLines(DAY2, QStringLiteral("select dtime, D_2, D_1, D_3 from hisdata_%1").arg(nDeviceID)),
              QStringList{"2026-03-08 00:00:05|6|5|9"});
     QCOMPARE(LogLinesWith(QStringLiteral("Success to Link His DB! 20260308")), 1);
@@ -368,7 +368,7 @@ void TestHisRecord::foreignTablesAndColumnsAreLeftAlone()
     QCOMPARE(DayLines(DAY1, QStringLiteral("select t from notes")), QStringList{"keep me"});
     QCOMPARE(ColumnLines(DAY1, nDeviceID),
              QStringList({"id|INTEGER|1", "dtime|datetime|0", "note|TEXT|0", "D_1|string|0", "D_01|string|0",
-                          "D_2|string|0"}));
+                          "D_2|TEXT|0"}));
     QCOMPARE(DayLines(DAY1, QStringLiteral("select dtime, typeof(note), D_1, typeof(D_01), D_2 from %1").arg(strOwn)),
              QStringList{"2026-03-07 10:00:00|null|10|null|20"});
 }
@@ -378,14 +378,14 @@ void TestHisRecord::damagedTableIsRepairedAndGetsItsTime_data()
     QTest::addColumn<QString>("columns");
     QTest::addColumn<QStringList>("repaired");
     QTest::newRow("no id") << "dtime datetime, D_1 string"
-                           << QStringList({"dtime|datetime|0", "D_1|string|0", "id|INTEGER|0", "D_2|string|0"});
+                           << QStringList({"dtime|datetime|0", "D_1|string|0", "id|INTEGER|0", "D_2|TEXT|0"});
     QTest::newRow("no dtime") << "id integer primary key, D_2 string"
-                              << QStringList({"id|INTEGER|1", "D_2|string|0", "dtime|datetime|0", "D_1|string|0"});
+                              << QStringList({"id|INTEGER|1", "D_2|string|0", "dtime|datetime|0", "D_1|TEXT|0"});
     QTest::newRow("neither") << "D_1 string"
-                             << QStringList({"D_1|string|0", "dtime|datetime|0", "id|INTEGER|0", "D_2|string|0"});
+                             << QStringList({"D_1|string|0", "dtime|datetime|0", "id|INTEGER|0", "D_2|TEXT|0"});
     QTest::newRow("names in other case") << "ID integer primary key, DTime datetime, D_1 string"
                                          << QStringList({"ID|INTEGER|1", "DTime|datetime|0", "D_1|string|0",
-                                                         "D_2|string|0"});
+                                                         "D_2|TEXT|0"});
 }
 
 void TestHisRecord::damagedTableIsRepairedAndGetsItsTime()
