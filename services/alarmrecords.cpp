@@ -62,28 +62,10 @@ int AlarmLevelOfText(const QString &strLevel)
 
 QString AlarmCountSql()
 {
-    // One pass over the table for all four counters.
-    QString strSql = QStringLiteral("SELECT ");
-    const QString strLevel =
-        QStringLiteral("count(CASE WHEN level IN (%1) AND (state_t == 'YES' OR state_c == 'NO') THEN 1 END), ");
-    for (int nLevel = 0; nLevel < LEVEL_COUNT; ++nLevel) {
-        QStringList objMarks;
-        for (int i = 0; i < AlarmLevelTexts(nLevel).size(); ++i)
-            objMarks << QStringLiteral("?");
-        strSql += strLevel.arg(objMarks.join(QLatin1Char(',')));
-    }
-    strSql += QStringLiteral("count(CASE WHEN state_c == 'NO' THEN 1 END) FROM alarm_data");
-    return strSql;
-}
-
-QVariantList AlarmCountValues()
-{
-    QVariantList objValues;
-    for (int nLevel = 0; nLevel < LEVEL_COUNT; ++nLevel) {
-        for (const QString &strText : AlarmLevelTexts(nLevel))
-            objValues << strText;
-    }
-    return objValues;
+    // Only the active rows are read, one group per stored level name and
+    // confirmation state; the level names are matched here, in both languages.
+    return QStringLiteral("SELECT level, state_c, count(*) FROM alarm_data "
+                          "WHERE state_t == 'YES' OR state_c == 'NO' GROUP BY level, state_c");
 }
 
 bool CountAlarms(QSqlDatabase objDb, ALARM_COUNTS_S &stCounts)
@@ -92,16 +74,19 @@ bool CountAlarms(QSqlDatabase objDb, ALARM_COUNTS_S &stCounts)
         return false;
     QSqlQuery objQuery(objDb);
     objQuery.setForwardOnly(true);
-    if (!objQuery.prepare(AlarmCountSql()))
+    if (!objQuery.exec(AlarmCountSql()))
         return false;
-    for (const QVariant &objValue : AlarmCountValues())
-        objQuery.addBindValue(objValue);
-    if (!objQuery.exec() || !objQuery.next())
-        return false;
-    stCounts.nMajor = objQuery.value(0).toInt();
-    stCounts.nMinor = objQuery.value(1).toInt();
-    stCounts.nTip = objQuery.value(2).toInt();
-    stCounts.nPending = objQuery.value(3).toInt();
+    ALARM_COUNTS_S stNew;
+    int *const arrLevels[LEVEL_COUNT] = {&stNew.nMajor, &stNew.nMinor, &stNew.nTip};
+    while (objQuery.next()) {
+        const int nRows = objQuery.value(2).toInt();
+        const int nLevel = AlarmLevelOfText(objQuery.value(0).toString());
+        if (nLevel >= 0)
+            *arrLevels[nLevel] += nRows;
+        if (objQuery.value(1).toString() == QLatin1String("NO"))
+            stNew.nPending += nRows;
+    }
+    stCounts = stNew;
     return true;
 }
 

@@ -39,10 +39,10 @@ struct ALARM_COUNTS_S
     int Total() const { return nMajor + nMinor + nTip; }
 };
 
-// One statement counting the active rows of each level (still triggered or
-// not yet confirmed) and the unconfirmed rows, with its bound values.
+// One statement reading the active rows (still triggered or not yet
+// confirmed) grouped by level name and confirmation state; the counters are
+// summed from its groups.
 QString AlarmCountSql();
-QVariantList AlarmCountValues();
 // Runs it; false (counts untouched) when the database cannot answer.
 bool CountAlarms(QSqlDatabase objDb, ALARM_COUNTS_S &stCounts);
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace alarmfixture;
 
@@ -448,7 +449,8 @@ void TestAlarmCfg::screenshots()
         LanguageScope objLanguage(nLanguage);
         CDlgAlarmCfg objCfg;
         QVERIFY(!SaveScreenshot(&objCfg, QStringLiteral("alarms"), QStringLiteral("alarmcfg")).isEmpty());
-        QVERIFY(objCfg.Table()->width() >= objCfg.Table()->maximumWidth());
+        // Every column fits beside the vertical scroll bar.
+        QCOMPARE(objCfg.Table()->horizontalScrollBar()->maximum(), 0);
 
         ALARM_PARA_S stAlarm;
         GetAlarmCfg(1, stAlarm);
