@@ -9,6 +9,7 @@
 
 #include "app/msgtable.h"
 #include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgmultidatasel.h"
 #include "devcfg/dlgnamescfg.h"
 #include "services/dlgalarmcfg.h"
 #include "services/dlgalarmcondition.h"
@@ -42,6 +43,20 @@ int PickOption(QDialog *pDialog, const QString &strText)
     return pDialog->result();
 }
 
+// Ticks the data rows (of the device shown first) and accepts.
+int TickDataRows(QDialog *pDialog, const QList<int> &lstRows)
+{
+    auto *pSel = qobject_cast<CDlgMultiDataSel *>(pDialog);
+    pSel->show();
+    for (int nRow : lstRows) {
+        QTableWidgetItem *pItem = pSel->DataTable()->item(nRow, 2);
+        QTest::mouseClick(pSel->DataTable()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pSel->DataTable()->visualItemRect(pItem).center());
+    }
+    pDialog->accept();
+    return pDialog->result();
+}
+
 ALARM_PARA_S Stored(quint32 nID)
 {
     ALARM_PARA_S stAlarm;
@@ -69,6 +84,7 @@ private slots:
     void conditionOkRefusesIncompleteTables_data();
     void conditionOkRefusesIncompleteTables();
     void acceptedConditionsAreStored();
+    void pointsArePickedInTheDataDialog();
     void normalUserChangesNothing();
     void editOfAVanishedAlarmIsReported();
     void screenshots();
@@ -374,6 +390,47 @@ void TestAlarmCfg::acceptedConditionsAreStored()
     });
     objDlg.slAlarmCfgTblDoubleClicked(0, 8);
     QCOMPARE(Stored(nID).Condition1.Th1, QStringLiteral("25"));
+}
+
+void TestAlarmCfg::pointsArePickedInTheDataDialog()
+{
+    ALARM_PARA_S stAlarm;
+    stAlarm.Condition1 = Condition(m_nDevice, DEC_POINT, 6, "1", "", "9");
+    stAlarm.Condition1.isDes = true;
+    CDlgAlarmCondition objCond(stAlarm);
+    {
+        // Threshold 2 from the Limit point: the five self points come first here.
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog([](QDialog *pDialog) { return TickDataRows(pDialog, {10}); });
+        objCond.slCont1TblDoubleClicked(COND_ROW_TARGET_DATA2, 1);
+        QCOMPARE(objPrompts.seen().first().strDialogClass, QStringLiteral("CDlgMultiDataSel"));
+    }
+    QCOMPARE(objCond.ConditionTable(0)->item(COND_ROW_TARGET_DEV2, 1)->text(), QStringLiteral("Boiler"));
+    QCOMPARE(objCond.ConditionTable(0)->item(COND_ROW_TARGET_DATA2, 1)->text(), QStringLiteral("Limit"));
+    {
+        // The label column and the threshold rows open nothing.
+        ScriptedPrompts objPrompts;
+        objCond.slCont1TblDoubleClicked(COND_ROW_TARGET_DATA2, 0);
+        objCond.slCont1TblDoubleClicked(COND_ROW_TH1, 1);
+        QCOMPARE(objPrompts.seen().size(), 0);
+    }
+    const ALARM_PARA_S stResult = objCond.GetResult();
+    QCOMPARE(stResult.Condition1.desDv2, m_nDevice);
+    QCOMPARE(stResult.Condition1.desData2, LIMIT_POINT);
+    QCOMPARE(stResult.Condition1.DataID, DEC_POINT);
+
+    const quint32 nID = AddAlarm(QStringLiteral("Overflow"), Condition(m_nDevice, DEC_POINT, 0, "10"), 0, false);
+    CDlgAlarmCfg objDlg;
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog([](QDialog *pDialog) { return TickDataRows(pDialog, {4, 1}); });
+        objDlg.slAlarmCfgTblDoubleClicked(0, 9);
+    }
+    const QList<DEVICE_DATA_REF_S> lstOut = Stored(nID).OUT;
+    QCOMPARE(lstOut.size(), 2);
+    QCOMPARE(lstOut[0].DataID, OUT_POINT);
+    QCOMPARE(lstOut[1].DataID, FLOAT_POINT);
+    QCOMPARE(objDlg.Table()->item(0, 9)->toolTip(), QStringLiteral("Boiler::Horn..."));
 }
 
 void TestAlarmCfg::normalUserChangesNothing()
