@@ -1,11 +1,15 @@
-// End to end with the core services in their own thread: a value of a
-// simulated slave crossing its alarm threshold reaches the alarm page's
+// End to end with the device runtime and the core services in their own
+// threads: a value written into a simulated slave (as a master's write
+// lands there) crossing its alarm threshold reaches the alarm page's
 // active view, the summary counters and the main window's pop-up, and
 // confirming it on the page is written to the alarm database.
 
 #include "alarmdbfixture.h"
 #include "alarmwindowparts.h"
 
+#include "comm/runtimerecords.h"
+#include "device/deviceagent.h"
+#include "device/devicemgrthread.h"
 #include "device/realvaluestore.h"
 #include "mainwin/wtmainwidget.h"
 #include "model/alarmstore.h"
@@ -63,7 +67,12 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
     stAlarm.Condition1.Type = 0;
     stAlarm.Condition1.Th1 = QStringLiteral("100");
     SetAlarmCfg(stAlarm.ID, stAlarm);
-    CRealValueStore::GetInstance()->SetValue(nSlave, nPoint, QStringLiteral("50"));
+    RegisterRuntimeMetaTypes();
+    CDeviceMgrThread objDevices;
+    objDevices.start();
+    QTRY_VERIFY_WITH_TIMEOUT(objDevices.bStarted, 5000);
+    CDeviceAgent::GetInstance();
+    QCOMPARE(WriteDeviceData(nSlave, nPoint, QStringLiteral("50")), QStringLiteral("OK"));
 
     CCoreFuncThread objThread;
     objThread.start();
@@ -78,7 +87,7 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
     QVERIFY(objWindow.findChildren<CDlgAlarmPopTip *>().isEmpty());
 
     // The slave's value crosses the threshold.
-    CRealValueStore::GetInstance()->SetValue(nSlave, nPoint, QStringLiteral("150"));
+    QCOMPARE(WriteDeviceData(nSlave, nPoint, QStringLiteral("150")), QStringLiteral("OK"));
     QTRY_COMPARE_WITH_TIMEOUT(pPage->TableView()->model()->rowCount(), 1, 5000);
     const QAbstractItemModel *pModel = pPage->TableView()->model();
     QCOMPARE(pModel->index(0, 1).data().toString(), QStringLiteral("Over pressure"));
@@ -106,7 +115,7 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
                               5000);
 
     // Back to normal: the finished alarm leaves the active view for the history.
-    CRealValueStore::GetInstance()->SetValue(nSlave, nPoint, QStringLiteral("20"));
+    QCOMPARE(WriteDeviceData(nSlave, nPoint, QStringLiteral("20")), QStringLiteral("OK"));
     QTRY_COMPARE_WITH_TIMEOUT(pPage->TableView()->model()->rowCount(), 0, 5000);
     pPage->slTransToHisAlarm();
     QCOMPARE(pPage->TableView()->model()->rowCount(), 1);
@@ -114,6 +123,8 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
 
     objThread.quit();
     QVERIFY(objThread.wait(2000));
+    objDevices.quit();
+    QVERIFY(objDevices.wait(5000));
     SetAlarmSoundSink({});
 }
 
