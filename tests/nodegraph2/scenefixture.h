@@ -3,6 +3,7 @@
 // A graph model of scene test nodes with its scene, and short ways to add,
 // find and connect nodes.
 
+#include "nodes/abstractnodegeometry.h"
 #include "nodes/basicgraphicsscene.h"
 #include "nodes/connectiongraphicsobject.h"
 #include "nodes/nodegraphicsobject.h"
