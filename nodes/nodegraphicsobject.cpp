@@ -165,11 +165,13 @@ void NodeGraphicsObject::hoverLeaveEvent(QGraphicsSceneHoverEvent *pEvent)
 void NodeGraphicsObject::mousePressEvent(QGraphicsSceneMouseEvent *pEvent)
 {
     AbstractNodeGeometry &objGeometry = m_objScene.getNodeGeometry();
+    bool bOnPort = false;
     for (PortType enPortType : {PortType::In, PortType::Out}) {
         const QPointF objNodePoint = sceneTransform().inverted().map(pEvent->scenePos());
         const PortIndex nPortIndex = objGeometry.portAt(m_nNodeId, enPortType, objNodePoint);
         if (nPortIndex == InvalidPortIndex)
             continue;
+        bOnPort = true;
         const QSet<ConnectionId> objConnections = m_objGraphModel.connections(m_nNodeId, enPortType, nPortIndex);
         if (enPortType == PortType::In && !objConnections.isEmpty()) {
             const ConnectionId objFirst = *objConnections.begin();
@@ -199,6 +201,9 @@ void NodeGraphicsObject::mousePressEvent(QGraphicsSceneMouseEvent *pEvent)
     m_objState.setResizing(bResizable && objGeometry.resizeGripRect(m_nNodeId).contains(objPos));
 
     QGraphicsObject::mousePressEvent(pEvent);
+    // A locked node ignores presses on its body, but its ports still work.
+    if (bOnPort)
+        pEvent->accept();
     if (isSelected())
         emit m_objScene.nodeSelected(m_nNodeId);
 }
