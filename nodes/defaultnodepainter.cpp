@@ -49,17 +49,17 @@ double DefaultNodePainter::portScale(bool bPossible, double fDistance)
 
 void DefaultNodePainter::paintNode(QPainter *pPainter, NodeGraphicsObject &objNode)
 {
-    drawNodeRect(pPainter, objNode);
-    drawConnectionPoints(pPainter, objNode);
-    drawFilledConnectionPoints(pPainter, objNode);
-    drawNodeCaption(pPainter, objNode);
-    drawEntryLabels(pPainter, objNode);
+    const NodeStyle objStyle = StyleOf(objNode);
+    drawNodeRect(pPainter, objNode, objStyle);
+    drawConnectionPoints(pPainter, objNode, objStyle);
+    drawFilledConnectionPoints(pPainter, objNode, objStyle);
+    drawNodeCaption(pPainter, objNode, objStyle);
+    drawEntryLabels(pPainter, objNode, objStyle);
     drawResizeRect(pPainter, objNode);
 }
 
-void DefaultNodePainter::drawNodeRect(QPainter *pPainter, NodeGraphicsObject &objNode) const
+void DefaultNodePainter::drawNodeRect(QPainter *pPainter, NodeGraphicsObject &objNode, const NodeStyle &objStyle) const
 {
-    const NodeStyle objStyle = StyleOf(objNode);
     const QSize objSize = objNode.getScene().getNodeGeometry().nodeSize(objNode.nodeId());
     const QColor objColor = objNode.isSelected() ? objStyle.selectedBoundaryColor() : objStyle.normalBoundaryColor();
     const double fWidth = objNode.nodeState().hovered() ? objStyle.hoveredPenWidth() : objStyle.penWidth();
@@ -76,9 +76,8 @@ void DefaultNodePainter::drawNodeRect(QPainter *pPainter, NodeGraphicsObject &ob
     pPainter->drawRoundedRect(QRectF(0, 0, objSize.width(), objSize.height()), fRadius, fRadius);
 }
 
-void DefaultNodePainter::drawConnectionPoints(QPainter *pPainter, NodeGraphicsObject &objNode) const
+void DefaultNodePainter::drawConnectionPoints(QPainter *pPainter, NodeGraphicsObject &objNode, const NodeStyle &objStyle) const
 {
-    const NodeStyle objStyle = StyleOf(objNode);
     const ConnectionStyle &objConnectionStyle = StyleSet::connection();
     const AbstractGraphModel &objModel = objNode.getGraphModel();
     const AbstractNodeGeometry &objGeometry = objNode.getScene().getNodeGeometry();
@@ -111,9 +110,8 @@ void DefaultNodePainter::drawConnectionPoints(QPainter *pPainter, NodeGraphicsOb
         objNode.nodeState().resetHoveringConnection();
 }
 
-void DefaultNodePainter::drawFilledConnectionPoints(QPainter *pPainter, NodeGraphicsObject &objNode) const
+void DefaultNodePainter::drawFilledConnectionPoints(QPainter *pPainter, NodeGraphicsObject &objNode, const NodeStyle &objStyle) const
 {
-    const NodeStyle objStyle = StyleOf(objNode);
     const AbstractGraphModel &objModel = objNode.getGraphModel();
     const AbstractNodeGeometry &objGeometry = objNode.getScene().getNodeGeometry();
     const NodeId nNodeId = objNode.nodeId();
@@ -134,13 +132,12 @@ void DefaultNodePainter::drawFilledConnectionPoints(QPainter *pPainter, NodeGrap
     }
 }
 
-void DefaultNodePainter::drawNodeCaption(QPainter *pPainter, NodeGraphicsObject &objNode) const
+void DefaultNodePainter::drawNodeCaption(QPainter *pPainter, NodeGraphicsObject &objNode, const NodeStyle &objStyle) const
 {
     const AbstractGraphModel &objModel = objNode.getGraphModel();
     const NodeId nNodeId = objNode.nodeId();
     if (!objModel.nodeData(nNodeId, NodeRole::CaptionVisible).toBool())
         return;
-    const NodeStyle objStyle = StyleOf(objNode);
     QFont objFont = pPainter->font();
     objFont.setWeight(75);
     pPainter->setFont(objFont);
@@ -151,9 +148,8 @@ void DefaultNodePainter::drawNodeCaption(QPainter *pPainter, NodeGraphicsObject 
     pPainter->setFont(objFont);
 }
 
-void DefaultNodePainter::drawEntryLabels(QPainter *pPainter, NodeGraphicsObject &objNode) const
+void DefaultNodePainter::drawEntryLabels(QPainter *pPainter, NodeGraphicsObject &objNode, const NodeStyle &objStyle) const
 {
-    const NodeStyle objStyle = StyleOf(objNode);
     const AbstractGraphModel &objModel = objNode.getGraphModel();
     const AbstractNodeGeometry &objGeometry = objNode.getScene().getNodeGeometry();
     const NodeId nNodeId = objNode.nodeId();

@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QGraphicsProxyWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -78,6 +80,7 @@ private slots:
     void sceneMirrorsModelNodesAndConnections();
     void connectionDeletionAlsoEndsMatchingPendingConnection();
     void positionUpdateForUnknownNodeIsIgnored();
+    void modelResetRebuildsItemsAndKeepsEmbeddedWidgets();
 
     void copyWithOnlyConnectionsSelectedCopiesNothing();
     void copyTakesAConnectionOnlyWhenItIsSelected_data();
@@ -166,6 +169,33 @@ void TestGraphCommands::positionUpdateForUnknownNodeIsIgnored()
     emit f.pScene->nodeClicked(nSrc);
     QCOMPARE(objMoved.count(), 1);
     QCOMPARE(objMoved.at(0).at(1).toPointF(), QPointF(5, 5));
+}
+
+void TestGraphCommands::modelResetRebuildsItemsAndKeepsEmbeddedWidgets()
+{
+    SceneFixture f;
+    const NodeId nSrc = f.add("Src");
+    const NodeId nPanel = f.add("Panel", QPointF(200, 0));
+    const ConnectionId objId = f.link(nSrc, 0, nPanel, 0);
+    f.select({nSrc});
+    f.undo().push(new MoveNodeCommand(*f.pScene, QPointF(1, 1)));
+    QPointer<QWidget> pWidget = f.node(nPanel)->widget();
+    QPointer<NodeGraphicsObject> pOldItem = f.item(nPanel);
+
+    f.pScene->onModelReset();
+    QCOMPARE(f.undo().count(), 0);
+    QVERIFY(!pOldItem);
+    QVERIFY(f.item(nPanel));
+    QVERIFY(f.pScene->findConnectionItem(objId));
+    QCOMPARE(f.itemCount(NodeGraphicsObject::Type), 2);
+    QCOMPARE(f.itemCount(ConnectionGraphicsObject::Type), 1);
+    // The node's widget outlived the old item and sits in the new one.
+    QVERIFY(pWidget);
+    QCOMPARE(f.item(nPanel)->proxyWidget()->widget(), pWidget.data());
+
+    // Deleting the node takes the widget with its item.
+    f.pModel->deleteNode(nPanel);
+    QVERIFY(!pWidget);
 }
 
 void TestGraphCommands::copyWithOnlyConnectionsSelectedCopiesNothing()
