@@ -14,6 +14,7 @@
 #include <QGraphicsProxyWidget>
 #include <QImage>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
 using namespace QtNodes;
@@ -93,6 +94,8 @@ private slots:
     void gripIsDrawnOnlyOnResizableNodes_data();
     void gripIsDrawnOnlyOnResizableNodes();
 
+    void connectionLineShowsHaloAndColours_data();
+    void connectionLineShowsHaloAndColours();
     void controlPointsFollowTheEnds_data();
     void controlPointsFollowTheEnds();
     void hitBandIsTenWide_data();
@@ -408,6 +411,61 @@ void TestNodeGeometry::gripIsDrawnOnlyOnResizableNodes()
     const QRect objGrip = f.pScene->getNodeGeometry().resizeGripRect(nId);
     const QPointF objInside = QRectF(objGrip).center() + QPointF(1.5, 1.5);
     QCOMPARE(PixelAt(objImage, objInside, fScale) == QColor(Qt::gray), grip);
+}
+
+void TestNodeGeometry::connectionLineShowsHaloAndColours_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("dataColours");
+    QTest::newRow("plain, one colour") << false << false << false;
+    QTest::newRow("hovered") << true << false << false;
+    QTest::newRow("selected") << false << true << false;
+    QTest::newRow("data colour") << false << false << true;
+    QTest::newRow("data colour, selected") << false << true << true;
+}
+
+void TestNodeGeometry::connectionLineShowsHaloAndColours()
+{
+    QFETCH(bool, hovered);
+    QFETCH(bool, selected);
+    QFETCH(bool, dataColours);
+    if (!dataColours)
+        StyleSet::replaceConnection(ConnectionStyle(R"({"ConnectionStyle": {"UseDataDefinedColors": false}})"));
+    SceneFixture f;
+    const NodeId nSrc = f.add("Src2", QPointF(0, 0));
+    const NodeId nSink = f.add("Hidden", QPointF(300, 0));
+    // Output 0 of a captioned node and input 0 of a caption-less one are at
+    // different heights; output 1 sits lower. Find a pair on one line.
+    const AbstractNodeGeometry &g = f.pScene->getNodeGeometry();
+    const double fOutY = g.portPoint(nSrc, PortType::Out, 0).y();
+    f.pModel->setNodeData(nSink, NodeRole::Position, QPointF(300, fOutY - g.portPoint(nSink, PortType::In, 0).y()));
+    const ConnectionId objId = f.link(nSrc, 0, nSink, 0);
+    ConnectionGraphicsObject *pConnection = f.pScene->findConnectionItem(objId);
+    pConnection->setSelected(selected);
+    pConnection->getConnectionState().setHovered(hovered);
+    QCOMPARE(pConnection->getEndPoint(PortType::Out).y(), pConnection->getEndPoint(PortType::In).y());
+
+    QImage objImage(400, 200, QImage::Format_ARGB32);
+    objImage.fill(Qt::white);
+    {
+        QPainter objPainter(&objImage);
+        objPainter.translate(20, 50);
+        QStyleOptionGraphicsItem objOption;
+        objOption.exposedRect = pConnection->boundingRect();
+        pConnection->paint(&objPainter, &objOption);
+    }
+    const ConnectionStyle &s = StyleSet::connection();
+    const QColor objLine = dataColours ? (selected ? ConnectionStyle::colorForType("decimal").darker(200)
+                                                   : ConnectionStyle::colorForType("decimal"))
+                                       : (selected ? s.selectedColor() : s.normalColor());
+    const QPointF objMiddle = (pConnection->getEndPoint(PortType::Out) + pConnection->getEndPoint(PortType::In)) / 2.0
+        + QPointF(20, 50);
+    QCOMPARE(objImage.pixelColor(objMiddle.toPoint()).name(), objLine.name());
+    // Line width 3, halo twice that: 2.5 off the line is halo or nothing.
+    const QColor objEdge = objImage.pixelColor((objMiddle + QPointF(0, 2.5)).toPoint());
+    const QColor objHalo = selected ? s.selectedHaloColor() : hovered ? s.hoveredColor() : QColor(Qt::white);
+    QCOMPARE(objEdge.name(), objHalo.name());
 }
 
 void TestNodeGeometry::controlPointsFollowTheEnds_data()
