@@ -10,6 +10,7 @@
 #include "scenefixture.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QMouseEvent>
@@ -101,6 +102,7 @@ private slots:
     void groupDragMovesAllByOneOffsetInOneEntry();
     void draggingACompleteConnectionChangesNothing();
     void hoverRaisesTheNode();
+    void nodeAndConnectionEventsAreAnnounced();
 
     void screenshotsOfASmallGraph_data();
     void screenshotsOfASmallGraph();
@@ -374,6 +376,51 @@ void TestGraphMouse::hoverRaisesTheNode()
     v.hoverTo(QPointF(600, 500));
     QCOMPARE(f.item(b)->zValue(), 0.0);
     QVERIFY(!f.item(b)->nodeState().hovered());
+}
+
+void TestGraphMouse::nodeAndConnectionEventsAreAnnounced()
+{
+    SceneFixture f;
+    const NodeId nSrc = f.add("Src", QPointF(0, 0));
+    const NodeId nSink = f.add("Sink", QPointF(300, 0));
+    const ConnectionId objId = f.link(nSrc, 0, nSink, 0);
+    ViewDriver v(f);
+    BasicGraphicsScene *pScene = f.pScene.get();
+    QSignalSpy objSelected(pScene, &BasicGraphicsScene::nodeSelected);
+    QSignalSpy objClicked(pScene, &BasicGraphicsScene::nodeClicked);
+    QSignalSpy objDouble(pScene, &BasicGraphicsScene::nodeDoubleClicked);
+    QSignalSpy objHovered(pScene, &BasicGraphicsScene::nodeHovered);
+    QSignalSpy objLeft(pScene, &BasicGraphicsScene::nodeHoverLeft);
+    QSignalSpy objMenu(pScene, &BasicGraphicsScene::nodeContextMenu);
+    QSignalSpy objConnectionHovered(pScene, &BasicGraphicsScene::connectionHovered);
+    QSignalSpy objConnectionLeft(pScene, &BasicGraphicsScene::connectionHoverLeft);
+
+    v.hoverTo(QPointF(600, 500));
+    v.hoverTo(v.body(nSrc));
+    v.press(v.body(nSrc));
+    v.release(v.body(nSrc));
+    v.send(QEvent::MouseButtonDblClick, v.body(nSrc), Qt::LeftButton, Qt::LeftButton);
+    v.release(v.body(nSrc));
+    QContextMenuEvent objContext(QContextMenuEvent::Mouse, v.at(v.body(nSrc)),
+                                 v.objView.viewport()->mapToGlobal(v.at(v.body(nSrc))));
+    QApplication::sendEvent(v.objView.viewport(), &objContext);
+    const QPointF objMiddle = (f.pScene->findConnectionItem(objId)->getEndPoint(PortType::Out)
+                               + f.pScene->findConnectionItem(objId)->getEndPoint(PortType::In))
+        / 2.0;
+    v.hoverTo(objMiddle);
+    v.hoverTo(QPointF(600, 500));
+
+    QCOMPARE(objHovered.count(), 1);
+    QCOMPARE(objLeft.count(), 1);
+    QVERIFY(objSelected.count() >= 1);
+    QCOMPARE(objSelected.at(0).at(0).value<NodeId>(), nSrc);
+    QCOMPARE(objClicked.count(), 2);
+    QCOMPARE(objDouble.count(), 1);
+    QCOMPARE(objMenu.count(), 1);
+    QCOMPARE(objMenu.at(0).at(1).toPointF(), QPointF(v.objView.mapToScene(v.at(v.body(nSrc)))));
+    QCOMPARE(objConnectionHovered.count(), 1);
+    QCOMPARE(objConnectionHovered.at(0).at(0).value<ConnectionId>(), objId);
+    QCOMPARE(objConnectionLeft.count(), 1);
 }
 
 void TestGraphMouse::screenshotsOfASmallGraph_data()
