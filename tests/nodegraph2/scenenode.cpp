@@ -6,11 +6,11 @@
 
 using namespace QtNodes;
 
-SceneNode::SceneNode(SceneNodeSpec objSpec, std::shared_ptr<QStringList> pJournal)
-    : m_objSpec(std::move(objSpec))
+SceneNode::SceneNode(SceneNodeKind objKind, std::shared_ptr<QStringList> pJournal)
+    : m_objKind(std::move(objKind))
     , m_pJournal(std::move(pJournal))
 {
-    for (int i = 0; i < m_objSpec.objOutTypes.size(); ++i)
+    for (int i = 0; i < m_objKind.objOutTypes.size(); ++i)
         m_objOutputs.append(QString());
 }
 
@@ -23,7 +23,7 @@ SceneNode::~SceneNode()
 
 QString SceneNode::caption() const
 {
-    return m_objSpec.nCaptionMsgId >= 0 ? GetMsgText(m_objSpec.nCaptionMsgId) : m_objSpec.strCaption;
+    return m_objKind.nCaptionMsgId >= 0 ? GetMsgText(m_objKind.nCaptionMsgId) : m_objKind.strCaption;
 }
 
 bool SceneNode::portCaptionVisible(PortType enPortType, PortIndex nIndex) const
@@ -33,22 +33,22 @@ bool SceneNode::portCaptionVisible(PortType enPortType, PortIndex nIndex) const
 
 QString SceneNode::portCaption(PortType enPortType, PortIndex nIndex) const
 {
-    const QStringList &objLabels = enPortType == PortType::In ? m_objSpec.objInLabels : m_objSpec.objOutLabels;
+    const QStringList &objLabels = enPortType == PortType::In ? m_objKind.objInLabels : m_objKind.objOutLabels;
     return objLabels.value(int(nIndex));
 }
 
 unsigned int SceneNode::portCount(PortType enPortType) const
 {
     if (enPortType == PortType::In)
-        return unsigned(m_objSpec.objInTypes.size());
+        return unsigned(m_objKind.objInTypes.size());
     if (enPortType == PortType::Out)
-        return unsigned(m_objSpec.objOutTypes.size());
+        return unsigned(m_objKind.objOutTypes.size());
     return 0;
 }
 
 NodeDataType SceneNode::dataType(PortType enPortType, PortIndex nIndex) const
 {
-    const QStringList &objTypes = enPortType == PortType::In ? m_objSpec.objInTypes : m_objSpec.objOutTypes;
+    const QStringList &objTypes = enPortType == PortType::In ? m_objKind.objInTypes : m_objKind.objOutTypes;
     const QString strId = objTypes.value(int(nIndex));
     return NodeDataType{strId, strId};
 }
@@ -60,15 +60,15 @@ void SceneNode::setInputData(const QString &strValue, PortIndex nIndex)
 
 QWidget *SceneNode::embeddedWidget()
 {
-    if (!m_objSpec.objWidgetSize.isValid())
+    if (!m_objKind.objWidgetSize.isValid())
         return nullptr;
     if (!m_pWidget) {
         auto *pFrame = new QFrame;
         pFrame->setFrameShape(QFrame::Box);
         pFrame->setAttribute(Qt::WA_TranslucentBackground);
         pFrame->setMinimumSize(10, 10);
-        pFrame->resize(m_objSpec.objWidgetSize);
-        if (m_objSpec.bExpandingWidget)
+        pFrame->resize(m_objKind.objWidgetSize);
+        if (m_objKind.bExpandingWidget)
             pFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         m_pWidget = pFrame;
     }
@@ -98,14 +98,14 @@ void LockingGraphModel::setLocked(NodeId nNodeId, bool bLocked)
     emit nodeFlagsUpdated(nNodeId);
 }
 
-QList<SceneNodeSpec> SceneNodeSpecs()
+QList<SceneNodeKind> SceneNodeKinds()
 {
     const QString d = "decimal";
     const QString b = "bool";
-    QList<SceneNodeSpec> objSpecs;
-    auto add = [&objSpecs](SceneNodeSpec objSpec) { objSpecs.append(objSpec); };
+    QList<SceneNodeKind> objKinds;
+    auto add = [&objKinds](SceneNodeKind objKind) { objKinds.append(objKind); };
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Src";
         s.nCaptionMsgId = 114;
         s.objOutTypes = QStringList{d};
@@ -113,14 +113,14 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Src2";
         s.strCaption = "Src2";
         s.objOutTypes = QStringList{d, d};
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "SrcBool";
         s.nCaptionMsgId = 92;
         s.objOutTypes = QStringList{b};
@@ -128,7 +128,7 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Add";
         s.nCaptionMsgId = 350;
         s.objInTypes = QStringList{d, d};
@@ -138,7 +138,7 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Sink";
         s.nCaptionMsgId = 119;
         s.objInTypes = QStringList{d};
@@ -146,14 +146,14 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "BoolSink";
         s.strCaption = "BoolSink";
         s.objInTypes = QStringList{b};
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Panel";
         s.nCaptionMsgId = 288;
         s.objInTypes = QStringList{d};
@@ -163,7 +163,7 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Fixed";
         s.strCaption = "Fixed";
         s.objInTypes = QStringList{d};
@@ -171,13 +171,13 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Bare";
         s.bCaptionVisible = false;
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Tall";
         s.strCaption = "Tall";
         s.objInTypes = QStringList{d, d, d};
@@ -186,7 +186,7 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Long";
         s.strCaption = "A caption far wider than any of its ports";
         s.objInTypes = QStringList{d};
@@ -194,14 +194,14 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Hidden";
         s.bCaptionVisible = false;
         s.objInTypes = QStringList{d, d};
         add(s);
     }
     {
-        SceneNodeSpec s;
+        SceneNodeKind s;
         s.strName = "Wide";
         s.strCaption = "Wide";
         s.objInTypes = QStringList{d};
@@ -209,14 +209,14 @@ QList<SceneNodeSpec> SceneNodeSpecs()
         s.bExpandingWidget = true;
         add(s);
     }
-    return objSpecs;
+    return objKinds;
 }
 
 std::shared_ptr<NodeDelegateModelRegistry> MakeSceneRegistry(const std::shared_ptr<QStringList> &pJournal)
 {
     auto pRegistry = std::make_shared<NodeDelegateModelRegistry>();
-    for (const SceneNodeSpec &objSpec : SceneNodeSpecs()) {
-        pRegistry->registerModelType([objSpec, pJournal]() { return std::make_unique<SceneNode>(objSpec, pJournal); },
+    for (const SceneNodeKind &objKind : SceneNodeKinds()) {
+        pRegistry->registerModelType([objKind, pJournal]() { return std::make_unique<SceneNode>(objKind, pJournal); },
                                      "test");
     }
     return pRegistry;

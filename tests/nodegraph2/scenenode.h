@@ -15,7 +15,7 @@
 
 #include <memory>
 
-struct SceneNodeSpec
+struct SceneNodeKind
 {
     QString strName;
     QString strCaption;
@@ -35,12 +35,12 @@ class SceneNode : public QtNodes::NodeDelegateModel
     Q_OBJECT
 
 public:
-    SceneNode(SceneNodeSpec objSpec, std::shared_ptr<QStringList> pJournal);
+    SceneNode(SceneNodeKind objKind, std::shared_ptr<QStringList> pJournal);
     ~SceneNode() override;
 
-    bool captionVisible() const override { return m_objSpec.bCaptionVisible; }
+    bool captionVisible() const override { return m_objKind.bCaptionVisible; }
     QString caption() const override;
-    QString name() const override { return m_objSpec.strName; }
+    QString name() const override { return m_objKind.strName; }
     bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     unsigned int portCount(QtNodes::PortType enPortType) const override;
@@ -48,14 +48,14 @@ public:
     void setInputData(const QString &strValue, QtNodes::PortIndex nIndex) override;
     QString outputData(QtNodes::PortIndex nIndex) override { return m_objOutputs.value(int(nIndex)); }
     QWidget *embeddedWidget() override;
-    bool resizable() const override { return m_objSpec.bResizable; }
+    bool resizable() const override { return m_objKind.bResizable; }
 
     void setTag(const QString &strTag) { m_strTag = strTag; }
     void setOutput(QtNodes::PortIndex nIndex, const QString &strValue);
     QWidget *widget() const { return m_pWidget.data(); }
 
 private:
-    SceneNodeSpec m_objSpec;
+    SceneNodeKind m_objKind;
     std::shared_ptr<QStringList> m_pJournal;
     QString m_strTag;
     QStringList m_objOutputs;
@@ -82,5 +82,5 @@ private:
 // (resizable, with a widget), "Fixed" (a widget, not resizable), "Bare"
 // (nothing at all), "Tall" (three labelled inputs, one unlabelled output),
 // "Long" (a long caption), "Hidden" (caption hidden, two inputs).
-QList<SceneNodeSpec> SceneNodeSpecs();
+QList<SceneNodeKind> SceneNodeKinds();
 std::shared_ptr<QtNodes::NodeDelegateModelRegistry> MakeSceneRegistry(const std::shared_ptr<QStringList> &pJournal);
