@@ -41,6 +41,7 @@ class TestDataTableLive : public QObject
 private slots:
     void initTestCase();
     void masterTableShowsPolledValuesAndWritesCommands();
+    void slaveValueTypedInTableIsServed();
 };
 
 void TestDataTableLive::initTestCase()
@@ -121,6 +122,76 @@ void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
     QCOMPARE(objCheck.output().trimmed(), QByteArray("OK 4321"));
     // The next identical poll turns the value black again.
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(3, MB_COL_VALUE)->foreground().color(), QColor("#000000"), 5000);
+}
+
+void TestDataTableLive::slaveValueTypedInTableIsServed()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    ClearProjectCfg();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg("NET1", stChannel);
+    stChannel.cip = "--";
+    stChannel.LinkMode = 1;
+    stChannel.TransMode = 2;
+    stChannel.LocalPortID = nPort;
+    stChannel.DesIP = "127.0.0.1";
+    stChannel.DesPortID = nPort;
+    stChannel.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stChannel));
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").at(0);
+    const QList<quint32> objIDs = datatablefixture::SeedPoints(nSlaveID, 4);
+    for (quint32 nDataID : objIDs) {
+        DEVICE_DATA_PARA_S stData;
+        GetDeviceDataCfg(nSlaveID, nDataID, stData);
+        stData.VALUE.Stategy = 0;
+        stData.VALUE.Coef_a = "5";
+        SetDeviceDataCfg(nSlaveID, stData);
+    }
+
+    CDeviceMgrThread objThread;
+    auto objStop = qScopeGuard([&objThread] {
+        objThread.quit();
+        objThread.wait(5000);
+        ClearProjectCfg();
+    });
+    objThread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
+    CDeviceAgent::GetInstance();
+
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.UpdateUserRights();
+    ValueRelay objRelay(&objTable);
+    ConnectDevRealData(&objRelay, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+    objTable.SetCurrDevice(nSlaveID);
+    CKvTableWidget *pTable = objTable.Table();
+    QCOMPARE(pTable->item(2, MB_COL_VALUE)->text(), QString("5"));
+
+    pTable->item(2, MB_COL_VALUE)->setText("2468");
+    objTable.slInfoTblcellChanged(2, MB_COL_VALUE);
+    DEVICE_DATA_PARA_S stStored;
+    QVERIFY(GetDeviceDataCfg(nSlaveID, objIDs.at(2), stStored));
+    QCOMPARE(stStored.VALUE.Coef_a, QString("2468"));
+
+    // The channel listens once the runtime has opened it.
+    QByteArray objAnswer;
+    QDeadlineTimer objDeadline(10000);
+    while (!objDeadline.hasExpired()) {
+        PeerProcess objClient;
+        QVERIFY(objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "r3:2:1"}));
+        QVERIFY(objClient.waitForEnd(10000));
+        objAnswer = objClient.output().trimmed();
+        if (objAnswer.startsWith("OK"))
+            break;
+        QTest::qWait(100);
+    }
+    QCOMPARE(objAnswer, QByteArray("OK 2468"));
+
+    // A write of the far master comes back into the Value column.
+    PeerProcess objWriter;
+    QVERIFY(objWriter.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
+    QVERIFY(objWriter.waitForEnd(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("777"), 5000);
 }
 
 QTEST_MAIN(TestDataTableLive)
