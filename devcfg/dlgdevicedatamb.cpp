@@ -7,6 +7,7 @@
 #include "app/syspara.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgoneedit.h"
 #include "devcfg/kvgroupbar.h"
 #include "device/deviceagent.h"
 #include "model/datastore.h"
@@ -313,9 +314,9 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
     pValue->setForeground(QColor("#000000"));
     const bool bWritable = IsWritableBlock(stData.BLOCK);
     if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
-        // A redraw after an edit keeps the live value; new rows wait for one.
-        if (bIsNew)
-            pValue->setText("--");
+        // A changed configuration may read differently: the next value
+        // report fills the cell again.
+        pValue->setText("--");
         SetFlags(pValue, SEL_ENABLED);
         QTableWidgetItem *pCmd = cell(MB_COL_CMD);
         pCmd->setText(stData.CmdValue);
@@ -446,6 +447,12 @@ void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
     case MB_COL_WORD_ORDER:
         PickOption(nColumn, objRows);
         break;
+    case MB_COL_ADDR:
+        ShiftAddresses(objRows);
+        break;
+    case MB_COL_BIT_OFFSET:
+        ShiftBitOffsets(objRows);
+        break;
     default:
         qDebug() << "Error: Invalid Column:" << nColumn;
     }
@@ -476,8 +483,13 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
         break;
     }
     CDlgEnumSelect objDlg(nKey, nCurrent, GetMsgText(nTitle), m_pTable);
-    if (objRows.size() == 1)
+    if (objRows.size() == 1) {
         objDlg.setWindowTitle(QString("%1 (ID:%2 %3)").arg(GetMsgText(nTitle)).arg(stFirst.ID).arg(stFirst.Name));
+        if (nColumn == MB_COL_TRANS_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedTransTypes(stFirst));
+        else if (nColumn == MB_COL_UI_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedShowTypes(stFirst));
+    }
     // An enumeration needs its entries, which this table does not edit.
     if (nColumn == MB_COL_UI_TYPE)
         objDlg.DisableValue(SHOW_TYPE_ENUM);
@@ -520,6 +532,38 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
             break;
         }
         SaveDataCfgRow(stData, nRow);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftAddresses(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_ADDR), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_ADDR);
+        if (pItem == nullptr)
+            continue;
+        pItem->setText(FormatDataAddress(m_nAddrUIMode, ShiftValue16(ParseAddressText(pItem->text()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_ADDR);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftBitOffsets(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_BIT_OFFSET), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_BIT_OFFSET);
+        if (pItem == nullptr)
+            continue;
+        pItem->setData(Qt::DisplayRole, int(ShiftValue16(quint16(pItem->text().toUShort()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_BIT_OFFSET);
     }
 }
 

@@ -74,6 +74,10 @@ private slots:
     void pasteFlattensQuotedCells_data();
     void pasteFlattensQuotedCells();
     void addressSortIsByBlockThenAddressStable();
+    void pickersOfferWhatFitsOnePoint_data();
+    void pickersOfferWhatFitsOnePoint();
+    void batchShiftStaysInSixteenBits_data();
+    void batchShiftStaysInSixteenBits();
 };
 
 void TestDataPointRules::quantityKeepsRegisterLimits_data()
@@ -438,6 +442,54 @@ void TestDataPointRules::addressSortIsByBlockThenAddressStable()
         objOrder.append(stData.ID);
     // Equal holding registers at 9 keep their order: ID 2 before ID 5.
     QCOMPARE(objOrder, (QList<quint32>{6, 3, 4, 2, 5, 1}));
+}
+
+void TestDataPointRules::pickersOfferWhatFitsOnePoint_data()
+{
+    QTest::addColumn<DEVICE_DATA_PARA_S>("stData");
+    QTest::addColumn<QList<int>>("objTransTypes");
+    QTest::addColumn<bool>("bEpochOffered");
+
+    QTest::newRow("coil") << Point(DATA_BLOCK_COILS, 1, PRTC_TYPE_BIT, SHOW_TYPE_BINARY, 0, 1)
+                          << QList<int>{PRTC_TYPE_BIT} << false;
+    QTest::newRow("one register") << Point(DATA_BLOCK_HOLDING_REGS, 1, PRTC_TYPE_UINT, SHOW_TYPE_DEC)
+                                  << QList<int>{PRTC_TYPE_INT, PRTC_TYPE_UINT, PRTC_TYPE_BYTES} << false;
+    QTest::newRow("two registers") << Point(DATA_BLOCK_HOLDING_REGS, 2, PRTC_TYPE_UINT, SHOW_TYPE_DEC)
+                                   << QList<int>{PRTC_TYPE_INT, PRTC_TYPE_UINT, PRTC_TYPE_FLOAT, PRTC_TYPE_BYTES}
+                                   << true;
+    QTest::newRow("five registers only Bytes") << Point(DATA_BLOCK_HOLDING_REGS, 5, PRTC_TYPE_BYTES, SHOW_TYPE_BYTES)
+                                               << QList<int>{PRTC_TYPE_BYTES} << false;
+    QTest::newRow("bits 4 to 7 of a register") << Point(DATA_BLOCK_HOLDING_REGS, 1, PRTC_TYPE_UINT, SHOW_TYPE_DEC, 4, 4)
+                                               << QList<int>{PRTC_TYPE_INT, PRTC_TYPE_UINT} << false;
+}
+
+void TestDataPointRules::pickersOfferWhatFitsOnePoint()
+{
+    QFETCH(DEVICE_DATA_PARA_S, stData);
+    QFETCH(QList<int>, objTransTypes);
+    QFETCH(bool, bEpochOffered);
+    QCOMPARE(GetAllowedTransTypes(stData), objTransTypes);
+    QCOMPARE(GetAllowedShowTypes(stData).contains(SHOW_TYPE_EPOCH_SEC), bEpochOffered);
+}
+
+void TestDataPointRules::batchShiftStaysInSixteenBits_data()
+{
+    QTest::addColumn<int>("nValue");
+    QTest::addColumn<int>("nOffset");
+    QTest::addColumn<int>("nShifted");
+
+    QTest::newRow("-10 on 5 -> 0") << 5 << -10 << 0;
+    QTest::newRow("+10 on 65530 -> 4") << 65530 << 10 << 4;
+    QTest::newRow("-5 on 5 -> 0") << 5 << -5 << 0;
+    QTest::newRow("+1 on 0") << 0 << 1 << 1;
+}
+
+void TestDataPointRules::batchShiftStaysInSixteenBits()
+{
+    QFETCH(int, nValue);
+    QFETCH(int, nOffset);
+    QFETCH(int, nShifted);
+    QCOMPARE(int(ShiftValue16(quint16(nValue), nOffset)), nShifted);
 }
 
 QTEST_GUILESS_MAIN(TestDataPointRules)

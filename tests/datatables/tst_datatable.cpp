@@ -18,6 +18,7 @@
 #include "widgets/dlgitemsel.h"
 #include "widgets/kvtablewidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -113,6 +114,8 @@ private slots:
     void editGroupAssignsCheckedGroups();
     void batchModifySetsEverySelectedRow();
     void addDataAfterRowStepsAddress();
+    void blockPickMakesRegisterACoil();
+    void batchAddressShiftKeepsOnlyFittingAddresses();
     void slaveFixedValueIsWritten();
     void slaveValueUnderOtherStrategyRefused();
 
@@ -353,10 +356,11 @@ void TestDataTable::clipboardPasteFillsOneColumn()
     objTable.Table()->setCurrentCell(nStartRow, MB_COL_NAME);
     QApplication::clipboard()->setText(strClip);
     QKeyEvent objShiftPaste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(&objTable, &objShiftPaste);
+    QApplication::sendEvent(objTable.Table(), &objShiftPaste);
     QCOMPARE(StoredNames(m_nMaster), (QStringList{"P0", "P1", "P2", "P3", "P4", "P5"}));
     QKeyEvent objPaste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-    QApplication::sendEvent(&objTable, &objPaste);
+    // Typed into the table: the table leaves the key to the widget around it.
+    QApplication::sendEvent(objTable.Table(), &objPaste);
     QCOMPARE(StoredNames(m_nMaster), objNames);
 }
 
@@ -896,6 +900,68 @@ void TestDataTable::slaveValueUnderOtherStrategyRefused()
     ToastRecorder objToasts;
     objTable.EditCell(0, MB_COL_VALUE);
     QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(1053)});
+}
+
+void TestDataTable::blockPickMakesRegisterACoil()
+{
+    DEVICE_DATA_PARA_S stData = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 4, 2, 0, 32, "Flow");
+    stData.PrtcTYPE = PRTC_TYPE_FLOAT;
+    stData.ShowType = SHOW_TYPE_FLOAT;
+    const quint32 nDataID = storefixture::AppendDataPoints(m_nMaster, {stData}).first();
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nMaster);
+    ScriptedPrompts objPrompts;
+    QString strTitle;
+    objPrompts.onDialog([&strTitle](QDialog *pDlg) {
+        strTitle = pDlg->windowTitle();
+        for (QAbstractButton *pButton : pDlg->findChildren<QAbstractButton *>()) {
+            if (pButton->text() == GetEnumName(1, DATA_BLOCK_COILS))
+                pButton->click();
+        }
+        return int(QDialog::Accepted);
+    });
+    objTable.EditCell(0, MB_COL_BLOCK);
+    QCOMPARE(strTitle, QString("%1 (ID:%2 Flow)").arg(GetMsgText(462)).arg(nDataID));
+    DEVICE_DATA_PARA_S stStored;
+    QVERIFY(GetDeviceDataCfg(m_nMaster, nDataID, stStored));
+    QCOMPARE(int(stStored.BLOCK), int(DATA_BLOCK_COILS));
+    QCOMPARE(int(stStored.Size), 1);
+    QCOMPARE(int(stStored.BitOffset), 0);
+    QCOMPARE(int(stStored.BitNum), 1);
+    QCOMPARE(int(stStored.PrtcTYPE), int(PRTC_TYPE_BIT));
+    QCOMPARE(int(stStored.ShowType), int(SHOW_TYPE_BINARY));
+    QCOMPARE(Cell(objTable, 0, MB_COL_TRANS_TYPE), GetEnumName(2, PRTC_TYPE_BIT));
+}
+
+void TestDataTable::batchAddressShiftKeepsOnlyFittingAddresses()
+{
+    DEVICE_DATA_PARA_S stLow = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 5, 1, 0, 16, "low");
+    DEVICE_DATA_PARA_S stHigh = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 65530, 1, 0, 16, "high");
+    DEVICE_DATA_PARA_S stTop = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 65534, 2, 0, 32, "top");
+    storefixture::AppendDataPoints(m_nMaster, {stLow, stHigh, stTop});
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nMaster);
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([](QDialog *pDlg) {
+        pDlg->findChild<QLineEdit *>()->setText("-10");
+        return int(QDialog::Accepted);
+    });
+    objPrompts.onDialog([](QDialog *pDlg) {
+        pDlg->findChild<QLineEdit *>()->setText("10");
+        return int(QDialog::Accepted);
+    });
+    SelectCells(objTable, {0}, MB_COL_ADDR);
+    objTable.slBatchModify();
+    SelectCells(objTable, {1, 2}, MB_COL_ADDR);
+    objTable.slBatchModify();
+    QList<DEVICE_DATA_PARA_S> lstData;
+    GetDeviceDataCfgs(m_nMaster, lstData);
+    QCOMPARE(int(lstData.at(0).Addr), 0);
+    QCOMPARE(int(lstData.at(1).Addr), 4);
+    // 65534 + 10 wraps to 8, which fits a two-register point.
+    QCOMPARE(int(lstData.at(2).Addr), 8);
 }
 
 QTEST_MAIN(TestDataTable)
