@@ -89,10 +89,15 @@ int main(int argc, char **argv)
     objTable.SetCurrDevice(nDeviceID);
     QApplication::processEvents();
     const double fLoadMs = double(objTimer.nsecsElapsed()) / 1e6;
-    std::printf("  load %d points: first batch of rows after %.1f ms, all rows after %.1f ms (%d rows)\n",
+    std::printf("  load %d points: first 1000 rows (and the progress bar) after %.1f ms, all rows after %.1f ms (%d rows)\n",
                 LOAD_POINTS, fFirstBatchMs, fLoadMs, objTable.Table()->rowCount());
     std::printf("  peak memory: %.1f MiB before, %.1f MiB after the load\n", nPeakBefore / 1024.0,
                 PeakKiB() / 1024.0);
+
+    objTimer.restart();
+    objTable.slGroupBarChanged(false, true, QString());
+    std::printf("  switch of the group view over all rows: %.1f ms\n", double(objTimer.nsecsElapsed()) / 1e6);
+    objTable.slGroupBarChanged(true, false, QString());
 
     objTimer.restart();
     objTable.Table()->viewport()->repaint();
