@@ -497,6 +497,8 @@ void CDlgDeviceDataBase::slGroupNameChanged(QString strOld, QString strNew)
 
 void CDlgDeviceDataBase::CreateContextMenu()
 {
+    if (m_pContextMenu != nullptr)
+        return;
     m_pContextMenu = new QMenu(this);
     for (const CONTEXT_ACTION_S &stAction : ContextActions) {
         QAction *pAction = m_pContextMenu->addAction(QIcon(stAction.pIcon), GetMsgText(stAction.nMsgID));
@@ -530,8 +532,7 @@ void CDlgDeviceDataBase::slShowContextMenu(const QPoint &pos)
 {
     if (GetUserType() != USER_TYPE_ADMIN)
         return;
-    if (m_pContextMenu == nullptr)
-        CreateContextMenu();
+    CreateContextMenu();
     // The actions carry the clicked row rather than the item: a reload
     // between the click and the slot would leave an item pointer dangling.
     if (const QTableWidgetItem *pItem = m_pTable->itemAt(pos)) {

@@ -377,6 +377,7 @@ void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
 
 bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
 {
+    CreateContextMenu();
     for (int i = 0; i < ACT_NUM; ++i)
         ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
     const bool bSeveral = IsMultiRowSelected();

@@ -409,8 +409,17 @@ void TestDataTable::normalUserEditIsUndone()
     objTable.slInfoTblcellChanged(0, MB_COL_NAME);
     QCOMPARE(Cell(objTable, 0, MB_COL_NAME), QString("P0"));
     QCOMPARE(StoredNames(m_nMaster).first(), QString("P0"));
+    // Nor is a drag or a paste taken.
+    objTable.slDragNewDataCfg({0}, MB_COL_ADDR, 2, MB_COL_ADDR);
+    objTable.Table()->setCurrentCell(1, MB_COL_NAME);
+    QApplication::clipboard()->setText("Pasted");
+    QKeyEvent objPaste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(objTable.Table(), &objPaste);
+    QCOMPARE(StoredNames(m_nMaster), (QStringList{"P0", "P1"}));
     QCOMPARE(objCmds.count(), 0);
-    QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(468)});
+    // The toast shows its notices one after another; the later two wait.
+    QCOMPARE(objToasts.count(), 3);
+    QTRY_COMPARE(objToasts.shown().value(0), GetMsgText(468));
     SetUserType(USER_TYPE_ADMIN);
 }
 
@@ -849,7 +858,9 @@ void TestDataTable::batchModifySetsEverySelectedRow()
     objTable.slBatchModify();
     objTable.Table()->clearSelection();
     objTable.slBatchModify();
-    QTRY_COMPARE(objToasts.shown(), (QStringList{GetMsgText(987), GetMsgText(985)}));
+    QCOMPARE(objToasts.count(), 2);
+    QTRY_COMPARE(objToasts.shown().value(0), GetMsgText(987));
+    QTRY_COMPARE_WITH_TIMEOUT(objToasts.shown().value(1), GetMsgText(985), 10000);
 }
 
 void TestDataTable::addDataAfterRowStepsAddress()
