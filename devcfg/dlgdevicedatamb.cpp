@@ -54,6 +54,33 @@ constexpr int ENUM_KEY_STRATEGY = 3;
 constexpr int ENUM_KEY_BYTE_ORDER = 4;
 constexpr int ENUM_KEY_WORD_ORDER = 5;
 
+// The option pickers: the column, its enumeration table, the dialog title
+// and the record field it sets.
+struct PICKER_S
+{
+    int nColumn;
+    int nEnumKey;
+    int nTitleMsgID;
+    quint16 DEVICE_DATA_PARA_S::*pField;
+};
+
+const PICKER_S Pickers[] = {
+    {MB_COL_BLOCK, ENUM_KEY_BLOCK, 462, &DEVICE_DATA_PARA_S::BLOCK},
+    {MB_COL_TRANS_TYPE, ENUM_KEY_TRANS_TYPE, 463, &DEVICE_DATA_PARA_S::PrtcTYPE},
+    {MB_COL_UI_TYPE, ENUM_KEY_SHOW_TYPE, 464, &DEVICE_DATA_PARA_S::ShowType},
+    {MB_COL_BYTE_ORDER, ENUM_KEY_BYTE_ORDER, 465, &DEVICE_DATA_PARA_S::ByteOder},
+    {MB_COL_WORD_ORDER, ENUM_KEY_WORD_ORDER, 466, &DEVICE_DATA_PARA_S::WordOder},
+};
+
+const PICKER_S *FindPicker(int nColumn)
+{
+    for (const PICKER_S &stPicker : Pickers) {
+        if (stPicker.nColumn == nColumn)
+            return &stPicker;
+    }
+    return nullptr;
+}
+
 const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 void SetFlags(QTableWidgetItem *pItem, Qt::ItemFlags enFlags)
@@ -464,25 +491,12 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
     DEVICE_DATA_PARA_S stFirst;
     if (objRows.isEmpty() || !GetRowDataCfg(objRows.first(), stFirst))
         return;
-    int nKey = ENUM_KEY_BLOCK;
-    int nTitle = 462;
-    int nCurrent = stFirst.BLOCK;
-    switch (nColumn) {
-    case MB_COL_TRANS_TYPE:
-        nKey = ENUM_KEY_TRANS_TYPE, nTitle = 463, nCurrent = stFirst.PrtcTYPE;
-        break;
-    case MB_COL_UI_TYPE:
-        nKey = ENUM_KEY_SHOW_TYPE, nTitle = 464, nCurrent = stFirst.ShowType;
-        break;
-    case MB_COL_BYTE_ORDER:
-        nKey = ENUM_KEY_BYTE_ORDER, nTitle = 465, nCurrent = stFirst.ByteOder;
-        break;
-    case MB_COL_WORD_ORDER:
-        nKey = ENUM_KEY_WORD_ORDER, nTitle = 466, nCurrent = stFirst.WordOder;
-        break;
-    default:
-        break;
-    }
+    const PICKER_S *pPicker = FindPicker(nColumn);
+    if (pPicker == nullptr)
+        return;
+    const int nKey = pPicker->nEnumKey;
+    const int nTitle = pPicker->nTitleMsgID;
+    const int nCurrent = stFirst.*(pPicker->pField);
     CDlgEnumSelect objDlg(nKey, nCurrent, GetMsgText(nTitle), m_pTable);
     if (objRows.size() == 1) {
         objDlg.setWindowTitle(QString("%1 (ID:%2 %3)").arg(GetMsgText(nTitle)).arg(stFirst.ID).arg(stFirst.Name));
