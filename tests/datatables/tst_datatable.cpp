@@ -392,6 +392,10 @@ void TestDataTable::editsOfRowsPastTheEndIgnored()
     objTable.ApplyCellEdit(5, MB_COL_NAME);
     objTable.ApplyCellEdit(-1, MB_COL_NAME);
     objTable.EditCell(9, MB_COL_WRITE);
+    // A row that names a self data point has no record to change.
+    objTable.Table()->item(1, MB_COL_ID)->setText(QString::number(0xFFFFF001u));
+    objTable.Table()->item(1, MB_COL_NAME)->setText("Self");
+    objTable.ApplyCellEdit(1, MB_COL_NAME);
     QCOMPARE(objCmds.count(), 0);
     QCOMPARE(StoredNames(m_nMaster), (QStringList{"P0", "P1"}));
 }
