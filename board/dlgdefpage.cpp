@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVector>
 
 namespace {
 
@@ -56,17 +57,17 @@ QPushButton *NewGreenButton(int nMsgID, int nWidth, int nHeight)
 const DEF_PAGE_ITEM_S *CDlgDefPage::GetPageTable(int &nCount)
 {
     // The main window's own page table, in the form this dialog names.
-    static const QList<DEF_PAGE_ITEM_S> s_lstItems = [] {
-        QList<DEF_PAGE_ITEM_S> lstItems;
+    static const QVector<DEF_PAGE_ITEM_S> s_vecItems = [] {
+        QVector<DEF_PAGE_ITEM_S> vecItems;
         int nRows = 0;
         const PAGE_TABLE_ROW_S *pRows = ::GetPageTable(nRows);
         for (int i = 0; i < nRows; ++i)
-            lstItems.append({pRows[i].nPageID, pRows[i].nTitleMsg, pRows[i].nTipMsg, QString(pRows[i].pIcon),
+            vecItems.append({pRows[i].nPageID, pRows[i].nTitleMsg, pRows[i].nTipMsg, QString(pRows[i].pIcon),
                              QString(pRows[i].pColor)});
-        return lstItems;
+        return vecItems;
     }();
-    nCount = s_lstItems.size();
-    return &s_lstItems.first();
+    nCount = s_vecItems.size();
+    return s_vecItems.constData();
 }
 
 CDlgDefPage::CDlgDefPage(QWidget *pParent) : QDialog(pParent)
