@@ -74,6 +74,17 @@ void CDlgSysBoard::RemoveFrame(SelectWidget *pFrame)
     pFrame->deleteLater();
 }
 
+void CDlgSysBoard::DropOrphanChips()
+{
+    const QList<SelectWidget *> lstFrames = m_lstFrames;
+    for (SelectWidget *pFrame : lstFrames) {
+        const CChipData *pChip = ChipDataOf(pFrame);
+        CHIP_PARA_S stChip;
+        if (pChip != nullptr && !GetChipCfg(pChip->GetChipID(), stChip))
+            RemoveFrame(pFrame);
+    }
+}
+
 void CDlgSysBoard::ReloadChips()
 {
     const QList<SelectWidget *> lstOld = m_lstFrames;
@@ -168,6 +179,7 @@ void CDlgSysBoard::slPageChanged(qint32 nPage)
         return;
     }
     m_nCurrPageID = nPage;
+    m_strPicPath.clear();
     QColor objBack(stPage.BackColor);
     if (stPage.BackColor.isEmpty() || !objBack.isValid())
         objBack = QColor(QStringLiteral("#ffffff"));
@@ -730,20 +742,23 @@ void CDlgSysBoard::paintEvent(QPaintEvent *pEvent)
         return;
     QPainter objPainter(this);
     if (!stPage.PicPath.isEmpty())
-        drawBackImage(&objPainter);
+        drawBackImage(&objPainter, stPage.PicPath);
     if (m_bBandActive)
         drawRubberBand(&objPainter);
     if (m_bEditing)
         drawGrid(&objPainter);
 }
 
-void CDlgSysBoard::drawBackImage(QPainter *pPainter)
+void CDlgSysBoard::drawBackImage(QPainter *pPainter, const QString &strPicPath)
 {
-    PAGE_PARA_S stPage;
-    GetPageCfg(quint32(m_nCurrPageID), stPage);
-    const QPixmap objPixmap(stPage.PicPath);
-    if (!objPixmap.isNull())
-        pPainter->drawPixmap(QRect(0, 0, width(), height()), objPixmap);
+    // Chips repaint on every value and the board under them with them: the
+    // file is read once per path, not on every paint.
+    if (strPicPath != m_strPicPath) {
+        m_strPicPath = strPicPath;
+        m_objPicture = QPixmap(strPicPath);
+    }
+    if (!m_objPicture.isNull())
+        pPainter->drawPixmap(QRect(0, 0, width(), height()), m_objPicture);
 }
 
 void CDlgSysBoard::drawRubberBand(QPainter *pPainter)

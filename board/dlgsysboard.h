@@ -16,6 +16,7 @@
 
 #include <QCursor>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
     void SetBoardEditMode(bool bEdit);
     void PlaceChip(QWidget *pChip, const CHIP_PLACE_S &stPlace);
     void CollectRefreshData();
+    // Drops the chips whose records are gone from the store (the page
+    // manager deletes the chips of a deleted page), so a later chip that
+    // reuses the ID meets no stale twin.
+    void DropOrphanChips();
 
     void ShowSelectedChipPara();
     void DeselectAll();
@@ -105,7 +110,7 @@ private:
     void RemoveFrame(SelectWidget *pFrame);
     void DropChip(const QString &strText, const QPoint &objPoint);
     void EnsureIndex();
-    void drawBackImage(QPainter *pPainter);
+    void drawBackImage(QPainter *pPainter, const QString &strPicPath);
     void drawRubberBand(QPainter *pPainter);
     void drawGrid(QPainter *pPainter);
 
@@ -126,6 +131,10 @@ private:
     std::unique_ptr<QCursor> m_pCopyCursor;
     bool m_bCopyPending = false;
     int m_nCopySrcPageID = 0;
+
+    // The page's background image, read again only when its path changes.
+    QString m_strPicPath;
+    QPixmap m_objPicture;
 
     // Rebuilt before a report whenever frames or bindings changed.
     CChipValueIndex m_objIndex;

@@ -159,6 +159,7 @@ void CDlgSysData::slShowPageMgr()
 {
     CDlgPageMgr objDlg(this);
     ExecDialog(&objDlg);
+    m_pBoard->DropOrphanChips();
     const QString strCurrent = m_pPageList->currentText();
     FillPageList();
     const int nIndex = m_pPageList->findText(strCurrent);

@@ -16,7 +16,9 @@
 #include "store/storefixture.h"
 #include "widgets/treecontents.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +194,9 @@ private slots:
     void editModeShowsPanesAndStopsPolling();
     void editModeLeftWhenUserBecomesNormal();
     void pageListSelectsPage();
+    void toolbarOffersPageManagerAndBoardCommands();
+    void pageManagerRefillsListAndDropsChipsOfDeletedPage();
+    void reloadProfileShowsNewPagesInRunMode();
     void dropCreatesDefaultChipOnTop();
     void dropIgnored_data();
     void dropIgnored();
@@ -332,6 +337,93 @@ void TestBoardEditor::pageListSelectsPage()
     pList->setCurrentIndex(1);
     QCOMPARE(objPage.board()->GetCurrPageID(), int(nP2));
     QCOMPARE(objPage.board()->size(), QSize(500, 400));
+}
+
+void TestBoardEditor::toolbarOffersPageManagerAndBoardCommands()
+{
+    AddTestPage("Main");
+    BoardPage objPage;
+    QStringList lstTexts;
+    int nSeparators = 0;
+    for (QAction *pAction : objPage.page()->GetToolBar()->actions()) {
+        if (pAction->isSeparator())
+            ++nSeparators;
+        else if (!pAction->text().isEmpty())
+            lstTexts << pAction->text();
+    }
+    QStringList lstExpected;
+    for (int nMsgID : {860, 676, 677, 678, 679, 680, 681, 684, 685, 686, 687, 688, 689, 690, 691, 692})
+        lstExpected << GetMsgText(nMsgID);
+    QCOMPARE(lstTexts, lstExpected);
+    QCOMPARE(nSeparators, 4);
+    for (QAction *pAction : objPage.page()->GetToolBar()->actions())
+        QVERIFY2(pAction->isSeparator() || pAction->text().isEmpty() || !pAction->icon().isNull(),
+                 qPrintable(pAction->text()));
+
+    // Pressing a palette entry in run mode starts no drag.
+    objPage.page()->slOperModeChaned(false);
+    objPage.page()->slSelectedChips(15);
+    QCOMPARE(GetChipCfgCount(), 0);
+}
+
+void TestBoardEditor::pageManagerRefillsListAndDropsChipsOfDeletedPage()
+{
+    const quint32 nP1 = AddTestPage("Main");
+    const quint32 nP2 = AddTestPage("Gone");
+    const quint32 nKept = AddTestChip(nP1, 15, "", QRect(10, 10, 200, 50));
+    const quint32 nGone = AddTestChip(nP2, 15, "", QRect(10, 10, 200, 50));
+    BoardPage objPage;
+    objPage.page()->GetPageList()->setCurrentIndex(0);
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([nP2](QDialog *) {
+        DeletePageCfg(nP2);
+        PAGE_PARA_S stPage;
+        stPage.Name = "New";
+        stPage.width = 800;
+        stPage.hight = 600;
+        AddPageCfg(stPage);
+        return int(QDialog::Accepted);
+    });
+    objPage.page()->slShowPageMgr();
+    QCOMPARE(objPrompts.seen().size(), 1);
+    QComboBox *pList = objPage.page()->GetPageList();
+    QCOMPARE(pList->count(), 2);
+    QCOMPARE(pList->currentText(), QString("Main-%1").arg(nP1));
+    QCOMPARE(objPage.board()->GetCurrPageID(), int(nP1));
+    QCOMPARE(FrameOrder(objPage.board()), QList<quint32>{nKept});
+
+    // A new chip may take the freed ID; it has no stale twin on the board.
+    QVERIFY(DropText(objPage.board(), "DRAG_CHIP15", QPoint(300, 300)));
+    const quint32 nNew = GetChipCfgList().last().ID;
+    QCOMPARE(nNew, nGone);
+    QCOMPARE(FrameOrder(objPage.board()), (QList<quint32>{nKept, nNew}));
+    QCOMPARE(objPage.frame(nNew)->getWidget()->geometry().topLeft(), QPoint(300, 300));
+}
+
+void TestBoardEditor::reloadProfileShowsNewPagesInRunMode()
+{
+    AddTestPage("Old");
+    AddTestChip(1, 15, "", QRect(10, 10, 200, 50));
+    BoardPage objPage;
+    QTest::keyClick(objPage.board(), Qt::Key_A, Qt::ControlModifier);
+
+    ClearProjectCfg();
+    SeedPoints();
+    const quint32 nP1 = AddTestPage("Fresh", 700, 500);
+    AddTestPage("Spare");
+    const quint32 nA = AddTestChip(nP1, 18, "", QRect(20, 30, 200, 50));
+    const quint32 nB = AddTestChip(nP1, 36, "", QRect(300, 30, 200, 100));
+    objPage.page()->ReloadProfile();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(!objPage.board()->IsEditing());
+    QVERIFY(!objPage.page()->GetPalette()->isVisible());
+    QCOMPARE(objPage.page()->GetPageList()->count(), 2);
+    QCOMPARE(objPage.page()->GetPageList()->itemText(0), QString("Fresh-%1").arg(nP1));
+    QCOMPARE(objPage.board()->GetCurrPageID(), 1);
+    QCOMPARE(objPage.board()->size(), QSize(700, 500));
+    QCOMPARE(FrameOrder(objPage.board()), (QList<quint32>{nA, nB}));
+    QVERIFY(!objPage.frame(nA)->IsActive());
 }
 
 void TestBoardEditor::dropCreatesDefaultChipOnTop()

@@ -3,7 +3,9 @@
 
 #include "board/boardlayoutrules.h"
 #include "board/boardundohistory.h"
+#include "board/chippalette.h"
 #include "board/chipplaceholder.h"
+#include "board/chipregistry.h"
 #include "board/chipvalueindex.h"
 #include "board/selectwidget.h"
 
@@ -43,6 +45,7 @@ private slots:
     void alignMovesFramesToReference();
     void distributeSpacesCentresEvenly_data();
     void distributeSpacesCentresEvenly();
+    void paletteHoldsEveryChipTypeOnce();
     void refreshRequestHoldsEachPointOnce();
     void reportReachesOnlyBoundChipsOnce();
     void undoKeepsNewest128Snapshots();
@@ -121,6 +124,32 @@ void TestBoardLayout::distributeSpacesCentresEvenly()
     QFETCH(QList<QRect>, frames);
     QFETCH(QList<QPoint>, positions);
     QCOMPARE(DistributeFramePositions(horizontal, frames), positions);
+}
+
+void TestBoardLayout::paletteHoldsEveryChipTypeOnce()
+{
+    int nGroups = 0;
+    int nEntries = 0;
+    const TREE_GROUP_CFG_S *pGroups = GetChipPaletteGroups(nGroups);
+    const TREE_ENTRY_CFG_S *pEntries = GetChipPaletteEntries(nEntries);
+    QCOMPARE(nGroups, 6);
+    QCOMPARE(nEntries, CHIP_TYPE_NUM);
+    QSet<int> setTypes;
+    for (int i = 0; i < nEntries; ++i) {
+        const TREE_ENTRY_CFG_S &stEntry = pEntries[i];
+        QVERIFY2(!setTypes.contains(stEntry.nEntryID), qPrintable(QString::number(stEntry.nEntryID)));
+        setTypes.insert(stEntry.nEntryID);
+        const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stEntry.nEntryID);
+        QVERIFY(pInfo != nullptr);
+        // The palette names a chip as the parameter panel titles it.
+        QCOMPARE(stEntry.nNameMsgID, pInfo->nNameMsgID);
+        QVERIFY(stEntry.nGroupID >= 0 && stEntry.nGroupID < nGroups);
+    }
+    // Groups shown in table order, the first three open.
+    for (int i = 0; i < nGroups; ++i) {
+        QCOMPARE(pGroups[i].bExpanded, i < 3);
+        QCOMPARE(pGroups[i].strIcon, QString(":/img/ctrlt_io"));
+    }
 }
 
 void TestBoardLayout::refreshRequestHoldsEachPointOnce()
