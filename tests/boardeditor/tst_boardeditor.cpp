@@ -151,8 +151,9 @@ public:
         const QPoint objStart = pFrame->rect().center();
         const QPoint objOnBoard = pFrame->mapTo(board(), objStart);
         QTest::mousePress(pFrame, Qt::LeftButton, Qt::NoModifier, objStart);
-        SendMouseMove(board(), objOnBoard + QPoint(dx, dy));
-        QTest::mouseRelease(pFrame, Qt::LeftButton, Qt::NoModifier, pFrame->mapFrom(board(), objOnBoard + QPoint(dx, dy)));
+        const QPoint objEnd = objOnBoard + QPoint(dx, dy);
+        SendMouseMove(board(), objEnd);
+        QTest::mouseRelease(pFrame, Qt::LeftButton, Qt::NoModifier, pFrame->mapFrom(board(), objEnd));
     }
     QList<quint32> selected()
     {
