@@ -19,68 +19,17 @@
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
 #include "support/peerprocess.h"
+#include "support/xvfbdisplay.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
-#include <QThread>
 #include <QtTest>
-
-#include <csignal>
 
 namespace {
 
 constexpr quint32 DEMO_MASTER_ID = 2;
 constexpr int VALUE_WAIT_MS = 15000;
-
-// An X server for this process, started before the application object so
-// the xcb platform can be chosen; ended with the process.
-class XvfbServer
-{
-public:
-    XvfbServer()
-    {
-        const QString strXvfb = QStandardPaths::findExecutable("Xvfb");
-        if (strXvfb.isEmpty())
-            return;
-        const int nFirst = 100 + int(QCoreApplication::applicationPid() % 400) + 50;
-        for (int nDisplay = nFirst; nDisplay < nFirst + 50; ++nDisplay) {
-            const QString strSocket = QString("/tmp/.X11-unix/X%1").arg(nDisplay);
-            if (QFile::exists(QString("/tmp/.X%1-lock").arg(nDisplay)) || QFile::exists(strSocket))
-                continue;
-            qint64 nPid = 0;
-            if (!QProcess::startDetached(strXvfb, {QString(":%1").arg(nDisplay), "-screen", "0", "1600x1000x24",
-                                                   "-nolisten", "tcp"},
-                                         QString(), &nPid))
-                return;
-            QElapsedTimer objTimer;
-            objTimer.start();
-            while (!QFile::exists(strSocket) && objTimer.elapsed() < 5000)
-                QThread::msleep(20);
-            if (QFile::exists(strSocket)) {
-                m_nPid = nPid;
-                qputenv("DISPLAY", QString(":%1").arg(nDisplay).toLatin1());
-                qputenv("QT_QPA_PLATFORM", "xcb");
-                return;
-            }
-            ::kill(pid_t(nPid), SIGTERM);
-        }
-    }
-    ~XvfbServer()
-    {
-        if (m_nPid > 0)
-            ::kill(pid_t(m_nPid), SIGTERM);
-    }
-    XvfbServer(const XvfbServer &) = delete;
-    XvfbServer &operator=(const XvfbServer &) = delete;
-
-private:
-    qint64 m_nPid = 0;
-};
 
 QString ShownValue(CDlgSysBoard *pBoard, quint32 nChipID)
 {
@@ -183,7 +132,12 @@ void TestDashboardLive::chipsFollowSimulatedSlave()
 
 int main(int argc, char *argv[])
 {
-    XvfbServer objServer;
+    // The display must exist before the application object picks its platform.
+    XvfbDisplay objDisplay;
+    if (!XvfbDisplay::findTool("Xvfb").isEmpty() && objDisplay.start()) {
+        qputenv("DISPLAY", objDisplay.display().toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication objApp(argc, argv);
     TestDashboardLive objTest;
     QTEST_SET_MAIN_SOURCE_PATH
