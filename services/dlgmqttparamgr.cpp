@@ -360,6 +360,7 @@ QWidget *CDlgMqttParaMgr::BuildTopicPage()
     pBackBtn->setFixedSize(30, 30);
     connect(pBackBtn, &QPushButton::clicked, this, &CDlgMqttParaMgr::slRetLinkPage);
     m_pTopicTitle = new QLabel(pParaColumn);
+    m_pTopicTitle->setObjectName(QStringLiteral("mqttTopicTitle"));
     m_pTopicTitle->setFixedHeight(35);
     m_pTopicTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pHeader->addWidget(pBackBtn);

@@ -6,6 +6,7 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "devcfg/dlgmultidatasel.h"
 #include "devcfgbasic/toastrecorder.h"
 #include "model/mqttstore.h"
 #include "model/projectstore.h"
@@ -99,6 +100,8 @@ private slots:
     void subscriptionPageShowsOnlyItsRows();
     void removingTopicDataNeedsUncheckedAndCheckedRows_data();
     void removingTopicDataNeedsUncheckedAndCheckedRows();
+    void topicDataIsPickedFromTheDevices_data();
+    void topicDataIsPickedFromTheDevices();
     void deletingCurrentLinkSelectsTheFirstLeft();
     void connectButtonMovesOnlyOnStateReports_data();
     void connectButtonMovesOnlyOnStateReports();
@@ -447,7 +450,7 @@ void TestDlgMqttParaMgr::publicationParametersAreStored()
     CKvTableWidget *pPara = TopicParaTable(objDlg);
     QVERIFY(pPara->isVisible());
     QVERIFY(!LinkTable(objDlg)->isVisible());
-    QCOMPARE(objDlg.findChildren<QLabel *>().first()->text(), QStringLiteral("pubTopic-2"));
+    QCOMPARE(objDlg.findChild<QLabel *>(QStringLiteral("mqttTopicTitle"))->text(), QStringLiteral("pubTopic-2"));
     QCOMPARE(pPara->item(0, 1)->text(), QStringLiteral("1000"));
     QCOMPARE(pPara->item(1, 1)->text(), QStringLiteral("At Most Once"));
 
@@ -548,6 +551,63 @@ void TestDlgMqttParaMgr::removingTopicDataNeedsUncheckedAndCheckedRows()
         QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(MSG_SELECT_DATA)});
     else
         QCOMPARE(objToasts.count(), 0);
+}
+
+void TestDlgMqttParaMgr::topicDataIsPickedFromTheDevices_data()
+{
+    QTest::addColumn<bool>("bAccept");
+    QTest::addColumn<QList<int>>("lstStored");
+    QTest::newRow("accepted") << true << QList<int>{0, 2};
+    QTest::newRow("cancelled") << false << QList<int>{0};
+}
+
+void TestDlgMqttParaMgr::topicDataIsPickedFromTheDevices()
+{
+    QFETCH(bool, bAccept);
+    QFETCH(QList<int>, lstStored);
+    MQTT_LINK_PARA_S stLink;
+    AddMqttLinkCfg(stLink);
+    MQTT_PUB_TOPIC_S stPub;
+    AddMqttPubTopic(stLink.ID, stPub);
+    GetMqttLinkCfg(stLink.ID, stLink);
+    stLink.TOPICPUB[0].DATAS = {{m_nHostID, m_lstData.at(0)}};
+    SetMqttLinkCfg(stLink);
+    CDlgMqttParaMgr objDlg;
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    ClickCell(PubTable(objDlg), 0, 1);
+
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([this, bAccept](QDialog *pDialog) {
+        auto *pPicker = qobject_cast<CDlgMultiDataSel *>(pDialog);
+        if (pPicker == nullptr)
+            return int(QDialog::Rejected);
+        pPicker->show();
+        if (!QTest::qWaitForWindowExposed(pPicker))
+            return int(QDialog::Rejected);
+        ClickCell(pPicker->DeviceTable(), 0, 1);
+        // The point preselected stays ticked; Level is added.
+        for (int nRow = 0; nRow < pPicker->DataTable()->rowCount(); ++nRow) {
+            if (pPicker->DataTable()->item(nRow, 0)->text().toUInt() == m_lstData.at(2))
+                ClickCell(pPicker->DataTable(), nRow, 2);
+        }
+        return int(bAccept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    ToolAction(TopicDataTable(objDlg), 0)->trigger();
+    QCOMPARE(objPrompts.seen().size(), 1);
+    QCOMPARE(objPrompts.seen().at(0).strDialogClass, QStringLiteral("CDlgMultiDataSel"));
+    const QList<DEVICE_DATA_REF_S> lstDatas = StoredLink(stLink.ID).TOPICPUB.at(0).DATAS;
+    QSet<quint32> setStored;
+    for (const DEVICE_DATA_REF_S &stRef : lstDatas) {
+        QCOMPARE(stRef.DeviceID, m_nHostID);
+        setStored.insert(stRef.DataID);
+    }
+    QSet<quint32> setExpected;
+    for (int nIndex : qAsConst(lstStored))
+        setExpected.insert(m_lstData.at(nIndex));
+    QCOMPARE(lstDatas.size(), lstStored.size());
+    QCOMPARE(setStored, setExpected);
+    QCOMPARE(TopicDataTable(objDlg)->rowCount(), lstStored.size());
 }
 
 void TestDlgMqttParaMgr::deletingCurrentLinkSelectsTheFirstLeft()
