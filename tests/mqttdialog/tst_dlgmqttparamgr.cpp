@@ -89,6 +89,8 @@ private slots:
     void firstLinkIsSelectedAndAskedForItsState();
     void linkParametersGoStraightIntoTheStore_data();
     void linkParametersGoStraightIntoTheStore();
+    void linkAndFieldNamesAreStoredOrPutBack_data();
+    void linkAndFieldNamesAreStoredOrPutBack();
     void passwordIsMaskedInCellAndEditor();
     void versionIsChosenFromItsTable();
     void topicRenamesRefuseDuplicateOrEmptyNames_data();
@@ -260,6 +262,49 @@ void TestDlgMqttParaMgr::linkParametersGoStraightIntoTheStore()
     QCOMPARE(int(stStored.ssl), 1);
     QCOMPARE(stStored.sslcap, QStringLiteral("/etc/ca.pem"));
     QCOMPARE(int(stStored.clnssn), 1);
+}
+
+void TestDlgMqttParaMgr::linkAndFieldNamesAreStoredOrPutBack_data()
+{
+    QTest::addColumn<bool>("bField");
+    QTest::addColumn<QString>("strTyped");
+    QTest::addColumn<QString>("strStored");
+    QTest::newRow("link renamed") << false << "North plant" << "North plant";
+    QTest::newRow("link name emptied") << false << "" << "Link-1";
+    QTest::newRow("field renamed") << true << "site" << "site";
+    QTest::newRow("field name emptied") << true << "" << "area";
+}
+
+void TestDlgMqttParaMgr::linkAndFieldNamesAreStoredOrPutBack()
+{
+    QFETCH(bool, bField);
+    QFETCH(QString, strTyped);
+    QFETCH(QString, strStored);
+    MQTT_LINK_PARA_S stLink;
+    AddMqttLinkCfg(stLink);
+    MQTT_PUB_TOPIC_S stPub;
+    AddMqttPubTopic(stLink.ID, stPub);
+    MQTT_SELF_FLAG_S stFlag;
+    AddMqttSelfFlag(stLink.ID, stPub.ID, stFlag);
+    stFlag.Name = QStringLiteral("area");
+    SetMqttSelfFlag(stLink.ID, stPub.ID, stFlag);
+    CDlgMqttParaMgr objDlg;
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    ToastRecorder objToasts;
+    if (bField) {
+        ClickCell(PubTable(objDlg), 0, 1);
+        QVERIFY(TypeIntoCell(FieldTable(objDlg), 0, 2, strTyped));
+        QVERIFY(GetMqttSelfFlag(stLink.ID, stPub.ID, stFlag.ID, stFlag));
+        QCOMPARE(stFlag.Name, strStored);
+        QCOMPARE(FieldTable(objDlg)->item(0, 2)->text(), strStored);
+    } else {
+        QVERIFY(TypeIntoCell(LinkTable(objDlg), 0, 0, strTyped));
+        QCOMPARE(StoredLink(stLink.ID).Name, strStored);
+        QCOMPARE(LinkTable(objDlg)->item(0, 0)->text(), strStored);
+    }
+    // Put back silently.
+    QCOMPARE(objToasts.count(), 0);
 }
 
 void TestDlgMqttParaMgr::passwordIsMaskedInCellAndEditor()
