@@ -31,6 +31,7 @@
 #include "services/corefuncthread.h"
 #include "services/dlgalarmdata.h"
 #include "services/dlgalarmpoptip.h"
+#include "services/dlgmqttparamgr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -127,6 +128,7 @@ CMainWinParts MainWindowParts()
         stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
         return stPart;
     });
+    objParts.SetFactory(WIN_PART_MQTT_DLG, [](QWidget *pParent) { return WIN_PART_S{new CDlgMqttParaMgr(pParent)}; });
     CURVE_WIN_HOOKS_S stCurves;
     stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
     stCurves.fnSetWindTop = [](bool bOnTop) {
