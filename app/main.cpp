@@ -19,6 +19,7 @@
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
 #include "flow/dlgflow.h"
+#include "mainwin/dlglinkcount.h"
 #include "mainwin/dlgsyspara.h"
 #include "mainwin/mainwinparts.h"
 #include "mainwin/stayontop.h"
@@ -132,6 +133,16 @@ CMainWinParts MainWindowParts()
     stCurves.fnDestroy = [] {
         CDlgHisDataCurve::DestroyInstance();
         CDlgRealCurveMgr::DestroyInstance();
+    };
+    stCurves.fnConnectLinkCount = [](QObject *pLinkCount) {
+        auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount);
+        if (pWindow == nullptr)
+            return;
+        QObject::connect(pWindow, &CDlgLinkCount::siShowCurve, pWindow, [] {
+            CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+            pCurves->show();
+            pCurves->raise();
+        });
     };
     objParts.SetCurveWindows(stCurves);
     // The core services exist by now: their thread made them before it reported running.

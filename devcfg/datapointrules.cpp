@@ -332,3 +332,29 @@ QList<DEVICE_DATA_PARA_S> SortByBlockAndAddress(const QList<DEVICE_DATA_PARA_S> 
                      });
     return lstSorted;
 }
+
+QList<int> GetAllowedTransTypes(const DEVICE_DATA_PARA_S &stData)
+{
+    if (IsBitBlock(stData.BLOCK))
+        return {PRTC_TYPE_BIT};
+    if (IsPartialPoint(stData))
+        return {PRTC_TYPE_INT, PRTC_TYPE_UINT};
+    if (stData.Size == 1)
+        return {PRTC_TYPE_INT, PRTC_TYPE_UINT, PRTC_TYPE_BYTES};
+    if (stData.Size == 2 || stData.Size == 4)
+        return {PRTC_TYPE_INT, PRTC_TYPE_UINT, PRTC_TYPE_FLOAT, PRTC_TYPE_BYTES};
+    return {PRTC_TYPE_BYTES};
+}
+
+QList<int> GetAllowedShowTypes(const DEVICE_DATA_PARA_S &stData)
+{
+    if (IsPartialPoint(stData))
+        return {SHOW_TYPE_DEC, SHOW_TYPE_FLOAT, SHOW_TYPE_ENUM, SHOW_TYPE_BINARY, SHOW_TYPE_STRING};
+    return GetValidShowTypes(stData.Size, stData.PrtcTYPE);
+}
+
+quint16 ShiftValue16(quint16 nValue, int nOffset)
+{
+    const qint64 nSum = qint64(nValue) + nOffset;
+    return nSum < 0 ? 0 : quint16(nSum & 0xFFFF);
+}

@@ -114,3 +114,11 @@ CELL_DCLICK_ACTION_EN GetCellDClickAction(int nUserType, int nColumn);
 // Reg., then any unknown block) and by address within a block; points of
 // equal block and address keep their order.
 QList<DEVICE_DATA_PARA_S> SortByBlockAndAddress(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
+
+// The transfer types a picker offers for this one point.
+QList<int> GetAllowedTransTypes(const DEVICE_DATA_PARA_S &stData);
+// The display types a picker offers for this one point.
+QList<int> GetAllowedShowTypes(const DEVICE_DATA_PARA_S &stData);
+// A batch shift of an address or bit offset: a negative sum gives 0, any
+// other sum keeps its low 16 bits.
+quint16 ShiftValue16(quint16 nValue, int nOffset);

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -225,13 +226,26 @@ bool CDlgDeviceDataBase::IsInCurrentGroup(const DEVICE_DATA_PARA_S &stData) cons
 
 void CDlgDeviceDataBase::RefreshRowFilters()
 {
+    // One copy of the device's list and an index over it: a lookup per row
+    // in the store would search the whole list each time.
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(m_nDeviceID, lstDataCfgs);
+    QHash<quint32, int> hashRows;
+    hashRows.reserve(lstDataCfgs.size());
+    for (int i = lstDataCfgs.size() - 1; i >= 0; --i)
+        hashRows.insert(lstDataCfgs.at(i).ID, i);
     const int nRows = m_pTable->rowCount();
+    m_pTable->setUpdatesEnabled(false);
     for (int nRow = 0; nRow < nRows; ++nRow) {
-        DEVICE_DATA_PARA_S stData;
-        if (!GetRowDataCfg(nRow, stData))
+        const QTableWidgetItem *pItem = m_pTable->item(nRow, KEY_DATA_ID);
+        bool bOk = false;
+        const quint32 nDataID = pItem != nullptr ? pItem->text().toUInt(&bOk) : 0;
+        const auto it = bOk ? hashRows.constFind(nDataID) : hashRows.constEnd();
+        if (it == hashRows.constEnd())
             break;
-        ApplyRowFilter(nRow, stData);
+        ApplyRowFilter(nRow, lstDataCfgs.at(*it));
     }
+    m_pTable->setUpdatesEnabled(true);
 }
 
 bool CDlgDeviceDataBase::GetRowDataCfg(int nRow, DEVICE_DATA_PARA_S &stData) const
@@ -483,6 +497,8 @@ void CDlgDeviceDataBase::slGroupNameChanged(QString strOld, QString strNew)
 
 void CDlgDeviceDataBase::CreateContextMenu()
 {
+    if (m_pContextMenu != nullptr)
+        return;
     m_pContextMenu = new QMenu(this);
     for (const CONTEXT_ACTION_S &stAction : ContextActions) {
         QAction *pAction = m_pContextMenu->addAction(QIcon(stAction.pIcon), GetMsgText(stAction.nMsgID));
@@ -516,8 +532,7 @@ void CDlgDeviceDataBase::slShowContextMenu(const QPoint &pos)
 {
     if (GetUserType() != USER_TYPE_ADMIN)
         return;
-    if (m_pContextMenu == nullptr)
-        CreateContextMenu();
+    CreateContextMenu();
     // The actions carry the clicked row rather than the item: a reload
     // between the click and the slot would leave an item pointer dangling.
     if (const QTableWidgetItem *pItem = m_pTable->itemAt(pos)) {

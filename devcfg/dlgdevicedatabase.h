@@ -142,6 +142,7 @@ protected:
         ACT_NUM
     };
     QAction *ContextAction(CONTEXT_ACTION_EN enAction) const { return m_objActions.value(enAction); }
+    // Once, on the first request; later calls keep the menu.
     void CreateContextMenu();
 
     quint32 m_nDeviceID = 0;

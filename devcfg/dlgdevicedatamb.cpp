@@ -7,6 +7,7 @@
 #include "app/syspara.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgoneedit.h"
 #include "devcfg/kvgroupbar.h"
 #include "device/deviceagent.h"
 #include "model/datastore.h"
@@ -52,6 +53,33 @@ constexpr int ENUM_KEY_TRANS_TYPE = 2;
 constexpr int ENUM_KEY_STRATEGY = 3;
 constexpr int ENUM_KEY_BYTE_ORDER = 4;
 constexpr int ENUM_KEY_WORD_ORDER = 5;
+
+// The option pickers: the column, its enumeration table, the dialog title
+// and the record field it sets.
+struct PICKER_S
+{
+    int nColumn;
+    int nEnumKey;
+    int nTitleMsgID;
+    quint16 DEVICE_DATA_PARA_S::*pField;
+};
+
+const PICKER_S Pickers[] = {
+    {MB_COL_BLOCK, ENUM_KEY_BLOCK, 462, &DEVICE_DATA_PARA_S::BLOCK},
+    {MB_COL_TRANS_TYPE, ENUM_KEY_TRANS_TYPE, 463, &DEVICE_DATA_PARA_S::PrtcTYPE},
+    {MB_COL_UI_TYPE, ENUM_KEY_SHOW_TYPE, 464, &DEVICE_DATA_PARA_S::ShowType},
+    {MB_COL_BYTE_ORDER, ENUM_KEY_BYTE_ORDER, 465, &DEVICE_DATA_PARA_S::ByteOder},
+    {MB_COL_WORD_ORDER, ENUM_KEY_WORD_ORDER, 466, &DEVICE_DATA_PARA_S::WordOder},
+};
+
+const PICKER_S *FindPicker(int nColumn)
+{
+    for (const PICKER_S &stPicker : Pickers) {
+        if (stPicker.nColumn == nColumn)
+            return &stPicker;
+    }
+    return nullptr;
+}
 
 const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
@@ -313,9 +341,9 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
     pValue->setForeground(QColor("#000000"));
     const bool bWritable = IsWritableBlock(stData.BLOCK);
     if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
-        // A redraw after an edit keeps the live value; new rows wait for one.
-        if (bIsNew)
-            pValue->setText("--");
+        // A changed configuration may read differently: the next value
+        // report fills the cell again.
+        pValue->setText("--");
         SetFlags(pValue, SEL_ENABLED);
         QTableWidgetItem *pCmd = cell(MB_COL_CMD);
         pCmd->setText(stData.CmdValue);
@@ -376,6 +404,7 @@ void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
 
 bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
 {
+    CreateContextMenu();
     for (int i = 0; i < ACT_NUM; ++i)
         ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
     const bool bSeveral = IsMultiRowSelected();
@@ -446,6 +475,12 @@ void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
     case MB_COL_WORD_ORDER:
         PickOption(nColumn, objRows);
         break;
+    case MB_COL_ADDR:
+        ShiftAddresses(objRows);
+        break;
+    case MB_COL_BIT_OFFSET:
+        ShiftBitOffsets(objRows);
+        break;
     default:
         qDebug() << "Error: Invalid Column:" << nColumn;
     }
@@ -456,28 +491,20 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
     DEVICE_DATA_PARA_S stFirst;
     if (objRows.isEmpty() || !GetRowDataCfg(objRows.first(), stFirst))
         return;
-    int nKey = ENUM_KEY_BLOCK;
-    int nTitle = 462;
-    int nCurrent = stFirst.BLOCK;
-    switch (nColumn) {
-    case MB_COL_TRANS_TYPE:
-        nKey = ENUM_KEY_TRANS_TYPE, nTitle = 463, nCurrent = stFirst.PrtcTYPE;
-        break;
-    case MB_COL_UI_TYPE:
-        nKey = ENUM_KEY_SHOW_TYPE, nTitle = 464, nCurrent = stFirst.ShowType;
-        break;
-    case MB_COL_BYTE_ORDER:
-        nKey = ENUM_KEY_BYTE_ORDER, nTitle = 465, nCurrent = stFirst.ByteOder;
-        break;
-    case MB_COL_WORD_ORDER:
-        nKey = ENUM_KEY_WORD_ORDER, nTitle = 466, nCurrent = stFirst.WordOder;
-        break;
-    default:
-        break;
-    }
+    const PICKER_S *pPicker = FindPicker(nColumn);
+    if (pPicker == nullptr)
+        return;
+    const int nKey = pPicker->nEnumKey;
+    const int nTitle = pPicker->nTitleMsgID;
+    const int nCurrent = stFirst.*(pPicker->pField);
     CDlgEnumSelect objDlg(nKey, nCurrent, GetMsgText(nTitle), m_pTable);
-    if (objRows.size() == 1)
+    if (objRows.size() == 1) {
         objDlg.setWindowTitle(QString("%1 (ID:%2 %3)").arg(GetMsgText(nTitle)).arg(stFirst.ID).arg(stFirst.Name));
+        if (nColumn == MB_COL_TRANS_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedTransTypes(stFirst));
+        else if (nColumn == MB_COL_UI_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedShowTypes(stFirst));
+    }
     // An enumeration needs its entries, which this table does not edit.
     if (nColumn == MB_COL_UI_TYPE)
         objDlg.DisableValue(SHOW_TYPE_ENUM);
@@ -520,6 +547,38 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
             break;
         }
         SaveDataCfgRow(stData, nRow);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftAddresses(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_ADDR), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_ADDR);
+        if (pItem == nullptr)
+            continue;
+        pItem->setText(FormatDataAddress(m_nAddrUIMode, ShiftValue16(ParseAddressText(pItem->text()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_ADDR);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftBitOffsets(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_BIT_OFFSET), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_BIT_OFFSET);
+        if (pItem == nullptr)
+            continue;
+        pItem->setData(Qt::DisplayRole, int(ShiftValue16(quint16(pItem->text().toUShort()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_BIT_OFFSET);
     }
 }
 

@@ -65,6 +65,8 @@ private:
     // polling, a master no simulation.
     bool IsAlwaysHidden(int nColumn) const;
     void PickOption(int nColumn, const QList<int> &objRows);
+    void ShiftAddresses(const QList<int> &objRows);
+    void ShiftBitOffsets(const QList<int> &objRows);
     void SortAddresses();
 
     int m_nDeviceType = 0;

@@ -28,6 +28,9 @@ enum WIN_PART_EN {
     WIN_PART_PAGE_FLOW = 4,     // page id 4: CDlgFlow
     WIN_PART_DEVICE_LIST,       // CDlgDeviceList, made with the window as parent
     WIN_PART_ALARM_POPUP,       // CDlgAlarmPopTip, made with the window as parent
+    WIN_PART_FRAME_TEST,        // CDlgSelfDef, a window without parent made on first use
+    WIN_PART_CUSTOM_PAGE_DLG,   // CDlgDefPage, a modal dialog with the window as parent
+    WIN_PART_MQTT_DLG,          // CDlgMqttParaMgr, a modal dialog with the window as parent
     WIN_PART_COUNT
 };
 
@@ -51,6 +54,9 @@ struct CURVE_WIN_HOOKS_S
     std::function<void()> fnLoadCurveCfg;   // the real-time curve manager reloads the curve selection
     std::function<void(bool)> fnSetWindTop; // stay-on-top for both windows, made when missing
     std::function<void()> fnDestroy;        // both are scheduled for deletion when they exist
+    // The link statistics window plots its loss curves on the real-time
+    // curves: this connects its legend, sample and show requests.
+    std::function<void(QObject *pLinkCount)> fnConnectLinkCount;
 };
 
 class CMainWinParts
@@ -66,7 +72,8 @@ public:
     void SetMajorAlarmSource(ObjectGetter fnSource) { m_fnMajorAlarmSource = std::move(fnSource); }
 
     // The registered part. A page nobody registered is a CStandInPage; any
-    // other part then has no widget.
+    // other part then has no widget (the window opens a stand-in in place
+    // of a dialog or window that is missing).
     WIN_PART_S Create(WIN_PART_EN enPart, QWidget *pParent) const;
     const CURVE_WIN_HOOKS_S &CurveWindows() const { return m_stCurveWindows; }
     QObject *MajorAlarmSource() const;

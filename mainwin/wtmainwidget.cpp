@@ -5,10 +5,21 @@
 #include "app/prompt.h"
 #include "app/syspara.h"
 #include "app/utility.h"
+#include "app/platform/desktopopener.h"
+#include "comm/runtimerecords.h"
+#include "device/deviceagent.h"
+#include "mainwin/dlgcommtools.h"
+#include "mainwin/dlgfilesel.h"
+#include "mainwin/dlglinkcount.h"
 #include "mainwin/dlglinkframe.h"
+#include "mainwin/dlglinkmgr.h"
+#include "mainwin/dlgsyspara.h"
+#include "mainwin/dlgusermgr.h"
+#include "mainwin/standindialog.h"
 #include "mainwin/pagetable.h"
 #include "mainwin/stayontop.h"
 #include "mainwin/wtitlewidget.h"
+#include "model/configrecords.h"
 #include "model/profilefile.h"
 
 #include <QAction>
@@ -17,6 +28,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,15 +43,35 @@
 namespace {
 
 constexpr int MSG_APP_TITLE = 2;
+constexpr int MSG_NEW_PROFILE = 347;
+constexpr int MSG_OPEN_PROFILE = 348;
+constexpr int MSG_RECENT_PROFILES = 349;
+constexpr int MSG_SELECT_PROFILE = 384;
+constexpr int MSG_ADMIN_ONLY = 468;
+constexpr int MSG_CHANNELS = 559;
+constexpr int MSG_NEW_PROFILE_CAPTION = 614;
+constexpr int MSG_PROFILE_IN_APP_DIR = 615;
+constexpr int MSG_PROFILE_IN_APP_DIR_TIP = 616;
 constexpr int MSG_SAVE_PROFILE = 617;
 constexpr int MSG_SAVE_DONE = 618;
 constexpr int MSG_SAVE_FAILED = 619;
-constexpr int MSG_PROFILE_IN_APP_DIR = 615;
+constexpr int MSG_SAVE_AS_CAPTION = 620;
+constexpr int MSG_SAVE_AS_DONE = 621;
+constexpr int MSG_SAVE_AS_FAILED = 622;
 constexpr int MSG_ASK_SAVE = 623;
+constexpr int MSG_SYS_PARA = 693;
 constexpr int MSG_USER_MGR = 707;
+constexpr int MSG_SAVE_AS_PROFILE = 720;
+constexpr int MSG_SAVE_PROFILE_ENTRY = 721;
+constexpr int MSG_FRAME_TEST = 727;
+constexpr int MSG_LINK_COUNT = 728;
+constexpr int MSG_ASSIST_TOOLS = 729;
 constexpr int MSG_DISPLAY_MESSAGE = 732;
 constexpr int MSG_HIDE_MESSAGE = 733;
+constexpr int MSG_MANUAL_FILE = 734;
+constexpr int MSG_MQTT = 815;
 constexpr int MSG_MORE = 816;
+constexpr int MSG_CUSTOM_MENU = 817;
 constexpr int MSG_PIN_TO_TOP = 1061;
 
 constexpr int TITLE_BAND_HEIGHT = 70;
@@ -58,6 +90,27 @@ const char *const FLAT_BUTTON_STYLE =
 QString RecentFilePath()
 {
     return QCoreApplication::applicationDirPath() + "/recent";
+}
+
+// A refused save names its reason (the key file) under the failure text.
+QString SaveFailureText(int nMsg)
+{
+    const QString strReason = GetProfileSaveError();
+    return strReason.isEmpty() ? GetMsgText(nMsg) : GetMsgText(nMsg) + "\n" + strReason;
+}
+
+// Editing the project is the administrator's: a normal user hears why not.
+bool IsAdminOrSay()
+{
+    if (GetUserType() == USER_TYPE_ADMIN)
+        return true;
+    ShowToast(GetMsgText(MSG_ADMIN_ONLY));
+    return false;
+}
+
+bool HasMethod(const QObject *pObject, const char *pSignature)
+{
+    return pObject != nullptr && pObject->metaObject()->indexOfMethod(pSignature) >= 0;
 }
 
 // Connects a part by the signal and slot signatures of its design. A part
@@ -222,17 +275,43 @@ void CWTMainWidget::BuildMainMenu()
 
     m_pMainMenu = std::make_unique<QMenu>();
     m_pMainMenu->setObjectName("mainMenu");
-    m_pUserAction = new QAction(GetMsgText(MSG_USER_MGR), m_pMainMenu.get());
-    m_pUserAction->setObjectName("userAction");
+    QMenu *pMenu = m_pMainMenu.get();
+    const auto addEntry = [this, pMenu](const char *pIcon, int nMsg, void (CWTMainWidget::*pSlot)(),
+                                        const char *pName) {
+        QAction *pAction = pMenu->addAction(QIcon(pIcon), GetMsgText(nMsg));
+        pAction->setObjectName(pName);
+        connect(pAction, &QAction::triggered, this, pSlot);
+        return pAction;
+    };
+    addEntry(":/img/bfnew", MSG_NEW_PROFILE, &CWTMainWidget::slNewCfgFile, "newAction");
+    addEntry(":/img/bfopen", MSG_OPEN_PROFILE, &CWTMainWidget::slInputCfgFile, "openAction");
+    addEntry(":/img/bfsaveo", MSG_SAVE_AS_PROFILE, &CWTMainWidget::slSaveOtherCfgFile, "saveAsAction");
+    addEntry(":/img/bfsave", MSG_SAVE_PROFILE_ENTRY, &CWTMainWidget::slSaveCfgFile, "saveAction");
+    m_pRecentMenu = pMenu->addMenu(QIcon(":/img/bfopen"), GetMsgText(MSG_RECENT_PROFILES));
+    m_pRecentMenu->setObjectName("recentMenu");
+    m_pRecentMenu->menuAction()->setObjectName("recentAction");
+    connect(m_pRecentMenu, &QMenu::triggered, this, &CWTMainWidget::slOpenRecentCfgFile);
+    pMenu->addSeparator();
+    addEntry(":/img/link", MSG_CHANNELS, &CWTMainWidget::slShowLinkMgrDlg, "channelsAction");
+    addEntry(":/img/selfpage", MSG_CUSTOM_MENU, &CWTMainWidget::slOpenCustomPageDlg, "customMenuAction");
+    m_pUserAction = addEntry(":/img/login", MSG_USER_MGR, &CWTMainWidget::slShowUserMgr, "userAction");
+    addEntry(":/img/syspara", MSG_SYS_PARA, &CWTMainWidget::slShowSysParaDlg, "sysParaAction");
+    pMenu->addSeparator();
+    addEntry(":/img/mqtt", MSG_MQTT, &CWTMainWidget::slOpenMqttDlg, "mqttAction");
+    addEntry(":/img/count", MSG_LINK_COUNT, &CWTMainWidget::slOpenLinkCountDlg, "linkCountAction");
+    addEntry(":/img/selfdef", MSG_FRAME_TEST, &CWTMainWidget::slOpenFrameTestDlg, "frameTestAction");
+    addEntry(":/img/tool", MSG_ASSIST_TOOLS, &CWTMainWidget::slOpenToolsDlg, "toolsAction");
+    pMenu->addSeparator();
 
-    m_pMsgAction = m_pMainMenu->addAction(QIcon(":/img/send"), GetMsgText(MSG_DISPLAY_MESSAGE));
+    m_pMsgAction = pMenu->addAction(QIcon(":/img/send"), GetMsgText(MSG_DISPLAY_MESSAGE));
     m_pMsgAction->setObjectName("messageAction");
     m_pMsgAction->setCheckable(true);
     connect(m_pMsgAction, &QAction::triggered, this, &CWTMainWidget::slCtrlFrameWind);
-    m_pTopAction = m_pMainMenu->addAction(QIcon(":/img/nail"), GetMsgText(MSG_PIN_TO_TOP));
+    m_pTopAction = pMenu->addAction(QIcon(":/img/nail"), GetMsgText(MSG_PIN_TO_TOP));
     m_pTopAction->setObjectName("topAction");
     m_pTopAction->setCheckable(true);
     connect(m_pTopAction, &QAction::triggered, this, &CWTMainWidget::slCtrlWindTop);
+    connect(pMenu, &QMenu::aboutToShow, this, &CWTMainWidget::slShowMainmenu);
 
     m_pMoreBtn->setMenu(m_pMainMenu.get());
     PlaceMoreButton();
@@ -421,6 +500,10 @@ void CWTMainWidget::closeEvent(QCloseEvent *pEvent)
     SaveRecentProfiles();
     if (m_objParts.CurveWindows().fnDestroy)
         m_objParts.CurveWindows().fnDestroy();
+    for (QPointer<QWidget> *pWindow : {&m_pLinkCountWnd, &m_pToolsWnd, &m_pFrameTestWnd}) {
+        if (!pWindow->isNull())
+            (*pWindow)->deleteLater();
+    }
     QMainWindow::closeEvent(pEvent);
     pEvent->accept();
     qDebug() << "Exit Window!";
@@ -454,7 +537,7 @@ void CWTMainWidget::slSaveCfgFile()
         const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), QString(), CFG_FILTER);
         if (strChosen.isEmpty())
             return;
-        if (!IsPathInAppDir(strChosen) || AskYesNo(GetMsgText(MSG_PROFILE_IN_APP_DIR)))
+        if (AcceptProfilePath(strChosen))
             strPath = strChosen;
     }
     if (SaveProfileToFile(strPath)) {
@@ -463,7 +546,7 @@ void CWTMainWidget::slSaveCfgFile()
         ShowToast(GetMsgText(MSG_SAVE_DONE) + strPath);
         qDebug() << "Save Profile:" << strPath;
     } else {
-        ShowToast(GetMsgText(MSG_SAVE_FAILED));
+        ShowToast(SaveFailureText(MSG_SAVE_FAILED));
         qDebug() << "Save Profile Failed:" << strPath;
     }
 }
@@ -476,6 +559,9 @@ void CWTMainWidget::LoadRecentProfiles()
         return;
     QTextStream objStream(&objFile);
     objStream.setCodec("UTF-8");
+    // UTF-8 only: bytes that look like another encoding's mark are no reason
+    // to read the file as that encoding.
+    objStream.setAutoDetectUnicode(false);
     while (!objStream.atEnd() && m_objRecentList.size() < MAX_RECENT) {
         const QString strLine = objStream.readLine().trimmed();
         if (!strLine.isEmpty() && QFileInfo(strLine).isFile() && !m_objRecentList.contains(strLine))
@@ -504,4 +590,220 @@ void CWTMainWidget::AddRecentProfile(const QString &strPath)
     m_objRecentList.prepend(strTrimmed);
     while (m_objRecentList.size() > MAX_RECENT)
         m_objRecentList.removeLast();
+}
+
+bool CWTMainWidget::AcceptProfilePath(const QString &strPath)
+{
+    return !IsPathInAppDir(strPath) || AskYesNo(GetMsgText(MSG_PROFILE_IN_APP_DIR));
+}
+
+void CWTMainWidget::OpenProfile(const QString &strPath)
+{
+    const QString strResult = ImportProfile(strPath);
+    if (strResult != RESULT_OK) {
+        // The import left the project as it was: the file that failed must
+        // become neither the profile a Save writes over nor a recent entry.
+        ShowMsgBox(strResult);
+        qDebug() << "Import Profile Failed:" << strPath;
+        return;
+    }
+    const WIN_PART_S &stBoard = m_arrPages[MAIN_PAGE_BOARD];
+    if (stBoard.pWidget != nullptr) {
+        if (stBoard.fnReload)
+            stBoard.fnReload();
+        m_pTitleWidget->slEditStateChanged(false);
+    }
+    ProcCtrlCMD(0, CTRL_CMD_RELOAD_ALL);
+    if (HasMethod(m_stDeviceList.pWidget, "slRefreshDeviceList()"))
+        QMetaObject::invokeMethod(m_stDeviceList.pWidget, "slRefreshDeviceList");
+    const WIN_PART_S &stFlow = m_arrPages[MAIN_PAGE_FLOW];
+    if (stFlow.pWidget != nullptr && stFlow.fnReload)
+        stFlow.fnReload();
+    if (m_objParts.CurveWindows().fnLoadCurveCfg)
+        m_objParts.CurveWindows().fnLoadCurveCfg();
+    g_stSysPara.ConfigFile = strPath;
+    AddRecentProfile(strPath);
+    qDebug() << "Import Profile:" << strPath;
+}
+
+void CWTMainWidget::slShowMainmenu()
+{
+    m_pRecentMenu->clear();
+    for (const QString &strPath : qAsConst(m_objRecentList)) {
+        if (!QFileInfo(strPath).isFile())
+            continue;
+        // The path is the entry's text; an "&" in it is shown, not taken as a shortcut mark.
+        QAction *pAction = m_pRecentMenu->addAction(QString(strPath).replace('&', "&&"));
+        pAction->setData(strPath);
+    }
+}
+
+void CWTMainWidget::slOpenRecentCfgFile(QAction *pAction)
+{
+    if (pAction == nullptr)
+        return;
+    AskSaveProfile(false);
+    const QString strPath = pAction->data().toString();
+    if (IsPathInAppDir(strPath))
+        ShowToast(GetMsgText(MSG_PROFILE_IN_APP_DIR_TIP));
+    OpenProfile(strPath);
+}
+
+void CWTMainWidget::slInputCfgFile()
+{
+    AskSaveProfile(false);
+    CDlgFileSel objDlg(this, GetMsgText(MSG_SELECT_PROFILE), g_stSysPara.ConfigFile, CFG_FILTER);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const QString strPath = objDlg.GetSrcPath();
+    if (strPath.isEmpty())
+        return;
+    if (IsPathInAppDir(strPath))
+        ShowToast(GetMsgText(MSG_PROFILE_IN_APP_DIR_TIP));
+    OpenProfile(strPath);
+}
+
+void CWTMainWidget::slNewCfgFile()
+{
+    AskSaveProfile(false);
+    const QString strPath =
+        PromptSaveFile(this, GetMsgText(MSG_NEW_PROFILE_CAPTION), g_stSysPara.ConfigFile, CFG_FILTER);
+    if (strPath.isEmpty() || !AcceptProfilePath(strPath))
+        return;
+    const QString strResult = CreateNewProfile(strPath);
+    if (strResult != RESULT_OK) {
+        ShowToast(strResult);
+        qDebug() << "New Profile Failed:" << strPath;
+        return;
+    }
+    OpenProfile(strPath);
+    qDebug() << "New Profile:" << strPath;
+}
+
+void CWTMainWidget::slSaveOtherCfgFile()
+{
+    const QString strPath =
+        PromptSaveFile(this, GetMsgText(MSG_SAVE_AS_CAPTION), g_stSysPara.ConfigFile, CFG_FILTER);
+    if (strPath.isEmpty() || !AcceptProfilePath(strPath))
+        return;
+    if (SaveProfileToFile(strPath)) {
+        g_stSysPara.ConfigFile = strPath;
+        AddRecentProfile(strPath);
+        ShowToast(GetMsgText(MSG_SAVE_AS_DONE) + strPath);
+        qDebug() << "Save Other Profile:" << strPath;
+    } else {
+        ShowToast(SaveFailureText(MSG_SAVE_AS_FAILED));
+        qDebug() << "Save Other Profille Failed:" << strPath;
+    }
+}
+
+void CWTMainWidget::ExecDialogPart(WIN_PART_EN enPart, const char *pIcon, int nTitleMsg)
+{
+    WIN_PART_S stPart = m_objParts.Create(enPart, this);
+    QPointer<QDialog> pDialog = qobject_cast<QDialog *>(stPart.pWidget);
+    if (pDialog.isNull()) {
+        delete stPart.pWidget;
+        pDialog = new CStandInDialog(pIcon, nTitleMsg, this);
+    }
+    ExecDialog(pDialog);
+    // Created for this one run, like a dialog on the caller's stack.
+    delete pDialog;
+}
+
+void CWTMainWidget::ShowToolWindow(QPointer<QWidget> &pWindow)
+{
+    // A tool window is part of this one: it must not keep the program
+    // running once the main window has closed.
+    pWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    pWindow->show();
+    pWindow->raise();
+    pWindow->activateWindow();
+}
+
+void CWTMainWidget::slShowLinkMgrDlg()
+{
+    // The device list owns the channel manager action; a list without one
+    // leaves it to the window, under the same administrator rule.
+    if (HasMethod(m_stDeviceList.pWidget, "slShowChnnlMgrDlg()")) {
+        QMetaObject::invokeMethod(m_stDeviceList.pWidget, "slShowChnnlMgrDlg");
+        return;
+    }
+    if (!IsAdminOrSay())
+        return;
+    CDlgLinkMgr objDlg(this);
+    ExecDialog(&objDlg);
+}
+
+void CWTMainWidget::slOpenCustomPageDlg()
+{
+    if (IsAdminOrSay())
+        ExecDialogPart(WIN_PART_CUSTOM_PAGE_DLG, ":/img/selfpage", MSG_CUSTOM_MENU);
+}
+
+void CWTMainWidget::slShowUserMgr()
+{
+    CDlgUserMgr objDlg(this);
+    ExecDialog(&objDlg);
+    SetUserIcon();
+    emit siUserChanged();
+}
+
+void CWTMainWidget::slShowSysParaDlg()
+{
+    if (!IsAdminOrSay())
+        return;
+    CDlgSysPara objDlg(this);
+    connect(&objDlg, &CDlgSysPara::siNewRunMode, this, &CWTMainWidget::slRunModeChanged);
+    connect(&objDlg, &CDlgSysPara::siNewHideMainMenu, this, &CWTMainWidget::slHideMainMenu);
+    ExecDialog(&objDlg);
+}
+
+void CWTMainWidget::slOpenMqttDlg()
+{
+    if (IsAdminOrSay())
+        ExecDialogPart(WIN_PART_MQTT_DLG, ":/img/mqtt", MSG_MQTT);
+}
+
+void CWTMainWidget::slOpenLinkCountDlg()
+{
+    if (m_pLinkCountWnd.isNull()) {
+        m_pLinkCountWnd = new CDlgLinkCount;
+        m_pLinkCountWnd->setObjectName("linkCountWindow");
+        if (m_objParts.CurveWindows().fnConnectLinkCount)
+            m_objParts.CurveWindows().fnConnectLinkCount(m_pLinkCountWnd);
+    }
+    ShowToolWindow(m_pLinkCountWnd);
+}
+
+void CWTMainWidget::slOpenFrameTestDlg()
+{
+    if (m_pFrameTestWnd.isNull()) {
+        m_pFrameTestWnd = m_objParts.Create(WIN_PART_FRAME_TEST, nullptr).pWidget;
+        if (m_pFrameTestWnd.isNull())
+            m_pFrameTestWnd = new CStandInDialog(":/img/selfdef", MSG_FRAME_TEST);
+        m_pFrameTestWnd->setObjectName("frameTestWindow");
+        ConnectPart(m_stDeviceList.pWidget, SIGNAL(siDevListUpdated()), m_pFrameTestWnd, SLOT(slDevListChanged()));
+    }
+    ShowToolWindow(m_pFrameTestWnd);
+}
+
+void CWTMainWidget::slOpenToolsDlg()
+{
+    if (m_pToolsWnd.isNull()) {
+        m_pToolsWnd = new CDlgCommTools;
+        m_pToolsWnd->setObjectName("toolsWindow");
+    }
+    ShowToolWindow(m_pToolsWnd);
+}
+
+void CWTMainWidget::slOpenHelpDoc()
+{
+    OpenDesktopPath(QCoreApplication::applicationDirPath() + GetMsgText(MSG_MANUAL_FILE));
+}
+
+void CWTMainWidget::keyPressEvent(QKeyEvent *pEvent)
+{
+    QMainWindow::keyPressEvent(pEvent);
+    if (pEvent->key() == Qt::Key_F1)
+        slOpenHelpDoc();
 }

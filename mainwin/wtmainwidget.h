@@ -5,8 +5,10 @@
 // them or popped out into a window of its own. It wires the pages to each
 // other and to the core services, turns pages when a tab is chosen, shows the
 // major-alarm pop-up, keeps itself on top on request and runs the close
-// sequence. The pages and windows of the libraries above this one come from
-// the CMainWinParts that main hands it. GUI thread only.
+// sequence. Its "More..." menu holds the profile commands, the recently used
+// profiles and the entries that open the dialogs and tool windows. The
+// pages and windows of the libraries above this one come from the
+// CMainWinParts that main hands it. GUI thread only.
 
 #include "mainwin/mainwinparts.h"
 
@@ -49,13 +51,26 @@ public:
     void LoadRecentProfiles();
     void SaveRecentProfiles();
     void AddRecentProfile(const QString &strPath);
+    const QStringList &RecentProfiles() const { return m_objRecentList; }
+
+    // Imports the profile and refreshes devices, pages and curves from it.
+    // A profile that does not import leaves the project, ConfigFile and the
+    // recent list as they were.
+    void OpenProfile(const QString &strPath);
+
+    QMenu *MainMenu() const { return m_pMainMenu.get(); }
 
 signals:
     void siUserChanged();
 
 public slots:
     void slFrameDataShow(bool bIsShow);
+    void slNewCfgFile();
+    void slInputCfgFile();
+    void slShowMainmenu();
+    void slOpenRecentCfgFile(QAction *pAction);
     void slSaveCfgFile();
+    void slSaveOtherCfgFile();
     // current_page is a position in the page list, which is also the tab index.
     void slTurnPage(int current_page);
     // From the frame log's Dock switch: true pops it out, false docks it.
@@ -66,12 +81,22 @@ public slots:
     // The "Pin to Top" entry.
     void slCtrlWindTop(bool bOnTop);
     void slFrameWindVisible(bool bIsVisible);
+    void slShowSysParaDlg();
+    void slOpenHelpDoc();
+    void slShowUserMgr();
+    void slOpenMqttDlg();
+    void slOpenLinkCountDlg();
+    void slOpenFrameTestDlg();
+    void slOpenToolsDlg();
+    void slOpenCustomPageDlg();
+    void slShowLinkMgrDlg();
     void slHideMainMenu();
     void slMajorAlarmTip(QString strInfo);
     void slMajorAlarmConfirm();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void keyPressEvent(QKeyEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
     void resizeEvent(QResizeEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
@@ -83,6 +108,13 @@ private:
     void SetUserIcon();
     void ShowFrameWindState(bool bShown);
     void PlaceMoreButton();
+    // A path in the installation folder is taken only when the user says
+    // YES to the warning.
+    bool AcceptProfilePath(const QString &strPath);
+    // Runs a modal dialog part, or its stand-in when none is registered.
+    void ExecDialogPart(WIN_PART_EN enPart, const char *pIcon, int nTitleMsg);
+    // Shows a tool window made on first use and kept until the close.
+    void ShowToolWindow(QPointer<QWidget> &pWindow);
 
     CMainWinParts m_objParts;
     QStackedWidget *m_pPageStack = nullptr;
@@ -101,6 +133,10 @@ private:
     QAction *m_pUserAction = nullptr;
     QAction *m_pMsgAction = nullptr;
     QAction *m_pTopAction = nullptr;
+    QMenu *m_pRecentMenu = nullptr;
+    QPointer<QWidget> m_pLinkCountWnd;
+    QPointer<QWidget> m_pToolsWnd;
+    QPointer<QWidget> m_pFrameTestWnd;
     WIN_PART_S m_stAlarmPopup;
     QPointer<QWidget> m_pAlarmPopup;
     QStringList m_objRecentList;

@@ -2,6 +2,7 @@
 
 #include "app/syspara.h"
 #include "services/alarmsound.h"
+#include "services/hisdatarules.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -12,7 +13,6 @@ namespace {
 CCoreFunc *s_pCoreFunc = nullptr;
 
 constexpr int ALARM_TIMER_MS = 100;
-constexpr int MQTT_TIMER_MS = 100;
 
 } // namespace
 
@@ -35,11 +35,12 @@ CCoreFunc::~CCoreFunc() = default;
 
 bool CCoreFunc::Init()
 {
-    m_nHisDataSaveIntvl = g_stSysPara.HisDataSaveIntvl;
+    // A setting of 0 (missing or not a number) would make a timer that spins.
+    m_nHisDataSaveIntvl = HisSaveIntvlSecs(g_stSysPara.HisDataSaveIntvl);
     if (!QSqlDatabase::contains(QStringLiteral("HIS_DATA_DB")))
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("HIS_DATA_DB"));
     m_objHisDb = QSqlDatabase::database(QStringLiteral("HIS_DATA_DB"), false);
-    StartHisDataTimer();
+    StartHisSaveTimer();
 
     if (!QSqlDatabase::contains(QStringLiteral("ALARM_DATA_DB")))
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ALARM_DATA_DB"));
@@ -60,38 +61,18 @@ bool CCoreFunc::Init()
     m_nSoundPass = 0;
     m_pAlarmSound = new CAlarmSound(this);
 
-    m_pMqttTimer = new QTimer(this);
-    connect(m_pMqttTimer, SIGNAL(timeout()), this, SLOT(slMqttTimer()));
-    m_pMqttTimer->start(MQTT_TIMER_MS);
+    InitMqttLinks();
     return true;
 }
 
-void CCoreFunc::StartHisDataTimer()
+void CCoreFunc::StartHisSaveTimer()
 {
     if (m_pHisDataTimer == nullptr) {
         m_pHisDataTimer = new QTimer(this);
+        m_pHisDataTimer->setObjectName(QStringLiteral("HisDataSaveTimer"));
         connect(m_pHisDataTimer, SIGNAL(timeout()), this, SLOT(slHisDataSaveTimer()));
     }
     m_pHisDataTimer->stop();
     m_pHisDataTimer->setSingleShot(false);
-    // An interval of 0 (a damaged setting) would fire on every loop turn.
-    m_pHisDataTimer->start(int(qBound<quint32>(1, m_nHisDataSaveIntvl, 24u * 3600u) * 1000u));
-}
-
-void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
-{
-    if (nTime == m_nHisDataSaveIntvl)
-        return;
-    m_nHisDataSaveIntvl = nTime;
-    StartHisDataTimer();
-}
-
-void CCoreFunc::slHisDataSaveTimer()
-{
-    // History rows arrive with the history recording.
-}
-
-void CCoreFunc::slMqttTimer()
-{
-    // Publications arrive with the MQTT links.
+    m_pHisDataTimer->start(int(m_nHisDataSaveIntvl * 1000u));
 }

@@ -8,13 +8,17 @@
 
 #include "model/alarmstore.h"
 #include "model/configrecords.h"
+#include "services/mqttclient.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QStringList>
 
 class CAlarmSound;
+class QDate;
 class QTimer;
 
 class CCoreFunc : public QObject
@@ -35,6 +39,8 @@ signals:
     // Once per run of failures: the alarm database cannot record alarms;
     // evaluation goes on from memory. strInfo names the database file.
     void siAlarmStoreFailed(QString strInfo);
+    // A link's state: 0 connected, 1 connecting, 2 disconnected, 4 no client.
+    void siMqttLinkState(quint32 nLinkID, int nCurrState);
 
 public slots:
     void slAlarmDataProcTimer();
@@ -42,13 +48,32 @@ public slots:
     void slClearAllAlarm();
     void slHisDataSaveIntvl(quint32 nTime);
     void slHisDataSaveTimer();
+    // The data column names of the device's table in today's file; other
+    // threads call it through a blocking queued connection.
+    void slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields);
     void slMqttTimer();
+    void slConnectMqtt(quint32 nLinkID, bool bIsConnect);
+    void slMqttLinkStateReport(quint32 nLinkID);
+    void slMqttLinkDel(quint32 nLinkID);
+    void slMqttLinkStateChanged();
+    void slMqttLinkError(CMqttClient::ClientError enError);
+    void slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained);
 
 private:
     CCoreFunc();
     ~CCoreFunc() override;
 
-    void StartHisDataTimer();
+    void StartHisSaveTimer();
+    // History.
+    bool OpenHisDb(const QDate &objToday);
+    void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);
+    void SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+    void DropStaleHisTables();
+    void DropHisTable(quint32 nDeviceID);
+    void AddTableColumn(quint32 nDeviceID, const QString &strName, const QString &strType);
+    void DropTableColumn(quint32 nDeviceID, const QString &strName);
+    bool RunHisColumnFix(const QString &strSql);
+    QStringList GetHisTableColumns(quint32 nDeviceID);
     // Alarms.
     bool CreateAlarmTbl();
     void ProcOneAlarm(const ALARM_PARA_S &stAlarm);
@@ -72,6 +97,14 @@ private:
     // of failures and announced once; a success ends the run.
     bool NoteAlarmDbResult(bool bOk, const QString &strWhat);
 
+    // MQTT links.
+    void InitMqttLinks();
+    void AddOneMqttLink(const MQTT_LINK_PARA_S &stLink);
+    QByteArray PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic);
+    quint32 GetLinkIdOfClient(const QObject *pClient) const;
+    void WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
+                           const QByteArray &baPayload);
+
     QSqlDatabase m_objHisDb;
     QSqlDatabase m_objAlarmDb;
     quint32 m_nHisDataSaveIntvl = 10;
@@ -83,6 +116,23 @@ private:
     QMap<quint32, int> m_mapRecoverCount;
     QString m_strOpenDay;
     QTimer *m_pMqttTimer = nullptr;
+    struct MQTT_LINK_ENTRY_S
+    {
+        CMqttClient *pClient = nullptr;
+        int nRetry = 0;         // ticks since the link was last seen disconnected
+        int nRetryDelay = 0;    // ticks to wait before the next attempt
+    };
+    QMap<quint32, MQTT_LINK_ENTRY_S> m_mapMqttLinks;
+    struct MQTT_PUB_COUNTER_S
+    {
+        quint32 nLinkID;
+        quint32 nTopicID;
+        quint32 nTicks;
+    };
+    QList<MQTT_PUB_COUNTER_S> m_lstPubCounters;
+    int m_nCommandsThisTick = 0;
+    // Data points of the devices published in the running tick, by data ID.
+    QHash<quint32, QHash<quint32, DEVICE_DATA_PARA_S>> m_hashTickPoints;
 
     // The alarms the table says are triggered, kept in step with it, so
     // that evaluation stays right while the database cannot answer.

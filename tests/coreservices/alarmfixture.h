@@ -98,7 +98,9 @@ inline QString AlarmDbPath()
 inline QStringList SqliteRows(const QString &strSql)
 {
     QProcess objTool;
-    objTool.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), AlarmDbPath(), strSql});
+    // The writer may hold the file for a moment: wait for it rather than fail.
+    objTool.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), QStringLiteral("-separator"),
+                                            QStringLiteral("|"), AlarmDbPath(), strSql});
     if (!objTool.waitForFinished(10000) || objTool.exitCode() != 0)
         return {QStringLiteral("sqlite3 failed: ") + QString::fromLocal8Bit(objTool.readAllStandardError())};
     return QString::fromUtf8(objTool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 // exit code 0. Skipped when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,56 +29,6 @@ QPoint TabCentre(int nIndex)
     return QPoint(10 + 140 * nIndex + 70, 35);
 }
 
-QString FindTool(const QString &strName)
-{
-    return QStandardPaths::findExecutable(strName);
-}
-
-// Runs a short X tool and returns what it printed, empty on failure.
-QByteArray RunTool(const QString &strDisplay, const QString &strProgram, const QStringList &lstArgs)
-{
-    QProcess objProc;
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    objEnv.insert("DISPLAY", strDisplay);
-    objProc.setProcessEnvironment(objEnv);
-    objProc.start(strProgram, lstArgs);
-    if (!objProc.waitForFinished(WAIT_MS) || objProc.exitCode() != 0)
-        return QByteArray();
-    return objProc.readAllStandardOutput().trimmed();
-}
-
-// An X server on a display number nobody holds, ready for clients.
-class XvfbDisplay
-{
-public:
-    bool start()
-    {
-        // Start from a number derived from the process id, so parallel runs
-        // rarely meet; a number taken meanwhile makes Xvfb end, and the next is tried.
-        const int nFirst = 100 + int(QCoreApplication::applicationPid() % 400);
-        for (int nDisplay = nFirst; nDisplay < nFirst + 50; ++nDisplay) {
-            if (QFile::exists(QString("/tmp/.X%1-lock").arg(nDisplay))
-                || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(nDisplay)))
-                continue;
-            const QString strSocket = QString("/tmp/.X11-unix/X%1").arg(nDisplay);
-            const bool bUp = m_objServer.start(FindTool("Xvfb"),
-                                               {QString(":%1").arg(nDisplay), "-screen", "0", "1920x1080x24",
-                                                "-nolisten", "tcp"},
-                                               [strSocket] { return QFile::exists(strSocket); }, 5000);
-            if (bUp) {
-                m_strDisplay = QString(":%1").arg(nDisplay);
-                return true;
-            }
-        }
-        return false;
-    }
-    QString display() const { return m_strDisplay; }
-
-private:
-    PeerProcess m_objServer;
-    QString m_strDisplay;
-};
-
 } // namespace
 
 class TstMainWinProgram : public QObject
@@ -97,7 +48,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, profile);
         for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
-            if (FindTool(pTool).isEmpty())
+            if (XvfbDisplay::findTool(pTool).isEmpty())
                 QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
         }
         XvfbDisplay objDisplay;
@@ -124,13 +75,13 @@ private slots:
         QByteArray objWindowID;
         QDeadlineTimer objDeadline(WAIT_MS);
         while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objWindowID = RunTool(objDisplay.display(), "xdotool",
+            objWindowID = objDisplay.run("xdotool",
                                   {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
             if (objWindowID.isEmpty())
                 QTest::qWait(100);
         }
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
-        QCOMPARE(QString(RunTool(objDisplay.display(), "xdotool", {"getwindowname", objWindowID})),
+        QCOMPARE(QString(objDisplay.run("xdotool", {"getwindowname", objWindowID})),
                  QString(WINDOW_TITLE));
 
         // On the data page the device tree fills the left; on the dashboard
@@ -139,7 +90,7 @@ private slots:
         const QPoint objTreeSpot(60, 300);
         const auto grab = [&]() {
             QFile::remove(strShot);
-            RunTool(objDisplay.display(), "import", {"-window", QString(objWindowID), strShot});
+            objDisplay.run("import", {"-window", QString(objWindowID), strShot});
             return QImage(strShot);
         };
         QTest::qWait(500);
@@ -155,7 +106,7 @@ private slots:
         QVERIFY(objDataPage.save(strName));
 
         const QPoint objTab = TabCentre(1);
-        RunTool(objDisplay.display(), "xdotool",
+        objDisplay.run("xdotool",
                 {"mousemove", "--window", objWindowID, QString::number(objTab.x()), QString::number(objTab.y()),
                  "click", "1"});
         QImage objBoard;
