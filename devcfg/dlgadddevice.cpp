@@ -193,14 +193,12 @@ void CDlgAddDevice::slAddDevice()
         ShowToast(GetMsgText(470));
         return;
     }
+    // A cell that holds no unit reads as one beyond the range: the store refuses it.
     const int nStart = CellInt(ROW_START_UNIT);
     const int nEnd = CellInt(ROW_END_UNIT);
-    if (nStart < 0 || nEnd < 0 || nStart > nEnd) {
-        ShowToast(GetMsgText(333));
-        return;
-    }
     QList<quint32> lstNewIDs;
-    const QString strAnswer = AddDeviceCfgs({strPort}, lstNewIDs, quint32(nType), quint16(nStart), quint16(nEnd));
+    const QString strAnswer = AddDeviceCfgs({strPort}, lstNewIDs, quint32(nType), nStart < 0 ? 0xFFFF : quint16(nStart),
+                                            nEnd < 0 ? 0xFFFF : quint16(nEnd));
     if (strAnswer != "OK") {
         ShowToast(strAnswer);
         return;

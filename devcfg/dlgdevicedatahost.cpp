@@ -221,7 +221,8 @@ void CDlgDeviceDataHost::AddNewDataCfgs(int nSrcRow, int nNewRow, const QString 
     InitNewDataCfg(m_nDeviceID, stData, nSrcRow);
     stData.ShowType = SHOW_TYPE_STRING;
     stData.Size = 0;
-    if (!strGroup.isEmpty())
+    // The reference row may already be in the group: a point lists a group once.
+    if (!strGroup.isEmpty() && !stData.GROUPS.contains(strGroup))
         stData.GROUPS.append(strGroup);
     const int nRows = m_pTable->rowCount();
     if (nNewRow >= 0 && nNewRow < nRows) {

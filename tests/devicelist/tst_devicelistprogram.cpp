@@ -5,12 +5,12 @@
 // Skipped when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,54 +21,6 @@ namespace {
 constexpr int WAIT_MS = 15000;
 const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
 const QColor CURRENT_MARK(0x00, 0xFF, 0xFF);
-
-QString FindTool(const QString &strName)
-{
-    return QStandardPaths::findExecutable(strName);
-}
-
-QByteArray RunTool(const QString &strDisplay, const QString &strProgram, const QStringList &lstArgs)
-{
-    QProcess objProc;
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    objEnv.insert("DISPLAY", strDisplay);
-    objProc.setProcessEnvironment(objEnv);
-    objProc.start(strProgram, lstArgs);
-    if (!objProc.waitForFinished(WAIT_MS) || objProc.exitCode() != 0)
-        return QByteArray();
-    return objProc.readAllStandardOutput().trimmed();
-}
-
-class XvfbDisplay
-{
-public:
-    bool start()
-    {
-        // A number derived from the process id, away from the main window's
-        // program test, so parallel runs rarely meet.
-        const int nFirst = 500 + int(QCoreApplication::applicationPid() % 400);
-        for (int nDisplay = nFirst; nDisplay < nFirst + 50; ++nDisplay) {
-            if (QFile::exists(QString("/tmp/.X%1-lock").arg(nDisplay))
-                || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(nDisplay)))
-                continue;
-            const QString strSocket = QString("/tmp/.X11-unix/X%1").arg(nDisplay);
-            const bool bUp = m_objServer.start(FindTool("Xvfb"),
-                                               {QString(":%1").arg(nDisplay), "-screen", "0", "1920x1080x24",
-                                                "-nolisten", "tcp"},
-                                               [strSocket] { return QFile::exists(strSocket); }, 5000);
-            if (bUp) {
-                m_strDisplay = QString(":%1").arg(nDisplay);
-                return true;
-            }
-        }
-        return false;
-    }
-    QString display() const { return m_strDisplay; }
-
-private:
-    PeerProcess m_objServer;
-    QString m_strDisplay;
-};
 
 // The band of the current-device mark in the left part of the window: its
 // top, height and horizontal centre; an empty rect when there is none.
@@ -127,7 +79,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, profile);
         for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
-            if (FindTool(pTool).isEmpty())
+            if (XvfbDisplay::findTool(pTool).isEmpty())
                 QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
         }
         XvfbDisplay objDisplay;
@@ -154,7 +106,7 @@ private slots:
         QByteArray objWindowID;
         QDeadlineTimer objDeadline(WAIT_MS);
         while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objWindowID = RunTool(objDisplay.display(), "xdotool",
+            objWindowID = objDisplay.run("xdotool",
                                   {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
             if (objWindowID.isEmpty())
                 QTest::qWait(100);
@@ -164,7 +116,7 @@ private slots:
         const QString strShot = objDir.filePath("shot.png");
         const auto grab = [&]() {
             QFile::remove(strShot);
-            RunTool(objDisplay.display(), "import", {"-window", QString(objWindowID), strShot});
+            objDisplay.run("import", {"-window", QString(objWindowID), strShot});
             return QImage(strShot).convertToFormat(QImage::Format_RGB32);
         };
 
@@ -189,7 +141,7 @@ private slots:
         const QPoint objMasterName(objSlaveRow.center().x(), objSlaveRow.center().y() + 2 * nRowPitch);
         const QPoint objMasterPad(objSlaveRow.left() + 2, objMasterName.y());
         const QColor objUnmarked = objShot.pixelColor(objMasterPad);
-        RunTool(objDisplay.display(), "xdotool",
+        objDisplay.run("xdotool",
                 {"mousemove", "--window", objWindowID, QString::number(objMasterName.x()),
                  QString::number(objMasterName.y()), "click", "1"});
         const auto isMasterCurrent = [&](const QImage &objImage) {
