@@ -89,7 +89,17 @@ private slots:
         QVERIFY(objDir.isValid());
         const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
         QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
-        QVERIFY(QFile::copy(strBuild + "/" + profile, objDir.filePath(profile)));
+        // The demo's slave listens on 5020, which a parallel run of the
+        // program may hold: both channels move to a free port.
+        QFile objDemo(strBuild + "/" + profile);
+        QVERIFY(objDemo.open(QIODevice::ReadOnly));
+        QByteArray objProfile = objDemo.readAll();
+        QCOMPARE(objProfile.count("\"5020\""), 2);
+        objProfile.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
+        QFile objCopy(objDir.filePath(profile));
+        QVERIFY(objCopy.open(QIODevice::WriteOnly));
+        QCOMPARE(objCopy.write(objProfile), qint64(objProfile.size()));
+        objCopy.close();
         QFile objIni(objDir.filePath("app_para.ini"));
         QVERIFY(objIni.open(QIODevice::WriteOnly));
         objIni.write(QString("[syspara]\nLanguage=%1\n").arg(language).toUtf8());
@@ -149,14 +159,14 @@ private slots:
             return objImage.pixelColor(objSlaveRow.left() + 2, objSlaveRow.center().y()) != CURRENT_MARK
                 && objPad != objUnmarked && (objPad == CURRENT_MARK || objPad.saturation() > 100);
         };
+        const QRect objMasterRow(QPoint(objSlaveRow.left(), objSlaveRow.top() + 2 * nRowPitch),
+                                 QSize(objSlaveRow.width(), objSlaveRow.height()));
         objDeadline.setRemainingTime(WAIT_MS);
         do {
             QTest::qWait(200);
             objShot = grab();
-        } while (!objDeadline.hasExpired() && !isMasterCurrent(objShot));
+        } while (!objDeadline.hasExpired() && (!isMasterCurrent(objShot) || !HasStateIcon(objShot, objMasterRow)));
         QVERIFY2(isMasterCurrent(objShot), "the click did not make the master current");
-        const QRect objMasterRow(QPoint(objSlaveRow.left(), objSlaveRow.top() + 2 * nRowPitch),
-                                 QSize(objSlaveRow.width(), objSlaveRow.height()));
         QVERIFY(HasStateIcon(objShot, objMasterRow));
         QVERIFY(HasStateIcon(objShot, objSlaveRow));
 
