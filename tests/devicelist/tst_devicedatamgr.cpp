@@ -422,6 +422,7 @@ void TestDeviceDataMgr::hostDeviceIdZeroAndUnknown()
     objTable.BuildUI();
     objTable.SetCurrDevice(0);
     QVERIFY(!objTable.isEnabled());
+    QTest::ignoreMessage(QtDebugMsg, "Invalid Device ID: 4242");
     objTable.SetCurrDevice(4242);
     QVERIFY(objTable.isEnabled());
     QCOMPARE(objTable.Table()->rowCount(), 0);
@@ -467,6 +468,7 @@ void TestDeviceDataMgr::managerKeepsOneTablePerKind()
 void TestDeviceDataMgr::managerWithoutTableForUnknownType()
 {
     CDlgDeviceDataMgr objMgr;
+    QTest::ignoreMessage(QtDebugMsg, "Failed To Creat DEV Data Widget: 4294967295");
     objMgr.slCurrActvDeviceChanged(4242);
     QVERIFY(objMgr.CurrentTable() == nullptr);
     QVERIFY(objMgr.Tables().isEmpty());

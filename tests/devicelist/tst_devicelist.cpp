@@ -118,6 +118,8 @@ private slots:
     void changeDialogRowsByType();
     void changeDialogUnitChecks_data();
     void changeDialogUnitChecks();
+    void changeDialogStoreRefusals_data();
+    void changeDialogStoreRefusals();
     void formatChannelList_data();
     void formatChannelList();
     void channelChoiceByType();
@@ -750,6 +752,37 @@ void TestDeviceList::changeDialogUnitChecks()
         QCOMPARE(stAfter.Addr, stDevice.Addr);
         QVERIFY(objRec.devicesOf(CTRL_CMD_UPDATE_ATTR).isEmpty());
     }
+}
+
+void TestDeviceList::changeDialogStoreRefusals_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between opening and OK
+    QTest::addColumn<int>("toast");
+    QTest::newRow("name emptied") << "emptyName" << 332;
+    QTest::newRow("device deleted meanwhile") << "deleted" << 334;
+    QTest::newRow("unit taken meanwhile") << "unitTaken" << 335;
+}
+
+void TestDeviceList::changeDialogStoreRefusals()
+{
+    QFETCH(QString, change);
+    QFETCH(int, toast);
+    const quint32 nID = storefixture::SeedDevices("M NET1 1").at(0);
+    DEVICE_PARA_S stDevice;
+    GetDeviceCfg(nID, stDevice);
+    Recorder objRec;
+    CDlgChangeDeviceInfo objDlg(nID, stDevice);
+    SetCell(objDlg.Table(), CDlgChangeDeviceInfo::ROW_UNIT, "9");
+    if (change == "emptyName")
+        SetCell(objDlg.Table(), CDlgChangeDeviceInfo::ROW_NAME, "");
+    else if (change == "deleted")
+        DeleteDeviceCfg(nID);
+    else if (change == "unitTaken")
+        storefixture::SeedDevices("M NET1 9");
+    objDlg.slChanging();
+    QCOMPARE(objRec.firstToast(), GetMsgText(toast));
+    QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+    QVERIFY(objRec.devicesOf(CTRL_CMD_UPDATE_ATTR).isEmpty());
 }
 
 void TestDeviceList::formatChannelList_data()
