@@ -108,6 +108,8 @@ private slots:
     void normalUserChangesNothing_data();
     void normalUserChangesNothing();
     void moveDevicesAndChannels();
+    void channelDialogsOfTheAdministrator_data();
+    void channelDialogsOfTheAdministrator();
 
     void unitRangeCorrections_data();
     void unitRangeCorrections();
@@ -595,6 +597,45 @@ void TestDeviceList::moveDevicesAndChannels()
     QTreeWidgetItem objStray;
     trigger(objList.ChannelAction(CDlgDeviceList::CHN_ACT_MOVE_UP), &objStray);
     QCOMPARE(ChannelLabels(objList), QStringList({"[TC][NET2] pump", "[TC]NET1"}));
+}
+
+void TestDeviceList::channelDialogsOfTheAdministrator_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("toast");
+    QTest::addColumn<int>("rebuilds");
+    QTest::newRow("parameters saved") << "params" << int(QDialog::Accepted) << "CDlgLinkParaSet" << 569 << 0;
+    QTest::newRow("parameters cancelled") << "params" << int(QDialog::Rejected) << "CDlgLinkParaSet" << 0 << 0;
+    QTest::newRow("manager, any result") << "manager" << int(QDialog::Rejected) << "CDlgLinkMgr" << 0 << 1;
+}
+
+void TestDeviceList::channelDialogsOfTheAdministrator()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, answer);
+    QFETCH(QString, dialog);
+    QFETCH(int, toast);
+    QFETCH(int, rebuilds);
+    storefixture::SeedDevices("M NET1 1");
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    QSignalSpy objUpdated(&objList, &CDlgDeviceList::siDevListUpdated);
+    Recorder objRec;
+    ScriptedPrompts objPrompts;
+    objPrompts.answer(PROMPT_DIALOG, answer);
+    if (operation == "params") {
+        QAction *pEdit = objList.ChannelAction(CDlgDeviceList::CHN_ACT_EDIT);
+        pEdit->setData(QVariant::fromValue(static_cast<void *>(objList.FindChannelItem("NET1"))));
+        pEdit->trigger();
+    } else {
+        objList.slShowChnnlMgrDlg();
+    }
+    QCOMPARE(objPrompts.seen().size(), 1);
+    QCOMPARE(objPrompts.seen().at(0).strDialogClass, dialog);
+    QCOMPARE(objRec.firstToast(), toast == 0 ? QString() : GetMsgText(toast));
+    QCOMPARE(objUpdated.size(), rebuilds);
 }
 
 void TestDeviceList::unitRangeCorrections_data()
