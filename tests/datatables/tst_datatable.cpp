@@ -8,6 +8,7 @@
 #include "app/syspara.h"
 #include "datatablefixture.h"
 #include "devcfg/datapointrules.h"
+#include "devcfg/dlgdatacolor.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/kvgroupbar.h"
 #include "device/realvaluestore.h"
@@ -114,6 +115,7 @@ private slots:
     void editGroupAssignsCheckedGroups();
     void batchModifySetsEverySelectedRow();
     void addDataAfterRowStepsAddress();
+    void nameColourTakenAwayFromSelectedRows();
     void blockPickMakesRegisterACoil();
     void batchAddressShiftKeepsOnlyFittingAddresses();
     void slaveFixedValueIsWritten();
@@ -915,6 +917,33 @@ void TestDataTable::slaveValueUnderOtherStrategyRefused()
     ToastRecorder objToasts;
     objTable.EditCell(0, MB_COL_VALUE);
     QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(1053)});
+}
+
+void TestDataTable::nameColourTakenAwayFromSelectedRows()
+{
+    const QList<quint32> objIDs = SeedPoints(m_nMaster, 3);
+    for (quint32 nDataID : objIDs)
+        SetDeviceDataColor(m_nMaster, nDataID, "#ff0000");
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nMaster);
+    SelectCells(objTable, {0, 2}, MB_COL_NAME);
+    ScriptedPrompts objPrompts;
+    QColor objOffered;
+    objPrompts.onDialog([&objOffered](QDialog *pDlg) {
+        auto *pColorDlg = qobject_cast<CDlgDataColor *>(pDlg);
+        objOffered = pColorDlg->GetColor();
+        pColorDlg->slResetColor();
+        return int(QDialog::Accepted);
+    });
+    objTable.slMenuSetNameBackColor();
+    QCOMPARE(objOffered, QColor("#ff0000"));
+    QList<DEVICE_DATA_PARA_S> lstData;
+    GetDeviceDataCfgs(m_nMaster, lstData);
+    QVERIFY(lstData.at(0).Color.isEmpty());
+    QCOMPARE(lstData.at(1).Color, QString("#ff0000"));
+    QVERIFY(lstData.at(2).Color.isEmpty());
+    QVERIFY(!objTable.Table()->item(0, MB_COL_NAME)->data(Qt::BackgroundRole).isValid());
 }
 
 void TestDataTable::blockPickMakesRegisterACoil()
