@@ -8,6 +8,7 @@
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/utility.h"
+#include "board/dlgdefpage.h"
 #include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
 #include "curves/dlghisdata.h"
@@ -118,6 +119,8 @@ CMainWinParts MainWindowParts()
         stPart.fnInit = [pList] { pList->InitDeviceList(); };
         return stPart;
     });
+    objParts.SetFactory(WIN_PART_CUSTOM_PAGE_DLG,
+                        [](QWidget *pParent) { return WIN_PART_S{new CDlgDefPage(pParent)}; });
     objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
         auto *pPopup = new CDlgAlarmPopTip(pParent);
         WIN_PART_S stPart{pPopup};
