@@ -155,7 +155,7 @@ void TestDeviceList::cleanupTestCase()
 
 void TestDeviceList::channelLabelsAndIcons_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("devices");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("icon");
     QTest::newRow("net with remarks") << "M NET2 1" << "[TC][NET2] pump" << ":/img/portnet";
@@ -166,10 +166,10 @@ void TestDeviceList::channelLabelsAndIcons_data()
 
 void TestDeviceList::channelLabelsAndIcons()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, devices);
     QFETCH(QString, label);
     QFETCH(QString, icon);
-    storefixture::SeedDevices(spec);
+    storefixture::SeedDevices(devices);
     CDlgDeviceList objList;
     objList.InitDeviceList();
     QCOMPARE(ChannelLabels(objList), QStringList{label});
@@ -307,7 +307,7 @@ void TestDeviceList::detailsToggleSetsWidths()
 
 void TestDeviceList::deviceMenuFollowsTypeAndSelection_data()
 {
-    QTest::addColumn<QString>("spec");    // the first device gets the menu
+    QTest::addColumn<QString>("devices");    // the first device gets the menu
     QTest::addColumn<int>("selected");    // devices selected, from the first
     QTest::addColumn<QList<int>>("shown"); // message ids of the visible actions, in menu order
     QTest::newRow("master alone") << "M NET1 1; M NET1 2" << 1
@@ -321,10 +321,10 @@ void TestDeviceList::deviceMenuFollowsTypeAndSelection_data()
 
 void TestDeviceList::deviceMenuFollowsTypeAndSelection()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, devices);
     QFETCH(int, selected);
     QFETCH(QList<int>, shown);
-    const QList<quint32> lstIDs = storefixture::SeedDevices(spec);
+    const QList<quint32> lstIDs = storefixture::SeedDevices(devices);
     CDlgDeviceList objList;
     objList.InitDeviceList();
     objList.resize(600, 400);
@@ -368,7 +368,7 @@ void TestDeviceList::channelMenuOfHostAndNetChannels()
 
 void TestDeviceList::pollingGoesToSelectedMastersOnly_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("devices");
     QTest::addColumn<int>("masters"); // the first n devices are the masters
     QTest::addColumn<int>("toast");
     QTest::newRow("masters and a slave") << "M NET1 1; M NET1 2; S NET2 1" << 2 << 0;
@@ -377,10 +377,10 @@ void TestDeviceList::pollingGoesToSelectedMastersOnly_data()
 
 void TestDeviceList::pollingGoesToSelectedMastersOnly()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, devices);
     QFETCH(int, masters);
     QFETCH(int, toast);
-    const QList<quint32> lstIDs = storefixture::SeedDevices(spec);
+    const QList<quint32> lstIDs = storefixture::SeedDevices(devices);
     CDlgDeviceList objList;
     objList.InitDeviceList();
     for (quint32 nID : lstIDs)
@@ -667,7 +667,7 @@ void TestDeviceList::unitRangeCorrections()
 
 void TestDeviceList::addDialogRefusals_data()
 {
-    QTest::addColumn<QString>("spec");     // devices before
+    QTest::addColumn<QString>("devices");     // devices before
     QTest::addColumn<QString>("type");     // M, S, H, or - for no type chosen
     QTest::addColumn<QString>("channel");  // "" leaves the box as it is; "none" deletes every channel
     QTest::addColumn<QString>("units");    // "start-end"
@@ -682,13 +682,13 @@ void TestDeviceList::addDialogRefusals_data()
 
 void TestDeviceList::addDialogRefusals()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, devices);
     QFETCH(QString, type);
     QFETCH(QString, channel);
     QFETCH(QString, units);
     QFETCH(QString, name);
     QFETCH(int, toast);
-    storefixture::SeedDevices(spec);
+    storefixture::SeedDevices(devices);
     const QList<quint32> lstBefore = storefixture::DeviceOrder();
     Recorder objRec;
     CDlgAddDevice objDlg{QString()};
@@ -732,7 +732,7 @@ void TestDeviceList::addDialogPresetsChannelType()
 
 void TestDeviceList::changeDialogRowsByType_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("devices");
     QTest::addColumn<QList<int>>("shown");
     QTest::newRow("master") << "M NET1 1" << QList<int>{0, 1, 2};
     QTest::newRow("slave") << "S NET1 1" << QList<int>{0, 1, 2, 3, 4};
@@ -741,9 +741,9 @@ void TestDeviceList::changeDialogRowsByType_data()
 
 void TestDeviceList::changeDialogRowsByType()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, devices);
     QFETCH(QList<int>, shown);
-    const quint32 nID = storefixture::SeedDevices(spec).at(0);
+    const quint32 nID = storefixture::SeedDevices(devices).at(0);
     DEVICE_PARA_S stDevice;
     GetDeviceCfg(nID, stDevice);
     CDlgChangeDeviceInfo objDlg(nID, stDevice);
