@@ -11,6 +11,11 @@ unsigned int CFlowModelCmpBase::portCount(PortType enPortType) const
     return enPortType == PortType::In || enPortType == PortType::Out ? 2 : 0;
 }
 
+bool CFlowModelCmpBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelCmpBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex >= portCount(enPortType))

@@ -13,6 +13,7 @@ class CFlowModelCmpBase : public QtNodes::NodeDelegateModel
 public:
     // Two inputs A and B, outputs T and F.
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     // Ports 0, 1 and 2 are A, B and C; other ports are ignored.

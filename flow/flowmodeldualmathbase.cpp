@@ -11,6 +11,11 @@ unsigned int CFlowModelDualMathBase::portCount(PortType enPortType) const
     return enPortType == PortType::In ? 2 : enPortType == PortType::Out ? 1 : 0;
 }
 
+bool CFlowModelDualMathBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelDualMathBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex >= portCount(enPortType))

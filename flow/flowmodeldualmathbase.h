@@ -12,6 +12,7 @@ class CFlowModelDualMathBase : public QtNodes::NodeDelegateModel
 
 public:
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     // Port 0 is A; every other port index is B.

@@ -11,6 +11,11 @@ unsigned int CFlowModelOneMathBase::portCount(PortType enPortType) const
     return enPortType == PortType::In || enPortType == PortType::Out ? 1 : 0;
 }
 
+bool CFlowModelOneMathBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelOneMathBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex >= portCount(enPortType))

@@ -2,9 +2,11 @@
 // announce rules, the rounding modes and the comparator base's outputs.
 
 #include "app/syspara.h"
+#include "flow/decimaldata.h"
 #include "flow/flowmodelcmpbase.h"
 #include "flow/flowmodelrounding.h"
 #include "flow/flowvalues.h"
+#include "flow/ndbitdata.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 
@@ -64,6 +66,20 @@ private slots:
     {
         g_stSysPara.Language = 1;
         m_pRegistry = RegisterFlowModels();
+    }
+
+    void portTypesMatchByIdOnly()
+    {
+        const DecimalData objDecimal;
+        const CNDBITData objBit;
+        QCOMPARE(objDecimal.type().id, QStringLiteral("decimal"));
+        QCOMPARE(objDecimal.type().name, QStringLiteral("Decimal"));
+        QCOMPARE(objBit.type().id, QStringLiteral("bool"));
+        QCOMPARE(objBit.type().name, QStringLiteral("Bool"));
+        QVERIFY(objDecimal.sameType(DecimalData()));
+        QVERIFY(objBit.sameType(CNDBITData()));
+        QVERIFY(!objDecimal.sameType(objBit));
+        QVERIFY(!objBit.sameType(objDecimal));
     }
 
     void numbersAreWrittenInSixSignificantDigits_data()
@@ -421,6 +437,8 @@ private slots:
         QCOMPARE(pNode->portCaption(PortType::In, objInputs.size()), QString());
         QCOMPARE(pNode->portCaption(PortType::Out, 1), QString());
         QVERIFY(pNode->captionVisible());
+        QVERIFY(pNode->portCaptionVisible(PortType::In, 0));
+        QVERIFY(pNode->portCaptionVisible(PortType::Out, 0));
         QVERIFY(!pNode->resizable());
         QCOMPARE(pNode->save(), (QJsonObject{{"model-name", strModel}}));
     }
@@ -499,6 +517,8 @@ private slots:
         QCOMPARE(objNode.outputData(1), strF);
         QCOMPARE(objNode.dataType(QtNodes::PortType::In, 0).id, QStringLiteral("decimal"));
         QCOMPARE(objNode.dataType(QtNodes::PortType::Out, 1).id, QStringLiteral("bool"));
+        QCOMPARE(objNode.portCaption(QtNodes::PortType::Out, 1), QStringLiteral("F"));
+        QVERIFY(objNode.portCaptionVisible(QtNodes::PortType::Out, 1));
     }
 };
 
