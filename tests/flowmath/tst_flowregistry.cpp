@@ -163,6 +163,7 @@ private slots:
         QVERIFY(pNode);
         QCOMPARE(pNode->name(), strModelName);
         QCOMPARE(pNode->caption(), strCaption);
+        QCOMPARE(QString::fromLatin1(pNode->metaObject()->className()), QString::fromLatin1(pType->pszClass));
     }
 
     void theMathNodesAreRegistered()
