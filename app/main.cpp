@@ -8,6 +8,7 @@
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/utility.h"
+#include "board/dlgdefpage.h"
 #include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
 #include "curves/dlghisdata.h"
@@ -30,6 +31,7 @@
 #include "services/corefuncthread.h"
 #include "services/dlgalarmdata.h"
 #include "services/dlgalarmpoptip.h"
+#include "services/dlgmqttparamgr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -118,12 +120,15 @@ CMainWinParts MainWindowParts()
         stPart.fnInit = [pList] { pList->InitDeviceList(); };
         return stPart;
     });
+    objParts.SetFactory(WIN_PART_CUSTOM_PAGE_DLG,
+                        [](QWidget *pParent) { return WIN_PART_S{new CDlgDefPage(pParent)}; });
     objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
         auto *pPopup = new CDlgAlarmPopTip(pParent);
         WIN_PART_S stPart{pPopup};
         stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
         return stPart;
     });
+    objParts.SetFactory(WIN_PART_MQTT_DLG, [](QWidget *pParent) { return WIN_PART_S{new CDlgMqttParaMgr(pParent)}; });
     CURVE_WIN_HOOKS_S stCurves;
     stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
     stCurves.fnSetWindTop = [](bool bOnTop) {

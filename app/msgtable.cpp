@@ -39,7 +39,11 @@ const bool s_bTableBuilt = !MsgTable().empty();
 
 const QString &GetMsgText(int nMsgID)
 {
-    const int nLanguage = g_stSysPara.Language.load(std::memory_order_relaxed);
+    return GetMsgTextIn(nMsgID, g_stSysPara.Language.load(std::memory_order_relaxed));
+}
+
+const QString &GetMsgTextIn(int nMsgID, int nLanguage)
+{
     if (nMsgID < 0 || nMsgID >= MSG_ID_NUM || nLanguage < 0 || nLanguage >= MSG_LANGUAGE_NUM)
         return EmptyText();
     return MsgTable()[nMsgID * MSG_LANGUAGE_NUM + nLanguage];

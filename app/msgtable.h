@@ -15,6 +15,9 @@ constexpr int MSG_LANGUAGE_NUM = 2;
 // The text of a message in the current language; the empty text for an id or
 // language outside the table. The reference stays valid for the whole run.
 const QString &GetMsgText(int nMsgID);
+// The text of a message in the given language, whatever the current one is
+// (for texts stored by an earlier run in either language).
+const QString &GetMsgTextIn(int nMsgID, int nLanguage);
 
 // The display text of an enumeration item: its Name when set, else the text
 // of its nMsgID; the empty text for a null item.

@@ -20,6 +20,19 @@ QSize CChipPlaceholder::minimumSizeHint() const
     return QSize(30, 30);
 }
 
+void CChipPlaceholder::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
+{
+    for (const CHIP_DATA_BIND_S &stBind : qAsConst(m_lstBindDatas)) {
+        if (stBind.DeviceID == nDeviceID && stBind.DataID == nDataID) {
+            if (m_strValue != strValue) {
+                m_strValue = strValue;
+                update();
+            }
+            return;
+        }
+    }
+}
+
 void CChipPlaceholder::paintEvent(QPaintEvent *pEvent)
 {
     Q_UNUSED(pEvent)
@@ -42,6 +55,7 @@ void CChipPlaceholder::drawName(QPainter *pPainter)
     if (pInfo == nullptr)
         return;
     pPainter->setPen(QColor(0x50, 0x5A, 0x64));
+    const QString strName = GetMsgText(pInfo->nNameMsgID);
     pPainter->drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
-                       GetMsgText(pInfo->nNameMsgID));
+                       m_strValue.isEmpty() ? strName : strName + "\n" + m_strValue);
 }

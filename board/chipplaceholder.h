@@ -2,7 +2,8 @@
 
 // Stands in for a chip class that is not built yet: it keeps parameters and
 // bindings like any chip and shows the chip's palette name in a plain frame,
-// so a profile that uses the type still opens, edits and saves whole.
+// so a profile that uses the type still opens, edits and saves whole. It
+// shows the last value reported for its bound points under the name.
 
 #include "board/chipdata.h"
 
@@ -17,6 +18,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue) override;
+    QString GetShownValue() const { return m_strValue; }
 
 protected:
     void paintEvent(QPaintEvent *pEvent) override;
@@ -24,4 +27,6 @@ protected:
 private:
     void drawFrame(QPainter *pPainter);
     void drawName(QPainter *pPainter);
+
+    QString m_strValue;
 };

@@ -1,13 +1,86 @@
 #include "devcfg/dlgdevicedatamgr.h"
 
-#include "mainwin/pagetable.h"
+#include "app/syspara.h"
+#include "devcfg/dlgdevicedatahost.h"
+#include "devcfg/dlgdevicedatamb.h"
+#include "device/deviceagent.h"
+#include "model/configrecords.h"
 #include "model/devicestore.h"
 
-CDlgDeviceDataMgr::CDlgDeviceDataMgr(QWidget *pParent) : CStandInPage(MAIN_PAGE_DATA, pParent) {}
+#include <QDebug>
+#include <QVBoxLayout>
+
+CDlgDeviceDataMgr::CDlgDeviceDataMgr(QWidget *pParent) : QWidget(pParent)
+{
+    m_pLayout = new QVBoxLayout(this);
+    m_pLayout->setSpacing(0);
+    m_pLayout->setContentsMargins(0, 0, 0, 0);
+    ConnectDevRealData(this, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+}
+
+CDlgDeviceDataMgr::~CDlgDeviceDataMgr()
+{
+    m_objWidgets.clear();
+}
+
+CDlgDeviceDataBase *CDlgDeviceDataMgr::CreateTable(quint32 nTypeMask)
+{
+    CDlgDeviceDataBase *pTable = nullptr;
+    switch (nTypeMask & 0xFFFF) {
+    case DEV_TYPE_MB_MASTER:
+    case DEV_TYPE_MB_SLAVE:
+        pTable = new CDlgDeviceDataMB(this);
+        break;
+    case DEV_TYPE_HOST:
+        pTable = new CDlgDeviceDataHost(this);
+        break;
+    default:
+        return nullptr;
+    }
+    pTable->BuildUI();
+    pTable->UpdateUserRights();
+    m_objWidgets.append(pTable);
+    m_pLayout->addWidget(pTable);
+    return pTable;
+}
 
 void CDlgDeviceDataMgr::slCurrActvDeviceChanged(quint32 nDeviceID)
 {
-    SetNote(GetDeviceName(nDeviceID));
+    // An id without a device reads -1: every bit set, so the current table keeps it.
+    const quint32 nTypeMask = quint32(GetDeviceType(nDeviceID));
+    const bool bKeep = m_pCurrWidget != nullptr && (quint32(m_pCurrWidget->GetDeviceKindMask()) & nTypeMask) != 0;
+    if (!bKeep) {
+        m_pCurrWidget = nullptr;
+        for (CDlgDeviceDataBase *pTable : qAsConst(m_objWidgets)) {
+            if ((quint32(pTable->GetDeviceKindMask()) & nTypeMask) != 0) {
+                m_pCurrWidget = pTable;
+                break;
+            }
+        }
+        if (m_pCurrWidget == nullptr)
+            m_pCurrWidget = CreateTable(nTypeMask);
+        if (m_pCurrWidget == nullptr) {
+            qDebug() << "Failed To Creat DEV Data Widget:" << nTypeMask;
+            return;
+        }
+        for (CDlgDeviceDataBase *pTable : qAsConst(m_objWidgets))
+            pTable->setVisible(pTable == m_pCurrWidget);
+    }
+    m_pCurrWidget->SetCurrDevice(nDeviceID);
 }
 
-void CDlgDeviceDataMgr::slUserChanged() {}
+void CDlgDeviceDataMgr::slRefreshDeviceData(quint32 nDeviceID, QList<KV_REAL_DATA_S> objDatas)
+{
+    if (g_stSysPara.DataUpdateFlag == 0 || m_pCurrWidget == nullptr)
+        return;
+    for (const KV_REAL_DATA_S &stData : qAsConst(objDatas))
+        m_pCurrWidget->UpdateValueCell(nDeviceID, stData.nDataID, stData.nRowIndex, stData.strValue);
+}
+
+// Every table takes the new role's rights, the hidden ones too: a table
+// shown later must not keep the edit trigger of the previous user.
+void CDlgDeviceDataMgr::slUserChanged()
+{
+    for (CDlgDeviceDataBase *pTable : qAsConst(m_objWidgets))
+        pTable->UpdateUserRights();
+}

@@ -1,18 +1,38 @@
 #pragma once
 
-// Page 0 of the main window, the data-point tables, in a first form: it
-// names the device chosen in the tree. The tables come later.
+// Page 0 of the main window: the data-point table of the device chosen in
+// the device list. One table per device kind, made on first need and kept
+// for the life of the page; the one that fits the device shows, the others
+// hide. Live values go to the table on show while DataUpdateFlag is on.
 
-#include "mainwin/standinpage.h"
+#include "comm/runtimerecords.h"
 
-class CDlgDeviceDataMgr : public CStandInPage
+#include <QList>
+#include <QWidget>
+
+class CDlgDeviceDataBase;
+class QVBoxLayout;
+
+class CDlgDeviceDataMgr : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit CDlgDeviceDataMgr(QWidget *pParent = nullptr);
+    ~CDlgDeviceDataMgr() override;
+
+    CDlgDeviceDataBase *CurrentTable() const { return m_pCurrWidget; }
+    const QList<CDlgDeviceDataBase *> &Tables() const { return m_objWidgets; }
 
 public slots:
     void slCurrActvDeviceChanged(quint32 nDeviceID);
+    void slRefreshDeviceData(quint32 nDeviceID, QList<KV_REAL_DATA_S> objDatas);
     void slUserChanged();
+
+private:
+    CDlgDeviceDataBase *CreateTable(quint32 nTypeMask);
+
+    QList<CDlgDeviceDataBase *> m_objWidgets;
+    CDlgDeviceDataBase *m_pCurrWidget = nullptr;
+    QVBoxLayout *m_pLayout = nullptr;
 };

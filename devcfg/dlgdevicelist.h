@@ -1,12 +1,18 @@
 #pragma once
 
-// The channel and device tree at the left of the main window, in a first
-// form: channels with their devices from the project store, the chosen
-// device announced. The device dialogs, state icons and menus come later.
+// The channel and device tree at the left of the main window: every channel
+// that carries a device, and under it its devices with their link state. It
+// keeps one current device, announced on every change, and is where devices
+// are added, changed, deleted, ordered, started and stopped and channels
+// connected or closed. GUI thread only: commands to the device runtime are
+// queued, state reports come back queued.
 
 #include <QWidget>
 
-class QTreeWidget;
+class CTreeCommon;
+class QAction;
+class QMenu;
+class QToolBar;
 class QTreeWidgetItem;
 
 class CDlgDeviceList : public QWidget
@@ -14,26 +20,106 @@ class CDlgDeviceList : public QWidget
     Q_OBJECT
 
 public:
+    enum COLUMN_EN { COL_ICON = 0, COL_NAME, COL_TYPE, COL_DEVICE_ID, COL_UNIT, COL_KEY, COL_NUM };
+    enum DEVICE_ACTION_EN {
+        DEV_ACT_START_POLL = 0,
+        DEV_ACT_STOP_POLL,
+        DEV_ACT_RESTORE,
+        DEV_ACT_DISABLE,
+        DEV_ACT_MOVE_UP,
+        DEV_ACT_MOVE_DOWN,
+        DEV_ACT_DELETE,
+        DEV_ACT_SWITCH_CHANNEL,
+        DEV_ACT_EDIT,
+        DEV_ACT_NUM
+    };
+    enum CHANNEL_ACTION_EN {
+        CHN_ACT_CONNECT = 0,
+        CHN_ACT_CLOSE,
+        CHN_ACT_ADD_DEVICE,
+        CHN_ACT_MOVE_UP,
+        CHN_ACT_MOVE_DOWN,
+        CHN_ACT_EDIT,
+        CHN_ACT_NUM
+    };
+    static constexpr int TREE_FULL_WIDTH = 582;
+    static constexpr int TREE_SHORT_WIDTH = 332;
+
+    // Creates the members only; InitDeviceList builds and fills.
     explicit CDlgDeviceList(QWidget *pParent = nullptr);
 
-    // Fills the tree, expands every channel and emits siDevListUpdated.
     void InitDeviceList();
 
-    QSize sizeHint() const override;
+    // The devices selected in the tree whose type shares a bit with the
+    // mask, each once, in tree order.
+    QList<quint32> GetSelectedDeviceIDs(quint32 nTypeMask) const;
+    // Makes a device item current and announces it; none: the first device.
+    void SetCurrentDevice(QTreeWidgetItem *pItem);
+
+    quint32 GetCurrDeviceID() const { return m_nCurrDeviceID; }
+    QString GetCurrPortName() const { return m_strCurrPortName; }
+    CTreeCommon *Tree() const { return m_pTree; }
+    QToolBar *ToolBar() const { return m_pToolBar; }
+    QAction *DetailsAction() const { return m_pDetailsAct; }
+    QMenu *DeviceMenu() const { return m_pDeviceMenu; }
+    QMenu *ChannelMenu() const { return m_pChannelMenu; }
+    QAction *DeviceAction(DEVICE_ACTION_EN enAction) const { return m_arrDevActions[enAction]; }
+    QAction *ChannelAction(CHANNEL_ACTION_EN enAction) const { return m_arrChnActions[enAction]; }
+    // The device items of a device (one per channel it works on).
+    QList<QTreeWidgetItem *> FindDeviceItems(quint32 nDeviceID) const;
+    QTreeWidgetItem *FindChannelItem(const QString &strPortName) const;
+
+    // Prepares the menu for the item at pos; the menu that would open, or
+    // null when none opens. slShowContextMenu then opens it.
+    QMenu *PrepareContextMenu(const QPoint &pos);
 
 signals:
-    // The device chosen in the tree, 0 for none.
     void siCurrActvDeviceChanged(quint32 nDeviceID);
     void siDevListUpdated();
 
 public slots:
-    // Rebuilds the tree, keeping the current device when it still exists.
     void slRefreshDeviceList();
+    void slShowChnnlMgrDlg();
+    void slAddDevice();
+    void slAddDevByChnl();
+    void slRemoveDevice();
+    void slBngrCycleRead();
+    void slStopCycleRead();
+    void slShowDevicePara(bool bShow);
+    void slActvDevice(QTreeWidgetItem *pItem, int nColumn);
+    void slChangedDeviceInfo(QTreeWidgetItem *pItem, int nColumn);
+    void slDeviceStateChanged(quint32 nDeviceID, quint16 nState);
+    void slShowContextMenu(const QPoint &pos);
+    void slStartChannl();
+    void slStopChannl();
+    void slModifyChannl();
+    void slMenuChannlMoveUp();
+    void slMenuChannlMoveDown();
+    void slMenuDevEnableCtrl();
+    void slMenuDevDisableCtrl();
+    void slDevParaCtrl();
+    void slMenuChangeChannl();
+    void slMenuDevMoveUp();
+    void slMenuDevMoveDown();
+
+protected:
+    virtual void BuildUI();
 
 private:
-    void FillTree();
-    void slCurrentItemChanged(QTreeWidgetItem *pCurrent);
+    QTreeWidgetItem *NewChannelItem(const QString &strPortName);
+    QTreeWidgetItem *ActionItem() const;
+    void AddDevices(const QString &strPortName);
+    void EditDevice(quint32 nDeviceID);
+    void SendToSelected(quint32 nTypeMask, int nCmdType, int nEmptyMsgID);
+    void SetMinimumWidths();
 
-    QTreeWidget *m_pTree = nullptr;
+    CTreeCommon *m_pTree = nullptr;
+    QString m_strCurrPortName;
     quint32 m_nCurrDeviceID = 0;
+    QToolBar *m_pToolBar = nullptr;
+    QAction *m_pDetailsAct = nullptr;
+    QMenu *m_pDeviceMenu = nullptr;
+    QAction *m_arrDevActions[DEV_ACT_NUM] = {};
+    QMenu *m_pChannelMenu = nullptr;
+    QAction *m_arrChnActions[CHN_ACT_NUM] = {};
 };

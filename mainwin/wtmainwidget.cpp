@@ -246,6 +246,9 @@ void CWTMainWidget::ConnectPage(int nPageID)
     QWidget *pPage = m_arrPages[nPageID].pWidget;
     QWidget *pDeviceList = m_stDeviceList.pWidget;
     switch (nPageID) {
+    case MAIN_PAGE_BOARD:
+        ConnectPart(this, SIGNAL(siUserChanged()), pPage, SLOT(slUserChanged()));
+        break;
     case MAIN_PAGE_DATA:
         ConnectPart(pDeviceList, SIGNAL(siCurrActvDeviceChanged(quint32)), pPage,
                     SLOT(slCurrActvDeviceChanged(quint32)));

@@ -4,34 +4,79 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int MSG_ALARM = 725;
 constexpr int MSG_OK = 3;
+constexpr int FLASH_MS = 600;
+const char STYLE_YELLOW[] = "CDlgAlarmPopTip{border:2px solid yellow; background-color: yellow; border-radius: 10px;}";
+const char STYLE_RED[] = "CDlgAlarmPopTip{border:2px solid red; background-color: red; border-radius: 10px;}";
 
 } // namespace
 
-CDlgAlarmPopTip::CDlgAlarmPopTip(QWidget *pParent) : QDialog(pParent)
+CDlgAlarmPopTip::CDlgAlarmPopTip(QWidget *pParent)
+    : QWidget(pParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(GetMsgText(MSG_ALARM));
-    m_pText = new QLabel(this);
-    m_pText->setWordWrap(true);
-    m_pText->setStyleSheet("color: #C0392B; font-weight: bold;");
-    auto *pOk = new QPushButton(GetMsgText(MSG_OK), this);
-    pOk->setObjectName("greenButton");
-    connect(pOk, &QPushButton::clicked, this, [this] {
-        hide();
-        emit siConfirmed();
-    });
+    // The type selector of the style sheet needs the background painted.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QString::fromLatin1(STYLE_YELLOW));
+    setFixedWidth(800);
+
+    auto *pTitle = new QLabel(QStringLiteral("WARNING"), this);
+    pTitle->setFixedHeight(50);
+    pTitle->setAlignment(Qt::AlignCenter);
+    pTitle->setStyleSheet(QStringLiteral("background-color: black; font:bold 30px; color: yellow; padding: 5px;"));
+
+    m_pMessage = new QLabel(QStringLiteral("WARNING"), this);
+    m_pMessage->setFixedHeight(400);
+    m_pMessage->setAlignment(Qt::AlignCenter);
+    // A long alarm name wraps inside the band instead of widening the window.
+    m_pMessage->setWordWrap(true);
+    m_pMessage->setStyleSheet(
+        QStringLiteral("background-color: transparent; font:bold 28px; color: white; padding: 10px;"));
+
+    m_pOkBtn = new QPushButton(GetMsgText(MSG_OK), this);
+    m_pOkBtn->setFixedHeight(50);
+    m_pOkBtn->setObjectName(QStringLiteral("blackButton"));
+    connect(m_pOkBtn, &QPushButton::clicked, this, &CDlgAlarmPopTip::slHideMe);
+
     auto *pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(m_pText);
-    pLayout->addWidget(pOk, 0, Qt::AlignRight);
-    setMinimumSize(320, 140);
+    pLayout->setSpacing(0);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(pTitle);
+    pLayout->addWidget(m_pMessage);
+    pLayout->addWidget(m_pOkBtn);
+
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(FLASH_MS);
+    connect(m_pTimer, &QTimer::timeout, this, &CDlgAlarmPopTip::slTimer, Qt::DirectConnection);
+    m_pTimer->start();
 }
+
+CDlgAlarmPopTip::~CDlgAlarmPopTip() = default;
 
 void CDlgAlarmPopTip::SetTipText(const QString &strText)
 {
-    m_pText->setText(strText);
+    m_pMessage->setText(strText);
+}
+
+QString CDlgAlarmPopTip::TipText() const
+{
+    return m_pMessage->text();
+}
+
+void CDlgAlarmPopTip::slHideMe()
+{
+    hide();
+    emit siConfirmed();
+}
+
+void CDlgAlarmPopTip::slTimer()
+{
+    if (!isVisible())
+        return;
+    setStyleSheet(QString::fromLatin1(m_bFlash ? STYLE_RED : STYLE_YELLOW));
+    m_bFlash = !m_bFlash;
 }

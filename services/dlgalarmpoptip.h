@@ -1,24 +1,42 @@
 #pragma once
 
-// The major-alarm pop-up in a first form: the alarm text and an OK button
-// that confirms it. The flashing look comes with the alarm services.
+// The frameless, always-on-top window that announces a new major alarm: a
+// black title band, the alarm text on a frame flashing between yellow and
+// red every 600 ms, and OK, which hides it and reports siConfirmed so the
+// main window deletes it and builds a new one for the next alarm. OK
+// confirms nothing in the alarm table.
 
-#include <QDialog>
+#include <QWidget>
 
 class QLabel;
+class QPushButton;
+class QTimer;
 
-class CDlgAlarmPopTip : public QDialog
+class CDlgAlarmPopTip : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit CDlgAlarmPopTip(QWidget *pParent = nullptr);
+    ~CDlgAlarmPopTip() override;
 
+    // The alarm text, replacing the one shown.
     void SetTipText(const QString &strText);
+    QString TipText() const;
+    QPushButton *OkButton() const { return m_pOkBtn; }
+    QTimer *FlashTimer() const { return m_pTimer; }
+    bool IsFlashRed() const { return m_bFlash; }
 
 signals:
     void siConfirmed();
 
+public slots:
+    void slHideMe();
+    void slTimer();
+
 private:
-    QLabel *m_pText = nullptr;
+    QLabel *m_pMessage = nullptr;
+    bool m_bFlash = false;
+    QPushButton *m_pOkBtn = nullptr;
+    QTimer *m_pTimer = nullptr;
 };

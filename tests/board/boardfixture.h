@@ -8,6 +8,7 @@
 #include "model/pagestore.h"
 #include "model/projectstore.h"
 
+#include <QRect>
 #include <QStringList>
 
 inline quint32 AddTestPage(const QString &strName, int nWidth = 1920, int nHeight = 1080)

@@ -611,7 +611,8 @@ private slots:
         if (objFixture.arrPages[3])
             QCOMPARE(objFixture.arrPages[3]->nDevListChanged, 1);
         QCOMPARE(objFixture.arrPages[4]->nUserChanged, 1);
-        QCOMPARE(objFixture.arrPages[1]->nUserChanged, 0);
+        // The dashboard hears it too, to leave edit mode for a normal user.
+        QCOMPARE(objFixture.arrPages[1]->nUserChanged, 1);
     }
 
     // The hint is set or cleared whatever the widget is, and a widget keeps

@@ -29,6 +29,18 @@ QPoint TabCentre(int nIndex)
     return QPoint(10 + 140 * nIndex + 70, 35);
 }
 
+// Whether any pixel in the rectangle is dark enough to be text.
+bool HasDarkPixel(const QImage &objImage, const QRect &objRect)
+{
+    for (int y = objRect.top(); y <= objRect.bottom() && y < objImage.height(); ++y) {
+        for (int x = objRect.left(); x <= objRect.right() && x < objImage.width(); ++x) {
+            if (objImage.pixelColor(x, y).lightness() < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TstMainWinProgram : public QObject
@@ -84,10 +96,11 @@ private slots:
         QCOMPARE(QString(objDisplay.run("xdotool", {"getwindowname", objWindowID})),
                  QString(WINDOW_TITLE));
 
-        // On the data page the device tree fills the left; on the dashboard
-        // the page's own background is there.
+        // On the data page the device tree fills the left, its channel and
+        // device names at the top; the demo's dashboard page there is empty.
         const QString strShot = objDir.filePath("shot.png");
         const QPoint objTreeSpot(60, 300);
+        const QRect objTreeNames(0, 75, 200, 70);
         const auto grab = [&]() {
             QFile::remove(strShot);
             objDisplay.run("import", {"-window", QString(objWindowID), strShot});
@@ -98,6 +111,7 @@ private slots:
         QVERIFY(!objDataPage.isNull());
         QVERIFY(objDataPage.width() > 800);
         QCOMPARE(objDataPage.pixelColor(objTreeSpot), QColor(Qt::white));
+        QVERIFY(HasDarkPixel(objDataPage, objTreeNames));
 
         const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainwin";
         QVERIFY(QDir().mkpath(strDir));
@@ -114,8 +128,8 @@ private slots:
         do {
             QTest::qWait(200);
             objBoard = grab();
-        } while (!objDeadline.hasExpired() && objBoard.pixelColor(objTreeSpot) == QColor(Qt::white));
-        QVERIFY(objBoard.pixelColor(objTreeSpot) != QColor(Qt::white));
+        } while (!objDeadline.hasExpired() && HasDarkPixel(objBoard, objTreeNames));
+        QVERIFY(!HasDarkPixel(objBoard, objTreeNames));
         objBoard.save(QString("%1/window-dashboard-%2.png").arg(strDir, language == 0 ? "zh" : "en"));
 
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);

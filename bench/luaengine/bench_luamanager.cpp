@@ -1,0 +1,92 @@
+// The Lua engine's call rate: MainProc calls per second for a small script
+// and a 200-line one, with the time guard's count hook on (as always) and,
+// for its cost, the same loop in the stock interpreter; the load of a
+// 100 KB script. Prints figures only.
+
+#include "flow/luamanager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+QString SmallScript()
+{
+    return QStringLiteral("function MainProc(x1,x2,x3,x4,x5,x6,x7,x8)\n"
+                          "  return x1+x2, x3*x4, x5-x6, x7/2, x8, 0, 1, 2\nend\n");
+}
+
+QString LongScript(int nLines)
+{
+    QString strBody;
+    for (int i = 0; i < nLines; ++i)
+        strBody += QStringLiteral("  v = v + math.sin(x%1) * %2\n").arg(i % 8 + 1).arg(i);
+    return QStringLiteral("function MainProc(x1,x2,x3,x4,x5,x6,x7,x8)\n  local v = 0\n") + strBody
+        + QStringLiteral("  return v,0,0,0,0,0,0,0\nend\n");
+}
+
+double CallsPerSecond(CLuaManager &objLua, int nCalls)
+{
+    QVector<double> vecArgs{1, 2, 3, 4, 5, 6, 7, 8};
+    QVector<double> vecResults;
+    vecResults.reserve(8);
+    QString strErr;
+    QElapsedTimer objTimer;
+    objTimer.start();
+    for (int i = 0; i < nCalls; ++i) {
+        vecArgs[0] = i;
+        if (!objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr)) {
+            std::printf("call failed: %s\n", qPrintable(strErr));
+            return 0;
+        }
+    }
+    return nCalls * 1e9 / double(objTimer.nsecsElapsed());
+}
+
+// The stock interpreter running the same script the same number of times.
+double PeerCallsPerSecond(const QString &strScript, int nCalls)
+{
+    QProcess objLua;
+    objLua.start(QStringLiteral("lua5.4"), {QStringLiteral("-e"), strScript + QStringLiteral(
+        "local t = os.clock() for i = 1, %1 do MainProc(i,2,3,4,5,6,7,8) end print(%1 / (os.clock() - t))").arg(nCalls)});
+    if (!objLua.waitForFinished(120000) || objLua.exitCode() != 0)
+        return 0;
+    return objLua.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication objApp(argc, argv);
+    QString strErr;
+    struct { const char *szName; QString strScript; int nCalls; } arrCases[] = {
+        {"small script", SmallScript(), 500000},
+        {"200-line script", LongScript(200), 20000},
+    };
+    for (const auto &stCase : arrCases) {
+        CLuaManager objLua;
+        if (!objLua.loadScript(stCase.strScript, strErr)) {
+            std::printf("load failed: %s\n", qPrintable(strErr));
+            return 1;
+        }
+        const double fOurs = CallsPerSecond(objLua, stCase.nCalls);
+        const double fPeer = PeerCallsPerSecond(stCase.strScript, stCase.nCalls);
+        std::printf("%-16s MainProc calls: %10.0f /s", stCase.szName, fOurs);
+        if (fPeer > 0)
+            std::printf("   lua5.4 loop in Lua: %10.0f /s (ours / peer %.2f)", fPeer, fOurs / fPeer);
+        std::printf("\n");
+    }
+
+    const QString strBig = LongScript(2500);
+    CLuaManager objLua;
+    QElapsedTimer objTimer;
+    objTimer.start();
+    const bool bLoaded = objLua.loadScript(strBig, strErr);
+    std::printf("load of a %lld KB script: %.2f ms (%s)\n", static_cast<long long>(strBig.toUtf8().size() / 1024),
+                double(objTimer.nsecsElapsed()) / 1e6, bLoaded ? "ok" : qPrintable(strErr));
+    return 0;
+}

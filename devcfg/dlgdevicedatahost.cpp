@@ -1,0 +1,319 @@
+#include "devcfg/dlgdevicedatahost.h"
+
+#include "app/msgbox.h"
+#include "app/msgtable.h"
+#include "app/prompt.h"
+#include "app/syspara.h"
+#include "devcfg/dlgoneedit.h"
+#include "devcfg/kvgroupbar.h"
+#include "device/deviceagent.h"
+#include "model/datastore.h"
+#include "model/devicestore.h"
+#include "widgets/kvtablewidget.h"
+#include "widgets/searchbox.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QToolBar>
+
+namespace {
+
+// In the order of the design's table; InitColumns places each by its key.
+const TBL_COLUMN_CFG_S HostColumns[CDlgDeviceDataHost::COL_NUM] = {
+    {CDlgDeviceDataHost::COL_VALUE, 100, false, false, 114}, {CDlgDeviceDataHost::COL_CMD, 100, false, false, 118},
+    {CDlgDeviceDataHost::COL_WRITE, 50, false, false, 119},  {CDlgDeviceDataHost::COL_ID, 50, false, false, 115},
+    {CDlgDeviceDataHost::COL_NAME, 200, false, false, 116},  {CDlgDeviceDataHost::COL_UNIT, 80, false, false, 5},
+};
+
+constexpr int GROUP_BAR_EXTRA_WIDTH = 20;
+const QColor EDIT_CELL_COLOR(224, 255, 255);
+const QColor WRITE_CELL_COLOR(0, 255, 255);
+const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+} // namespace
+
+CDlgDeviceDataHost::CDlgDeviceDataHost(QWidget *pParent) : CDlgDeviceDataBase(DEV_TYPE_HOST, pParent)
+{
+    m_nColumnCount = COL_NUM;
+}
+
+CDlgDeviceDataHost::~CDlgDeviceDataHost() = default;
+
+void CDlgDeviceDataHost::BuildUI()
+{
+    CDlgDeviceDataBase::BuildUI();
+    m_pTable->InitColumns(HostColumns, COL_NUM);
+    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->model()->setHeaderData(COL_CMD, Qt::Horizontal, GetMsgText(990), Qt::ToolTipRole);
+    m_pSearchBox->SetSearchTable(m_pTable, COL_NAME);
+    m_pGroupBar->setMaximumWidth(m_pTable->maximumWidth() + GROUP_BAR_EXTRA_WIDTH);
+
+    m_pToolBar->addSeparator();
+    m_pAddDataAct = m_pToolBar->addAction(QIcon(":/img/add"), GetMsgText(422));
+    connect(m_pAddDataAct, &QAction::triggered, this, &CDlgDeviceDataBase::slShowDlgNewDataCfg);
+    m_pDeleteDataAct = m_pToolBar->addAction(QIcon(":/img/clear"), GetMsgText(423));
+    connect(m_pDeleteDataAct, &QAction::triggered, this, &CDlgDeviceDataBase::slDelDataCfg);
+    m_pToolBar->addSeparator();
+    connect(m_pToolBar->addAction(QIcon(":/img/realcurv_1"), GetMsgText(104)), &QAction::triggered, this,
+            &CDlgDeviceDataBase::slShowDataCurve);
+}
+
+void CDlgDeviceDataHost::SetCurrDevice(quint32 nDeviceID)
+{
+    m_nDeviceID = nDeviceID;
+    m_pTable->clearContents();
+    m_pTable->setRowCount(0);
+    if (nDeviceID == 0) {
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(nDeviceID, stDevice)) {
+        qDebug() << "Invalid Device ID:" << nDeviceID;
+        return;
+    }
+    LoadDataCfgs(true);
+    ProcCtrlCMD(nDeviceID, CTRL_CMD_REPORT_VALUES);
+}
+
+void CDlgDeviceDataHost::UpdateUserRights()
+{
+    m_pTable->setEditTriggers(GetUserType() == USER_TYPE_ADMIN ? QAbstractItemView::DoubleClicked
+                                                               : QAbstractItemView::NoEditTriggers);
+}
+
+bool CDlgDeviceDataHost::IsTextColumn(int nColumn)
+{
+    return nColumn == COL_NAME || nColumn == COL_CMD || nColumn == COL_UNIT;
+}
+
+QString CDlgDeviceDataHost::GetColumnTitle(int nColumn)
+{
+    for (const TBL_COLUMN_CFG_S &stColumn : HostColumns) {
+        if (stColumn.nColumn == nColumn)
+            return GetMsgText(stColumn.nTitleMsgID);
+    }
+    return QString();
+}
+
+void CDlgDeviceDataHost::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow, bool bIsNew)
+{
+    auto cell = [this, nRow](int nColumn) { return m_pTable->item(nRow, nColumn); };
+    if (cell(COL_ID) == nullptr)
+        return;
+    if (bIsNew) {
+        cell(COL_ID)->setFlags(SEL_ENABLED | Qt::ItemIsDragEnabled);
+        cell(COL_VALUE)->setFlags(SEL_ENABLED);
+        cell(COL_WRITE)->setFlags(Qt::ItemIsEnabled);
+        cell(COL_NAME)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    cell(COL_ID)->setData(Qt::DisplayRole, uint(stData.ID));
+    SetCellBackColor(nRow, COL_NAME, stData.Color.isEmpty() ? QColor() : QColor(stData.Color));
+    cell(COL_NAME)->setText(stData.Name);
+
+    QTableWidgetItem *pValue = cell(COL_VALUE);
+    pValue->setText("--");
+    pValue->setForeground(QColor("#000000"));
+    pValue->setBackground(EDIT_CELL_COLOR);
+
+    QTableWidgetItem *pCmd = cell(COL_CMD);
+    pCmd->setText(stData.CmdValue);
+    pCmd->setBackground(EDIT_CELL_COLOR);
+    pCmd->setFlags(stData.ShowType == SHOW_TYPE_ENUM ? SEL_ENABLED : SEL_ENABLED | Qt::ItemIsEditable);
+
+    QTableWidgetItem *pWrite = cell(COL_WRITE);
+    pWrite->setText(GetMsgText(119));
+    pWrite->setBackground(WRITE_CELL_COLOR);
+
+    cell(COL_UNIT)->setText(stData.Unit);
+}
+
+void CDlgDeviceDataHost::ApplyCellEdit(int nRow, int nColumn)
+{
+    DEVICE_DATA_PARA_S stData;
+    if (!GetRowDataCfg(nRow, stData))
+        return;
+    const QTableWidgetItem *pItem = m_pTable->item(nRow, nColumn);
+    const QString strText = pItem != nullptr ? pItem->text() : QString();
+    switch (nColumn) {
+    case COL_NAME: {
+        const QVariant objBack = pItem != nullptr ? pItem->data(Qt::BackgroundRole) : QVariant();
+        const QColor objColor = objBack.isValid() ? objBack.value<QBrush>().color() : QColor();
+        stData.Color = objColor.isValid() ? objColor.name() : QString();
+        stData.Name = strText;
+        NormalizeDataName(stData);
+        break;
+    }
+    case COL_CMD:
+        stData.CmdValue = strText;
+        break;
+    case COL_UNIT:
+        stData.Unit = strText;
+        break;
+    default:
+        break;
+    }
+    SaveDataCfgRow(stData, nRow);
+    // The redraw showed "--": the device sends its stored values again.
+    ProcCtrlCMD(m_nDeviceID, CTRL_CMD_REPORT_VALUES);
+}
+
+bool CDlgDeviceDataHost::UpdateContextActions(int nColumn)
+{
+    for (int i = 0; i < ACT_NUM; ++i)
+        ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
+    const bool bSeveral = IsMultiRowSelected();
+    auto show = [this](std::initializer_list<CONTEXT_ACTION_EN> objActions) {
+        for (CONTEXT_ACTION_EN enAction : objActions)
+            ContextAction(enAction)->setVisible(true);
+    };
+    switch (nColumn) {
+    case COL_ID:
+        show({ACT_DELETE, ACT_EDIT_GROUP, ACT_COPY});
+        if (!bSeveral) {
+            show({ACT_ADD_BEFORE, ACT_ADD_AFTER});
+            ContextAction(ACT_INSERT_COPIED)->setVisible(CanInsertCopiedCfgs());
+        }
+        return true;
+    case COL_NAME:
+        show({ACT_NAME_COLOR});
+        return true;
+    case COL_CMD:
+        show({ACT_WRITE});
+        if (bSeveral)
+            show({ACT_BATCH});
+        return true;
+    case COL_VALUE:
+    case COL_UNIT:
+        if (!bSeveral)
+            return false;
+        show({ACT_BATCH});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDlgDeviceDataHost::BatchModifyColumn(int nColumn, const QList<int> &objRows)
+{
+    switch (nColumn) {
+    case COL_CMD:
+    case COL_UNIT:
+        BatchModifyByText(nColumn, objRows);
+        break;
+    case COL_ID:
+    case COL_NAME:
+    case COL_VALUE:
+    case COL_WRITE:
+        ShowToast(GetMsgText(987));
+        break;
+    default:
+        qDebug() << "Error: Invalid Column:" << nColumn;
+        break;
+    }
+}
+
+void CDlgDeviceDataHost::AddNewDataCfgs(int nSrcRow, int nNewRow, const QString &strGroup)
+{
+    DEVICE_DATA_PARA_S stData;
+    InitNewDataCfg(m_nDeviceID, stData, nSrcRow);
+    stData.ShowType = SHOW_TYPE_STRING;
+    stData.Size = 0;
+    // The reference row may already be in the group: a point lists a group once.
+    if (!strGroup.isEmpty() && !stData.GROUPS.contains(strGroup))
+        stData.GROUPS.append(strGroup);
+    const int nRows = m_pTable->rowCount();
+    if (nNewRow >= 0 && nNewRow < nRows) {
+        InsertDeviceDataCfg(m_nDeviceID, stData, nNewRow);
+        m_pTable->insertRow(nNewRow);
+        CreateDataCfgRow(stData, nNewRow);
+        return;
+    }
+    CDlgOneEdit objDlg(GetMsgText(511), 1, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nCount = objDlg.GetValue().toInt();
+    if (nCount < 1 || nCount > MAX_NEW_DATA_COUNT) {
+        ShowToast(GetMsgText(513));
+        return;
+    }
+    const int nInsertAt = nSrcRow < 0 ? nRows : std::min(nSrcRow + 1, nRows);
+    QList<DEVICE_DATA_PARA_S> lstNew;
+    lstNew.reserve(nCount);
+    for (int i = 0; i < nCount; ++i)
+        lstNew.append(stData);
+    InsertDeviceDataCfgs(m_nDeviceID, lstNew, nInsertAt);
+    LoadDataCfgs(false);
+    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt + nCount - 1, COL_NAME))
+        m_pTable->scrollToItem(pName, QAbstractItemView::PositionAtTop);
+}
+
+void CDlgDeviceDataHost::EditCell(int nRow, int nColumn)
+{
+    if (GetUserType() != USER_TYPE_ADMIN) {
+        ShowToast(GetMsgText(468));
+        return;
+    }
+    if (nColumn != COL_WRITE)
+        return;
+    if (QTableWidgetItem *pCmd = m_pTable->item(nRow, COL_CMD)) {
+        pCmd->setSelected(true);
+        WriteSelectedData();
+    }
+}
+
+void CDlgDeviceDataHost::WriteSelectedData()
+{
+    DTL_DATA_VALUE objWrites;
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        const QTableWidgetItem *pCmd = m_pTable->item(nRow, COL_CMD);
+        if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
+            continue;
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData))
+            continue;
+        const QString strCmd = pCmd->text();
+        if (strCmd.isEmpty() || strCmd == "--")
+            continue;
+        objWrites.append({stData.ID, strCmd});
+    }
+    if (objWrites.isEmpty()) {
+        ShowToast(GetMsgText(442));
+        return;
+    }
+    const QString strAnswer = WriteMultiData(m_nDeviceID, objWrites);
+    if (strAnswer != "OK")
+        ShowToast(strAnswer);
+}
+
+void CDlgDeviceDataHost::DragCells(const QList<int> &objSrcRows, int nSrcColumn, int nNewRow, int nNewColumn)
+{
+    Q_UNUSED(nNewColumn);
+    if (nSrcColumn == COL_ID)
+        MoveDataCfgRows(objSrcRows, nNewRow);
+}
+
+void CDlgDeviceDataHost::HeaderOperation(int nColumn)
+{
+    if (nColumn != COL_ID && nColumn != COL_CMD)
+        return;
+    if (!CheckEditRight())
+        return;
+    if (nColumn == COL_ID) {
+        if (AskYesNo(GetMsgText(440)))
+            ReorderDataIDs();
+        return;
+    }
+    if (!AskYesNo(GetMsgText(438)))
+        return;
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        QTableWidgetItem *pCmd = m_pTable->item(nRow, COL_CMD);
+        const QTableWidgetItem *pValue = m_pTable->item(nRow, COL_VALUE);
+        if (pCmd == nullptr || pValue == nullptr || pCmd->flags() == Qt::NoItemFlags)
+            continue;
+        pCmd->setText(pValue->text());
+        ApplyCellEdit(nRow, COL_CMD);
+    }
+}

@@ -1,0 +1,833 @@
+#include "devcfg/dlgdevicedatamb.h"
+
+#include "app/enumlabel.h"
+#include "app/msgbox.h"
+#include "app/msgtable.h"
+#include "app/prompt.h"
+#include "app/syspara.h"
+#include "devcfg/datapointrules.h"
+#include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgoneedit.h"
+#include "devcfg/kvgroupbar.h"
+#include "device/deviceagent.h"
+#include "model/datastore.h"
+#include "model/devicestore.h"
+#include "widgets/addrsearchbox.h"
+#include "widgets/kvtablewidget.h"
+#include "widgets/searchbox.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Key, width, check column, single check, title message; in key order.
+const TBL_COLUMN_CFG_S MbColumns[MB_COL_NUM] = {
+    {MB_COL_ID, 50, false, false, 115},          {MB_COL_NAME, 200, false, false, 116},
+    {MB_COL_VALUE, 100, false, false, 114},      {MB_COL_CMD, 100, false, false, 118},
+    {MB_COL_WRITE, 50, false, false, 119},       {MB_COL_STRATEGY, 100, false, false, 657},
+    {MB_COL_UNIT, 80, false, false, 5},          {MB_COL_RANGE, 80, false, false, 117},
+    {MB_COL_BLOCK, 130, false, false, 120},      {MB_COL_ADDR, 70, false, false, 121},
+    {MB_COL_QUANTITY, 70, false, false, 123},    {MB_COL_BIT_OFFSET, 70, false, false, 124},
+    {MB_COL_BIT_COUNT, 70, false, false, 125},   {MB_COL_GAIN, 70, false, false, 126},
+    {MB_COL_OFFSET, 70, false, false, 127},      {MB_COL_DECIMALS, 80, false, false, 133},
+    {MB_COL_TRANS_TYPE, 100, false, false, 131}, {MB_COL_UI_TYPE, 100, false, false, 132},
+    {MB_COL_BYTE_ORDER, 90, false, false, 134},  {MB_COL_WORD_ORDER, 90, false, false, 135},
+    {MB_COL_POLLING, 120, true, false, 128},     {MB_COL_INTERVAL, 100, false, false, 136},
+    {MB_COL_TIMEOUT, 100, false, false, 137},    {MB_COL_RETRIES, 80, false, false, 138},
+};
+
+// Columns from here on show only while More Columns is checked.
+constexpr int FIRST_MORE_COLUMN = MB_COL_GAIN;
+constexpr int GROUP_BAR_EXTRA_WIDTH = 20;
+const QColor EDIT_CELL_COLOR(224, 255, 255);
+const QColor WRITE_CELL_COLOR(0, 255, 255);
+
+constexpr int ENUM_KEY_SHOW_TYPE = 0;
+constexpr int ENUM_KEY_BLOCK = 1;
+constexpr int ENUM_KEY_TRANS_TYPE = 2;
+constexpr int ENUM_KEY_STRATEGY = 3;
+constexpr int ENUM_KEY_BYTE_ORDER = 4;
+constexpr int ENUM_KEY_WORD_ORDER = 5;
+
+// The option pickers: the column, its enumeration table, the dialog title
+// and the record field it sets.
+struct PICKER_S
+{
+    int nColumn;
+    int nEnumKey;
+    int nTitleMsgID;
+    quint16 DEVICE_DATA_PARA_S::*pField;
+};
+
+const PICKER_S Pickers[] = {
+    {MB_COL_BLOCK, ENUM_KEY_BLOCK, 462, &DEVICE_DATA_PARA_S::BLOCK},
+    {MB_COL_TRANS_TYPE, ENUM_KEY_TRANS_TYPE, 463, &DEVICE_DATA_PARA_S::PrtcTYPE},
+    {MB_COL_UI_TYPE, ENUM_KEY_SHOW_TYPE, 464, &DEVICE_DATA_PARA_S::ShowType},
+    {MB_COL_BYTE_ORDER, ENUM_KEY_BYTE_ORDER, 465, &DEVICE_DATA_PARA_S::ByteOder},
+    {MB_COL_WORD_ORDER, ENUM_KEY_WORD_ORDER, 466, &DEVICE_DATA_PARA_S::WordOder},
+};
+
+const PICKER_S *FindPicker(int nColumn)
+{
+    for (const PICKER_S &stPicker : Pickers) {
+        if (stPicker.nColumn == nColumn)
+            return &stPicker;
+    }
+    return nullptr;
+}
+
+const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+void SetFlags(QTableWidgetItem *pItem, Qt::ItemFlags enFlags)
+{
+    if (pItem != nullptr && pItem->flags() != enFlags)
+        pItem->setFlags(enFlags);
+}
+
+} // namespace
+
+CDlgDeviceDataMB::CDlgDeviceDataMB(QWidget *pParent) : CDlgDeviceDataBase(DEV_TYPE_MB_MASTER | DEV_TYPE_MB_SLAVE, pParent)
+{
+    m_nColumnCount = MB_COL_NUM;
+}
+
+CDlgDeviceDataMB::~CDlgDeviceDataMB() = default;
+
+void CDlgDeviceDataMB::BuildUI()
+{
+    CDlgDeviceDataBase::BuildUI();
+
+    qint32 nBlocks = 0;
+    const DATA_ENUM_ITEM_S *pBlocks = GetEnumTable(ENUM_KEY_BLOCK, nBlocks);
+    for (qint32 i = 0; i < nBlocks; ++i)
+        m_objBlockFilter.append({QString::number(pBlocks[i].Value), GetEnumName(ENUM_KEY_BLOCK, pBlocks[i].Value), true});
+
+    auto addAction = [this](const char *pIcon, int nMsgID, auto pSlot) {
+        QAction *pAction = m_pToolBar->addAction(QIcon(pIcon), GetMsgText(nMsgID));
+        connect(pAction, &QAction::triggered, this, pSlot);
+        return pAction;
+    };
+    m_pToolBar->addSeparator();
+    m_objAdminActions << addAction(":/img/add", 422, &CDlgDeviceDataBase::slShowDlgNewDataCfg);
+    m_objAdminActions << addAction(":/img/clear", 423, &CDlgDeviceDataBase::slDelDataCfg);
+    m_pToolBar->addSeparator();
+    addAction(":/img/realcurv_1", 104, &CDlgDeviceDataBase::slShowDataCurve);
+    addAction(":/img/parseframe", 426, &CDlgDeviceDataMB::slShowDlgParseFrame);
+    m_pToolBar->addSeparator();
+    m_objAdminActions << addAction(":/img/copy2", 428, &CDlgDeviceDataMB::slShowDlgCopyCfg);
+    auto *pTemplateMenu = new QMenu(this);
+    connect(pTemplateMenu->addAction(QIcon(":/img/fileimport"), GetMsgText(429)), &QAction::triggered, this,
+            &CDlgDeviceDataMB::slShowDlgImportCfg);
+    connect(pTemplateMenu->addAction(QIcon(":/img/fileimsaveas"), GetMsgText(430)), &QAction::triggered, this,
+            &CDlgDeviceDataMB::slShowDlgExportCfg);
+    connect(pTemplateMenu->addAction(QIcon(":/img/cdownld"), GetMsgText(431)), &QAction::triggered, this,
+            &CDlgDeviceDataMB::slShowDlgCldImportCfg);
+    connect(pTemplateMenu->addAction(QIcon(":/img/cupload"), GetMsgText(432)), &QAction::triggered, this,
+            &CDlgDeviceDataMB::slShowDlgCldExportCfg);
+    QAction *pTemplateAct = m_pToolBar->addAction(QIcon(":/img/tmplmgr"), GetMsgText(1018));
+    pTemplateAct->setMenu(pTemplateMenu);
+    if (auto *pButton = qobject_cast<QToolButton *>(m_pToolBar->widgetForAction(pTemplateAct)))
+        pButton->setPopupMode(QToolButton::InstantPopup);
+    m_objAdminActions << pTemplateAct;
+    m_pToolBar->addSeparator();
+    m_pFilterBlocksAct = addAction(":/img/filterdata", 433, &CDlgDeviceDataMB::slShowDlgHideDataBlock);
+    m_pFilterBlocksAct->setCheckable(true);
+    m_pFilterColumnsAct = addAction(":/img/filt_colum", 435, &CDlgDeviceDataMB::slShowDlgColumSelect);
+    m_pFilterColumnsAct->setCheckable(true);
+    m_pFilterColumnsAct->setChecked(!GetHideColumnList().isEmpty());
+    m_pToolBar->addSeparator();
+    addAction(":/img/syspara", 436, &CDlgDeviceDataMB::slShowDlgAdvancedPara);
+    m_pToolBar->addSeparator();
+    m_pAddrSearchBox = new CAddrSearchBox(this);
+    m_pToolBar->addWidget(m_pAddrSearchBox);
+    m_pToolBar->addSeparator();
+    m_pMoreColumnsAct = addAction(":/img/right", 437, &CDlgDeviceDataMB::slShowAllCfgColumn);
+    m_pMoreColumnsAct->setCheckable(true);
+
+    m_pTable->InitColumns(MbColumns, MB_COL_NUM);
+    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pGroupBar->setMaximumWidth(m_pTable->maximumWidth() + GROUP_BAR_EXTRA_WIDTH);
+
+    QAbstractItemModel *pModel = m_pTable->model();
+    pModel->setHeaderData(MB_COL_CMD, Qt::Horizontal, GetMsgText(990), Qt::ToolTipRole);
+    pModel->setHeaderData(MB_COL_WRITE, Qt::Horizontal, GetMsgText(995), Qt::ToolTipRole);
+    pModel->setHeaderData(MB_COL_BLOCK, Qt::Horizontal, GetMsgText(991), Qt::ToolTipRole);
+    pModel->setHeaderData(MB_COL_ADDR, Qt::Horizontal, GetMsgText(992), Qt::ToolTipRole);
+
+    m_pSearchBox->SetSearchTable(m_pTable, MB_COL_NAME);
+    m_pAddrSearchBox->SetSearchTable(m_pTable, MB_COL_ADDR);
+}
+
+void CDlgDeviceDataMB::SetCurrDevice(quint32 nDeviceID)
+{
+    m_pTable->clearContents();
+    m_pTable->setRowCount(0);
+    m_nDeviceID = nDeviceID;
+    if (nDeviceID == 0) {
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(nDeviceID, stDevice)) {
+        qDebug() << "Invalid Device ID:" << nDeviceID;
+        m_nDeviceID = 0;
+        return;
+    }
+    m_nDeviceType = int(stDevice.DeviceType);
+    m_nAddrUIMode = stDevice.AddrUIMode;
+    slShowAllCfgColumn();
+    LoadDataCfgs(true);
+    ProcCtrlCMD(nDeviceID, CTRL_CMD_REPORT_VALUES);
+    m_pTable->model()->setHeaderData(MB_COL_VALUE, Qt::Horizontal,
+                                     GetMsgText(m_nDeviceType == DEV_TYPE_MB_MASTER ? 993 : 994), Qt::ToolTipRole);
+}
+
+bool CDlgDeviceDataMB::IsAlwaysHidden(int nColumn) const
+{
+    if (m_nDeviceType == DEV_TYPE_MB_SLAVE)
+        return nColumn == MB_COL_CMD || nColumn == MB_COL_WRITE || nColumn == MB_COL_POLLING
+               || nColumn == MB_COL_TIMEOUT || nColumn == MB_COL_RETRIES;
+    return nColumn == MB_COL_STRATEGY;
+}
+
+void CDlgDeviceDataMB::slShowAllCfgColumn()
+{
+    const bool bMore = m_pMoreColumnsAct->isChecked();
+    m_pMoreColumnsAct->setIcon(QIcon(bMore ? ":/img/left" : ":/img/right"));
+    const QList<int> objHidden = GetHideColumnList();
+    for (int nColumn = 0; nColumn < MB_COL_NUM; ++nColumn) {
+        const bool bHide = IsAlwaysHidden(nColumn) || objHidden.contains(nColumn)
+                           || (nColumn >= FIRST_MORE_COLUMN && !bMore);
+        m_pTable->setColumnHidden(nColumn, bHide);
+    }
+}
+
+void CDlgDeviceDataMB::slShowDlgColumSelect()
+{
+    m_pFilterColumnsAct->setChecked(!GetHideColumnList().isEmpty());
+    const QList<int> objHidden = GetHideColumnList();
+    QList<SEL_ITEM_S> objItems;
+    for (int nColumn = 0; nColumn < MB_COL_NUM; ++nColumn) {
+        if (!IsAlwaysHidden(nColumn))
+            objItems.append({QString::number(nColumn + 1), GetColumnTitle(nColumn), !objHidden.contains(nColumn)});
+    }
+    CDlgItemSel objDlg(GetMsgText(435), objItems, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    objDlg.GetItems(objItems);
+    // The list is checked first: a mismatched title leaves everything as it was.
+    for (const SEL_ITEM_S &stItem : qAsConst(objItems)) {
+        if (stItem.strName != GetColumnTitle(stItem.strID.toInt() - 1))
+            return;
+    }
+    const bool bMore = m_pMoreColumnsAct->isChecked();
+    QList<int> objNewHidden;
+    for (const SEL_ITEM_S &stItem : qAsConst(objItems)) {
+        const int nColumn = stItem.strID.toInt() - 1;
+        m_pTable->setColumnHidden(nColumn, !(stItem.bChecked && (bMore || nColumn < FIRST_MORE_COLUMN)));
+        if (!stItem.bChecked)
+            objNewHidden.append(nColumn);
+    }
+    SetHideColumnList(objNewHidden);
+    m_pFilterColumnsAct->setChecked(!objNewHidden.isEmpty());
+}
+
+void CDlgDeviceDataMB::slShowDlgHideDataBlock()
+{
+    auto anyUnchecked = [this]() {
+        return std::any_of(m_objBlockFilter.begin(), m_objBlockFilter.end(),
+                           [](const SEL_ITEM_S &stItem) { return !stItem.bChecked; });
+    };
+    m_pFilterBlocksAct->setChecked(anyUnchecked());
+    CDlgItemSel objDlg(GetMsgText(433), m_objBlockFilter, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    objDlg.GetItems(m_objBlockFilter);
+    m_pFilterBlocksAct->setChecked(anyUnchecked());
+    RefreshRowFilters();
+}
+
+void CDlgDeviceDataMB::ApplyRowFilter(int nRow, const DEVICE_DATA_PARA_S &stData)
+{
+    const QTableWidgetItem *pBlock = m_pTable->item(nRow, MB_COL_BLOCK);
+    const QString strBlock = pBlock != nullptr ? pBlock->text() : QString();
+    bool bBlockShown = false;
+    for (const SEL_ITEM_S &stItem : qAsConst(m_objBlockFilter)) {
+        if (stItem.strName == strBlock) {
+            bBlockShown = stItem.bChecked;
+            break;
+        }
+    }
+    m_pTable->setRowHidden(nRow, !(bBlockShown && IsInCurrentGroup(stData)));
+}
+
+void CDlgDeviceDataMB::UpdateUserRights()
+{
+    const bool bAdmin = GetUserType() == USER_TYPE_ADMIN;
+    m_pTable->setEditTriggers(bAdmin ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+    for (QAction *pAction : qAsConst(m_objAdminActions))
+        pAction->setEnabled(bAdmin);
+}
+
+bool CDlgDeviceDataMB::IsTextColumn(int nColumn)
+{
+    return IsMbTextColumn(nColumn);
+}
+
+QString CDlgDeviceDataMB::GetColumnTitle(int nColumn)
+{
+    if (nColumn < 0 || nColumn >= MB_COL_NUM)
+        return QString();
+    return GetMsgText(MbColumns[nColumn].nTitleMsgID);
+}
+
+void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow, bool bIsNew)
+{
+    auto cell = [this, nRow](int nColumn) { return m_pTable->item(nRow, nColumn); };
+    if (cell(MB_COL_ID) == nullptr)
+        return;
+    if (bIsNew) {
+        SetFlags(cell(MB_COL_ID), SEL_ENABLED);
+        SetFlags(cell(MB_COL_TRANS_TYPE), SEL_ENABLED);
+        SetFlags(cell(MB_COL_UI_TYPE), SEL_ENABLED);
+        SetFlags(cell(MB_COL_BLOCK), SEL_ENABLED | Qt::ItemIsDragEnabled);
+        SetFlags(cell(MB_COL_ADDR), SEL_ENABLED | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+        cell(MB_COL_NAME)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        cell(MB_COL_GAIN)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell(MB_COL_OFFSET)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    const Qt::ItemFlags enEditable = SEL_ENABLED | Qt::ItemIsEditable;
+    bool bByteOrder = false;
+    bool bWordOrder = false;
+    if (stData.PrtcTYPE == PRTC_TYPE_INT || stData.PrtcTYPE == PRTC_TYPE_UINT || stData.PrtcTYPE == PRTC_TYPE_FLOAT) {
+        bByteOrder = true;
+        bWordOrder = stData.Size != 1;
+    } else if (stData.PrtcTYPE == PRTC_TYPE_BYTES && stData.ShowType == SHOW_TYPE_STRING) {
+        bByteOrder = true;
+    }
+    SetFlags(cell(MB_COL_BYTE_ORDER), bByteOrder ? SEL_ENABLED : Qt::NoItemFlags);
+    SetFlags(cell(MB_COL_WORD_ORDER), bWordOrder ? SEL_ENABLED : Qt::NoItemFlags);
+
+    cell(MB_COL_ID)->setText(QString::number(stData.ID));
+    cell(MB_COL_BLOCK)->setText(GetEnumName(ENUM_KEY_BLOCK, stData.BLOCK));
+    cell(MB_COL_ADDR)->setText(FormatDataAddress(m_nAddrUIMode, stData.Addr));
+    cell(MB_COL_QUANTITY)->setData(Qt::DisplayRole, int(stData.Size));
+    cell(MB_COL_BIT_OFFSET)->setData(Qt::DisplayRole, int(stData.BitOffset));
+    cell(MB_COL_BIT_COUNT)->setData(Qt::DisplayRole, int(stData.BitNum));
+    cell(MB_COL_DECIMALS)->setData(Qt::DisplayRole, int(stData.PointNum));
+    cell(MB_COL_UNIT)->setText(stData.Unit);
+    cell(MB_COL_RANGE)->setText(stData.Range);
+    cell(MB_COL_GAIN)->setData(Qt::DisplayRole, stData.Gain);
+    cell(MB_COL_OFFSET)->setData(Qt::DisplayRole, stData.Offset);
+    cell(MB_COL_TRANS_TYPE)->setText(GetEnumName(ENUM_KEY_TRANS_TYPE, stData.PrtcTYPE));
+    cell(MB_COL_UI_TYPE)->setText(GetEnumName(ENUM_KEY_SHOW_TYPE, stData.ShowType));
+    cell(MB_COL_BYTE_ORDER)->setText(GetEnumName(ENUM_KEY_BYTE_ORDER, stData.ByteOder));
+    cell(MB_COL_WORD_ORDER)->setText(GetEnumName(ENUM_KEY_WORD_ORDER, stData.WordOder));
+    cell(MB_COL_INTERVAL)->setData(Qt::DisplayRole, uint(stData.IntervalTime));
+
+    SetCellBackColor(nRow, MB_COL_NAME, stData.Color.isEmpty() ? QColor() : QColor(stData.Color));
+    cell(MB_COL_NAME)->setText(stData.Name);
+
+    QTableWidgetItem *pValue = cell(MB_COL_VALUE);
+    pValue->setBackground(EDIT_CELL_COLOR);
+    pValue->setForeground(QColor("#000000"));
+    const bool bWritable = IsWritableBlock(stData.BLOCK);
+    if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
+        // A changed configuration may read differently: the next value
+        // report fills the cell again.
+        pValue->setText("--");
+        SetFlags(pValue, SEL_ENABLED);
+        QTableWidgetItem *pCmd = cell(MB_COL_CMD);
+        pCmd->setText(stData.CmdValue);
+        QTableWidgetItem *pWrite = cell(MB_COL_WRITE);
+        pWrite->setText(GetMsgText(119));
+        if (bWritable) {
+            SetFlags(pCmd, stData.ShowType == SHOW_TYPE_ENUM ? SEL_ENABLED : enEditable);
+            pCmd->setBackground(EDIT_CELL_COLOR);
+            SetFlags(pWrite, Qt::ItemIsEnabled);
+            pWrite->setBackground(WRITE_CELL_COLOR);
+        } else {
+            SetFlags(pCmd, Qt::NoItemFlags);
+            pCmd->setData(Qt::BackgroundRole, QVariant());
+            SetFlags(pWrite, Qt::NoItemFlags);
+            pWrite->setData(Qt::BackgroundRole, QVariant());
+        }
+        CKvTableWidget::InitCheckItem(cell(MB_COL_POLLING), true, stData.IsBRead != 0);
+        cell(MB_COL_TIMEOUT)->setData(Qt::DisplayRole, uint(stData.Time));
+        cell(MB_COL_RETRIES)->setData(Qt::DisplayRole, int(stData.ResendCount));
+    } else if (m_nDeviceType == DEV_TYPE_MB_SLAVE) {
+        if (stData.VALUE.Stategy == 0) {
+            pValue->setText(stData.VALUE.Coef_a);
+            SetFlags(pValue, stData.ShowType == SHOW_TYPE_ENUM ? SEL_ENABLED : enEditable);
+        } else {
+            pValue->setText("--");
+            SetFlags(pValue, SEL_ENABLED);
+        }
+        if (bIsNew)
+            SetFlags(cell(MB_COL_STRATEGY), SEL_ENABLED | Qt::ItemIsDragEnabled);
+        cell(MB_COL_STRATEGY)->setText(GetEnumName(ENUM_KEY_STRATEGY, stData.VALUE.Stategy));
+    }
+}
+
+void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
+{
+    DEVICE_DATA_PARA_S stData;
+    DEVICE_PARA_S stDevice;
+    if (!GetRowDataCfg(nRow, stData) || !GetDeviceCfg(m_nDeviceID, stDevice))
+        return;
+    const QTableWidgetItem *pItem = m_pTable->item(nRow, nColumn);
+    DATA_CELL_INPUT_S stInput;
+    if (pItem != nullptr) {
+        stInput.strText = pItem->text();
+        stInput.bChecked = CKvTableWidget::IsItemChecked(pItem);
+        const QVariant objBack = pItem->data(Qt::BackgroundRole);
+        const QColor objColor = objBack.isValid() ? objBack.value<QBrush>().color() : QColor();
+        stInput.strBackColor = objColor.isValid() ? objColor.name() : QString();
+    }
+    const CELL_EDIT_RESULT_EN enResult = ApplyCellText(stDevice, stData, nColumn, stInput);
+    if (enResult == CELL_EDIT_INVALID_COLUMN) {
+        qDebug() << "Invalid Colum Set:" << nColumn;
+        return;
+    }
+    if (enResult == CELL_EDIT_STORE_AND_WRITE)
+        WriteDeviceData(m_nDeviceID, stData.ID, stData.VALUE.Coef_a);
+    SaveDataCfgRow(stData, nRow);
+}
+
+bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
+{
+    CreateContextMenu();
+    for (int i = 0; i < ACT_NUM; ++i)
+        ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
+    const bool bSeveral = IsMultiRowSelected();
+    auto show = [this](std::initializer_list<CONTEXT_ACTION_EN> objActions) {
+        for (CONTEXT_ACTION_EN enAction : objActions)
+            ContextAction(enAction)->setVisible(true);
+    };
+    switch (nColumn) {
+    case MB_COL_ID:
+        show({ACT_DELETE, ACT_EDIT_GROUP, ACT_COPY});
+        if (!bSeveral) {
+            show({ACT_ADD_BEFORE, ACT_ADD_AFTER});
+            ContextAction(ACT_INSERT_COPIED)->setVisible(CanInsertCopiedCfgs());
+        }
+        return true;
+    case MB_COL_NAME:
+        show({ACT_NAME_COLOR});
+        return true;
+    case MB_COL_VALUE:
+    case MB_COL_POLLING:
+        return false;
+    case MB_COL_CMD:
+        show({ACT_WRITE});
+        if (bSeveral)
+            show({ACT_BATCH});
+        return true;
+    case MB_COL_GAIN:
+    case MB_COL_OFFSET:
+        show({bSeveral ? ACT_BATCH : ACT_SCALING});
+        return true;
+    default:
+        if (!bSeveral)
+            return false;
+        show({ACT_BATCH});
+        return true;
+    }
+}
+
+void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
+{
+    switch (nColumn) {
+    case MB_COL_ID:
+    case MB_COL_NAME:
+    case MB_COL_VALUE:
+    case MB_COL_WRITE:
+    case MB_COL_POLLING:
+        ShowToast(GetMsgText(987));
+        break;
+    case MB_COL_CMD:
+    case MB_COL_UNIT:
+    case MB_COL_RANGE:
+        BatchModifyByText(nColumn, objRows);
+        break;
+    case MB_COL_QUANTITY:
+    case MB_COL_BIT_COUNT:
+    case MB_COL_GAIN:
+    case MB_COL_OFFSET:
+    case MB_COL_DECIMALS:
+    case MB_COL_INTERVAL:
+    case MB_COL_TIMEOUT:
+    case MB_COL_RETRIES:
+        BatchModifyByValue(nColumn, objRows);
+        break;
+    case MB_COL_BLOCK:
+    case MB_COL_TRANS_TYPE:
+    case MB_COL_UI_TYPE:
+    case MB_COL_BYTE_ORDER:
+    case MB_COL_WORD_ORDER:
+        PickOption(nColumn, objRows);
+        break;
+    case MB_COL_ADDR:
+        ShiftAddresses(objRows);
+        break;
+    case MB_COL_BIT_OFFSET:
+        ShiftBitOffsets(objRows);
+        break;
+    default:
+        qDebug() << "Error: Invalid Column:" << nColumn;
+    }
+}
+
+void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
+{
+    DEVICE_DATA_PARA_S stFirst;
+    if (objRows.isEmpty() || !GetRowDataCfg(objRows.first(), stFirst))
+        return;
+    const PICKER_S *pPicker = FindPicker(nColumn);
+    if (pPicker == nullptr)
+        return;
+    const int nKey = pPicker->nEnumKey;
+    const int nTitle = pPicker->nTitleMsgID;
+    const int nCurrent = stFirst.*(pPicker->pField);
+    CDlgEnumSelect objDlg(nKey, nCurrent, GetMsgText(nTitle), m_pTable);
+    if (objRows.size() == 1) {
+        objDlg.setWindowTitle(QString("%1 (ID:%2 %3)").arg(GetMsgText(nTitle)).arg(stFirst.ID).arg(stFirst.Name));
+        if (nColumn == MB_COL_TRANS_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedTransTypes(stFirst));
+        else if (nColumn == MB_COL_UI_TYPE)
+            objDlg.EnableOnlyValues(GetAllowedShowTypes(stFirst));
+    }
+    // An enumeration needs its entries, which this table does not edit.
+    if (nColumn == MB_COL_UI_TYPE)
+        objDlg.DisableValue(SHOW_TYPE_ENUM);
+    if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelValue() < 0)
+        return;
+    const quint16 nChoice = quint16(objDlg.GetSelValue());
+    for (int nRow : objRows) {
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData))
+            continue;
+        switch (nColumn) {
+        case MB_COL_BLOCK: {
+            if (stData.BLOCK == nChoice)
+                continue;
+            const bool bWasBit = IsBitBlock(stData.BLOCK);
+            stData.BLOCK = nChoice;
+            stData.BitOffset = 0;
+            if (IsBitBlock(nChoice))
+                stData.BitNum = 1;
+            else if (bWasBit)
+                stData.BitNum = quint16(16 * stData.Size);
+            FixQuantity(stData);
+            break;
+        }
+        case MB_COL_TRANS_TYPE:
+            if (stData.PrtcTYPE == nChoice)
+                continue;
+            stData.PrtcTYPE = nChoice;
+            FixTransType(stData);
+            break;
+        case MB_COL_UI_TYPE:
+            stData.ShowType = nChoice;
+            FixShowType(stData);
+            break;
+        case MB_COL_BYTE_ORDER:
+            stData.ByteOder = nChoice;
+            break;
+        default:
+            stData.WordOder = nChoice;
+            break;
+        }
+        SaveDataCfgRow(stData, nRow);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftAddresses(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_ADDR), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_ADDR);
+        if (pItem == nullptr)
+            continue;
+        pItem->setText(FormatDataAddress(m_nAddrUIMode, ShiftValue16(ParseAddressText(pItem->text()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_ADDR);
+    }
+}
+
+void CDlgDeviceDataMB::ShiftBitOffsets(const QList<int> &objRows)
+{
+    CDlgOneEdit objDlg(QString("%1(%2)(%3)").arg(GetMsgText(988), GetColumnTitle(MB_COL_BIT_OFFSET), GetMsgText(127)),
+                       QVariant(0), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const int nOffset = objDlg.GetValue().toInt();
+    for (int nRow : objRows) {
+        QTableWidgetItem *pItem = m_pTable->item(nRow, MB_COL_BIT_OFFSET);
+        if (pItem == nullptr)
+            continue;
+        pItem->setData(Qt::DisplayRole, int(ShiftValue16(quint16(pItem->text().toUShort()), nOffset)));
+        ApplyCellEdit(nRow, MB_COL_BIT_OFFSET);
+    }
+}
+
+void CDlgDeviceDataMB::AddNewDataCfgs(int nSrcRow, int nNewRow, const QString &strGroup)
+{
+    DEVICE_DATA_PARA_S stData;
+    InitNewDataCfg(m_nDeviceID, stData, nSrcRow);
+    if (!strGroup.isEmpty() && !stData.GROUPS.contains(strGroup))
+        stData.GROUPS.append(strGroup);
+    const bool bWhole = !IsPartialPoint(stData);
+    const int nRows = m_pTable->rowCount();
+    if (nNewRow >= 0 && nNewRow < nRows) {
+        if (bWhole) {
+            if (nSrcRow < nNewRow)
+                stData.Addr = quint16(stData.Addr + stData.Size);
+            else
+                stData.Addr = stData.Addr > stData.Size ? quint16(stData.Addr - stData.Size) : 0;
+        }
+        InsertDeviceDataCfg(m_nDeviceID, stData, nNewRow);
+        m_pTable->insertRow(nNewRow);
+        CreateDataCfgRow(stData, nNewRow);
+        return;
+    }
+    // Behind the shown rows one point follows the source, one address on.
+    int nInsertAt = nRows;
+    if (nSrcRow >= 0) {
+        nInsertAt = std::min(nSrcRow + 1, nRows);
+        if (bWhole)
+            stData.Addr = quint16(stData.Addr + stData.Size);
+    }
+    InsertDeviceDataCfg(m_nDeviceID, stData, nInsertAt);
+    LoadDataCfgs(false);
+    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt, MB_COL_NAME))
+        m_pTable->scrollToItem(pName, QAbstractItemView::PositionAtTop);
+}
+
+void CDlgDeviceDataMB::DragCells(const QList<int> &objSrcRows, int nSrcColumn, int nNewRow, int nNewColumn)
+{
+    Q_UNUSED(nNewColumn);
+    if (nSrcColumn == MB_COL_ADDR) {
+        MoveDataCfgRows(objSrcRows, nNewRow);
+        return;
+    }
+    if (nSrcColumn != MB_COL_BLOCK || objSrcRows.isEmpty())
+        return;
+    if (objSrcRows.size() == 1) {
+        AddNewDataCfgs(objSrcRows.first(), nNewRow, GetNewDataGroup());
+        return;
+    }
+    QList<quint32> objDataIDs;
+    GetRowsDataIDs(objSrcRows, objDataIDs);
+    QList<DEVICE_DATA_PARA_S> lstCopies;
+    if (!GetDeviceDataCfgsByIDs(m_nDeviceID, objDataIDs, lstCopies))
+        return;
+    const int nInsertAt = nNewRow < 0 || nNewRow > m_pTable->rowCount() ? m_pTable->rowCount() : nNewRow;
+    InsertDeviceDataCfgs(m_nDeviceID, lstCopies, nInsertAt);
+    LoadDataCfgs(false);
+    for (int k = 0; k < lstCopies.size(); ++k) {
+        for (int nColumn = 0; nColumn < m_pTable->columnCount(); ++nColumn) {
+            if (QTableWidgetItem *pItem = m_pTable->item(nInsertAt + k, nColumn))
+                pItem->setSelected(true);
+        }
+    }
+}
+
+void CDlgDeviceDataMB::EditCell(int nRow, int nColumn)
+{
+    switch (GetCellDClickAction(GetUserType(), nColumn)) {
+    case CELL_DCLICK_REFUSE:
+        ShowToast(GetMsgText(468));
+        break;
+    case CELL_DCLICK_EDIT_VALUE:
+        EditValueCell(nRow);
+        break;
+    case CELL_DCLICK_EDIT_CMD:
+        EditCmdCell(nRow);
+        break;
+    case CELL_DCLICK_WRITE_ROW:
+        if (QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD)) {
+            m_pTable->clearSelection();
+            pCmd->setSelected(true);
+            WriteSelectedData();
+        }
+        break;
+    case CELL_DCLICK_PICK_BLOCK:
+    case CELL_DCLICK_PICK_TRANS_TYPE:
+    case CELL_DCLICK_PICK_SHOW_TYPE:
+    case CELL_DCLICK_PICK_BYTE_ORDER:
+    case CELL_DCLICK_PICK_WORD_ORDER: {
+        // A disabled order cell takes no choice.
+        const QTableWidgetItem *pItem = m_pTable->item(nRow, nColumn);
+        if (pItem != nullptr && (pItem->flags() & Qt::ItemIsEnabled))
+            PickOption(nColumn, {nRow});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CDlgDeviceDataMB::EditValueCell(int nRow)
+{
+    if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
+        const QTableWidgetItem *pID = m_pTable->item(nRow, MB_COL_ID);
+        if (pID == nullptr)
+            return;
+        const QString strAnswer = ReadDeviceData(m_nDeviceID, {pID->text().toUInt()});
+        if (strAnswer != "OK")
+            ShowToast(strAnswer);
+        else if (QTableWidgetItem *pValue = m_pTable->item(nRow, MB_COL_VALUE))
+            pValue->setText("--");
+        return;
+    }
+    if (m_nDeviceType != DEV_TYPE_MB_SLAVE)
+        return;
+    DEVICE_DATA_PARA_S stData;
+    if (!GetRowDataCfg(nRow, stData))
+        return;
+    if (stData.VALUE.Stategy != 0) {
+        ShowToast(GetMsgText(1053));
+        return;
+    }
+    if (stData.ShowType != SHOW_TYPE_ENUM)
+        return;
+    CDlgEnumSelect objDlg(stData.ENUMS, stData.VALUE.Coef_a, GetMsgText(850), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelText().isEmpty())
+        return;
+    stData.VALUE.Coef_a = objDlg.GetSelText();
+    WriteDeviceData(m_nDeviceID, stData.ID, stData.VALUE.Coef_a);
+    SaveDataCfgRow(stData, nRow);
+}
+
+void CDlgDeviceDataMB::EditCmdCell(int nRow)
+{
+    if (m_nDeviceType != DEV_TYPE_MB_MASTER)
+        return;
+    DEVICE_DATA_PARA_S stData;
+    if (!GetRowDataCfg(nRow, stData)) {
+        ShowToast(GetMsgText(441));
+        return;
+    }
+    if (!IsWritableBlock(stData.BLOCK) || stData.ShowType != SHOW_TYPE_ENUM)
+        return;
+    const QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
+    CDlgEnumSelect objDlg(stData.ENUMS, pCmd != nullptr ? pCmd->text() : QString(),
+                          QString("%1 (ID:%2%3)").arg(GetMsgText(834)).arg(stData.ID).arg(stData.Name), this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelText().isEmpty())
+        return;
+    stData.CmdValue = objDlg.GetSelText();
+    SaveDataCfgRow(stData, nRow);
+}
+
+void CDlgDeviceDataMB::WriteSelectedData()
+{
+    DTL_DATA_VALUE objWrites;
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        const QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
+        if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
+            continue;
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData) || !IsWritableBlock(stData.BLOCK))
+            continue;
+        const QString strCmd = pCmd->text();
+        if (strCmd.isEmpty() || strCmd == "--")
+            continue;
+        // Some bits of a register are written over the register's present
+        // value, which must have been read once.
+        if (IsPartialPoint(stData)) {
+            QString strValue;
+            GetDeviceData(m_nDeviceID, stData.ID, strValue);
+            if (strValue.isEmpty())
+                continue;
+        }
+        objWrites.append({stData.ID, strCmd});
+    }
+    if (objWrites.isEmpty()) {
+        ShowToast(GetMsgText(442));
+        return;
+    }
+    const QString strAnswer = WriteMultiData(m_nDeviceID, objWrites);
+    if (strAnswer != "OK")
+        ShowToast(strAnswer);
+}
+
+void CDlgDeviceDataMB::HeaderOperation(int nColumn)
+{
+    switch (nColumn) {
+    case MB_COL_ID:
+        if (CheckEditRight() && AskYesNo(GetMsgText(440)))
+            ReorderDataIDs();
+        break;
+    case MB_COL_VALUE: {
+        QList<quint32> objDataIDs;
+        for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+            if (!m_pTable->isRowHidden(nRow))
+                GetRowsDataIDs({nRow}, objDataIDs);
+        }
+        ReadDeviceData(m_nDeviceID, objDataIDs);
+        break;
+    }
+    case MB_COL_CMD:
+        if (!CheckEditRight() || !AskYesNo(GetMsgText(438)))
+            break;
+        for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+            QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
+            const QTableWidgetItem *pValue = m_pTable->item(nRow, MB_COL_VALUE);
+            if (pCmd == nullptr || pValue == nullptr || !(pCmd->flags() & Qt::ItemIsEnabled))
+                continue;
+            pCmd->setText(pValue->text());
+            ApplyCellEdit(nRow, MB_COL_CMD);
+        }
+        break;
+    case MB_COL_WRITE:
+        if (AskYesNo(GetMsgText(751)))
+            ProcCtrlCMD(m_nDeviceID, CTRL_CMD_WRITE_CMD_VALUES);
+        break;
+    case MB_COL_ADDR:
+        if (CheckEditRight() && AskYesNo(GetMsgText(439)))
+            SortAddresses();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgDeviceDataMB::SortAddresses()
+{
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(m_nDeviceID, lstDataCfgs);
+    QList<quint32> objDataIDs;
+    for (const DEVICE_DATA_PARA_S &stData : SortByBlockAndAddress(lstDataCfgs))
+        objDataIDs.append(stData.ID);
+    ReorderDeviceDataCfgs(m_nDeviceID, objDataIDs);
+    LoadDataCfgs(true);
+    SendReloadCommand();
+}
+
+// The device-level actions of the tool bar open dialogs of their own that
+// this table does not hold yet; the entries stay so the bar keeps its shape.
+void CDlgDeviceDataMB::slCoefAssist() {}
+void CDlgDeviceDataMB::slShowDlgAdvancedPara() {}
+void CDlgDeviceDataMB::slShowDlgCopyCfg() {}
+void CDlgDeviceDataMB::slShowDlgImportCfg() {}
+void CDlgDeviceDataMB::slShowDlgExportCfg() {}
+void CDlgDeviceDataMB::slShowDlgCldImportCfg() {}
+void CDlgDeviceDataMB::slShowDlgCldExportCfg() {}
+void CDlgDeviceDataMB::slShowDlgParseFrame() {}
+
+void CDlgDeviceDataMB::slUpdateAllCfg()
+{
+    LoadDataCfgs(true);
+}

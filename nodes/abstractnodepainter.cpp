@@ -1,0 +1,7 @@
+#include "nodes/abstractnodepainter.h"
+
+namespace QtNodes {
+
+AbstractNodePainter::~AbstractNodePainter() = default;
+
+} // namespace QtNodes

@@ -1,0 +1,149 @@
+// The major-alarm pop-up: its frame flashes yellow and red only while it
+// shows, OK hides it and reports, and in the main window one pop-up takes
+// every alarm until OK, after which the next alarm builds a new one.
+
+#include "alarmwindowparts.h"
+
+#include "app/syspara.h"
+#include "mainwin/wtmainwidget.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+bool IsRedForm(const QWidget &objWidget)
+{
+    return objWidget.styleSheet().contains(QLatin1String("background-color: red"));
+}
+
+// The colour in the middle of the frame's left border, as painted.
+QColor BorderColour(QWidget &objWidget)
+{
+    const QImage objImage = objWidget.grab().toImage();
+    return objImage.pixelColor(1, objImage.height() / 2);
+}
+
+} // namespace
+
+class TestAlarmPopup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void flashesOnlyWhileShown();
+    void okHidesAndReports();
+    void mainWindowRebuildsThePopupAfterOk_data();
+    void mainWindowRebuildsThePopupAfterOk();
+    void screenshots();
+};
+
+void TestAlarmPopup::initTestCase()
+{
+    InitGuiTestLook();
+}
+
+void TestAlarmPopup::flashesOnlyWhileShown()
+{
+    CDlgAlarmPopTip objPopup;
+    QVERIFY(objPopup.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(objPopup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(objPopup.width(), 800);
+    QCOMPARE(objPopup.FlashTimer()->interval(), 600);
+    QVERIFY(objPopup.FlashTimer()->isActive());
+    // Hidden: no step changes anything.
+    objPopup.slTimer();
+    QVERIFY(!objPopup.IsFlashRed());
+    QVERIFY(!IsRedForm(objPopup));
+
+    objPopup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objPopup));
+    const QColor objYellow = BorderColour(objPopup);
+    QCOMPARE(objYellow, QColor(Qt::yellow));
+    // The first step sets the yellow form again; red comes one step later.
+    const bool arrRed[] = {false, true, false, true};
+    for (bool bRed : arrRed) {
+        objPopup.slTimer();
+        QCOMPARE(IsRedForm(objPopup), bRed);
+        QCOMPARE(BorderColour(objPopup), bRed ? QColor(Qt::red) : QColor(Qt::yellow));
+    }
+    objPopup.hide();
+    const bool bFlag = objPopup.IsFlashRed();
+    objPopup.slTimer();
+    QCOMPARE(objPopup.IsFlashRed(), bFlag);
+}
+
+void TestAlarmPopup::okHidesAndReports()
+{
+    CDlgAlarmPopTip objPopup;
+    QCOMPARE(objPopup.TipText(), QStringLiteral("WARNING"));
+    objPopup.SetTipText(QStringLiteral("Boiler over pressure"));
+    objPopup.SetTipText(QStringLiteral("Tank low"));
+    QCOMPARE(objPopup.TipText(), QStringLiteral("Tank low"));
+    QCOMPARE(objPopup.OkButton()->objectName(), QStringLiteral("blackButton"));
+    objPopup.show();
+    QSignalSpy objSpy(&objPopup, &CDlgAlarmPopTip::siConfirmed);
+    QTest::mouseClick(objPopup.OkButton(), Qt::LeftButton);
+    QCOMPARE(objSpy.count(), 1);
+    QVERIFY(!objPopup.isVisible());
+}
+
+void TestAlarmPopup::mainWindowRebuildsThePopupAfterOk_data()
+{
+    QTest::addColumn<bool>("popUpOn");
+    QTest::newRow("pop-up on") << true;
+    QTest::newRow("pop-up off") << false;
+}
+
+void TestAlarmPopup::mainWindowRebuildsThePopupAfterOk()
+{
+    QFETCH(bool, popUpOn);
+    g_stSysPara.AlarmDataPopUp = popUpOn ? 1 : 0;
+    g_stSysPara.ShowPages1 = QStringLiteral("0");
+    CWTMainWidget objWindow(AlarmWindowParts());
+    CCoreFunc *pCore = CCoreFunc::GetInstance();
+    emit pCore->siMajorAlarm(QStringLiteral("Pump 1 over pressure"));
+    emit pCore->siMajorAlarm(QStringLiteral("Pump 2 over pressure"));
+    QList<CDlgAlarmPopTip *> lstPopups = objWindow.findChildren<CDlgAlarmPopTip *>();
+    if (!popUpOn) {
+        QVERIFY(lstPopups.isEmpty());
+        return;
+    }
+    QCOMPARE(lstPopups.size(), 1);
+    QPointer<CDlgAlarmPopTip> pFirst = lstPopups.first();
+    QCOMPARE(pFirst->TipText(), QStringLiteral("Pump 2 over pressure"));
+    QVERIFY(pFirst->isVisible());
+    QTest::mouseClick(pFirst->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(pFirst.isNull());
+    emit pCore->siMajorAlarm(QStringLiteral("Tank low"));
+    lstPopups = objWindow.findChildren<CDlgAlarmPopTip *>();
+    QCOMPARE(lstPopups.size(), 1);
+    QCOMPARE(lstPopups.first()->TipText(), QStringLiteral("Tank low"));
+    QVERIFY(lstPopups.first()->isVisible());
+}
+
+void TestAlarmPopup::screenshots()
+{
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgAlarmPopTip objPopup;
+        objPopup.SetTipText(QStringLiteral("Boiler over pressure"));
+        QVERIFY(!SaveScreenshot(&objPopup, QStringLiteral("alarms"), QStringLiteral("alarmpopup-yellow")).isEmpty());
+        objPopup.slTimer();
+        objPopup.slTimer();
+        QVERIFY(IsRedForm(objPopup));
+        QVERIFY(!SaveScreenshot(&objPopup, QStringLiteral("alarms"), QStringLiteral("alarmpopup-red")).isEmpty());
+        QCOMPARE(objPopup.height(), 500);
+    }
+}
+
+QTEST_MAIN(TestAlarmPopup)
+#include "tst_alarmpopup.moc"

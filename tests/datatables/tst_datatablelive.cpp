@@ -1,0 +1,198 @@
+// The table as the program runs it: a master in the store polls a pymodbus
+// server on 127.0.0.1 through the device runtime; the table shows the polled
+// values, a command typed into the table is written to the server and comes
+// back in the Value column on the next poll.
+
+#include "app/syspara.h"
+#include "datatablefixture.h"
+#include "devcfg/datapointrules.h"
+#include "devcfg/dlgdevicedatamb.h"
+#include "model/portparastore.h"
+#include "support/gui/guitestenv.h"
+#include "support/peerprocess.h"
+#include "widgets/kvtablewidget.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+// Stands where the data page sits: passes every reported value on.
+class ValueRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ValueRelay(CDlgDeviceDataBase *pTable) : m_pTable(pTable) {}
+
+public slots:
+    void slRefreshDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &objDatas)
+    {
+        for (const KV_REAL_DATA_S &stData : objDatas)
+            m_pTable->UpdateValueCell(nDeviceID, stData.nDataID, stData.nRowIndex, stData.strValue);
+    }
+
+private:
+    CDlgDeviceDataBase *m_pTable;
+};
+
+class TestDataTableLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void masterTableShowsPolledValuesAndWritesCommands();
+    void slaveValueTypedInTableIsServed();
+};
+
+void TestDataTableLive::initTestCase()
+{
+    InitGuiTestLook();
+    RegisterRuntimeMetaTypes();
+    SetUserType(USER_TYPE_ADMIN);
+}
+
+void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
+{
+    const quint16 nServerPort = peers::FreeTcpPort();
+    PeerProcess objServer;
+    QVERIFY2(objServer.start(peers::Python(),
+                             {peers::Script("pymodbus_net_server.py"), "--port", QString::number(nServerPort)},
+                             [&objServer] { return objServer.output().contains("READY"); }),
+             qPrintable(objServer.lastError()));
+
+    ClearProjectCfg();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg("NET2", stChannel);
+    stChannel.LinkMode = 0;
+    stChannel.TransMode = 2;
+    stChannel.DesIP = "127.0.0.1";
+    stChannel.DesPortID = nServerPort;
+    stChannel.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stChannel));
+    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1").at(0);
+    DEVICE_PARA_S stDevice;
+    GetDeviceCfg(nMasterID, stDevice);
+    stDevice.BathReadMode = 2;
+    stDevice.p_invl = 1;
+    SetDeviceAdvCfg(stDevice);
+    const QList<quint32> objIDs = datatablefixture::SeedPoints(nMasterID, 6);
+    for (quint32 nDataID : objIDs) {
+        DEVICE_DATA_PARA_S stData;
+        GetDeviceDataCfg(nMasterID, nDataID, stData);
+        stData.IsBRead = 1;
+        SetDeviceDataCfg(nMasterID, stData);
+    }
+
+    CDeviceMgrThread objThread;
+    auto objStop = qScopeGuard([&objThread] {
+        objThread.quit();
+        objThread.wait(5000);
+        ClearProjectCfg();
+    });
+    objThread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
+    CDeviceAgent::GetInstance();
+
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.UpdateUserRights();
+    ValueRelay objRelay(&objTable);
+    ConnectDevRealData(&objRelay, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+    objTable.SetCurrDevice(nMasterID);
+    objTable.resize(1200, 400);
+    objTable.show();
+
+    CKvTableWidget *pTable = objTable.Table();
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("10"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(5, MB_COL_VALUE)->text(), QString("50"), 5000);
+
+    // A command typed into row 3 and written with its Write cell.
+    pTable->item(3, MB_COL_CMD)->setText("4321");
+    objTable.slInfoTblcellChanged(3, MB_COL_CMD);
+    DEVICE_DATA_PARA_S stStored;
+    QVERIFY(GetDeviceDataCfg(nMasterID, objIDs.at(3), stStored));
+    QCOMPARE(stStored.CmdValue, QString("4321"));
+    objTable.EditCell(3, MB_COL_WRITE);
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(3, MB_COL_VALUE)->text(), QString("4321"), 5000);
+    QCOMPARE(pTable->item(3, MB_COL_VALUE)->foreground().color(), QColor("#B5004A"));
+
+    PeerProcess objCheck;
+    QVERIFY(objCheck.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nServerPort), "1", "r3:3:1"}));
+    QVERIFY(objCheck.waitForEnd(10000));
+    QCOMPARE(objCheck.output().trimmed(), QByteArray("OK 4321"));
+    // The next identical poll turns the value black again.
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(3, MB_COL_VALUE)->foreground().color(), QColor("#000000"), 5000);
+}
+
+void TestDataTableLive::slaveValueTypedInTableIsServed()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    ClearProjectCfg();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg("NET1", stChannel);
+    stChannel.cip = "--";
+    stChannel.LinkMode = 1;
+    stChannel.TransMode = 2;
+    stChannel.LocalPortID = nPort;
+    stChannel.DesIP = "127.0.0.1";
+    stChannel.DesPortID = nPort;
+    stChannel.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stChannel));
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").at(0);
+    const QList<quint32> objIDs = datatablefixture::SeedPoints(nSlaveID, 4);
+    for (quint32 nDataID : objIDs) {
+        DEVICE_DATA_PARA_S stData;
+        GetDeviceDataCfg(nSlaveID, nDataID, stData);
+        stData.VALUE.Stategy = 0;
+        stData.VALUE.Coef_a = "5";
+        SetDeviceDataCfg(nSlaveID, stData);
+    }
+
+    CDeviceMgrThread objThread;
+    auto objStop = qScopeGuard([&objThread] {
+        objThread.quit();
+        objThread.wait(5000);
+        ClearProjectCfg();
+    });
+    objThread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
+    CDeviceAgent::GetInstance();
+
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.UpdateUserRights();
+    ValueRelay objRelay(&objTable);
+    ConnectDevRealData(&objRelay, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+    objTable.SetCurrDevice(nSlaveID);
+    CKvTableWidget *pTable = objTable.Table();
+    QCOMPARE(pTable->item(2, MB_COL_VALUE)->text(), QString("5"));
+
+    pTable->item(2, MB_COL_VALUE)->setText("2468");
+    objTable.slInfoTblcellChanged(2, MB_COL_VALUE);
+    DEVICE_DATA_PARA_S stStored;
+    QVERIFY(GetDeviceDataCfg(nSlaveID, objIDs.at(2), stStored));
+    QCOMPARE(stStored.VALUE.Coef_a, QString("2468"));
+
+    // The channel listens once the runtime has opened it.
+    QByteArray objAnswer;
+    QDeadlineTimer objDeadline(10000);
+    while (!objDeadline.hasExpired()) {
+        PeerProcess objClient;
+        QVERIFY(objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "r3:2:1"}));
+        QVERIFY(objClient.waitForEnd(10000));
+        objAnswer = objClient.output().trimmed();
+        if (objAnswer.startsWith("OK"))
+            break;
+        QTest::qWait(100);
+    }
+    QCOMPARE(objAnswer, QByteArray("OK 2468"));
+
+    // A write of the far master comes back into the Value column.
+    PeerProcess objWriter;
+    QVERIFY(objWriter.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
+    QVERIFY(objWriter.waitForEnd(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("777"), 5000);
+}
+
+QTEST_MAIN(TestDataTableLive)
+#include "tst_datatablelive.moc"
