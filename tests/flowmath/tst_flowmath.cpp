@@ -11,6 +11,8 @@
 #include "nodes/dataflowgraphmodel.h"
 
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -343,6 +345,27 @@ private slots:
         for (int i = 0; i < pCombo->count(); ++i)
             objItems << pCombo->itemText(i);
         QCOMPARE(objItems, (QStringList{"Truncate", "Round", "Floor", "Ceil"}));
+    }
+
+    // The node item owns a shown selector; one never shown goes with the node.
+    void roundingSelectorOutlivesItsNodeOnlyWhenEmbedded()
+    {
+        QGraphicsScene objScene;
+        QPointer<QComboBox> pShown;
+        {
+            CFlowModelRounding objNode;
+            pShown = qobject_cast<QComboBox *>(objNode.embeddedWidget());
+            objScene.addWidget(pShown);
+        }
+        QVERIFY(pShown);
+        QCOMPARE(pShown->graphicsProxyWidget()->widget(), pShown.data());
+
+        QPointer<QComboBox> pHidden;
+        {
+            CFlowModelRounding objNode;
+            pHidden = qobject_cast<QComboBox *>(objNode.embeddedWidget());
+        }
+        QVERIFY(!pHidden);
     }
 
     // A mode change recomputes from the stored input and announces at once.
