@@ -1,0 +1,6 @@
+#include "flow/decimaldata.h"
+
+QtNodes::NodeDataType DecimalData::type() const
+{
+    return QtNodes::NodeDataType{QStringLiteral("decimal"), QStringLiteral("Decimal")};
+}

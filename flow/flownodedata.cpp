@@ -1,0 +1,8 @@
+#include "flow/flownodedata.h"
+
+CFlowNodeData::~CFlowNodeData() = default;
+
+bool CFlowNodeData::sameType(const CFlowNodeData &objOther) const
+{
+    return type().id == objOther.type().id;
+}

@@ -1,0 +1,78 @@
+#include "flow/registerflowmodels.h"
+
+#include "flow/flowmodelabs.h"
+#include "flow/flowmodelacos.h"
+#include "flow/flowmodeladd.h"
+#include "flow/flowmodelasin.h"
+#include "flow/flowmodelatan.h"
+#include "flow/flowmodelcos.h"
+#include "flow/flowmodelcot.h"
+#include "flow/flowmodeldegrees.h"
+#include "flow/flowmodeldiv.h"
+#include "flow/flowmodelln.h"
+#include "flow/flowmodellog.h"
+#include "flow/flowmodellog10.h"
+#include "flow/flowmodelmlt.h"
+#include "flow/flowmodelmod.h"
+#include "flow/flowmodelneg.h"
+#include "flow/flowmodelpow.h"
+#include "flow/flowmodelradian.h"
+#include "flow/flowmodelrmd.h"
+#include "flow/flowmodelrounding.h"
+#include "flow/flowmodelsin.h"
+#include "flow/flowmodelsqrt.h"
+#include "flow/flowmodelsub.h"
+#include "flow/flowmodeltan.h"
+#include "flow/flownodetypes.h"
+
+#include <QDebug>
+
+using QtNodes::NodeDelegateModelRegistry;
+
+namespace {
+
+// The category comes from the node type table, found by the model name.
+template <class T>
+void RegisterModel(NodeDelegateModelRegistry &objRegistry)
+{
+    const FLOW_NODE_TYPE_S *pType = FindFlowNodeType(T().name());
+    if (!pType) {
+        qWarning() << "RegisterFlowModels: no node type is named" << T().name();
+        return;
+    }
+    objRegistry.registerModelType([]() { return std::make_unique<T>(); }, FlowNodeCategory(pType->nTypeID));
+}
+
+} // namespace
+
+std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
+{
+    auto pRegistry = std::make_shared<NodeDelegateModelRegistry>();
+    NodeDelegateModelRegistry &objRegistry = *pRegistry;
+
+    RegisterModel<CFlowModelAdd>(objRegistry);
+    RegisterModel<CFlowModelSub>(objRegistry);
+    RegisterModel<CFlowModelMlt>(objRegistry);
+    RegisterModel<CFlowModelDiv>(objRegistry);
+    RegisterModel<CFlowModelRmd>(objRegistry);
+    RegisterModel<CFlowModelMod>(objRegistry);
+    RegisterModel<CFlowModelPow>(objRegistry);
+    RegisterModel<CFlowModelLog>(objRegistry);
+    RegisterModel<CFlowModelAbs>(objRegistry);
+    RegisterModel<CFlowModelNeg>(objRegistry);
+    RegisterModel<CFlowModelRounding>(objRegistry);
+    RegisterModel<CFlowModelSin>(objRegistry);
+    RegisterModel<CFlowModelCos>(objRegistry);
+    RegisterModel<CFlowModelTan>(objRegistry);
+    RegisterModel<CFlowModelCot>(objRegistry);
+    RegisterModel<CFlowModelASin>(objRegistry);
+    RegisterModel<CFlowModelACos>(objRegistry);
+    RegisterModel<CFlowModelATan>(objRegistry);
+    RegisterModel<CFlowModelDegrees>(objRegistry);
+    RegisterModel<CFlowModelRadian>(objRegistry);
+    RegisterModel<CFlowModelSqrt>(objRegistry);
+    RegisterModel<CFlowModelLog10>(objRegistry);
+    RegisterModel<CFlowModelLn>(objRegistry);
+
+    return pRegistry;
+}
