@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -810,6 +811,15 @@ void TestBoardEditor::refreshAsksEachDuePointOnce()
     BindChip(nOff, {{1, 6}});
     BoardPage objPage(false);
     CDlgSysBoard *pBoard = objPage.board();
+    // The board's own timer may have ticked while the page was shown: the
+    // ticks below are the only ones, from full countdowns.
+    for (QTimer *pTimer : pBoard->findChildren<QTimer *>())
+        pTimer->stop();
+    for (quint32 nChipID : {nA, nB, nSlow}) {
+        auto *pChip = dynamic_cast<CChipData *>(objPage.frame(nChipID)->getWidget());
+        QVERIFY(pChip != nullptr);
+        pChip->SetRefreshPeriod(pChip->GetRefreshPeriod());
+    }
 
     QList<int> lstSizes;
     for (int i = 0; i < 3; ++i) {
