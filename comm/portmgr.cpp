@@ -1,6 +1,7 @@
 #include "comm/portmgr.h"
 
 #include "app/sharedinstance.h"
+#include "app/threadstop.h"
 #include "comm/portcom.h"
 #include "comm/portnettcpclient.h"
 #include "comm/portnettcpserver.h"
@@ -20,16 +21,6 @@ CSharedInstance<CPortMgr> s_objInstance;
 // The device slot that results are delivered to.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
 const char *const PORT_RECV_SIGNAL = SIGNAL(siRecvData(QString, LINK_RECV_DATA_S));
-
-// Ends a thread: asks its loop to quit and, when it does not end in time, terminates it.
-void EndThread(QThread *pThread)
-{
-    pThread->quit();
-    if (!pThread->wait(CPortMgr::THREAD_STOP_WAIT_MS)) {
-        pThread->terminate();
-        pThread->wait();
-    }
-}
 
 } // namespace
 
@@ -63,8 +54,12 @@ CPortMgr::~CPortMgr()
         // The ports stay with their threads, which close and delete them as they end.
         mapPortReg.clear();
     }
-    EndThread(pServerThread);
-    delete pServerThread;
+    // A thread still running when the wait ends is left to finish on its
+    // own: deleting a running thread would abort the program.
+    if (StopThread(pServerThread, QDeadlineTimer(THREAD_STOP_WAIT_MS)))
+        delete pServerThread;
+    else
+        pServerThread->setParent(nullptr);
     pServerThread = nullptr;
     ReleaseIdleThreads();
 }
@@ -348,10 +343,15 @@ void CPortMgr::ReleaseIdleThreads()
             it = mapPortThread.erase(it);
         }
     }
-    // An ended thread runs no deferred deletion any more, so it is deleted here.
+    if (lstIdle.isEmpty())
+        return;
+    // The idle threads wind down side by side within one bound. An ended
+    // thread runs no deferred deletion any more, so it is deleted here; one
+    // still running is left to finish on its own.
+    StopThreads({lstIdle.cbegin(), lstIdle.cend()}, QDeadlineTimer(THREAD_STOP_WAIT_MS));
     for (CPortThread *pThread : qAsConst(lstIdle)) {
-        EndThread(pThread);
-        delete pThread;
+        if (pThread->isFinished())
+            delete pThread;
     }
 }
 
