@@ -111,6 +111,9 @@ private slots:
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
     void batchesFromAnotherThreadGoOutInOrder();
+    void longAnswerQueueGoesOutInSlicesInOrder();
+    void portOfStoppingThreadLeavesTheRest_data();
+    void portOfStoppingThreadLeavesTheRest();
 };
 
 void TestPorts::initTestCase()
@@ -627,6 +630,67 @@ void TestPorts::batchesFromAnotherThreadGoOutInOrder()
     QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
                               Qt::BlockingQueuedConnection);
     QCOMPARE(nWritten.load(), objExpected.size());
+    objThread.quit();
+    QVERIFY(objThread.wait(5000));
+}
+
+void TestPorts::longAnswerQueueGoesOutInSlicesInOrder()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    const int nAnswers = CPortBase::MAX_ANSWERS_PER_SLICE * 5 / 2;
+    QList<LINK_SEND_DATA_S> objAnswers;
+    for (int i = 0; i < nAnswers; ++i)
+        objAnswers.append(Request(3, Hex("020001"), quint16(i)));
+    objFix.objPort.AddSendData(objAnswers, false);
+    // One slice at once; the event loop gets its turn before the next.
+    QCOMPARE(objFix.objPort.m_objWritten.size(), CPortBase::MAX_ANSWERS_PER_SLICE);
+
+    QTRY_COMPARE_WITH_TIMEOUT(objFix.objPort.m_objWritten.size(), nAnswers, 5000);
+    for (int i = 0; i < nAnswers; ++i) {
+        const QByteArray &objFrame = objFix.objPort.m_objWritten.at(i);
+        QCOMPARE(quint16(quint8(objFrame.at(0)) << 8 | quint8(objFrame.at(1))), quint16(i));
+    }
+    QVERIFY(objFix.objPort.Queued().isEmpty());
+}
+
+void TestPorts::portOfStoppingThreadLeavesTheRest_data()
+{
+    QTest::addColumn<bool>("bAnswers");
+    QTest::newRow("queued answers") << true;
+    QTest::newRow("received requests") << false;
+}
+
+void TestPorts::portOfStoppingThreadLeavesTheRest()
+{
+    QFETCH(bool, bAnswers);
+    // A port thread asked to stop does no more work that nobody waits for,
+    // so its loop ends at once even with a flood behind it.
+    QThread objThread;
+    auto *pPort = new MemoryPort(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    pPort->moveToThread(&objThread);
+    connect(&objThread, &QThread::finished, pPort, &QObject::deleteLater);
+    objThread.start();
+    std::atomic<int> nRequests{0};
+    connect(pPort, &CPortBase::siRecvData, pPort, [&nRequests] { ++nRequests; }, Qt::DirectConnection);
+    QMetaObject::invokeMethod(pPort, [pPort] { pPort->StartWork(); }, Qt::BlockingQueuedConnection);
+
+    objThread.requestInterruption();
+    QList<LINK_SEND_DATA_S> objAnswers;
+    QByteArray objRequests;
+    for (int i = 0; i < 100; ++i) {
+        objAnswers.append(Request(3, Hex("020001"), quint16(i)));
+        objRequests += Hex("000000000006010300000001");
+    }
+    if (bAnswers)
+        pPort->AddSendData(objAnswers, false);
+    else
+        QMetaObject::invokeMethod(pPort, [pPort, objRequests] { pPort->Receive(objRequests); });
+
+    std::atomic<int> nWritten{-1};
+    QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(nWritten.load(), 0);
+    QCOMPARE(nRequests.load(), 0);
     objThread.quit();
     QVERIFY(objThread.wait(5000));
 }
