@@ -127,7 +127,6 @@ void CPortNetTCPServer::slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvO
 
     pTempSocket->setParent(this);
     pTempSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    pTempSocket->setReadBufferSize(MAX_READ_SLICE);
     {
         QMutexLocker objLock(&objStateMutex);
         pSocket = pTempSocket;

@@ -255,11 +255,12 @@ void TestShutdownUnderLoad::signalEndsBusyProgramCleanly()
         QVERIFY2(objProgram.waitForEnd(EXIT_WAIT_MS),
                  qPrintable(QString("run %1: %2").arg(nRun).arg(objProgram.lastError())));
         const qint64 nExitMs = objSinceSignal.elapsed();
-        QVERIFY2(objProgram.process().exitStatus() == QProcess::NormalExit
-                     && objProgram.process().exitCode() == 0,
-                 qPrintable(QString("run %1: exit code %2 after %3 ms: %4")
-                                .arg(nRun).arg(objProgram.process().exitCode()).arg(nExitMs)
-                                .arg(QString::fromLocal8Bit(objProgram.output()))));
+        const bool bCleanExit = objProgram.process().exitStatus() == QProcess::NormalExit
+                                && objProgram.process().exitCode() == 0;
+        if (!bCleanExit)
+            qWarning("%s", objProgram.output().constData());
+        QVERIFY2(bCleanExit, qPrintable(QString("run %1: exit code %2 after %3 ms")
+                                            .arg(nRun).arg(objProgram.process().exitCode()).arg(nExitMs)));
 
         QSettings objIni(m_objDir.filePath("app_para.ini"), QSettings::IniFormat);
         QVERIFY2(objIni.value("syspara/ConfigFile").toString() == strProfile, qPrintable(QString("run %1").arg(nRun)));
