@@ -10,13 +10,28 @@
 #include "app/syspara.h"
 #include "app/threadstop.h"
 #include "app/utility.h"
+#include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
+#include "curves/dlghisdata.h"
+#include "curves/dlghisdatacurve.h"
+#include "curves/dlgrealcurvemgr.h"
+#include "devcfg/dlgdevicedatamgr.h"
+#include "devcfg/dlgdevicelist.h"
+#include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
+#include "flow/dlgflow.h"
+#include "mainwin/dlglinkcount.h"
+#include "mainwin/dlgsyspara.h"
+#include "mainwin/mainwinparts.h"
+#include "mainwin/stayontop.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
 #include "services/backcommmgr.h"
+#include "services/corefunc.h"
 #include "services/corefuncthread.h"
+#include "services/dlgalarmdata.h"
+#include "services/dlgalarmpoptip.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,6 +46,7 @@
 namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
+constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr int THREAD_STOP_WAIT_MS = 1000;
 
 bool QuitRequested()
@@ -70,41 +86,6 @@ struct RUNTIME_S
     std::unique_ptr<CWTMainWidget> pMainWidget;
 };
 
-// Start-up from the profile on, then the event loop; the exit code of the
-// loop, 0 when it never ran. A quit signal ends start-up at the next safe
-// point: before and after the profile, after each worker thread, before the
-// event loop (which would not see a quit asked for before it runs).
-int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
-{
-    if (QuitRequested())
-        return 0;
-    if (QFile::exists(g_stSysPara.ConfigFile))
-        OpenStartupProfile(g_stSysPara.ConfigFile);
-    if (QuitRequested())
-        return 0;
-
-    SetAppStartMSecs();
-    CBackCommMgr::GetInstance()->StartLink();
-    // The core services call into the device manager, so it starts first.
-    stRun.pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
-    if (QuitRequested())
-        return 0;
-    stRun.pCoreFuncThread = StartAndWait<CCoreFuncThread>();
-    if (QuitRequested())
-        return 0;
-    CDeviceAgent::GetInstance();
-
-    stRun.pMainWidget = std::make_unique<CWTMainWidget>();
-    ApplyApplicationFont();
-    stRun.pMainWidget->raise();
-    stRun.pMainWidget->activateWindow();
-    stRun.pMainWidget->slRunModeChanged();
-    if (QuitRequested())
-        return 0;
-    qDebug("Startup Finished");
-    return objApp.exec();
-}
-
 // Nobody can see a window on these platforms: a box there would wait for ever.
 bool IsInvisiblePlatform()
 {
@@ -131,6 +112,103 @@ QString ProfileArgument(const QCommandLineParser &objParser)
             return strArg;
     }
     return QString();
+}
+
+// The main window's pages and windows from the libraries above it: main is
+// the one place that knows them all.
+CMainWinParts MainWindowParts()
+{
+    CMainWinParts objParts;
+    objParts.SetFactory(WIN_PART_PAGE_DATA, [](QWidget *) { return WIN_PART_S{new CDlgDeviceDataMgr}; });
+    objParts.SetFactory(WIN_PART_PAGE_BOARD, [](QWidget *) {
+        auto *pPage = new CDlgSysData;
+        WIN_PART_S stPart{pPage};
+        stPart.fnReload = [pPage] { pPage->ReloadProfile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_PAGE_ALARM, [](QWidget *) { return WIN_PART_S{new CDlgAlarmData}; });
+    objParts.SetFactory(WIN_PART_PAGE_HISTORY, [](QWidget *) { return WIN_PART_S{new CDlgHisData}; });
+    objParts.SetFactory(WIN_PART_PAGE_FLOW, [](QWidget *) {
+        auto *pPage = new CDlgFlow;
+        WIN_PART_S stPart{pPage};
+        stPart.fnCheckClose = [pPage](bool bWithCancel) { return pPage->CheckClose(bWithCancel); };
+        stPart.fnReload = [pPage] { pPage->ReloadFlowFile(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
+        auto *pList = new CDlgDeviceList(pParent);
+        WIN_PART_S stPart{pList};
+        stPart.fnInit = [pList] { pList->InitDeviceList(); };
+        return stPart;
+    });
+    objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
+        auto *pPopup = new CDlgAlarmPopTip(pParent);
+        WIN_PART_S stPart{pPopup};
+        stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
+        return stPart;
+    });
+    CURVE_WIN_HOOKS_S stCurves;
+    stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
+    stCurves.fnSetWindTop = [](bool bOnTop) {
+        SetWidgetStayOnTop(CDlgRealCurveMgr::GetInstance(), bOnTop);
+        SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
+    };
+    stCurves.fnDestroy = [] {
+        CDlgHisDataCurve::DestroyInstance();
+        CDlgRealCurveMgr::DestroyInstance();
+    };
+    stCurves.fnConnectLinkCount = [](QObject *pLinkCount) {
+        auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount);
+        if (pWindow == nullptr)
+            return;
+        QObject::connect(pWindow, &CDlgLinkCount::siShowCurve, pWindow, [] {
+            CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+            pCurves->show();
+            pCurves->raise();
+        });
+    };
+    objParts.SetCurveWindows(stCurves);
+    // The core services exist by now: their thread made them before it reported running.
+    objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
+    return objParts;
+}
+
+// Start-up from the profile on, then the event loop; the exit code of the
+// loop, 0 when it never ran. A quit signal ends start-up at the next safe
+// point: before and after the profile, after each worker thread, before the
+// event loop (which would not see a quit asked for before it runs).
+int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
+{
+    if (QuitRequested())
+        return 0;
+    if (QFile::exists(g_stSysPara.ConfigFile))
+        OpenStartupProfile(g_stSysPara.ConfigFile);
+    if (QuitRequested())
+        return 0;
+
+    SetAppStartMSecs();
+    CBackCommMgr::GetInstance()->StartLink();
+    // The core services call into the device manager, so it starts first.
+    stRun.pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
+    if (QuitRequested())
+        return 0;
+    stRun.pCoreFuncThread = StartAndWait<CCoreFuncThread>();
+    if (QuitRequested())
+        return 0;
+    // Said once per run of failures, over the window, while evaluation goes on.
+    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
+                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
+    CDeviceAgent::GetInstance();
+
+    stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
+    ApplyApplicationFont();
+    stRun.pMainWidget->raise();
+    stRun.pMainWidget->activateWindow();
+    stRun.pMainWidget->slRunModeChanged();
+    if (QuitRequested())
+        return 0;
+    qDebug("Startup Finished");
+    return objApp.exec();
 }
 
 } // namespace
@@ -170,6 +248,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
+    CDlgSysPara::SetLanguagePicker(PickLanguage);
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
 

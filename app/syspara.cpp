@@ -113,6 +113,7 @@ void VisitSysPara(SYS_PARA_S &stPara, Visitor &objVisitor)
 
     objVisitor.BeginGroup("UserData");
     objVisitor.Text("AdminPwd", stPara.AdminPwd);
+    objVisitor.Text("MasterPwd", stPara.MasterPwd);
     objVisitor.EndGroup();
 }
 
@@ -303,5 +304,20 @@ bool VerifyAdminPassword(const QString &strCandidate)
 
 void SetAdminPassword(const QString &strPassword)
 {
-    g_stSysPara.AdminPwd = HashPassword(strPassword);
+    g_stSysPara.AdminPwd = strPassword.isEmpty() ? QString() : HashPassword(strPassword);
+}
+
+bool HasMasterPassword()
+{
+    return !g_stSysPara.MasterPwd.isEmpty();
+}
+
+bool VerifyMasterPassword(const QString &strCandidate)
+{
+    return HasMasterPassword() && VerifyPasswordHash(g_stSysPara.MasterPwd, strCandidate);
+}
+
+void SetMasterPassword(const QString &strPassword)
+{
+    g_stSysPara.MasterPwd = strPassword.isEmpty() ? QString() : HashPassword(strPassword);
 }

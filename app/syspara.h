@@ -73,8 +73,10 @@ struct SYS_PARA_S
     // AlarmData
     quint32 AlarmDataPopUp = 0;
 
-    // UserData: the administrator password in its salted-hash form, empty when unset
+    // UserData: the administrator password and the master password in their
+    // salted-hash form, each empty when unset
     QString AdminPwd;
+    QString MasterPwd;
 
     // Not stored: 0 not yet decided, 1 administrator, 2 normal user
     int UserType = 0;
@@ -109,4 +111,13 @@ void SetUserType(int nUserType);
 
 // With no password set only the empty candidate verifies.
 bool VerifyAdminPassword(const QString &strCandidate);
+// Stores the salted hash; the empty password clears the setting.
 void SetAdminPassword(const QString &strPassword);
+
+// The master password opens the administrator role and authorises a new
+// administrator password. There is none until an administrator sets one:
+// with the setting empty nothing verifies.
+bool HasMasterPassword();
+bool VerifyMasterPassword(const QString &strCandidate);
+// Stores the salted hash; the empty password clears the setting.
+void SetMasterPassword(const QString &strPassword);

@@ -70,10 +70,15 @@ static_assert(s_stCrcTables.objLow[128] == 0x01 && s_stCrcTables.objHigh[128] ==
 
 quint16 ModbusCRC16(const QByteArray &objData)
 {
-    quint8 nHigh = 0xFF;
-    quint8 nLow = 0xFF;
-    for (char c : objData) {
-        const quint8 nIndex = quint8(c) ^ nLow;
+    return ModbusCRC16Continue(0xFFFF, objData.constData(), objData.size());
+}
+
+quint16 ModbusCRC16Continue(quint16 nCrc, const char *pData, qint64 nLength)
+{
+    quint8 nHigh = quint8(nCrc >> 8);
+    quint8 nLow = quint8(nCrc & 0xFF);
+    for (qint64 i = 0; i < nLength; ++i) {
+        const quint8 nIndex = quint8(pData[i]) ^ nLow;
         nLow = nHigh ^ s_stCrcTables.objLow[nIndex];
         nHigh = s_stCrcTables.objHigh[nIndex];
     }

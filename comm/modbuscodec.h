@@ -20,6 +20,9 @@ struct FUNC_CODE_DEF_S
 // CRC-16 of RTU frames (polynomial 0xA001 reflected, start 0xFFFF). The low
 // byte of the result is the one the Modbus standard sends first.
 quint16 ModbusCRC16(const QByteArray &objData);
+// Carries a CRC on over further bytes, for data read in pieces: start from
+// 0xFFFF and feed each piece in order.
+quint16 ModbusCRC16Continue(quint16 nCrc, const char *pData, qint64 nLength);
 // The same CRC computed bit by bit, for the frame tools.
 quint16 ModbusCRC16Bitwise(const quint8 *pData, unsigned int nLength);
 // LRC of ASCII frames: two's complement of the byte sum.

@@ -7,6 +7,7 @@
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
+#include "comm/rawframerelay.h"
 #include "comm/servermgrthread.h"
 #include "model/portparastore.h"
 
@@ -38,6 +39,10 @@ CPortMgr::CPortMgr()
 {
     RegisterRuntimeMetaTypes();
     qRegisterMetaType<CPortBase *>("CPortBase*");
+    pRawRelay = CRawFrameRelay::Create([this](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
+                                              qint64 nTime, const QByteArray &objData) {
+        emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
+    });
 
     pServerThread = new CServerMgrThread(this);
     pServerThread->start(QThread::InheritPriority);
@@ -49,6 +54,7 @@ CPortMgr::CPortMgr()
 
 CPortMgr::~CPortMgr()
 {
+    pRawRelay->Close();
     {
         QMutexLocker objLock(&objMutex);
         // The ports stay with their threads, which close and delete them as they end.
@@ -277,7 +283,12 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
         return false;
     }
 
-    connect(pPort, &CPortBase::siRecvDataRaw, this, &CPortMgr::siRecvDataRaw);
+    // Handed over in the port's thread; the relay owns itself as long as a
+    // port still holds this connection.
+    connect(pPort, &CPortBase::siRecvDataRaw, pPort,
+            [pRelay = pRawRelay](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                                 const QByteArray &objData) { pRelay->Relay(strPortName, nAddr, enType, nTime, objData); },
+            Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);

@@ -3,6 +3,7 @@
 #include "app/msgtable.h"
 #include "model/profileelements.h"
 #include "model/projectstore.h"
+#include "model/xmlattrtable.h"
 #include "model/xmlbuffer.h"
 
 #include <QDebug>
@@ -31,6 +32,7 @@ struct TMPL_DOC_S
 
 void BuildTemplate(pugi::xml_document &objDoc, const DEVICE_PARA_S &stCfg, const TMPL_ATTACH_S *pAttach)
 {
+    xmlattr::TakeDroppedCharCount();
     WriteDeviceCfg(objDoc.append_child(ROOT_NAME), stCfg, pAttach);
 }
 
@@ -85,6 +87,7 @@ QString ExportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath, cons
         BuildTemplate(objDoc, stCfg, pAttach);
         objDoc.save(objBuffer, "\t", pugi::format_default, pugi::encoding_utf8);
     }
+    xmlattr::ReportDroppedChars();
     objFile.write(objBuffer.Data());
     if (!objFile.commit()) {
         qDebug().noquote() << "Save File Failed: " + strPath << objFile.errorString();
@@ -102,6 +105,7 @@ bool ExportDeviceTemplateData(quint32 nDeviceID, const TMPL_ATTACH_S &stAttach, 
     pugi::xml_document objDoc;
     BuildTemplate(objDoc, stCfg, &stAttach);
     objDoc.save(objBuffer, "\t", pugi::format_default, pugi::encoding_utf8);
+    xmlattr::ReportDroppedChars();
     baData = objBuffer.TakeData();
     return true;
 }

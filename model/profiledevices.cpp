@@ -13,9 +13,11 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSet>
 #include <QVector>
 
 #include <cstring>
+#include <utility>
 
 using namespace store;
 using xmlattr::ATTR_ROW_S;
@@ -267,11 +269,11 @@ DEVICE_DATA_PARA_S ReadDataCfg(const pugi::xml_node &objData, int nRow)
 class CFreshDeviceIDs
 {
 public:
-    explicit CFreshDeviceIDs(const pugi::xml_node &objDeviceList)
+    explicit CFreshDeviceIDs(const QVector<STAGED_DEVICE_S> &vecDevices)
     {
-        for (pugi::xml_node objDevice : objDeviceList.children("DEVICE")) {
-            if (const quint32 nID = objDevice.attribute("ID").as_uint())
-                m_lstFileIDs.append(nID);
+        for (const STAGED_DEVICE_S &stDevice : vecDevices) {
+            if (stDevice.nFileID != 0)
+                m_lstFileIDs.append(stDevice.nFileID);
         }
         QMutexLocker objLock(&g_mtxDeviceCfg);
         for (const DEVICE_PARA_S &stCfg : qAsConst(g_lstDeviceCfg))
@@ -297,7 +299,7 @@ private:
     quint32 m_nLargest = 0;
 };
 
-void ReadSelfCmds(quint32 nDeviceID, const pugi::xml_node &objSelfList)
+QList<SELF_CMD_PARA_S> ReadSelfCmds(const pugi::xml_node &objSelfList)
 {
     QList<SELF_CMD_PARA_S> lstCmds;
     for (pugi::xml_node objCmd : objSelfList.children("SELF_CMD")) {
@@ -307,8 +309,35 @@ void ReadSelfCmds(quint32 nDeviceID, const pugi::xml_node &objSelfList)
         ReadAttrs(objCmd, SELF_CMD_ROWS, stCmd);
         lstCmds.append(stCmd);
     }
-    QMutexLocker objLock(&g_mtxSelfCmd);
-    g_hashSelfCmd[nDeviceID].append(lstCmds);
+    return lstCmds;
+}
+
+QList<DEVICE_DATA_PARA_S> ReadDataList(const pugi::xml_node &objDataList, int nFirstRow)
+{
+    QList<DEVICE_DATA_PARA_S> lstRead;
+    for (pugi::xml_node objData : objDataList.children("DATA"))
+        lstRead.append(ReadDataCfg(objData, nFirstRow + lstRead.size()));
+    return lstRead;
+}
+
+// Appends read data points to the device's list, with row indexes that
+// follow the list as it stands now.
+void AppendDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstRead)
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstData = g_hashDataCfg[nDeviceID];
+    if (lstData.isEmpty()) {
+        // The usual case: the read list becomes the device's list, shared
+        // rather than copied, so a large profile is not held twice.
+        for (int i = 0; i < lstRead.size(); ++i)
+            lstRead[i].nRowIndex = i;
+        lstData = std::exchange(lstRead, QList<DEVICE_DATA_PARA_S>());
+        return;
+    }
+    for (DEVICE_DATA_PARA_S &stData : lstRead) {
+        stData.nRowIndex = lstData.size();
+        lstData.append(stData);
+    }
 }
 
 } // namespace
@@ -416,31 +445,46 @@ void ReadDeviceDataCfgs(quint32 nDeviceID, const pugi::xml_node &objDataList)
         QMutexLocker objLock(&g_mtxDataCfg);
         nRow = g_hashDataCfg[nDeviceID].size();
     }
-    QList<DEVICE_DATA_PARA_S> lstRead;
-    for (pugi::xml_node objData : objDataList.children("DATA"))
-        lstRead.append(ReadDataCfg(objData, nRow + lstRead.size()));
-
-    QMutexLocker objLock(&g_mtxDataCfg);
-    QList<DEVICE_DATA_PARA_S> &lstData = g_hashDataCfg[nDeviceID];
-    // Row indexes follow the list as it stands now.
-    for (DEVICE_DATA_PARA_S &stData : lstRead) {
-        stData.nRowIndex = lstData.size();
-        lstData.append(stData);
-    }
+    QList<DEVICE_DATA_PARA_S> lstRead = ReadDataList(objDataList, nRow);
+    AppendDataCfgs(nDeviceID, lstRead);
 }
 
-void ReadDeviceList(const pugi::xml_node &objDeviceList)
+STAGED_DEVICE_S StageDevice(const pugi::xml_node &objDevice)
+{
+    STAGED_DEVICE_S stStaged;
+    DEVICE_PARA_S &stCfg = stStaged.stCfg;
+    ReadDeviceAttrs(objDevice, stCfg);
+    stStaged.nFileID = objDevice.attribute("ID").as_uint();
+    const pugi::xml_node objPorts = objDevice.child("PORTS");
+    if (objPorts) {
+        const QStringList lstPorts = ReadDevicePorts(objPorts);
+        if (!lstPorts.isEmpty())
+            stCfg.PORTS = lstPorts;
+    }
+    if (stCfg.DeviceType == DEV_TYPE_HOST)
+        stCfg.PORTS = QStringList{QString::fromLatin1(HOST_PORT_NAME)};
+    stStaged.lstData = ReadDataList(objDevice.child("DATA_LIST"), 0);
+    stStaged.lstCmds = ReadSelfCmds(objDevice.child("SELF_LIST"));
+    return stStaged;
+}
+
+void CommitStagedDevices(QVector<STAGED_DEVICE_S> &vecDevices)
 {
     // A device that needs a fresh ID must not take one that a later device
     // of the file holds, or the selections, alarms and chips naming that
     // device would point at the wrong one.
-    CFreshDeviceIDs objFreshIDs(objDeviceList);
+    CFreshDeviceIDs objFreshIDs(vecDevices);
+    QSet<quint32> setUsed;
+    {
+        QMutexLocker objLock(&g_mtxDeviceCfg);
+        for (const DEVICE_PARA_S &stCfg : qAsConst(g_lstDeviceCfg))
+            setUsed.insert(stCfg.ID);
+    }
 
-    for (pugi::xml_node objDevice : objDeviceList.children("DEVICE")) {
-        DEVICE_PARA_S stCfg;
-        ReadDeviceAttrs(objDevice, stCfg);
-        const quint32 nFileID = objDevice.attribute("ID").as_uint();
-        if (nFileID == 0 || IsDeviceCfgExist(nFileID)) {
+    for (STAGED_DEVICE_S &stStaged : vecDevices) {
+        DEVICE_PARA_S &stCfg = stStaged.stCfg;
+        const quint32 nFileID = stStaged.nFileID;
+        if (nFileID == 0 || setUsed.contains(nFileID)) {
             stCfg.ID = objFreshIDs.Next();
             // Merging two devices' data points under one ID would mix two
             // tables; the later device gets an ID and lists of its own.
@@ -451,21 +495,21 @@ void ReadDeviceList(const pugi::xml_node &objDeviceList)
             qDebug() << "Parse Device Attr Cfg Failed";
             continue;
         }
-
-        const pugi::xml_node objPorts = objDevice.child("PORTS");
-        if (objPorts) {
-            const QStringList lstPorts = ReadDevicePorts(objPorts);
-            if (!lstPorts.isEmpty())
-                stCfg.PORTS = lstPorts;
-        }
-        if (stCfg.DeviceType == DEV_TYPE_HOST)
-            stCfg.PORTS = QStringList{QString::fromLatin1(HOST_PORT_NAME)};
+        setUsed.insert(stCfg.ID);
         {
             QMutexLocker objLock(&g_mtxDeviceCfg);
             g_lstDeviceCfg.append(stCfg);
         }
-
-        ReadDeviceDataCfgs(stCfg.ID, objDevice.child("DATA_LIST"));
-        ReadSelfCmds(stCfg.ID, objDevice.child("SELF_LIST"));
+        AppendDataCfgs(stCfg.ID, stStaged.lstData);
+        QMutexLocker objLock(&g_mtxSelfCmd);
+        g_hashSelfCmd[stCfg.ID].append(stStaged.lstCmds);
     }
+}
+
+void ReadDeviceList(const pugi::xml_node &objDeviceList)
+{
+    QVector<STAGED_DEVICE_S> vecDevices;
+    for (pugi::xml_node objDevice : objDeviceList.children("DEVICE"))
+        vecDevices.append(StageDevice(objDevice));
+    CommitStagedDevices(vecDevices);
 }

@@ -8,6 +8,7 @@
 #include "model/configrecords.h"
 
 #include <QList>
+#include <QVector>
 
 #include <pugixml.hpp>
 
@@ -19,6 +20,20 @@ void ReadPortList(const pugi::xml_node &objPortList);
 // pAttach adds the template information (template files only).
 void WriteDeviceCfg(pugi::xml_node objParent, const DEVICE_PARA_S &stCfg, const TMPL_ATTACH_S *pAttach);
 void ReadDeviceList(const pugi::xml_node &objDeviceList);
+
+// One DEVICE element read into records, before anything enters the store,
+// so a profile read in pieces commits only when every piece was read.
+struct STAGED_DEVICE_S
+{
+    DEVICE_PARA_S stCfg;
+    quint32 nFileID = 0;    // the ID attribute as written, 0 when absent
+    QList<DEVICE_DATA_PARA_S> lstData;
+    QList<SELF_CMD_PARA_S> lstCmds;
+};
+STAGED_DEVICE_S StageDevice(const pugi::xml_node &objDevice);
+// Appends the devices to the store in order, giving a fresh ID to a device
+// whose ID is missing or taken (by the store or an earlier device).
+void CommitStagedDevices(QVector<STAGED_DEVICE_S> &vecDevices);
 // The device's attributes and groups, with the defaults and clamps of the file.
 void ReadDeviceAttrs(const pugi::xml_node &objDevice, DEVICE_PARA_S &stCfg);
 // Appends the DATA children of objDataList to the device's data-point list,

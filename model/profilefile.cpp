@@ -1,8 +1,11 @@
 #include "model/profilefile.h"
 
 #include "app/msgtable.h"
+#include "app/platform/secretprotect.h"
 #include "app/syspara.h"
+#include "model/portparastore.h"
 #include "model/profileelements.h"
+#include "model/profilescanner.h"
 #include "model/projectstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlattrtable.h"
@@ -14,6 +17,11 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <functional>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -47,43 +55,135 @@ bool OpenForSaving(QSaveFile &objFile)
     return false;
 }
 
-void BuildProfile(pugi::xml_document &objDoc)
-{
-    pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
-    xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
-    WritePortList(objRoot);
-    WriteMqttLinks(objRoot);
-    WriteCurveCfgs(objRoot);
-    WriteHisDataCfgs(objRoot);
-    WriteAlarmList(objRoot);
-    WriteSysData(objRoot);
-
-    pugi::xml_node objDeviceList = objRoot.append_child("DEVICE_LIST");
-    QList<DEVICE_PARA_S> lstDevices;
-    GetDeviceCfgs(lstDevices);
-    for (const DEVICE_PARA_S &stDevice : qAsConst(lstDevices))
-        WriteDeviceCfg(objDeviceList, stDevice, nullptr);
-}
+// Marks where the devices go in the printed frame of the document; a
+// processing instruction cannot come out of any attribute text.
+const char DEVICES_MARK[] = "\t\t<?korvant-devices?>\n";
 
 void SaveDocument(const pugi::xml_document &objDoc, pugi::xml_writer &objWriter)
 {
     objDoc.save(objWriter, "\t", pugi::format_default, pugi::encoding_utf8);
 }
 
-// Writes the store into an open file and commits it.
-bool WriteProfileToFile(QSaveFile &objFile)
+// Every secret the store holds got its sealed form while the sections were
+// written; a secret without one would be written empty and lost.
+bool ProjectSecretsSealed()
 {
     {
+        QMutexLocker objLock(&PortCfgMutex());
+        for (const NET_LINK_PARA_S &stNet : qAsConst(GetNetLinkCfgs())) {
+            if (IsNetTextSet(stNet.SessionKey) && stNet.SessionKeyp.isEmpty())
+                return false;
+        }
+    }
+    QMutexLocker objLock(&g_mtxMqttLink);
+    for (const MQTT_LINK_PARA_S &stLink : qAsConst(g_lstMqttLink)) {
+        if (!stLink.psw.isEmpty() && stLink.pswdp.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString g_strSaveError;
+
+// Writes the profile section by section and device by device, each device
+// printed from a small document of its own at its depth, so the bytes are
+// those of the whole document printed at once without ever holding it.
+// fnGoOn is asked between devices; false ends the writing there. False when
+// a secret could not be sealed: then nothing at all was written.
+bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn)
+{
+    QList<DEVICE_PARA_S> lstDevices;
+    QByteArray baFrame;
+    xmlattr::TakeDroppedCharCount();
+    {
         pugi::xml_document objDoc;
-        BuildProfile(objDoc);
-        CSaveFileWriter objWriter(objFile);
-        SaveDocument(objDoc, objWriter);
+        pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
+        xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
+        WritePortList(objRoot);
+        WriteMqttLinks(objRoot);
+        WriteCurveCfgs(objRoot);
+        WriteHisDataCfgs(objRoot);
+        WriteAlarmList(objRoot);
+        WriteSysData(objRoot);
+        pugi::xml_node objDeviceList = objRoot.append_child("DEVICE_LIST");
+        GetDeviceCfgs(lstDevices);
+        if (!lstDevices.isEmpty())
+            objDeviceList.append_child(pugi::node_pi).set_name("korvant-devices");
+        CXMLBuffer objFrame;
+        SaveDocument(objDoc, objFrame);
+        baFrame = objFrame.TakeData();
+    }
+    if (!ProjectSecretsSealed()) {
+        g_strSaveError = GetMsgText(1129) + SecretKeyFilePath();
+        qDebug().noquote() << "Save Profile Refused:" << g_strSaveError;
+        return false;
+    }
+
+    const int nMark = lstDevices.isEmpty() ? -1 : baFrame.indexOf(DEVICES_MARK);
+    if (nMark < 0) {
+        objWriter.write(baFrame.constData(), size_t(baFrame.size()));
+        xmlattr::ReportDroppedChars();
+        return true;
+    }
+    objWriter.write(baFrame.constData(), size_t(nMark));
+    pugi::xml_document objDeviceDoc;
+    for (const DEVICE_PARA_S &stDevice : qAsConst(lstDevices)) {
+        if (fnGoOn && !fnGoOn())
+            return true;
+        objDeviceDoc.reset();
+        WriteDeviceCfg(objDeviceDoc, stDevice, nullptr);
+        objDeviceDoc.first_child().print(objWriter, "\t", pugi::format_default, pugi::encoding_utf8, 2);
+    }
+    xmlattr::ReportDroppedChars();
+    const int nTail = nMark + int(sizeof(DEVICES_MARK)) - 1;
+    objWriter.write(baFrame.constData() + nTail, size_t(baFrame.size() - nTail));
+    return true;
+}
+
+// Writes the store into an open file and commits it; a refused or failed
+// write leaves the old file as it was.
+bool WriteProfileToFile(QSaveFile &objFile)
+{
+    CSaveFileWriter objWriter(objFile);
+    if (!StreamProfile(objWriter, {})) {
+        objFile.cancelWriting();
+        return false;
     }
     if (objFile.commit())
         return true;
     qDebug().noquote() << "Save File Failed: " + objFile.fileName() << objFile.errorString();
     return false;
 }
+
+// Compares what is written with a file, block by block, and remembers the
+// first difference; after it nothing more is read.
+class CCompareWriter : public pugi::xml_writer
+{
+public:
+    explicit CCompareWriter(QFile &objFile) : m_objFile(objFile) {}
+
+    void write(const void *pData, size_t nSize) override
+    {
+        const char *pBytes = static_cast<const char *>(pData);
+        while (nSize > 0 && !m_bDiffers) {
+            const qint64 nWant = qMin<qint64>(qint64(nSize), COMPARE_BLOCK_BYTES);
+            const qint64 nRead = m_objFile.read(m_arrBlock, nWant);
+            if (nRead != nWant || std::memcmp(m_arrBlock, pBytes, size_t(nRead)) != 0)
+                m_bDiffers = true;
+            pBytes += nWant;
+            nSize -= size_t(nWant);
+        }
+    }
+
+    bool Differs() const { return m_bDiffers; }
+    // Called at the end: a file longer than what was written differs too.
+    bool DiffersAtEnd() { return m_bDiffers || !m_objFile.atEnd(); }
+
+private:
+    QFile &m_objFile;
+    char m_arrBlock[COMPARE_BLOCK_BYTES];
+    bool m_bDiffers = false;
+};
 
 template <typename Container>
 bool IsEmptyLocked(QMutex &objMutex, const Container &objContainer)
@@ -111,18 +211,128 @@ bool HoldsUserContent()
 
 bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath)
 {
-    if (pBuffer) {
-        pugi::xml_document objDoc;
-        BuildProfile(objDoc);
-        SaveDocument(objDoc, *pBuffer);
-        return true;
-    }
+    g_strSaveError.clear();
+    if (pBuffer)
+        return StreamProfile(*pBuffer, {});
     QSaveFile objFile(strPath);
     return OpenForSaving(objFile) && WriteProfileToFile(objFile);
 }
 
+QString GetProfileSaveError()
+{
+    return g_strSaveError;
+}
+
+namespace {
+
+// Fills the store from a parsed document (the store was emptied first).
+// pStaged holds the devices when they were read in pieces; else they are
+// read from the document's DEVICE_LIST.
+void ApplyProfile(const pugi::xml_node &objRoot, QVector<STAGED_DEVICE_S> *pStaged)
+{
+    g_strFlowFilePath = QString::fromUtf8(objRoot.attribute("fwpath").value());
+    if (const pugi::xml_node objNode = objRoot.child("PORT_LIST"))
+        ReadPortList(objNode);
+    if (pStaged != nullptr)
+        CommitStagedDevices(*pStaged);
+    else if (const pugi::xml_node objNode = objRoot.child("DEVICE_LIST"))
+        ReadDeviceList(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("MQTT"))
+        ReadMqttLinks(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("CURVE"))
+        ReadCurveCfgs(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("HISDATA"))
+        ReadHisDataCfgs(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("ALARM_LIST"))
+        ReadAlarmList(objNode);
+    if (const pugi::xml_node objNode = objRoot.child("SYS_DATA"))
+        ReadSysData(objNode);
+}
+
+// Reads the profile one device at a time: the document without the
+// devices' content, then each DEVICE element in a small document of its
+// own, all into staged records; the store changes only when every piece
+// was read. False, with the store untouched, on anything unexpected: the
+// caller then reads the whole document, whose verdict and messages are
+// the reference.
+// Lets the kernel drop the mapped file's pages in [nBegin, nEnd) from this
+// process: they were read and are not needed again, and a large file would
+// otherwise stay resident as a whole while the records are built.
+void ReleaseMappedRange(const char *pData, qint64 nBegin, qint64 nEnd)
+{
+    static const qint64 s_nPage = sysconf(_SC_PAGESIZE);
+    const qint64 nFirst = (nBegin + s_nPage - 1) / s_nPage * s_nPage;
+    const qint64 nLast = nEnd / s_nPage * s_nPage;
+    if (nLast > nFirst)
+        madvise(const_cast<char *>(pData) + nFirst, size_t(nLast - nFirst), MADV_DONTNEED);
+}
+
+bool ImportInPieces(const char *pData, qint64 nSize)
+{
+    const PROFILE_LAYOUT_S stLayout = ScanProfileLayout(pData, nSize);
+    if (!stLayout.bChunked)
+        return false;
+    ReleaseMappedRange(pData, 0, nSize);
+
+    pugi::xml_document objFrame;
+    {
+        QByteArray baFrame;
+        baFrame.reserve(int(nSize - (stLayout.nListContentEnd - stLayout.nListContentBegin)));
+        baFrame.append(pData, int(stLayout.nListContentBegin));
+        baFrame.append(pData + stLayout.nListContentEnd, int(nSize - stLayout.nListContentEnd));
+        if (!objFrame.load_buffer(baFrame.constData(), size_t(baFrame.size()), pugi::parse_default,
+                                  pugi::encoding_utf8))
+            return false;
+    }
+    const pugi::xml_node objRoot = objFrame.child(ROOT_NAME);
+    if (!objRoot)
+        return false;
+
+    QVector<STAGED_DEVICE_S> vecDevices;
+    vecDevices.reserve(stLayout.vecDevices.size());
+    pugi::xml_document objPiece;
+    for (const PROFILE_LAYOUT_S::RANGE_S &stRange : stLayout.vecDevices) {
+        if (!objPiece.load_buffer(pData + stRange.nBegin, size_t(stRange.nEnd - stRange.nBegin),
+                                  pugi::parse_default, pugi::encoding_utf8))
+            return false;
+        const pugi::xml_node objDevice = objPiece.first_child();
+        if (!objDevice || std::strcmp(objDevice.name(), "DEVICE") != 0 || objDevice.next_sibling())
+            return false;
+        vecDevices.append(StageDevice(objDevice));
+        ReleaseMappedRange(pData, 0, stRange.nEnd);
+    }
+    objPiece.reset();
+
+    ClearProjectCfg();
+    ApplyProfile(objRoot, &vecDevices);
+    return true;
+}
+
+bool ImportMappedInPieces(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly) || objFile.size() <= 0)
+        return false;
+    uchar *pMap = objFile.map(0, objFile.size());
+    if (pMap == nullptr)
+        return false;
+    const bool bDone = ImportInPieces(reinterpret_cast<const char *>(pMap), objFile.size());
+    objFile.unmap(pMap);
+    // The project replaced and the pieces parsed leave much freed heap
+    // behind; it goes back to the system rather than staying resident.
+    malloc_trim(0);
+    return bDone;
+}
+
+} // namespace
+
 QString ImportProfile(const QString &strPath)
 {
+    if (ImportMappedInPieces(strPath)) {
+        qDebug().noquote() << "Import Profile:" << strPath;
+        return QString(RESULT_OK);
+    }
+
     pugi::xml_document objDoc;
     const pugi::xml_parse_result objResult =
         objDoc.load_file(QFile::encodeName(strPath).constData(), pugi::parse_default, pugi::encoding_utf8);
@@ -139,22 +349,7 @@ QString ImportProfile(const QString &strPath)
     }
 
     ClearProjectCfg();
-    g_strFlowFilePath = QString::fromUtf8(objRoot.attribute("fwpath").value());
-    if (const pugi::xml_node objNode = objRoot.child("PORT_LIST"))
-        ReadPortList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("DEVICE_LIST"))
-        ReadDeviceList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("MQTT"))
-        ReadMqttLinks(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("CURVE"))
-        ReadCurveCfgs(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("HISDATA"))
-        ReadHisDataCfgs(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("ALARM_LIST"))
-        ReadAlarmList(objNode);
-    if (const pugi::xml_node objNode = objRoot.child("SYS_DATA"))
-        ReadSysData(objNode);
-
+    ApplyProfile(objRoot, nullptr);
     qDebug().noquote() << "Import Profile:" << strPath;
     return QString(RESULT_OK);
 }
@@ -180,21 +375,8 @@ bool IsProfileModified()
     if (g_stSysPara.ConfigFile.isEmpty() || !objFile.open(QIODevice::ReadOnly))
         return HoldsUserContent();
 
-    CXMLBuffer objBuffer;
-    WriteProfile(&objBuffer);
-    const QByteArray &baBuilt = objBuffer.Data();
-    if (objFile.size() != baBuilt.size())
+    CCompareWriter objCompare(objFile);
+    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }))
         return true;
-
-    QByteArray baBlock(COMPARE_BLOCK_BYTES, '\0');
-    for (qint64 nOffset = 0; nOffset < baBuilt.size();) {
-        const qint64 nWant = qMin<qint64>(COMPARE_BLOCK_BYTES, baBuilt.size() - nOffset);
-        const qint64 nRead = objFile.read(baBlock.data(), nWant);
-        if (nRead <= 0)
-            return true;
-        if (std::memcmp(baBlock.constData(), baBuilt.constData() + nOffset, size_t(nRead)) != 0)
-            return true;
-        nOffset += nRead;
-    }
-    return false;
+    return objCompare.DiffersAtEnd();
 }

@@ -10,8 +10,14 @@ class CXMLBuffer;
 
 // Builds the document from the store and writes it into pBuffer, or, when
 // pBuffer is null, to the file at strPath (replaced whole or not at all).
-// True when the document was written.
+// True when the document was written. A project whose passwords or session
+// keys cannot be sealed (the key file cannot be used) is not written at all:
+// false, and GetProfileSaveError names the key file.
 bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath = QString());
+
+// Why the last write refused to save, for the user; empty after a write that
+// was not refused (a failure of the file itself is logged).
+QString GetProfileSaveError();
 
 // Replaces the project in the store by the file's content. "OK", or the text
 // of message 341 followed by the reason and the path; then the store is

@@ -1,5 +1,7 @@
 #include "model/xmlattrtable.h"
 
+#include <QDebug>
+
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -7,9 +9,77 @@
 
 namespace xmlattr {
 
+namespace {
+
+thread_local int t_nDroppedChars = 0;
+
+bool IsAllowedControl(char16_t cChar)
+{
+    return cChar == u'\t' || cChar == u'\n' || cChar == u'\r';
+}
+
+} // namespace
+
+QString XmlAllowedText(const QString &strText, int &nDropped)
+{
+    nDropped = 0;
+    const int nSize = strText.size();
+    const QChar *pChars = strText.constData();
+    // Most texts hold nothing to drop: only then is a copy made.
+    int nFirst = 0;
+    for (; nFirst < nSize; ++nFirst) {
+        const char16_t cChar = pChars[nFirst].unicode();
+        if ((cChar < 0x20 && !IsAllowedControl(cChar)) || cChar >= 0xD800)
+            break;
+    }
+    if (nFirst == nSize)
+        return strText;
+
+    QString strKept;
+    strKept.reserve(nSize);
+    strKept.append(pChars, nFirst);
+    for (int i = nFirst; i < nSize; ++i) {
+        const char16_t cChar = pChars[i].unicode();
+        if (cChar < 0x20) {
+            if (IsAllowedControl(cChar))
+                strKept.append(pChars[i]);
+            else
+                ++nDropped;
+        } else if (QChar::isHighSurrogate(cChar)) {
+            if (i + 1 < nSize && QChar::isLowSurrogate(pChars[i + 1].unicode())) {
+                strKept.append(pChars[i]);
+                strKept.append(pChars[++i]);
+            } else {
+                ++nDropped;
+            }
+        } else if (QChar::isLowSurrogate(cChar) || cChar == 0xFFFE || cChar == 0xFFFF) {
+            ++nDropped;
+        } else {
+            strKept.append(pChars[i]);
+        }
+    }
+    return strKept;
+}
+
+int TakeDroppedCharCount()
+{
+    const int nCount = t_nDroppedChars;
+    t_nDroppedChars = 0;
+    return nCount;
+}
+
+void ReportDroppedChars()
+{
+    if (const int nDropped = TakeDroppedCharCount())
+        qDebug() << "Characters Not Allowed In XML Dropped:" << nDropped;
+}
+
 void SetText(pugi::xml_attribute objAttr, const QString &strText)
 {
-    objAttr.set_value(strText.toUtf8().constData());
+    int nDropped = 0;
+    const QString strAllowed = XmlAllowedText(strText, nDropped);
+    t_nDroppedChars += nDropped;
+    objAttr.set_value(strAllowed.toUtf8().constData());
 }
 
 void SetDouble(pugi::xml_attribute objAttr, double fValue)

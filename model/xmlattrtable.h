@@ -23,12 +23,24 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bitset>
+#include <cstring>
 #include <variant>
 
 namespace xmlattr {
 
 // Number and text forms shared with code that writes single attributes.
+// Texts are written without the characters XML 1.0 does not allow (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and unpaired surrogates): no reader would take the file otherwise.
 void SetText(pugi::xml_attribute objAttr, const QString &strText);
+// strText without those characters; nDropped counts what was left out.
+QString XmlAllowedText(const QString &strText, int &nDropped);
+// The characters SetText left out on this thread since the last call, so a
+// writer can report them once per document.
+int TakeDroppedCharCount();
+// Logs one line when characters were left out since the last call.
+void ReportDroppedChars();
 void SetDouble(pugi::xml_attribute objAttr, double fValue);
 QString Text(const pugi::xml_attribute &objAttr);
 double Double(const pugi::xml_attribute &objAttr);
@@ -71,33 +83,54 @@ void WriteAttrs(pugi::xml_node objNode, const ATTR_ROW_S<R> (&arrRows)[N], const
     }
 }
 
+template <typename R>
+void ReadAttr(const ATTR_ROW_S<R> &stRow, const pugi::xml_attribute &objAttr, R &stRec)
+{
+    std::visit([&](auto pField) {
+        using T = std::decay_t<decltype(stRec.*pField)>;
+        T &value = stRec.*pField;
+        if constexpr (std::is_same_v<T, QString>) {
+            value = Text(objAttr);
+        } else if constexpr (std::is_same_v<T, QStringList>) {
+            // Split at every single blank, empty parts kept.
+            value = Text(objAttr).split(QLatin1Char(' '));
+        } else if constexpr (std::is_same_v<T, double>) {
+            value = Double(objAttr);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            value = objAttr.as_bool();
+        } else if constexpr (std::is_signed_v<T>) {
+            value = stRow.bReadUnsigned ? T(objAttr.as_uint()) : T(objAttr.as_int());
+        } else {
+            value = T(objAttr.as_uint());
+            if (stRow.nMax != 0)
+                value = T(std::clamp<quint32>(value, stRow.nMin, stRow.nMax));
+        }
+    }, stRow.pField);
+}
+
+// One pass over the element's attributes. Files hold them in row order, so
+// the row after the last match is tried first. Of an attribute written
+// twice the first counts, as a lookup by name would find it.
 template <typename R, size_t N>
 void ReadAttrs(const pugi::xml_node &objNode, const ATTR_ROW_S<R> (&arrRows)[N], R &stRec)
 {
-    for (const ATTR_ROW_S<R> &stRow : arrRows) {
-        const pugi::xml_attribute objAttr = objNode.attribute(stRow.szName);
-        if (!objAttr)
-            continue;
-        std::visit([&](auto pField) {
-            using T = std::decay_t<decltype(stRec.*pField)>;
-            T &value = stRec.*pField;
-            if constexpr (std::is_same_v<T, QString>) {
-                value = Text(objAttr);
-            } else if constexpr (std::is_same_v<T, QStringList>) {
-                // Split at every single blank, empty parts kept.
-                value = Text(objAttr).split(QLatin1Char(' '));
-            } else if constexpr (std::is_same_v<T, double>) {
-                value = Double(objAttr);
-            } else if constexpr (std::is_same_v<T, bool>) {
-                value = objAttr.as_bool();
-            } else if constexpr (std::is_signed_v<T>) {
-                value = stRow.bReadUnsigned ? T(objAttr.as_uint()) : T(objAttr.as_int());
-            } else {
-                value = T(objAttr.as_uint());
-                if (stRow.nMax != 0)
-                    value = T(std::clamp<quint32>(value, stRow.nMin, stRow.nMax));
+    std::bitset<N> bsRead;
+    size_t nNext = 0;
+    for (pugi::xml_attribute objAttr = objNode.first_attribute(); objAttr; objAttr = objAttr.next_attribute()) {
+        const char *szName = objAttr.name();
+        size_t nRow = N;
+        for (size_t i = 0; i < N; ++i) {
+            const size_t nTry = (nNext + i) % N;
+            if (std::strcmp(arrRows[nTry].szName, szName) == 0) {
+                nRow = nTry;
+                break;
             }
-        }, stRow.pField);
+        }
+        if (nRow == N || bsRead.test(nRow))
+            continue;
+        bsRead.set(nRow);
+        nNext = nRow + 1;
+        ReadAttr(arrRows[nRow], objAttr, stRec);
     }
 }
 

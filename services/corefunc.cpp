@@ -1,9 +1,18 @@
 #include "services/corefunc.h"
 
+#include "app/syspara.h"
+#include "services/alarmsound.h"
+#include "services/hisdatarules.h"
+
+#include <QDebug>
+#include <QTimer>
+
 namespace {
 
 // Created and deleted by the core-services thread only.
 CCoreFunc *s_pCoreFunc = nullptr;
+
+constexpr int ALARM_TIMER_MS = 100;
 
 } // namespace
 
@@ -18,4 +27,52 @@ void CCoreFunc::DeleteInstance()
 {
     delete s_pCoreFunc;
     s_pCoreFunc = nullptr;
+}
+
+CCoreFunc::CCoreFunc() = default;
+
+CCoreFunc::~CCoreFunc() = default;
+
+bool CCoreFunc::Init()
+{
+    // A setting of 0 (missing or not a number) would make a timer that spins.
+    m_nHisDataSaveIntvl = HisSaveIntvlSecs(g_stSysPara.HisDataSaveIntvl);
+    if (!QSqlDatabase::contains(QStringLiteral("HIS_DATA_DB")))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("HIS_DATA_DB"));
+    m_objHisDb = QSqlDatabase::database(QStringLiteral("HIS_DATA_DB"), false);
+    StartHisSaveTimer();
+
+    if (!QSqlDatabase::contains(QStringLiteral("ALARM_DATA_DB")))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ALARM_DATA_DB"));
+    m_objAlarmDb = QSqlDatabase::database(QStringLiteral("ALARM_DATA_DB"), false);
+    m_objAlarmDb.close();
+    m_objAlarmDb.setDatabaseName(GetDataPath() + QStringLiteral("/db_file/alarmdata.db"));
+    if (m_objAlarmDb.open())
+        qDebug("Success to Link Alarm DB!");
+    else
+        qDebug("Err: Failed to Link Alarm DB!");
+    NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table"));
+
+    m_pAlarmTimer = new QTimer(this);
+    connect(m_pAlarmTimer, SIGNAL(timeout()), this, SLOT(slAlarmDataProcTimer()));
+    m_pAlarmTimer->stop();
+    m_pAlarmTimer->setSingleShot(false);
+    m_pAlarmTimer->start(ALARM_TIMER_MS);
+    m_nSoundPass = 0;
+    m_pAlarmSound = new CAlarmSound(this);
+
+    InitMqttLinks();
+    return true;
+}
+
+void CCoreFunc::StartHisSaveTimer()
+{
+    if (m_pHisDataTimer == nullptr) {
+        m_pHisDataTimer = new QTimer(this);
+        m_pHisDataTimer->setObjectName(QStringLiteral("HisDataSaveTimer"));
+        connect(m_pHisDataTimer, SIGNAL(timeout()), this, SLOT(slHisDataSaveTimer()));
+    }
+    m_pHisDataTimer->stop();
+    m_pHisDataTimer->setSingleShot(false);
+    m_pHisDataTimer->start(int(m_nHisDataSaveIntvl * 1000u));
 }

@@ -1,19 +1,146 @@
 #pragma once
 
-// The core services (alarms, history, MQTT links), living in the
-// core-services thread. For now the object only exists.
+// The core services: alarm evaluation with the alarm database, history
+// recording and MQTT forwarding, all on timers of their own in the
+// core-services thread. They poll the project store and the current-value
+// store; the rest of the program reaches them through queued slots and
+// hears from them through signals.
 
+#include "model/alarmstore.h"
+#include "model/configrecords.h"
+#include "services/mqttclient.h"
+
+#include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class CAlarmSound;
+class QDate;
+class QTimer;
 
 class CCoreFunc : public QObject
 {
     Q_OBJECT
 
 public:
-    // Created on the first call, in the calling thread.
+    // Created on the first call; the core-services thread makes that call.
     static CCoreFunc *GetInstance();
     static void DeleteInstance();
 
+    // Connections, timers and sounds, in the core-services thread. True.
+    bool Init();
+
+signals:
+    void siAlarmRecordChanged();
+    void siMajorAlarm(QString strInfo);
+    // Once per run of failures: the alarm database cannot record alarms;
+    // evaluation goes on from memory. strInfo names the database file.
+    void siAlarmStoreFailed(QString strInfo);
+    // A link's state: 0 connected, 1 connecting, 2 disconnected, 4 no client.
+    void siMqttLinkState(quint32 nLinkID, int nCurrState);
+
+public slots:
+    void slAlarmDataProcTimer();
+    void slAlarmConfirm(quint32 nAlarmID);
+    void slClearAllAlarm();
+    void slHisDataSaveIntvl(quint32 nTime);
+    void slHisDataSaveTimer();
+    // The data column names of the device's table in today's file; other
+    // threads call it through a blocking queued connection.
+    void slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields);
+    void slMqttTimer();
+    void slConnectMqtt(quint32 nLinkID, bool bIsConnect);
+    void slMqttLinkStateReport(quint32 nLinkID);
+    void slMqttLinkDel(quint32 nLinkID);
+    void slMqttLinkStateChanged();
+    void slMqttLinkError(CMqttClient::ClientError enError);
+    void slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained);
+
 private:
-    CCoreFunc() = default;
+    CCoreFunc();
+    ~CCoreFunc() override;
+
+    void StartHisSaveTimer();
+    // History.
+    bool OpenHisDb(const QDate &objToday);
+    void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);
+    void SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+    void DropStaleHisTables();
+    void DropHisTable(quint32 nDeviceID);
+    void AddTableColumn(quint32 nDeviceID, const QString &strName, const QString &strType);
+    void DropTableColumn(quint32 nDeviceID, const QString &strName);
+    bool RunHisColumnFix(const QString &strSql);
+    QStringList GetHisTableColumns(quint32 nDeviceID);
+    // Alarms.
+    bool CreateAlarmTbl();
+    void ProcOneAlarm(const ALARM_PARA_S &stAlarm);
+    bool IsAlarmActive(quint32 nAlarmID);
+    bool EvalAlarmConditions(const ALARM_PARA_S &stAlarm, bool bActive);
+    bool EvalCondition(quint32 nAlarmID, int nIndex, const ALARM_CONDITION_S &stCond, bool bActive);
+    bool EvalIntCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+                          int nBase, bool bActive);
+    bool EvalRealCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+                           bool bActive);
+    bool GetIntThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2);
+    bool GetRealThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2);
+    void RecordAlarmTrigger(const ALARM_PARA_S &stAlarm);
+    void RecordAlarmRecovery(const ALARM_PARA_S &stAlarm);
+    QString BuildAlarmDataText(const ALARM_PARA_S &stAlarm);
+    QString BuildConditionText(const ALARM_CONDITION_S &stCond);
+    void PlayAlarmSound();
+    void CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms);
+    void SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue);
+    // Every statement result passes here: failures are logged once per run
+    // of failures and announced once; a success ends the run.
+    bool NoteAlarmDbResult(bool bOk, const QString &strWhat);
+
+    // MQTT links.
+    void InitMqttLinks();
+    void AddOneMqttLink(const MQTT_LINK_PARA_S &stLink);
+    QByteArray PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic);
+    quint32 GetLinkIdOfClient(const QObject *pClient) const;
+    void WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
+                           const QByteArray &baPayload);
+
+    QSqlDatabase m_objHisDb;
+    QSqlDatabase m_objAlarmDb;
+    quint32 m_nHisDataSaveIntvl = 10;
+    QTimer *m_pHisDataTimer = nullptr;
+    QTimer *m_pAlarmTimer = nullptr;
+    CAlarmSound *m_pAlarmSound = nullptr;
+    int m_nSoundPass = 0;
+    QMap<quint32, int> m_mapTriggerCount;
+    QMap<quint32, int> m_mapRecoverCount;
+    QString m_strOpenDay;
+    QTimer *m_pMqttTimer = nullptr;
+    struct MQTT_LINK_ENTRY_S
+    {
+        CMqttClient *pClient = nullptr;
+        int nRetry = 0;         // ticks since the link was last seen disconnected
+        int nRetryDelay = 0;    // ticks to wait before the next attempt
+    };
+    QMap<quint32, MQTT_LINK_ENTRY_S> m_mapMqttLinks;
+    struct MQTT_PUB_COUNTER_S
+    {
+        quint32 nLinkID;
+        quint32 nTopicID;
+        quint32 nTicks;
+    };
+    QList<MQTT_PUB_COUNTER_S> m_lstPubCounters;
+    int m_nCommandsThisTick = 0;
+    // Data points of the devices published in the running tick, by data ID.
+    QHash<quint32, QHash<quint32, DEVICE_DATA_PARA_S>> m_hashTickPoints;
+
+    // The alarms the table says are triggered, kept in step with it, so
+    // that evaluation stays right while the database cannot answer.
+    QSet<quint32> m_setActiveAlarms;
+    // Alarm IDs configured at the last pass; null before the first.
+    QSet<quint32> m_setKnownAlarms;
+    bool m_bKnownAlarmsRead = false;
+    bool m_bAlarmDbFailing = false;
+    // Alarm and condition pairs already logged as watching no data point.
+    QSet<quint64> m_setLoggedNoPoint;
 };

@@ -6,7 +6,7 @@
 
 void CCoreFuncThread::run()
 {
-    CCoreFunc::GetInstance();
+    CCoreFunc::GetInstance()->Init();
     bStarted = true;
     if (!isInterruptionRequested())
         exec();

@@ -164,8 +164,11 @@ int main(int argc, char *argv[])
     Print(bModified ? "IsProfileModified (WRONG: true)" : "IsProfileModified, unchanged", stUnchanged);
 
     QString strResult;
+    const double fResidentBefore = StatusMiB("VmRSS:");
     const FIGURE_S stLoad = Measure([&] { strResult = ImportProfile(strPath); });
     Print("ImportProfile", stLoad);
+    std::printf("%-34s %10.1f MiB\n", "resident after the load, above before",
+                StatusMiB("VmRSS:") - fResidentBefore);
     if (strResult != QLatin1String("OK")) {
         std::printf("load failed: %s\n", qPrintable(strResult));
         return 1;
@@ -184,6 +187,19 @@ int main(int argc, char *argv[])
                     fPeerMs, stLoad.fMs / fPeerMs);
     else
         std::printf("peer: xmllint not available\n");
+    // Load time against the number of devices: it must grow linearly.
+    if (argc <= 1) {
+        for (int nCount : {1000, 8000, 32000}) {
+            BuildProject(nCount, 10);
+            const QString strScalePath = objDir.filePath(QStringLiteral("scale.kel"));
+            if (!SaveProfileToFile(strScalePath))
+                continue;
+            const FIGURE_S stScale = Measure([&] { ImportProfile(strScalePath); });
+            const QByteArray baName = "ImportProfile, " + QByteArray::number(nCount) + " devices x 10";
+            Print(baName.constData(), stScale);
+            std::printf("%-34s %10.1f us\n", "  per device", stScale.fMs * 1000.0 / nCount);
+        }
+    }
     rusage stUsage {};
     getrusage(RUSAGE_SELF, &stUsage);
     std::printf("%-34s %10.1f MiB\n", "process peak resident size", double(stUsage.ru_maxrss) / 1024.0);

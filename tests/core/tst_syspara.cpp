@@ -57,6 +57,7 @@ QString FieldText(const QString &strName)
         {"GetDataPath", [] { return GetDataPath(); }},
         {"AlarmDataPopUp", [&st] { return Num(st.AlarmDataPopUp); }},
         {"AdminPwd", [&st] { return st.AdminPwd; }},
+        {"MasterPwd", [&st] { return st.MasterPwd; }},
         {"GetUserType", [] { return Num(GetUserType()); }},
     };
     if (s_objFields.contains(strName))
@@ -124,6 +125,7 @@ private slots:
     void packedListsReadBothForms_data();
     void packedListsReadBothForms();
     void userTypeFollowsAdminPassword();
+    void emptyPasswordClearsTheSetting();
     void passwordDigestMatchesIndependentPbkdf2();
     void passwordIsStoredSaltedAndVerified();
     void legacyPasswordIsMigratedToHashForm_data();
@@ -172,7 +174,8 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
                     {"UpdateTime1", "100"}, {"UpdateTime4", "100"}, {"MaxRecordTime3", "24"},
                     {"WinViewTime2", "300"}, {"ToolBar1", "1"}, {"Y1Axis1", "0..1000"}, {"Y2Axis4", "0..100"},
                     {"HisY1", "0..1000"}, {"HisY2", "0..100"}, {"HisY1AutoRange", "1"},
-                    {"HisDataSaveIntvl", "10"}, {"GetDataPath", "<dir>"}, {"GetUserType", "1"}};
+                    {"HisDataSaveIntvl", "10"}, {"GetDataPath", "<dir>"}, {"GetUserType", "1"},
+                    {"AdminPwd", ""}, {"MasterPwd", ""}};
     QTest::newRow("font size below range")
         << QByteArray("[syspara]\nfontsize=9\n") << FieldMap{{"fontsize", "15"}};
     QTest::newRow("font size above range")
@@ -276,6 +279,8 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
     st.AlarmDataPopUp = 1;
     SetAdminPassword("secret");
     const QString strHash = st.AdminPwd;
+    SetMasterPassword("master");
+    const QString strMasterHash = st.MasterPwd;
     QVERIFY(SaveSysPara());
 
     // The file holds exactly the keys of each group.
@@ -298,7 +303,7 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
         {"CShower", objPanelKeys},
         {"HisData", {"HisDataSaveIntvl", "HisDataTitle", "DataPath"}},
         {"AlarmData", {"AlarmDataPopUp"}},
-        {"UserData", {"AdminPwd"}},
+        {"UserData", {"AdminPwd", "MasterPwd"}},
     };
     QCOMPARE(objFile.childGroups().size(), objGroups.size());
     for (auto it = objGroups.cbegin(); it != objGroups.cend(); ++it) {
@@ -311,6 +316,7 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
         objFile.endGroup();
     }
     QCOMPARE(objFile.value("UserData/AdminPwd").toString(), strHash);
+    QCOMPARE(objFile.value("UserData/MasterPwd").toString(), strMasterHash);
 
     ResetSysPara();
     LoadSysPara(Dir());
@@ -353,6 +359,8 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
     QCOMPARE(st.AlarmDataPopUp, 1u);
     QCOMPARE(st.AdminPwd, strHash);
     QVERIFY(VerifyAdminPassword("secret"));
+    QCOMPARE(st.MasterPwd, strMasterHash);
+    QVERIFY(VerifyMasterPassword("master"));
 }
 
 void SysParaTest::failedWriteIsReported_data()
@@ -425,6 +433,27 @@ void SysParaTest::userTypeFollowsAdminPassword()
     SetAdminPassword("pw");
     QCOMPARE(GetUserType(), USER_TYPE_NORMAL);
     SetUserType(USER_TYPE_ADMIN);
+    QCOMPARE(GetUserType(), USER_TYPE_ADMIN);
+}
+
+void SysParaTest::emptyPasswordClearsTheSetting()
+{
+    LoadSysPara(Dir());
+    SetAdminPassword("pw");
+    SetMasterPassword("mpw");
+    QVERIFY(HasMasterPassword());
+    SetAdminPassword("");
+    SetMasterPassword("");
+    QCOMPARE(g_stSysPara.AdminPwd, QString());
+    QCOMPARE(g_stSysPara.MasterPwd, QString());
+    QVERIFY(!HasMasterPassword());
+    QVERIFY(!VerifyMasterPassword(""));
+    QVERIFY(VerifyAdminPassword(""));
+    QVERIFY(SaveSysPara());
+
+    // The next start is an administrator start.
+    ResetSysPara();
+    LoadSysPara(Dir());
     QCOMPARE(GetUserType(), USER_TYPE_ADMIN);
 }
 
@@ -531,8 +560,11 @@ void SysParaTest::malformedStoredHashVerifiesNothing()
 {
     QFETCH(QString, strStored);
     g_stSysPara.AdminPwd = strStored;
+    g_stSysPara.MasterPwd = strStored;
     QVERIFY(!VerifyAdminPassword("pw"));
     QVERIFY(!VerifyAdminPassword(""));
+    QVERIFY(!VerifyMasterPassword("pw"));
+    QVERIFY(!VerifyMasterPassword(""));
     QCOMPARE(GetUserType(), USER_TYPE_NORMAL);
 }
 

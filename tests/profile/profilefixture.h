@@ -323,3 +323,47 @@ inline void BuildFullProject()
 }
 
 } // namespace profilefixture
+
+namespace profilefixture {
+
+// A project of many devices with many data points and no secrets, so its
+// file is the same in every run: the size the profile writer must handle.
+inline void BuildLargeProject(int nDevices, int nPoints)
+{
+    ClearProjectCfg();
+    SetNetLinkCfg(NetLink(QStringLiteral("NET001"), 0, 2));
+    QList<quint32> lstIDs;
+    AddDeviceCfgs({QStringLiteral("NET001")}, lstIDs, DEV_TYPE_MB_MASTER, 1, quint16(qMin(nDevices, 255)));
+    for (int i = lstIDs.size(); i < nDevices; ++i) {
+        quint32 nID = 0;
+        AddHostDeviceCfg(QStringLiteral("Host %1").arg(i), nID);
+        lstIDs.append(nID);
+    }
+    for (quint32 nDeviceID : qAsConst(lstIDs)) {
+        QList<DEVICE_DATA_PARA_S> lstData;
+        lstData.reserve(nPoints);
+        for (int i = 0; i < nPoints; ++i) {
+            DEVICE_DATA_PARA_S stData;
+            stData.BLOCK = quint16(i % 4);
+            SetDataCfgDefaults(stData);
+            stData.Name = QStringLiteral("Point %1 \u00b0C").arg(i);
+            stData.Addr = quint16(i);
+            stData.Gain = 0.1 * (i % 7 + 1);
+            stData.Unit = QStringLiteral("kPa");
+            stData.GROUPS = QStringList{QStringLiteral("Main")};
+            lstData.append(stData);
+        }
+        InsertDeviceDataCfgs(nDeviceID, lstData, 0);
+        SetDeviceSelfCmds(nDeviceID, {});
+    }
+    AddHisDataCfg(lstIDs.first(), 1);
+    PAGE_PARA_S stPage;
+    stPage.Name = QStringLiteral("HOME");
+    stPage.BackColor = QStringLiteral("#FFFFFFFF");
+    stPage.width = 1920;
+    stPage.hight = 1080;
+    AddPageCfg(stPage);
+    AddCurveDataCfg({0, lstIDs.first(), 2, 0, QStringLiteral("#FF0000")});
+}
+
+} // namespace profilefixture

@@ -1,5 +1,4 @@
 #include "app/msgtable.h"
-#include "support/peerprocess.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDateTime>
@@ -301,10 +300,10 @@ void StartupTest::signalClosesOpenBoxOnDisplay()
 {
     QFETCH(int, nSignal);
     XvfbDisplay objDisplay;
-    QVERIFY2(objDisplay.start(), qPrintable(objDisplay.lastError()));
+    QVERIFY(objDisplay.start());
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "xcb");
-    objEnv.insert("DISPLAY", objDisplay.name());
+    objEnv.insert("DISPLAY", objDisplay.display());
     m_pProc->setProcessEnvironment(objEnv);
 
     QFile objProfile(Dir() + "/broken.kel");
@@ -315,16 +314,11 @@ void StartupTest::signalClosesOpenBoxOnDisplay()
     QVERIFY(WaitForLog("Failed to parse cfg file"));
 
     // With a display the box waits for the user and holds the start-up.
-    PeerProcess objSearch;
     QDeadlineTimer objDeadline(START_WAIT_MS);
     bool bBoxShown = false;
     while (!bBoxShown && !objDeadline.hasExpired()) {
-        QProcessEnvironment objSearchEnv = QProcessEnvironment::systemEnvironment();
-        objSearchEnv.insert("DISPLAY", objDisplay.name());
-        objSearch.process().setProcessEnvironment(objSearchEnv);
-        QVERIFY(objSearch.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(m_pProc->processId())}));
-        QVERIFY(objSearch.waitForEnd(START_WAIT_MS));
-        bBoxShown = objSearch.process().exitCode() == 0;
+        bBoxShown = !objDisplay.run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                QString::number(m_pProc->processId())}).isEmpty();
         if (!bBoxShown)
             QTest::qWait(50);
     }

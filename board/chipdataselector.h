@@ -1,0 +1,26 @@
+#pragma once
+
+// The way the chip parameter panel lets the user pick the data points bound
+// to a chip. The program plugs its data-point selection dialog in at start;
+// tests plug in a stand-in.
+
+#include "model/configrecords.h"
+
+#include <QList>
+#include <functional>
+
+class QWidget;
+
+// Shows the picker with up to nMaxCount points and lstPreSel already chosen;
+// true when the user accepted, with the choice (in order) in lstSel. A point
+// kept from lstPreSel keeps its ExtroPara, a new one has none.
+using ChipDataSelector = std::function<bool(QWidget *pParent, int nMaxCount,
+                                            const QList<CHIP_DATA_BIND_S> &lstPreSel,
+                                            QList<CHIP_DATA_BIND_S> &lstSel)>;
+
+// Installs the picker (an empty function removes it); returns the one before.
+ChipDataSelector SetChipDataSelector(ChipDataSelector fnSelector);
+
+// Runs the installed picker; false (nothing chosen) when none is installed.
+bool SelectChipDatas(QWidget *pParent, int nMaxCount, const QList<CHIP_DATA_BIND_S> &lstPreSel,
+                     QList<CHIP_DATA_BIND_S> &lstSel);

@@ -1,0 +1,130 @@
+#include "board/chipregistry.h"
+
+#include "board/chipdata.h"
+#include "board/chipparatables.h"
+#include "board/chipplaceholder.h"
+
+#include <QVector>
+#include <QWidget>
+
+namespace {
+
+// Chip classes that have not arrived yet are stood in for by a placeholder
+// that keeps the record's parameters and bindings like any chip.
+QWidget *NewPlaceholderChip(QWidget *pBoard)
+{
+    return new CChipPlaceholder(pBoard);
+}
+
+struct CHIP_TYPE_ROW_S
+{
+    qint32 nChipType;
+    ChipCreator pfnCreator;
+    qint32 nNameMsgID;
+    qint32 nMaxBindCount;
+    qint32 nDefWidth;
+    qint32 nDefHeight;
+};
+
+const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
+    {0, NewPlaceholderChip, 90, 1000, 200, 300},   // data table
+    {1, NewPlaceholderChip, 104, 3, 500, 200},     // real-time curve
+    {2, NewPlaceholderChip, 106, 0, 400, 200},     // alarm statistics
+    {3, NewPlaceholderChip, 93, 0, 400, 40},       // divider
+    {4, NewPlaceholderChip, 103, 0, 200, 200},     // under image
+    {5, NewPlaceholderChip, 108, 500, 300, 50},    // date and time
+    {6, NewPlaceholderChip, 97, 1, 200, 200},      // dial gauge
+    {7, NewPlaceholderChip, 98, 1, 200, 200},      // speedometer
+    {8, NewPlaceholderChip, 99, 1, 200, 200},      // value gauge
+    {9, NewPlaceholderChip, 100, 1, 200, 200},     // progress gauge
+    {10, NewPlaceholderChip, 101, 1, 200, 200},    // compass
+    {11, NewPlaceholderChip, 92, 1, 100, 50},      // switch
+    {12, NewPlaceholderChip, 95, 1, 200, 100},     // battery
+    {13, NewPlaceholderChip, 102, 1, 100, 300},    // thermometer
+    {14, NewPlaceholderChip, 105, 1, 500, 200},    // historical curve
+    {15, NewPlaceholderChip, 87, 1, 200, 50},      // data tag
+    {16, NewPlaceholderChip, 96, 1, 100, 100},     // image switch
+    {17, NewPlaceholderChip, 94, 1, 200, 200},     // flow line
+    {18, NewPlaceholderChip, 89, 0, 200, 50},      // static text
+    {19, NewPlaceholderChip, 91, 1, 300, 50},      // slider
+    {20, NewPlaceholderChip, 107, 0, 200, 100},    // alarm summary
+    {21, NewPlaceholderChip, 109, 1, 80, 80},      // device status
+    {22, NewPlaceholderChip, 110, 0, 200, 50},     // page tab
+    {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
+    {24, NewPlaceholderChip, 112, 1, 50, 50},      // status LED
+    {25, NewPlaceholderChip, 741, 300, 200, 50},   // command button
+    {26, NewPlaceholderChip, 784, 100, 200, 300},  // command list
+    {27, NewPlaceholderChip, 836, 10, 300, 200},   // ring
+    {28, NewPlaceholderChip, 838, 1, 300, 60},     // progress bar
+    {29, NewPlaceholderChip, 842, 1, 300, 200},    // bar chart
+    {30, NewPlaceholderChip, 846, 2, 500, 200},    // scatter plot
+    {31, NewPlaceholderChip, 848, 1, 200, 50},     // drop-down list
+    {32, NewPlaceholderChip, 854, 300, 200, 50},   // batch control
+    {33, NewPlaceholderChip, 743, 300, 200, 50},   // reset button
+    {34, NewPlaceholderChip, 113, 1, 50, 50},      // status tag
+    {35, NewPlaceholderChip, 744, 0, 200, 200},    // link button
+    {36, NewPlaceholderChip, 88, 1, 200, 100},     // data panel
+    {37, NewPlaceholderChip, 742, 1, 150, 50},     // switch button
+    {38, NewPlaceholderChip, 785, 100, 200, 300},  // parameter list
+};
+
+// The rows joined with their generated parameter tables, built on first use.
+const QVector<CHIP_TYPE_INFO_S> &ChipTypeRows()
+{
+    static const QVector<CHIP_TYPE_INFO_S> s_vecRows = [] {
+        QVector<CHIP_TYPE_INFO_S> vecRows;
+        for (const CHIP_TYPE_ROW_S &stRow : s_arrChipTypes) {
+            int nCount = 0;
+            const CHIP_EXTRO_PARA_S *pTable = GetChipParaTable(stRow.nChipType, nCount);
+            vecRows.append({stRow.nChipType, stRow.pfnCreator, stRow.nNameMsgID, stRow.nMaxBindCount,
+                            pTable, nCount, stRow.nDefWidth, stRow.nDefHeight});
+        }
+        return vecRows;
+    }();
+    return s_vecRows;
+}
+
+} // namespace
+
+const CHIP_TYPE_INFO_S *FindChipTypeInfo(int nType)
+{
+    for (const CHIP_TYPE_INFO_S &stRow : ChipTypeRows()) {
+        if (stRow.nChipType == nType)
+            return &stRow;
+    }
+    return nullptr;
+}
+
+int GetChipMaxBindCount(int nType)
+{
+    const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(nType);
+    return pInfo != nullptr ? pInfo->nMaxBindCount : 0;
+}
+
+void GetChipDefaultParas(int nType, CHIP_EXTRO_PARA_LIST &lstParas)
+{
+    lstParas.clear();
+    const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(nType);
+    if (pInfo == nullptr || pInfo->pParaTable == nullptr)
+        return;
+    for (int i = 0; i < pInfo->nParaCount; ++i)
+        AppendExtroPara(lstParas, pInfo->pParaTable[i]);
+}
+
+QWidget *CreateChipByType(int nType, QWidget *pBoard)
+{
+    const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(nType);
+    if (pInfo == nullptr || pInfo->pfnCreator == nullptr)
+        return nullptr;
+    QWidget *pWidget = pInfo->pfnCreator(pBoard);
+    auto *pChip = dynamic_cast<CChipData *>(pWidget);
+    if (pChip == nullptr) {
+        // A creator that does not build a chip is a fault of the row, not of the record.
+        qWarning("Chip creator of type %d built no chip", nType);
+        delete pWidget;
+        return nullptr;
+    }
+    pChip->InitExtroParas(pInfo->pParaTable, pInfo->nParaCount);
+    pChip->SetChipType(nType);
+    return pWidget;
+}

@@ -1,0 +1,267 @@
+#include "mainwin/dlglinkframe.h"
+
+#include "app/msgbox.h"
+#include "app/msgtable.h"
+#include "app/prompt.h"
+#include "app/syspara.h"
+#include "comm/portmgr.h"
+#include "mainwin/framelogformat.h"
+#include "widgets/dlgitemsel.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int MSG_TITLE = 542;
+constexpr int MSG_FILTER_CHS = 544;
+constexpr int MSG_DOCK = 545;
+constexpr int MSG_RECEIVE = 546;
+constexpr int MSG_RAW_BYTES = 549;
+constexpr int MSG_COLORED = 550;
+constexpr int MSG_SELECT_CHS = 551;
+constexpr int MSG_PICK_FOLDER = 552;
+constexpr int MSG_CLEAR = 530;
+constexpr int MSG_SAVE = 130;
+constexpr quint32 RECV_ON = 2;
+constexpr quint32 RECV_OFF = 0;
+constexpr int FLUSH_TICKS = 100;
+constexpr int TICK_WRAP = 3000;
+
+} // namespace
+
+CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
+{
+    setWindowTitle(GetMsgText(MSG_TITLE));
+    BuildUI();
+    setMinimumSize(700, 100);
+    connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this, &CDlgLinkFrame::slPortStateChanged);
+}
+
+CDlgLinkFrame::~CDlgLinkFrame()
+{
+    CloseLogFile();
+}
+
+void CDlgLinkFrame::BuildUI()
+{
+    auto *pToolBar = new QToolBar(this);
+    pToolBar->setOrientation(Qt::Vertical);
+    pToolBar->setIconSize(QSize(30, 30));
+    pToolBar->setStyleSheet("QToolBar { spacing: 5px; }");
+
+    m_pDockAct = pToolBar->addAction(QIcon(":/img/page_mgr"), GetMsgText(MSG_DOCK));
+    m_pDockAct->setObjectName("dockAction");
+    m_pDockAct->setCheckable(true);
+    connect(m_pDockAct, &QAction::triggered, this, &CDlgLinkFrame::slCtrlWindPop);
+
+    m_pRecvAct = pToolBar->addAction(QIcon(":/img/return"), GetMsgText(MSG_RECEIVE));
+    m_pRecvAct->setCheckable(true);
+    m_pRecvAct->setChecked(g_stSysPara.SwitchRecvFrame != RECV_OFF);
+    connect(m_pRecvAct, &QAction::triggered, this, &CDlgLinkFrame::slRecvStateCtrl);
+    SetRecvConnected(m_pRecvAct->isChecked());
+
+    m_pColorAct = pToolBar->addAction(QIcon(":/img/color"), GetMsgText(MSG_COLORED));
+    m_pColorAct->setCheckable(true);
+    m_pColorAct->setChecked(true);
+
+    m_pClearAct = pToolBar->addAction(QIcon(":/img/clear"), GetMsgText(MSG_CLEAR));
+    connect(m_pClearAct, &QAction::triggered, this, &CDlgLinkFrame::slClearText);
+
+    m_pSaveAct = pToolBar->addAction(QIcon(":/img/save"), GetMsgText(MSG_SAVE));
+    m_pSaveAct->setCheckable(true);
+    connect(m_pSaveAct, &QAction::triggered, this, &CDlgLinkFrame::slLogSave);
+
+    m_pRawAct = pToolBar->addAction(QIcon(":/img/raw"), GetMsgText(MSG_RAW_BYTES));
+    m_pRawAct->setCheckable(true);
+
+    m_pFilterAct = pToolBar->addAction(QIcon(":/img/filterdata"), GetMsgText(MSG_FILTER_CHS));
+    connect(m_pFilterAct, &QAction::triggered, this, &CDlgLinkFrame::slShowDlgFilterPort);
+
+    m_pTextView = new QPlainTextEdit(this);
+    m_pTextView->setPlaceholderText(GetDesktopPath());
+    m_pTextView->setReadOnly(true);
+    QFont objFont = m_pTextView->font();
+    objFont.setFamily("Courier New");
+    m_pTextView->setFont(objFont);
+
+    auto *pLayout = new QHBoxLayout(this);
+    pLayout->setSpacing(2);
+    pLayout->setContentsMargins(2, 2, 2, 2);
+    pLayout->addWidget(m_pTextView);
+    pLayout->addWidget(pToolBar);
+
+    m_pTickTimer = new QTimer(this);
+    connect(m_pTickTimer, &QTimer::timeout, this, &CDlgLinkFrame::slTimerSaveCheck);
+    m_pTickTimer->start(TICK_MS);
+}
+
+void CDlgLinkFrame::setVisible(bool bVisible)
+{
+    QWidget::setVisible(bVisible);
+    emit siWindVisible(bVisible);
+    if (bVisible)
+        m_pTextView->verticalScrollBar()->setValue(m_pTextView->verticalScrollBar()->maximum());
+}
+
+QString CDlgLinkFrame::LogFilePath() const
+{
+    return m_pLogFile != nullptr ? m_pLogFile->fileName() : QString();
+}
+
+void CDlgLinkFrame::SetRecvConnected(bool bOn)
+{
+    // While Receive is off the window is not connected at all, so the port
+    // threads' events cost it nothing.
+    if (m_objRecvConn)
+        disconnect(m_objRecvConn);
+    m_objRecvConn = {};
+    if (bOn)
+        m_objRecvConn = connect(CPortMgr::GetInstance(), &CPortMgr::siRecvDataRaw, this,
+                                &CDlgLinkFrame::slRecordLinkData);
+    g_stSysPara.SwitchRecvFrame = bOn ? RECV_ON : RECV_OFF;
+}
+
+void CDlgLinkFrame::slRecvStateCtrl()
+{
+    SetRecvConnected(m_pRecvAct->isChecked());
+}
+
+void CDlgLinkFrame::slCtrlWindPop()
+{
+    emit siCtrlWindPopup(m_pDockAct->isChecked());
+}
+
+bool CDlgLinkFrame::IsPortShown(const QString &strPortName) const
+{
+    return !m_objHiddenPorts.contains(strPortName);
+}
+
+QString CDlgLinkFrame::FormatFrameData(const QString &strPortName, const QByteArray &objData) const
+{
+    const bool bRaw = m_pRawAct->isChecked();
+    return FormatFrameBytes(objData, bRaw ? 0 : GetPortTransMode(strPortName), bRaw);
+}
+
+void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
+                                     qint64 nTime, const QByteArray &objLinkData)
+{
+    Q_UNUSED(nAddr)
+    if (!m_pRecvAct->isChecked() || !IsPortShown(strPortName))
+        return;
+    const int nKind = int(enType);
+    const QString strData = nKind == FRAME_KIND_STATE ? QString::fromUtf8(objLinkData.constData(), objLinkData.size())
+                                                      : FormatFrameData(strPortName, objLinkData);
+    RecordLine(strPortName, nKind, nTime, strData);
+}
+
+void CDlgLinkFrame::RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText)
+{
+    const QString strLine = FrameLogLine(nTime, strPortName, nKind, strDataText);
+    m_strHtmlBuffer += ColouredFrameLine(strLine, nKind);
+    m_strPlainBuffer += strLine;
+    m_strPlainBuffer += QLatin1Char('\n');
+    if (++m_nLineCount > MAX_VIEW_LINES) {
+        m_nLineCount = 0;
+        m_pTextView->clear();
+    }
+}
+
+void CDlgLinkFrame::slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime)
+{
+    slRecordLinkData(strPortName, 0, LINK_PROC_ERR_EN(FRAME_KIND_STATE), nTime,
+                     FrameStateText(nState).toUtf8());
+}
+
+void CDlgLinkFrame::slClearText()
+{
+    m_pTextView->clear();
+    m_nLineCount = 0;
+}
+
+void CDlgLinkFrame::slTimerSaveCheck()
+{
+    ++m_nTickCount;
+    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_nTickCount % FLUSH_TICKS == 0)
+        m_pLogFile->flush();
+    if (m_nTickCount % TICK_WRAP == 0)
+        m_nTickCount = 0;
+    if (m_strHtmlBuffer.isEmpty())
+        return;
+
+    m_strHtmlBuffer.chop(4);
+    m_strPlainBuffer.chop(1);
+    if (m_pColorAct->isChecked())
+        m_pTextView->appendHtml(m_strHtmlBuffer);
+    else
+        m_pTextView->appendPlainText(m_strPlainBuffer);
+
+    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen() && !m_strPlainBuffer.isEmpty()) {
+        // Line ends are CR LF whatever the platform, as the log's readers expect.
+        QString strOut = m_strPlainBuffer;
+        strOut.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        strOut += QLatin1String("\r\n");
+        m_pLogFile->write(strOut.toUtf8());
+    }
+    m_strHtmlBuffer.clear();
+    m_strPlainBuffer.clear();
+}
+
+void CDlgLinkFrame::CloseLogFile()
+{
+    if (m_pLogFile == nullptr)
+        return;
+    m_pLogFile->close();
+    delete m_pLogFile;
+    m_pLogFile = nullptr;
+}
+
+void CDlgLinkFrame::slLogSave()
+{
+    if (!m_pSaveAct->isChecked()) {
+        CloseLogFile();
+        return;
+    }
+    QString strStart = m_pTextView->placeholderText();
+    if (strStart.isEmpty())
+        strStart = GetDesktopPath();
+    QString strFolder = PromptFolder(this, GetMsgText(MSG_PICK_FOLDER), strStart);
+    if (strFolder.isEmpty())
+        strFolder = GetDesktopPath();
+    m_pTextView->setPlaceholderText(strFolder);
+    if (strFolder.isEmpty() || !QDir(strFolder).exists()) {
+        ShowToast(QStringLiteral("Invalid storage path."));
+        return;
+    }
+    CloseLogFile();
+    m_pLogFile = new QFile(FrameLogFileName(strFolder, QDateTime::currentDateTime()));
+    if (!m_pLogFile->open(QIODevice::ReadWrite | QIODevice::Append)) {
+        ShowToast(QStringLiteral("Storage file create failed."));
+        delete m_pLogFile;
+        m_pLogFile = nullptr;
+    }
+}
+
+void CDlgLinkFrame::slShowDlgFilterPort()
+{
+    const QStringList objPorts = CPortMgr::GetInstance()->GetPortNameList();
+    QList<SEL_ITEM_S> objItems;
+    for (int i = 0; i < objPorts.size(); ++i)
+        objItems.append({QString::asprintf("%d", i + 1), objPorts.at(i), IsPortShown(objPorts.at(i))});
+    CDlgItemSel objDlg(GetMsgText(MSG_SELECT_CHS), objItems, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    objDlg.GetItems(objItems);
+    m_objHiddenPorts.clear();
+    for (const SEL_ITEM_S &stItem : qAsConst(objItems)) {
+        if (!stItem.bChecked)
+            m_objHiddenPorts.append(stItem.strName);
+    }
+}

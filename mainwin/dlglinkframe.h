@@ -1,0 +1,85 @@
+#pragma once
+
+// The running log of every frame that a channel sends or receives and of
+// every change of a channel's state. Events arrive queued from the port
+// threads, are collected in two buffers and reach the view and the log file
+// once per 100 ms tick.
+
+#include "comm/runtimerecords.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QFile;
+class QPlainTextEdit;
+class QTimer;
+
+class CDlgLinkFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MAX_VIEW_LINES = 2000;
+    static constexpr int TICK_MS = 100;
+
+    explicit CDlgLinkFrame(QWidget *pParent = nullptr);
+    ~CDlgLinkFrame() override;
+
+    void setVisible(bool bVisible) override;
+
+    QPlainTextEdit *TextView() const { return m_pTextView; }
+    QAction *DockAction() const { return m_pDockAct; }
+    QAction *RecvAction() const { return m_pRecvAct; }
+    QAction *ColorAction() const { return m_pColorAct; }
+    QAction *SaveAction() const { return m_pSaveAct; }
+    QAction *RawAction() const { return m_pRawAct; }
+    QAction *FilterAction() const { return m_pFilterAct; }
+    QAction *ClearAction() const { return m_pClearAct; }
+    // The open log file's path; empty while none is open.
+    QString LogFilePath() const;
+    int LineCount() const { return m_nLineCount; }
+
+signals:
+    void siCtrlWindPopup(bool bIsPop);
+    void siWindVisible(bool bVisible);
+
+public slots:
+    void slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                          const QByteArray &objLinkData);
+    void slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime);
+    void slClearText();
+    void slTimerSaveCheck();
+    void slLogSave();
+    void slShowDlgFilterPort();
+    void slRecvStateCtrl();
+    void slCtrlWindPop();
+
+protected:
+    virtual void BuildUI();
+
+private:
+    QString FormatFrameData(const QString &strPortName, const QByteArray &objData) const;
+    bool IsPortShown(const QString &strPortName) const;
+    void RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText);
+    void SetRecvConnected(bool bOn);
+    void CloseLogFile();
+
+    QPlainTextEdit *m_pTextView = nullptr;
+    QAction *m_pDockAct = nullptr;
+    QAction *m_pRecvAct = nullptr;
+    QAction *m_pColorAct = nullptr;
+    QAction *m_pClearAct = nullptr;
+    QAction *m_pSaveAct = nullptr;
+    QAction *m_pRawAct = nullptr;
+    QAction *m_pFilterAct = nullptr;
+    QTimer *m_pTickTimer = nullptr;
+    QFile *m_pLogFile = nullptr;
+    QStringList m_objHiddenPorts;
+    int m_nTickCount = 0;
+    int m_nLineCount = 0;
+    QString m_strHtmlBuffer;
+    QString m_strPlainBuffer;
+    QMetaObject::Connection m_objRecvConn;
+};

@@ -1,0 +1,377 @@
+#include "mainwin/dlglinkparaset.h"
+
+#include "app/msgbox.h"
+#include "app/msgtable.h"
+#include "app/prompt.h"
+#include "comm/portmgr.h"
+#include "mainwin/linkpararules.h"
+#include "widgets/dlgitemsel.h"
+#include "widgets/kvtablewidget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int MSG_OK = 3;
+constexpr int MSG_CANCEL = 4;
+constexpr int MSG_COM_TITLE = 576;
+constexpr int MSG_NET_TITLE = 577;
+constexpr int MSG_COM_MISSING = 578;
+constexpr int MSG_NET_CONFLICT = 582;
+constexpr int MSG_INVALID_DATA = 705;
+constexpr int MSG_PICK_LOCAL_IP = 989;
+constexpr quint16 DEFAULT_PORT = 502;
+constexpr quint16 MIN_ASYNC_NUM = 2;
+const char *const HIGHLIGHT_COLOR = "#73eeed00";
+const char *const UNSET_TEXT = "--";
+// A fixed mask: its length tells nothing about the key.
+const char *const KEY_MASK = "******";
+
+enum COM_PARA_ROW_EN : int {
+    COM_ROW_NAME = 0,
+    COM_ROW_PROTOCOL,
+    COM_ROW_CHAR_TYPE,
+    COM_ROW_BAUD,
+    COM_ROW_PARITY,
+    COM_ROW_DATA_BITS,
+    COM_ROW_STOP_BIT,
+    COM_ROW_FLOW_CTRL,
+    COM_ROW_DTR,
+    COM_ROW_BREAK_TIME,
+    COM_ROW_NUM
+};
+
+const TBL_COLUMN_CFG_S ParaColumns[] = {
+    {0, 200, false, false, 139},
+    {1, 200, false, false, 114},
+};
+
+QString Msg(int nID)
+{
+    return GetMsgText(nID);
+}
+
+QString OrUnset(const QString &strText, const QString &strUnset)
+{
+    return strText.isEmpty() ? strUnset : strText;
+}
+
+} // namespace
+
+CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget *pParent)
+    : QDialog(pParent), m_nKind(nKind), m_strName(strName)
+{
+    setModal(true);
+    setMinimumHeight(450);
+    // Queued: the port manager lives in the device-manager thread.
+    connect(this, &CDlgLinkParaSet::siLinkParaChanged, CPortMgr::GetInstance(), &CPortMgr::slPortParaChanged,
+            Qt::QueuedConnection);
+
+    m_pTable = new CKvTableWidget(this);
+    m_pTable->InitColumns(ParaColumns, 2);
+    m_pTable->setFixedWidth(m_pTable->maximumWidth());
+    connect(m_pTable, &QTableWidget::cellDoubleClicked, this, &CDlgLinkParaSet::slParaCellDoubleClicked);
+    connect(m_pTable, &CKvTableWidget::siCellEdited, this, &CDlgLinkParaSet::slParaCellChanged);
+
+    setWindowTitle(Msg(m_nKind != 0 ? MSG_NET_TITLE : MSG_COM_TITLE));
+    if (m_nKind != 0)
+        BuildNetRows();
+    else
+        BuildComRows();
+
+    m_pOkBtn = new QPushButton(Msg(MSG_OK), this);
+    m_pCancelBtn = new QPushButton(Msg(MSG_CANCEL), this);
+    for (QPushButton *pButton : {m_pOkBtn, m_pCancelBtn}) {
+        pButton->setFixedSize(80, 30);
+        pButton->setObjectName("greenButton");
+    }
+    connect(m_pOkBtn, &QPushButton::clicked, this, &CDlgLinkParaSet::slSavePara);
+    connect(m_pCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto *pButtons = new QHBoxLayout;
+    pButtons->setContentsMargins(0, 0, 0, 0);
+    pButtons->addWidget(m_pOkBtn);
+    pButtons->addWidget(m_pCancelBtn);
+    auto *pLayout = new QVBoxLayout(this);
+    pLayout->setSpacing(5);
+    pLayout->setContentsMargins(5, 5, 5, 5);
+    pLayout->setAlignment(Qt::AlignCenter);
+    pLayout->addWidget(m_pTable);
+    pLayout->addLayout(pButtons);
+}
+
+QComboBox *CDlgLinkParaSet::RowCombo(int nRow) const
+{
+    return qobject_cast<QComboBox *>(m_pTable->cellWidget(nRow, 1));
+}
+
+void CDlgLinkParaSet::SetLabelRow(int nRow, const QString &strLabel)
+{
+    auto *pLabel = new QTableWidgetItem(strLabel);
+    pLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pLabel->setFlags(Qt::ItemIsEnabled);
+    m_pTable->setItem(nRow, 0, pLabel);
+}
+
+QTableWidgetItem *CDlgLinkParaSet::SetTextRow(int nRow, const QString &strLabel, const QString &strValue,
+                                              bool bEditable)
+{
+    SetLabelRow(nRow, strLabel);
+    auto *pValue = new QTableWidgetItem(strValue);
+    pValue->setTextAlignment(Qt::AlignCenter);
+    pValue->setFlags(bEditable ? Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable
+                               : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    m_pTable->setItem(nRow, 1, pValue);
+    return pValue;
+}
+
+QTableWidgetItem *CDlgLinkParaSet::SetNumberRow(int nRow, const QString &strLabel, const QVariant &objValue)
+{
+    QTableWidgetItem *pValue = SetTextRow(nRow, strLabel, QString(), true);
+    pValue->setData(Qt::EditRole, objValue);
+    return pValue;
+}
+
+QComboBox *CDlgLinkParaSet::SetComboRow(int nRow, const QString &strLabel, const QStringList &objTexts, int nIndex)
+{
+    SetLabelRow(nRow, strLabel);
+    auto *pCombo = new QComboBox(m_pTable);
+    pCombo->addItems(objTexts);
+    pCombo->setCurrentIndex(nIndex);
+    m_pTable->setCellWidget(nRow, 1, pCombo);
+    return pCombo;
+}
+
+QString CDlgLinkParaSet::CellText(int nRow) const
+{
+    const QTableWidgetItem *pItem = m_pTable->item(nRow, 1);
+    return pItem != nullptr ? pItem->data(Qt::DisplayRole).toString() : QString();
+}
+
+int CDlgLinkParaSet::ComboIndex(int nRow) const
+{
+    const QComboBox *pCombo = RowCombo(nRow);
+    return pCombo != nullptr ? qMax(0, pCombo->currentIndex()) : 0;
+}
+
+void CDlgLinkParaSet::BuildComRows()
+{
+    COM_PORT_PARA_S stPara;
+    if (!GetComPortCfg(m_strName, stPara))
+        return;
+    m_pTable->clearContents();
+    m_pTable->setRowCount(COM_ROW_NUM);
+    SetTextRow(COM_ROW_NAME, Msg(589), stPara.Name, false);
+    QComboBox *pProtocol = SetComboRow(COM_ROW_PROTOCOL, Msg(590), {"MODBUS-RTU", "MODBUS-ASCII"}, stPara.TransMode);
+    connect(pProtocol, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CDlgLinkParaSet::slCBSerialTransModeParaChange);
+    SetComboRow(COM_ROW_CHAR_TYPE, Msg(591), {"A~Z", "a~z"}, stPara.CharType);
+    SetNumberRow(COM_ROW_BAUD, Msg(592), qint32(stPara.Baund));
+    SetComboRow(COM_ROW_PARITY, Msg(593), {Msg(163), Msg(594), Msg(595)}, stPara.Parity);
+    SetComboRow(COM_ROW_DATA_BITS, Msg(596), {" 8 bit", " 7 bit"}, stPara.DataBit);
+    SetComboRow(COM_ROW_STOP_BIT, Msg(597), {" 1 bit", " 1.5 bit", " 2 bit"}, stPara.StopBit);
+    SetComboRow(COM_ROW_FLOW_CTRL, Msg(598), {Msg(163), Msg(599), Msg(600)}, stPara.FlowCtrl);
+    SetComboRow(COM_ROW_DTR, "DTR", {Msg(208), Msg(207)}, stPara.DTR);
+    SetNumberRow(COM_ROW_BREAK_TIME, Msg(601), quint32(stPara.BreakTime));
+    m_pTable->setRowHidden(COM_ROW_CHAR_TYPE, stPara.TransMode != 1);
+    m_pTable->setRowHidden(COM_ROW_BREAK_TIME, true);
+}
+
+void CDlgLinkParaSet::BuildNetRows()
+{
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg(m_strName, stPara);
+    m_strSessionKey = stPara.SessionKey;
+    m_strSessionKeyp = stPara.SessionKeyp;
+    m_pTable->clearContents();
+    m_pTable->setRowCount(NET_ROW_NUM);
+    const QBrush objHighlight{QColor(HIGHLIGHT_COLOR)};
+
+    SetTextRow(NET_ROW_NAME, Msg(589), stPara.Name, false);
+    QComboBox *pLinkMode =
+        SetComboRow(NET_ROW_LINK_MODE, Msg(602), {Msg(603), Msg(604), Msg(605)}, stPara.LinkMode);
+    QComboBox *pProtocol = SetComboRow(NET_ROW_PROTOCOL, Msg(590),
+                                       {"MODBUS-RTU", "MODBUS-ASCII", "MODBUS-TCP(" + Msg(608) + ")",
+                                        "MODBUS-TCP(" + Msg(609) + ")"},
+                                       stPara.TransMode);
+    SetComboRow(NET_ROW_CHAR_TYPE, Msg(591), {"A~Z", "a~z"}, stPara.CharType);
+    SetTextRow(NET_ROW_LOCAL_IP, Msg(610), OrUnset(stPara.LocalIP, UNSET_TEXT), false);
+    SetNumberRow(NET_ROW_RECV_PORT, Msg(588), qint32(stPara.LocalPortID))->setBackground(objHighlight);
+    SetTextRow(NET_ROW_LOCAL_PORT, Msg(585), UNSET_TEXT, false)->setFlags(Qt::NoItemFlags);
+    m_pTable->item(NET_ROW_LOCAL_PORT, 0)->setFlags(Qt::NoItemFlags);
+    SetTextRow(NET_ROW_DES_IP, Msg(583), OrUnset(stPara.DesIP, "127.0.0.1"), true)->setBackground(objHighlight);
+    SetNumberRow(NET_ROW_DES_PORT, Msg(584), qint32(stPara.DesPortID))->setBackground(objHighlight);
+    SetTextRow(NET_ROW_CLIENT_IP, Msg(586), OrUnset(stPara.cip, UNSET_TEXT), true);
+    SetTextRow(NET_ROW_CLIENT_PORT, Msg(587), QString(), false)->setFlags(Qt::NoItemFlags);
+    m_pTable->item(NET_ROW_CLIENT_PORT, 0)->setFlags(Qt::NoItemFlags);
+    // The key itself never reaches the screen; a new one typed over the mask replaces it.
+    SetTextRow(NET_ROW_SESSION_KEY, Msg(611), IsNetTextSet(m_strSessionKey) ? KEY_MASK : UNSET_TEXT, true);
+    SetNumberRow(NET_ROW_RELINK, Msg(606), quint32(stPara.LinkResetTime));
+    SetNumberRow(NET_ROW_HOLD_TIME, Msg(607), quint32(stPara.LinkHoldTime));
+    SetNumberRow(NET_ROW_MIN_INTERVAL, Msg(1062), quint32(stPara.mintv));
+    SetNumberRow(NET_ROW_MAX_ASYNC, Msg(612), qint32(stPara.MaxAsynNum));
+
+    connect(pLinkMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CDlgLinkParaSet::slCBNetLinkModeParaChange);
+    connect(pProtocol, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CDlgLinkParaSet::slCBNetTransModeParaChange);
+    slCBNetLinkModeParaChange(stPara.LinkMode);
+    slCBNetTransModeParaChange(stPara.TransMode);
+    ShowLinkInfo();
+}
+
+void CDlgLinkParaSet::ShowLinkInfo()
+{
+    quint16 nLocalPort = 0;
+    quint16 nPeerPort = 0;
+    QString strPeerAddr;
+    CPortMgr::GetInstance()->GetLinkPortInfo(m_strName, nLocalPort, nPeerPort, strPeerAddr);
+    m_pTable->item(NET_ROW_LOCAL_PORT, 1)->setText(nLocalPort != 0 ? QString::number(nLocalPort) : UNSET_TEXT);
+    m_pTable->item(NET_ROW_CLIENT_PORT, 1)->setText(
+        strPeerAddr + "::" + (nPeerPort != 0 ? QString::number(nPeerPort) : QString(UNSET_TEXT)));
+}
+
+void CDlgLinkParaSet::slCBSerialTransModeParaChange(int nAny)
+{
+    m_pTable->setRowHidden(COM_ROW_CHAR_TYPE, nAny != 1);
+}
+
+void CDlgLinkParaSet::slCBNetTransModeParaChange(int nAny)
+{
+    const int nLinkMode = ComboIndex(NET_ROW_LINK_MODE);
+    m_pTable->setRowHidden(NET_ROW_MAX_ASYNC, !IsNetRowShown(NET_ROW_MAX_ASYNC, nLinkMode, nAny));
+    m_pTable->setRowHidden(NET_ROW_CHAR_TYPE, !IsNetRowShown(NET_ROW_CHAR_TYPE, nLinkMode, nAny));
+}
+
+void CDlgLinkParaSet::slCBNetLinkModeParaChange(int nAny)
+{
+    m_pTable->item(NET_ROW_CLIENT_PORT, 1)->setText(UNSET_TEXT);
+    m_pTable->item(NET_ROW_LOCAL_PORT, 1)->setText(UNSET_TEXT);
+    if (nAny < 0 || nAny > 2)
+        return;
+    for (int nRow = NET_ROW_LOCAL_IP; nRow <= NET_ROW_HOLD_TIME; ++nRow)
+        m_pTable->setRowHidden(nRow, !IsNetRowShown(nRow, nAny, ComboIndex(NET_ROW_PROTOCOL)));
+}
+
+void CDlgLinkParaSet::slParaCellDoubleClicked(int nRow, int nColumn)
+{
+    if (m_nKind == 0 || nRow != NET_ROW_LOCAL_IP || nColumn != 1)
+        return;
+    const QString strCurr = CellText(NET_ROW_LOCAL_IP);
+    QStringList objChoices{"ANY"};
+    objChoices += GetLocalIPv4Addrs();
+    QList<SEL_ITEM_S> objItems;
+    for (int i = 0; i < objChoices.size(); ++i) {
+        const bool bCurr = objChoices.at(i) == strCurr || (i == 0 && !IsNetTextSet(strCurr));
+        objItems.append({QString::number(i + 1), objChoices.at(i), bCurr});
+    }
+    CDlgItemSel objDlg(Msg(MSG_PICK_LOCAL_IP), objItems, this);
+    objDlg.SetSingleSelect(true);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    objDlg.GetItems(objItems);
+    for (int i = 0; i < objItems.size(); ++i) {
+        if (!objItems.at(i).bChecked)
+            continue;
+        m_pTable->item(NET_ROW_LOCAL_IP, 1)->setText(i == 0 ? QString(UNSET_TEXT) : objItems.at(i).strName);
+        return;
+    }
+}
+
+void CDlgLinkParaSet::slParaCellChanged(int nRow, int nColumn)
+{
+    if (m_nKind == 0 || nColumn != 1)
+        return;
+    quint16 nValue = 0;
+    if (nRow == NET_ROW_RECV_PORT || nRow == NET_ROW_DES_PORT) {
+        if (ReadPortText(CellText(nRow), DEFAULT_PORT, nValue) == PORT_TEXT_DEFAULT)
+            m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(DEFAULT_PORT));
+    } else if (nRow == NET_ROW_MAX_ASYNC) {
+        if (ReadPortText(CellText(nRow), MIN_ASYNC_NUM, nValue) == PORT_TEXT_DEFAULT || nValue < MIN_ASYNC_NUM)
+            m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(MIN_ASYNC_NUM));
+    }
+}
+
+void CDlgLinkParaSet::slSavePara()
+{
+    const QString strResult = m_nKind != 0 ? SaveNetPara() : SaveComPara();
+    if (strResult == QLatin1String("OK")) {
+        accept();
+        return;
+    }
+    ShowToast(strResult);
+}
+
+QString CDlgLinkParaSet::SaveComPara()
+{
+    if (m_pTable->rowCount() < COM_ROW_NUM)
+        return Msg(MSG_COM_MISSING);
+    COM_PORT_PARA_S stPara;
+    stPara.bPresent = 1;
+    stPara.Name = CellText(COM_ROW_NAME);
+    stPara.Parity = quint16(ComboIndex(COM_ROW_PARITY));
+    stPara.StopBit = quint16(ComboIndex(COM_ROW_STOP_BIT));
+    stPara.DataBit = quint16(ComboIndex(COM_ROW_DATA_BITS));
+    stPara.FlowCtrl = quint16(ComboIndex(COM_ROW_FLOW_CTRL));
+    stPara.DTR = quint16(ComboIndex(COM_ROW_DTR));
+    stPara.TransMode = quint16(ComboIndex(COM_ROW_PROTOCOL));
+    stPara.CharType = quint16(ComboIndex(COM_ROW_CHAR_TYPE));
+    stPara.Baund = CellText(COM_ROW_BAUD).toInt();
+    stPara.BreakTime = CellText(COM_ROW_BREAK_TIME).toUInt();
+    if (!SetComPortCfg(stPara))
+        return Msg(MSG_COM_MISSING);
+    emit siLinkParaChanged(stPara.Name);
+    return QStringLiteral("OK");
+}
+
+QString CDlgLinkParaSet::SaveNetPara()
+{
+    NET_LINK_PARA_S stPara;
+    stPara.Name = CellText(NET_ROW_NAME);
+    stPara.LinkMode = quint16(ComboIndex(NET_ROW_LINK_MODE));
+    stPara.LinkResetTime = CellText(NET_ROW_RELINK).toUInt();
+    stPara.LinkHoldTime = CellText(NET_ROW_HOLD_TIME).toUInt();
+    stPara.TransMode = quint16(ComboIndex(NET_ROW_PROTOCOL));
+    stPara.CharType = quint16(ComboIndex(NET_ROW_CHAR_TYPE));
+    stPara.LocalIP = CompactAddrText(CellText(NET_ROW_LOCAL_IP));
+    stPara.DesIP = CompactAddrText(CellText(NET_ROW_DES_IP));
+    stPara.cip = CompactAddrText(CellText(NET_ROW_CLIENT_IP));
+    const int nAddrMsg = CheckNetAddrs(stPara.LinkMode, stPara.LocalIP, stPara.DesIP, stPara.cip,
+                                       GetLocalIPv4Addrs());
+    if (nAddrMsg != 0)
+        return Msg(nAddrMsg);
+
+    const QString strKeyCell = CellText(NET_ROW_SESSION_KEY).trimmed();
+    if (strKeyCell == QLatin1String(KEY_MASK) && IsNetTextSet(m_strSessionKey)) {
+        stPara.SessionKey = m_strSessionKey;
+        stPara.SessionKeyp = m_strSessionKeyp;
+    } else {
+        stPara.SessionKey = strKeyCell.isEmpty() ? QString(UNSET_TEXT) : strKeyCell;
+    }
+
+    // A number above 65535 is refused, never cut to 16 bits.
+    const struct
+    {
+        int nRow;
+        quint16 nDefault;
+        quint16 *pField;
+    } objNumbers[] = {
+        {NET_ROW_RECV_PORT, DEFAULT_PORT, &stPara.LocalPortID},
+        {NET_ROW_DES_PORT, DEFAULT_PORT, &stPara.DesPortID},
+        {NET_ROW_MAX_ASYNC, MIN_ASYNC_NUM, &stPara.MaxAsynNum},
+    };
+    for (const auto &stNumber : objNumbers) {
+        if (ReadPortText(CellText(stNumber.nRow), stNumber.nDefault, *stNumber.pField) == PORT_TEXT_TOO_BIG)
+            return m_pTable->item(stNumber.nRow, 0)->text() + ": " + Msg(MSG_INVALID_DATA);
+    }
+    if (stPara.MaxAsynNum < MIN_ASYNC_NUM)
+        stPara.MaxAsynNum = MIN_ASYNC_NUM;
+    stPara.mintv = CellText(NET_ROW_MIN_INTERVAL).toUInt();
+
+    if (!SetNetLinkCfg(stPara))
+        return Msg(MSG_NET_CONFLICT);
+    emit siLinkParaChanged(stPara.Name);
+    return QStringLiteral("OK");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The frame counters of one channel or one device and the loss figures
+// drawn from them.
+
+#include <QString>
+
+struct LINK_COUNT_S
+{
+    quint32 nNormalSend = 0;
+    quint32 nNormalRecv = 0;
+    quint32 nTimeout = 0;
+    quint32 nFailedSend = 0;
+    quint32 nErrorReply = 0;
+    quint32 nErrorFrame = 0;
+    quint32 nErrorCheck = 0;
+    bool bLossCurve = false;
+};
+
+// Counts one frame event of that kind (1..9); errors of kind 0 and unknown
+// kinds count nothing. False when nothing was counted.
+bool CountLinkEvent(LINK_COUNT_S &stCount, int nKind);
+// Zeroes the counters and keeps the loss-curve flag.
+void ResetLinkCount(LINK_COUNT_S &stCount);
+// Requests sent that got neither a reply nor an error reply.
+quint32 LinkLossCount(const LINK_COUNT_S &stCount);
+// The lost share of the sent requests, "12.50%"; "0.00%" with nothing sent.
+QString LinkLossRateText(const LINK_COUNT_S &stCount);

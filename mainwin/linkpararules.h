@@ -1,0 +1,51 @@
+#pragma once
+
+// The rules of the channel parameter dialog, apart from its widgets: which
+// rows of a network channel show for a link mode and framing, how a typed
+// port number reads, and the address checks before a save.
+
+#include <QString>
+#include <QStringList>
+
+// Rows of a network channel's parameter table.
+enum NET_PARA_ROW_EN : int {
+    NET_ROW_NAME = 0,
+    NET_ROW_LINK_MODE,
+    NET_ROW_PROTOCOL,
+    NET_ROW_CHAR_TYPE,
+    NET_ROW_LOCAL_IP,
+    NET_ROW_RECV_PORT,
+    NET_ROW_LOCAL_PORT,
+    NET_ROW_DES_IP,
+    NET_ROW_DES_PORT,
+    NET_ROW_CLIENT_IP,
+    NET_ROW_CLIENT_PORT,
+    NET_ROW_SESSION_KEY,
+    NET_ROW_RELINK,
+    NET_ROW_HOLD_TIME,
+    NET_ROW_MIN_INTERVAL,
+    NET_ROW_MAX_ASYNC,
+    NET_ROW_NUM
+};
+
+// Whether a row of the network table shows for a link mode (0 TCP client,
+// 1 TCP server, 2 UDP) and a framing (1 ASCII, 3 asynchronous Modbus TCP).
+bool IsNetRowShown(int nRow, int nLinkMode, int nTransMode);
+
+enum PORT_TEXT_EN {
+    PORT_TEXT_OK = 0,    // a value of 1..65535
+    PORT_TEXT_DEFAULT,   // 0, negative or no number: the default applies
+    PORT_TEXT_TOO_BIG,   // above 65535: refused, never cut to 16 bits
+};
+
+// Reads a typed 16-bit number; nValue is the default unless the text is OK.
+PORT_TEXT_EN ReadPortText(const QString &strText, quint16 nDefault, quint16 &nValue);
+
+// A typed address with blanks removed.
+QString CompactAddrText(const QString &strText);
+
+// The address checks of a network channel in their order: 0 when they pass,
+// else the message id to show (579 local IP illegal, 580 local IP not on
+// this host, 581 destination invalid, 579 client IP illegal).
+int CheckNetAddrs(int nLinkMode, const QString &strLocalIP, const QString &strDesIP, const QString &strCip,
+                  const QStringList &objLocalAddrs);

@@ -1,0 +1,323 @@
+// The alarm side of the core services: one evaluation pass every 100 ms
+// over the alarm configurations, the alarm table, confirmations and sound.
+
+#include "services/corefunc.h"
+
+#include "app/enumlabel.h"
+#include "app/syspara.h"
+#include "app/utility.h"
+#include "device/realvaluestore.h"
+#include "model/alarmstore.h"
+#include "model/datastore.h"
+#include "services/alarmeval.h"
+#include "services/alarmsound.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int ENUM_ALARM_LEVEL = 6;
+constexpr quint32 ALARM_LEVEL_MAJOR = 0;
+constexpr int SOUND_EVERY_PASSES = 30;
+
+// Table and column names are constants; every value is bound.
+const char SQL_CREATE_TABLE[] =
+    "create table if not exists alarm_data(id integer, name string, type string, level string, "
+    "state_t string, state_c string, time_t datetime, time_c datetime, time_r datetime, data_s string)";
+// Lets the activity query find an alarm's open row without scanning the
+// table; files without it stay readable by anything that read them before.
+const char SQL_CREATE_INDEX[] = "create index if not exists alarm_data_id_state on alarm_data(id, state_t)";
+const char SQL_IS_ACTIVE[] = "SELECT id FROM alarm_data WHERE id == ? AND state_t == 'YES' LIMIT 1";
+const char SQL_ACTIVE_IDS[] = "SELECT DISTINCT id FROM alarm_data WHERE state_t == 'YES'";
+const char SQL_INSERT[] =
+    "INSERT INTO alarm_data(id, name, type, level, state_t, state_c, time_t, time_c, time_r, data_s) "
+    "VALUES(?, ?, ?, ?, 'YES', ?, ?, ?, '', ?)";
+const char SQL_RECOVER[] = "UPDATE alarm_data SET state_t='NO',time_r=? WHERE id == ? AND state_t == 'YES'";
+const char SQL_CONFIRM_ONE[] = "UPDATE alarm_data SET state_c='YES',time_c=? WHERE id == ? AND state_c == 'NO'";
+const char SQL_CONFIRM_ALL[] = "UPDATE alarm_data SET state_c='YES',time_c=? WHERE state_c == 'NO'";
+const char SQL_CLEAR[] = "delete from alarm_data";
+const char SQL_SOUNDING[] = "SELECT id FROM alarm_data WHERE state_t == 'YES' AND state_c == 'NO'";
+
+bool RunStatement(QSqlQuery &objQuery, const char *szSql, const QVariantList &lstValues)
+{
+    if (!objQuery.prepare(QString::fromLatin1(szSql)))
+        return false;
+    for (const QVariant &objValue : lstValues)
+        objQuery.addBindValue(objValue);
+    return objQuery.exec();
+}
+
+const ALARM_CONDITION_S &ConditionAt(const ALARM_PARA_S &stAlarm, int nIndex)
+{
+    return nIndex == 0 ? stAlarm.Condition1 : (nIndex == 1 ? stAlarm.Condition2 : stAlarm.Condition3);
+}
+
+} // namespace
+
+bool CCoreFunc::CreateAlarmTbl()
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    return RunStatement(objQuery, SQL_CREATE_TABLE, {}) && RunStatement(objQuery, SQL_CREATE_INDEX, {});
+}
+
+bool CCoreFunc::NoteAlarmDbResult(bool bOk, const QString &strWhat)
+{
+    if (bOk) {
+        m_bAlarmDbFailing = false;
+        return true;
+    }
+    if (!m_bAlarmDbFailing) {
+        m_bAlarmDbFailing = true;
+        const QString strFile = m_objAlarmDb.databaseName();
+        qWarning().noquote() << "Alarm DB Failed:" << strWhat << strFile << m_objAlarmDb.lastError().text();
+        emit siAlarmStoreFailed(strFile);
+    }
+    return false;
+}
+
+void CCoreFunc::slAlarmDataProcTimer()
+{
+    ALARM_CFG_MAP mapAlarms;
+    GetAlarmCfgs(mapAlarms);
+    CloseRemovedAlarms(mapAlarms);
+    for (const ALARM_PARA_S &stAlarm : qAsConst(mapAlarms))
+        ProcOneAlarm(stAlarm);
+    if (++m_nSoundPass >= SOUND_EVERY_PASSES) {
+        m_nSoundPass = 0;
+        PlayAlarmSound();
+    }
+}
+
+void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
+{
+    if (!m_bKnownAlarmsRead) {
+        // Rows left open by alarms removed while the program was not running.
+        QSqlQuery objQuery(m_objAlarmDb);
+        if (NoteAlarmDbResult(RunStatement(objQuery, SQL_ACTIVE_IDS, {}), QStringLiteral("read active"))) {
+            while (objQuery.next())
+                m_setKnownAlarms.insert(objQuery.value(0).toUInt());
+        }
+        m_bKnownAlarmsRead = true;
+    }
+    const QSet<quint32> setNow(mapAlarms.keyBegin(), mapAlarms.keyEnd());
+    bool bClosed = false;
+    for (quint32 nAlarmID : qAsConst(m_setKnownAlarms)) {
+        if (setNow.contains(nAlarmID))
+            continue;
+        // A removed alarm can never recover by itself, and an alarm added
+        // later under its ID must start inactive.
+        QSqlQuery objQuery(m_objAlarmDb);
+        NoteAlarmDbResult(RunStatement(objQuery, SQL_RECOVER, {GetCurrMsTimeText(), nAlarmID}),
+                          QStringLiteral("close removed"));
+        m_setActiveAlarms.remove(nAlarmID);
+        m_mapTriggerCount.remove(nAlarmID);
+        m_mapRecoverCount.remove(nAlarmID);
+        bClosed = true;
+    }
+    m_setKnownAlarms = setNow;
+    if (bClosed)
+        emit siAlarmRecordChanged();
+}
+
+bool CCoreFunc::IsAlarmActive(quint32 nAlarmID)
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    if (!NoteAlarmDbResult(RunStatement(objQuery, SQL_IS_ACTIVE, {nAlarmID}), QStringLiteral("query active")))
+        return m_setActiveAlarms.contains(nAlarmID);
+    const bool bActive = objQuery.next();
+    if (bActive)
+        m_setActiveAlarms.insert(nAlarmID);
+    else
+        m_setActiveAlarms.remove(nAlarmID);
+    return bActive;
+}
+
+void CCoreFunc::ProcOneAlarm(const ALARM_PARA_S &stAlarm)
+{
+    const quint32 nID = stAlarm.ID;
+    const bool bActive = IsAlarmActive(nID);
+    const bool bHolds = EvalAlarmConditions(stAlarm, bActive);
+    QMap<quint32, int> &mapCount = bHolds ? m_mapTriggerCount : m_mapRecoverCount;
+    (bHolds ? m_mapRecoverCount : m_mapTriggerCount).remove(nID);
+    if (bHolds == bActive)
+        return;
+
+    const quint32 nDelay = bHolds ? stAlarm.GenTime : stAlarm.ClearTime;
+    if (nDelay != 0) {
+        auto it = mapCount.find(nID);
+        if (it == mapCount.end()) {
+            mapCount.insert(nID, AlarmDelayPasses(nDelay));
+            return;
+        }
+        if (--it.value() > 0)
+            return;
+        mapCount.erase(it);
+    }
+    if (bHolds)
+        RecordAlarmTrigger(stAlarm);
+    else
+        RecordAlarmRecovery(stAlarm);
+}
+
+bool CCoreFunc::EvalAlarmConditions(const ALARM_PARA_S &stAlarm, bool bActive)
+{
+    ALARM_COND_EN aenResult[3] = {ALARM_COND_UNUSED, ALARM_COND_UNUSED, ALARM_COND_UNUSED};
+    for (int i = 0; i < 3; ++i) {
+        const ALARM_CONDITION_S &stCond = ConditionAt(stAlarm, i);
+        if (!stCond.isValid)
+            continue;
+        aenResult[i] = EvalCondition(stAlarm.ID, i, stCond, bActive) ? ALARM_COND_TRUE : ALARM_COND_FALSE;
+    }
+    return CombineAlarmConditions(aenResult[0], aenResult[1], aenResult[2], int(stAlarm.Ralation12),
+                                  int(stAlarm.Ralation23));
+}
+
+bool CCoreFunc::EvalCondition(quint32 nAlarmID, int nIndex, const ALARM_CONDITION_S &stCond, bool bActive)
+{
+    if (stCond.DeviceID == 0 || stCond.DataID == 0) {
+        // Enabled but watching nothing: it never holds, and says so once.
+        const quint64 nKey = (quint64(nAlarmID) << 2) | quint64(nIndex);
+        if (!m_setLoggedNoPoint.contains(nKey)) {
+            m_setLoggedNoPoint.insert(nKey);
+            qDebug() << "Alarm Condition Without Data Point:" << nAlarmID << nIndex + 1;
+        }
+        return false;
+    }
+    CRealValueStore *pValues = CRealValueStore::GetInstance();
+    const QString strValue = pValues->GetValue(stCond.DeviceID, stCond.DataID);
+    if (strValue.isEmpty())
+        return false;
+    const ALARM_COMPARE_S stCompare = AlarmCompareOf(GetDataShowType(stCond.DeviceID, stCond.DataID));
+    if (stCompare.enKind == ALARM_COMPARE_S::NONE)
+        return false;
+    const QString strTh1 = stCond.isDes ? pValues->GetValue(stCond.desDv1, stCond.desData1) : stCond.Th1;
+    if (stCond.isDes && strTh1.isEmpty())
+        return false;
+    if (stCompare.enKind == ALARM_COMPARE_S::INTEGER)
+        return EvalIntCondition(stCond, strValue, strTh1, stCompare.nBase, bActive);
+    return EvalRealCondition(stCond, strValue, strTh1, bActive);
+}
+
+bool CCoreFunc::GetIntThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
+{
+    if (!stCond.isDes) {
+        strTh2 = stCond.Th2;
+        return true;
+    }
+    strTh2 = CRealValueStore::GetInstance()->GetValue(stCond.desDv2, stCond.desData2);
+    return !strTh2.isEmpty();
+}
+
+bool CCoreFunc::GetRealThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
+{
+    return GetIntThreshold2(stCond, strTh2);
+}
+
+bool CCoreFunc::EvalIntCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+                                 int nBase, bool bActive)
+{
+    QString strTh2;
+    if (UsesThreshold2(stCond.Type) && !GetIntThreshold2(stCond, strTh2))
+        return false;
+    return EvalIntCompare(stCond.Type, AlarmIntOf(strValue, nBase), AlarmIntOf(strTh1, nBase),
+                          AlarmIntOf(strTh2, nBase), AlarmIntOf(stCond.Rd1, nBase), AlarmIntOf(stCond.Rd2, nBase),
+                          bActive);
+}
+
+bool CCoreFunc::EvalRealCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+                                  bool bActive)
+{
+    QString strTh2;
+    if (UsesThreshold2(stCond.Type) && !GetRealThreshold2(stCond, strTh2))
+        return false;
+    return EvalRealCompare(stCond.Type, AlarmRealOf(strValue), AlarmRealOf(strTh1), AlarmRealOf(strTh2),
+                           AlarmRealOf(stCond.Rd1), AlarmRealOf(stCond.Rd2), bActive);
+}
+
+QString CCoreFunc::BuildConditionText(const ALARM_CONDITION_S &stCond)
+{
+    if (!stCond.isValid)
+        return QString();
+    const QString strName = GetDataName(stCond.DeviceID, stCond.DataID);
+    const QString strValue = CRealValueStore::GetInstance()->GetValue(stCond.DeviceID, stCond.DataID);
+    if (strName.isEmpty() || strValue.isEmpty())
+        return QString();
+    return QStringLiteral("%1:%2 ").arg(strName, strValue);
+}
+
+QString CCoreFunc::BuildAlarmDataText(const ALARM_PARA_S &stAlarm)
+{
+    return BuildConditionText(stAlarm.Condition1) + BuildConditionText(stAlarm.Condition2)
+        + BuildConditionText(stAlarm.Condition3);
+}
+
+void CCoreFunc::SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue)
+{
+    CRealValueStore *pValues = CRealValueStore::GetInstance();
+    for (const DEVICE_DATA_REF_S &stOut : stAlarm.OUT)
+        pValues->SetValue(stOut.DeviceID, stOut.DataID, strValue);
+}
+
+void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
+{
+    const bool bNeedsConfirm = stAlarm.Confirm != 0;
+    const QString strLevel = GetEnumName(ENUM_ALARM_LEVEL, qint32(stAlarm.Level));
+    QSqlQuery objQuery(m_objAlarmDb);
+    NoteAlarmDbResult(RunStatement(objQuery, SQL_INSERT,
+                                   {stAlarm.ID, stAlarm.Name, stAlarm.Type, strLevel,
+                                    bNeedsConfirm ? QStringLiteral("NO") : QStringLiteral("YES"),
+                                    GetCurrMsTimeText(), bNeedsConfirm ? QString("") : QStringLiteral("--"),
+                                    BuildAlarmDataText(stAlarm)}),
+                      QStringLiteral("insert"));
+    // Active from now on, whether or not the row could be written.
+    m_setActiveAlarms.insert(stAlarm.ID);
+    emit siAlarmRecordChanged();
+    if (stAlarm.Level == ALARM_LEVEL_MAJOR && bNeedsConfirm)
+        emit siMajorAlarm(stAlarm.Name);
+    SetAlarmOutputs(stAlarm, QStringLiteral("1"));
+}
+
+void CCoreFunc::RecordAlarmRecovery(const ALARM_PARA_S &stAlarm)
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    NoteAlarmDbResult(RunStatement(objQuery, SQL_RECOVER, {GetCurrMsTimeText(), stAlarm.ID}),
+                      QStringLiteral("recover"));
+    m_setActiveAlarms.remove(stAlarm.ID);
+    emit siAlarmRecordChanged();
+    SetAlarmOutputs(stAlarm, QStringLiteral("0"));
+}
+
+void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    const bool bOk = nAlarmID != 0
+        ? RunStatement(objQuery, SQL_CONFIRM_ONE, {GetCurrMsTimeText(), nAlarmID})
+        : RunStatement(objQuery, SQL_CONFIRM_ALL, {GetCurrMsTimeText()});
+    NoteAlarmDbResult(bOk, QStringLiteral("confirm"));
+    emit siAlarmRecordChanged();
+}
+
+void CCoreFunc::slClearAllAlarm()
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    NoteAlarmDbResult(RunStatement(objQuery, SQL_CLEAR, {}), QStringLiteral("clear"));
+    m_setActiveAlarms.clear();
+    emit siAlarmRecordChanged();
+}
+
+void CCoreFunc::PlayAlarmSound()
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    quint32 nLevel = UINT_MAX;
+    if (NoteAlarmDbResult(RunStatement(objQuery, SQL_SOUNDING, {}), QStringLiteral("query sounding"))) {
+        while (objQuery.next()) {
+            ALARM_PARA_S stAlarm;
+            if (!GetAlarmCfg(objQuery.value(0).toUInt(), stAlarm) || stAlarm.Sound == 0)
+                continue;
+            nLevel = qMin(nLevel, stAlarm.Level);
+        }
+    }
+    m_pAlarmSound->PlayLevel(nLevel <= 2 ? int(nLevel) : -1);
+}

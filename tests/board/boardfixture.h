@@ -1,0 +1,93 @@
+#pragma once
+
+// Small helpers of the board dialog tests: a project with pages and chips,
+// and a record of the toasts shown (without a toast window they go to the log).
+
+#include "app/msgtable.h"
+#include "board/chipregistry.h"
+#include "model/pagestore.h"
+#include "model/projectstore.h"
+
+#include <QStringList>
+
+inline quint32 AddTestPage(const QString &strName, int nWidth = 1920, int nHeight = 1080)
+{
+    PAGE_PARA_S stPage;
+    stPage.Name = strName;
+    stPage.BackColor = "#FFFFFFFF";
+    stPage.width = nWidth;
+    stPage.hight = nHeight;
+    AddPageCfg(stPage);
+    return stPage.ID;
+}
+
+// Adds a chip record as a drop on the board makes it (every default of
+// the type, here with strParas merged in) and places it on the page.
+inline quint32 AddTestChip(quint32 nPageID, int nType, const QString &strParas, const QRect &objPlace,
+                           int nIntvl = 10)
+{
+    CHIP_PARA_S stChip;
+    stChip.Type = nType;
+    stChip.Intvl = nIntvl;
+    CHIP_EXTRO_PARA_LIST lstParas;
+    GetChipDefaultParas(nType, lstParas);
+    MergeExtroParas(strParas, lstParas);
+    stChip.ExtroPara = FormatExtroParas(lstParas);
+    AddChipCfg(stChip);
+    CHIP_PLACE_S stPlace;
+    stPlace.ID = stChip.ID;
+    stPlace.PosX = objPlace.x();
+    stPlace.PosY = objPlace.y();
+    stPlace.Width = objPlace.width();
+    stPlace.Height = objPlace.height();
+    SetChipPlace(nPageID, stPlace);
+    return stChip.ID;
+}
+
+inline CHIP_PARA_S StoredChip(quint32 nChipID)
+{
+    CHIP_PARA_S stChip;
+    GetChipCfg(nChipID, stChip);
+    return stChip;
+}
+
+// Records the toasts shown for the life of a scope.
+class ToastLog
+{
+public:
+    ToastLog()
+    {
+        s_pCurrent = this;
+        m_fnPrevious = qInstallMessageHandler(&ToastLog::handle);
+    }
+    ~ToastLog()
+    {
+        qInstallMessageHandler(m_fnPrevious);
+        s_pCurrent = nullptr;
+    }
+    ToastLog(const ToastLog &) = delete;
+    ToastLog &operator=(const ToastLog &) = delete;
+
+    const QStringList &texts() const { return m_lstTexts; }
+    bool has(int nMsgID) const
+    {
+        for (const QString &strText : m_lstTexts) {
+            if (strText.contains(GetMsgText(nMsgID)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static void handle(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
+    {
+        if (s_pCurrent != nullptr && strMsg.startsWith("Toast without snackbar:"))
+            s_pCurrent->m_lstTexts << strMsg;
+        else if (s_pCurrent != nullptr && s_pCurrent->m_fnPrevious != nullptr)
+            s_pCurrent->m_fnPrevious(enType, objContext, strMsg);
+    }
+
+    static inline ToastLog *s_pCurrent = nullptr;
+    QtMessageHandler m_fnPrevious = nullptr;
+    QStringList m_lstTexts;
+};

@@ -1,0 +1,302 @@
+// Link statistics: counting per channel and per device while Start is on,
+// the loss rate, numbering of channel rows, reset, auto-refresh, the loss
+// curve requests, and counts from a real channel on 127.0.0.1.
+
+#include "app/msgtable.h"
+#include "comm/portmgr.h"
+#include "devcfgbasic/toastrecorder.h"
+#include "mainwin/dlglinkcount.h"
+#include "model/devicestore.h"
+#include "net/netfixture.h"
+#include "net/scriptedserver.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+#include "widgets/kvtablewidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int COL_ID = 0;
+constexpr int COL_NAME = 1;
+constexpr int COL_SEND = 2;
+constexpr int COL_RECV = 3;
+constexpr int COL_RATE = 4;
+constexpr int COL_ERROR_REPLY = 6;
+constexpr int COL_TIMEOUT = 7;
+constexpr int COL_ERROR_CHECK = 9;
+constexpr int COL_CURVE = 10;
+
+void Emit(const QString &strPort, quint16 nUnit, int nKind, int nTimes = 1)
+{
+    for (int i = 0; i < nTimes; ++i)
+        emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nUnit, LINK_PROC_ERR_EN(nKind), 0, QByteArray());
+}
+
+QString Cell(const CDlgLinkCount &objDlg, int nRow, int nColumn)
+{
+    const QTableWidgetItem *pItem = objDlg.Table()->item(nRow, nColumn);
+    return pItem != nullptr ? pItem->text() : QString();
+}
+
+QStringList Column(const CDlgLinkCount &objDlg, int nColumn)
+{
+    QStringList objTexts;
+    for (int nRow = 0; nRow < objDlg.Table()->rowCount(); ++nRow)
+        objTexts << Cell(objDlg, nRow, nColumn);
+    return objTexts;
+}
+
+void Start(CDlgLinkCount &objDlg)
+{
+    if (objDlg.StartButton()->isChecked())
+        objDlg.StartButton()->click();
+    objDlg.StartButton()->click();
+}
+
+// Master devices on COM3 units 1 and 2, removed again afterwards.
+class DeviceScope
+{
+public:
+    DeviceScope()
+    {
+        AddDeviceCfgs({"COM3"}, m_objIDs, 1, 1, 2);
+    }
+    ~DeviceScope()
+    {
+        for (quint32 nID : qAsConst(m_objIDs))
+            DeleteDeviceCfg(nID);
+    }
+    quint32 ID(int nIndex) const { return m_objIDs.value(nIndex); }
+
+private:
+    QList<quint32> m_objIDs;
+};
+
+} // namespace
+
+class TestDlgLinkCount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void countsPerChannelWithLossRate();
+    void countsPerDevice();
+    void nothingCountedBeforeStartAndStartEmpties();
+    void channelRowsNumberedByAppearanceThenByName();
+    void resetZeroesCheckedRowsOnly();
+    void autoRefreshOffLeavesRows();
+    void lossCurveRequestsCarryTheRowName();
+    void realChannelCountsTimeouts();
+    void screenshots();
+};
+
+void TestDlgLinkCount::initTestCase()
+{
+    InitGuiTestLook();
+    RegisterRuntimeMetaTypes();
+}
+
+void TestDlgLinkCount::countsPerChannelWithLossRate()
+{
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    Emit("COM3", 1, 1, 8);
+    Emit("COM3", 1, 2, 6);
+    Emit("COM3", 1, 4, 1);
+    Emit("COM3", 1, 0, 3);
+    Emit("COM3", 1, 7);
+    Emit("COM3", 1, 8);
+    Emit("COM3", 1, 9);
+    Emit("COM3", 1, 12);
+    QCOMPARE(objDlg.Table()->rowCount(), 1);
+    QCOMPARE(Cell(objDlg, 0, COL_NAME), QString("COM3"));
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("8"));
+    QCOMPARE(Cell(objDlg, 0, COL_RECV), QString("6"));
+    QCOMPARE(Cell(objDlg, 0, COL_ERROR_REPLY), QString("1"));
+    QCOMPARE(Cell(objDlg, 0, COL_RATE), QString("12.50%"));
+    QCOMPARE(Cell(objDlg, 0, COL_ERROR_CHECK), QString("3"));
+    QCOMPARE(Cell(objDlg, 0, COL_TIMEOUT), QString("0"));
+    // An unknown unit counts on its channel, under device 0, which never gets a row.
+    Emit("COM3", 77, 1);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("9"));
+    QVERIFY(objDlg.DeviceCounts().contains(0));
+}
+
+void TestDlgLinkCount::countsPerDevice()
+{
+    DeviceScope objDevices;
+    CDlgLinkCount objDlg;
+    objDlg.ViewSelector()->setCurrentIndex(1);
+    Start(objDlg);
+    Emit("COM3", 1, 1, 4);
+    Emit("COM3", 2, 1, 2);
+    Emit("COM3", 2, 2, 2);
+    Emit("COM3", 9, 1, 5);
+    QCOMPARE(Column(objDlg, COL_ID), (QStringList{QString::number(objDevices.ID(0)), QString::number(objDevices.ID(1))}));
+    QCOMPARE(Column(objDlg, COL_NAME), (QStringList{GetDeviceName(objDevices.ID(0)), GetDeviceName(objDevices.ID(1))}));
+    QCOMPARE(Column(objDlg, COL_SEND), (QStringList{"4", "2"}));
+    QCOMPARE(Column(objDlg, COL_RATE), (QStringList{"100.00%", "0.00%"}));
+    objDlg.ViewSelector()->setCurrentIndex(0);
+    QCOMPARE(Column(objDlg, COL_SEND), QStringList{"11"});
+}
+
+void TestDlgLinkCount::nothingCountedBeforeStartAndStartEmpties()
+{
+    CDlgLinkCount objDlg;
+    Emit("COM3", 1, 1, 5);
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    QVERIFY(objDlg.ChannelCounts().isEmpty());
+    Start(objDlg);
+    Emit("COM3", 1, 1, 2);
+    // Stopped: rows stay, nothing more is counted.
+    objDlg.StartButton()->click();
+    Emit("COM3", 1, 1, 2);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("2"));
+    objDlg.StartButton()->click();
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    Emit("COM3", 1, 1);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("1"));
+}
+
+void TestDlgLinkCount::channelRowsNumberedByAppearanceThenByName()
+{
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    Emit("NET002", 1, 1);
+    Emit("COM3", 1, 1);
+    Emit("NET001", 1, 1);
+    QCOMPARE(Column(objDlg, COL_ID), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column(objDlg, COL_NAME), (QStringList{"NET002", "COM3", "NET001"}));
+    objDlg.ViewSelector()->setCurrentIndex(1);
+    objDlg.ViewSelector()->setCurrentIndex(0);
+    QCOMPARE(Column(objDlg, COL_ID), (QStringList{"0", "1", "2"}));
+    QCOMPARE(Column(objDlg, COL_NAME), (QStringList{"COM3", "NET001", "NET002"}));
+}
+
+void TestDlgLinkCount::resetZeroesCheckedRowsOnly()
+{
+    LanguageScope objEnglish(1);
+    ToastRecorder objToasts;
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    Emit("COM3", 1, 1, 3);
+    Emit("COM4", 1, 1, 3);
+    objDlg.slResetCount();
+    QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(417)});
+
+    objDlg.Table()->slInfoTblcellClicked(0, COL_CURVE);
+    objDlg.slTblCellCilicked(0, COL_CURVE);
+    objDlg.Table()->item(0, COL_NAME)->setCheckState(Qt::Checked);
+    objDlg.slResetCount();
+    QCOMPARE(Column(objDlg, COL_SEND), (QStringList{"0", "3"}));
+    QVERIFY(objDlg.Table()->IsCellChecked(0, COL_CURVE));
+    QVERIFY(objDlg.ChannelCounts().value("COM3").bLossCurve);
+    QCOMPARE(objDlg.Table()->item(0, COL_NAME)->checkState(), Qt::Checked);
+}
+
+void TestDlgLinkCount::autoRefreshOffLeavesRows()
+{
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    Emit("COM3", 1, 1);
+    objDlg.AutoRefreshBox()->setChecked(false);
+    Emit("COM3", 1, 1, 4);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("1"));
+    objDlg.ViewSelector()->setCurrentIndex(1);
+    objDlg.ViewSelector()->setCurrentIndex(0);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("5"));
+}
+
+void TestDlgLinkCount::lossCurveRequestsCarryTheRowName()
+{
+    LanguageScope objEnglish(1);
+    CDlgLinkCount objDlg;
+    QSignalSpy objAdd(&objDlg, &CDlgLinkCount::siAddLegend);
+    QSignalSpy objDel(&objDlg, &CDlgLinkCount::siDelLegend);
+    QSignalSpy objData(&objDlg, &CDlgLinkCount::siAddCurveData);
+    Start(objDlg);
+    Emit("COM3", 1, 1, 8);
+    Emit("COM3", 1, 2, 6);
+    Emit("COM3", 1, 4, 1);
+    QTest::mouseClick(objDlg.Table()->viewport(), Qt::LeftButton, {},
+                      objDlg.Table()->visualRect(objDlg.Table()->model()->index(0, COL_CURVE)).center());
+    QCOMPARE(objAdd.size(), 1);
+    QCOMPARE(objAdd.first().at(2).toString(), QString("COM3Packet Loss"));
+    QCOMPARE(objAdd.first().at(0).toUInt(), 0u);
+    QCOMPARE(objAdd.first().at(4).toInt(), 0);
+
+    objDlg.slRefreshCurveData();
+    QCOMPARE(objData.size(), 1);
+    QCOMPARE(objData.first().at(1).toString(), QString("COM3Packet Loss"));
+    QCOMPARE(objData.first().at(4).toDouble(), 1.0);
+
+    QTest::mouseClick(objDlg.Table()->viewport(), Qt::LeftButton, {},
+                      objDlg.Table()->visualRect(objDlg.Table()->model()->index(0, COL_CURVE)).center());
+    QCOMPARE(objDel.size(), 1);
+    QCOMPARE(objDel.first().at(2).toString(), QString("COM3Packet Loss"));
+    objDlg.slRefreshCurveData();
+    QCOMPARE(objData.size(), 1);
+
+    // Stopped, the curve gets no samples.
+    objDlg.Table()->slInfoTblcellClicked(0, COL_CURVE);
+    objDlg.slTblCellCilicked(0, COL_CURVE);
+    objDlg.StartButton()->click();
+    objDlg.slRefreshCurveData();
+    QCOMPARE(objData.size(), 1);
+}
+
+void TestDlgLinkCount::realChannelCountsTimeouts()
+{
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    // The server answers the first two requests and lets the third time out.
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        if (objServer.lstRequests.size() <= 2)
+            objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    };
+    PortMgrScope objScope;
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    ResultSink objSink;
+    QVERIFY(objScope.ConnectMaster(NetChannel("NET001", 0, 2, 0, objServer.Port()), &objSink));
+    for (int i = 0; i < 3; ++i) {
+        objScope.Mgr()->SendData("NET001", {ReadRequest(objScope.Mgr()->GetNextSN("NET001"), 3, 0, 2, 300)}, false);
+        QTRY_COMPARE(objSink.lstResults.size(), i + 1);
+    }
+    QTRY_COMPARE(Cell(objDlg, 0, COL_TIMEOUT), QString("1"));
+    QCOMPARE(Cell(objDlg, 0, COL_NAME), QString("NET001"));
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("3"));
+    QCOMPARE(Cell(objDlg, 0, COL_RECV), QString("2"));
+    QCOMPARE(Cell(objDlg, 0, COL_RATE), QString("33.33%"));
+}
+
+void TestDlgLinkCount::screenshots()
+{
+    DeviceScope objDevices;
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgLinkCount objDlg;
+        objDlg.resize(1260, 360);
+        Start(objDlg);
+        Emit("COM3", 1, 1, 8);
+        Emit("COM3", 1, 2, 6);
+        Emit("COM3", 1, 4, 1);
+        Emit("NET001", 1, 1, 120);
+        Emit("NET001", 1, 2, 117);
+        Emit("NET001", 1, 5, 3);
+        Emit("NET002", 1, 3, 2);
+        objDlg.Table()->slInfoTblcellClicked(1, COL_CURVE);
+        objDlg.slTblCellCilicked(1, COL_CURVE);
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());
+    }
+}
+
+QTEST_MAIN(TestDlgLinkCount)
+#include "tst_dlglinkcount.moc"

@@ -1,0 +1,548 @@
+// The frame log window: lines fed by a scripted signal source and by the
+// real port manager over 127.0.0.1, batching per tick, the line cap, the
+// channel filter, the receive switch, colours, and the saved log file.
+
+#include "app/msgtable.h"
+#include "app/syspara.h"
+#include "comm/portmgr.h"
+#include "devcfgbasic/toastrecorder.h"
+#include "mainwin/dlglinkframe.h"
+#include "mainwin/framelogformat.h"
+#include "model/portparastore.h"
+#include "net/netfixture.h"
+#include "net/scriptedserver.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/scriptedprompts.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+#include "support/peerprocess.h"
+#include "widgets/dlgitemsel.h"
+#include "widgets/kvtablewidget.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+qint64 FixedTime()
+{
+    return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)).toMSecsSinceEpoch();
+}
+
+// The view's lines; a coloured tick is one block whose lines are separated
+// by line separators.
+QStringList ViewLines(const CDlgLinkFrame &objDlg)
+{
+    QString strText = objDlg.TextView()->document()->toPlainText();
+    strText.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return strText.isEmpty() ? QStringList() : strText.split(QLatin1Char('\n'));
+}
+
+void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, quint16 nAddr = 1)
+{
+    emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nAddr, LINK_PROC_ERR_EN(nKind), FixedTime(), objBytes);
+}
+
+void EmitState(const QString &strPort, quint16 nState)
+{
+    emit CPortMgr::GetInstance()->siPortState(strPort, nState, FixedTime());
+}
+
+// Channels whose framing the log reads from the settings store, removed again afterwards.
+class FramingChannels
+{
+public:
+    FramingChannels()
+    {
+        Add("NET901", 2);
+        Add("NET902", 1);
+        Add("NET903", 3);
+    }
+    ~FramingChannels()
+    {
+        for (const QString &strName : qAsConst(m_objNames))
+            DeleteNetLinkCfg(strName);
+    }
+
+private:
+    void Add(const QString &strName, quint16 nTransMode)
+    {
+        NET_LINK_PARA_S stPara = NetChannel(strName, 2, nTransMode, peers::FreeUdpPort(), peers::FreeUdpPort());
+        SetNetLinkCfg(stPara);
+        m_objNames << strName;
+    }
+    QStringList m_objNames;
+};
+
+} // namespace
+
+class TestDlgLinkFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void linesReadByChannelFraming_data();
+    void linesReadByChannelFraming();
+    void linesWaitForTheTick();
+    void colouredLinesKeepPeerMarkupAsText();
+    void plainViewWhenColourIsOff();
+    void lineAfterTheCapEmptiesTheView();
+    void clearRestartsTheCount();
+    void receiveOffRecordsNothingAndPersists();
+    void filterHidesFramesAndStateLines();
+    void savedFileHasOneCrLfLinePerEvent();
+    void cancelledFolderChoiceSavesOnDesktop();
+    void savesInOneSecondShareTheFile();
+    void windowReportsVisibilityAndDocking();
+    void badSaveFoldersAreReported_data();
+    void badSaveFoldersAreReported();
+    void realTcpChannelLogsItsTraffic();
+    void screenshots();
+
+private:
+    quint32 m_nSavedSwitch = 2;
+};
+
+void TestDlgLinkFrame::initTestCase()
+{
+    InitGuiTestLook();
+    RegisterRuntimeMetaTypes();
+    m_nSavedSwitch = g_stSysPara.SwitchRecvFrame;
+}
+
+void TestDlgLinkFrame::init()
+{
+    g_stSysPara.SwitchRecvFrame = 2;
+}
+
+void TestDlgLinkFrame::linesReadByChannelFraming_data()
+{
+    QTest::addColumn<QString>("strPort");
+    QTest::addColumn<int>("nKind");
+    QTest::addColumn<QByteArray>("objBytes");
+    QTest::addColumn<bool>("bRaw");
+    QTest::addColumn<QString>("strLine");
+
+    const QString strTime = "[2024-05-06 07:08:09-010]";
+    QTest::newRow("RTU send") << "COM3" << 1 << QByteArray::fromHex("01030000000ac5cd") << false
+                              << strTime + "COM3-SEND:01 03 00 00 00 0a c5 cd";
+    QTest::newRow("TCP bracket") << "NET901" << 2 << QByteArray::fromHex("000100000005010302") << false
+                                 << strTime + "NET901-RECV:[00 01 00 00 00 05] 01 03 02";
+    QTest::newRow("TCP short padded") << "NET903" << 6 << QByteArray::fromHex("000102") << false
+                                      << strTime + "NET903-RECV[Frame Error]:[00 01 02         ]";
+    QTest::newRow("ASCII pairs") << "NET902" << 1 << QByteArray(":01030000000AF2\r\n") << false
+                                 << strTime + "NET902-SEND:: 01 03 00 00 00 0A F2 /r/n";
+    QTest::newRow("ASCII raw bytes") << "NET902" << 1 << QByteArray(":01\r\n") << true
+                                     << strTime + "NET902-SEND:3a 30 31 0d 0a";
+    QTest::newRow("unknown channel reads as RTU") << "NOSUCH" << 2 << QByteArray::fromHex("0102") << false
+                                                  << strTime + "NOSUCH-RECV:01 02";
+    QTest::newRow("kind 11") << "COM3" << 11 << QByteArray::fromHex("ff") << false
+                             << strTime + "COM3-Unknown Type:ff";
+    QTest::newRow("markup in ASCII frame") << "NET902" << 2 << QByteArray(":<b>&x") << false
+                                           << strTime + "NET902-RECV:: <b >& x";
+    QTest::newRow("NUL in hex frame") << "COM3" << 2 << QByteArray("\0\x01", 2) << false
+                                      << strTime + "COM3-RECV:00 01";
+}
+
+void TestDlgLinkFrame::linesReadByChannelFraming()
+{
+    QFETCH(QString, strPort);
+    QFETCH(int, nKind);
+    QFETCH(QByteArray, objBytes);
+    QFETCH(bool, bRaw);
+    QFETCH(QString, strLine);
+    LanguageScope objEnglish(1);
+    FramingChannels objChannels;
+    CDlgLinkFrame objDlg;
+    objDlg.RawAction()->setChecked(bRaw);
+    EmitFrame(strPort, nKind, objBytes);
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg), QStringList{strLine});
+}
+
+void TestDlgLinkFrame::linesWaitForTheTick()
+{
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    for (int i = 0; i < 5; ++i)
+        EmitFrame("COM3", 1, QByteArray(1, char(i)));
+    EmitState("COM3", 1);
+    QVERIFY(ViewLines(objDlg).isEmpty());
+    const int nBlocks = objDlg.TextView()->blockCount();
+    objDlg.slTimerSaveCheck();
+    // One append per tick: the six lines land in one block.
+    QCOMPARE(ViewLines(objDlg).size(), 6);
+    QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-Connected"));
+    QCOMPARE(objDlg.TextView()->blockCount(), nBlocks);
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg).size(), 6);
+}
+
+void TestDlgLinkFrame::colouredLinesKeepPeerMarkupAsText()
+{
+    LanguageScope objEnglish(1);
+    FramingChannels objChannels;
+    CDlgLinkFrame objDlg;
+    objDlg.slRecordLinkData("NET902", 0, LINK_PROC_ERR_EN(FRAME_KIND_STATE), FixedTime(),
+                            QByteArray(":</font><font color=\"#FFFFFF\">x"));
+    EmitFrame("COM<3>&", 1, QByteArray::fromHex("01"));
+    EmitState("COM3", 3);
+    objDlg.slTimerSaveCheck();
+    const QStringList objLines = ViewLines(objDlg);
+    QCOMPARE(objLines.size(), 3);
+    QVERIFY(objLines.at(0).contains("</font><font color=\"#FFFFFF\">"));
+    QCOMPARE(objLines.at(1), QString("[2024-05-06 07:08:09-010]COM<3>&-SEND:01"));
+
+    // Each line keeps its kind's colour, the peer's markup restyles nothing.
+    QList<QColor> objColours;
+    const QTextBlock objBlock = objDlg.TextView()->document()->lastBlock();
+    for (auto objIt = objBlock.begin(); !objIt.atEnd(); ++objIt) {
+        const QString strText = objIt.fragment().text().remove(QChar::LineSeparator);
+        if (strText.isEmpty())
+            continue;
+        const QColor objColour = objIt.fragment().charFormat().foreground().color();
+        if (objColours.isEmpty() || objColours.last() != objColour)
+            objColours << objColour;
+    }
+    QCOMPARE(objColours, (QList<QColor>{QColor("#FF0000"), QColor("#0000FF"), QColor("#FF0000")}));
+}
+
+void TestDlgLinkFrame::plainViewWhenColourIsOff()
+{
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    objDlg.ColorAction()->setChecked(false);
+    EmitFrame("COM3", 1, QByteArray::fromHex("0103"));
+    EmitFrame("COM3", 2, QByteArray::fromHex("0104"));
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg), (QStringList{"[2024-05-06 07:08:09-010]COM3-SEND:01 03",
+                                             "[2024-05-06 07:08:09-010]COM3-RECV:01 04"}));
+    QVERIFY(!objDlg.TextView()->document()->toHtml().contains("#0000ff", Qt::CaseInsensitive));
+}
+
+void TestDlgLinkFrame::lineAfterTheCapEmptiesTheView()
+{
+    CDlgLinkFrame objDlg;
+    for (int i = 0; i < CDlgLinkFrame::MAX_VIEW_LINES; ++i) {
+        EmitFrame("COM3", 1, QByteArray::number(i));
+        if (i % 500 == 499)
+            objDlg.slTimerSaveCheck();
+    }
+    QCOMPARE(ViewLines(objDlg).size(), CDlgLinkFrame::MAX_VIEW_LINES);
+    EmitFrame("COM3", 2, QByteArray("last"));
+    QVERIFY(ViewLines(objDlg).isEmpty());
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg).size(), 1);
+    QVERIFY(ViewLines(objDlg).first().endsWith(FrameHexText("last")));
+}
+
+void TestDlgLinkFrame::clearRestartsTheCount()
+{
+    CDlgLinkFrame objDlg;
+    for (int i = 0; i < 1500; ++i)
+        EmitFrame("COM3", 1, QByteArray(1, 'a'));
+    objDlg.slTimerSaveCheck();
+    objDlg.ClearAction()->trigger();
+    QVERIFY(ViewLines(objDlg).isEmpty());
+    QCOMPARE(objDlg.LineCount(), 0);
+    for (int i = 0; i < 1500; ++i)
+        EmitFrame("COM3", 1, QByteArray(1, 'a'));
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg).size(), 1500);
+}
+
+void TestDlgLinkFrame::receiveOffRecordsNothingAndPersists()
+{
+    QTemporaryDir objDir;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+    CDlgLinkFrame objDlg;
+    QVERIFY(objDlg.RecvAction()->isChecked());
+    objDlg.SaveAction()->trigger();
+    QVERIFY(!objDlg.LogFilePath().isEmpty());
+
+    objDlg.RecvAction()->trigger();
+    QVERIFY(!objDlg.RecvAction()->isChecked());
+    QCOMPARE(g_stSysPara.SwitchRecvFrame, 0u);
+    EmitFrame("COM3", 1, QByteArray::fromHex("01"));
+    EmitState("COM3", 1);
+    objDlg.slTimerSaveCheck();
+    QVERIFY(ViewLines(objDlg).isEmpty());
+    objDlg.SaveAction()->trigger();
+    QCOMPARE(QFileInfo(objDir.filePath(QDir(objDir.path()).entryList(QDir::Files).value(0))).size(), 0);
+
+    // A window built later starts with Receive off, not connected at all.
+    CDlgLinkFrame objLater;
+    QVERIFY(!objLater.RecvAction()->isChecked());
+    QCOMPARE(g_stSysPara.SwitchRecvFrame, 0u);
+    objLater.RecvAction()->trigger();
+    QCOMPARE(g_stSysPara.SwitchRecvFrame, 2u);
+    EmitFrame("COM3", 1, QByteArray::fromHex("01"));
+    objLater.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objLater).size(), 1);
+}
+
+void TestDlgLinkFrame::filterHidesFramesAndStateLines()
+{
+    PortMgrScope objScope;
+    ResultSink objSink;
+    objScope.AddChannel(NetChannel("NET001", 2, 2, peers::FreeUdpPort(), peers::FreeUdpPort()));
+    objScope.AddChannel(NetChannel("NET002", 2, 2, peers::FreeUdpPort(), peers::FreeUdpPort()));
+    QVERIFY(objScope.Mgr()->RegDevice("NET001", PORT_WORK_MASTER, &objSink));
+    QVERIFY(objScope.Mgr()->RegDevice("NET002", PORT_WORK_MASTER, &objSink));
+    QTRY_COMPARE(objScope.Mgr()->GetPortState("NET002"), quint16(PORT_STATE_CONNECTED));
+
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    QCoreApplication::processEvents();
+    objDlg.slTimerSaveCheck();
+    objDlg.ClearAction()->trigger();
+
+    QList<SEL_ITEM_S> objOffered;
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pSel = qobject_cast<CDlgItemSel *>(pDialog);
+        pSel->GetItems(objOffered);
+        pSel->Table()->SetCellChecked(1, 2, false);
+        pSel->accept();
+        return int(QDialog::Accepted);
+    });
+    objDlg.FilterAction()->trigger();
+    QCOMPARE(objOffered.size(), 2);
+    QCOMPARE(objOffered.at(0).strID, QString("1"));
+    QCOMPARE(objOffered.at(1).strName, QString("NET002"));
+    QVERIFY(objOffered.at(1).bChecked);
+
+    EmitFrame("NET001", 1, QByteArray::fromHex("01"));
+    EmitFrame("NET002", 1, QByteArray::fromHex("02"));
+    EmitState("NET002", 3);
+    EmitState("NET001", 3);
+    objDlg.slTimerSaveCheck();
+    const QStringList objLines = ViewLines(objDlg);
+    QCOMPARE(objLines.size(), 2);
+    QVERIFY(objLines.at(0).contains("NET001-SEND:"));
+    QVERIFY(objLines.at(1).contains("NET001-Fault"));
+
+    // Ticked again, the channel is shown again.
+    bool bWasHidden = false;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pSel = qobject_cast<CDlgItemSel *>(pDialog);
+        bWasHidden = !pSel->Table()->IsCellChecked(1, 2);
+        pSel->Table()->SetCellChecked(1, 2, true);
+        pSel->accept();
+        return int(QDialog::Accepted);
+    });
+    objDlg.FilterAction()->trigger();
+    QVERIFY(bWasHidden);
+    EmitState("NET002", 1);
+    objDlg.slTimerSaveCheck();
+    QVERIFY(ViewLines(objDlg).last().contains("NET002-Connected"));
+    QCOMPARE(objPrompts.unexpected(), 0);
+}
+
+void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
+{
+    QTemporaryDir objDir;
+    LanguageScope objEnglish(1);
+    FramingChannels objChannels;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+    CDlgLinkFrame objDlg;
+    objDlg.SaveAction()->trigger();
+    const QString strPath = objDlg.LogFilePath();
+    QVERIFY(!strPath.isEmpty());
+    QCOMPARE(objDlg.TextView()->placeholderText(), objDir.path());
+
+    int nEvents = 0;
+    const QList<QByteArray> objFrames = {QByteArray::fromHex("01030000000ac5cd"), QByteArray(":0103\r\n"),
+                                         QByteArray("\0\xff\xfe<&>", 6), QByteArray()};
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        for (const QByteArray &objFrame : objFrames) {
+            EmitFrame(nRound == 1 ? "NET902" : "COM3", 1 + nRound, objFrame);
+            ++nEvents;
+        }
+        emit CPortMgr::GetInstance()->siPortState("NET901", 0, FixedTime());
+        ++nEvents;
+        objDlg.slTimerSaveCheck();
+    }
+    // A state text that is not UTF-8 still writes a UTF-8 file.
+    objDlg.slRecordLinkData("COM3", 0, LINK_PROC_ERR_EN(FRAME_KIND_STATE), FixedTime(), QByteArray("\xff\xfe"));
+    ++nEvents;
+    objDlg.slTimerSaveCheck();
+    objDlg.SaveAction()->trigger();
+    QVERIFY(objDlg.LogFilePath().isEmpty());
+
+    QProcess objCheck;
+    objCheck.start("python3", {QFINDTESTDATA("checkframelog.py"), strPath, QString::number(nEvents)});
+    QVERIFY(objCheck.waitForFinished(10000));
+    QVERIFY2(objCheck.exitCode() == 0, objCheck.readAllStandardError().constData());
+
+    // The file keeps the raw characters of the ASCII frame, not its escaped form.
+    QFile objFile(strPath);
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    const QByteArray objSaved = objFile.readAll();
+    const QString strText = QString::fromUtf8(objSaved.constData(), objSaved.size());
+    QVERIFY2(strText.contains("NET902-RECV:: 01 03 /r/n\r\n"), qPrintable(strText));
+    QVERIFY(!strText.contains("&lt;"));
+}
+
+void TestDlgLinkFrame::cancelledFolderChoiceSavesOnDesktop()
+{
+    QTemporaryDir objHome;
+    const QByteArray objOldHome = qgetenv("HOME");
+    qputenv("HOME", objHome.path().toUtf8());
+    QVERIFY(QDir().mkpath(GetDesktopPath()));
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_OPEN_FOLDER, QString());
+        CDlgLinkFrame objDlg;
+        objDlg.TextView()->setPlaceholderText(objHome.path());
+        objDlg.SaveAction()->trigger();
+        QCOMPARE(QFileInfo(objDlg.LogFilePath()).absolutePath(), GetDesktopPath());
+        objDlg.SaveAction()->trigger();
+        objDlg.SaveAction()->trigger();
+        QCOMPARE(objPrompts.seen().size(), 2);
+        QCOMPARE(objPrompts.seen().at(0).strInfo, objHome.path());
+        QCOMPARE(objPrompts.seen().at(1).strInfo, GetDesktopPath());
+    }
+    qputenv("HOME", objOldHome);
+}
+
+void TestDlgLinkFrame::savesInOneSecondShareTheFile()
+{
+    QTemporaryDir objDir;
+    ScriptedPrompts objPrompts;
+    CDlgLinkFrame objDlg;
+    // Retried until both openings fall in one second.
+    for (int nTry = 0; nTry < 5; ++nTry) {
+        for (int i = 0; i < 2; ++i)
+            objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+        objDlg.SaveAction()->trigger();
+        const QString strFirst = objDlg.LogFilePath();
+        EmitFrame("COM3", 1, QByteArray::fromHex("01"));
+        objDlg.slTimerSaveCheck();
+        objDlg.SaveAction()->trigger();
+        objDlg.SaveAction()->trigger();
+        EmitFrame("COM3", 2, QByteArray::fromHex("02"));
+        objDlg.slTimerSaveCheck();
+        const QString strSecond = objDlg.LogFilePath();
+        objDlg.SaveAction()->trigger();
+        if (strFirst != strSecond)
+            continue;
+        QFile objFile(strFirst);
+        QVERIFY(objFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFile.readAll().count("\r\n"), 2);
+        return;
+    }
+    QFAIL("two saves never fell in one second");
+}
+
+void TestDlgLinkFrame::windowReportsVisibilityAndDocking()
+{
+    CDlgLinkFrame objDlg;
+    QSignalSpy objVisible(&objDlg, &CDlgLinkFrame::siWindVisible);
+    QSignalSpy objPopup(&objDlg, &CDlgLinkFrame::siCtrlWindPopup);
+    objDlg.show();
+    objDlg.hide();
+    QCOMPARE(objVisible.size(), 2);
+    QCOMPARE(objVisible.at(0).first().toBool(), true);
+    QCOMPARE(objVisible.at(1).first().toBool(), false);
+    objDlg.DockAction()->trigger();
+    objDlg.DockAction()->trigger();
+    QCOMPARE(objPopup.size(), 2);
+    QCOMPARE(objPopup.at(0).first().toBool(), true);
+    QCOMPARE(objPopup.at(1).first().toBool(), false);
+}
+
+void TestDlgLinkFrame::badSaveFoldersAreReported_data()
+{
+    QTest::addColumn<QString>("strCase");
+    QTest::addColumn<QString>("strToast");
+    QTest::newRow("missing folder") << "missing" << "Invalid storage path.";
+    QTest::newRow("file cannot be created") << "blocked" << "Storage file create failed.";
+}
+
+void TestDlgLinkFrame::badSaveFoldersAreReported()
+{
+    QFETCH(QString, strCase);
+    QFETCH(QString, strToast);
+    QTemporaryDir objDir;
+    QString strFolder = objDir.filePath("gone");
+    if (strCase == "blocked") {
+        // A folder stands where the file would go, whatever the second.
+        strFolder = objDir.path();
+        const QDateTime objNow = QDateTime::currentDateTime();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(QDir().mkpath(FrameLogFileName(strFolder, objNow.addSecs(i))));
+    }
+    ToastRecorder objToasts;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, strFolder);
+    CDlgLinkFrame objDlg;
+    objDlg.SaveAction()->trigger();
+    QTRY_COMPARE(objToasts.shown(), QStringList{strToast});
+    QVERIFY(objDlg.SaveAction()->isChecked());
+    QVERIFY(objDlg.LogFilePath().isEmpty());
+    // Nothing is written and nothing fails while Save stays on without a file.
+    EmitFrame("COM3", 1, QByteArray::fromHex("01"));
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg).size(), 1);
+}
+
+void TestDlgLinkFrame::realTcpChannelLogsItsTraffic()
+{
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    };
+    PortMgrScope objScope;
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    ResultSink objSink;
+    QVERIFY(objScope.ConnectMaster(NetChannel("NET001", 0, 2, 0, objServer.Port()), &objSink));
+    objScope.Mgr()->SendData("NET001", {ReadRequest(objScope.Mgr()->GetNextSN("NET001"), 3, 0, 2)}, false);
+    QTRY_COMPARE(objSink.lstResults.size(), 1);
+    QTRY_VERIFY(ViewLines(objDlg).size() >= 3 || (objDlg.slTimerSaveCheck(), false));
+    const QStringList objLines = ViewLines(objDlg);
+    QVERIFY2(objLines.filter("NET001-Connected").size() == 1, qPrintable(objLines.join('\n')));
+    const QStringList objSent = objLines.filter("NET001-SEND:[");
+    QCOMPARE(objSent.size(), 1);
+    QVERIFY(objSent.first().endsWith("00 00 00 06] 01 03 00 00 00 02"));
+    const QStringList objRecv = objLines.filter("NET001-RECV:[");
+    QCOMPARE(objRecv.size(), 1);
+    QVERIFY(objRecv.first().endsWith("00 00 00 07] 01 03 04 00 00 00 01"));
+}
+
+void TestDlgLinkFrame::screenshots()
+{
+    FramingChannels objChannels;
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgLinkFrame objDlg;
+        objDlg.resize(820, 300);
+        EmitState("NET901", 0);
+        EmitState("NET901", 1);
+        EmitFrame("COM3", 1, QByteArray::fromHex("01030000000ac5cd"));
+        EmitFrame("COM3", 2, QByteArray::fromHex("010304000a0014da3e"));
+        EmitFrame("NET901", 1, QByteArray::fromHex("00010000000601030000000a"));
+        EmitFrame("NET901", 5, QByteArray());
+        EmitFrame("NET902", 1, QByteArray(":01030000000AF2\r\n"));
+        EmitFrame("NET902", 7, QByteArray(":<b>peer</b>&\r\n"));
+        EmitFrame("COM3", 0, QByteArray::fromHex("ff"));
+        EmitFrame("COM3", 12, QByteArray::fromHex("00"));
+        EmitState("COM3", 3);
+        objDlg.slTimerSaveCheck();
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "framelog").isEmpty());
+    }
+}
+
+QTEST_MAIN(TestDlgLinkFrame)
+#include "tst_dlglinkframe.moc"

@@ -1,0 +1,555 @@
+// The channel parameter dialog: rows per link mode and framing, typed
+// numbers, address checks and store refusals, the masked session key, the
+// local IP choice, the live link information from a real port on
+// 127.0.0.1, and the restart of a channel in use after a save.
+
+#include "app/msgtable.h"
+#include "comm/portmgr.h"
+#include "devcfgbasic/toastrecorder.h"
+#include "mainwin/dlglinkparaset.h"
+#include "mainwin/linkpararules.h"
+#include "model/devicestore.h"
+#include "model/portparastore.h"
+#include "net/netfixture.h"
+#include "net/scriptedserver.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/scriptedprompts.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+#include "support/peerprocess.h"
+#include "widgets/dlgitemsel.h"
+#include "widgets/kvtablewidget.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const char *const COM_NAME = "ttyKV9";
+
+void AddComRecord(quint16 nTransMode, quint32 nBreakTime)
+{
+    QMutexLocker objLock(&PortCfgMutex());
+    COM_PORT_PARA_S stPara;
+    stPara.bPresent = 1;
+    stPara.Name = COM_NAME;
+    stPara.TransMode = nTransMode;
+    stPara.BreakTime = nBreakTime;
+    stPara.Baund = 19200;
+    stPara.Remarks = "line A";
+    ComPortCfgStore().append(stPara);
+}
+
+void RemoveComRecord()
+{
+    DeleteComPortCfgs({COM_NAME});
+}
+
+void SetCell(CDlgLinkParaSet &objDlg, int nRow, const QVariant &objValue)
+{
+    objDlg.Table()->item(nRow, 1)->setData(Qt::EditRole, objValue);
+}
+
+QString Cell(const CDlgLinkParaSet &objDlg, int nRow)
+{
+    return objDlg.Table()->item(nRow, 1)->text();
+}
+
+QList<int> ShownRows(const CDlgLinkParaSet &objDlg)
+{
+    QList<int> objRows;
+    for (int nRow = 0; nRow < objDlg.Table()->rowCount(); ++nRow) {
+        if (!objDlg.Table()->isRowHidden(nRow))
+            objRows << nRow;
+    }
+    return objRows;
+}
+
+// Network channels made by a test, removed again afterwards.
+class NetRecords
+{
+public:
+    ~NetRecords()
+    {
+        for (const QString &strName : qAsConst(m_objNames))
+            DeleteNetLinkCfg(strName);
+    }
+    void Add(const NET_LINK_PARA_S &stPara)
+    {
+        SetNetLinkCfg(stPara);
+        Track(stPara.Name);
+    }
+    void Track(const QString &strName) { m_objNames << strName; }
+
+private:
+    QStringList m_objNames;
+};
+
+} // namespace
+
+class TestDlgLinkParaSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsShownPerLinkModeAndProtocol_data();
+    void rowsShownPerLinkModeAndProtocol();
+    void newChannelShowsDefaults();
+    void serialRowsFollowProtocolAndKeepBreakTime();
+    void serialWithoutRecordRefusesSave();
+    void editedNumbersSnapToTheirFloor_data();
+    void editedNumbersSnapToTheirFloor();
+    void saveChecksInputs_data();
+    void saveChecksInputs();
+    void secondUdpOnSameAddressConflicts();
+    void sessionKeyStaysMasked_data();
+    void sessionKeyStaysMasked();
+    void localIpPickedFromList_data();
+    void localIpPickedFromList();
+    void unusedChannelShowsNoLinkInfo();
+    void realTcpClientShowsItsLocalPort();
+    void saveRestartsChannelInUse();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestDlgLinkParaSet::initTestCase()
+{
+    InitGuiTestLook();
+    RegisterRuntimeMetaTypes();
+}
+
+void TestDlgLinkParaSet::rowsShownPerLinkModeAndProtocol_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<int>("nProtocol");
+    QTest::addColumn<QList<int>>("objRows");
+
+    QTest::newRow("TCP client, TCP sync") << 0 << 2 << QList<int>{0, 1, 2, 4, 6, 7, 8, 11, 12, 13, 14};
+    QTest::newRow("TCP server, TCP sync") << 1 << 2 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14};
+    QTest::newRow("UDP, TCP sync") << 2 << 2 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14};
+    QTest::newRow("TCP client, ASCII") << 0 << 1 << QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 14};
+    QTest::newRow("UDP, TCP async") << 2 << 3 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14, 15};
+    QTest::newRow("TCP server, RTU") << 1 << 0 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14};
+}
+
+void TestDlgLinkParaSet::rowsShownPerLinkModeAndProtocol()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(int, nProtocol);
+    QFETCH(QList<int>, objRows);
+    CDlgLinkParaSet objDlg(1, "NET950");
+    // Switched by the user, the other way first, so each switch has to act.
+    objDlg.RowCombo(NET_ROW_PROTOCOL)->setCurrentIndex(nProtocol == 3 ? 1 : 3);
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex((nLinkMode + 1) % 3);
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    objDlg.RowCombo(NET_ROW_PROTOCOL)->setCurrentIndex(nProtocol);
+    QCOMPARE(ShownRows(objDlg), objRows);
+    // The live information no longer applies once the mode changed.
+    QCOMPARE(Cell(objDlg, NET_ROW_LOCAL_PORT), QString("--"));
+    QCOMPARE(Cell(objDlg, NET_ROW_CLIENT_PORT), QString("--"));
+
+    // A stored channel opens with the same rows.
+    NetRecords objRecords;
+    NET_LINK_PARA_S stPara = NetChannel("NET951", quint16(nLinkMode), quint16(nProtocol), 1502, 1503);
+    objRecords.Add(stPara);
+    CDlgLinkParaSet objStored(1, "NET951");
+    QCOMPARE(ShownRows(objStored), objRows);
+}
+
+void TestDlgLinkParaSet::newChannelShowsDefaults()
+{
+    LanguageScope objEnglish(1);
+    CDlgLinkParaSet objDlg(1, "NET950");
+    QCOMPARE(objDlg.windowTitle(), QString("NET Parameter Configuration"));
+    QCOMPARE(objDlg.Table()->rowCount(), int(NET_ROW_NUM));
+    QCOMPARE(Cell(objDlg, NET_ROW_NAME), QString("NET950"));
+    QCOMPARE(objDlg.RowCombo(NET_ROW_LINK_MODE)->currentText(), QString("TCP Client"));
+    QCOMPARE(objDlg.RowCombo(NET_ROW_PROTOCOL)->currentText(), QString("MODBUS-TCP(Sync.)"));
+    QCOMPARE(Cell(objDlg, NET_ROW_LOCAL_IP), QString("--"));
+    QCOMPARE(Cell(objDlg, NET_ROW_RECV_PORT), QString("502"));
+    QCOMPARE(Cell(objDlg, NET_ROW_DES_IP), QString("127.0.0.1"));
+    QCOMPARE(Cell(objDlg, NET_ROW_DES_PORT), QString("502"));
+    QCOMPARE(Cell(objDlg, NET_ROW_CLIENT_IP), QString("--"));
+    QCOMPARE(Cell(objDlg, NET_ROW_SESSION_KEY), QString("--"));
+    QCOMPARE(Cell(objDlg, NET_ROW_HOLD_TIME), QString("6000"));
+    QCOMPARE(Cell(objDlg, NET_ROW_MIN_INTERVAL), QString("5"));
+    QCOMPARE(Cell(objDlg, NET_ROW_MAX_ASYNC), QString("15"));
+    QCOMPARE(objDlg.Table()->item(NET_ROW_RECV_PORT, 1)->background().color(), QColor("#73eeed00"));
+    QCOMPARE(objDlg.Table()->item(NET_ROW_LOCAL_PORT, 1)->flags(), Qt::NoItemFlags);
+    // Cancel leaves no channel behind.
+    objDlg.reject();
+    NET_LINK_PARA_S stPara;
+    QMutexLocker objLock(&PortCfgMutex());
+    for (const NET_LINK_PARA_S &stLink : qAsConst(GetNetLinkCfgs()))
+        QVERIFY(stLink.Name != "NET950");
+}
+
+void TestDlgLinkParaSet::serialRowsFollowProtocolAndKeepBreakTime()
+{
+    AddComRecord(0, 37);
+    LanguageScope objEnglish(1);
+    {
+        CDlgLinkParaSet objDlg(0, COM_NAME);
+        QCOMPARE(objDlg.windowTitle(), QString("COM Parameter Configuration"));
+        QCOMPARE(ShownRows(objDlg), (QList<int>{0, 1, 3, 4, 5, 6, 7, 8}));
+        objDlg.RowCombo(1)->setCurrentIndex(1);
+        QCOMPARE(ShownRows(objDlg), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        objDlg.RowCombo(1)->setCurrentIndex(0);
+        QVERIFY(objDlg.Table()->isRowHidden(2));
+        objDlg.RowCombo(1)->setCurrentIndex(1);
+        objDlg.RowCombo(2)->setCurrentIndex(1);
+        objDlg.RowCombo(4)->setCurrentIndex(2);
+        objDlg.RowCombo(6)->setCurrentIndex(1);
+        objDlg.RowCombo(8)->setCurrentIndex(1);
+        SetCell(objDlg, 3, 115200);
+        QSignalSpy objChanged(&objDlg, &CDlgLinkParaSet::siLinkParaChanged);
+        objDlg.OkButton()->click();
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+        QCOMPARE(objChanged.size(), 1);
+        QCOMPARE(objChanged.first().first().toString(), QString(COM_NAME));
+    }
+    COM_PORT_PARA_S stPara;
+    QVERIFY(GetComPortCfg(COM_NAME, stPara));
+    QCOMPARE(stPara.TransMode, quint16(1));
+    QCOMPARE(stPara.CharType, quint16(1));
+    QCOMPARE(stPara.Parity, quint16(2));
+    QCOMPARE(stPara.StopBit, quint16(1));
+    QCOMPARE(stPara.DTR, quint16(1));
+    QCOMPARE(stPara.Baund, 115200);
+    QCOMPARE(stPara.BreakTime, 37u);
+    QCOMPARE(stPara.Remarks, QString("line A"));
+    RemoveComRecord();
+}
+
+void TestDlgLinkParaSet::serialWithoutRecordRefusesSave()
+{
+    LanguageScope objEnglish(1);
+    ToastRecorder objToasts;
+    CDlgLinkParaSet objDlg(0, "ttyNONE");
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    objDlg.OkButton()->click();
+    QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(578)});
+    QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+}
+
+void TestDlgLinkParaSet::editedNumbersSnapToTheirFloor_data()
+{
+    QTest::addColumn<int>("nRow");
+    QTest::addColumn<QVariant>("objTyped");
+    QTest::addColumn<QString>("strAfter");
+
+    QTest::newRow("receive port 0") << int(NET_ROW_RECV_PORT) << QVariant(0) << "502";
+    QTest::newRow("receive port -1") << int(NET_ROW_RECV_PORT) << QVariant(-1) << "502";
+    QTest::newRow("target port abc") << int(NET_ROW_DES_PORT) << QVariant("abc") << "502";
+    QTest::newRow("target port 1502") << int(NET_ROW_DES_PORT) << QVariant(1502) << "1502";
+    // Left for the save to refuse, not cut at once.
+    QTest::newRow("target port 70000") << int(NET_ROW_DES_PORT) << QVariant(70000) << "70000";
+    QTest::newRow("max async 1") << int(NET_ROW_MAX_ASYNC) << QVariant(1) << "2";
+    QTest::newRow("max async -3") << int(NET_ROW_MAX_ASYNC) << QVariant(-3) << "2";
+    QTest::newRow("max async 9") << int(NET_ROW_MAX_ASYNC) << QVariant(9) << "9";
+    QTest::newRow("other row untouched") << int(NET_ROW_RELINK) << QVariant(0) << "0";
+}
+
+void TestDlgLinkParaSet::editedNumbersSnapToTheirFloor()
+{
+    QFETCH(int, nRow);
+    QFETCH(QVariant, objTyped);
+    QFETCH(QString, strAfter);
+    CDlgLinkParaSet objDlg(1, "NET950");
+    SetCell(objDlg, nRow, objTyped);
+    emit objDlg.Table()->siCellEdited(nRow, 1);
+    QCOMPARE(Cell(objDlg, nRow), strAfter);
+}
+
+void TestDlgLinkParaSet::saveChecksInputs_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<QString>("strLocalIP");
+    QTest::addColumn<QVariant>("objRecvPort");
+    QTest::addColumn<QString>("strDesIP");
+    QTest::addColumn<QVariant>("objDesPort");
+    QTest::addColumn<QString>("strCip");
+    QTest::addColumn<QVariant>("objMaxAsync");
+    QTest::addColumn<int>("nMsgID");        // 0 saved
+    QTest::addColumn<bool>("bNumberRefused");
+    QTest::addColumn<int>("nSavedRecvPort");
+    QTest::addColumn<int>("nSavedDesPort");
+    QTest::addColumn<int>("nSavedMaxAsync");
+
+    QTest::newRow("defaults") << 0 << "--" << QVariant(502) << "127.0.0.1" << QVariant(502) << "--" << QVariant(15)
+                              << 0 << false << 502 << 502 << 15;
+    QTest::newRow("port 0 and -1 become 502") << 2 << "--" << QVariant(0) << "10.0.0.5" << QVariant(-1) << "--"
+                                              << QVariant(15) << 0 << false << 502 << 502 << 15;
+    QTest::newRow("port abc becomes 502") << 0 << "--" << QVariant("abc") << "plc.local" << QVariant("abc") << "--"
+                                          << QVariant(1) << 0 << false << 502 << 502 << 2;
+    QTest::newRow("port 65535 kept") << 1 << "--" << QVariant(65535) << "--" << QVariant(1) << "--" << QVariant(65535)
+                                     << 0 << false << 65535 << 1 << 65535;
+    QTest::newRow("receive port 65536 refused") << 1 << "--" << QVariant(65536) << "--" << QVariant(502) << "--"
+                                                << QVariant(15) << -1 << true << 0 << 0 << 0;
+    QTest::newRow("target port 70000 refused") << 0 << "--" << QVariant(502) << "127.0.0.1" << QVariant(70000)
+                                               << "--" << QVariant(15) << -1 << true << 0 << 0 << 0;
+    QTest::newRow("max async 70000 refused") << 0 << "--" << QVariant(502) << "127.0.0.1" << QVariant(502) << "--"
+                                             << QVariant(70000) << -1 << true << 0 << 0 << 0;
+    QTest::newRow("local 1.2.3") << 0 << "1.2.3" << QVariant(502) << "127.0.0.1" << QVariant(502) << "--"
+                                 << QVariant(15) << 579 << false << 0 << 0 << 0;
+    QTest::newRow("local 256.1.1.1") << 2 << "256.1.1.1" << QVariant(502) << "127.0.0.1" << QVariant(502) << "--"
+                                     << QVariant(15) << 579 << false << 0 << 0 << 0;
+    QTest::newRow("local not on host") << 2 << "10.254.253.252" << QVariant(502) << "127.0.0.1" << QVariant(502)
+                                       << "--" << QVariant(15) << 580 << false << 0 << 0 << 0;
+    QTest::newRow("local on host, blanks") << 2 << " 127.0.0.1 " << QVariant(1502) << "127.0.0.1" << QVariant(502)
+                                           << "--" << QVariant(15) << 0 << false << 1502 << 502 << 15;
+    QTest::newRow("target unset") << 0 << "--" << QVariant(502) << "--" << QVariant(502) << "--" << QVariant(15)
+                                  << 581 << false << 0 << 0 << 0;
+    QTest::newRow("target localhost") << 0 << "--" << QVariant(502) << "localhost" << QVariant(502) << "--"
+                                      << QVariant(15) << 581 << false << 0 << 0 << 0;
+    QTest::newRow("server client 1.2.3") << 1 << "--" << QVariant(502) << "--" << QVariant(502) << "1.2.3"
+                                         << QVariant(15) << 579 << false << 0 << 0 << 0;
+}
+
+void TestDlgLinkParaSet::saveChecksInputs()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(QString, strLocalIP);
+    QFETCH(QVariant, objRecvPort);
+    QFETCH(QString, strDesIP);
+    QFETCH(QVariant, objDesPort);
+    QFETCH(QString, strCip);
+    QFETCH(QVariant, objMaxAsync);
+    QFETCH(int, nMsgID);
+    QFETCH(bool, bNumberRefused);
+    QFETCH(int, nSavedRecvPort);
+    QFETCH(int, nSavedDesPort);
+    QFETCH(int, nSavedMaxAsync);
+
+    LanguageScope objEnglish(1);
+    NetRecords objRecords;
+    objRecords.Track("NET952");
+    ToastRecorder objToasts;
+    CDlgLinkParaSet objDlg(1, "NET952");
+    QSignalSpy objChanged(&objDlg, &CDlgLinkParaSet::siLinkParaChanged);
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    objDlg.RowCombo(NET_ROW_PROTOCOL)->setCurrentIndex(3);
+    objDlg.Table()->item(NET_ROW_LOCAL_IP, 1)->setText(strLocalIP);
+    SetCell(objDlg, NET_ROW_RECV_PORT, objRecvPort);
+    objDlg.Table()->item(NET_ROW_DES_IP, 1)->setText(strDesIP);
+    SetCell(objDlg, NET_ROW_DES_PORT, objDesPort);
+    objDlg.Table()->item(NET_ROW_CLIENT_IP, 1)->setText(strCip);
+    SetCell(objDlg, NET_ROW_MAX_ASYNC, objMaxAsync);
+    objDlg.OkButton()->click();
+
+    NET_LINK_PARA_S stSaved;
+    bool bStored = false;
+    {
+        QMutexLocker objLock(&PortCfgMutex());
+        for (const NET_LINK_PARA_S &stLink : qAsConst(GetNetLinkCfgs())) {
+            if (stLink.Name == "NET952") {
+                stSaved = stLink;
+                bStored = true;
+            }
+        }
+    }
+    if (nMsgID == 0 && !bNumberRefused) {
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+        QVERIFY(bStored);
+        QCOMPARE(objChanged.size(), 1);
+        QCOMPARE(int(stSaved.LocalPortID), nSavedRecvPort);
+        QCOMPARE(int(stSaved.DesPortID), nSavedDesPort);
+        QCOMPARE(int(stSaved.MaxAsynNum), nSavedMaxAsync);
+        QCOMPARE(stSaved.LinkMode, quint16(nLinkMode));
+        QCOMPARE(stSaved.LocalIP, strLocalIP.trimmed());
+        QCOMPARE(objToasts.count(), 0);
+        return;
+    }
+    QVERIFY(!bStored);
+    QCOMPARE(objChanged.size(), 0);
+    QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+    QTRY_COMPARE(objToasts.shown().size(), 1);
+    if (bNumberRefused)
+        QVERIFY(objToasts.shown().first().endsWith(GetMsgText(705)));
+    else
+        QCOMPARE(objToasts.shown().first(), GetMsgText(nMsgID));
+}
+
+void TestDlgLinkParaSet::secondUdpOnSameAddressConflicts()
+{
+    LanguageScope objEnglish(1);
+    NetRecords objRecords;
+    objRecords.Add(NetChannel("NET953", 2, 2, 1602, 502));
+    objRecords.Track("NET954");
+    ToastRecorder objToasts;
+    CDlgLinkParaSet objDlg(1, "NET954");
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(2);
+    SetCell(objDlg, NET_ROW_RECV_PORT, 1602);
+    objDlg.OkButton()->click();
+    QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(582)});
+    QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+    SetCell(objDlg, NET_ROW_RECV_PORT, 1603);
+    objDlg.OkButton()->click();
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+}
+
+void TestDlgLinkParaSet::sessionKeyStaysMasked_data()
+{
+    QTest::addColumn<QString>("strStored");
+    QTest::addColumn<QString>("strShown");
+    QTest::addColumn<QString>("strTyped"); // empty: left as shown
+    QTest::addColumn<QString>("strSaved");
+
+    QTest::newRow("kept through a save") << "s3cret-Key" << "******" << "" << "s3cret-Key";
+    QTest::newRow("hex key kept") << "HEX0102" << "******" << "" << "HEX0102";
+    QTest::newRow("typed over the mask") << "s3cret-Key" << "******" << "newkey" << "newkey";
+    QTest::newRow("blank becomes unset") << "s3cret-Key" << "******" << " " << "--";
+    QTest::newRow("unset shows unset") << "--" << "--" << "" << "--";
+}
+
+void TestDlgLinkParaSet::sessionKeyStaysMasked()
+{
+    QFETCH(QString, strStored);
+    QFETCH(QString, strShown);
+    QFETCH(QString, strTyped);
+    QFETCH(QString, strSaved);
+
+    NetRecords objRecords;
+    NET_LINK_PARA_S stPara = NetChannel("NET955", 0, 2, 502, 502);
+    stPara.SessionKey = strStored;
+    objRecords.Add(stPara);
+
+    QStringList objLogged;
+    static QStringList *s_pLogged = nullptr;
+    s_pLogged = &objLogged;
+    const QtMessageHandler fnPrev = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &strMsg) { s_pLogged->append(strMsg); });
+    {
+        CDlgLinkParaSet objDlg(1, "NET955");
+        QCOMPARE(Cell(objDlg, NET_ROW_SESSION_KEY), strShown);
+        for (int nRow = 0; nRow < objDlg.Table()->rowCount(); ++nRow)
+            QVERIFY(!objDlg.Table()->item(nRow, 1) || Cell(objDlg, nRow) != strStored || strStored == "--");
+        if (!strTyped.isEmpty()) {
+            objDlg.Table()->item(NET_ROW_SESSION_KEY, 1)->setText(strTyped);
+            emit objDlg.Table()->siCellEdited(NET_ROW_SESSION_KEY, 1);
+        }
+        objDlg.OkButton()->click();
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    }
+    qInstallMessageHandler(fnPrev);
+    NET_LINK_PARA_S stSaved;
+    GetNetLinkCfg("NET955", stSaved);
+    QCOMPARE(stSaved.SessionKey, strSaved);
+    if (strStored != "--")
+        QVERIFY(objLogged.filter(strStored).isEmpty());
+}
+
+void TestDlgLinkParaSet::localIpPickedFromList_data()
+{
+    QTest::addColumn<int>("nPick");  // row of the choice list
+    QTest::addColumn<QString>("strAfter");
+    QTest::newRow("ANY") << 0 << "--";
+    QTest::newRow("first address") << 1 << GetLocalIPv4Addrs().value(0);
+}
+
+void TestDlgLinkParaSet::localIpPickedFromList()
+{
+    QFETCH(int, nPick);
+    QFETCH(QString, strAfter);
+    QVERIFY(!GetLocalIPv4Addrs().isEmpty());
+    CDlgLinkParaSet objDlg(1, "NET950");
+    objDlg.Table()->item(NET_ROW_LOCAL_IP, 1)->setText(GetLocalIPv4Addrs().first());
+    QList<SEL_ITEM_S> objOffered;
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pSel = qobject_cast<CDlgItemSel *>(pDialog);
+        pSel->GetItems(objOffered);
+        pSel->Table()->slInfoTblcellClicked(nPick, 2);
+        pSel->accept();
+        return int(QDialog::Accepted);
+    });
+    objDlg.slParaCellDoubleClicked(NET_ROW_LOCAL_IP, 1);
+    QCOMPARE(objOffered.first().strName, QString("ANY"));
+    QCOMPARE(objOffered.size(), GetLocalIPv4Addrs().size() + 1);
+    // The current address is the one ticked on opening.
+    QVERIFY(objOffered.at(1).bChecked);
+    QCOMPARE(Cell(objDlg, NET_ROW_LOCAL_IP), strAfter);
+    // Only this cell opens the list.
+    objDlg.slParaCellDoubleClicked(NET_ROW_DES_IP, 1);
+    QCOMPARE(objPrompts.seen().size(), 1);
+}
+
+void TestDlgLinkParaSet::unusedChannelShowsNoLinkInfo()
+{
+    CDlgLinkParaSet objClient(1, "NET950");
+    QCOMPARE(Cell(objClient, NET_ROW_LOCAL_PORT), QString("--"));
+    QCOMPARE(Cell(objClient, NET_ROW_CLIENT_PORT), QString("::--"));
+}
+
+void TestDlgLinkParaSet::realTcpClientShowsItsLocalPort()
+{
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    PortMgrScope objScope;
+    ResultSink objSink;
+    QVERIFY(objScope.ConnectMaster(NetChannel("NET001", 0, 2, 0, objServer.Port()), &objSink));
+    QTRY_VERIFY(objServer.Client() != nullptr);
+    CDlgLinkParaSet objDlg(1, "NET001");
+    QCOMPARE(Cell(objDlg, NET_ROW_LOCAL_PORT), QString::number(objServer.Client()->peerPort()));
+    QVERIFY(Cell(objDlg, NET_ROW_LOCAL_PORT) != "--");
+}
+
+void TestDlgLinkParaSet::saveRestartsChannelInUse()
+{
+    PortMgrScope objScope;
+    ResultSink objSink;
+    const quint16 nOldPort = peers::FreeUdpPort();
+    QVERIFY(objScope.ConnectMaster(NetChannel("NET001", 2, 2, nOldPort, peers::FreeUdpPort()), &objSink));
+    const quint16 nNewPort = peers::FreeUdpPort();
+    {
+        CDlgLinkParaSet objDlg(1, "NET001");
+        SetCell(objDlg, NET_ROW_RECV_PORT, nNewPort);
+        objDlg.OkButton()->click();
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    }
+    // The port manager hears the change queued and opens the channel anew.
+    QTRY_VERIFY([&] {
+        quint16 nLocal = 0;
+        quint16 nPeer = 0;
+        QString strAddr;
+        objScope.Mgr()->GetLinkPortInfo("NET001", nLocal, nPeer, strAddr);
+        return nLocal == nNewPort;
+    }());
+    QVERIFY(objScope.Mgr()->IsPortExist("NET001"));
+}
+
+void TestDlgLinkParaSet::screenshots_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<QString>("strName");
+    QTest::newRow("serial") << -1 << "linkpara-serial";
+    QTest::newRow("TCP client") << 0 << "linkpara-tcpclient";
+    QTest::newRow("TCP server") << 1 << "linkpara-tcpserver";
+    QTest::newRow("UDP") << 2 << "linkpara-udp";
+}
+
+void TestDlgLinkParaSet::screenshots()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(QString, strName);
+    AddComRecord(1, 10);
+    NetRecords objRecords;
+    if (nLinkMode >= 0) {
+        NET_LINK_PARA_S stPara = NetChannel("NET956", quint16(nLinkMode), nLinkMode == 2 ? 3 : 2, 1502, 502);
+        stPara.SessionKey = "s3cret";
+        objRecords.Add(stPara);
+    }
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgLinkParaSet objDlg(nLinkMode >= 0 ? 1 : 0, nLinkMode >= 0 ? "NET956" : COM_NAME);
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", strName).isEmpty());
+    }
+    RemoveComRecord();
+}
+
+QTEST_MAIN(TestDlgLinkParaSet)
+#include "tst_dlglinkparaset.moc"

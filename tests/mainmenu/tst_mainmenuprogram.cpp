@@ -1,0 +1,203 @@
+// The korvant program on a real X display (Xvfb), driven through its own
+// "More..." menu with the keyboard and the mouse: Open Profile with the demo
+// profile typed into the file selection dialog, Save As typed into the file
+// dialog, the saved file opened again; the program's log names each step,
+// and the saved file reads back in xmllint with the demo's devices. Skipped
+// when Xvfb or the X tools are not installed.
+
+#include "support/peerprocess.h"
+#include "support/xvfbdisplay.h"
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
+
+bool WaitFor(const std::function<bool()> &fnReady, int nWaitMs = WAIT_MS)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!fnReady()) {
+        if (objDeadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+QByteArray ReadFile(const QString &strPath)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+}
+
+QByteArray XmlLint(const QStringList &lstArgs, int *pExitCode = nullptr)
+{
+    QProcess objLint;
+    objLint.start(XvfbDisplay::findTool("xmllint"), lstArgs);
+    objLint.waitForFinished(WAIT_MS);
+    if (pExitCode != nullptr)
+        *pExitCode = objLint.exitCode();
+    return objLint.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+class TstMainMenuProgram : public QObject
+{
+    Q_OBJECT
+
+private:
+    XvfbDisplay m_objDisplay;
+    QByteArray m_objWindowID;
+
+    QByteArray WindowNamed(const QString &strName)
+    {
+        return m_objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", strName}).split('\n').value(0);
+    }
+
+    // Opens the main menu with a click on the More button and picks the
+    // entry nDowns steps down from the top.
+    void PickMenuEntry(int nDowns, const QString &strShotName = QString())
+    {
+        const QByteArray objGeometry = m_objDisplay.run("xdotool", {"getwindowgeometry", "--shell", m_objWindowID});
+        int nWidth = 0;
+        for (const QByteArray &objLine : objGeometry.split('\n')) {
+            if (objLine.startsWith("WIDTH="))
+                nWidth = objLine.mid(6).toInt();
+        }
+        QVERIFY(nWidth > 100);
+        // The button is 32 px square, 10 px from the right edge and 5 from the top.
+        m_objDisplay.run("xdotool", {"mousemove", "--window", m_objWindowID, QString::number(nWidth - 26), "21",
+                                     "click", "1"});
+        QTest::qWait(400);
+        if (!strShotName.isEmpty())
+            SaveMenuPicture(nWidth, strShotName);
+        QStringList lstKeys = {"key", "--delay", "80"};
+        for (int i = 0; i < nDowns; ++i)
+            lstKeys << "Down";
+        lstKeys << "Return";
+        m_objDisplay.run("xdotool", lstKeys);
+    }
+
+    // The open menu as the display shows it, about the window's top right corner.
+    void SaveMenuPicture(int nWidth, const QString &strName)
+    {
+        QTemporaryDir objDir;
+        const QString strRoot = objDir.filePath("root.png");
+        m_objDisplay.run("import", {"-window", "root", strRoot});
+        const QImage objRoot(strRoot);
+        if (objRoot.isNull())
+            return;
+        const QString strDir =
+            qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainmenu";
+        QDir().mkpath(strDir);
+        objRoot.copy(QRect(qMax(0, nWidth - 420), 0, 700, 560)).save(strDir + "/" + strName + ".png");
+    }
+
+    // Types a path into the dialog that has the focus: all of the line
+    // replaced, then the given keys.
+    void TypePath(const QString &strPath, const QStringList &lstThen)
+    {
+        m_objDisplay.run("xdotool", {"key", "ctrl+a"});
+        m_objDisplay.run("xdotool", {"type", "--delay", "10", strPath});
+        m_objDisplay.run("xdotool", QStringList{"key", "--delay", "80"} + lstThen);
+    }
+
+private slots:
+    void profileOpensSavesAsAndReopensThroughTheMenu()
+    {
+        for (const char *pTool : {"Xvfb", "xdotool", "import", "xmllint"}) {
+            if (XvfbDisplay::findTool(pTool).isEmpty())
+                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick, libxml2-utils)").arg(pTool)));
+        }
+        QVERIFY2(m_objDisplay.start(), "no X display could be started");
+
+        QTemporaryDir objAppDir;
+        QTemporaryDir objWorkDir;
+        QVERIFY(objAppDir.isValid() && objWorkDir.isValid());
+        QVERIFY(QFile::copy(KORVANT_PROGRAM, objAppDir.filePath("korvant")));
+        const QString strDemo = objWorkDir.filePath("demo.kel");
+        const QString strSaved = objWorkDir.filePath("saved copy.kel");
+        QVERIFY(QFile::copy(qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/cfg_demo_en.kel",
+                            strDemo));
+        // Debug log on, English, and a profile path that names no file: the
+        // program starts with an empty project and asks nothing at the open.
+        QFile objIni(objAppDir.filePath("app_para.ini"));
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n")
+                         .arg(objWorkDir.filePath("none.kel"))
+                         .toUtf8());
+        objIni.close();
+        const QString strLog = objAppDir.filePath(
+            QString("log_file/Korvant_Log_%1.txt").arg(QDate::currentDate().toString("yyyyMM")));
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+        objEnv.insert("DISPLAY", m_objDisplay.display());
+        objEnv.insert("QT_QPA_PLATFORM", "xcb");
+        objProgram.process().setProcessEnvironment(objEnv);
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
+        QVERIFY2(WaitFor([&] {
+                     m_objWindowID = WindowNamed(WINDOW_TITLE);
+                     return !m_objWindowID.isEmpty() || !objProgram.isRunning();
+                 }) && !m_objWindowID.isEmpty(),
+                 objProgram.output().constData());
+        QTest::qWait(500);
+
+        // Open Profile: the second entry; the path typed into the selection
+        // dialog, then Tab past the browse button to OK.
+        PickMenuEntry(2, "menu-program-en");
+        QVERIFY2(WaitFor([&] { return !WindowNamed("Select Profile Path...").isEmpty(); }),
+                 objProgram.output().constData());
+        TypePath(strDemo, {"Tab", "Tab", "Return"});
+        QVERIFY2(WaitFor([&] { return ReadFile(strLog).contains("Import Profile: \"" + strDemo.toUtf8()); }),
+                 ReadFile(strLog).constData());
+
+        // Save as Profile: the third entry; Qt's own file dialog takes the
+        // whole path in its file name line.
+        PickMenuEntry(3);
+        QVERIFY2(WaitFor([&] { return !WindowNamed("Save as Profile").isEmpty(); }),
+                 objProgram.output().constData());
+        QTest::qWait(300);
+        TypePath(strSaved, {"Return"});
+        QVERIFY2(WaitFor([&] { return ReadFile(strLog).contains("Save Other Profile: \"" + strSaved.toUtf8()); }),
+                 ReadFile(strLog).constData());
+        QVERIFY(QFile::exists(strSaved));
+
+        // Open the saved file again through the menu.
+        PickMenuEntry(2);
+        QVERIFY(WaitFor([&] { return !WindowNamed("Select Profile Path...").isEmpty(); }));
+        TypePath(strSaved, {"Tab", "Tab", "Return"});
+        QVERIFY2(WaitFor([&] { return ReadFile(strLog).contains("Import Profile: \"" + strSaved.toUtf8()); }),
+                 ReadFile(strLog).constData());
+        QVERIFY(!ReadFile(strLog).contains("Import Profile Failed"));
+
+        // An independent parser reads the saved file, with the demo's devices.
+        int nExit = -1;
+        XmlLint({"--noout", strSaved}, &nExit);
+        QCOMPARE(nExit, 0);
+        const QStringList lstQuery = {"--xpath", "//DEVICE/@Name"};
+        const QByteArray objSavedNames = XmlLint(lstQuery + QStringList{strSaved});
+        QVERIFY(!objSavedNames.isEmpty());
+        QCOMPARE(objSavedNames, XmlLint(lstQuery + QStringList{strDemo}));
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMainMenuProgram)
+#include "tst_mainmenuprogram.moc"

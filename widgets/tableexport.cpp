@@ -1,0 +1,130 @@
+#include "widgets/tableexport.h"
+
+#include "app/prompt.h"
+#include "widgets/datacontent.h"
+#include "widgets/dataprint.h"
+#include "widgets/dataxls.h"
+#include "widgets/exporterror.h"
+
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextStream>
+
+QString CsvField(const QString &strText)
+{
+    static const QString s_strSpecial = QStringLiteral(",\"\r\n");
+    for (const QChar cChar : strText) {
+        if (s_strSpecial.contains(cChar)) {
+            QString strQuoted = strText;
+            strQuoted.replace('"', QLatin1String("\"\""));
+            return '"' + strQuoted + '"';
+        }
+    }
+    return strText;
+}
+
+QString CsvLine(const QStringList &objFields)
+{
+    QString strLine;
+    for (int i = 0; i < objFields.size(); ++i) {
+        if (i > 0)
+            strLine += ',';
+        strLine += CsvField(objFields.at(i));
+    }
+    return strLine;
+}
+
+QStringList CsvLines(const QStringList &objColumnNames, const QStringList &objContent)
+{
+    QStringList objLines;
+    objLines.reserve(objContent.size() + 1);
+    objLines << CsvLine(objColumnNames);
+    for (const QString &strRow : objContent)
+        objLines << CsvLine(strRow.split(';', Qt::KeepEmptyParts));
+    return objLines;
+}
+
+void SetCsvCodec(const QString &fileName, QTextStream &stream)
+{
+    if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseSensitive))
+        stream.setCodec(QTextCodec::codecForName("GBK"));
+}
+
+bool WriteLinesToFile(QString &fileName, const QStringList &lines, QString *pstrError)
+{
+    if (fileName.isEmpty()) {
+        SetExportError(pstrError, fileName);
+        return false;
+    }
+    if (lines.isEmpty()) {
+        SetExportError(pstrError, fileName);
+        fileName.clear();
+        return false;
+    }
+    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseSensitive))
+        fileName += ".csv";
+
+    QSaveFile objFile(fileName);
+    if (!objFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        SetExportError(pstrError, fileName, objFile.errorString());
+        return false;
+    }
+    QTextStream objStream(&objFile);
+    SetCsvCodec(fileName, objStream);
+    for (const QString &strLine : lines)
+        objStream << strLine << '\n';
+    objStream.flush();
+    if (objStream.status() != QTextStream::Ok) {
+        SetExportError(pstrError, fileName, objFile.errorString());
+        objFile.cancelWriting();
+        return false;
+    }
+    if (!objFile.commit()) {
+        SetExportError(pstrError, fileName, objFile.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString ExportTableData(quint8 kind, const QString &fileName, const QString &title, const QString &subTitle,
+                        const QString &sheetName, const QStringList &content, const QStringList &columnNames,
+                        const QList<int> &columnWidths, QString *pstrError)
+{
+    if (pstrError != nullptr)
+        pstrError->clear();
+    if (kind > EXPORT_PRINT)
+        return fileName;
+
+    DATA_CONTENT_S stJob;
+    stJob.content = content;
+    stJob.columnNames = columnNames;
+    stJob.columnWidths = columnWidths;
+    stJob.title = title;
+    stJob.subTitle = subTitle;
+
+    QString strName = fileName;
+    if (strName.isEmpty() && kind != EXPORT_PRINT) {
+        static const char *const s_apszFilters[] = {"csv files (*.csv)", "xls files (*.xls)", "pdf files (*.pdf)"};
+        strName = PromptSaveFile(nullptr, QString::fromUtf8("选择保存文件"), QString(), s_apszFilters[kind]);
+        if (strName.isEmpty())
+            return QString();
+    }
+    stJob.fileName = strName;
+    stJob.sheetName = sheetName;
+
+    switch (kind) {
+    case EXPORT_CSV:
+        WriteLinesToFile(strName, CsvLines(columnNames, content), pstrError);
+        break;
+    case EXPORT_XLS:
+        ExportTableXls(stJob, pstrError);
+        break;
+    case EXPORT_PDF:
+        ExportTablePdf(stJob, pstrError);
+        break;
+    default:
+        PrintTableData(stJob, pstrError);
+        break;
+    }
+    return strName;
+}
