@@ -2,6 +2,7 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
 #include "support/memoryport.h"
 
@@ -114,6 +115,8 @@ private slots:
     void longAnswerQueueGoesOutInSlicesInOrder();
     void portOfStoppingThreadLeavesTheRest_data();
     void portOfStoppingThreadLeavesTheRest();
+    void frameRelayReachesAppThreadInSlicesAndBounded_data();
+    void frameRelayReachesAppThreadInSlicesAndBounded();
 };
 
 void TestPorts::initTestCase()
@@ -693,6 +696,54 @@ void TestPorts::portOfStoppingThreadLeavesTheRest()
     QCOMPARE(nRequests.load(), 0);
     objThread.quit();
     QVERIFY(objThread.wait(5000));
+}
+
+void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded_data()
+{
+    QTest::addColumn<int>("nFrames");
+    QTest::addColumn<int>("nDelivered");
+    QTest::newRow("a few") << 3 << 3;
+    QTest::newRow("several passes") << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7 << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7;
+    QTest::newRow("past the limit")
+        << CRawFrameRelay::MAX_PENDING_FRAMES + 500 << CRawFrameRelay::MAX_PENDING_FRAMES;
+}
+
+void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
+{
+    QFETCH(int, nFrames);
+    QFETCH(int, nDelivered);
+    QList<qint64> lstTimes;
+    bool bInAppThread = true;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &) {
+            bInAppThread = bInAppThread && QThread::currentThread() == qApp->thread();
+            lstTimes.append(nTime);
+        });
+
+    // Handed over from a port's thread while this one is busy elsewhere.
+    QThread *pPortThread = QThread::create([&] {
+        for (int i = 0; i < nFrames; ++i)
+            pRelay->Relay("NET1", 1, LINK_SEND_OK, i, QByteArray(8, 'x'));
+    });
+    pPortThread->start();
+    QVERIFY(pPortThread->wait(10000));
+    delete pPortThread;
+    QCOMPARE(pRelay->PendingCount(), nDelivered);
+    QVERIFY(lstTimes.isEmpty());
+
+    // One pass per turn of the event loop, each no bigger than a slice.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lstTimes.size(), qMin(nDelivered, int(CRawFrameRelay::FRAMES_PER_PASS)));
+    QTRY_COMPARE_WITH_TIMEOUT(lstTimes.size(), nDelivered, 10000);
+    QVERIFY(bInAppThread);
+    for (int i = 0; i < nDelivered; ++i)
+        QCOMPARE(lstTimes.at(i), qint64(i));
+
+    // Once closed, nothing more reaches the sink.
+    pRelay->Relay("NET1", 1, LINK_SEND_OK, -1, QByteArray());
+    pRelay->Close();
+    QTest::qWait(20);
+    QCOMPARE(lstTimes.size(), nDelivered);
 }
 
 QTEST_GUILESS_MAIN(TestPorts)
