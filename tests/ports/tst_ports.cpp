@@ -716,7 +716,7 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
     bool bInAppThread = true;
     const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
         [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &) {
-            bInAppThread = bInAppThread && QThread::currentThread() == qApp->thread();
+            bInAppThread = bInAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             lstTimes.append(nTime);
         });
 
