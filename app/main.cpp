@@ -5,8 +5,10 @@
 #include "app/platform/applook.h"
 #include "app/platform/mynativeeventfilter.h"
 #include "app/platform/quitsignalnotifier.h"
+#include "app/prompt.h"
 #include "app/restart.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "app/utility.h"
 #include "board/dlgdefpage.h"
 #include "board/dlgsysdata.h"
@@ -39,37 +41,58 @@
 #include <QFile>
 #include <QTextCodec>
 
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
 constexpr int MSG_ALARM_DB_FAILED = 1134;
-constexpr unsigned long THREAD_STOP_WAIT_MS = 1000;
+constexpr int THREAD_STOP_WAIT_MS = 1000;
 
+bool QuitRequested()
+{
+    return CQuitSignalNotifier::IsQuitRequested();
+}
+
+// Starts the thread and waits until it reports that it runs. A quit signal
+// meanwhile asks it to stop, which cuts a long device load short.
 template <typename Thread>
 std::unique_ptr<Thread> StartAndWait()
 {
     auto pThread = std::make_unique<Thread>();
     pThread->start();
-    while (!pThread->bStarted)
+    while (!pThread->bStarted) {
+        if (QuitRequested())
+            pThread->requestInterruption();
         QThread::msleep(1);
+    }
     return pThread;
 }
 
-// Quits the thread's loop, waits for it, and terminates it when it does not
-// end in time. A thread that outlives even that is left to the process end:
-// destroying a running QThread would abort the program.
+// Stops the thread, waiting with a bound. One that does not end in time is
+// left running, never terminated; destroying it would abort the program.
 template <typename Thread>
-void StopThread(std::unique_ptr<Thread> &pThread)
+void StopWorker(std::unique_ptr<Thread> &pThread)
 {
-    pThread->quit();
-    if (pThread->wait(THREAD_STOP_WAIT_MS))
-        return;
-    pThread->terminate();
-    if (!pThread->wait(THREAD_STOP_WAIT_MS))
+    if (pThread && !StopThread(pThread.get(), QDeadlineTimer(THREAD_STOP_WAIT_MS)))
         pThread.release();
+}
+
+// What start-up brings up and the shut-down ends.
+struct RUNTIME_S
+{
+    std::unique_ptr<CDeviceMgrThread> pDeviceMgrThread;
+    std::unique_ptr<CCoreFuncThread> pCoreFuncThread;
+    std::unique_ptr<CWTMainWidget> pMainWidget;
+};
+
+// Nobody can see a window on these platforms: a box there would wait for ever.
+bool IsInvisiblePlatform()
+{
+    const QString strPlatform = QGuiApplication::platformName();
+    return strPlatform == QLatin1String("offscreen") || strPlatform == QLatin1String("minimal");
 }
 
 void SelectLocaleCodec()
@@ -155,10 +178,52 @@ CMainWinParts MainWindowParts()
     return objParts;
 }
 
+// Start-up from the profile on, then the event loop; the exit code of the
+// loop, 0 when it never ran. A quit signal ends start-up at the next safe
+// point: before and after the profile, after each worker thread, before the
+// event loop (which would not see a quit asked for before it runs).
+int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
+{
+    if (QuitRequested())
+        return 0;
+    if (QFile::exists(g_stSysPara.ConfigFile))
+        OpenStartupProfile(g_stSysPara.ConfigFile);
+    if (QuitRequested())
+        return 0;
+
+    SetAppStartMSecs();
+    CBackCommMgr::GetInstance()->StartLink();
+    // The core services call into the device manager, so it starts first.
+    stRun.pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
+    if (QuitRequested())
+        return 0;
+    stRun.pCoreFuncThread = StartAndWait<CCoreFuncThread>();
+    if (QuitRequested())
+        return 0;
+    // Said once per run of failures, over the window, while evaluation goes on.
+    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
+                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
+    CDeviceAgent::GetInstance();
+
+    stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
+    ApplyApplicationFont();
+    stRun.pMainWidget->raise();
+    stRun.pMainWidget->activateWindow();
+    stRun.pMainWidget->slRunModeChanged();
+    if (QuitRequested())
+        return 0;
+    qDebug("Startup Finished");
+    return objApp.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // First of all: a SIGTERM or SIGINT from here on ends the program through
+    // the shut-down below instead of killing it.
+    CQuitSignalNotifier::CatchQuitSignals();
+
     // The application object does not exist yet, but the high-DPI attributes
     // must be set before it is created.
     LoadSysPara(GetExecutableDir(argv[0]));
@@ -168,8 +233,13 @@ int main(int argc, char *argv[])
     // Lives until the process ends, as the application's filter.
     static MyNativeEventFilter *const s_pNativeEventFilter = new MyNativeEventFilter;
     objApp.installNativeEventFilter(s_pNativeEventFilter);
+    // A quit signal closes an open box with its safe answer, lets no new one
+    // wait, and ends every event loop of the GUI thread.
     CQuitSignalNotifier objQuitSignals;
-    QObject::connect(&objQuitSignals, &CQuitSignalNotifier::siQuitRequested, &objApp, &QCoreApplication::quit);
+    QObject::connect(&objQuitSignals, &CQuitSignalNotifier::siQuitRequested, &objApp, [] {
+        SetPromptsUnattended(true);
+        QCoreApplication::quit();
+    });
 
     const QString strAppDir = QCoreApplication::applicationDirPath();
     QDir().mkpath(GetDataPath() + "/db_file");
@@ -184,36 +254,23 @@ int main(int argc, char *argv[])
     SelectLocaleCodec();
     LoadAppStyleSheet();
     CDlgSysPara::SetLanguagePicker(PickLanguage);
+    // Without a display the boxes write to stderr and the log and answer at once.
+    SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
 
     QCommandLineParser objParser;
     objParser.process(objApp);
     const QString strProfileArg = ProfileArgument(objParser);
     if (!strProfileArg.isEmpty())
         g_stSysPara.ConfigFile = strProfileArg;
-    if (QFile::exists(g_stSysPara.ConfigFile))
-        OpenStartupProfile(g_stSysPara.ConfigFile);
 
-    SetAppStartMSecs();
-    CBackCommMgr::GetInstance()->StartLink();
-    // The core services call into the device manager, so it starts first.
-    std::unique_ptr<CDeviceMgrThread> pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
-    std::unique_ptr<CCoreFuncThread> pCoreFuncThread = StartAndWait<CCoreFuncThread>();
-    // Said once per run of failures, over the window, while evaluation goes on.
-    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
-                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
-    CDeviceAgent::GetInstance();
-
-    auto pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
-    ApplyApplicationFont();
-    pMainWidget->raise();
-    pMainWidget->activateWindow();
-    pMainWidget->slRunModeChanged();
-
-    const int nExitCode = objApp.exec();
+    RUNTIME_S stRun;
+    const int nExitCode = StartAndRun(objApp, stRun);
 
     // The core services may be waiting on the device manager: stop them first.
-    StopThread(pCoreFuncThread);
-    StopThread(pDeviceMgrThread);
+    StopWorker(stRun.pCoreFuncThread);
+    StopWorker(stRun.pDeviceMgrThread);
+    if (QuitRequested())
+        SetPromptsUnattended(true);
     if (!SaveSysPara()) {
         qWarning("Failed to save the system parameters");
         ShowMsgBox(GetMsgText(MSG_SAVE_PARA_FAILED));
@@ -221,5 +278,11 @@ int main(int argc, char *argv[])
     CloseLogFile();
     if (nExitCode == RESTART_EXIT_CODE)
         StartNewInstance();
+    if (ThreadsLeftRunning() > 0) {
+        // A worker still running must not see the process unwind beneath it;
+        // everything is saved, so the process ends here.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

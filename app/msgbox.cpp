@@ -54,7 +54,9 @@ bool AskYesNo(const QString &strText, const QString &strInfo)
     objBox.button(QMessageBox::No)->setText(GetMsgText(MSG_NO));
     if (!strInfo.isEmpty())
         objBox.setInformativeText(strInfo);
-    return objBox.exec() == QMessageBox::Yes;
+    const bool bYes = objBox.exec() == QMessageBox::Yes;
+    // Closed by a quit signal: the safe answer, whatever the box last held.
+    return bYes && !ArePromptsUnattended();
 }
 
 bool AskYesNoCancel(const QString &strText, bool *pbCancel)
@@ -76,9 +78,11 @@ bool AskYesNoCancel(const QString &strText, bool *pbCancel)
     objBox.button(QMessageBox::Discard)->setText(GetMsgText(MSG_NO));
     objBox.button(QMessageBox::No)->setText(GetMsgText(MSG_CANCEL));
     const int nAnswer = objBox.exec();
-    if (nAnswer == QMessageBox::No && pbCancel != nullptr)
+    // Closed by a quit signal: cancelled, whatever the box last held.
+    const bool bCancelled = nAnswer == QMessageBox::No || ArePromptsUnattended();
+    if (bCancelled && pbCancel != nullptr)
         *pbCancel = true;
-    return nAnswer == QMessageBox::Yes;
+    return nAnswer == QMessageBox::Yes && !bCancelled;
 }
 
 void CreateSnackbar(QWidget *pParent)

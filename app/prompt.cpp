@@ -1,9 +1,14 @@
 #include "app/prompt.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QFileDialog>
 
+#include <cstdio>
+
 namespace {
+
+bool s_bUnattended = false;
 
 PromptResponder &Responder()
 {
@@ -11,7 +16,52 @@ PromptResponder &Responder()
     return s_fnResponder;
 }
 
+// One line for stderr and the log: what the prompt asked and what it got.
+QString UnattendedLine(const PROMPT_REQUEST_S &stRequest)
+{
+    QString strAsked = stRequest.strText;
+    if (stRequest.enKind <= PROMPT_YES_NO_CANCEL && !stRequest.strInfo.isEmpty())
+        strAsked += QLatin1Char(' ') + stRequest.strInfo;
+    switch (stRequest.enKind) {
+    case PROMPT_MSG_BOX:
+        return QStringLiteral("Message: ") + strAsked;
+    case PROMPT_YES_NO:
+        return QStringLiteral("Question: %1 -> No").arg(strAsked);
+    case PROMPT_YES_NO_CANCEL:
+        return QStringLiteral("Question: %1 -> Cancel").arg(strAsked);
+    case PROMPT_DIALOG:
+        return QStringLiteral("Dialog: %1 -> Rejected").arg(strAsked);
+    default:
+        return QStringLiteral("File dialog: %1 -> none").arg(strAsked);
+    }
+}
+
+void ReportUnattended(const PROMPT_REQUEST_S &stRequest)
+{
+    const QString strLine = UnattendedLine(stRequest);
+    std::fprintf(stderr, "%s\n", strLine.toLocal8Bit().constData());
+    std::fflush(stderr);
+    qWarning().noquote() << strLine;
+}
+
 } // namespace
+
+PROMPT_ANSWER_S SafePromptAnswer(PROMPT_KIND_EN enKind)
+{
+    PROMPT_ANSWER_S stAnswer;
+    stAnswer.nCode = enKind == PROMPT_YES_NO_CANCEL ? -1 : 0;
+    return stAnswer;
+}
+
+void SetPromptsUnattended(bool bOn)
+{
+    s_bUnattended = bOn;
+}
+
+bool ArePromptsUnattended()
+{
+    return s_bUnattended;
+}
 
 PromptResponder SetPromptResponder(PromptResponder fnResponder)
 {
@@ -24,7 +74,13 @@ bool AskResponder(const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer)
 {
     // A copy: the responder may install another one while it answers.
     const PromptResponder fnResponder = Responder();
-    return fnResponder && fnResponder(stRequest, stAnswer);
+    if (fnResponder && fnResponder(stRequest, stAnswer))
+        return true;
+    if (!s_bUnattended)
+        return false;
+    ReportUnattended(stRequest);
+    stAnswer = SafePromptAnswer(stRequest.enKind);
+    return true;
 }
 
 int ExecDialog(QDialog *pDialog)
@@ -38,7 +94,13 @@ int ExecDialog(QDialog *pDialog)
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder(stRequest, stAnswer))
         return stAnswer.nCode;
-    return pDialog->exec();
+    const int nCode = pDialog->exec();
+    // Ended by a quit signal while it was open: closed, and nothing taken from it.
+    if (ArePromptsUnattended()) {
+        pDialog->hide();
+        return QDialog::Rejected;
+    }
+    return nCode;
 }
 
 namespace {
@@ -66,7 +128,8 @@ QString PromptOpenFile(QWidget *pParent, const QString &strCaption, const QStrin
     QString strPath;
     if (AskPath(PROMPT_OPEN_FILE, strCaption, strDir, strFilter, strPath))
         return strPath;
-    return QFileDialog::getOpenFileName(pParent, strCaption, strDir, strFilter);
+    const QString strChosen = QFileDialog::getOpenFileName(pParent, strCaption, strDir, strFilter);
+    return ArePromptsUnattended() ? QString() : strChosen;
 }
 
 QString PromptSaveFile(QWidget *pParent, const QString &strCaption, const QString &strDir,
@@ -75,7 +138,8 @@ QString PromptSaveFile(QWidget *pParent, const QString &strCaption, const QStrin
     QString strPath;
     if (AskPath(PROMPT_SAVE_FILE, strCaption, strDir, strFilter, strPath))
         return strPath;
-    return QFileDialog::getSaveFileName(pParent, strCaption, strDir, strFilter);
+    const QString strChosen = QFileDialog::getSaveFileName(pParent, strCaption, strDir, strFilter);
+    return ArePromptsUnattended() ? QString() : strChosen;
 }
 
 QString PromptFolder(QWidget *pParent, const QString &strCaption, const QString &strDir)
@@ -83,5 +147,6 @@ QString PromptFolder(QWidget *pParent, const QString &strCaption, const QString 
     QString strPath;
     if (AskPath(PROMPT_OPEN_FOLDER, strCaption, strDir, QString(), strPath))
         return strPath;
-    return QFileDialog::getExistingDirectory(pParent, strCaption, strDir);
+    const QString strChosen = QFileDialog::getExistingDirectory(pParent, strCaption, strDir);
+    return ArePromptsUnattended() ? QString() : strChosen;
 }

@@ -3,7 +3,8 @@
 // The one way a modal question reaches the user: message boxes, modal
 // dialogs and the file and folder dialogs all pass through here, so a test
 // (or a run without anyone at the screen) can answer them in place of a
-// person. Without a responder each call shows the real thing. GUI thread only.
+// person. Without a responder each call shows the real thing, unless the
+// prompts are unattended (below). GUI thread only.
 
 #include <QString>
 #include <functional>
@@ -55,5 +56,18 @@ QString PromptSaveFile(QWidget *pParent, const QString &strCaption, const QStrin
                        const QString &strFilter);
 QString PromptFolder(QWidget *pParent, const QString &strCaption, const QString &strDir);
 
-// Used by the message boxes: true when a responder answered, with its answer.
+// The answer of a prompt nobody is there to answer: OK, no, cancel, a
+// rejected dialog, no path; nothing the user did not confirm.
+PROMPT_ANSWER_S SafePromptAnswer(PROMPT_KIND_EN enKind);
+
+// Unattended prompts: nobody is at the screen (a run without a display) or
+// the program is ending on a signal. Every prompt then gets its safe answer
+// at once, and its text goes to stderr and the log; a prompt that is open
+// when this is turned on gives the safe answer as it closes. The program
+// turns it on; tests answer through their responder instead.
+void SetPromptsUnattended(bool bOn);
+bool ArePromptsUnattended();
+
+// Used by the message boxes: true when a responder answered, or the prompts
+// are unattended, with the answer.
 bool AskResponder(const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer);

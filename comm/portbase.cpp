@@ -1,5 +1,7 @@
 #include "comm/portbase.h"
 
+#include "app/threadstop.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QTimer>
@@ -33,8 +35,19 @@ void CPortBase::ProcSlaveSend()
     for (const SEND_CONTEXT_S &stDue : objDue)
         WriteSlaveAnswer(stDue, stDue.objFrame);
 
+    // A long queue is answered in slices; a thread asked to stop leaves the
+    // rest, nobody waits for it any more.
     LINK_SEND_DATA_S stData;
-    while (TakeSendData(stData)) {
+    for (int nTaken = 0;; ++nTaken) {
+        if (IsThreadStopRequested())
+            return;
+        if (nTaken == MAX_ANSWERS_PER_SLICE) {
+            if (!IsSendQueueEmpty())
+                ResumeLater();
+            break;
+        }
+        if (!TakeSendData(stData))
+            break;
         QByteArray objFrame;
         BuildFrame(stData, objFrame);
         if (stData.nIntervalTime == 0) {
@@ -198,6 +211,10 @@ void CPortBase::ProcRecvBuffer()
 void CPortBase::ProcSlaveRecvBuffer()
 {
     while (!objRecvBuffer.isEmpty()) {
+        if (IsThreadStopRequested()) {
+            objRecvBuffer.clear();
+            return;
+        }
         objRecvClock.start();
         LINK_RECV_DATA_S stData;
         QByteArray objFrame;
@@ -264,6 +281,7 @@ void CPortBase::Proc100msTick()
 
 void CPortBase::slPortProc()
 {
+    bResumePending = false;
     switch (nWorkMode) {
     case PORT_WORK_MASTER:
         ProcSend();
@@ -369,6 +387,14 @@ void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArra
     // A failed answer is only logged: the master will time out and ask again.
     const bool bWritten = WriteBytes(objFrame);
     EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame);
+}
+
+void CPortBase::ResumeLater()
+{
+    if (bResumePending)
+        return;
+    bResumePending = true;
+    QMetaObject::invokeMethod(this, &CPortBase::slPortProc, Qt::QueuedConnection);
 }
 
 void CPortBase::DropWorkTimer()

@@ -53,6 +53,12 @@ public:
     static constexpr int MAX_SEND_QUEUE_SIZE = 50000;
     // Unparsed bytes beyond this are dropped, so a streaming peer cannot grow memory.
     static constexpr int MAX_RECV_BUFFER_SIZE = 4096;
+    // Bytes a channel buffers before it stops reading: a flood is taken in
+    // slices of this size, so the thread keeps ticking and can stop, and the
+    // sender is held back by the channel's own flow control.
+    static constexpr qint64 MAX_READ_SLICE = 16 * 1024;
+    // Answers written in one pass; the rest follow in the next one.
+    static constexpr int MAX_ANSWERS_PER_SLICE = 1024;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
 
@@ -145,4 +151,8 @@ protected:
 private:
     void WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
     void DropWorkTimer();
+    // Runs slPortProc again from the event loop, once, for work cut short.
+    void ResumeLater();
+
+    bool bResumePending = false;
 };

@@ -37,6 +37,7 @@ bool CPortCOM::OpenPort()
 
     auto *pPort = new QSerialPort(this);
     pPort->setPortName(strLocation);
+    pPort->setReadBufferSize(MAX_READ_SLICE);
     const bool bSet = pPort->setBaudRate(stComPara.Baund, QSerialPort::AllDirections)
                       && pPort->setParity(ToSerialParity(stComPara.Parity))
                       && pPort->setStopBits(ToSerialStopBits(stComPara.StopBit))

@@ -1,11 +1,13 @@
 #include "comm/portmgr.h"
 
 #include "app/sharedinstance.h"
+#include "app/threadstop.h"
 #include "comm/portcom.h"
 #include "comm/portnettcpclient.h"
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
+#include "comm/rawframerelay.h"
 #include "comm/servermgrthread.h"
 #include "model/portparastore.h"
 
@@ -20,16 +22,6 @@ CSharedInstance<CPortMgr> s_objInstance;
 // The device slot that results are delivered to.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
 const char *const PORT_RECV_SIGNAL = SIGNAL(siRecvData(QString, LINK_RECV_DATA_S));
-
-// Ends a thread: asks its loop to quit and, when it does not end in time, terminates it.
-void EndThread(QThread *pThread)
-{
-    pThread->quit();
-    if (!pThread->wait(CPortMgr::THREAD_STOP_WAIT_MS)) {
-        pThread->terminate();
-        pThread->wait();
-    }
-}
 
 } // namespace
 
@@ -47,6 +39,10 @@ CPortMgr::CPortMgr()
 {
     RegisterRuntimeMetaTypes();
     qRegisterMetaType<CPortBase *>("CPortBase*");
+    pRawRelay = CRawFrameRelay::Create([this](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
+                                              qint64 nTime, const QByteArray &objData) {
+        emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
+    });
 
     pServerThread = new CServerMgrThread(this);
     pServerThread->start(QThread::InheritPriority);
@@ -58,13 +54,18 @@ CPortMgr::CPortMgr()
 
 CPortMgr::~CPortMgr()
 {
+    pRawRelay->Close();
     {
         QMutexLocker objLock(&objMutex);
         // The ports stay with their threads, which close and delete them as they end.
         mapPortReg.clear();
     }
-    EndThread(pServerThread);
-    delete pServerThread;
+    // A thread still running when the wait ends is left to finish on its
+    // own: deleting a running thread would abort the program.
+    if (StopThread(pServerThread, QDeadlineTimer(THREAD_STOP_WAIT_MS)))
+        delete pServerThread;
+    else
+        pServerThread->setParent(nullptr);
     pServerThread = nullptr;
     ReleaseIdleThreads();
 }
@@ -282,7 +283,12 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
         return false;
     }
 
-    connect(pPort, &CPortBase::siRecvDataRaw, this, &CPortMgr::siRecvDataRaw);
+    // Handed over in the port's thread; the relay owns itself as long as a
+    // port still holds this connection.
+    connect(pPort, &CPortBase::siRecvDataRaw, pPort,
+            [pRelay = pRawRelay](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                                 const QByteArray &objData) { pRelay->Relay(strPortName, nAddr, enType, nTime, objData); },
+            Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);
@@ -348,10 +354,15 @@ void CPortMgr::ReleaseIdleThreads()
             it = mapPortThread.erase(it);
         }
     }
-    // An ended thread runs no deferred deletion any more, so it is deleted here.
+    if (lstIdle.isEmpty())
+        return;
+    // The idle threads wind down side by side within one bound. An ended
+    // thread runs no deferred deletion any more, so it is deleted here; one
+    // still running is left to finish on its own.
+    StopThreads({lstIdle.cbegin(), lstIdle.cend()}, QDeadlineTimer(THREAD_STOP_WAIT_MS));
     for (CPortThread *pThread : qAsConst(lstIdle)) {
-        EndThread(pThread);
-        delete pThread;
+        if (pThread->isFinished())
+            delete pThread;
     }
 }
 

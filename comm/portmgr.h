@@ -6,7 +6,9 @@
 // leave removes it. Devices queue requests and draw transaction numbers by
 // channel name and receive results through the port's siRecvData, which is
 // connected to their slot slRecvData(const QString &, const LINK_RECV_DATA_S &).
-// Every port's frame log and state signals are relayed by the manager's own.
+// Every port's frame log and state signals are relayed by the manager's own;
+// the frame log is emitted in the application's GUI thread, in slices that
+// thread can keep up with (see CRawFrameRelay).
 //
 // The manager lives in the device-manager thread and is also called from
 // the GUI thread; its mutex guards the maps and is taken before a port's
@@ -21,7 +23,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CPortBase;
+class CRawFrameRelay;
 class CPortThread;
 class CServerMgrThread;
 
@@ -83,6 +88,7 @@ private:
     QMutex objMutex;
     CServerMgrThread *pServerThread = nullptr;
     QMap<int, CPortThread *> mapPortThread;
+    std::shared_ptr<CRawFrameRelay> pRawRelay;
 };
 
 // The framing mode of a channel from the settings store: the serial record's

@@ -31,6 +31,7 @@ bool CPortNetTCPClient::OpenPort()
     auto *pNewSocket = new QTcpSocket(this);
     // Modbus frames are small and answered one by one: do not hold them back.
     pNewSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    pNewSocket->setReadBufferSize(MAX_READ_SLICE);
     connect(pNewSocket, &QAbstractSocket::stateChanged, this, &CPortNetTCPClient::slTCPStateChanged,
             Qt::DirectConnection);
     connect(pNewSocket, &QIODevice::readyRead, this, &CPortNetTCPClient::slRecvBuffData, Qt::DirectConnection);

@@ -1,5 +1,6 @@
 #include "comm/portnetudpunicast.h"
 
+#include "app/threadstop.h"
 #include "comm/netaddr.h"
 
 #include <QDebug>
@@ -68,9 +69,21 @@ bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
 
 void CPortNetUDPUnicast::slRecvBuffData()
 {
-    // Every pending datagram is taken: the socket signals again only for
-    // datagrams that arrive after the last one was read.
-    while (pSocket && pSocket->hasPendingDatagrams()) {
+    // Pending datagrams are taken a slice at a time; what is left is taken up
+    // again from the event loop, so a flood cannot hold the thread.
+    for (int nTaken = 0; pSocket && pSocket->hasPendingDatagrams(); ++nTaken) {
+        if (IsThreadStopRequested())
+            return;
+        if (nTaken == MAX_DATAGRAMS_PER_SLICE) {
+            if (!bRecvResumePending) {
+                bRecvResumePending = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    bRecvResumePending = false;
+                    slRecvBuffData();
+                }, Qt::QueuedConnection);
+            }
+            return;
+        }
         const QNetworkDatagram objDatagram = pSocket->receiveDatagram();
         if (!objDatagram.isValid() || objPeerAddr.isNull() || objDatagram.senderPort() != int(stNetPara.DesPortID)
             || !objPeerAddr.isEqual(objDatagram.senderAddress(), QHostAddress::ConvertV4MappedToIPv4))

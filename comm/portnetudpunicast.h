@@ -15,6 +15,9 @@ class CPortNetUDPUnicast : public CPortNet
     Q_OBJECT
 
 public:
+    // Datagrams taken in one pass; the rest follow in the next one.
+    static constexpr int MAX_DATAGRAMS_PER_SLICE = 256;
+
     CPortNetUDPUnicast(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
 
     void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr) override;
@@ -31,4 +34,5 @@ private:
     QUdpSocket *pSocket = nullptr;
     // DesIP read as an address literal; null for a host name, which is never looked up.
     QHostAddress objPeerAddr;
+    bool bRecvResumePending = false;
 };

@@ -105,6 +105,9 @@ void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
 void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
 {
     auto *pSocket = new QTcpSocket;
+    // Bounded from the start: a client that floods before its port takes
+    // the link over must not pile up more than one slice.
+    pSocket->setReadBufferSize(CPortBase::MAX_READ_SLICE);
     if (!pSocket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         delete pSocket;
         return;

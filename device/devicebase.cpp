@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "app/utility.h"
 #include "comm/portbase.h"
 #include "device/portlink.h"
@@ -162,6 +163,10 @@ bool CDeviceBase::IsStopOrResumeCmd(int nCmdType)
 
 void CDeviceBase::slRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData)
 {
+    // Results still queued when the runtime is asked to stop are dropped, so
+    // a backlog under load does not hold up the shut-down.
+    if (IsThreadStopRequested())
+        return;
     if (GetState() != DEV_STATE_STOPPED)
         IsMyFrame(strPortName, stData);
 }

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "device/devicebase.h"
 #include "device/devicehost.h"
 #include "device/devicemaster.h"
@@ -106,8 +107,15 @@ void CDeviceMgr::LoadAllDevices()
     ClearDeviceObjs();
     QList<DEVICE_PARA_S> lstCfgs;
     GetDeviceCfgs(lstCfgs);
-    for (const DEVICE_PARA_S &stCfg : qAsConst(lstCfgs))
+    for (int i = 0; i < lstCfgs.size(); ++i) {
+        // A big project takes a while: a stop request ends the load here.
+        if (IsThreadStopRequested()) {
+            qDebug().noquote() << "Load Devices Stopped:" << i << "of" << lstCfgs.size();
+            return;
+        }
+        const DEVICE_PARA_S &stCfg = lstCfgs.at(i);
         AddDevice(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr);
+    }
 }
 
 void CDeviceMgr::RefreshDeviceValues(quint32 nDeviceID)
@@ -235,7 +243,7 @@ void CDeviceMgr::slCycleTimer()
 {
     // The size is read again at every step: the list may change meanwhile.
     QList<CDeviceBase *> &lstDevices = GetDeviceObjList();
-    for (int i = 0; i < lstDevices.size(); ++i) {
+    for (int i = 0; i < lstDevices.size() && !IsThreadStopRequested(); ++i) {
         if (CDeviceBase *pDevice = lstDevices.at(i))
             pDevice->CycleProc();
     }

@@ -10,7 +10,9 @@ void CDeviceMgrThread::run()
     CPortMgr::GetInstance();
     CDeviceMgr::GetInstance()->LoadAllDevices();
     bStarted = true;
-    exec();
+    // A stop asked for during the load ends the thread without serving.
+    if (!isInterruptionRequested())
+        exec();
     qDebug("Device Mgr Thread Exit!");
     CDeviceMgr::DeleteInstance();
     CPortMgr::DeleteInstance();

@@ -5,6 +5,7 @@
 
 #include "app/enumlabel.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "app/utility.h"
 #include "device/realvaluestore.h"
 #include "model/alarmstore.h"
@@ -82,8 +83,12 @@ void CCoreFunc::slAlarmDataProcTimer()
     ALARM_CFG_MAP mapAlarms;
     GetAlarmCfgs(mapAlarms);
     CloseRemovedAlarms(mapAlarms);
-    for (const ALARM_PARA_S &stAlarm : qAsConst(mapAlarms))
+    for (const ALARM_PARA_S &stAlarm : qAsConst(mapAlarms)) {
+        // A thread asked to stop leaves the rest of a long pass.
+        if (IsThreadStopRequested())
+            return;
         ProcOneAlarm(stAlarm);
+    }
     if (++m_nSoundPass >= SOUND_EVERY_PASSES) {
         m_nSoundPass = 0;
         PlayAlarmSound();

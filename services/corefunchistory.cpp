@@ -6,6 +6,7 @@
 #include "services/corefunc.h"
 
 #include "app/clock.h"
+#include "app/threadstop.h"
 #include "device/deviceagent.h"
 #include "device/realvaluestore.h"
 #include "model/devicestore.h"
@@ -120,8 +121,12 @@ bool CCoreFunc::OpenHisDb(const QDate &objToday)
     // disk sync each, while the GUI may be waiting for field names.
     const bool bInTransaction = m_objHisDb.transaction();
     const QStringList lstTables = m_objHisDb.tables();
-    for (const DEVICE_PARA_S &stDevice : qAsConst(lstDevices))
+    for (const DEVICE_PARA_S &stDevice : qAsConst(lstDevices)) {
+        // A big project takes a while; a stop request leaves the rest to the next start.
+        if (IsThreadStopRequested())
+            break;
         SyncHisTables(stDevice.ID, lstTables);
+    }
     DropStaleHisTables();
     if (bInTransaction && !m_objHisDb.commit())
         m_objHisDb.rollback();

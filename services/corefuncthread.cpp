@@ -8,7 +8,8 @@ void CCoreFuncThread::run()
 {
     CCoreFunc::GetInstance()->Init();
     bStarted = true;
-    exec();
+    if (!isInterruptionRequested())
+        exec();
     qDebug("Core Func Thread Exit!");
     CCoreFunc::DeleteInstance();
 }

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,13 +11,16 @@
 
 namespace {
 
-// The self-pipe: the handler may only write a byte; the notifier reads it
-// in the GUI thread.
+// The self-pipe: the handler may only write a byte and set a lock-free
+// flag; the notifier reads the pipe in the GUI thread.
 int s_aPipe[2] = {-1, -1};
+std::atomic<bool> s_bQuitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 void OnQuitSignal(int)
 {
     const int nSavedErrno = errno;
+    s_bQuitRequested.store(true);
     const char chByte = 1;
     [[maybe_unused]] const ssize_t nWritten = ::write(s_aPipe[1], &chByte, 1);
     errno = nSavedErrno;
@@ -33,16 +37,31 @@ void InstallHandler(int nSignal, void (*pHandler)(int))
 
 } // namespace
 
-CQuitSignalNotifier::CQuitSignalNotifier(QObject *pParent) : QObject(pParent)
+void CQuitSignalNotifier::CatchQuitSignals()
 {
+    if (s_aPipe[0] >= 0)
+        return;
     if (::pipe2(s_aPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        s_aPipe[0] = s_aPipe[1] = -1;
         qWarning("No pipe for SIGINT/SIGTERM: %s", strerror(errno));
         return;
     }
-    m_pNotifier = new QSocketNotifier(s_aPipe[0], QSocketNotifier::Read, this);
-    connect(m_pNotifier, &QSocketNotifier::activated, this, &CQuitSignalNotifier::slSignalArrived);
     InstallHandler(SIGINT, OnQuitSignal);
     InstallHandler(SIGTERM, OnQuitSignal);
+}
+
+bool CQuitSignalNotifier::IsQuitRequested()
+{
+    return s_bQuitRequested.load();
+}
+
+CQuitSignalNotifier::CQuitSignalNotifier(QObject *pParent) : QObject(pParent)
+{
+    CatchQuitSignals();
+    if (s_aPipe[0] < 0)
+        return;
+    m_pNotifier = new QSocketNotifier(s_aPipe[0], QSocketNotifier::Read, this);
+    connect(m_pNotifier, &QSocketNotifier::activated, this, &CQuitSignalNotifier::slSignalArrived);
 }
 
 CQuitSignalNotifier::~CQuitSignalNotifier()

@@ -13,7 +13,16 @@ class CQuitSignalNotifier : public QObject
     Q_OBJECT
 
 public:
-    // One per process: it owns the handlers of both signals.
+    // Catches both signals from here on; main calls it first of all, so a
+    // signal during start-up is kept for the shut-down instead of killing
+    // the process. A second call does nothing.
+    static void CatchQuitSignals();
+    // Whether SIGINT or SIGTERM has arrived since CatchQuitSignals; start-up
+    // asks at its safe points, where no event loop would report it.
+    static bool IsQuitRequested();
+
+    // One per process. Reports every signal as siQuitRequested in its
+    // thread, one that arrived before it existed as well.
     explicit CQuitSignalNotifier(QObject *pParent = nullptr);
     ~CQuitSignalNotifier() override;
 

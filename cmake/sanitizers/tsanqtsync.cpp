@@ -1,7 +1,8 @@
 // Linked into every executable of a ThreadSanitizer build. Qt itself is not
 // instrumented, so ThreadSanitizer cannot see that QMutex, QReadWriteLock,
-// QWaitCondition, QThread::wait and posted events (queued signals) order
-// memory accesses, and reports every access they guard as a race. These
+// QWaitCondition, QThread::wait and posted events (queued signals, also
+// those dropped undelivered when their receiver dies) order memory
+// accesses, and reports every access they guard as a race. These
 // definitions take the place of Qt's for the calls our code makes (and of
 // glib's for the wake-up Qt makes when it posts an event), call the real
 // function, and tell ThreadSanitizer about the acquire or release.
@@ -249,4 +250,27 @@ int QThread::exec()
     const int nResult = pReal(this);
     __tsan_acquire(this);
     return nResult;
+}
+
+// A QObject that dies takes the events still queued for it along, and Qt
+// destroys their arguments, copied by the sending threads, inside this
+// destructor without delivering them. The events were queued to the dying
+// object's thread, which is the one deleting it: acquiring that thread's
+// context, as a delivery would, orders those copies before the destruction.
+// Our classes reach QObject's destructor through these two symbols.
+extern "C" void KorvantObjectBaseDestructor(QObject *pObject) __asm__("_ZN7QObjectD2Ev");
+extern "C" void KorvantObjectCompleteDestructor(QObject *pObject) __asm__("_ZN7QObjectD1Ev");
+
+void KorvantObjectBaseDestructor(QObject *pObject)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QObjectD2Ev", void (*)(QObject *));
+    __tsan_acquire(CurrentThreadContext());
+    pReal(pObject);
+}
+
+void KorvantObjectCompleteDestructor(QObject *pObject)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN7QObjectD1Ev", void (*)(QObject *));
+    __tsan_acquire(CurrentThreadContext());
+    pReal(pObject);
 }

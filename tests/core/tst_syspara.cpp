@@ -479,13 +479,23 @@ void SysParaTest::passwordDigestMatchesIndependentPbkdf2()
 
 void SysParaTest::passwordIsStoredSaltedAndVerified()
 {
+    // The stored text is the PBKDF2 form only. A password with characters
+    // that Base64 never uses cannot show up in it by chance, in clear text
+    // or in the older Base64 form.
+    const QString strLong = "open sesame, 2 doors!";
+    SetAdminPassword(strLong);
+    const QString strLongForm = g_stSysPara.AdminPwd;
+    const QRegularExpression objForm("^\\$pbkdf2-sha256\\$(\\d+)\\$[A-Za-z0-9+/]{22}==\\$[A-Za-z0-9+/]{43}=$");
+    QVERIFY2(objForm.match(strLongForm).hasMatch(), qPrintable(strLongForm));
+    QVERIFY(!strLongForm.contains(strLong));
+    QVERIFY(!strLongForm.contains(QString::fromLatin1(strLong.toLatin1().toBase64())));
+    QVERIFY(VerifyAdminPassword(strLong));
+
     SetAdminPassword("pw");
     const QString strFirst = g_stSysPara.AdminPwd;
-    const QRegularExpression objForm("^\\$pbkdf2-sha256\\$(\\d+)\\$[A-Za-z0-9+/]{22}==\\$[A-Za-z0-9+/]{43}=$");
     const QRegularExpressionMatch objMatch = objForm.match(strFirst);
     QVERIFY2(objMatch.hasMatch(), qPrintable(strFirst));
     QVERIFY(objMatch.captured(1).toInt() >= 100000);
-    QVERIFY(!strFirst.contains("pw") && !strFirst.contains(QString::fromLatin1(QByteArray("pw").toBase64())));
 
     QVERIFY(VerifyAdminPassword("pw"));
     QVERIFY(!VerifyAdminPassword("pW"));

@@ -2,6 +2,7 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
 #include "support/memoryport.h"
 
@@ -111,6 +112,11 @@ private slots:
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
     void batchesFromAnotherThreadGoOutInOrder();
+    void longAnswerQueueGoesOutInSlicesInOrder();
+    void portOfStoppingThreadLeavesTheRest_data();
+    void portOfStoppingThreadLeavesTheRest();
+    void frameRelayReachesAppThreadInSlicesAndBounded_data();
+    void frameRelayReachesAppThreadInSlicesAndBounded();
 };
 
 void TestPorts::initTestCase()
@@ -629,6 +635,115 @@ void TestPorts::batchesFromAnotherThreadGoOutInOrder()
     QCOMPARE(nWritten.load(), objExpected.size());
     objThread.quit();
     QVERIFY(objThread.wait(5000));
+}
+
+void TestPorts::longAnswerQueueGoesOutInSlicesInOrder()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    const int nAnswers = CPortBase::MAX_ANSWERS_PER_SLICE * 5 / 2;
+    QList<LINK_SEND_DATA_S> objAnswers;
+    for (int i = 0; i < nAnswers; ++i)
+        objAnswers.append(Request(3, Hex("020001"), quint16(i)));
+    objFix.objPort.AddSendData(objAnswers, false);
+    // One slice at once; the event loop gets its turn before the next.
+    QCOMPARE(objFix.objPort.m_objWritten.size(), CPortBase::MAX_ANSWERS_PER_SLICE);
+
+    QTRY_COMPARE_WITH_TIMEOUT(objFix.objPort.m_objWritten.size(), nAnswers, 5000);
+    for (int i = 0; i < nAnswers; ++i) {
+        const QByteArray &objFrame = objFix.objPort.m_objWritten.at(i);
+        QCOMPARE(quint16(quint8(objFrame.at(0)) << 8 | quint8(objFrame.at(1))), quint16(i));
+    }
+    QVERIFY(objFix.objPort.Queued().isEmpty());
+}
+
+void TestPorts::portOfStoppingThreadLeavesTheRest_data()
+{
+    QTest::addColumn<bool>("bAnswers");
+    QTest::newRow("queued answers") << true;
+    QTest::newRow("received requests") << false;
+}
+
+void TestPorts::portOfStoppingThreadLeavesTheRest()
+{
+    QFETCH(bool, bAnswers);
+    // A port thread asked to stop does no more work that nobody waits for,
+    // so its loop ends at once even with a flood behind it.
+    QThread objThread;
+    auto *pPort = new MemoryPort(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    pPort->moveToThread(&objThread);
+    connect(&objThread, &QThread::finished, pPort, &QObject::deleteLater);
+    objThread.start();
+    std::atomic<int> nRequests{0};
+    connect(pPort, &CPortBase::siRecvData, pPort, [&nRequests] { ++nRequests; }, Qt::DirectConnection);
+    QMetaObject::invokeMethod(pPort, [pPort] { pPort->StartWork(); }, Qt::BlockingQueuedConnection);
+
+    objThread.requestInterruption();
+    QList<LINK_SEND_DATA_S> objAnswers;
+    QByteArray objRequests;
+    for (int i = 0; i < 100; ++i) {
+        objAnswers.append(Request(3, Hex("020001"), quint16(i)));
+        objRequests += Hex("000000000006010300000001");
+    }
+    if (bAnswers)
+        pPort->AddSendData(objAnswers, false);
+    else
+        QMetaObject::invokeMethod(pPort, [pPort, objRequests] { pPort->Receive(objRequests); });
+
+    std::atomic<int> nWritten{-1};
+    QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(nWritten.load(), 0);
+    QCOMPARE(nRequests.load(), 0);
+    objThread.quit();
+    QVERIFY(objThread.wait(5000));
+}
+
+void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded_data()
+{
+    QTest::addColumn<int>("nFrames");
+    QTest::addColumn<int>("nDelivered");
+    QTest::newRow("a few") << 3 << 3;
+    QTest::newRow("several passes") << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7 << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7;
+    QTest::newRow("past the limit")
+        << CRawFrameRelay::MAX_PENDING_FRAMES + 500 << CRawFrameRelay::MAX_PENDING_FRAMES;
+}
+
+void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
+{
+    QFETCH(int, nFrames);
+    QFETCH(int, nDelivered);
+    QList<qint64> lstTimes;
+    bool bInAppThread = true;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &) {
+            bInAppThread = bInAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            lstTimes.append(nTime);
+        });
+
+    // Handed over from a port's thread while this one is busy elsewhere.
+    QThread *pPortThread = QThread::create([&] {
+        for (int i = 0; i < nFrames; ++i)
+            pRelay->Relay("NET1", 1, LINK_SEND_OK, i, QByteArray(8, 'x'));
+    });
+    pPortThread->start();
+    QVERIFY(pPortThread->wait(10000));
+    delete pPortThread;
+    QCOMPARE(pRelay->PendingCount(), nDelivered);
+    QVERIFY(lstTimes.isEmpty());
+
+    // One pass per turn of the event loop, each no bigger than a slice.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lstTimes.size(), qMin(nDelivered, int(CRawFrameRelay::FRAMES_PER_PASS)));
+    QTRY_COMPARE_WITH_TIMEOUT(lstTimes.size(), nDelivered, 10000);
+    QVERIFY(bInAppThread);
+    for (int i = 0; i < nDelivered; ++i)
+        QCOMPARE(lstTimes.at(i), qint64(i));
+
+    // Once closed, nothing more reaches the sink.
+    pRelay->Relay("NET1", 1, LINK_SEND_OK, -1, QByteArray());
+    pRelay->Close();
+    QTest::qWait(20);
+    QCOMPARE(lstTimes.size(), nDelivered);
 }
 
 QTEST_GUILESS_MAIN(TestPorts)

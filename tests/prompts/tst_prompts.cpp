@@ -9,10 +9,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +42,73 @@ public:
     QLineEdit *pEdit;
     QPushButton *pOk;
 };
+
+// What the process writes to stderr and to its message handler (the log)
+// while the object lives.
+class OutputCapture
+{
+public:
+    OutputCapture()
+    {
+        s_lstMessages.clear();
+        m_fnOldHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &strMsg) {
+            s_lstMessages << strMsg;
+        });
+        m_objFile.open();
+        std::fflush(stderr);
+        m_nSavedFd = ::dup(STDERR_FILENO);
+        ::dup2(m_objFile.handle(), STDERR_FILENO);
+    }
+    ~OutputCapture() { restore(); }
+
+    // Ends the capture; the stderr text.
+    QString stderrText()
+    {
+        restore();
+        m_objFile.seek(0);
+        return QString::fromLocal8Bit(m_objFile.readAll());
+    }
+    static QStringList messages() { return s_lstMessages; }
+
+private:
+    void restore()
+    {
+        if (m_nSavedFd < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_nSavedFd, STDERR_FILENO);
+        ::close(m_nSavedFd);
+        m_nSavedFd = -1;
+        qInstallMessageHandler(m_fnOldHandler);
+    }
+
+    static inline QStringList s_lstMessages;
+    QtMessageHandler m_fnOldHandler = nullptr;
+    QTemporaryFile m_objFile;
+    int m_nSavedFd = -1;
+};
+
+// Prompts without a person at the screen for the length of a scope.
+class UnattendedScope
+{
+public:
+    UnattendedScope() { SetPromptsUnattended(true); }
+    ~UnattendedScope() { SetPromptsUnattended(false); }
+};
+
+// Runs fnWork once the next modal box or dialog is up.
+void WhenModalShows(const std::function<void(QWidget *)> &fnWork)
+{
+    auto *pTimer = new QTimer;
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, fnWork] {
+        if (QWidget *pModal = QApplication::activeModalWidget()) {
+            pTimer->deleteLater();
+            pTimer->stop();
+            fnWork(pModal);
+        }
+    });
+    pTimer->start(10);
+}
 
 } // namespace
 
@@ -85,6 +161,99 @@ private slots:
         QVERIFY(PromptOpenFile(nullptr, "Open", "/tmp", "*.kel").isEmpty());
         QCOMPARE(objPrompts.unexpected(), 5);
         QCOMPARE(objPrompts.seen().at(3).strDialogClass, QString("QDialog"));
+    }
+
+    void unattendedPromptsAnswerSafelyAtOnceAndReport_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("strLine");
+        QTest::newRow("box") << int(PROMPT_MSG_BOX) << "Message: Disk full /data";
+        QTest::newRow("yes-no") << int(PROMPT_YES_NO) << "Question: Delete? 3 points -> No";
+        QTest::newRow("three-way") << int(PROMPT_YES_NO_CANCEL) << "Question: Save? -> Cancel";
+        QTest::newRow("dialog") << int(PROMPT_DIALOG) << "Dialog: Echo -> Rejected";
+        QTest::newRow("open file") << int(PROMPT_OPEN_FILE) << "File dialog: Open -> none";
+        QTest::newRow("save file") << int(PROMPT_SAVE_FILE) << "File dialog: Save -> none";
+        QTest::newRow("folder") << int(PROMPT_OPEN_FOLDER) << "File dialog: Folder -> none";
+    }
+    void unattendedPromptsAnswerSafelyAtOnceAndReport()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, strLine);
+        UnattendedScope objUnattended;
+        OutputCapture objOutput;
+        EchoDialog objDialog;
+        bool bCancel = false;
+        switch (kind) {
+        case PROMPT_MSG_BOX:
+            ShowMsgBox("Disk full /data");
+            break;
+        case PROMPT_YES_NO:
+            QVERIFY(!AskYesNo("Delete?", "3 points"));
+            break;
+        case PROMPT_YES_NO_CANCEL:
+            QVERIFY(!AskYesNoCancel("Save?", &bCancel));
+            QVERIFY(bCancel);
+            break;
+        case PROMPT_DIALOG:
+            QCOMPARE(ExecDialog(&objDialog), int(QDialog::Rejected));
+            break;
+        case PROMPT_OPEN_FILE:
+            QVERIFY(PromptOpenFile(nullptr, "Open", "/tmp", "*.kel").isEmpty());
+            break;
+        case PROMPT_SAVE_FILE:
+            QVERIFY(PromptSaveFile(nullptr, "Save", "/tmp", "*.kel").isEmpty());
+            break;
+        default:
+            QVERIFY(PromptFolder(nullptr, "Folder", "/tmp").isEmpty());
+            break;
+        }
+        // Nothing was shown: the call came back without anyone answering.
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(!objDialog.isVisible());
+        QCOMPARE(objOutput.stderrText(), strLine + "\n");
+        QCOMPARE(OutputCapture::messages(), QStringList{strLine});
+    }
+
+    void responderAnswersBeforeUnattendedDefault()
+    {
+        UnattendedScope objUnattended;
+        ScriptedPrompts objPrompts;
+        objPrompts.answerYes();
+        QVERIFY(AskYesNo("Delete?"));
+        QCOMPARE(objPrompts.unexpected(), 0);
+    }
+
+    // A quit signal turns the prompts unattended while one is open; as it
+    // closes, it gives the safe answer whatever the user had chosen.
+    void promptOpenWhenUnattendedBeginsGivesSafeAnswer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("yes-no") << int(PROMPT_YES_NO);
+        QTest::newRow("three-way") << int(PROMPT_YES_NO_CANCEL);
+        QTest::newRow("dialog") << int(PROMPT_DIALOG);
+    }
+    void promptOpenWhenUnattendedBeginsGivesSafeAnswer()
+    {
+        QFETCH(int, kind);
+        WhenModalShows([](QWidget *pModal) {
+            SetPromptsUnattended(true);
+            if (auto *pBox = qobject_cast<QMessageBox *>(pModal))
+                pBox->button(QMessageBox::Yes)->click();
+            else
+                static_cast<QDialog *>(pModal)->accept();
+        });
+        const auto objRestore = qScopeGuard([] { SetPromptsUnattended(false); });
+        if (kind == PROMPT_YES_NO) {
+            QVERIFY(!AskYesNo("Delete?"));
+        } else if (kind == PROMPT_YES_NO_CANCEL) {
+            bool bCancel = false;
+            QVERIFY(!AskYesNoCancel("Save?", &bCancel));
+            QVERIFY(bCancel);
+        } else {
+            EchoDialog objDialog;
+            QCOMPARE(ExecDialog(&objDialog), int(QDialog::Rejected));
+            QVERIFY(!objDialog.isVisible());
+        }
     }
 
     void dialogIsWorkedLikeAUser()

@@ -1,3 +1,6 @@
+#include "app/msgtable.h"
+#include "support/xvfbdisplay.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr int START_WAIT_MS = 20000;
+constexpr int MSG_PROFILE_OPEN_FAILED = 341;
+constexpr int MSG_SAVE_PARA_FAILED = 624;
 
 } // namespace
 
@@ -35,6 +40,8 @@ private slots:
     void garbageParametersStillStartAndAreRepaired();
     void unknownOptionEndsBeforeAnyWindow();
     void unwritableParametersAreReportedAndProgramStillEnds();
+    void signalClosesOpenBoxOnDisplay_data();
+    void signalClosesOpenBoxOnDisplay();
     void restartStartsOneInstanceWithSameArguments();
 
 private:
@@ -128,7 +135,7 @@ void StartupTest::startsHeadlessAndEndsCleanlyOnSignal()
     QFETCH(int, nSignal);
     const QString strMonthBefore = QDate::currentDate().toString("yyyyMM");
     QVERIFY(Start({}));
-    QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    QVERIFY(WaitForLog("::Startup Finished\n"));
     QVERIFY(Signal(nSignal));
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
@@ -202,14 +209,29 @@ void StartupTest::unreadableProfileIsReportedAndStartupGoesOn()
     objProfile.close();
     QVERIFY(Start({"broken.kel"}));
     QVERIFY(WaitForLog("Failed to parse cfg file"));
-    // The failure box waits for the user; the first signal only closes it.
-    QVERIFY(!LogText().contains("Back-end link"));
-    QVERIFY(Signal(SIGTERM));
+
+    // Nobody can answer a box without a display: its text goes to stderr and
+    // the log, and the program goes on with an empty project.
     QVERIFY(WaitForLog("Back-end link"));
+    QVERIFY(WaitForLog("::Message: " + GetMsgText(MSG_PROFILE_OPEN_FAILED)));
+    QTest::qWait(200);
+    QVERIFY(m_pProc->state() == QProcess::Running);
+    QVERIFY(!LogText().contains("New Device Obj"));
+
     QVERIFY(Signal(SIGTERM));
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pProc->exitCode(), 0);
+    // The same line on stderr and in the log: the message, the reason, the file.
+    const QStringList lstBoxLines = QString::fromLocal8Bit(m_pProc->readAllStandardError())
+                                        .split('\n').filter(QRegularExpression("^Message: "));
+    QCOMPARE(lstBoxLines.size(), 1);
+    QVERIFY2(lstBoxLines.first().startsWith("Message: " + GetMsgText(MSG_PROFILE_OPEN_FAILED))
+                 && lstBoxLines.first().endsWith("broken.kel"),
+             qPrintable(lstBoxLines.first()));
+    QVERIFY(LogText().contains("::" + lstBoxLines.first() + "\n"));
     QVERIFY(LogText().contains("Core Func Thread Exit!"));
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("broken.kel"));
 }
 
 void StartupTest::garbageParametersStillStartAndAreRepaired()
@@ -249,18 +271,69 @@ void StartupTest::unknownOptionEndsBeforeAnyWindow()
 
 void StartupTest::unwritableParametersAreReportedAndProgramStillEnds()
 {
-    // A folder in the file's place: no write succeeds, not even as root.
-    QVERIFY(QDir(Dir()).mkdir("app_para.ini"));
     QVERIFY(Start({}));
     QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
+    // The folder cannot take the file any more: a folder in its place stops
+    // every write, even as root.
+    QVERIFY(QDir(Dir()).mkdir("app_para.ini"));
     QVERIFY(Signal(SIGTERM));
-    QVERIFY(WaitForLog("Failed to save the system parameters"));
-    // The failure box is up and waits for the user; a second signal closes it.
-    QVERIFY(m_pProc->state() == QProcess::Running);
-    QVERIFY(Signal(SIGTERM));
+
+    // One signal ends the program: the failure is reported, not waited on.
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pProc->exitCode(), 0);
+    const QString strBoxLine = "Message: " + GetMsgText(MSG_SAVE_PARA_FAILED);
+    QVERIFY(QString::fromLocal8Bit(m_pProc->readAllStandardError()).contains(strBoxLine + "\n"));
+    const QString strLog = LogText();
+    QVERIFY(strLog.contains("::Failed to save the system parameters\n"));
+    QVERIFY(strLog.contains("::" + strBoxLine + "\n"));
+}
+
+void StartupTest::signalClosesOpenBoxOnDisplay_data()
+{
+    QTest::addColumn<int>("nSignal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void StartupTest::signalClosesOpenBoxOnDisplay()
+{
+    QFETCH(int, nSignal);
+    XvfbDisplay objDisplay;
+    QVERIFY(objDisplay.start());
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "xcb");
+    objEnv.insert("DISPLAY", objDisplay.display());
+    m_pProc->setProcessEnvironment(objEnv);
+
+    QFile objProfile(Dir() + "/broken.kel");
+    QVERIFY(objProfile.open(QIODevice::WriteOnly));
+    objProfile.write("<Korvant><unclosed>");
+    objProfile.close();
+    QVERIFY(Start({"broken.kel"}));
+    QVERIFY(WaitForLog("Failed to parse cfg file"));
+
+    // With a display the box waits for the user and holds the start-up.
+    QDeadlineTimer objDeadline(START_WAIT_MS);
+    bool bBoxShown = false;
+    while (!bBoxShown && !objDeadline.hasExpired()) {
+        bBoxShown = !objDisplay.run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                QString::number(m_pProc->processId())}).isEmpty();
+        if (!bBoxShown)
+            QTest::qWait(50);
+    }
+    QVERIFY(bBoxShown);
+    QVERIFY(m_pProc->state() == QProcess::Running);
+    QVERIFY(!LogText().contains("Back-end link"));
+
+    // The signal closes the box with its safe answer and ends the program
+    // there, through the normal shut-down.
+    QVERIFY(Signal(nSignal));
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pProc->exitCode(), 0);
+    QVERIFY(!LogText().contains("Back-end link"));
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("broken.kel"));
 }
 
 void StartupTest::restartStartsOneInstanceWithSameArguments()

@@ -53,8 +53,7 @@ bool ScriptedPrompts::respond(const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S
     }
     if (nIndex < 0) {
         ++m_nUnexpected;
-        stAnswer.nCode = stRequest.enKind == PROMPT_YES_NO_CANCEL ? -1 : 0;
-        stAnswer.strPath.clear();
+        stAnswer = SafePromptAnswer(stRequest.enKind);
         return true;
     }
     const Step stStep = m_objSteps.takeAt(nIndex);

@@ -1,0 +1,27 @@
+#pragma once
+
+// Cooperative ending of the worker threads. A thread is asked to stop (its
+// interruption flag and its event loop's quit) and waited for with a bound;
+// it is never terminated, as that could end it inside a lock or a
+// destructor. Long loops and the slots that take floods of work check
+// IsThreadStopRequested() and give up early, so a stop is prompt under load.
+
+#include <QDeadlineTimer>
+#include <QList>
+
+class QThread;
+
+// Sets the thread's interruption flag and ends its event loop.
+void RequestThreadStop(QThread *pThread);
+
+// Asks every thread to stop, then waits for them until the deadline. True
+// when all have ended; a thread still running then is left to end on its
+// own (its object must not be deleted) and counted in ThreadsLeftRunning().
+bool StopThreads(const QList<QThread *> &lstThreads, QDeadlineTimer objDeadline);
+bool StopThread(QThread *pThread, QDeadlineTimer objDeadline);
+
+// Whether the calling thread has been asked to stop. False in the GUI thread.
+bool IsThreadStopRequested();
+
+// How many threads StopThreads gave up waiting for in this process.
+int ThreadsLeftRunning();

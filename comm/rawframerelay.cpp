@@ -1,0 +1,86 @@
+#include "comm/rawframerelay.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+// Dropped frames are reported at most this often.
+constexpr qint64 DROP_REPORT_MS = 1000;
+
+} // namespace
+
+std::shared_ptr<CRawFrameRelay> CRawFrameRelay::Create(FrameSink fnSink)
+{
+    return std::shared_ptr<CRawFrameRelay>(new CRawFrameRelay(std::move(fnSink)));
+}
+
+CRawFrameRelay::CRawFrameRelay(FrameSink fnSink) : fnSink(std::move(fnSink))
+{
+}
+
+void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+                           const QByteArray &objData)
+{
+    QMutexLocker objLock(&objMutex);
+    if (objFrames.size() >= MAX_PENDING_FRAMES) {
+        ++nDropped;
+        return;
+    }
+    objFrames.enqueue({strPortName, nAddr, enType, nTime, objData});
+    if (bPassPosted)
+        return;
+    bPassPosted = true;
+    objLock.unlock();
+    PostPass();
+}
+
+int CRawFrameRelay::PendingCount()
+{
+    QMutexLocker objLock(&objMutex);
+    return objFrames.size();
+}
+
+void CRawFrameRelay::Close()
+{
+    QWriteLocker objLock(&objSinkLock);
+    fnSink = nullptr;
+}
+
+void CRawFrameRelay::PostPass()
+{
+    // The pass holds the relay: it may run after the owner has let it go.
+    QCoreApplication *pApp = QCoreApplication::instance();
+    if (!pApp)
+        return;
+    QMetaObject::invokeMethod(pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); }, Qt::QueuedConnection);
+}
+
+void CRawFrameRelay::RunPass()
+{
+    QList<RAW_FRAME_S> lstPass;
+    quint64 nReportDropped = 0;
+    bool bMore = false;
+    {
+        QMutexLocker objLock(&objMutex);
+        while (!objFrames.isEmpty() && lstPass.size() < FRAMES_PER_PASS)
+            lstPass.append(objFrames.dequeue());
+        bMore = !objFrames.isEmpty();
+        bPassPosted = bMore;
+        if (nDropped != 0 && (!objDropReport.isValid() || objDropReport.elapsed() >= DROP_REPORT_MS)) {
+            nReportDropped = nDropped;
+            nDropped = 0;
+            objDropReport.start();
+        }
+    }
+    if (bMore)
+        PostPass();
+    if (nReportDropped != 0)
+        qDebug().noquote() << "Frame Log Overflow, frames dropped:" << nReportDropped;
+
+    QReadLocker objLock(&objSinkLock);
+    if (!fnSink)
+        return;
+    for (const RAW_FRAME_S &stFrame : qAsConst(lstPass))
+        fnSink(stFrame.strPortName, stFrame.nAddr, stFrame.enType, stFrame.nTime, stFrame.objData);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Carries the ports' frame log (every frame sent or received) to the
+// application's GUI thread. Port threads hand frames over as they go; the
+// GUI thread takes them from its event loop in passes of FRAMES_PER_PASS, so
+// a flood reaches it in slices it interleaves with everything else (input,
+// timers, a quit request). Frames beyond MAX_PENDING_FRAMES are dropped and
+// counted: a frame log that cannot keep up loses lines, not memory and
+// responsiveness.
+
+#include "comm/runtimerecords.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QQueue>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CRawFrameRelay : public std::enable_shared_from_this<CRawFrameRelay>
+{
+public:
+    static constexpr int MAX_PENDING_FRAMES = 20000;
+    static constexpr int FRAMES_PER_PASS = 256;
+
+    using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
+                                         qint64 nTime, const QByteArray &objData)>;
+
+    // fnSink runs in the application's thread for every frame, in the order
+    // the frames were handed over. Held by shared pointer only.
+    static std::shared_ptr<CRawFrameRelay> Create(FrameSink fnSink);
+
+    // Any thread.
+    void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
+               const QByteArray &objData);
+    int PendingCount();
+    // No sink call starts after this returns; one under way finishes first.
+    void Close();
+
+private:
+    struct RAW_FRAME_S
+    {
+        QString strPortName;
+        quint16 nAddr;
+        LINK_PROC_ERR_EN enType;
+        qint64 nTime;
+        QByteArray objData;
+    };
+
+    explicit CRawFrameRelay(FrameSink fnSink);
+    void PostPass();
+    void RunPass();
+
+    QMutex objMutex;                // the queue, the pass flag and the drop count
+    QQueue<RAW_FRAME_S> objFrames;
+    bool bPassPosted = false;
+    quint64 nDropped = 0;
+    QElapsedTimer objDropReport;
+    QReadWriteLock objSinkLock;     // the sink against Close
+    FrameSink fnSink;
+};

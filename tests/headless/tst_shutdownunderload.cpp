@@ -1,0 +1,275 @@
+// The korvant program started headless and ended by SIGTERM while it is
+// busy: a client floods a simulated slave with pipelined requests, a master
+// of the same program polls another of its slaves, or a profile of 10,000
+// devices is still loading. Every run must end on its own with exit code 0
+// in a few seconds and write app_para.ini, and each case runs many times in
+// a row, since a shut-down that fails only now and then is the fault.
+
+#include "model/portparastore.h"
+#include "model/profilefile.h"
+#include "model/projectstore.h"
+#include "store/storefixture.h"
+#include "support/peerprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+#ifdef KORVANT_SANITIZED_BUILD
+// Every step of a sanitizer build runs several times slower.
+constexpr int EXIT_WAIT_MS = 10000;
+#else
+constexpr int EXIT_WAIT_MS = 3000;
+#endif
+constexpr int READY_WAIT_MS = 30000;
+// Long enough for the requests and the answers to pile up in every queue.
+constexpr int FLOOD_MS = 800;
+constexpr quint8 SLAVE_UNIT = 7;
+constexpr int BIG_PROFILE_CHANNELS = 40;
+constexpr int BIG_PROFILE_UNITS = 250;
+
+// A Modbus TCP client that never waits for an answer: it keeps the socket's
+// send buffer full of read requests for as long as it lives and counts the
+// bytes of the answers.
+class MbapFlooder : public QObject
+{
+public:
+    explicit MbapFlooder(quint16 nPort) : m_nPort(nPort)
+    {
+        for (int i = 0; i < BATCH_REQUESTS; ++i) {
+            const char aRequest[] = {char(i >> 8), char(i & 0xFF), 0, 0, 0, 6, char(SLAVE_UNIT), 3, 0, 0, 0, 1};
+            m_objBatch.append(aRequest, sizeof(aRequest));
+        }
+        connect(&m_objSocket, &QTcpSocket::connected, this, &MbapFlooder::fill);
+        connect(&m_objSocket, &QTcpSocket::bytesWritten, this, &MbapFlooder::fill);
+        connect(&m_objSocket, &QTcpSocket::readyRead, this,
+                [this] { m_nAnswerBytes += m_objSocket.readAll().size(); });
+        // The channel listens only once the device runtime is up.
+        connect(&m_objSocket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_objSocket.state() != QAbstractSocket::ConnectedState)
+                QTimer::singleShot(20, this, &MbapFlooder::connectToSlave);
+        });
+        connectToSlave();
+    }
+
+    qint64 answerBytes() const { return m_nAnswerBytes; }
+
+private:
+    static constexpr int BATCH_REQUESTS = 512;
+    static constexpr qint64 MAX_PENDING_BYTES = 256 * 1024;
+
+    void connectToSlave()
+    {
+        m_objSocket.abort();
+        m_objSocket.connectToHost(QHostAddress::LocalHost, m_nPort);
+    }
+
+    void fill()
+    {
+        while (m_objSocket.state() == QAbstractSocket::ConnectedState
+               && m_objSocket.bytesToWrite() < MAX_PENDING_BYTES)
+            m_objSocket.write(m_objBatch);
+    }
+
+    quint16 m_nPort;
+    QByteArray m_objBatch;
+    QTcpSocket m_objSocket;
+    qint64 m_nAnswerBytes = 0;
+};
+
+// A TCP server channel of the profile on the given port.
+bool AddServerChannel(const QString &strName, quint16 nPort)
+{
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg(strName, stChannel);
+    stChannel.Name = strName;
+    stChannel.LinkMode = 1;
+    stChannel.TransMode = 2;
+    stChannel.LocalPortID = nPort;
+    stChannel.cip = "--";
+    return SetNetLinkCfg(stChannel);
+}
+
+// A slave on the channel that serves one holding register.
+void AddSlave(const QString &strChannel)
+{
+    const quint32 nSlaveID =
+        storefixture::SeedDevices(QString("S %1 %2").arg(strChannel).arg(SLAVE_UNIT)).at(0);
+    DEVICE_DATA_PARA_S stValue = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
+    stValue.VALUE.Coef_a = "1234";
+    storefixture::AppendDataPoints(nSlaveID, {stValue});
+}
+
+} // namespace
+
+class TestShutdownUnderLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void signalEndsBusyProgramCleanly_data();
+    void signalEndsBusyProgramCleanly();
+
+private:
+    QString LogText() const;
+    int LogCount(const QString &strText) const { return LogText().count(strText); }
+    // Waits until bReady holds while the test's own events (the flooder) flow.
+    bool WaitFor(const std::function<bool()> &bReady, int nWaitMs);
+
+    QTemporaryDir m_objDir;
+    quint16 m_nFloodPort = 0;
+};
+
+void TestShutdownUnderLoad::initTestCase()
+{
+    QVERIFY(m_objDir.isValid());
+    QVERIFY(QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")));
+    m_nFloodPort = peers::FreeTcpPort();
+
+    // A slave alone, flooded by the test.
+    ClearProjectCfg();
+    QVERIFY(AddServerChannel("NET1", m_nFloodPort));
+    AddSlave("NET1");
+    QVERIFY(SaveProfileToFile(m_objDir.filePath("slave.kel")));
+
+    // The same, and a master polling a second slave of the program through a
+    // TCP client channel, without a pause between requests.
+    const quint16 nPolledPort = peers::FreeTcpPort();
+    QVERIFY(AddServerChannel("NET3", nPolledPort));
+    AddSlave("NET3");
+    NET_LINK_PARA_S stClient;
+    GetNetLinkCfg("NET2", stClient);
+    stClient.Name = "NET2";
+    stClient.LinkMode = 0;
+    stClient.TransMode = 2;
+    stClient.DesIP = "127.0.0.1";
+    stClient.DesPortID = nPolledPort;
+    stClient.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stClient));
+    const quint32 nMasterID = storefixture::SeedDevices(QString("M NET2 %1").arg(SLAVE_UNIT)).at(0);
+    storefixture::AppendDataPoints(nMasterID, {storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0)});
+    QVERIFY(SaveProfileToFile(m_objDir.filePath("master.kel")));
+
+    // 10,000 slaves on 40 channels that share one listening port: loading
+    // them takes the device runtime seconds.
+    ClearProjectCfg();
+    for (int nChannel = 1; nChannel <= BIG_PROFILE_CHANNELS; ++nChannel) {
+        const QString strName = QString("NET%1").arg(nChannel);
+        QVERIFY(AddServerChannel(strName, m_nFloodPort));
+        QList<quint32> lstNew;
+        QCOMPARE(AddDeviceCfgs({strName}, lstNew, DEV_TYPE_MB_SLAVE, 1, BIG_PROFILE_UNITS), QString(RESULT_OK));
+    }
+    QVERIFY(SaveProfileToFile(m_objDir.filePath("big.kel")));
+    ClearProjectCfg();
+}
+
+void TestShutdownUnderLoad::init()
+{
+    QFile::remove(m_objDir.filePath("app_para.ini"));
+    QDir(m_objDir.filePath("log_file")).removeRecursively();
+}
+
+QString TestShutdownUnderLoad::LogText() const
+{
+    QString strText;
+    const QDir objLogDir(m_objDir.filePath("log_file"));
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile objFile(objLogDir.filePath(strName));
+        if (objFile.open(QIODevice::ReadOnly))
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+bool TestShutdownUnderLoad::WaitFor(const std::function<bool()> &bReady, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!bReady()) {
+        if (objDeadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void TestShutdownUnderLoad::signalEndsBusyProgramCleanly_data()
+{
+    QTest::addColumn<QString>("strProfile");
+    QTest::addColumn<bool>("bFlood");
+    QTest::addColumn<QString>("strBusyLine");   // in the log once the program is busy
+    QTest::addColumn<int>("nBusyCount");
+    QTest::addColumn<QString>("strStopLine");   // in the log once it has stopped
+    QTest::addColumn<int>("nRuns");
+    QTest::newRow("flooded slave") << "slave.kel" << true << "New Server Link:" << 1 << "Port Thread Closed: 3" << 10;
+    QTest::newRow("flooded slave while a master polls")
+        << "master.kel" << true << "New Server Link:" << 2 << "Port Thread Closed: 2" << 5;
+    QTest::newRow("10,000 devices loading")
+        << "big.kel" << false << "New Device Obj:" << 1 << "Load Devices Stopped:" << 3;
+}
+
+void TestShutdownUnderLoad::signalEndsBusyProgramCleanly()
+{
+    QFETCH(QString, strProfile);
+    QFETCH(bool, bFlood);
+    QFETCH(QString, strBusyLine);
+    QFETCH(int, nBusyCount);
+    QFETCH(QString, strStopLine);
+    QFETCH(int, nRuns);
+
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    for (int nRun = 1; nRun <= nRuns; ++nRun) {
+        init();
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(m_objDir.path());
+        objProgram.process().setProcessEnvironment(objEnv);
+        QVERIFY2(objProgram.start(m_objDir.filePath("korvant"), {strProfile}), qPrintable(objProgram.lastError()));
+
+        std::unique_ptr<MbapFlooder> pFlooder;
+        if (bFlood) {
+            // Busy: answers flow, and keep flowing for a while to build a backlog.
+            pFlooder = std::make_unique<MbapFlooder>(m_nFloodPort);
+            QVERIFY2(WaitFor([&] { return pFlooder->answerBytes() > 0; }, READY_WAIT_MS),
+                     qPrintable(QString("run %1: no answer: %2").arg(nRun).arg(LogText())));
+        }
+        QVERIFY2(WaitFor([&] { return LogCount(strBusyLine) >= nBusyCount; }, READY_WAIT_MS),
+                 qPrintable(QString("run %1: not busy: %2").arg(nRun).arg(LogText())));
+        if (bFlood)
+            QTest::qWait(FLOOD_MS);
+
+        QElapsedTimer objSinceSignal;
+        objSinceSignal.start();
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY2(objProgram.waitForEnd(EXIT_WAIT_MS),
+                 qPrintable(QString("run %1: %2").arg(nRun).arg(objProgram.lastError())));
+        const qint64 nExitMs = objSinceSignal.elapsed();
+        const bool bCleanExit = objProgram.process().exitStatus() == QProcess::NormalExit
+                                && objProgram.process().exitCode() == 0;
+        if (!bCleanExit)
+            qWarning("%s", objProgram.output().constData());
+        QVERIFY2(bCleanExit, qPrintable(QString("run %1: exit code %2 after %3 ms")
+                                            .arg(nRun).arg(objProgram.process().exitCode()).arg(nExitMs)));
+
+        QSettings objIni(m_objDir.filePath("app_para.ini"), QSettings::IniFormat);
+        QVERIFY2(objIni.value("syspara/ConfigFile").toString() == strProfile, qPrintable(QString("run %1").arg(nRun)));
+        const QString strLog = LogText();
+        QVERIFY2(strLog.contains("Device Mgr Thread Exit!") && strLog.contains(strStopLine),
+                 qPrintable(QString("run %1: %2").arg(nRun).arg(strLog.right(2000))));
+        QVERIFY2(!strLog.contains("did not stop in time"), qPrintable(strLog.right(2000)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestShutdownUnderLoad)
+#include "tst_shutdownunderload.moc"
