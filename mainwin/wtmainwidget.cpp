@@ -1,5 +1,7 @@
 #include "mainwin/wtmainwidget.h"
 
+#include "mainwin/dlgwelcome.h"
+
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -304,6 +306,7 @@ void CWTMainWidget::BuildMainMenu()
     addEntry(":/img/count", MSG_LINK_COUNT, &CWTMainWidget::slOpenLinkCountDlg, "linkCountAction");
     addEntry(":/img/selfdef", MSG_FRAME_TEST, &CWTMainWidget::slOpenFrameTestDlg, "frameTestAction");
     addEntry(":/img/tool", MSG_ASSIST_TOOLS, &CWTMainWidget::slOpenToolsDlg, "toolsAction");
+    addEntry(":/img/send", 730, &CWTMainWidget::slOpenAboutDlg, "aboutAction");
     pMenu->addSeparator();
 
     m_pMsgAction = pMenu->addAction(QIcon(":/img/send"), GetMsgText(MSG_DISPLAY_MESSAGE));
@@ -802,6 +805,12 @@ void CWTMainWidget::slOpenToolsDlg()
 void CWTMainWidget::slOpenHelpDoc()
 {
     OpenDesktopPath(QCoreApplication::applicationDirPath() + GetMsgText(MSG_MANUAL_FILE));
+}
+
+void CWTMainWidget::slOpenAboutDlg()
+{
+    CDlgWelcome objDlg(this);
+    ExecDialog(&objDlg);
 }
 
 void CWTMainWidget::keyPressEvent(QKeyEvent *pEvent)
