@@ -18,8 +18,9 @@
 
 namespace {
 
+// The titles column is wide enough for the longest title in either language.
 const TBL_COLUMN_CFG_S ATTACH_COLUMNS[] = {
-    {0, 200, false, false, 139},
+    {0, 240, false, false, 139},
     {1, 250, false, false, 114},
 };
 

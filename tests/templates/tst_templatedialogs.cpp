@@ -300,7 +300,7 @@ void TestTemplateDialogs::lampScreenshots()
     for (const auto &stLamp : astLamps)
     {
         auto *pLamp = new CCtlStateLight(&objHost);
-        pLamp->setFixedSize(110, 70);
+        pLamp->setFixedSize(stLamp.nPosition == 0 || stLamp.nPosition == 1 ? 170 : 110, 70);
         pLamp->SetText(stLamp.pText);
         pLamp->SetSquareShape(stLamp.bSquare);
         pLamp->SetStateColor(QColor::fromRgba(stLamp.nColor));
@@ -310,7 +310,7 @@ void TestTemplateDialogs::lampScreenshots()
             pLamp->SetTextPosition(stLamp.nPosition);
         pLayout->addWidget(pLamp);
     }
-    objHost.resize(600, 90);
+    objHost.resize(760, 90);
     objHost.show();
     QVERIFY(QTest::qWaitForWindowExposed(&objHost));
     for (int nLang : {0, 1})
