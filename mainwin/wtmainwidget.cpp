@@ -306,7 +306,6 @@ void CWTMainWidget::BuildMainMenu()
     addEntry(":/img/count", MSG_LINK_COUNT, &CWTMainWidget::slOpenLinkCountDlg, "linkCountAction");
     addEntry(":/img/selfdef", MSG_FRAME_TEST, &CWTMainWidget::slOpenFrameTestDlg, "frameTestAction");
     addEntry(":/img/tool", MSG_ASSIST_TOOLS, &CWTMainWidget::slOpenToolsDlg, "toolsAction");
-    addEntry(":/img/send", 730, &CWTMainWidget::slOpenAboutDlg, "aboutAction");
     pMenu->addSeparator();
 
     m_pMsgAction = pMenu->addAction(QIcon(":/img/send"), GetMsgText(MSG_DISPLAY_MESSAGE));

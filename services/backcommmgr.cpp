@@ -15,6 +15,7 @@
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtDebug>
 
 namespace {
 constexpr int LINK_HOLD_MS = 5000;
@@ -52,7 +53,11 @@ void CBackCommMgr::StartLink()
 {
     const BACKEND_LINK_CFG_S stCfg = GetBackendLinkCfg();
     if (stCfg.Host.isEmpty())
-        return; // no server set: nothing is sent
+    {
+        qDebug("Back-end link: no server configured");
+        return;
+    }
+    qDebug("Back-end link: status report");
     CreateSocket();
     if (m_pSocket->state() == QAbstractSocket::ConnectedState)
     {

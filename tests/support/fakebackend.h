@@ -116,6 +116,12 @@ private:
         {
             ReadInto(nFd, baIn, -1);
         }
+        // A probe that only connects sends nothing and is not a request.
+        if (baIn.isEmpty())
+        {
+            ::close(nFd);
+            return;
+        }
         {
             QMutexLocker objLock(&m_objLock);
             m_lstRequests.append(baIn);
