@@ -146,7 +146,9 @@ private slots:
 
     void copyConfigToDevices_data();
     void copyConfigToDevices();
-    void importOfNonTemplateFileShows456();
+    void templateFileImport_data();
+    void templateFileImport();
+    void cloudImportReloadsTheTable();
     void statusReportOnlyWithHost();
 
 private:
@@ -740,10 +742,31 @@ void TestTemplateDialogs::copyConfigToDevices()
     }
 }
 
-void TestTemplateDialogs::importOfNonTemplateFileShows456()
+void TestTemplateDialogs::templateFileImport_data()
 {
-    const QString strPath = m_objDir.filePath("notes.dtkorvant");
-    QVERIFY(profilefixture::WriteAll(strPath, "just some notes, not a template"));
+    QTest::addColumn<bool>("isTemplate");
+    QTest::addColumn<int>("toast");
+
+    QTest::newRow("not a template") << false << 456;
+    QTest::newRow("template of another device") << true << 457;
+}
+
+void TestTemplateDialogs::templateFileImport()
+{
+    QFETCH(bool, isTemplate);
+    QFETCH(int, toast);
+
+    const QString strPath = m_objDir.filePath("import.dtkorvant");
+    if (isTemplate)
+    {
+        datatablefixture::SeedPoints(m_nSlave, 2);
+        const TMPL_ATTACH_S stAttach{"M", "P", "X", "V"};
+        QCOMPARE(ExportDeviceTemplateFile(m_nSlave, strPath, &stAttach), QString("OK"));
+    }
+    else
+    {
+        QVERIFY(profilefixture::WriteAll(strPath, "just some notes, not a template"));
+    }
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
     objTable.SetCurrDevice(m_nMaster);
@@ -751,10 +774,46 @@ void TestTemplateDialogs::importOfNonTemplateFileShows456()
     ScriptedPrompts objPrompts;
     objPrompts.answerPath(PROMPT_OPEN_FILE, strPath).answerYes();
     ToastRecorder objToasts;
+    QSignalSpy objCmds(CDeviceAgent::GetInstance(), &CDeviceAgent::siProcCtrlCMD);
     objTable.slShowDlgImportCfg();
-    QVERIFY(objToasts.shown().value(0).startsWith(GetMsgText(456)));
-    QVERIFY(objToasts.shown().value(0).size() > GetMsgText(456).size());
-    QCOMPARE(datatablefixture::StoredNames(m_nMaster), lstBefore);
+    QCOMPARE(objPrompts.unexpected(), 0);
+    QVERIFY(objToasts.shown().value(0).startsWith(GetMsgText(toast)));
+    if (isTemplate)
+    {
+        QCOMPARE(datatablefixture::StoredNames(m_nMaster), datatablefixture::StoredNames(m_nSlave));
+        QCOMPARE(CommandsTo(objCmds, m_nMaster), QList<int>{CTRL_CMD_RESUME_CYCLIC});
+    }
+    else
+    {
+        // The store's reason follows the message; nothing changed.
+        QVERIFY(objToasts.shown().value(0).size() > GetMsgText(456).size());
+        QCOMPARE(datatablefixture::StoredNames(m_nMaster), lstBefore);
+        QCOMPARE(CommandsTo(objCmds, m_nMaster), QList<int>{});
+    }
+}
+
+void TestTemplateDialogs::cloudImportReloadsTheTable()
+{
+    datatablefixture::SeedPoints(m_nSlave, 2);
+    QByteArray baDocument;
+    QVERIFY(ExportDeviceTemplateData(m_nSlave, {"M", "P", "X", "V"}, baDocument));
+    FakeBackend objServer(FakeBackend::FrameMode, Service(TemplateList(1), baDocument));
+    LinkScope objScope(objServer.port(), ClosedPort());
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nMaster);
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([](QDialog *pDlg) {
+        qobject_cast<CDlgCloudShare *>(pDlg)->slTblcellClicked(0, 9);
+        return int(QDialog::Rejected);
+    });
+    objPrompts.answerYes();
+    ToastRecorder objToasts;
+    QSignalSpy objCmds(CDeviceAgent::GetInstance(), &CDeviceAgent::siProcCtrlCMD);
+    objTable.slShowDlgCldImportCfg();
+    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(457)});
+    QCOMPARE(objTable.Table()->rowCount(), 2);
+    QCOMPARE(CommandsTo(objCmds, m_nMaster), QList<int>{CTRL_CMD_RESUME_CYCLIC});
 }
 
 void TestTemplateDialogs::statusReportOnlyWithHost()
