@@ -6,12 +6,16 @@
 #include "app/prompt.h"
 #include "app/syspara.h"
 #include "devcfg/datapointrules.h"
+#include "devcfg/dlgcloudshare.h"
+#include "devcfg/dlgdevicesel.h"
+#include "devcfg/dlgexportdevicecfg.h"
 #include "devcfg/dlgenumselect.h"
 #include "devcfg/dlgoneedit.h"
 #include "devcfg/kvgroupbar.h"
 #include "device/deviceagent.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
+#include "model/devicetemplate.h"
 #include "widgets/addrsearchbox.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/searchbox.h"
@@ -816,18 +820,84 @@ void CDlgDeviceDataMB::SortAddresses()
     SendReloadCommand();
 }
 
-// The device-level actions of the tool bar open dialogs of their own that
-// this table does not hold yet; the entries stay so the bar keeps its shape.
+// The advanced-parameter editor, the coefficient assistant and the frame
+// parser are dialogs of their own that this table does not hold yet; the
+// entries stay so the bar keeps its shape.
 void CDlgDeviceDataMB::slCoefAssist() {}
 void CDlgDeviceDataMB::slShowDlgAdvancedPara() {}
-void CDlgDeviceDataMB::slShowDlgCopyCfg() {}
-void CDlgDeviceDataMB::slShowDlgImportCfg() {}
-void CDlgDeviceDataMB::slShowDlgExportCfg() {}
-void CDlgDeviceDataMB::slShowDlgCldImportCfg() {}
-void CDlgDeviceDataMB::slShowDlgCldExportCfg() {}
 void CDlgDeviceDataMB::slShowDlgParseFrame() {}
+
+void CDlgDeviceDataMB::slShowDlgCopyCfg()
+{
+    CDlgDeviceSel objDlg(m_nDeviceID, -1, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    QList<quint32> objTargets;
+    objDlg.GetSelDeviceIDs(objTargets);
+    if (objTargets.isEmpty())
+    {
+        ShowToast(GetMsgText(458));
+        return;
+    }
+    if (!AskYesNo(GetMsgText(459)))
+        return;
+    for (quint32 nTarget : objTargets)
+    {
+        if (SyncDeviceDataCfgs(m_nDeviceID, nTarget))
+        {
+            qDebug() << "Device Data Cfg Copy:" << m_nDeviceID << ">>" << nTarget;
+            // The target polls its new points from now on.
+            ProcCtrlCMD(nTarget, CTRL_CMD_RESUME_CYCLIC);
+        }
+        else
+        {
+            ShowToast(GetMsgText(460) + GetDeviceName(nTarget));
+        }
+    }
+    ShowToast(GetMsgText(461));
+}
+
+void CDlgDeviceDataMB::slShowDlgImportCfg()
+{
+    const QString strPath = PromptOpenFile(this, GetMsgText(454), QString(), "(*.dtkorvant)");
+    if (strPath.isEmpty())
+        return;
+    if (!AskYesNo(GetMsgText(455)))
+        return;
+    const QString strResult = ImportDeviceTemplateFile(m_nDeviceID, strPath);
+    if (strResult != "OK")
+    {
+        ShowToast(GetMsgText(456) + strResult);
+        return;
+    }
+    LoadDataCfgs(true);
+    SendReloadCommand();
+    ShowToast(GetMsgText(457));
+}
+
+void CDlgDeviceDataMB::slShowDlgExportCfg()
+{
+    CDlgExportDeviceCfg objDlg(false, this);
+    objDlg.SetDeviceID(m_nDeviceID);
+    ExecDialog(&objDlg);
+}
+
+void CDlgDeviceDataMB::slShowDlgCldImportCfg()
+{
+    CDlgCloudShare objDlg(m_nDeviceID, this);
+    connect(&objDlg, &CDlgCloudShare::siUpdateCfg, this, &CDlgDeviceDataMB::slUpdateAllCfg);
+    ExecDialog(&objDlg);
+}
+
+void CDlgDeviceDataMB::slShowDlgCldExportCfg()
+{
+    CDlgExportDeviceCfg objDlg(true, this);
+    objDlg.SetDeviceID(m_nDeviceID);
+    ExecDialog(&objDlg);
+}
 
 void CDlgDeviceDataMB::slUpdateAllCfg()
 {
     LoadDataCfgs(true);
+    SendReloadCommand();
 }

@@ -1,5 +1,7 @@
 #include "mainwin/wtmainwidget.h"
 
+#include "mainwin/dlgwelcome.h"
+
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -802,6 +804,12 @@ void CWTMainWidget::slOpenToolsDlg()
 void CWTMainWidget::slOpenHelpDoc()
 {
     OpenDesktopPath(QCoreApplication::applicationDirPath() + GetMsgText(MSG_MANUAL_FILE));
+}
+
+void CWTMainWidget::slOpenAboutDlg()
+{
+    CDlgWelcome objDlg(this);
+    ExecDialog(&objDlg);
 }
 
 void CWTMainWidget::keyPressEvent(QKeyEvent *pEvent)

@@ -83,6 +83,7 @@ public slots:
     void slFrameWindVisible(bool bIsVisible);
     void slShowSysParaDlg();
     void slOpenHelpDoc();
+    void slOpenAboutDlg();
     void slShowUserMgr();
     void slOpenMqttDlg();
     void slOpenLinkCountDlg();

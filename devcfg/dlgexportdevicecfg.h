@@ -1,0 +1,59 @@
+#pragma once
+
+// Describes one device's data-point configuration as a template and either
+// writes it to a template file or shares it through the template service.
+
+#include "model/devicetemplate.h"
+
+#include <QDialog>
+
+class CKvTableWidget;
+class QLabel;
+class QPushButton;
+
+// Largest template the service takes.
+constexpr int MAX_UPLOAD_TEMPLATE_BYTES = 3 * 1024 * 1024;
+
+// The template description; the author travels only with an upload.
+struct DEV_ATTACH_INFO_S
+{
+    QString strFactory;
+    QString strDeviceName;
+    QString strDeviceModel;
+    QString strCfgVersion;
+    QString strAuthor;
+};
+
+class CDlgExportDeviceCfg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CDlgExportDeviceCfg(bool bUpload, QWidget *pParent = nullptr);
+
+    void SetDeviceID(quint32 nDeviceID) { m_nDeviceID = nDeviceID; }
+
+    // The proposed path "<folder>/[<type>]<fac>_<name>_<model>_<version>";
+    // characters that would leave the folder or are not allowed in file
+    // names become "_".
+    static QString ProposeFilePath(const QString &strFolder, const QString &strTypeText,
+                                   const DEV_ATTACH_INFO_S &stInfo);
+    // Message id of the first missing required field, or 0.
+    static int CheckAttach(const DEV_ATTACH_INFO_S &stInfo);
+
+public slots:
+    void slExportCfg();
+
+private:
+    void BuildUI();
+    DEV_ATTACH_INFO_S ReadAttach() const;
+    void Upload(const DEV_ATTACH_INFO_S &stInfo);
+    void ExportFile(const DEV_ATTACH_INFO_S &stInfo);
+
+    quint32 m_nDeviceID = 0;
+    bool m_bUpload = false;
+    QString m_strLastFolder = ".";
+    CKvTableWidget *m_pTable = nullptr;
+    QPushButton *m_pActionButton = nullptr;
+    QLabel *m_pHintLabel = nullptr;
+};
