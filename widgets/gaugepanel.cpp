@@ -2,6 +2,7 @@
 
 #include "widgets/dialgeometry.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -46,15 +47,9 @@ QSize GaugePanel::minimumSizeHint() const
 
 void GaugePanel::setRange(double minValue, double maxValue)
 {
-    if (!DialRangeValid(minValue, maxValue))
-        return;
-    m_fMinValue = minValue;
-    m_fMaxValue = maxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, minValue, maxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void GaugePanel::setRange(int minValue, int maxValue)
@@ -64,10 +59,7 @@ void GaugePanel::setRange(int minValue, int maxValue)
 
 void GaugePanel::pullValueIntoRange()
 {
-    if (m_fValue < m_fMinValue)
-        setValue(m_fMinValue);
-    else if (m_fValue > m_fMaxValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void GaugePanel::setMinValue(double minValue)

@@ -2,6 +2,7 @@
 
 #include "widgets/dialgeometry.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QLCDNumber>
 #include <QPainter>
@@ -40,15 +41,9 @@ QSize GaugeSpeed::minimumSizeHint() const
 
 void GaugeSpeed::setRange(double minValue, double maxValue)
 {
-    if (!DialRangeValid(minValue, maxValue))
-        return;
-    m_fMinValue = minValue;
-    m_fMaxValue = maxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, minValue, maxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void GaugeSpeed::setRange(int minValue, int maxValue)
@@ -58,10 +53,7 @@ void GaugeSpeed::setRange(int minValue, int maxValue)
 
 void GaugeSpeed::pullValueIntoRange()
 {
-    if (m_fValue < m_fMinValue)
-        setValue(m_fMinValue);
-    else if (m_fValue > m_fMaxValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void GaugeSpeed::setMinValue(double minValue)

@@ -2,6 +2,7 @@
 
 #include "widgets/dialgeometry.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -36,10 +37,7 @@ void ProgressShadow::pullValueIntoRange()
 {
     if (!m_bLimitData)
         return;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void ProgressShadow::setRange(double minValue, double maxValue)
