@@ -1,6 +1,7 @@
 #include "widgets/gaugepanel.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
 #include "widgets/valuerange.h"
 
@@ -265,9 +266,7 @@ void GaugePanel::paintEvent(QPaintEvent *)
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     drawBg(&objPainter);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     drawRing(&objPainter);
     drawScale(&objPainter);
     drawScaleNum(&objPainter);
@@ -277,13 +276,7 @@ void GaugePanel::paintEvent(QPaintEvent *)
 
 void GaugePanel::drawBg(QPainter *pPainter)
 {
-    if (m_objBgColor == QColor(Qt::transparent))
-        return;
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(m_objBgColor);
-    pPainter->drawRect(rect());
-    pPainter->restore();
+    DrawDialBackground(pPainter, rect(), m_objBgColor);
 }
 
 void GaugePanel::drawRing(QPainter *pPainter)
@@ -327,29 +320,14 @@ void GaugePanel::drawScale(QPainter *pPainter)
 
 void GaugePanel::drawScaleNum(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(m_objScaleColor);
-    const QFontMetricsF objMetrics(font());
-    const int nLabels = qMin(m_nScaleMajor, DIAL_MAX_TICKS);
-    for (int i = 0; i <= nLabels; ++i) {
-        const double fLabel = DialLabelValue(m_fMinValue, m_fMaxValue, m_nScaleMajor, i);
-        const QString strLabel = DialFixedText(fLabel, m_nScalePrecision);
-        const QPointF objAt = DialLabelPoint(m_nStartAngle, m_nEndAngle, m_nScaleMajor, i, 90,
-                                             objMetrics.horizontalAdvance(strLabel), objMetrics.height());
-        pPainter->drawText(objAt, strLabel);
-    }
-    pPainter->restore();
+    DrawDialLabels(pPainter, font(), m_objScaleColor,
+                   {m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_nScaleMajor, m_nScalePrecision, 90});
 }
 
 void GaugePanel::drawPointer(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(m_objPointerColor);
-    static const QPointF s_aKite[] = {{-5, 0}, {0, -8}, {5, 0}, {0, 70}};
-    pPainter->rotate(DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fShownValue));
-    pPainter->drawConvexPolygon(s_aKite, 4);
-    pPainter->restore();
+    DrawDialPointer(pPainter, m_objPointerColor,
+                    DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fShownValue), 70);
 }
 
 void GaugePanel::drawValue(QPainter *pPainter)

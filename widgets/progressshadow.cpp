@@ -1,6 +1,7 @@
 #include "widgets/progressshadow.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
 #include "widgets/valuerange.h"
 
@@ -163,9 +164,7 @@ void ProgressShadow::paintEvent(QPaintEvent *)
 {
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     drawDisc(&objPainter);
     drawArc(&objPainter);
     if (m_bShowTxt)
