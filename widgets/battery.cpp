@@ -2,6 +2,7 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/batterygeometry.h"
+#include "widgets/valuerange.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,15 +32,9 @@ QSize Battery::minimumSizeHint() const
 
 void Battery::setRange(double fMinValue, double fMaxValue)
 {
-    if (!std::isfinite(fMinValue) || !std::isfinite(fMaxValue) || fMinValue >= fMaxValue)
-        return;
-    m_fMinValue = fMinValue;
-    m_fMaxValue = fMaxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void Battery::setRange(int nMinValue, int nMaxValue)

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "widgets/datarowfeed.h"
 #include "widgets/exporterror.h"
 #include "widgets/tablehtml.h"
 
@@ -50,23 +51,15 @@ void DataPrint::appendContent(const QStringList &listContent)
 
 void DataPrint::takeContent()
 {
-    QStringList objContent;
-    QStringList objSubTitle1;
-    QStringList objSubTitle2;
-    {
-        QMutexLocker objLock(&m_objMutex);
-        if (m_stJob.content.isEmpty())
-            return;
-        objContent.swap(m_stJob.content);
-        objSubTitle1.swap(m_stJob.subTitle1);
-        objSubTitle2.swap(m_stJob.subTitle2);
-    }
+    DATA_ROWS_S stRows;
+    if (!TakeJobRows(m_objMutex, m_stJob, stRows))
+        return;
     m_objTime.start();
-    if (IsGroupedContent(objSubTitle1, objSubTitle2))
-        m_objHtml << HtmlGroupRows(m_stJob, objContent, objSubTitle1, objSubTitle2);
+    if (IsGroupedContent(stRows.subTitle1, stRows.subTitle2))
+        m_objHtml << HtmlGroupRows(m_stJob, stRows.content, stRows.subTitle1, stRows.subTitle2);
     else
-        appendContent(objContent);
-    emit appendFinshed(objContent.size(), int(m_objTime.elapsed()));
+        appendContent(stRows.content);
+    emit appendFinshed(stRows.content.size(), int(m_objTime.elapsed()));
 }
 
 void DataPrint::setDataContent(const DATA_CONTENT_S &dataContent)
@@ -163,14 +156,7 @@ void DataPrint::stop()
 
 void DataPrint::append(const QString &content, const QString &subTitle1, const QString &subTitle2)
 {
-    if (content.isEmpty())
-        return;
-    QMutexLocker objLock(&m_objMutex);
-    m_stJob.content << content;
-    if (!subTitle1.isEmpty())
-        m_stJob.subTitle1 << subTitle1;
-    if (!subTitle2.isEmpty())
-        m_stJob.subTitle2 << subTitle2;
+    FeedJobRow(m_objMutex, m_stJob, content, subTitle1, subTitle2);
 }
 
 void DataPrint::run()

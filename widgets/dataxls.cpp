@@ -1,6 +1,7 @@
 #include "widgets/dataxls.h"
 
 #include "app/utility.h"
+#include "widgets/datarowfeed.h"
 #include "widgets/exporterror.h"
 #include "widgets/xlstext.h"
 
@@ -72,23 +73,15 @@ void DataXls::appendContent(const QStringList &listContent)
 
 void DataXls::takeContent()
 {
-    QStringList objContent;
-    QStringList objSubTitle1;
-    QStringList objSubTitle2;
-    {
-        QMutexLocker objLock(&m_objMutex);
-        if (m_stJob.content.isEmpty())
-            return;
-        objContent.swap(m_stJob.content);
-        objSubTitle1.swap(m_stJob.subTitle1);
-        objSubTitle2.swap(m_stJob.subTitle2);
-    }
+    DATA_ROWS_S stRows;
+    if (!TakeJobRows(m_objMutex, m_stJob, stRows))
+        return;
     m_objTime.start();
-    if (IsGroupedContent(objSubTitle1, objSubTitle2))
-        m_objStream << XlsGroupRowsText(m_stJob, objContent, objSubTitle1, objSubTitle2, s_nColorIndex);
+    if (IsGroupedContent(stRows.subTitle1, stRows.subTitle2))
+        m_objStream << XlsGroupRowsText(m_stJob, stRows.content, stRows.subTitle1, stRows.subTitle2, s_nColorIndex);
     else
-        appendContent(objContent);
-    emit appendFinshed(objContent.size(), int(m_objTime.elapsed()));
+        appendContent(stRows.content);
+    emit appendFinshed(stRows.content.size(), int(m_objTime.elapsed()));
 }
 
 void DataXls::setDataContent(const DATA_CONTENT_S &dataContent)
@@ -155,14 +148,7 @@ void DataXls::stop()
 
 void DataXls::append(const QString &content, const QString &subTitle1, const QString &subTitle2)
 {
-    if (content.isEmpty())
-        return;
-    QMutexLocker objLock(&m_objMutex);
-    m_stJob.content << content;
-    if (!subTitle1.isEmpty())
-        m_stJob.subTitle1 << subTitle1;
-    if (!subTitle2.isEmpty())
-        m_stJob.subTitle2 << subTitle2;
+    FeedJobRow(m_objMutex, m_stJob, content, subTitle1, subTitle2);
 }
 
 void DataXls::run()

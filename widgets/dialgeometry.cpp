@@ -1,5 +1,7 @@
 #include "widgets/dialgeometry.h"
 
+#include "widgets/valuerange.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ int DialTruncToInt(double fValue)
 
 bool DialRangeValid(double fMin, double fMax)
 {
-    return std::isfinite(fMin) && std::isfinite(fMax) && fMin < fMax;
+    return ValueRangeValid(fMin, fMax);
 }
 
 DIAL_RING_SHARES_S DialNormalisedShares(const DIAL_RING_SHARES_S &stShares)

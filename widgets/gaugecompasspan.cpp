@@ -1,6 +1,7 @@
 #include "widgets/gaugecompasspan.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
 
 #include <QPainter>
@@ -123,9 +124,7 @@ void GaugeCompassPan::paintEvent(QPaintEvent *)
 {
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     drawFace(&objPainter);
     drawDots(&objPainter);
     drawLetters(&objPainter);

@@ -1,7 +1,9 @@
 #include "widgets/gaugepanel.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -46,15 +48,9 @@ QSize GaugePanel::minimumSizeHint() const
 
 void GaugePanel::setRange(double minValue, double maxValue)
 {
-    if (!DialRangeValid(minValue, maxValue))
-        return;
-    m_fMinValue = minValue;
-    m_fMaxValue = maxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, minValue, maxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void GaugePanel::setRange(int minValue, int maxValue)
@@ -64,10 +60,7 @@ void GaugePanel::setRange(int minValue, int maxValue)
 
 void GaugePanel::pullValueIntoRange()
 {
-    if (m_fValue < m_fMinValue)
-        setValue(m_fMinValue);
-    else if (m_fValue > m_fMaxValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void GaugePanel::setMinValue(double minValue)
@@ -273,9 +266,7 @@ void GaugePanel::paintEvent(QPaintEvent *)
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     drawBg(&objPainter);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     drawRing(&objPainter);
     drawScale(&objPainter);
     drawScaleNum(&objPainter);
@@ -285,13 +276,7 @@ void GaugePanel::paintEvent(QPaintEvent *)
 
 void GaugePanel::drawBg(QPainter *pPainter)
 {
-    if (m_objBgColor == QColor(Qt::transparent))
-        return;
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(m_objBgColor);
-    pPainter->drawRect(rect());
-    pPainter->restore();
+    DrawDialBackground(pPainter, rect(), m_objBgColor);
 }
 
 void GaugePanel::drawRing(QPainter *pPainter)
@@ -335,29 +320,14 @@ void GaugePanel::drawScale(QPainter *pPainter)
 
 void GaugePanel::drawScaleNum(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(m_objScaleColor);
-    const QFontMetricsF objMetrics(font());
-    const int nLabels = qMin(m_nScaleMajor, DIAL_MAX_TICKS);
-    for (int i = 0; i <= nLabels; ++i) {
-        const double fLabel = DialLabelValue(m_fMinValue, m_fMaxValue, m_nScaleMajor, i);
-        const QString strLabel = DialFixedText(fLabel, m_nScalePrecision);
-        const QPointF objAt = DialLabelPoint(m_nStartAngle, m_nEndAngle, m_nScaleMajor, i, 90,
-                                             objMetrics.horizontalAdvance(strLabel), objMetrics.height());
-        pPainter->drawText(objAt, strLabel);
-    }
-    pPainter->restore();
+    DrawDialLabels(pPainter, font(), m_objScaleColor,
+                   {m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_nScaleMajor, m_nScalePrecision, 90});
 }
 
 void GaugePanel::drawPointer(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(m_objPointerColor);
-    static const QPointF s_aKite[] = {{-5, 0}, {0, -8}, {5, 0}, {0, 70}};
-    pPainter->rotate(DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fShownValue));
-    pPainter->drawConvexPolygon(s_aKite, 4);
-    pPainter->restore();
+    DrawDialPointer(pPainter, m_objPointerColor,
+                    DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fShownValue), 70);
 }
 
 void GaugePanel::drawValue(QPainter *pPainter)

@@ -1,7 +1,9 @@
 #include "widgets/gaugespeed.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QLCDNumber>
 #include <QPainter>
@@ -40,15 +42,9 @@ QSize GaugeSpeed::minimumSizeHint() const
 
 void GaugeSpeed::setRange(double minValue, double maxValue)
 {
-    if (!DialRangeValid(minValue, maxValue))
-        return;
-    m_fMinValue = minValue;
-    m_fMaxValue = maxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, minValue, maxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void GaugeSpeed::setRange(int minValue, int maxValue)
@@ -58,10 +54,7 @@ void GaugeSpeed::setRange(int minValue, int maxValue)
 
 void GaugeSpeed::pullValueIntoRange()
 {
-    if (m_fValue < m_fMinValue)
-        setValue(m_fMinValue);
-    else if (m_fValue > m_fMaxValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void GaugeSpeed::setMinValue(double minValue)
@@ -304,9 +297,7 @@ void GaugeSpeed::paintEvent(QPaintEvent *)
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     drawBg(&objPainter);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     checkPercent();
     drawRing(&objPainter);
     drawScale(&objPainter);
@@ -317,13 +308,7 @@ void GaugeSpeed::paintEvent(QPaintEvent *)
 
 void GaugeSpeed::drawBg(QPainter *pPainter)
 {
-    if (m_objBgColor == QColor(Qt::transparent))
-        return;
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(m_objBgColor);
-    pPainter->drawRect(rect());
-    pPainter->restore();
+    DrawDialBackground(pPainter, rect(), m_objBgColor);
 }
 
 void GaugeSpeed::drawRing(QPainter *pPainter)
@@ -389,29 +374,14 @@ void GaugeSpeed::drawScale(QPainter *pPainter)
 
 void GaugeSpeed::drawScaleNum(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(m_objTextColor);
-    const QFontMetricsF objMetrics(font());
-    const int nLabels = qMin(m_nScaleMajor, DIAL_MAX_TICKS);
-    for (int i = 0; i <= nLabels; ++i) {
-        const double fLabel = DialLabelValue(m_fMinValue, m_fMaxValue, m_nScaleMajor, i);
-        const QString strLabel = DialFixedText(fLabel, 0);
-        const QPointF objAt = DialLabelPoint(m_nStartAngle, m_nEndAngle, m_nScaleMajor, i, 70,
-                                             objMetrics.horizontalAdvance(strLabel), objMetrics.height());
-        pPainter->drawText(objAt, strLabel);
-    }
-    pPainter->restore();
+    DrawDialLabels(pPainter, font(), m_objTextColor,
+                   {m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_nScaleMajor, 0, 70});
 }
 
 void GaugeSpeed::drawPointer(QPainter *pPainter)
 {
-    pPainter->save();
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(isEnabled() ? m_objPointerColor : m_objTextColor);
-    static const QPointF s_aKite[] = {{-5, 0}, {0, -8}, {5, 0}, {0, 62}};
-    pPainter->rotate(DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fAnimationValue));
-    pPainter->drawConvexPolygon(s_aKite, 4);
-    pPainter->restore();
+    DrawDialPointer(pPainter, isEnabled() ? m_objPointerColor : m_objTextColor,
+                    DialPointerAngle(m_nStartAngle, m_nEndAngle, m_fMinValue, m_fMaxValue, m_fAnimationValue), 62);
 }
 
 void GaugeSpeed::drawText(QPainter *pPainter)

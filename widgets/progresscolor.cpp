@@ -2,6 +2,7 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/colorbarlayout.h"
+#include "widgets/valuerange.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -56,7 +57,7 @@ QSize ProgressColor::minimumSizeHint() const
 
 void ProgressColor::setRange(double fMinValue, double fMaxValue)
 {
-    if (!std::isfinite(fMinValue) || !std::isfinite(fMaxValue) || fMinValue >= fMaxValue)
+    if (!ValueRangeValid(fMinValue, fMaxValue))
         return;
     m_fMinValue = fMinValue;
     m_fMaxValue = fMaxValue;
@@ -83,13 +84,7 @@ void ProgressColor::pullValueIntoRange()
 {
     if (!m_bLimit)
         return;
-    if (m_fMinValue > m_fValue) {
-        m_fValue = m_fMinValue;
-        update();
-        emit valueChanged(m_fValue);
-    } else if (m_fMaxValue < m_fValue) {
-        setValue(m_fMaxValue);
-    }
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void ProgressColor::setValue(double fValue)

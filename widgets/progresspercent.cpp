@@ -2,6 +2,7 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/roundprogressgeometry.h"
+#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <cmath>
@@ -48,16 +49,12 @@ QString ProgressPercent::centreText() const
 
 void ProgressPercent::setRange(double fMinValue, double fMaxValue)
 {
-    if (!std::isfinite(fMinValue) || !std::isfinite(fMaxValue) || fMinValue >= fMaxValue)
+    if (!ValueRangeValid(fMinValue, fMaxValue))
         return;
     m_fMinValue = fMinValue;
     m_fMaxValue = fMaxValue;
-    if (m_bLimit) {
-        if (m_fMinValue > m_fValue)
-            setValue(m_fMinValue);
-        else if (m_fMaxValue < m_fValue)
-            setValue(m_fMaxValue);
-    }
+    if (m_bLimit)
+        PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
     update();
 }
 

@@ -1,7 +1,9 @@
 #include "widgets/progressshadow.h"
 
 #include "widgets/dialgeometry.h"
+#include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
+#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -36,10 +38,7 @@ void ProgressShadow::pullValueIntoRange()
 {
     if (!m_bLimitData)
         return;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
+    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
 }
 
 void ProgressShadow::setRange(double minValue, double maxValue)
@@ -165,9 +164,7 @@ void ProgressShadow::paintEvent(QPaintEvent *)
 {
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    objPainter.translate(width() / 2, height() / 2);
-    const double fScale = DialScale(width(), height());
-    objPainter.scale(fScale, fScale);
+    CentreDialSquare(&objPainter, this);
     drawDisc(&objPainter);
     drawArc(&objPainter);
     if (m_bShowTxt)

@@ -2,6 +2,7 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/rulerslidergeometry.h"
+#include "widgets/valuerange.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -46,15 +47,9 @@ void RulerSlider::placeHandle()
 
 void RulerSlider::setRange(double fMinValue, double fMaxValue)
 {
-    if (!std::isfinite(fMinValue) || !std::isfinite(fMaxValue) || fMinValue >= fMaxValue)
-        return;
-    m_fMinValue = fMinValue;
-    m_fMaxValue = fMaxValue;
-    if (m_fMinValue > m_fValue)
-        setValue(m_fMinValue);
-    else if (m_fMaxValue < m_fValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void RulerSlider::setRange(int nMinValue, int nMaxValue)

@@ -1,6 +1,7 @@
 #include "widgets/rulertemp.h"
 
 #include "widgets/assignifchanged.h"
+#include "widgets/valuerange.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -47,15 +48,9 @@ void RulerTemp::workOutGeometry()
 
 void RulerTemp::setRange(double fMinValue, double fMaxValue)
 {
-    if (!std::isfinite(fMinValue) || !std::isfinite(fMaxValue) || fMinValue >= fMaxValue)
-        return;
-    m_fMinValue = fMinValue;
-    m_fMaxValue = fMaxValue;
-    if (m_fValue < m_fMinValue)
-        setValue(m_fMinValue);
-    else if (m_fValue > m_fMaxValue)
-        setValue(m_fMaxValue);
-    update();
+    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
+                       [this](double fValue) { setValue(fValue); }))
+        update();
 }
 
 void RulerTemp::setRange(int nMinValue, int nMaxValue)

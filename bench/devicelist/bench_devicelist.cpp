@@ -5,6 +5,7 @@
 
 #include "app/platform/applook.h"
 #include "app/syspara.h"
+#include "bench/benchtimings.h"
 #include "comm/runtimerecords.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicelist.h"
@@ -16,35 +17,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
 
+constexpr int NAME_WIDTH = 48;
 constexpr int ROUNDS = 10;
 constexpr int CHANNELS = 50;
 constexpr int DEVICES_PER_CHANNEL = 40;
 constexpr int POINTS = 10000;
-
-struct Figures
-{
-    double fMin;
-    double fMedian;
-    double fMax;
-};
-
-Figures Summarise(std::vector<double> lstMs)
-{
-    std::sort(lstMs.begin(), lstMs.end());
-    return {lstMs.front(), lstMs[lstMs.size() / 2], lstMs.back()};
-}
-
-void Print(const char *pWhat, const Figures &stFigures)
-{
-    std::printf("%-48s min %8.2f ms  median %8.2f ms  max %8.2f ms\n", pWhat, stFigures.fMin, stFigures.fMedian,
-                stFigures.fMax);
-}
 
 void SeedChannels()
 {
@@ -111,7 +92,7 @@ int main(int argc, char *argv[])
         objList.slRefreshDeviceList();
         lstRebuild.push_back(objTimer.nsecsElapsed() / 1e6);
     }
-    Print("tree rebuild, 2000 devices on 50 channels", Summarise(lstRebuild));
+    PrintTimings("tree rebuild, 2000 devices on 50 channels", SummariseTimings(lstRebuild), NAME_WIDTH);
 
     const quint32 nHost = SeedHost();
     CDlgDeviceDataMgr objMgr;
@@ -133,7 +114,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         lstSame.push_back(objTimer.nsecsElapsed() / 1e6);
     }
-    Print("10000-value report, every value new", Summarise(lstNew));
-    Print("10000-value report, every value unchanged", Summarise(lstSame));
+    PrintTimings("10000-value report, every value new", SummariseTimings(lstNew), NAME_WIDTH);
+    PrintTimings("10000-value report, every value unchanged", SummariseTimings(lstSame), NAME_WIDTH);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/msgbox.h"
 #include "app/platform/applook.h"
 #include "app/platform/snackbar.h"
+#include "bench/benchtimings.h"
 #include "mainwin/wtmainwidget.h"
 
 #include <QApplication>
@@ -16,27 +17,9 @@
 
 namespace {
 
+constexpr int NAME_WIDTH = 44;
 constexpr int ROUNDS = 20;
 constexpr int TOASTS = 100;
-
-struct Figures
-{
-    double fMin;
-    double fMedian;
-    double fMax;
-};
-
-Figures Summarise(std::vector<double> lstMs)
-{
-    std::sort(lstMs.begin(), lstMs.end());
-    return {lstMs.front(), lstMs[lstMs.size() / 2], lstMs.back()};
-}
-
-void Print(const char *pWhat, const Figures &stFigures)
-{
-    std::printf("%-44s min %8.2f ms  median %8.2f ms  max %8.2f ms\n", pWhat, stFigures.fMin, stFigures.fMedian,
-                stFigures.fMax);
-}
 
 } // namespace
 
@@ -64,8 +47,8 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
     }
     std::printf("Main window with stand-in pages, %d rounds\n", ROUNDS);
-    Print("construction", Summarise(lstBuild));
-    Print("construction, show and first paint", Summarise(lstFirstPaint));
+    PrintTimings("construction", SummariseTimings(lstBuild), NAME_WIDTH);
+    PrintTimings("construction, show and first paint", SummariseTimings(lstFirstPaint), NAME_WIDTH);
 
     CWTMainWidget objWindow;
     objWindow.resize(1230, 760);

@@ -10,6 +10,7 @@
 #include "model/portparastore.h"
 #include "support/gui/guitestenv.h"
 #include "support/peerprocess.h"
+#include "support/polledmaster.h"
 #include "widgets/kvtablewidget.h"
 
 #include <QScopeGuard>
@@ -55,26 +56,11 @@ void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
 {
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(peers::Python(),
-                             {peers::Script("pymodbus_net_server.py"), "--port", QString::number(nServerPort)},
-                             [&objServer] { return objServer.output().contains("READY"); }),
-             qPrintable(objServer.lastError()));
+    QVERIFY2(StartPymodbusNetServer(objServer, nServerPort), qPrintable(objServer.lastError()));
 
     ClearProjectCfg();
-    NET_LINK_PARA_S stChannel;
-    GetNetLinkCfg("NET2", stChannel);
-    stChannel.LinkMode = 0;
-    stChannel.TransMode = 2;
-    stChannel.DesIP = "127.0.0.1";
-    stChannel.DesPortID = nServerPort;
-    stChannel.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stChannel));
-    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1").at(0);
-    DEVICE_PARA_S stDevice;
-    GetDeviceCfg(nMasterID, stDevice);
-    stDevice.BathReadMode = 2;
-    stDevice.p_invl = 1;
-    SetDeviceAdvCfg(stDevice);
+    const quint32 nMasterID = SeedPolledNetMaster(nServerPort);
+    QVERIFY(nMasterID != 0);
     const QList<quint32> objIDs = datatablefixture::SeedPoints(nMasterID, 6);
     for (quint32 nDataID : objIDs) {
         DEVICE_DATA_PARA_S stData;
@@ -83,15 +69,10 @@ void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
         SetDeviceDataCfg(nMasterID, stData);
     }
 
-    CDeviceMgrThread objThread;
-    auto objStop = qScopeGuard([&objThread] {
-        objThread.quit();
-        objThread.wait(5000);
-        ClearProjectCfg();
-    });
-    objThread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
-    CDeviceAgent::GetInstance();
+    // The store is cleared once the thread has ended, so no device reads it meanwhile.
+    auto objClear = qScopeGuard([] { ClearProjectCfg(); });
+    DeviceMgrRun objRun;
+    QVERIFY(objRun.waitStarted());
 
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
@@ -148,15 +129,10 @@ void TestDataTableLive::slaveValueTypedInTableIsServed()
         SetDeviceDataCfg(nSlaveID, stData);
     }
 
-    CDeviceMgrThread objThread;
-    auto objStop = qScopeGuard([&objThread] {
-        objThread.quit();
-        objThread.wait(5000);
-        ClearProjectCfg();
-    });
-    objThread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
-    CDeviceAgent::GetInstance();
+    // The store is cleared once the thread has ended, so no device reads it meanwhile.
+    auto objClear = qScopeGuard([] { ClearProjectCfg(); });
+    DeviceMgrRun objRun;
+    QVERIFY(objRun.waitStarted());
 
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();

@@ -5,6 +5,7 @@
 // Skipped when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
@@ -78,17 +79,16 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(QString, profile);
-        for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
-            if (XvfbDisplay::findTool(pTool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
-        }
+        const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
+        if (!strMissing.isEmpty())
+            QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
         XvfbDisplay objDisplay;
         QVERIFY2(objDisplay.start(), "no X display could be started");
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
         const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
         // The demo's slave listens on 5020, which a parallel run of the
         // program may hold: both channels move to a free port.
         QFile objDemo(strBuild + "/" + profile);
@@ -100,33 +100,18 @@ private slots:
         QVERIFY(objCopy.open(QIODevice::WriteOnly));
         QCOMPARE(objCopy.write(objProfile), qint64(objProfile.size()));
         objCopy.close();
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::WriteOnly));
-        objIni.write(QString("[syspara]\nLanguage=%1\n").arg(language).toUtf8());
-        objIni.close();
 
         PeerProcess objProgram;
         objProgram.process().setWorkingDirectory(objDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("DISPLAY", objDisplay.display());
-        objEnv.insert("QT_QPA_PLATFORM", "xcb");
-        objProgram.process().setProcessEnvironment(objEnv);
+        objProgram.process().setProcessEnvironment(objDisplay.environment());
         QVERIFY2(objProgram.start(objDir.filePath("korvant"), {profile}), qPrintable(objProgram.lastError()));
 
-        QByteArray objWindowID;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objWindowID = objDisplay.run("xdotool",
-                                  {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
-            if (objWindowID.isEmpty())
-                QTest::qWait(100);
-        }
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
 
         const QString strShot = objDir.filePath("shot.png");
         const auto grab = [&]() {
-            QFile::remove(strShot);
-            objDisplay.run("import", {"-window", QString(objWindowID), strShot});
+            objDisplay.saveWindowShot(objWindowID, strShot);
             return QImage(strShot).convertToFormat(QImage::Format_RGB32);
         };
 
@@ -135,7 +120,7 @@ private slots:
         // runtime has reported it.
         QImage objShot;
         QRect objSlaveRow;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         do {
             QTest::qWait(200);
             objShot = grab();
@@ -151,9 +136,7 @@ private slots:
         const QPoint objMasterName(objSlaveRow.center().x(), objSlaveRow.center().y() + 2 * nRowPitch);
         const QPoint objMasterPad(objSlaveRow.left() + 2, objMasterName.y());
         const QColor objUnmarked = objShot.pixelColor(objMasterPad);
-        objDisplay.run("xdotool",
-                {"mousemove", "--window", objWindowID, QString::number(objMasterName.x()),
-                 QString::number(objMasterName.y()), "click", "1"});
+        objDisplay.clickAt(objWindowID, objMasterName);
         const auto isMasterCurrent = [&](const QImage &objImage) {
             const QColor objPad = objImage.pixelColor(objMasterPad);
             return objImage.pixelColor(objSlaveRow.left() + 2, objSlaveRow.center().y()) != CURRENT_MARK
@@ -183,9 +166,8 @@ private slots:
         }
         QVERIFY2(bChanged, "the master's table shows no changing values");
 
-        const QString strDir =
-            qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/devicelist";
-        QVERIFY(QDir().mkpath(strDir));
+        const QString strDir = ProgramScreenshotDir("devicelist");
+        QVERIFY(!strDir.isEmpty());
         const QString strName = QString("%1/program-master-%2.png").arg(strDir, language == 0 ? "zh" : "en");
         QFile::remove(strName);
         QVERIFY(objShot.save(strName));

@@ -5,13 +5,12 @@
 #include "app/msgtable.h"
 #include "device/deviceagent.h"
 #include "device/devicebase.h"
-#include "device/devicemgrthread.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
+#include "support/polledmaster.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -44,26 +43,11 @@ void TestAgentMaster::masterPollsReadsAndWritesFarServerThroughAgent()
     RegisterRuntimeMetaTypes();
     const quint16 nFarPort = peers::FreeTcpPort();
     PeerProcess objFar;
-    QVERIFY2(objFar.start(peers::Python(),
-                          {peers::Script("pymodbus_net_server.py"), "--port", QString::number(nFarPort)},
-                          [&objFar] { return objFar.output().contains("READY"); }),
-             qPrintable(objFar.lastError()));
+    QVERIFY2(StartPymodbusNetServer(objFar, nFarPort), qPrintable(objFar.lastError()));
 
     ClearProjectCfg();
-    NET_LINK_PARA_S stChannel;
-    GetNetLinkCfg("NET2", stChannel);
-    stChannel.LinkMode = 0;
-    stChannel.TransMode = 2;
-    stChannel.DesIP = "127.0.0.1";
-    stChannel.DesPortID = nFarPort;
-    stChannel.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stChannel));
-    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1").at(0);
-    DEVICE_PARA_S stCfg;
-    GetDeviceCfg(nMasterID, stCfg);
-    stCfg.BathReadMode = 2;
-    stCfg.p_invl = 1;
-    SetDeviceAdvCfg(stCfg);
+    const quint32 nMasterID = SeedPolledNetMaster(nFarPort);
+    QVERIFY(nMasterID != 0);
     QList<DEVICE_DATA_PARA_S> lstPoints;
     for (quint16 nAddr : {0, 1, 2, 5, 6}) {
         DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, nAddr);
@@ -73,14 +57,8 @@ void TestAgentMaster::masterPollsReadsAndWritesFarServerThroughAgent()
     }
     const QList<quint32> lstData = storefixture::AppendDataPoints(nMasterID, lstPoints);
 
-    CDeviceMgrThread objThread;
-    auto objStop = qScopeGuard([&objThread] {
-        objThread.quit();
-        objThread.wait(5000);
-    });
-    objThread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(objThread.bStarted, 5000);
-    CDeviceAgent::GetInstance();
+    DeviceMgrRun objRun;
+    QVERIFY(objRun.waitStarted());
     ValueReceiver objReceiver;
     ConnectDevRealData(&objReceiver, SLOT(slReal(quint32, QList<KV_REAL_DATA_S>)));
 
@@ -109,8 +87,7 @@ void TestAgentMaster::masterPollsReadsAndWritesFarServerThroughAgent()
     QCOMPARE(GetDeviceState(nMasterID), quint16(DEV_STATE_STOPPED));
     QCOMPARE(WriteDeviceData(nMasterID, lstData.at(3), "1"), GetMsgText(319));
 
-    objThread.quit();
-    QVERIFY(objThread.wait(5000));
+    QVERIFY(objRun.stop());
     QCOMPARE(GetDeviceState(nMasterID), quint16(DEV_STATE_INITIAL));
     ClearProjectCfg();
 }

@@ -4,6 +4,7 @@
 // exit code 0. Skipped when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
@@ -59,39 +60,24 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(QString, profile);
-        for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
-            if (XvfbDisplay::findTool(pTool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
-        }
+        const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
+        if (!strMissing.isEmpty())
+            QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
         XvfbDisplay objDisplay;
         QVERIFY2(objDisplay.start(), "no X display could be started");
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
         const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
         QVERIFY(QFile::copy(strBuild + "/" + profile, objDir.filePath(profile)));
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::WriteOnly));
-        objIni.write(QString("[syspara]\nLanguage=%1\n").arg(language).toUtf8());
-        objIni.close();
 
         PeerProcess objProgram;
         objProgram.process().setWorkingDirectory(objDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("DISPLAY", objDisplay.display());
-        objEnv.insert("QT_QPA_PLATFORM", "xcb");
-        objProgram.process().setProcessEnvironment(objEnv);
+        objProgram.process().setProcessEnvironment(objDisplay.environment());
         QVERIFY2(objProgram.start(objDir.filePath("korvant"), {profile}), qPrintable(objProgram.lastError()));
 
-        QByteArray objWindowID;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objWindowID = objDisplay.run("xdotool",
-                                  {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
-            if (objWindowID.isEmpty())
-                QTest::qWait(100);
-        }
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
         QCOMPARE(QString(objDisplay.run("xdotool", {"getwindowname", objWindowID})),
                  QString(WINDOW_TITLE));
@@ -102,8 +88,7 @@ private slots:
         const QPoint objTreeSpot(60, 300);
         const QRect objTreeNames(0, 75, 200, 70);
         const auto grab = [&]() {
-            QFile::remove(strShot);
-            objDisplay.run("import", {"-window", QString(objWindowID), strShot});
+            objDisplay.saveWindowShot(objWindowID, strShot);
             return QImage(strShot);
         };
         QTest::qWait(500);
@@ -113,18 +98,16 @@ private slots:
         QCOMPARE(objDataPage.pixelColor(objTreeSpot), QColor(Qt::white));
         QVERIFY(HasDarkPixel(objDataPage, objTreeNames));
 
-        const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainwin";
-        QVERIFY(QDir().mkpath(strDir));
+        const QString strDir = ProgramScreenshotDir("mainwin");
+        QVERIFY(!strDir.isEmpty());
         const QString strName = QString("%1/window-%2.png").arg(strDir, language == 0 ? "zh" : "en");
         QFile::remove(strName);
         QVERIFY(objDataPage.save(strName));
 
         const QPoint objTab = TabCentre(1);
-        objDisplay.run("xdotool",
-                {"mousemove", "--window", objWindowID, QString::number(objTab.x()), QString::number(objTab.y()),
-                 "click", "1"});
+        objDisplay.clickAt(objWindowID, objTab);
         QImage objBoard;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         do {
             QTest::qWait(200);
             objBoard = grab();

@@ -1,9 +1,11 @@
 #include "support/xvfbdisplay.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 
 bool XvfbDisplay::start()
 {
@@ -42,4 +44,46 @@ QByteArray XvfbDisplay::run(const QString &strProgram, const QStringList &lstArg
 QString XvfbDisplay::findTool(const QString &strName)
 {
     return QStandardPaths::findExecutable(strName);
+}
+
+QString XvfbDisplay::missingTool(const QStringList &lstNames)
+{
+    for (const QString &strName : lstNames) {
+        if (findTool(strName).isEmpty())
+            return strName;
+    }
+    return QString();
+}
+
+QProcessEnvironment XvfbDisplay::environment() const
+{
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("DISPLAY", m_strDisplay);
+    objEnv.insert("QT_QPA_PLATFORM", "xcb");
+    return objEnv;
+}
+
+QByteArray XvfbDisplay::waitForWindow(const QString &strTitle, PeerProcess &objProgram, int nWaitMs) const
+{
+    QByteArray objWindowID;
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
+        objWindowID = run("xdotool", {"search", "--onlyvisible", "--name", strTitle}).split('\n').value(0);
+        if (objWindowID.isEmpty())
+            QTest::qWait(100);
+    }
+    return objWindowID;
+}
+
+bool XvfbDisplay::saveWindowShot(const QByteArray &objWindowID, const QString &strPath) const
+{
+    QFile::remove(strPath);
+    run("import", {"-window", QString(objWindowID), strPath});
+    return QFile::exists(strPath);
+}
+
+void XvfbDisplay::clickAt(const QByteArray &objWindowID, const QPoint &objAt) const
+{
+    run("xdotool", {"mousemove", "--window", QString(objWindowID), QString::number(objAt.x()),
+                    QString::number(objAt.y()), "click", "1"});
 }

@@ -6,6 +6,8 @@
 #include "support/peerprocess.h"
 
 #include <QByteArray>
+#include <QPoint>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,22 @@ public:
 
     // The path of a tool, empty when it is not installed.
     static QString findTool(const QString &strName);
+    // The first of the tools that is not installed, empty when all are.
+    static QString missingTool(const QStringList &lstNames);
+
+    // The environment a Qt program needs to open its windows here.
+    QProcessEnvironment environment() const;
+
+    // The id of the visible window titled strTitle, waited for up to nWaitMs
+    // while the program runs; empty when none appeared.
+    QByteArray waitForWindow(const QString &strTitle, PeerProcess &objProgram, int nWaitMs) const;
+
+    // Saves a screenshot of the window as the PNG strPath; an old file of
+    // that name goes first, so a failed shot leaves none.
+    bool saveWindowShot(const QByteArray &objWindowID, const QString &strPath) const;
+
+    // A left click at a point of the window.
+    void clickAt(const QByteArray &objWindowID, const QPoint &objAt) const;
 
 private:
     PeerProcess m_objServer;
