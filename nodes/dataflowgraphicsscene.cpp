@@ -53,6 +53,10 @@ QString DataFlowGraphicsScene::dragText(int nNodeTypeId)
 bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
 {
     bool bCancelled = false;
+    // A file that could not be loaded is not on screen: an untouched empty
+    // graph must not replace it.
+    if (m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty())
+        return false;
     const QString strPath = GetFlowFilePath();
     QFile objFile(strPath);
     if (strPath.isEmpty() || !objFile.open(QIODevice::ReadOnly)) {
@@ -61,8 +65,6 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
     }
     const QByteArray objOnDisk = objFile.readAll();
     objFile.close();
-    if (m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty())
-        return false;
     if (objOnDisk == serializeGraph(m_objDataModel))
         return false;
     const QString strQuestion = GetMsgText(969);
