@@ -87,6 +87,7 @@ private slots:
     void loadCases_data();
     void loadCases();
     void loadNeverCreatesOverAFolder();
+    void failedLoadIsNotOfferedForSaving_data();
     void failedLoadIsNotOfferedForSaving();
     void saveFailures_data();
     void saveFailures();
@@ -243,17 +244,31 @@ void TestFlowFileCommands::loadNeverCreatesOverAFolder()
     }
 }
 
+void TestFlowFileCommands::failedLoadIsNotOfferedForSaving_data()
+{
+    QTest::addColumn<bool>("bFolder");
+    QTest::newRow("invalid json") << false;
+    QTest::newRow("a folder") << true;
+}
+
 void TestFlowFileCommands::failedLoadIsNotOfferedForSaving()
 {
+    QFETCH(bool, bFolder);
     SceneFixture f;
     const QString strPath = f.path("broken.klcc");
-    SceneFixture::write(strPath, "{ broken");
+    if (bFolder)
+        QVERIFY(QDir(f.objDir.path()).mkdir("broken.klcc"));
+    else
+        SceneFixture::write(strPath, "{ broken");
     SetFlowFilePath(strPath);
     f.objScene.load();
     ScriptedPrompts objPrompts;
     QVERIFY(!f.objScene.askSaveIfModified(true));
     QCOMPARE(objPrompts.seen().size(), 0);
-    QCOMPARE(SceneFixture::read(strPath), QByteArray("{ broken"));
+    if (bFolder)
+        QVERIFY(QFileInfo(strPath).isDir());
+    else
+        QCOMPARE(SceneFixture::read(strPath), QByteArray("{ broken"));
 }
 
 void TestFlowFileCommands::saveFailures_data()
