@@ -1,0 +1,229 @@
+#include "nodes/dataflowgraphicsscene.h"
+
+#include "app/msgbox.h"
+#include "app/msgtable.h"
+#include "app/prompt.h"
+#include "model/selectionstore.h"
+#include "nodes/createcommand.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
+#include "nodes/nodedelegatemodelregistry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QUndoStack>
+
+namespace QtNodes {
+
+namespace {
+const QString kDragPrefix = QStringLiteral("DRAG_CTRL");
+const char *const kFilter = "Logic Controller Cfg(*.klcc)";
+const char *const kFirstSaveFilter = "Logic Controller Cfg (*.klcc)";
+} // namespace
+
+DataFlowGraphicsScene::DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent)
+    : BasicGraphicsScene(objGraphModel, pParent)
+    , m_objDataModel(objGraphModel)
+{
+    connect(&objGraphModel, &DataFlowGraphModel::inPortDataWasSet, this,
+            [this](NodeId nNodeId, PortType, PortIndex) { onNodeUpdated(nNodeId); }, Qt::DirectConnection);
+    connect(&objGraphModel, &DataFlowGraphModel::siEmbeddedWidgetUpdated, this,
+            &DataFlowGraphicsScene::onNodeUpdated, Qt::DirectConnection);
+}
+
+QString DataFlowGraphicsScene::withFlowExtension(const QString &strPath)
+{
+    if (strPath.endsWith(QLatin1String("klcc"), Qt::CaseInsensitive))
+        return strPath;
+    return strPath + QLatin1String(".klcc");
+}
+
+QString DataFlowGraphicsScene::dragText(int nNodeTypeId)
+{
+    return kDragPrefix + QString::number(nNodeTypeId);
+}
+
+bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
+{
+    bool bCancelled = false;
+    // A file that could not be loaded is not on screen: an untouched empty
+    // graph must not replace it.
+    if (m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty())
+        return false;
+    const QString strPath = GetFlowFilePath();
+    QFile objFile(strPath);
+    if (strPath.isEmpty() || !objFile.open(QIODevice::ReadOnly)) {
+        save();
+        return false;
+    }
+    const QByteArray objOnDisk = objFile.readAll();
+    objFile.close();
+    if (objOnDisk == serializeGraph(m_objDataModel))
+        return false;
+    const QString strQuestion = GetMsgText(969);
+    const bool bYes = bWithCancel ? AskYesNoCancel(strQuestion, &bCancelled) : AskYesNo(strQuestion);
+    if (bYes && !bCancelled)
+        save();
+    return bCancelled;
+}
+
+void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
+{
+    m_bLoadFailed = !loadGraphBytes(m_objDataModel, objBytes).bLoaded;
+    emit sceneLoaded();
+}
+
+void DataFlowGraphicsScene::newfile()
+{
+    askSaveIfModified(false);
+    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetDesktopPath(), tr(kFilter));
+    if (strPath.isEmpty())
+        return;
+    if (QFileInfo::exists(strPath) && !AskYesNo(GetMsgText(968)))
+        return;
+    clearGraph();
+    m_bLoadFailed = false;
+    SetFlowFilePath(strPath);
+    emit sceneLoaded();
+}
+
+void DataFlowGraphicsScene::openfile()
+{
+    askSaveIfModified(false);
+    const QString strCurrent = GetFlowFilePath();
+    const QString strPath = PromptOpenFile(nullptr, GetMsgText(864),
+                                           strCurrent.isEmpty() ? GetDesktopPath() : strCurrent, tr(kFilter));
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile())
+        return;
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "klcc file open failed:" << strPath << objFile.errorString();
+        return;
+    }
+    SetFlowFilePath(strPath);
+    clearGraph();
+    loadBytes(objFile.readAll());
+}
+
+void DataFlowGraphicsScene::load()
+{
+    clearGraph();
+    m_bLoadFailed = false;
+    const QString strPath = GetFlowFilePath();
+    if (strPath.isEmpty())
+        return;
+    // The path comes from the profile and may point anywhere: an existing
+    // file is only read (a read-only one must load), and a missing one is
+    // created empty only where its folder exists, never over a folder.
+    const QFileInfo objInfo(strPath);
+    QFile objFile(strPath);
+    bool bOpened = false;
+    if (objInfo.exists())
+        bOpened = objInfo.isFile() && objFile.open(QIODevice::ReadOnly);
+    else if (objInfo.absoluteDir().exists())
+        bOpened = objFile.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+    if (!bOpened) {
+        qDebug().noquote() << "klcc file open failed:" << strPath
+                           << (objInfo.isDir() ? QStringLiteral("is a folder") : objFile.errorString());
+        m_bLoadFailed = objInfo.exists();
+        return;
+    }
+    loadBytes(objFile.readAll());
+}
+
+bool DataFlowGraphicsScene::writeFlowFile(const QString &strPath)
+{
+    // Written whole or not at all: a failed write leaves the old file as it was.
+    QSaveFile objFile(strPath);
+    if (objFile.open(QIODevice::WriteOnly) && objFile.write(serializeGraph(m_objDataModel)) >= 0
+        && objFile.commit()) {
+        m_bLoadFailed = false;
+        return true;
+    }
+    qWarning().noquote() << "Flow file not saved:" << strPath << objFile.errorString();
+    ShowToast(GetMsgText(322) + ": " + strPath);
+    return false;
+}
+
+bool DataFlowGraphicsScene::save()
+{
+    QString strPath = GetFlowFilePath();
+    if (strPath.isEmpty()) {
+        if (m_objDataModel.allNodeIds().isEmpty())
+            return false;
+        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetDesktopPath(), tr(kFirstSaveFilter));
+        if (strPath.isEmpty())
+            return false;
+        strPath = withFlowExtension(strPath);
+        SetFlowFilePath(strPath);
+    }
+    return writeFlowFile(strPath);
+}
+
+bool DataFlowGraphicsScene::saveas()
+{
+    const QString strCurrent = GetFlowFilePath();
+    QString strPath = PromptSaveFile(nullptr, GetMsgText(867),
+                                     strCurrent.isEmpty() ? GetDesktopPath() : strCurrent, tr(kFilter));
+    if (strPath.isEmpty())
+        return false;
+    strPath = withFlowExtension(strPath);
+    // A file that could not be written does not become the current one.
+    if (!writeFlowFile(strPath))
+        return false;
+    SetFlowFilePath(strPath);
+    return true;
+}
+
+QString DataFlowGraphicsScene::modelNameForDragText(const QString &strText) const
+{
+    QString strId = strText;
+    if (strId.startsWith(kDragPrefix))
+        strId.remove(0, kDragPrefix.size());
+    const QHash<QString, QString> &objCategories = m_objDataModel.nodeRegistry()->modelCategories();
+    for (auto it = objCategories.cbegin(); it != objCategories.cend(); ++it)
+        if (it.value() == strId)
+            return it.key();
+    return QString();
+}
+
+Qt::DropAction DataFlowGraphicsScene::startNodeDrag(int nNodeTypeId)
+{
+    auto *pMime = new QMimeData;
+    pMime->setText(dragText(nNodeTypeId));
+    auto *pDrag = new QDrag(this);
+    pDrag->setMimeData(pMime);
+    pDrag->setPixmap(QPixmap(QStringLiteral(":/img/dropchip")));
+    return pDrag->exec(Qt::MoveAction);
+}
+
+void DataFlowGraphicsScene::dragEnterEvent(QGraphicsSceneDragDropEvent *pEvent)
+{
+    BasicGraphicsScene::dragEnterEvent(pEvent);
+    if (pEvent->mimeData()->hasText())
+        pEvent->acceptProposedAction();
+}
+
+void DataFlowGraphicsScene::dragMoveEvent(QGraphicsSceneDragDropEvent *pEvent)
+{
+    pEvent->accept();
+}
+
+void DataFlowGraphicsScene::dropEvent(QGraphicsSceneDragDropEvent *pEvent)
+{
+    BasicGraphicsScene::dropEvent(pEvent);
+    if (!pEvent->mimeData()->hasText())
+        return;
+    const QString strName = modelNameForDragText(pEvent->mimeData()->text());
+    getUndoStack().push(new CreateCommand(*this, strName, pEvent->scenePos()));
+    pEvent->acceptProposedAction();
+}
+
+} // namespace QtNodes

@@ -1,0 +1,390 @@
+#include "app/msgtable.h"
+#include "flow/registerflowmodels.h"
+#include "model/selectionstore.h"
+#include "nodes/dataflowgraphicsscene.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace QtNodes;
+
+namespace {
+
+struct SceneFixture
+{
+    QTemporaryDir objDir;
+    DataFlowGraphModel objModel{RegisterFlowModels()};
+    DataFlowGraphicsScene objScene{objModel};
+
+    SceneFixture() { SetFlowFilePath(QString()); }
+    ~SceneFixture() { SetFlowFilePath(QString()); }
+
+    QString path(const QString &strName) const { return objDir.filePath(strName); }
+    NodeId add(const QString &strName)
+    {
+        const NodeId nId = objModel.addNode(strName);
+        objModel.setNodeData(nId, NodeRole::Position, QPointF(20 * nId, 10));
+        return nId;
+    }
+    int nodes() const { return objModel.allNodeIds().size(); }
+    static void write(const QString &strPath, const QByteArray &objBytes)
+    {
+        QFile objFile(strPath);
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+        objFile.write(objBytes);
+    }
+    static QByteArray read(const QString &strPath)
+    {
+        QFile objFile(strPath);
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+    }
+    // A flow file with one Addition node, as the program writes it.
+    QByteArray oneNodeFile()
+    {
+        DataFlowGraphModel objOther{RegisterFlowModels()};
+        objOther.addNode("Addition");
+        return serializeGraph(objOther);
+    }
+    void drop(const QString &strText, QPointF objPos)
+    {
+        QMimeData objMime;
+        objMime.setText(strText);
+        QGraphicsSceneDragDropEvent objEvent(QEvent::GraphicsSceneDrop);
+        objEvent.setMimeData(&objMime);
+        objEvent.setScenePos(objPos);
+        objEvent.setProposedAction(Qt::MoveAction);
+        objEvent.setPossibleActions(Qt::MoveAction);
+        QCoreApplication::sendEvent(&objScene, &objEvent);
+    }
+};
+
+} // namespace
+
+class TestFlowFileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitGuiTestLook(); }
+
+    void saveNaming_data();
+    void saveNaming();
+    void saveUnnamedEmptyDoesNothing();
+    void askCompareBytes_data();
+    void askCompareBytes();
+    void askWithCancel();
+    void loadCases_data();
+    void loadCases();
+    void loadNeverCreatesOverAFolder();
+    void failedLoadIsNotOfferedForSaving_data();
+    void failedLoadIsNotOfferedForSaving();
+    void saveFailures_data();
+    void saveFailures();
+    void newfileAnswers_data();
+    void newfileAnswers();
+    void openfileNoContinues();
+    void paletteDrops_data();
+    void paletteDrops();
+};
+
+void TestFlowFileCommands::saveNaming_data()
+{
+    QTest::addColumn<QString>("strChosen");
+    QTest::addColumn<QString>("strWritten");
+    QTest::newRow("plain") << "flow" << "flow.klcc";
+    QTest::newRow("upper case extension") << "FLOW.KLCC" << "FLOW.KLCC";
+    QTest::newRow("ends in the letters") << "myklcc" << "myklcc";
+    QTest::newRow("other extension") << "flow.json" << "flow.json.klcc";
+}
+
+void TestFlowFileCommands::saveNaming()
+{
+    QFETCH(QString, strChosen);
+    QFETCH(QString, strWritten);
+    for (bool bSaveAs : {false, true}) {
+        SceneFixture f;
+        f.add("Addition");
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_SAVE_FILE, f.path(strChosen));
+        QVERIFY(bSaveAs ? f.objScene.saveas() : f.objScene.save());
+        QCOMPARE(GetFlowFilePath(), f.path(strWritten));
+        QCOMPARE(SceneFixture::read(f.path(strWritten)), serializeGraph(f.objModel));
+        QCOMPARE(objPrompts.seen().size(), 1);
+        QCOMPARE(objPrompts.seen().first().strText, GetMsgText(bSaveAs ? 867 : 866));
+    }
+}
+
+void TestFlowFileCommands::saveUnnamedEmptyDoesNothing()
+{
+    SceneFixture f;
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.save());
+    QCOMPARE(objPrompts.seen().size(), 0);
+    QCOMPARE(GetFlowFilePath(), QString());
+    QCOMPARE(QDir(f.objDir.path()).entryList(QDir::Files).size(), 0);
+}
+
+void TestFlowFileCommands::askCompareBytes_data()
+{
+    QTest::addColumn<bool>("bReformat");
+    QTest::addColumn<bool>("bEdit");
+    QTest::addColumn<int>("nQuestions");
+    QTest::newRow("just saved") << false << false << 0;
+    QTest::newRow("other spacing") << true << false << 1;
+    QTest::newRow("node added") << false << true << 1;
+}
+
+void TestFlowFileCommands::askCompareBytes()
+{
+    QFETCH(bool, bReformat);
+    QFETCH(bool, bEdit);
+    QFETCH(int, nQuestions);
+    SceneFixture f;
+    SetFlowFilePath(f.path("a.klcc"));
+    f.add("Addition");
+    QVERIFY(f.objScene.save());
+    if (bReformat)
+        SceneFixture::write(f.path("a.klcc"), QJsonDocument::fromJson(SceneFixture::read(f.path("a.klcc")))
+                                                  .toJson(QJsonDocument::Compact));
+    if (bEdit)
+        f.add("Subtraction");
+    ScriptedPrompts objPrompts;
+    objPrompts.answerYes();
+    QVERIFY(!f.objScene.askSaveIfModified(false));
+    QCOMPARE(objPrompts.seen().size(), nQuestions);
+    if (nQuestions > 0) {
+        QCOMPARE(objPrompts.seen().first().strText, GetMsgText(969));
+        QCOMPARE(SceneFixture::read(f.path("a.klcc")), serializeGraph(f.objModel));
+    }
+}
+
+void TestFlowFileCommands::askWithCancel()
+{
+    SceneFixture f;
+    SetFlowFilePath(f.path("a.klcc"));
+    QVERIFY(f.objScene.save());
+    const QByteArray objBefore = SceneFixture::read(f.path("a.klcc"));
+    f.add("Addition");
+    ScriptedPrompts objPrompts;
+    objPrompts.answer(PROMPT_YES_NO_CANCEL, -1);
+    QVERIFY(f.objScene.askSaveIfModified(true));
+    QCOMPARE(SceneFixture::read(f.path("a.klcc")), objBefore);
+    objPrompts.answer(PROMPT_YES_NO_CANCEL, 0);
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(SceneFixture::read(f.path("a.klcc")), objBefore);
+}
+
+void TestFlowFileCommands::loadCases_data()
+{
+    QTest::addColumn<QString>("strContent"); // "<missing>" for no file
+    QTest::addColumn<bool>("bReadOnly");
+    QTest::addColumn<int>("nNodes");
+    QTest::addColumn<bool>("bLoadedSignal");
+    QTest::addColumn<bool>("bFileAfter");
+    QTest::newRow("missing file is created") << "<missing>" << false << 0 << true << true;
+    QTest::newRow("one node") << "<one>" << false << 1 << true << true;
+    QTest::newRow("read-only file loads") << "<one>" << true << 1 << true << true;
+    QTest::newRow("empty file") << "" << false << 0 << true << true;
+    QTest::newRow("invalid json") << "{ nodes: [" << false << 0 << true << true;
+    QTest::newRow("unknown model")
+        << R"({"nodes":[{"id":1,"internal-data":{"model-name":"NoSuchNode"},"position":{"x":0,"y":0}}],"connections":[]})"
+        << false << 0 << true << true;
+}
+
+void TestFlowFileCommands::loadCases()
+{
+    QFETCH(QString, strContent);
+    QFETCH(bool, bReadOnly);
+    QFETCH(int, nNodes);
+    QFETCH(bool, bLoadedSignal);
+    QFETCH(bool, bFileAfter);
+    SceneFixture f;
+    const QString strPath = f.path("flow.klcc");
+    if (strContent != "<missing>")
+        SceneFixture::write(strPath, strContent == "<one>" ? f.oneNodeFile() : strContent.toUtf8());
+    if (bReadOnly)
+        QFile::setPermissions(strPath, QFile::ReadOwner);
+    const QByteArray objBefore = SceneFixture::read(strPath);
+    f.add("Subtraction");
+    SetFlowFilePath(strPath);
+    QSignalSpy objLoaded(&f.objScene, &DataFlowGraphicsScene::sceneLoaded);
+    f.objScene.load();
+    QCOMPARE(f.nodes(), nNodes);
+    QCOMPARE(objLoaded.size(), bLoadedSignal ? 1 : 0);
+    QCOMPARE(QFileInfo(strPath).isFile(), bFileAfter);
+    // Loading never changes the file.
+    QCOMPARE(SceneFixture::read(strPath), objBefore);
+    QCOMPARE(f.objScene.items().size(), nNodes);
+}
+
+void TestFlowFileCommands::loadNeverCreatesOverAFolder()
+{
+    SceneFixture f;
+    QVERIFY(QDir(f.objDir.path()).mkdir("folder.klcc"));
+    for (const QString &strPath : {f.path("folder.klcc"), f.path("gone/flow.klcc")}) {
+        SetFlowFilePath(strPath);
+        f.add("Addition");
+        QSignalSpy objLoaded(&f.objScene, &DataFlowGraphicsScene::sceneLoaded);
+        f.objScene.load();
+        QCOMPARE(f.nodes(), 0);
+        QCOMPARE(objLoaded.size(), 0);
+        QVERIFY(!QFileInfo(f.path("gone")).exists());
+        QVERIFY(QFileInfo(f.path("folder.klcc")).isDir());
+    }
+}
+
+void TestFlowFileCommands::failedLoadIsNotOfferedForSaving_data()
+{
+    QTest::addColumn<bool>("bFolder");
+    QTest::newRow("invalid json") << false;
+    QTest::newRow("a folder") << true;
+}
+
+void TestFlowFileCommands::failedLoadIsNotOfferedForSaving()
+{
+    QFETCH(bool, bFolder);
+    SceneFixture f;
+    const QString strPath = f.path("broken.klcc");
+    if (bFolder)
+        QVERIFY(QDir(f.objDir.path()).mkdir("broken.klcc"));
+    else
+        SceneFixture::write(strPath, "{ broken");
+    SetFlowFilePath(strPath);
+    f.objScene.load();
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(objPrompts.seen().size(), 0);
+    if (bFolder)
+        QVERIFY(QFileInfo(strPath).isDir());
+    else
+        QCOMPARE(SceneFixture::read(strPath), QByteArray("{ broken"));
+}
+
+void TestFlowFileCommands::saveFailures_data()
+{
+    QTest::addColumn<bool>("bSaveAs");
+    QTest::newRow("save") << false;
+    QTest::newRow("save as") << true;
+}
+
+void TestFlowFileCommands::saveFailures()
+{
+    QFETCH(bool, bSaveAs);
+    SceneFixture f;
+    const QString strGood = f.path("good.klcc");
+    SetFlowFilePath(strGood);
+    f.add("Addition");
+    QVERIFY(f.objScene.save());
+    f.add("Subtraction");
+    const QString strBad = f.path("nofolder/bad.klcc");
+    ScriptedPrompts objPrompts;
+    if (bSaveAs) {
+        objPrompts.answerPath(PROMPT_SAVE_FILE, strBad);
+        QVERIFY(!f.objScene.saveas());
+        QCOMPARE(GetFlowFilePath(), strGood);
+    } else {
+        SetFlowFilePath(strBad);
+        QVERIFY(!f.objScene.save());
+    }
+    QVERIFY(!QFileInfo::exists(strBad));
+}
+
+void TestFlowFileCommands::newfileAnswers_data()
+{
+    QTest::addColumn<bool>("bExists");
+    QTest::addColumn<bool>("bOverwrite");
+    QTest::addColumn<bool>("bReplaced");
+    QTest::newRow("new name") << false << false << true;
+    QTest::newRow("exists, yes") << true << true << true;
+    QTest::newRow("exists, no") << true << false << false;
+}
+
+void TestFlowFileCommands::newfileAnswers()
+{
+    QFETCH(bool, bExists);
+    QFETCH(bool, bOverwrite);
+    QFETCH(bool, bReplaced);
+    SceneFixture f;
+    SetFlowFilePath(f.path("old.klcc"));
+    QVERIFY(f.objScene.save());
+    f.add("Addition");
+    const QString strNew = f.path("new.klcc");
+    if (bExists)
+        SceneFixture::write(strNew, "keep");
+    ScriptedPrompts objPrompts;
+    objPrompts.answerNo(); // do not save the change: the command goes on
+    objPrompts.answerPath(PROMPT_SAVE_FILE, strNew);
+    if (bExists)
+        bOverwrite ? objPrompts.answerYes() : objPrompts.answerNo();
+    QSignalSpy objLoaded(&f.objScene, &DataFlowGraphicsScene::sceneLoaded);
+    f.objScene.newfile();
+    QCOMPARE(objPrompts.unexpected(), 0);
+    QCOMPARE(objLoaded.size(), bReplaced ? 1 : 0);
+    QCOMPARE(f.nodes(), bReplaced ? 0 : 1);
+    QCOMPARE(GetFlowFilePath(), bReplaced ? strNew : f.path("old.klcc"));
+    // Nothing is written until the next save.
+    QCOMPARE(SceneFixture::read(strNew), bExists ? QByteArray("keep") : QByteArray());
+}
+
+void TestFlowFileCommands::openfileNoContinues()
+{
+    SceneFixture f;
+    SetFlowFilePath(f.path("old.klcc"));
+    QVERIFY(f.objScene.save());
+    const QByteArray objOld = SceneFixture::read(f.path("old.klcc"));
+    f.add("Subtraction");
+    f.add("Subtraction");
+    const QString strOther = f.path("other.klcc");
+    SceneFixture::write(strOther, f.oneNodeFile());
+    QFile::setPermissions(strOther, QFile::ReadOwner);
+    ScriptedPrompts objPrompts;
+    objPrompts.answerNo();
+    objPrompts.answerPath(PROMPT_OPEN_FILE, strOther);
+    f.objScene.openfile();
+    QCOMPARE(objPrompts.unexpected(), 0);
+    QCOMPARE(f.nodes(), 1);
+    QCOMPARE(GetFlowFilePath(), strOther);
+    QCOMPARE(SceneFixture::read(f.path("old.klcc")), objOld);
+}
+
+void TestFlowFileCommands::paletteDrops_data()
+{
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<QString>("strModel");
+    QTest::newRow("addition") << "DRAG_CTRL7" << "Addition";
+    QTest::newRow("id without a model") << "DRAG_CTRL18" << "";
+    QTest::newRow("no prefix") << "hello" << "";
+    QTest::newRow("lower case prefix") << "drag_ctrl7" << "";
+}
+
+void TestFlowFileCommands::paletteDrops()
+{
+    QFETCH(QString, strText);
+    QFETCH(QString, strModel);
+    SceneFixture f;
+    QCOMPARE(DataFlowGraphicsScene::dragText(7), QString("DRAG_CTRL7"));
+    f.drop(strText, QPointF(120, 80));
+    QCOMPARE(f.nodes(), strModel.isEmpty() ? 0 : 1);
+    QCOMPARE(f.objScene.getUndoStack().count(), strModel.isEmpty() ? 0 : 1);
+    if (strModel.isEmpty())
+        return;
+    const NodeId nId = *f.objModel.allNodeIds().begin();
+    QCOMPARE(f.objModel.nodeData(nId, NodeRole::Type).toString(), strModel);
+    QCOMPARE(f.objModel.nodeData(nId, NodeRole::Position).toPointF(), QPointF(120, 80));
+    f.objScene.getUndoStack().undo();
+    QCOMPARE(f.nodes(), 0);
+}
+
+QTEST_MAIN(TestFlowFileCommands)
+#include "tst_flowfilecommands.moc"

@@ -1,0 +1,144 @@
+// The korvant program on a real X display (Xvfb) with a profile whose flow
+// file lies beside it: the flow page shows that file's graph. Skipped when
+// Xvfb or the X tools are not installed.
+
+#include "flow/registerflowmodels.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
+#include "support/peerprocess.h"
+#include "support/xvfbdisplay.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace QtNodes;
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
+// The flow tab is the fifth of the default order, 140 px each from x = 10.
+const QPoint FLOW_TAB(10 + 140 * 4 + 70, 35);
+
+int DarkPixels(const QImage &objImage, const QRect &objRect)
+{
+    int nCount = 0;
+    for (int y = objRect.top(); y <= objRect.bottom() && y < objImage.height(); ++y)
+        for (int x = objRect.left(); x <= objRect.right() && x < objImage.width(); ++x)
+            nCount += objImage.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    return nCount;
+}
+
+QByteArray ChainFile()
+{
+    DataFlowGraphModel objModel(RegisterFlowModels());
+    NodeId nPrevious = InvalidNodeId;
+    for (int i = 0; i < 4; ++i) {
+        const NodeId nId = objModel.addNode(i % 2 == 0 ? "Addition" : "Multiplication");
+        objModel.setNodeData(nId, NodeRole::Position, QPointF(40 + 200 * i, 40 + 60 * i));
+        if (nPrevious != InvalidNodeId)
+            objModel.addConnection(ConnectionId{nPrevious, 0, nId, 0});
+        nPrevious = nId;
+    }
+    return serializeGraph(objModel);
+}
+
+} // namespace
+
+class TstFlowProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void flowPageShowsTheProfileFlow()
+    {
+        for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
+            if (XvfbDisplay::findTool(pTool).isEmpty())
+                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
+        }
+        XvfbDisplay objDisplay;
+        QVERIFY2(objDisplay.start(), "no X display could be started");
+
+        QTemporaryDir objDir;
+        QVERIFY(objDir.isValid());
+        const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
+        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QFile objSource(strBuild + "/cfg_demo_en.kel");
+        QVERIFY(objSource.open(QIODevice::ReadOnly));
+        QByteArray objProfile = objSource.readAll();
+        const QString strFlow = objDir.filePath("demo.klcc");
+        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
+        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
+        objProfileFile.write(objProfile);
+        objProfileFile.close();
+        QFile objFlowFile(strFlow);
+        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
+        const QByteArray objFlowBytes = ChainFile();
+        objFlowFile.write(objFlowBytes);
+        objFlowFile.close();
+        QFile objIni(objDir.filePath("app_para.ini"));
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write("[syspara]\nLanguage=1\n");
+        objIni.close();
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objDir.path());
+        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+        objEnv.insert("DISPLAY", objDisplay.display());
+        objEnv.insert("QT_QPA_PLATFORM", "xcb");
+        objProgram.process().setProcessEnvironment(objEnv);
+        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
+
+        QByteArray objWindowID;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
+            objWindowID = objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
+            if (objWindowID.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
+
+        const QString strShot = objDir.filePath("shot.png");
+        const auto grab = [&]() {
+            QFile::remove(strShot);
+            objDisplay.run("import", {"-window", QString(objWindowID), strShot});
+            return QImage(strShot);
+        };
+        QTest::qWait(500);
+        objDisplay.run("xdotool", {"mousemove", "--window", objWindowID, QString::number(FLOW_TAB.x()),
+                                   QString::number(FLOW_TAB.y()), "click", "1"});
+        // Right of the palette the view shows only the light grid until the
+        // nodes, with their dark captions, are drawn.
+        QImage objFlowPage;
+        QRect objViewArea;
+        objDeadline.setRemainingTime(WAIT_MS);
+        do {
+            QTest::qWait(200);
+            objFlowPage = grab();
+            objViewArea = QRect(260, 120, objFlowPage.width() - 300, objFlowPage.height() - 200);
+        } while (!objDeadline.hasExpired() && DarkPixels(objFlowPage, objViewArea) < 20);
+        QVERIFY(DarkPixels(objFlowPage, objViewArea) >= 20);
+
+        const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/flow";
+        QVERIFY(QDir().mkpath(strDir));
+        QFile::remove(strDir + "/program-flowpage-en.png");
+        QVERIFY(objFlowPage.save(strDir + "/program-flowpage-en.png"));
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+        // The graph was loaded, not changed: the file is as it was written.
+        QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+    }
+};
+
+QTEST_MAIN(TstFlowProgram)
+#include "tst_flowprogram.moc"

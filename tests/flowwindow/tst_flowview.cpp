@@ -1,0 +1,270 @@
+#include "flow/registerflowmodels.h"
+#include "nodes/dataflowgraphicsscene.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/graphicsview.h"
+#include "nodes/nodegraphicsobject.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+using namespace QtNodes;
+
+namespace {
+
+struct ViewFixture
+{
+    DataFlowGraphModel objModel{RegisterFlowModels()};
+    DataFlowGraphicsScene objScene{objModel};
+    GraphicsView objView{&objScene};
+
+    ViewFixture() { objView.resize(600, 400); }
+
+    NodeId add(const QString &strName, QPointF objPos)
+    {
+        const NodeId nId = objModel.addNode(strName);
+        objModel.setNodeData(nId, NodeRole::Position, objPos);
+        return nId;
+    }
+    void wheel(QPoint objAngle)
+    {
+        QWheelEvent objEvent(QPointF(300, 200), objView.mapToGlobal(QPoint(300, 200)), QPoint(), objAngle,
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(objView.viewport(), &objEvent);
+    }
+    QAction *action(const QKeySequence &objKeys) const
+    {
+        for (QAction *pAction : objView.actions())
+            if (pAction->shortcut() == objKeys)
+                return pAction;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestFlowView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitGuiTestLook(); }
+
+    void zoomSteps_data();
+    void zoomSteps();
+    void horizontalWheelIgnored();
+    void setupScaleClamps_data();
+    void setupScaleClamps();
+    void shiftSwitchesToRubberBand();
+    void editingActions_data();
+    void editingActions();
+    void duplicateOutsidePastesAtCentre();
+    void selectAllTakesNodesAndConnections();
+    void gridLinesCoverTheRectangle();
+    void screenshot();
+};
+
+void TestFlowView::zoomSteps_data()
+{
+    QTest::addColumn<int>("nDirection");
+    QTest::addColumn<QList<double>>("objExpected");
+    QTest::newRow("out from 1.0") << -1
+                                  << QList<double>{0.8333, 0.6944, 0.5787, 0.4823, 0.4019, 0.3349, 0.3};
+    QTest::newRow("in at 1.0") << 1 << QList<double>{};
+}
+
+void TestFlowView::zoomSteps()
+{
+    QFETCH(int, nDirection);
+    QFETCH(QList<double>, objExpected);
+    ViewFixture f;
+    QSignalSpy objSpy(&f.objView, &GraphicsView::scaleChanged);
+    for (int i = 0; i < 10; ++i)
+        f.wheel(QPoint(0, 120 * nDirection));
+    QCOMPARE(objSpy.size(), objExpected.size());
+    for (int i = 0; i < objExpected.size(); ++i)
+        QVERIFY2(qAbs(objSpy.at(i).at(0).toDouble() - objExpected.at(i)) < 5e-5,
+                 qPrintable(QString::number(objSpy.at(i).at(0).toDouble())));
+    QVERIFY(qAbs(f.objView.currentScale() - (objExpected.isEmpty() ? 1.0 : objExpected.last())) < 1e-9);
+
+    if (nDirection < 0) {
+        // And back in: 0.3 × 1.2^k up to exactly 1.0.
+        objSpy.clear();
+        for (int i = 0; i < 10; ++i)
+            f.wheel(QPoint(0, 120));
+        QCOMPARE(objSpy.size(), 7);
+        QCOMPARE(objSpy.last().at(0).toDouble(), 1.0);
+        QVERIFY(qAbs(objSpy.first().at(0).toDouble() - 0.36) < 1e-9);
+    }
+}
+
+void TestFlowView::horizontalWheelIgnored()
+{
+    ViewFixture f;
+    QSignalSpy objSpy(&f.objView, &GraphicsView::scaleChanged);
+    f.objView.setupScale(0.5);
+    objSpy.clear();
+    f.wheel(QPoint(120, 0));
+    QCOMPARE(objSpy.size(), 0);
+    QCOMPARE(f.objView.currentScale(), 0.5);
+}
+
+void TestFlowView::setupScaleClamps_data()
+{
+    QTest::addColumn<double>("dAsk");
+    QTest::addColumn<double>("dScale");
+    QTest::addColumn<int>("nSignals");
+    QTest::newRow("current") << 1.0 << 1.0 << 0;
+    QTest::newRow("above max") << 4.0 << 1.0 << 0;
+    QTest::newRow("below min") << 0.01 << 0.3 << 1;
+    QTest::newRow("negative") << -2.0 << 0.3 << 1;
+    QTest::newRow("inside") << 0.5 << 0.5 << 1;
+}
+
+void TestFlowView::setupScaleClamps()
+{
+    QFETCH(double, dAsk);
+    QFETCH(double, dScale);
+    QFETCH(int, nSignals);
+    ViewFixture f;
+    QSignalSpy objSpy(&f.objView, &GraphicsView::scaleChanged);
+    f.objView.setupScale(dAsk);
+    QCOMPARE(f.objView.currentScale(), dScale);
+    QCOMPARE(objSpy.size(), nSignals);
+}
+
+void TestFlowView::shiftSwitchesToRubberBand()
+{
+    ViewFixture f;
+    QCOMPARE(f.objView.dragMode(), QGraphicsView::ScrollHandDrag);
+    QTest::keyPress(&f.objView, Qt::Key_Shift);
+    QCOMPARE(f.objView.dragMode(), QGraphicsView::RubberBandDrag);
+    QTest::keyRelease(&f.objView, Qt::Key_Shift);
+    QCOMPARE(f.objView.dragMode(), QGraphicsView::ScrollHandDrag);
+}
+
+void TestFlowView::editingActions_data()
+{
+    QTest::addColumn<bool>("bInteractive");
+    QTest::addColumn<int>("nAfterDelete");
+    QTest::addColumn<int>("nAfterDuplicate");
+    QTest::addColumn<int>("nAfterPaste");
+    QTest::addColumn<int>("nAfterUndo");
+    QTest::addColumn<int>("nAfterRedo");
+    QTest::newRow("interactive") << true << 0 << 2 << 3 << 2 << 3;
+    QTest::newRow("not interactive") << false << 1 << 1 << 1 << 1 << 1;
+}
+
+// Each step through its shortcut, as the user presses it with the view focused.
+void TestFlowView::editingActions()
+{
+    QFETCH(bool, bInteractive);
+    QFETCH(int, nAfterDelete);
+    QFETCH(int, nAfterDuplicate);
+    QFETCH(int, nAfterPaste);
+    QFETCH(int, nAfterUndo);
+    QFETCH(int, nAfterRedo);
+    ViewFixture f;
+    f.objView.show();
+    f.objView.activateWindow();
+    f.objView.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&f.objView));
+    const NodeId nId = f.add("Addition", QPointF(10, 10));
+    f.objView.setInteractive(bInteractive);
+    auto nodes = [&f]() { return f.objModel.allNodeIds().size(); };
+    auto selectFirst = [&f]() {
+        f.objScene.clearSelection();
+        const QList<NodeId> objIds = f.objModel.allNodeIds().values();
+        f.objScene.findNodeItem(objIds.first())->setSelected(true);
+    };
+
+    f.objScene.findNodeItem(nId)->setSelected(true);
+    QTest::keySequence(&f.objView, QKeySequence::Delete);
+    QCOMPARE(nodes(), nAfterDelete);
+    if (nodes() == 0) {
+        f.objScene.getUndoStack().undo();
+        QCOMPARE(nodes(), 1);
+    }
+    selectFirst();
+    f.objScene.getUndoStack().clear();
+    QTest::keySequence(&f.objView, QKeySequence(Qt::CTRL + Qt::Key_D));
+    QCOMPARE(nodes(), nAfterDuplicate);
+    // Copy works in both modes; paste only where editing is allowed.
+    QApplication::clipboard()->clear();
+    selectFirst();
+    QTest::keySequence(&f.objView, QKeySequence::Copy);
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
+    QTest::keySequence(&f.objView, QKeySequence::Paste);
+    QCOMPARE(nodes(), nAfterPaste);
+    QTest::keySequence(&f.objView, QKeySequence::Undo);
+    QCOMPARE(nodes(), nAfterUndo);
+    QTest::keySequence(&f.objView, QKeySequence::Redo);
+    QCOMPARE(nodes(), nAfterRedo);
+    // Select all and clear selection are not edits.
+    QTest::keySequence(&f.objView, QKeySequence(Qt::CTRL + Qt::Key_A));
+    QCOMPARE(f.objScene.selectedItems().size(), nodes());
+    QTest::keyClick(&f.objView, Qt::Key_Escape);
+    QCOMPARE(f.objScene.selectedItems().size(), 0);
+}
+
+void TestFlowView::duplicateOutsidePastesAtCentre()
+{
+    ViewFixture f;
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    QCursor::setPos(f.objView.mapToGlobal(QPoint(-500, -500)));
+    const NodeId nId = f.add("Addition", QPointF(-400, -300));
+    f.objScene.findNodeItem(nId)->setSelected(true);
+    const QPointF objCentre = f.objView.mapToScene(f.objView.rect().center());
+    QCOMPARE(f.objView.pastePosition(), objCentre);
+    f.objView.onDuplicateSelectedObjects();
+    QCOMPARE(f.objModel.allNodeIds().size(), 2);
+    for (NodeId nOther : f.objModel.allNodeIds())
+        if (nOther != nId)
+            QCOMPARE(f.objModel.nodeData(nOther, NodeRole::Position).toPointF(), objCentre);
+}
+
+void TestFlowView::selectAllTakesNodesAndConnections()
+{
+    ViewFixture f;
+    const NodeId nA = f.add("Addition", QPointF(0, 0));
+    const NodeId nB = f.add("Addition", QPointF(300, 0));
+    const ConnectionId objLink{nA, 0, nB, 0};
+    QVERIFY(f.objModel.connectionPossible(objLink));
+    f.objModel.addConnection(objLink);
+    f.objView.onSelectAllObjects();
+    int nSelectable = 0;
+    for (QGraphicsItem *pItem : f.objScene.items())
+        nSelectable += (pItem->flags() & QGraphicsItem::ItemIsSelectable) ? 1 : 0;
+    QCOMPARE(nSelectable, 3);
+    QCOMPARE(f.objScene.selectedItems().size(), 3);
+}
+
+void TestFlowView::gridLinesCoverTheRectangle()
+{
+    // A rectangle from (0,0) to (30,15) with step 15: columns -1..3, rows -1..2.
+    const QVector<QLineF> objLines = GraphicsView::gridLines(QRectF(0, 0, 30, 15), 15);
+    QCOMPARE(objLines.size(), 5 + 4);
+    QCOMPARE(objLines.first(), QLineF(-15, -15, -15, 30));
+    QCOMPARE(objLines.last(), QLineF(-15, 30, 45, 30));
+}
+
+void TestFlowView::screenshot()
+{
+    ViewFixture f;
+    f.add("Addition", QPointF(40, 40));
+    f.add("Subtraction", QPointF(300, 160));
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    SaveScreenshot(&f.objView, "flow", "graphicsview");
+}
+
+QTEST_MAIN(TestFlowView)
+#include "tst_flowview.moc"
