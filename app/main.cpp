@@ -14,6 +14,7 @@
 #include "curves/dlghisdata.h"
 #include "curves/dlghisdatacurve.h"
 #include "curves/dlgrealcurvemgr.h"
+#include "devcfg/dlgdevicedatabase.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicelist.h"
 #include "devcfg/languagepicker.h"
@@ -132,7 +133,7 @@ CMainWinParts MainWindowParts()
     CURVE_WIN_HOOKS_S stCurves;
     stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
     stCurves.fnSetWindTop = [](bool bOnTop) {
-        SetWidgetStayOnTop(CDlgRealCurveMgr::GetInstance(), bOnTop);
+        CDlgRealCurveMgr::GetInstance()->SetWindTop(bOnTop);
         SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
     };
     stCurves.fnDestroy = [] {
@@ -143,13 +144,27 @@ CMainWinParts MainWindowParts()
         auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount);
         if (pWindow == nullptr)
             return;
+        CDlgRealCurveMgr *pManager = CDlgRealCurveMgr::GetInstance();
+        QObject::connect(pWindow, &CDlgLinkCount::siAddLegend, pManager,
+                         [pManager](quint32 nDeviceID, quint32 nDataID, const QString &strName,
+                                    const QString &strColor, int nAxis) {
+                             pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0);
+                         });
+        QObject::connect(pWindow, &CDlgLinkCount::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
+        QObject::connect(pWindow, &CDlgLinkCount::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
         QObject::connect(pWindow, &CDlgLinkCount::siShowCurve, pWindow, [] {
             CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-            pCurves->show();
+            pCurves->showNormal();
             pCurves->raise();
         });
     };
     objParts.SetCurveWindows(stCurves);
+    CDlgDeviceDataBase::SetRealCurveOpener([] {
+        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+        pCurves->showNormal();
+        pCurves->activateWindow();
+        pCurves->raise();
+    });
     // The core services exist by now: their thread made them before it reported running.
     objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
     return objParts;
