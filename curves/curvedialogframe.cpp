@@ -15,6 +15,8 @@ CURVE_DIALOG_FRAME_S BuildCurveDialogFrame(QDialog *pDialog, int nRows, const in
     stFrame.pTable = new CKvTableWidget(pDialog);
     stFrame.pTable->InitColumns(s_arrColumns, 2);
     stFrame.pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The two columns fill the table; the vertical bar would otherwise push a horizontal one in.
+    stFrame.pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stFrame.pTable->setRowCount(nRows);
     for (int nRow = 0; nRow < nRows; ++nRow) {
         auto *pItem = new QTableWidgetItem(GetMsgText(pLabelMsgIDs[nRow]));

@@ -5,6 +5,7 @@
 #include "app/prompt.h"
 #include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
+#include "curves/curvetimeticker.h"
 #include "curves/dlgcursorinfo.h"
 #include "devcfg/dlgmultidatasel.h"
 #include "devcfg/showtyperules.h"
@@ -137,7 +138,7 @@ void CDlgCurveBase::InitPlot()
     m_pPlot->yAxis2->setVisible(true);
     m_pPlot->yAxis2->setTickLabels(true);
     m_pPlot->xAxis2->setTickLabels(false);
-    QSharedPointer<QCPAxisTickerDateTime> pTicker(new QCPAxisTickerDateTime);
+    QSharedPointer<CCurveTimeTicker> pTicker(new CCurveTimeTicker);
     pTicker->setTickCount(4);
     pTicker->setDateTimeFormat("hh:mm:ss(zzz)\nyyyy-MM-dd");
     m_pPlot->xAxis->setTicker(pTicker);

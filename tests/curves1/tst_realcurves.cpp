@@ -418,7 +418,10 @@ private slots:
         m_pMgr->resize(1200, 760);
         m_pMgr->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pMgr));
+        for (int i = 0; i < CDlgRealCurveMgr::PANEL_NUM; ++i)
+            g_stSysPara.CurveWin[i].UpdateTime = 0;
         m_pMgr->slTimerProc();
+        QCoreApplication::processEvents();
         m_pMgr->Panel(0)->RefreshLegendList();
         m_pMgr->Panel(1)->RefreshLegendList();
         QVERIFY(!SaveScreenshot(m_pMgr, "curves", "realcurvemgr").isEmpty());
