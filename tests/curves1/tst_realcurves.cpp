@@ -15,6 +15,7 @@
 #include "widgets/vrxuicurve.h"
 
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QGridLayout>
 #include <QTemporaryDir>
@@ -114,6 +115,67 @@ private slots:
         QVERIFY(m_pMgr->DelLegend(0, 0, "A"));
         QCOMPARE(pPanel->Legends().size(), 0);
         QCOMPARE(pPanel->Plot()->graphCount(), 0);
+    }
+
+    void legendPressTogglesTheHighlight()
+    {
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        CCurveGraph *pA = pPanel->AddLegend(0, 0, "A", QString(), false);
+        CCurveGraph *pB = pPanel->AddLegend(0, 0, "B", QString(), false);
+        auto fnWeight = [pPanel](int nRow) {
+            return pPanel->LegendTable()->item(nRow, CDlgCurveBase::COL_NAME)->font().weight();
+        };
+        pPanel->slTblCurveSel(1, CDlgCurveBase::COL_NAME);
+        QCOMPARE(fnWeight(1), 75);
+        QCOMPARE(pB->scatterStyle().shape(), QCPScatterStyle::ssTriangleInverted);
+        QCOMPARE(pA->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        pPanel->slTblCurveSel(1, CDlgCurveBase::COL_NAME);
+        QCOMPARE(fnWeight(1), 50);
+        QCOMPARE(pB->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        // Rows beyond the list and other columns change nothing.
+        pPanel->slTblCurveSel(5, CDlgCurveBase::COL_NAME);
+        pPanel->slTblCurveSel(0, CDlgCurveBase::COL_MAX);
+        QCOMPARE(fnWeight(0), 50);
+    }
+
+    void timeEditorsKeepTheirOrder()
+    {
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        const QDateTime objStop = QDateTime::currentDateTime().addSecs(-10);
+        pPanel->StopEdit()->setDateTime(objStop);
+        pPanel->BeginEdit()->setDateTime(objStop);
+        QCOMPARE(pPanel->BeginEdit()->dateTime().secsTo(pPanel->StopEdit()->dateTime()), qint64(1));
+        QCOMPARE(qint64(pPanel->Plot()->xAxis->range().lower), pPanel->BeginEdit()->dateTime().toMSecsSinceEpoch());
+        // A stop equal to the begin is accepted.
+        pPanel->StopEdit()->setDateTime(pPanel->BeginEdit()->dateTime());
+        QCOMPARE(pPanel->StopEdit()->dateTime(), pPanel->BeginEdit()->dateTime());
+    }
+
+    void toolbarEntryTwiceRestoresTheSetting()
+    {
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        pPanel->ContextMenu();
+        const quint32 nBefore = g_stSysPara.CurveWin[0].ToolBar;
+        pPanel->slToolBarCtrl();
+        QCOMPARE(g_stSysPara.CurveWin[0].ToolBar, nBefore == 0 ? 1u : 0u);
+        pPanel->slToolBarCtrl();
+        QCOMPARE(g_stSysPara.CurveWin[0].ToolBar, nBefore);
+    }
+
+    void clearingACurveKeepsItsRow()
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.answerYes();
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        CCurveGraph *pGraph = pPanel->AddLegend(0, 0, "A", QString(), false);
+        pGraph->AddPoint(1000, 5);
+        pPanel->RefreshLegendList();
+        pPanel->slTblCurveDCicked(0, CDlgCurveBase::COL_RESET);
+        QVERIFY(pGraph->data()->isEmpty());
+        QCOMPARE(pGraph->Stat().nCount, quint64(0));
+        QCOMPARE(pPanel->LegendTable()->rowCount(), 1);
+        QVERIFY(pPanel->LegendTable()->item(0, CDlgCurveBase::COL_MAX)->text().isEmpty());
+        QCOMPARE(objPrompts.unexpected(), 0);
     }
 
     void splitLayouts_data()
