@@ -117,6 +117,9 @@ CMainWinParts MainWindowParts()
     });
     objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
         auto *pList = new CDlgDeviceList(pParent);
+        // Device names shown in the curve legends follow edits of the list.
+        QObject::connect(pList, &CDlgDeviceList::siDevListUpdated, pList,
+                         [] { CDlgRealCurveMgr::GetInstance()->RefreshLegendLists(); });
         WIN_PART_S stPart{pList};
         stPart.fnInit = [pList] { pList->InitDeviceList(); };
         return stPart;

@@ -1,3 +1,4 @@
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "comm/runtimerecords.h"
 #include "curves/curvegraph.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -176,6 +178,25 @@ private slots:
         QCOMPARE(pPanel->LegendTable()->rowCount(), 1);
         QVERIFY(pPanel->LegendTable()->item(0, CDlgCurveBase::COL_MAX)->text().isEmpty());
         QCOMPARE(objPrompts.unexpected(), 0);
+    }
+
+    void cursorActionShowsTheReadout()
+    {
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        m_pMgr->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pMgr));
+        QAction *pCursor = nullptr;
+        for (QAction *pAction : pPanel->ToolBar()->actions()) {
+            if (pAction->icon().cacheKey() != 0 && pAction->isCheckable() && pAction->text() == GetMsgText(998))
+                pCursor = pAction;
+        }
+        QVERIFY(pCursor != nullptr);
+        pCursor->trigger();
+        QVERIFY(pPanel->CursorInfo()->isVisible());
+        QVERIFY(pPanel->CursorInfo()->Text().startsWith("AX: "));
+        pCursor->trigger();
+        QVERIFY(!pPanel->CursorInfo()->isVisible());
+        m_pMgr->hide();
     }
 
     void splitLayouts_data()
