@@ -16,6 +16,7 @@
 #include "curves/dlghisdata.h"
 #include "curves/dlghisdatacurve.h"
 #include "curves/dlgrealcurvemgr.h"
+#include "devcfg/dlgdevicedatabase.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicelist.h"
 #include "devcfg/languagepicker.h"
@@ -139,6 +140,9 @@ CMainWinParts MainWindowParts()
     });
     objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
         auto *pList = new CDlgDeviceList(pParent);
+        // Device names shown in the curve legends follow edits of the list.
+        QObject::connect(pList, &CDlgDeviceList::siDevListUpdated, pList,
+                         [] { CDlgRealCurveMgr::GetInstance()->RefreshLegendLists(); });
         WIN_PART_S stPart{pList};
         stPart.fnInit = [pList] { pList->InitDeviceList(); };
         return stPart;
@@ -155,7 +159,7 @@ CMainWinParts MainWindowParts()
     CURVE_WIN_HOOKS_S stCurves;
     stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
     stCurves.fnSetWindTop = [](bool bOnTop) {
-        SetWidgetStayOnTop(CDlgRealCurveMgr::GetInstance(), bOnTop);
+        CDlgRealCurveMgr::GetInstance()->SetWindTop(bOnTop);
         SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
     };
     stCurves.fnDestroy = [] {
@@ -166,13 +170,27 @@ CMainWinParts MainWindowParts()
         auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount);
         if (pWindow == nullptr)
             return;
+        CDlgRealCurveMgr *pManager = CDlgRealCurveMgr::GetInstance();
+        QObject::connect(pWindow, &CDlgLinkCount::siAddLegend, pManager,
+                         [pManager](quint32 nDeviceID, quint32 nDataID, const QString &strName,
+                                    const QString &strColor, int nAxis) {
+                             pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0);
+                         });
+        QObject::connect(pWindow, &CDlgLinkCount::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
+        QObject::connect(pWindow, &CDlgLinkCount::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
         QObject::connect(pWindow, &CDlgLinkCount::siShowCurve, pWindow, [] {
             CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-            pCurves->show();
+            pCurves->showNormal();
             pCurves->raise();
         });
     };
     objParts.SetCurveWindows(stCurves);
+    CDlgDeviceDataBase::SetRealCurveOpener([] {
+        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+        pCurves->showNormal();
+        pCurves->activateWindow();
+        pCurves->raise();
+    });
     // The core services exist by now: their thread made them before it reported running.
     objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
     return objParts;

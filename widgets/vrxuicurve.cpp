@@ -61,7 +61,9 @@ void CVrxUICurve::slCurveClicked(QCPAbstractPlottable *plottable, int dataIndex,
     m_pTracer->updatePosition();
 
     const bool bXYMode = pGraph != nullptr && pGraph->scatterStyle().shape() == QCPScatterStyle::ssCircle;
-    m_pTip->setText(CurveTipText(bXYMode, plottable->name(), fKey, fValue));
+    // Curve viewers give their graphs a display text beside the name they are found by.
+    const QString strShown = plottable->property("DisplayText").toString();
+    m_pTip->setText(CurveTipText(bXYMode, strShown.isEmpty() ? plottable->name() : strShown, fKey, fValue));
 
     const QSize objTip(int(m_pTip->bottomRight->pixelPosition().x() - m_pTip->bottomLeft->pixelPosition().x()),
                        int(m_pTip->bottomLeft->pixelPosition().y() - m_pTip->topLeft->pixelPosition().y()));
