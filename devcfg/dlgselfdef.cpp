@@ -103,6 +103,13 @@ void CDlgSelfDef::BuildUI()
     connect(m_pCurveAct, &QAction::triggered, this, &CDlgSelfDef::slShowDlgCurve);
     connect(m_pSendAct, &QAction::triggered, this, &CDlgSelfDef::slSendInputData);
     connect(m_pTable, &QTableWidget::cellClicked, this, &CDlgSelfDef::slCurveChanged);
+    // A normal user's cells take no edit; the double-click says why.
+    connect(m_pTable, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int nColumn) {
+        Q_UNUSED(nRow);
+        if ((nColumn == COL_NAME || nColumn == COL_TIMEOUT || nColumn == COL_INTERVAL)
+            && GetUserType() != USER_TYPE_ADMIN)
+            ShowToast(GetMsgText(MSG_REFUSED));
+    });
     SetCellChangeWatch(true);
     slDevListChanged();
 }

@@ -516,6 +516,11 @@ void TestDeviceDialogs::frameTestNormalUserCannotEdit()
     QCOMPARE(objWnd.Table()->item(0, 1)->text(), QString("One"));
     QVERIFY(objToasts.count() >= 1);
     QCOMPARE(objToasts.shown().value(0), GetMsgText(468));
+    QVERIFY(!(objWnd.Table()->item(0, 4)->flags() & Qt::ItemIsEditable));
+    QVERIFY(objWnd.PduEdit(0)->isReadOnly());
+    const int nToasts = objToasts.count();
+    emit objWnd.Table()->cellDoubleClicked(0, 4);
+    QCOMPARE(objToasts.count(), nToasts + 1);
     // Ticking and sending stay open.
     objWnd.Table()->item(0, 0)->setCheckState(Qt::Checked);
     objWnd.SendAction()->trigger();
