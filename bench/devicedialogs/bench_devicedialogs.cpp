@@ -6,6 +6,8 @@
 #include "devcfg/dlgselfdef.h"
 #include "devcfg/dlgsimuldata.h"
 #include "devcfg/selfdefrules.h"
+#include "device/deviceagent.h"
+#include "device/devicemgrthread.h"
 #include "model/devicestore.h"
 #include "model/projectstore.h"
 #include "widgets/kvtablewidget.h"
@@ -90,7 +92,16 @@ void BenchFrameTestStore()
 int main(int argc, char *argv[])
 {
     QApplication objApp(argc, argv);
+    RegisterRuntimeMetaTypes();
+    // The window asks the device runtime for the loop state, so it runs.
+    CDeviceMgrThread objThread;
+    objThread.start();
+    while (!objThread.bStarted)
+        QThread::msleep(10);
+    CDeviceAgent::GetInstance();
     BenchSimulEdits();
     BenchFrameTestStore();
+    objThread.quit();
+    objThread.wait(5000);
     return 0;
 }
