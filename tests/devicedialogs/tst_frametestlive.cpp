@@ -17,6 +17,7 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -104,16 +105,25 @@ void TestFrameTestLive::loopAgainstOwnSlaveRecordsResponseTimes()
     QCOMPARE(objWnd.CurrDeviceID(), nMasterID);
     QCOMPARE(objWnd.Table()->rowCount(), 3);
     objWnd.LoopAction()->setChecked(true);
-    objWnd.SendAction()->trigger();
-    QVERIFY(objWnd.SendAction()->isChecked());
-
-    // Both ticked commands answer, more than once; the unticked one never.
     auto answered = [&objRecorder](quint32 nID) {
         int nCount = 0;
         for (const auto &objPair : qAsConst(objRecorder.objDelays))
             nCount += objPair.first == nID ? 1 : 0;
         return nCount;
     };
+    // The runtime creates and starts its devices after its thread reports
+    // running, and a loop asked of a device not yet running sends nothing:
+    // like a user, the test switches Send off and on again until answers come.
+    QDeadlineTimer objDeadline(20000);
+    while (objRecorder.objDelays.isEmpty() && !objDeadline.hasExpired()) {
+        if (objWnd.SendAction()->isChecked())
+            objWnd.SendAction()->trigger();
+        objWnd.SendAction()->trigger();
+        QVERIFY(objWnd.SendAction()->isChecked());
+        QTest::qWait(500);
+    }
+
+    // Both ticked commands answer, more than once; the unticked one never.
     QTRY_VERIFY_WITH_TIMEOUT(answered(1) >= 2 && answered(2) >= 2, 15000);
     QCOMPARE(answered(3), 0);
     QTRY_VERIFY(IsCycleSelfData(nMasterID));
