@@ -119,7 +119,8 @@ void CDlgSimulData::BuildUI()
     m_pPlot->setInteractions(QCP::Interactions());
     QSharedPointer<QCPAxisTickerDateTime> pTicker(new QCPAxisTickerDateTime);
     pTicker->setDateTimeFormat("hh:mm:ss\nyyyy-MM-dd");
-    // The keys are ms since the epoch; the ticker counts in seconds.
+    // The date-time ticker reads its keys as seconds since the epoch, so the
+    // example's millisecond times are handed to it divided by 1000.
     pTicker->setDateTimeSpec(Qt::LocalTime);
     m_pPlot->xAxis->setTicker(pTicker);
     m_pPlot->yAxis->setRange(0, 50);
@@ -386,7 +387,6 @@ void CDlgSimulData::RefreshDemoCurve()
     objValues.reserve(DEMO_POINTS);
     for (int k = 0; k < DEMO_POINTS; ++k) {
         const qint64 nAt = k * nStep;
-        // The ticker counts seconds; the keys are the ms of the axis in seconds.
         objKeys.append(double(nStart + nAt) / 1000.0);
         objValues.append(SimulTextToDouble(CalcSimulValue(0, stCopy, nAt)));
     }
