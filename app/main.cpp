@@ -19,6 +19,7 @@
 #include "devcfg/dlgdevicedatabase.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicelist.h"
+#include "devcfg/dlgselfdef.h"
 #include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
@@ -154,6 +155,15 @@ CMainWinParts MainWindowParts()
         WIN_PART_S stPart{pPopup};
         stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
         return stPart;
+    });
+    objParts.SetFactory(WIN_PART_FRAME_TEST, [](QWidget *pParent) {
+        auto *pWindow = new CDlgSelfDef(pParent);
+        QObject::connect(pWindow, &CDlgSelfDef::siShowCurve, pWindow, [] {
+            CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+            pCurves->show();
+            pCurves->raise();
+        });
+        return WIN_PART_S{pWindow};
     });
     objParts.SetFactory(WIN_PART_MQTT_DLG, [](QWidget *pParent) { return WIN_PART_S{new CDlgMqttParaMgr(pParent)}; });
     CURVE_WIN_HOOKS_S stCurves;

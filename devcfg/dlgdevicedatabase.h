@@ -152,10 +152,10 @@ protected:
     CKvTableWidget *m_pTable = nullptr;
     CKvGroupBar *m_pGroupBar = nullptr;
 
-private:
     // The row of the table item an action carries; -1 for none.
     int ActionRow() const;
 
+private:
     int m_nDeviceKindMask = 0;
     QTimer *m_pLoadTimer = nullptr;
     QMenu *m_pContextMenu = nullptr;

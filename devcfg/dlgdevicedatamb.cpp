@@ -5,14 +5,19 @@
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
+#include "comm/dataconvt.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgcloudshare.h"
+#include "devcfg/dlgcoefassit.h"
+#include "devcfg/dlgdevadvpara.h"
 #include "devcfg/dlgdevicesel.h"
 #include "devcfg/dlgexportdevicecfg.h"
 #include "devcfg/dlgenumselect.h"
 #include "devcfg/dlgoneedit.h"
+#include "devcfg/dlgsimuldata.h"
 #include "devcfg/kvgroupbar.h"
 #include "device/deviceagent.h"
+#include "device/simulation.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 #include "model/devicetemplate.h"
@@ -472,6 +477,9 @@ void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
     case MB_COL_RETRIES:
         BatchModifyByValue(nColumn, objRows);
         break;
+    case MB_COL_STRATEGY:
+        EditSimulation(objRows);
+        break;
     case MB_COL_BLOCK:
     case MB_COL_TRANS_TYPE:
     case MB_COL_UI_TYPE:
@@ -660,6 +668,10 @@ void CDlgDeviceDataMB::EditCell(int nRow, int nColumn)
     case CELL_DCLICK_EDIT_CMD:
         EditCmdCell(nRow);
         break;
+    case CELL_DCLICK_SIMULATION:
+        if (m_nDeviceType == DEV_TYPE_MB_SLAVE)
+            EditSimulation({nRow});
+        break;
     case CELL_DCLICK_WRITE_ROW:
         if (QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD)) {
             m_pTable->clearSelection();
@@ -820,11 +832,84 @@ void CDlgDeviceDataMB::SortAddresses()
     SendReloadCommand();
 }
 
-// The advanced-parameter editor, the coefficient assistant and the frame
-// parser are dialogs of their own that this table does not hold yet; the
-// entries stay so the bar keeps its shape.
-void CDlgDeviceDataMB::slCoefAssist() {}
-void CDlgDeviceDataMB::slShowDlgAdvancedPara() {}
+void CDlgDeviceDataMB::EditSimulation(const QList<int> &objRows)
+{
+    DEVICE_DATA_PARA_S stFirst;
+    if (objRows.isEmpty() || !GetRowDataCfg(objRows.first(), stFirst)) {
+        ShowToast(GetMsgText(443));
+        return;
+    }
+    CDlgSimulData objDlg(&stFirst, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    const DATA_SIMUL_PARA_S stSimul = objDlg.GetSimulPara();
+    for (int nRow : objRows) {
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData))
+            continue;
+        stData.VALUE = stSimul;
+        if (stSimul.Stategy == 0) {
+            const QString strValue = stData.ShowType == SHOW_TYPE_BINARY
+                ? data_convt::FormatBinaryString(stSimul.Coef_a, stData.BitNum)
+                : stSimul.Coef_a;
+            WriteDeviceData(m_nDeviceID, stData.ID, strValue);
+        } else if (stSimul.Stategy == 5) {
+            // The preset sequence starts again from its first value.
+            RemoveSimulCursor(m_nDeviceID, stData.ID);
+        }
+        SaveDataCfgRow(stData, nRow);
+    }
+}
+
+void CDlgDeviceDataMB::slCoefAssist()
+{
+    const int nRow = ActionRow();
+    DEVICE_DATA_PARA_S stData;
+    if (nRow < 0 || !GetRowDataCfg(nRow, stData))
+        return;
+    if (stData.ShowType != SHOW_TYPE_FLOAT && stData.ShowType != SHOW_TYPE_DEC) {
+        ShowToast(GetMsgText(1078));
+        return;
+    }
+    CDlgCoefAssit objDlg(m_pTable);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    double dGain = 0;
+    double dOffset = 0;
+    if (!objDlg.GetCoefs(dGain, dOffset))
+        return;
+    stData.Gain = dGain;
+    stData.Offset = dOffset;
+    SaveDataCfgRow(stData, nRow);
+}
+
+void CDlgDeviceDataMB::slShowDlgAdvancedPara()
+{
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(m_nDeviceID, stDevice)) {
+        qDebug() << "Invalid Device Obj:" << m_nDeviceID;
+        return;
+    }
+    CDlgDevAdvPara objDlg(GetMsgText(436), m_nDeviceID, int(stDevice.DeviceType), &stDevice, m_pTable);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    if (GetUserType() != USER_TYPE_ADMIN) {
+        ShowToast(GetMsgText(468));
+        return;
+    }
+    objDlg.GetAdvPara(stDevice);
+    SetDeviceAdvCfg(stDevice);
+    ProcCtrlCMD(m_nDeviceID, CTRL_CMD_UPDATE_ATTR);
+    // The address display may have changed with them.
+    m_nAddrUIMode = stDevice.AddrUIMode;
+    LoadDataCfgs(true);
+    for (quint32 nOtherID : objDlg.GetSynDeviceIDs()) {
+        DEVICE_PARA_S stOther = stDevice;
+        stOther.ID = nOtherID;
+        SetDeviceAdvCfg(stOther);
+        ProcCtrlCMD(nOtherID, CTRL_CMD_UPDATE_ATTR);
+    }
+}
 void CDlgDeviceDataMB::slShowDlgParseFrame() {}
 
 void CDlgDeviceDataMB::slShowDlgCopyCfg()

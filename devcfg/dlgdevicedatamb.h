@@ -37,6 +37,8 @@ public:
 
     void EditValueCell(int nRow);
     void EditCmdCell(int nRow);
+    // The simulation of the rows, as the dialog opened on the first row returns it.
+    void EditSimulation(const QList<int> &objRows);
 
     // The item selection dialogs of Filter Columns and Filter Data Blocks
     // run through ExecDialog; these read the lists a test can check.
