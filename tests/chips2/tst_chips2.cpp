@@ -2,6 +2,7 @@
 // widgets, how values are plotted and sampled, and their look at defaults.
 
 #include "app/syspara.h"
+#include "board/chipalarmlist.h"
 #include "board/chipbarcurve.h"
 #include "board/chipbattery.h"
 #include "board/chipcustomring.h"
@@ -16,6 +17,7 @@
 #include "board/chiprcurve.h"
 #include "board/chipregistry.h"
 #include "model/pagestore.h"
+#include "services/alarmrecords.h"
 #include "services/hisdatanames.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
@@ -92,6 +94,7 @@ private slots:
     void dividerDirection_data();
     void dividerDirection();
     void imageSizeCheck();
+    void alarmListRows();
 
     void screenshots();
 
@@ -526,6 +529,36 @@ void TestChips2::imageSizeCheck()
     QCOMPARE(objChip.pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
     objChip.setExtroParaValue("resize", "ON");
     QCOMPARE(objChip.pixmap(Qt::ReturnByValue).size(), QSize(100, 75));
+}
+
+void TestChips2::alarmListRows()
+{
+    // Levels stored in either language keep their colour after a switch.
+    const QString strSql =
+        QString("CREATE TABLE alarm_data(id INTEGER, name TEXT, level TEXT, time_t TEXT, state_c TEXT);"
+                "INSERT INTO alarm_data VALUES(7, 'Pump1', '%1', '2026-12-14 10:00:00', 'NO');"
+                "INSERT INTO alarm_data VALUES(8, 'Fan', '%2', '2026-12-14 10:01:00', 'NO');"
+                "INSERT INTO alarm_data VALUES(9, 'Valve', 'Odd', '2026-12-14 10:02:00', 'NO');"
+                "INSERT INTO alarm_data VALUES(10, 'Done', '%3', '2026-12-14 10:03:00', 'YES');")
+            .arg(AlarmLevelTexts(1).first(), AlarmLevelTexts(0).last(), AlarmLevelTexts(2).first());
+    QFile::remove(AlarmDbFile());
+    QProcess objProc;
+    objProc.start("sqlite3", {AlarmDbFile(), strSql});
+    QVERIFY(objProc.waitForFinished(30000));
+    QCOMPARE(objProc.exitCode(), 0);
+
+    CChipAlarmList objChip;
+    objChip.setExtroParaValue("minorcolor", "#FF00FF00");
+    QCOMPARE(objChip.rowCount(), 3);
+    QCOMPARE(objChip.item(0, 1)->text(), QString("Pump1(7)"));
+    QCOMPARE(objChip.item(0, 0)->text(), QString("2026-12-14 10:00:00"));
+    QCOMPARE(objChip.item(0, 0)->background().color(), QColor("#FF00FF00"));
+    QCOMPARE(objChip.item(0, 1)->background().color(), QColor("#FF00FF00"));
+    QCOMPARE(objChip.item(1, 1)->background().color(), QColor("#FFFF4500"));
+    QCOMPARE(objChip.item(2, 1)->background().style(), Qt::NoBrush);
+    QVERIFY(!(objChip.item(0, 1)->flags() & (Qt::ItemIsSelectable | Qt::ItemIsEditable)));
+    objChip.setExtroParaValue("bodercolor", "#FFFF0000");
+    QVERIFY(objChip.styleSheet().contains("border: 1px solid #FFFF0000; gridline-color: #FFFF0000;"));
 }
 
 void TestChips2::screenshots()
