@@ -65,6 +65,8 @@ void CChipRCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     clearGraphs();
+    for (GRAPH_STATS_S &stStats : m_arrStats)
+        stStats = GRAPH_STATS_S();
     if (!lstBindDatas.isEmpty() && plotLayout()->rowCount() == 1) {
         // The legend goes into a row of its own under the plot, as low as its entries.
         legend->setMargins(QMargins(30, 0, 30, 0));
@@ -107,11 +109,17 @@ void CChipRCurve::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString 
         if (stBind.DeviceID != nDeviceID || stBind.DataID != nDataID || i >= graphCount())
             continue;
         QCPGraph *pGraph = graph(i);
-        pGraph->addData(fNow, ReadParaNumber(strValue));
+        const double fValue = ReadParaNumber(strValue);
+        pGraph->addData(fNow, fValue);
         pGraph->data()->removeBefore(fNow - m_fWindowMSecs);
+        GRAPH_STATS_S &stStats = m_arrStats[i];
+        stStats.fMin = stStats.nCount == 0 ? fValue : qMin(stStats.fMin, fValue);
+        stStats.fMax = stStats.nCount == 0 ? fValue : qMax(stStats.fMax, fValue);
+        stStats.fSum += fValue;
+        ++stStats.nCount;
     }
     if (m_bAutoRange)
-        yAxis->rescale(true);
+        RescaleValueAxis();
     xAxis->setRange(fNow - m_fWindowMSecs, fNow);
     replot(QCustomPlot::rpRefreshHint);
 }
@@ -120,4 +128,30 @@ void CChipRCurve::ShowWindowEndingNow()
 {
     const double fNow = NowMSecs();
     xAxis->setRange(fNow - m_fWindowMSecs, fNow);
+}
+
+void CChipRCurve::RescaleValueAxis()
+{
+    bool bFound = false;
+    QCPRange objRange;
+    for (int i = 0; i < qMin(MAX_CURVE_GRAPHS, graphCount()); ++i) {
+        const GRAPH_STATS_S &stStats = m_arrStats[i];
+        if (stStats.nCount == 0 || !graph(i)->visible())
+            continue;
+        if (!bFound) {
+            objRange = QCPRange(stStats.fMin, stStats.fMax);
+            bFound = true;
+        } else {
+            objRange.expand(QCPRange(stStats.fMin, stStats.fMax));
+        }
+    }
+    if (!bFound)
+        return;
+    if (objRange.lower == objRange.upper) {
+        // One value only: keep the axis' span around it, as the library's rescale does.
+        const double fCenter = objRange.lower;
+        const double fHalf = yAxis->range().size() / 2.0;
+        objRange = QCPRange(fCenter - fHalf, fCenter + fHalf);
+    }
+    yAxis->setRange(objRange);
 }

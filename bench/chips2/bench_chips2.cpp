@@ -117,6 +117,7 @@ void BenchRealTime()
         }
         objChip.graph(g)->setData(vecKeys, vecValues, true);
     }
+    // The kept statistics are fed through the chip's own path below.
     const long nAfter = ResidentKiB();
     std::printf("real-time: 3 graphs x %d points, resident memory +%.1f MiB\n", nPoints,
                 (nAfter - nBefore) / 1024.0);

@@ -76,6 +76,8 @@ private slots:
     void realTimeWindow_data();
     void realTimeWindow();
     void realTimeFixedRange();
+    void realTimeAutoRange_data();
+    void realTimeAutoRange();
     void realTimeIgnoresFourthBinding();
     void scatterNeedsTwoBindings();
     void scatterClearsAfterPeriod();
@@ -231,6 +233,30 @@ void TestChips2::realTimeFixedRange()
     objChip.setExtroParaValue("min", "20");
     QCOMPARE(objChip.yAxis->range().lower, 20.0);
     QCOMPARE(objChip.yAxis->range().upper, 120.0);
+}
+
+void TestChips2::realTimeAutoRange_data()
+{
+    QTest::addColumn<QStringList>("lstValues");
+    QTest::addColumn<double>("fLower");
+    QTest::addColumn<double>("fUpper");
+    QTest::newRow("spread over two graphs") << QStringList{"1:5", "2:20", "1:-3"} << -3.0 << 20.0;
+    QTest::newRow("one value keeps the span") << QStringList{"1:7"} << 2.0 << 12.0;
+    QTest::newRow("text is 0") << QStringList{"1:abc", "2:4"} << 0.0 << 4.0;
+}
+
+void TestChips2::realTimeAutoRange()
+{
+    QFETCH(QStringList, lstValues);
+    QFETCH(double, fLower);
+    QFETCH(double, fUpper);
+    CChipRCurve objChip;
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2)});
+    objChip.yAxis->setRange(0, 10);
+    for (const QString &strItem : lstValues)
+        objChip.UpdateValue(1, strItem.section(':', 0, 0).toUInt(), strItem.section(':', 1));
+    QCOMPARE(objChip.yAxis->range().lower, fLower);
+    QCOMPARE(objChip.yAxis->range().upper, fUpper);
 }
 
 void TestChips2::realTimeIgnoresFourthBinding()
