@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -407,7 +409,7 @@ void TestChips2::historySampling()
 void TestChips2::historyBadInput()
 {
     const QDate objToday(2024, 2, 10);
-    // Day 1 missing, day 2 with an empty time and NULL and text values, day 3 not a database.
+    // Day 2 missing, day 1 with an empty time and NULL and text values, today not a database.
     MakeDayFile(objToday.addDays(-1), 3,
                 QString("INSERT INTO %1 VALUES('', 5);INSERT INTO %1 VALUES('2024-02-09 10:00:00', NULL);"
                         "INSERT INTO %1 VALUES('2024-02-09 11:00:00', 'abc');")
@@ -416,10 +418,24 @@ void TestChips2::historyBadInput()
     QVERIFY(objBroken.open(QIODevice::WriteOnly));
     objBroken.write("not a database at all");
     objBroken.close();
+    // Day 3 held in an exclusive transaction by a writer.
+    MakeDayFile(objToday.addDays(-3), 10);
+    QSqlDatabase objWriter = QSqlDatabase::addDatabase("QSQLITE", "chips2_writer");
+    objWriter.setDatabaseName(GetHisDataDbPath(objToday.addDays(-3)));
+    QVERIFY(objWriter.open());
+    QSqlQuery objLock(objWriter);
+    QVERIFY(objLock.exec("BEGIN EXCLUSIVE"));
+    QVERIFY(objLock.exec(QString("INSERT INTO %1 VALUES('x', 1)").arg(GetHisDataTblName(7))));
     CChipHCurve::SetTodayForTest(objToday);
     CChipHCurve objChip;
-    objChip.setExtroParaValue("period", "3");
+    objChip.setExtroParaValue("period", "4");
+    QElapsedTimer objTimer;
+    objTimer.start();
     objChip.SetBindDatas({Bind(7, 8)});
+    QVERIFY(objTimer.elapsed() < 5000);
+    objLock.exec("ROLLBACK");
+    objLock.clear();
+    objWriter.close();
     QCPGraphDataContainer *pData = objChip.graph(0)->data().data();
     QCOMPARE(pData->size(), 5);
     int nZeros = 0;
