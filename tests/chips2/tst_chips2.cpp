@@ -95,6 +95,8 @@ private slots:
     void pointCountWritesRecord();
     void flowTrigger_data();
     void flowTrigger();
+    void flowLock();
+    void registryBuildsChips();
     void dividerDirection_data();
     void dividerDirection();
     void imageSizeCheck();
@@ -515,6 +517,44 @@ void TestChips2::flowTrigger()
     objChip.SetEditMode(false);
     objChip.UpdateValue(4, 4, strValue);
     QCOMPARE(objChip.isActive(), bFlows);
+}
+
+void TestChips2::flowLock()
+{
+    CChipFlowPath objChip;
+    QVERIFY(objChip.NeedMoveLabel());
+    objChip.SetBindDatas({Bind(4, 4)});
+    objChip.SetLock(true);
+    objChip.SetEditMode(true);
+    QVERIFY(!objChip.isEditable());
+    QVERIFY(!objChip.isActive());
+    objChip.SetEditMode(false);
+    QVERIFY(!objChip.isActive());
+    objChip.UpdateValue(4, 4, "0");
+    QVERIFY(objChip.isActive());
+    objChip.UpdateValue(4, 5, "9");
+    QVERIFY(objChip.isActive());
+
+    objChip.SetLock(false);
+    objChip.SetEditMode(true);
+    QVERIFY(objChip.isEditable());
+    QVERIFY(!objChip.isActive());
+}
+
+void TestChips2::registryBuildsChips()
+{
+    const QList<QPair<int, const char *>> lstTypes = {
+        {1, "CChipRCurve"},        {2, "CChipAlarmData"},   {3, "CChipLine"},      {4, "CChipPic"},
+        {6, "CChipGauge"},         {7, "CChipGaugeSpeed"},  {8, "CChipProgressPrt1"}, {9, "CChipProgressPrt2"},
+        {10, "CChipCompassPan"},   {12, "CChipBattery"},    {13, "CChipRulerTemp"}, {14, "CChipHCurve"},
+        {17, "CChipFlowPath"},     {20, "CChipAlarmList"},  {27, "CChipCustomRing"}, {28, "CChipProcessBar"},
+        {29, "CChipBarCurve"},     {30, "CChipDCurve"}};
+    for (const auto &objType : lstTypes) {
+        QScopedPointer<QWidget> pWidget(CreateChipByType(objType.first, nullptr));
+        QVERIFY(pWidget);
+        QCOMPARE(pWidget->metaObject()->className(), objType.second);
+        QCOMPARE(dynamic_cast<CChipData *>(pWidget.data())->GetChipType(), objType.first);
+    }
 }
 
 void TestChips2::dividerDirection_data()
