@@ -1,8 +1,7 @@
 #include "board/chipcurvelook.h"
 
+#include "app/clock.h"
 #include "board/msecsdatetimeticker.h"
-
-#include <QDateTime>
 
 void InitChipCurveLook(QCustomPlot *pPlot)
 {
@@ -34,5 +33,5 @@ void ApplyCurveAxisColor(QCustomPlot *pPlot, const QColor &objColor, bool bLegen
 
 double NowMSecs()
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    return static_cast<double>(CurrentDateTime().toMSecsSinceEpoch());
 }

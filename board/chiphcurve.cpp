@@ -1,5 +1,6 @@
 #include "board/chiphcurve.h"
 
+#include "app/clock.h"
 #include "app/utility.h"
 #include "board/chipcurvelook.h"
 #include "board/chipkeyreaders.h"
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr qint64 HIS_POINT_BUDGET = 10000;
-QDate s_objTodayForTest;
-
-QDate HisToday()
-{
-    return s_objTodayForTest.isValid() ? s_objTodayForTest : QDate::currentDate();
-}
-
 // A reader of one day's file, kept for the rest of the program; read-only
 // and short on waiting, so a file held by the recorder is skipped, not waited on.
 QSqlDatabase HisDayDb(const QDate &objDay, const QString &strPath)
@@ -46,11 +40,6 @@ CChipHCurve::CChipHCurve(QWidget *pParent) : CVrxUICurve(pParent)
     QCPGraph *pGraph = addGraph(xAxis, yAxis);
     pGraph->setAntialiasedScatters(true);
     connect(this, &QCustomPlot::mouseDoubleClick, this, &CChipHCurve::slCurveDoubleClick);
-}
-
-void CChipHCurve::SetTodayForTest(const QDate &objDate)
-{
-    s_objTodayForTest = objDate;
 }
 
 qint64 CChipHCurve::HisSampleStep(qint64 nCount, qint64 nQuota)
@@ -107,7 +96,7 @@ void CChipHCurve::LoadHisData()
     const QString strColumn = GetHisDataColName(stBind.DataID);
     qint64 nBudget = HIS_POINT_BUDGET;
     const qint64 nDays = static_cast<qint64>(m_fPeriodDays);
-    const QDate objToday = HisToday();
+    const QDate objToday = CurrentDateTime().date();
     QVector<QCPGraphData> vecPoints;
     for (qint64 k = nDays - 1; k >= 0 && nBudget > 0; --k) {
         const qint64 nLeft = k + 1;

@@ -7,8 +7,6 @@
 #include "board/chipdata.h"
 #include "widgets/vrxuicurve.h"
 
-#include <QDate>
-
 class CChipHCurve : public CVrxUICurve, public CChipData
 {
     Q_OBJECT
@@ -25,8 +23,6 @@ public:
 
     // Every how many rows one is taken for a day of nCount rows with quota nQuota.
     static qint64 HisSampleStep(qint64 nCount, qint64 nQuota);
-    // The day counted as today (tests move it).
-    static void SetTodayForTest(const QDate &objDate);
 
 private slots:
     void slCurveDoubleClick(QMouseEvent *pEvent);

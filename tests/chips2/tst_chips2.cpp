@@ -1,6 +1,7 @@
 // The gauge, curve, alarm and graphic chips: how their parameters reach the
 // widgets, how values are plotted and sampled, and their look at defaults.
 
+#include "app/clock.h"
 #include "app/syspara.h"
 #include "board/chipalarmlist.h"
 #include "board/chipbarcurve.h"
@@ -51,6 +52,26 @@ void ApplyDefaults(CChipData *pChip, int nType)
 }
 
 QStringList s_lstDebugLines;
+QDate s_objToday;
+
+QDateTime TestNow()
+{
+    return QDateTime(s_objToday, QTime(23, 0));
+}
+
+// Moves the clock to the evening of that day for the life of a scope.
+class TodayScope
+{
+public:
+    explicit TodayScope(const QDate &objDate)
+    {
+        s_objToday = objDate;
+        SetClockSource(&TestNow);
+    }
+    ~TodayScope() { SetClockSource(nullptr); }
+    TodayScope(const TodayScope &) = delete;
+    TodayScope &operator=(const TodayScope &) = delete;
+};
 
 void RecordDebug(QtMsgType enType, const QMessageLogContext &stContext, const QString &strMsg)
 {
@@ -391,7 +412,7 @@ void TestChips2::historySampling()
     QFETCH(double, fFirstValue);
     for (int k = 0; k < nDays; ++k)
         MakeDayFile(objToday.addDays(-k), nRowsPerDay);
-    CChipHCurve::SetTodayForTest(objToday);
+    TodayScope objTodayScope(objToday);
     CChipHCurve objChip;
     objChip.setExtroParaValue("period", QString::number(nDays));
     objChip.SetBindDatas({Bind(7, 8)});
@@ -405,7 +426,6 @@ void TestChips2::historySampling()
     QCOMPARE(nFirstDay, nFirstDayPoints);
     QCOMPARE(pData->constBegin()->value, fFirstValue);
     QVERIFY(pData->size() <= 10000);
-    CChipHCurve::SetTodayForTest(QDate());
 }
 
 void TestChips2::historyBadInput()
@@ -428,7 +448,7 @@ void TestChips2::historyBadInput()
     QSqlQuery objLock(objWriter);
     QVERIFY(objLock.exec("BEGIN EXCLUSIVE"));
     QVERIFY(objLock.exec(QString("INSERT INTO %1 VALUES('x', 1)").arg(GetHisDataTblName(7))));
-    CChipHCurve::SetTodayForTest(objToday);
+    TodayScope objTodayScope(objToday);
     CChipHCurve objChip;
     objChip.setExtroParaValue("period", "4");
     QElapsedTimer objTimer;
@@ -444,7 +464,6 @@ void TestChips2::historyBadInput()
     for (auto it = pData->constBegin(); it != pData->constEnd(); ++it)
         nZeros += it->value == 0.0 ? 1 : 0;
     QCOMPARE(nZeros, 2);
-    CChipHCurve::SetTodayForTest(QDate());
 }
 
 void TestChips2::pointText_data()
