@@ -14,6 +14,9 @@
 namespace {
 
 constexpr qint64 HIS_POINT_BUDGET = 10000;
+// Days visited at most: a profile's period beyond a century holds no day
+// files and would only keep the window busy probing for them.
+constexpr qint64 HIS_MAX_DAYS = 36525;
 // A reader of one day's file, kept for the rest of the program; read-only
 // and short on waiting, so a file held by the recorder is skipped, not waited on.
 QSqlDatabase HisDayDb(const QDate &objDay, const QString &strPath)
@@ -95,7 +98,7 @@ void CChipHCurve::LoadHisData()
     const QString strTable = GetHisDataTblName(stBind.DeviceID);
     const QString strColumn = GetHisDataColName(stBind.DataID);
     qint64 nBudget = HIS_POINT_BUDGET;
-    const qint64 nDays = static_cast<qint64>(m_fPeriodDays);
+    const qint64 nDays = qMin(HIS_MAX_DAYS, static_cast<qint64>(m_fPeriodDays));
     const QDate objToday = CurrentDateTime().date();
     QVector<QCPGraphData> vecPoints;
     for (qint64 k = nDays - 1; k >= 0 && nBudget > 0; --k) {

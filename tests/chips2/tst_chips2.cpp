@@ -464,6 +464,13 @@ void TestChips2::historyBadInput()
     for (auto it = pData->constBegin(); it != pData->constEnd(); ++it)
         nZeros += it->value == 0.0 ? 1 : 0;
     QCOMPARE(nZeros, 2);
+
+    // A period of billions of days reads the same files (the writer gone) without probing every day.
+    objChip.setExtroParaValue("period", "4000000000");
+    objTimer.restart();
+    objChip.LoadHisData();
+    QVERIFY(objTimer.elapsed() < 5000);
+    QCOMPARE(objChip.graph(0)->dataCount(), 15);
 }
 
 void TestChips2::pointText_data()
