@@ -1,8 +1,26 @@
 #include "board/chipregistry.h"
 
+#include "board/chipalarmdata.h"
+#include "board/chipalarmlist.h"
+#include "board/chipbarcurve.h"
+#include "board/chipbattery.h"
+#include "board/chipcompasspan.h"
+#include "board/chipcustomring.h"
 #include "board/chipdata.h"
+#include "board/chipdcurve.h"
+#include "board/chipflowpath.h"
+#include "board/chipgauge.h"
+#include "board/chipgaugespeed.h"
+#include "board/chiphcurve.h"
+#include "board/chipline.h"
 #include "board/chipparatables.h"
+#include "board/chippic.h"
 #include "board/chipplaceholder.h"
+#include "board/chipprocessbar.h"
+#include "board/chipprogressprt1.h"
+#include "board/chipprogressprt2.h"
+#include "board/chiprcurve.h"
+#include "board/chiprulertemp.h"
 
 #include <QVector>
 #include <QWidget>
@@ -14,6 +32,12 @@ namespace {
 QWidget *NewPlaceholderChip(QWidget *pBoard)
 {
     return new CChipPlaceholder(pBoard);
+}
+
+template <typename T>
+QWidget *NewChip(QWidget *pBoard)
+{
+    return new T(pBoard);
 }
 
 struct CHIP_TYPE_ROW_S
@@ -28,36 +52,36 @@ struct CHIP_TYPE_ROW_S
 
 const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {0, NewPlaceholderChip, 90, 1000, 200, 300},   // data table
-    {1, NewPlaceholderChip, 104, 3, 500, 200},     // real-time curve
-    {2, NewPlaceholderChip, 106, 0, 400, 200},     // alarm statistics
-    {3, NewPlaceholderChip, 93, 0, 400, 40},       // divider
-    {4, NewPlaceholderChip, 103, 0, 200, 200},     // under image
+    {1, NewChip<CChipRCurve>, 104, 3, 500, 200},     // real-time curve
+    {2, NewChip<CChipAlarmData>, 106, 0, 400, 200},     // alarm statistics
+    {3, NewChip<CChipLine>, 93, 0, 400, 40},       // divider
+    {4, NewChip<CChipPic>, 103, 0, 200, 200},     // under image
     {5, NewPlaceholderChip, 108, 500, 300, 50},    // date and time
-    {6, NewPlaceholderChip, 97, 1, 200, 200},      // dial gauge
-    {7, NewPlaceholderChip, 98, 1, 200, 200},      // speedometer
-    {8, NewPlaceholderChip, 99, 1, 200, 200},      // value gauge
-    {9, NewPlaceholderChip, 100, 1, 200, 200},     // progress gauge
-    {10, NewPlaceholderChip, 101, 1, 200, 200},    // compass
+    {6, NewChip<CChipGauge>, 97, 1, 200, 200},      // dial gauge
+    {7, NewChip<CChipGaugeSpeed>, 98, 1, 200, 200},      // speedometer
+    {8, NewChip<CChipProgressPrt1>, 99, 1, 200, 200},      // value gauge
+    {9, NewChip<CChipProgressPrt2>, 100, 1, 200, 200},     // progress gauge
+    {10, NewChip<CChipCompassPan>, 101, 1, 200, 200},    // compass
     {11, NewPlaceholderChip, 92, 1, 100, 50},      // switch
-    {12, NewPlaceholderChip, 95, 1, 200, 100},     // battery
-    {13, NewPlaceholderChip, 102, 1, 100, 300},    // thermometer
-    {14, NewPlaceholderChip, 105, 1, 500, 200},    // historical curve
+    {12, NewChip<CChipBattery>, 95, 1, 200, 100},     // battery
+    {13, NewChip<CChipRulerTemp>, 102, 1, 100, 300},    // thermometer
+    {14, NewChip<CChipHCurve>, 105, 1, 500, 200},    // historical curve
     {15, NewPlaceholderChip, 87, 1, 200, 50},      // data tag
     {16, NewPlaceholderChip, 96, 1, 100, 100},     // image switch
-    {17, NewPlaceholderChip, 94, 1, 200, 200},     // flow line
+    {17, NewChip<CChipFlowPath>, 94, 1, 200, 200},     // flow line
     {18, NewPlaceholderChip, 89, 0, 200, 50},      // static text
     {19, NewPlaceholderChip, 91, 1, 300, 50},      // slider
-    {20, NewPlaceholderChip, 107, 0, 200, 100},    // alarm summary
+    {20, NewChip<CChipAlarmList>, 107, 0, 200, 100},    // alarm summary
     {21, NewPlaceholderChip, 109, 1, 80, 80},      // device status
     {22, NewPlaceholderChip, 110, 0, 200, 50},     // page tab
     {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
     {24, NewPlaceholderChip, 112, 1, 50, 50},      // status LED
     {25, NewPlaceholderChip, 741, 300, 200, 50},   // command button
     {26, NewPlaceholderChip, 784, 100, 200, 300},  // command list
-    {27, NewPlaceholderChip, 836, 10, 300, 200},   // ring
-    {28, NewPlaceholderChip, 838, 1, 300, 60},     // progress bar
-    {29, NewPlaceholderChip, 842, 1, 300, 200},    // bar chart
-    {30, NewPlaceholderChip, 846, 2, 500, 200},    // scatter plot
+    {27, NewChip<CChipCustomRing>, 836, 10, 300, 200},   // ring
+    {28, NewChip<CChipProcessBar>, 838, 1, 300, 60},     // progress bar
+    {29, NewChip<CChipBarCurve>, 842, 1, 300, 200},    // bar chart
+    {30, NewChip<CChipDCurve>, 846, 2, 500, 200},    // scatter plot
     {31, NewPlaceholderChip, 848, 1, 200, 50},     // drop-down list
     {32, NewPlaceholderChip, 854, 300, 200, 50},   // batch control
     {33, NewPlaceholderChip, 743, 300, 200, 50},   // reset button

@@ -1,0 +1,19 @@
+#pragma once
+
+// A GaugePanel on the board showing the first bound point; its text is the
+// point's name.
+
+#include "board/chipdata.h"
+#include "widgets/gaugepanel.h"
+
+class CChipGauge : public GaugePanel, public CChipData
+{
+    Q_OBJECT
+
+public:
+    explicit CChipGauge(QWidget *pParent = nullptr);
+
+    void setExtroParaValue(const QString &strKey, const QString &strValue) override;
+    void SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas) override;
+    void UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue) override;
+};
