@@ -120,6 +120,24 @@ QString ProfileArgument(const QCommandLineParser &objParser)
 
 // The main window's pages and windows from the libraries above it: main is
 // the one place that knows them all.
+// The link statistics and the frame test window plot into the real-time
+// curve window through the same four requests.
+template <typename Window>
+void ConnectCurveRequests(Window *pWindow)
+{
+    CDlgRealCurveMgr *pManager = CDlgRealCurveMgr::GetInstance();
+    QObject::connect(pWindow, &Window::siAddLegend, pManager,
+                     [pManager](quint32 nDeviceID, quint32 nDataID, const QString &strName, const QString &strColor,
+                                int nAxis) { pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0); });
+    QObject::connect(pWindow, &Window::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
+    QObject::connect(pWindow, &Window::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
+    QObject::connect(pWindow, &Window::siShowCurve, pWindow, [] {
+        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
+        pCurves->showNormal();
+        pCurves->raise();
+    });
+}
+
 CMainWinParts MainWindowParts()
 {
     CMainWinParts objParts;
@@ -158,11 +176,7 @@ CMainWinParts MainWindowParts()
     });
     objParts.SetFactory(WIN_PART_FRAME_TEST, [](QWidget *pParent) {
         auto *pWindow = new CDlgSelfDef(pParent);
-        QObject::connect(pWindow, &CDlgSelfDef::siShowCurve, pWindow, [] {
-            CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-            pCurves->show();
-            pCurves->raise();
-        });
+        ConnectCurveRequests(pWindow);
         return WIN_PART_S{pWindow};
     });
     objParts.SetFactory(WIN_PART_MQTT_DLG, [](QWidget *pParent) { return WIN_PART_S{new CDlgMqttParaMgr(pParent)}; });
@@ -177,22 +191,8 @@ CMainWinParts MainWindowParts()
         CDlgRealCurveMgr::DestroyInstance();
     };
     stCurves.fnConnectLinkCount = [](QObject *pLinkCount) {
-        auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount);
-        if (pWindow == nullptr)
-            return;
-        CDlgRealCurveMgr *pManager = CDlgRealCurveMgr::GetInstance();
-        QObject::connect(pWindow, &CDlgLinkCount::siAddLegend, pManager,
-                         [pManager](quint32 nDeviceID, quint32 nDataID, const QString &strName,
-                                    const QString &strColor, int nAxis) {
-                             pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0);
-                         });
-        QObject::connect(pWindow, &CDlgLinkCount::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
-        QObject::connect(pWindow, &CDlgLinkCount::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
-        QObject::connect(pWindow, &CDlgLinkCount::siShowCurve, pWindow, [] {
-            CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-            pCurves->showNormal();
-            pCurves->raise();
-        });
+        if (auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount))
+            ConnectCurveRequests(pWindow);
     };
     objParts.SetCurveWindows(stCurves);
     CDlgDeviceDataBase::SetRealCurveOpener([] {
