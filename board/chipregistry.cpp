@@ -5,7 +5,9 @@
 #include "board/chipdatapanel.h"
 #include "board/chipdatetime.h"
 #include "board/chipdevicestate.h"
+#include "board/chiplinkbtn.h"
 #include "board/chipmultitag.h"
+#include "board/chippagetab.h"
 #include "board/chipparatables.h"
 #include "board/chippicswitch.h"
 #include "board/chipplaceholder.h"
@@ -61,7 +63,7 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {19, NewPlaceholderChip, 91, 1, 300, 50},      // slider
     {20, NewPlaceholderChip, 107, 0, 200, 100},    // alarm summary
     {21, NewChip<CChipDeviceState>, 109, 1, 80, 80},      // device status
-    {22, NewPlaceholderChip, 110, 0, 200, 50},     // page tab
+    {22, NewChip<CChipPageTab>, 110, 0, 200, 50},     // page tab
     {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
     {24, NewChip<CChipStateLight>, 112, 1, 50, 50},      // status LED
     {25, NewChip<CChipCMDBtn>, 741, 300, 200, 50},   // command button
@@ -74,7 +76,7 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {32, NewPlaceholderChip, 854, 300, 200, 50},   // batch control
     {33, NewChip<CChipResetBtn>, 743, 300, 200, 50},   // reset button
     {34, NewChip<CChipMultiTag>, 113, 1, 50, 50},      // status tag
-    {35, NewPlaceholderChip, 744, 0, 200, 200},    // link button
+    {35, NewChip<CChipLinkBtn>, 744, 0, 200, 200},    // link button
     {36, NewChip<CChipDataPanel>, 88, 1, 200, 100},     // data panel
     {37, NewChip<CChipSwitchBtn>, 742, 1, 150, 50},     // switch button
     {38, NewPlaceholderChip, 785, 100, 200, 300},  // parameter list

@@ -1,5 +1,8 @@
 #include "app/msgtable.h"
+#include "app/platform/desktopopener.h"
 #include "board/chipcmdbtn.h"
+#include "board/chiplinkbtn.h"
+#include "board/chippagetab.h"
 #include "board/chippicswitch.h"
 #include "board/chipresetbtn.h"
 #include "board/chipswitch.h"
@@ -7,12 +10,14 @@
 #include "chipfixture.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
+#include "model/pagestore.h"
 #include "model/projectstore.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -62,8 +67,67 @@ private slots:
     void switchesFollowReadValues();
     void switchButtonToggles_data();
     void switchButtonToggles();
+    void linkButtonOpensOnlyWebAndMail_data();
+    void linkButtonOpensOnlyWebAndMail();
+    void pageTabSwitchesOnPressAndShowsPageInEditMode();
     void screenshotsAtDefaults();
 };
+
+void TestButtonChips::linkButtonOpensOnlyWebAndMail_data()
+{
+    QTest::addColumn<QString>("strUrl");
+    QTest::addColumn<QString>("strOpened");
+    QTest::addColumn<QStringList>("lstToasts");
+    QTest::newRow("https") << "https://example.com/plant" << "https://example.com/plant" << QStringList{};
+    QTest::newRow("http upper-case scheme") << "HTTP://example.com" << "http://example.com" << QStringList{};
+    QTest::newRow("mailto") << "mailto:ops@example.com" << "mailto:ops@example.com" << QStringList{};
+    QTest::newRow("empty does nothing") << "" << "" << QStringList{};
+    QTest::newRow("local file refused") << "file:///usr/bin/xterm" << "" << QStringList{GetMsgText(745)};
+    QTest::newRow("bare path refused") << "/etc/passwd" << "" << QStringList{GetMsgText(745)};
+    QTest::newRow("other scheme refused") << "smb://host/share" << "" << QStringList{GetMsgText(745)};
+    QTest::newRow("http without host refused") << "http:///x" << "" << QStringList{GetMsgText(745)};
+}
+
+void TestButtonChips::linkButtonOpensOnlyWebAndMail()
+{
+    QFETCH(QString, strUrl);
+    QFETCH(QString, strOpened);
+    QFETCH(QStringList, lstToasts);
+    QStringList lstOpened;
+    const DesktopOpener fnBefore = SetDesktopOpener([&lstOpened](const QUrl &objUrl) {
+        lstOpened << objUrl.toString();
+        return true;
+    });
+    std::unique_ptr<CChipLinkBtn> pChip(MakeChip<CChipLinkBtn>(35, "url::" + strUrl + ";"));
+    ToastLog objToasts;
+    ClickChip(pChip.get());
+    SetDesktopOpener(fnBefore);
+    QCOMPARE(lstOpened, strOpened.isEmpty() ? QStringList{} : QStringList{strOpened});
+    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+}
+
+void TestButtonChips::pageTabSwitchesOnPressAndShowsPageInEditMode()
+{
+    PAGE_PARA_S stPage;
+    stPage.Name = "Pumps";
+    AddPageCfg(stPage);
+    std::unique_ptr<CChipPageTab> pChip(MakeChip<CChipPageTab>(22, QString("pageid::%1;").arg(stPage.ID)));
+    QCOMPARE(pChip->GetPageID(), qint32(stPage.ID));
+    QCOMPARE(pChip->superText(), QString("Pumps-%1").arg(stPage.ID));
+    QVERIFY(!pChip->showSuperText());
+    pChip->SetEditMode(true);
+    QVERIFY(pChip->showSuperText());
+    pChip->SetEditMode(false);
+    QVERIFY(!pChip->showSuperText());
+    pChip->setExtroParaValue("pageid", "77");
+    QCOMPARE(pChip->superText(), QString("-77"));
+    QSignalSpy objSpy(pChip.get(), &CChipPageTab::siPageChaned);
+    pChip->resize(120, 50);
+    QTest::mousePress(pChip.get(), Qt::LeftButton, Qt::NoModifier, pChip->rect().center());
+    QCOMPARE(objSpy.count(), 1); // on the press, before any release
+    QCOMPARE(objSpy.first().first().toInt(), 77);
+    QVERIFY(!pChip->IsRefreshDue(true));
+}
 
 void TestButtonChips::commandButtonWritesUntilFirstFailure_data()
 {
@@ -292,7 +356,8 @@ void TestButtonChips::screenshotsAtDefaults()
         int nType;
         const char *pszName;
     } arrChips[] = {{25, "command-button"}, {33, "reset-button"}, {11, "switch"},
-                    {16, "image-switch"},   {37, "switch-button"}};
+                    {16, "image-switch"},   {37, "switch-button"},
+                    {22, "page-tab"},       {35, "link-button"}};
     for (const auto &stChip : arrChips) {
         const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
         std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));

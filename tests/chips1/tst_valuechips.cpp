@@ -325,7 +325,7 @@ void TestValueChips::screenshotsAtDefaults()
         const char *pszParas;
     } arrChips[] = {{18, "static-text", ""},     {36, "data-panel", ""},
                     {5, "date-time", ""},        {21, "device-status", "tagshow::ON;"},
-                    {24, "status-led", "tagshow::ON;"}, {34, "status-tag", ""}};
+                    {24, "status-led", ""}, {34, "status-tag", ""}};
     for (const auto &stChip : arrChips) {
         const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
         std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));
