@@ -4,23 +4,37 @@
 #include "board/chipalarmlist.h"
 #include "board/chipbarcurve.h"
 #include "board/chipbattery.h"
+#include "board/chipcmdbtn.h"
 #include "board/chipcompasspan.h"
 #include "board/chipcustomring.h"
 #include "board/chipdata.h"
+#include "board/chipdatapanel.h"
+#include "board/chipdatetime.h"
 #include "board/chipdcurve.h"
+#include "board/chipdevicestate.h"
 #include "board/chipflowpath.h"
 #include "board/chipgauge.h"
 #include "board/chipgaugespeed.h"
 #include "board/chiphcurve.h"
 #include "board/chipline.h"
+#include "board/chiplinkbtn.h"
+#include "board/chipmultitag.h"
+#include "board/chippagetab.h"
 #include "board/chipparatables.h"
 #include "board/chippic.h"
+#include "board/chippicswitch.h"
 #include "board/chipplaceholder.h"
 #include "board/chipprocessbar.h"
 #include "board/chipprogressprt1.h"
 #include "board/chipprogressprt2.h"
 #include "board/chiprcurve.h"
+#include "board/chipresetbtn.h"
 #include "board/chiprulertemp.h"
+#include "board/chipstatelight.h"
+#include "board/chipswitch.h"
+#include "board/chipswitchbtn.h"
+#include "board/chiptext.h"
+#include "board/newchip.h"
 
 #include <QVector>
 #include <QWidget>
@@ -32,12 +46,6 @@ namespace {
 QWidget *NewPlaceholderChip(QWidget *pBoard)
 {
     return new CChipPlaceholder(pBoard);
-}
-
-template <typename T>
-QWidget *NewChip(QWidget *pBoard)
-{
-    return new T(pBoard);
 }
 
 struct CHIP_TYPE_ROW_S
@@ -56,27 +64,27 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {2, NewChip<CChipAlarmData>, 106, 0, 400, 200},     // alarm statistics
     {3, NewChip<CChipLine>, 93, 0, 400, 40},       // divider
     {4, NewChip<CChipPic>, 103, 0, 200, 200},     // under image
-    {5, NewPlaceholderChip, 108, 500, 300, 50},    // date and time
+    {5, NewChip<CChipDateTime>, 108, 500, 300, 50},    // date and time
     {6, NewChip<CChipGauge>, 97, 1, 200, 200},      // dial gauge
     {7, NewChip<CChipGaugeSpeed>, 98, 1, 200, 200},      // speedometer
     {8, NewChip<CChipProgressPrt1>, 99, 1, 200, 200},      // value gauge
     {9, NewChip<CChipProgressPrt2>, 100, 1, 200, 200},     // progress gauge
     {10, NewChip<CChipCompassPan>, 101, 1, 200, 200},    // compass
-    {11, NewPlaceholderChip, 92, 1, 100, 50},      // switch
+    {11, NewChip<CChipSwitch>, 92, 1, 100, 50},      // switch
     {12, NewChip<CChipBattery>, 95, 1, 200, 100},     // battery
     {13, NewChip<CChipRulerTemp>, 102, 1, 100, 300},    // thermometer
     {14, NewChip<CChipHCurve>, 105, 1, 500, 200},    // historical curve
     {15, NewPlaceholderChip, 87, 1, 200, 50},      // data tag
-    {16, NewPlaceholderChip, 96, 1, 100, 100},     // image switch
+    {16, NewChip<CChipPicSwitch>, 96, 1, 100, 100},     // image switch
     {17, NewChip<CChipFlowPath>, 94, 1, 200, 200},     // flow line
-    {18, NewPlaceholderChip, 89, 0, 200, 50},      // static text
+    {18, NewChip<CChipText>, 89, 0, 200, 50},      // static text
     {19, NewPlaceholderChip, 91, 1, 300, 50},      // slider
     {20, NewChip<CChipAlarmList>, 107, 0, 200, 100},    // alarm summary
-    {21, NewPlaceholderChip, 109, 1, 80, 80},      // device status
-    {22, NewPlaceholderChip, 110, 0, 200, 50},     // page tab
+    {21, NewChip<CChipDeviceState>, 109, 1, 80, 80},      // device status
+    {22, NewChip<CChipPageTab>, 110, 0, 200, 50},     // page tab
     {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
-    {24, NewPlaceholderChip, 112, 1, 50, 50},      // status LED
-    {25, NewPlaceholderChip, 741, 300, 200, 50},   // command button
+    {24, NewChip<CChipStateLight>, 112, 1, 50, 50},      // status LED
+    {25, NewChip<CChipCMDBtn>, 741, 300, 200, 50},   // command button
     {26, NewPlaceholderChip, 784, 100, 200, 300},  // command list
     {27, NewChip<CChipCustomRing>, 836, 10, 300, 200},   // ring
     {28, NewChip<CChipProcessBar>, 838, 1, 300, 60},     // progress bar
@@ -84,11 +92,11 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {30, NewChip<CChipDCurve>, 846, 2, 500, 200},    // scatter plot
     {31, NewPlaceholderChip, 848, 1, 200, 50},     // drop-down list
     {32, NewPlaceholderChip, 854, 300, 200, 50},   // batch control
-    {33, NewPlaceholderChip, 743, 300, 200, 50},   // reset button
-    {34, NewPlaceholderChip, 113, 1, 50, 50},      // status tag
-    {35, NewPlaceholderChip, 744, 0, 200, 200},    // link button
-    {36, NewPlaceholderChip, 88, 1, 200, 100},     // data panel
-    {37, NewPlaceholderChip, 742, 1, 150, 50},     // switch button
+    {33, NewChip<CChipResetBtn>, 743, 300, 200, 50},   // reset button
+    {34, NewChip<CChipMultiTag>, 113, 1, 50, 50},      // status tag
+    {35, NewChip<CChipLinkBtn>, 744, 0, 200, 200},    // link button
+    {36, NewChip<CChipDataPanel>, 88, 1, 200, 100},     // data panel
+    {37, NewChip<CChipSwitchBtn>, 742, 1, 150, 50},     // switch button
     {38, NewPlaceholderChip, 785, 100, 200, 300},  // parameter list
 };
 

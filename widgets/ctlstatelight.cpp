@@ -204,3 +204,8 @@ void CCtlStateLight::slShrinkCtrl()
     ApplyLampStyle(objColor);
     m_bBlinkPhase = !m_bBlinkPhase;
 }
+
+QString CCtlStateLight::GetText() const
+{
+    return m_pCaption != nullptr ? m_pCaption->text() : QString();
+}

@@ -35,6 +35,11 @@ public:
     QString LampStyleSheet() const;
     int BlinkInterval() const;
     bool IsBlinking() const;
+    // What the owner set, for chips that compare it with their parameters.
+    QColor GetStateColor() const { return m_objLampColor; }
+    QString GetText() const;
+    bool IsShrink() const { return IsBlinking(); }
+    bool IsTextVisible() const { return m_bTextVisible; }
     QSize LampSize() const;
 
 protected:

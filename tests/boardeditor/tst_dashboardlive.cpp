@@ -6,6 +6,7 @@
 
 #include "app/syspara.h"
 #include "board/boardfixture.h"
+#include "board/chipdatapanel.h"
 #include "board/chipplaceholder.h"
 #include "board/dlgsysboard.h"
 #include "board/dlgsysdata.h"
@@ -34,7 +35,10 @@ constexpr int VALUE_WAIT_MS = 15000;
 QString ShownValue(CDlgSysBoard *pBoard, quint32 nChipID)
 {
     SelectWidget *pFrame = pBoard->FindChipFrame(nChipID);
-    auto *pChip = pFrame != nullptr ? qobject_cast<CChipPlaceholder *>(pFrame->getWidget()) : nullptr;
+    QWidget *pWidget = pFrame != nullptr ? pFrame->getWidget() : nullptr;
+    if (auto *pPanel = dynamic_cast<CChipDataPanel *>(pWidget))
+        return pPanel->value();
+    auto *pChip = qobject_cast<CChipPlaceholder *>(pWidget);
     return pChip != nullptr ? pChip->GetShownValue() : QString();
 }
 
