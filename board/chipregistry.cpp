@@ -5,6 +5,7 @@
 #include "board/chipbarcurve.h"
 #include "board/chipbattery.h"
 #include "board/chipcmdbtn.h"
+#include "board/chipcmdtable.h"
 #include "board/chipcompasspan.h"
 #include "board/chipcustomring.h"
 #include "board/chipdata.h"
@@ -18,6 +19,7 @@
 #include "board/chiphcurve.h"
 #include "board/chipline.h"
 #include "board/chiplinkbtn.h"
+#include "board/chipmulticmd.h"
 #include "board/chipmultitag.h"
 #include "board/chippagetab.h"
 #include "board/chipparatables.h"
@@ -33,6 +35,7 @@
 #include "board/chipstatelight.h"
 #include "board/chipswitch.h"
 #include "board/chipswitchbtn.h"
+#include "board/chiptableflat.h"
 #include "board/chiptext.h"
 #include "board/newchip.h"
 
@@ -59,7 +62,7 @@ struct CHIP_TYPE_ROW_S
 };
 
 const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
-    {0, NewPlaceholderChip, 90, 1000, 200, 300},   // data table
+    {0, NewChip<CChipTableFlat>, 90, 1000, 200, 300},   // data table
     {1, NewChip<CChipRCurve>, 104, 3, 500, 200},     // real-time curve
     {2, NewChip<CChipAlarmData>, 106, 0, 400, 200},     // alarm statistics
     {3, NewChip<CChipLine>, 93, 0, 400, 40},       // divider
@@ -85,7 +88,7 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
     {24, NewChip<CChipStateLight>, 112, 1, 50, 50},      // status LED
     {25, NewChip<CChipCMDBtn>, 741, 300, 200, 50},   // command button
-    {26, NewPlaceholderChip, 784, 100, 200, 300},  // command list
+    {26, NewChip<CChipCMDTable>, 784, 100, 200, 300},  // command list
     {27, NewChip<CChipCustomRing>, 836, 10, 300, 200},   // ring
     {28, NewChip<CChipProcessBar>, 838, 1, 300, 60},     // progress bar
     {29, NewChip<CChipBarCurve>, 842, 1, 300, 200},    // bar chart
@@ -97,7 +100,7 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {35, NewChip<CChipLinkBtn>, 744, 0, 200, 200},    // link button
     {36, NewChip<CChipDataPanel>, 88, 1, 200, 100},     // data panel
     {37, NewChip<CChipSwitchBtn>, 742, 1, 150, 50},     // switch button
-    {38, NewPlaceholderChip, 785, 100, 200, 300},  // parameter list
+    {38, NewChip<CChipMultiCMD>, 785, 100, 200, 300},  // parameter list
 };
 
 // The rows joined with their generated parameter tables, built on first use.

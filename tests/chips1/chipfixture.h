@@ -29,9 +29,22 @@ public:
         CDeviceAgent *pAgent = CDeviceAgent::GetInstance();
         disconnect(pAgent, &CDeviceAgent::siWriteData, nullptr, nullptr);
         disconnect(pAgent, &CDeviceAgent::siGetDeviceState, nullptr, nullptr);
+        disconnect(pAgent, &CDeviceAgent::siWriteMultiDevData, nullptr, nullptr);
         connect(pAgent, &CDeviceAgent::siWriteData, this,
                 [this](quint32 nDeviceID, quint32 nDataID, const QString &strValue) {
                     m_lstWrites.append({nDeviceID, nDataID, strValue});
+                    return m_lstAnswers.isEmpty() ? m_strDefaultAnswer : m_lstAnswers.takeFirst();
+                },
+                Qt::DirectConnection);
+        // A batch is recorded as its writes in order and answered once.
+        connect(pAgent, &CDeviceAgent::siWriteMultiDevData, this,
+                [this](const DT_LIST_DEV_DATA_MAP &lstItems) {
+                    QStringList lstBatch;
+                    for (const KV_DEV_DATA_MAP_S &stItem : lstItems) {
+                        m_lstWrites.append({stItem.nDeviceID, stItem.nDataID, stItem.strValue});
+                        lstBatch << QString("%1/%2=%3").arg(stItem.nDeviceID).arg(stItem.nDataID).arg(stItem.strValue);
+                    }
+                    m_lstBatches << lstBatch.join(' ');
                     return m_lstAnswers.isEmpty() ? m_strDefaultAnswer : m_lstAnswers.takeFirst();
                 },
                 Qt::DirectConnection);
@@ -40,6 +53,7 @@ public:
     }
 
     QList<RECORDED_WRITE_S> m_lstWrites;
+    QStringList m_lstBatches;        // one "device/data=value ..." text per batch write
     QStringList m_lstAnswers;        // answers of the next writes, in order
     QString m_strDefaultAnswer = "OK";
     QHash<quint32, quint16> m_hashStates;

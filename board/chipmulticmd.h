@@ -1,0 +1,45 @@
+#pragma once
+
+// A list of parameters, one row per bound data point: the user edits any
+// values, then writes every row at once with Apply.
+
+#include "board/chipdata.h"
+
+#include <QColor>
+#include <QWidget>
+
+class CKvTableWidget;
+class ColorButton;
+
+class CChipMultiCMD : public QWidget, public CChipData
+{
+    Q_OBJECT
+
+public:
+    explicit CChipMultiCMD(QWidget *pParent = nullptr);
+
+    void SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas) override;
+    void setExtroParaValue(const QString &strKey, const QString &strValue) override;
+    void UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue) override;
+
+    CKvTableWidget *table() const { return m_pTable; }
+    ColorButton *applyButton() const { return m_pApplyBtn; }
+
+public slots:
+    void slStartSendCmd();
+    void slEditCmdEvent(int nRow, int nColumn);
+
+private:
+    void BuildUI();
+    int firstRowOf(quint32 nDeviceID, quint32 nDataID) const;
+    QString cellText(int nRow, int nColumn) const;
+    void restyle();
+
+    ColorButton *m_pApplyBtn = nullptr;
+    CKvTableWidget *m_pTable = nullptr;
+    bool m_bShowUnit = true;
+    QColor m_objNameColor = QColor(Qt::black);
+    QColor m_objValueColor = QColor(Qt::black);
+    QString m_strGridColor = "#FFD0D0D0";
+    QString m_strBackColor = "#FFFFFFFF";
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// A read-only table of the bound data points: name, live value, unit and range,
+// one row per binding in binding order.
+
+#include "board/chipdata.h"
+
+#include <QColor>
+#include <QTableWidget>
+
+class CChipTableFlat : public QTableWidget, public CChipData
+{
+    Q_OBJECT
+
+public:
+    explicit CChipTableFlat(QWidget *pParent = nullptr);
+
+    void SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas) override;
+    void setExtroParaValue(const QString &strKey, const QString &strValue) override;
+    void UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue) override;
+
+private:
+    QTableWidgetItem *newItem(const QString &strText, const QColor &objColor) const;
+    void restyle();
+
+    QColor m_objNameColor = QColor(Qt::black);
+    QColor m_objValueColor = QColor(Qt::black);
+    QString m_strGridColor = "#FFD0D0D0";
+    QString m_strBackColor = "#FFFFFFFF";
+};
