@@ -1,0 +1,194 @@
+#include "curves/kvthreadcsvexport.h"
+
+#include "app/msgtable.h"
+#include "app/syspara.h"
+#include "model/datastore.h"
+#include "model/devicestore.h"
+#include "services/corefunc.h"
+#include "services/hisdatanames.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <QDebug>
+
+namespace {
+
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+QString Quoted(const QString &strName)
+{
+    // Only names of our own form reach here, so doubling quotes never happens;
+    // quoting still keeps a name from being read as a keyword.
+    return QLatin1Char('"') + strName + QLatin1Char('"');
+}
+
+// The data columns the device's table has in one day's file.
+QSet<QString> DayColumns(QSqlDatabase &objDb, const QString &strTable)
+{
+    QSet<QString> setCols;
+    QSqlQuery objQuery(objDb);
+    if (!objQuery.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(strTable))))
+        return setCols;
+    while (objQuery.next()) {
+        const QString strName = objQuery.value(1).toString();
+        if (HisDataColDataID(strName) != 0)
+            setCols.insert(strName);
+    }
+    return setCols;
+}
+
+} // namespace
+
+CKvThreadCsvExport::CKvThreadCsvExport(const QString &strFolder, const QDateTime &dtBegin, const QDateTime &dtEnd,
+                                       const QList<quint32> &lstDeviceIDs, QObject *pParent)
+    : QThread(pParent), m_strFolder(strFolder), m_dtBegin(dtBegin), m_dtEnd(dtEnd), m_lstDeviceIDs(lstDeviceIDs)
+{
+    connect(this, &CKvThreadCsvExport::siGetDeviceFieldNames, CCoreFunc::GetInstance(),
+            &CCoreFunc::slGetDeviceFieldNames, Qt::BlockingQueuedConnection);
+}
+
+QString CKvThreadCsvExport::ExportFileName(const QString &strTitle, const QString &strDevName, const QDateTime &dtNow)
+{
+    const QString strTime = dtNow.toString(QLatin1String(kTimeFormat));
+    QString strName = strTitle.isEmpty() ? QStringLiteral("HIS_") + strDevName + QLatin1Char('_') + strTime
+                                         : strTitle + QStringLiteral("_HIS_") + strDevName + QLatin1Char('_') + strTime;
+    strName.remove(QLatin1Char('-'));
+    strName.remove(QLatin1Char(':'));
+    // A title or device name must never lead the file out of the chosen folder.
+    for (QChar &ch : strName) {
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = QLatin1Char('_');
+    }
+    if (strName.startsWith(QLatin1Char('.')))
+        strName[0] = QLatin1Char('_');
+    return strName + QStringLiteral(".csv");
+}
+
+QPair<QString, QString> CKvThreadCsvExport::DayBounds(const QDate &objDay, const QDateTime &dtBegin,
+                                                      const QDateTime &dtEnd)
+{
+    const QString strFrom = objDay == dtBegin.date() ? dtBegin.toString(QLatin1String(kTimeFormat))
+                                                     : QDateTime(objDay, QTime(0, 0, 0)).toString(QLatin1String(kTimeFormat));
+    const QString strTo = objDay == dtEnd.date() ? dtEnd.toString(QLatin1String(kTimeFormat))
+                                                 : QDateTime(objDay, QTime(23, 59, 59)).toString(QLatin1String(kTimeFormat));
+    return qMakePair(strFrom, strTo);
+}
+
+void CKvThreadCsvExport::Finish(bool bSuccess)
+{
+    emit siExportFinished(bSuccess);
+    emit siProgressUpdated(bSuccess ? 100 : -1);
+}
+
+void CKvThreadCsvExport::run()
+{
+    QTextCodec *pCodec = QTextCodec::codecForName("GBK");
+    const QDate objFirst = m_dtBegin.date();
+    const QDate objLast = m_dtEnd.date();
+    if (!pCodec || m_lstDeviceIDs.isEmpty() || !objFirst.isValid() || !objLast.isValid() || objLast < objFirst) {
+        Finish(false);
+        return;
+    }
+    const qint64 nDays = objFirst.daysTo(objLast) + 1;
+    const qint64 nTotal = nDays * m_lstDeviceIDs.size();
+    qint64 nProcessed = 0;
+    QElapsedTimer objTimer;
+    objTimer.start();
+    const QString strSep = QLocale::system().groupSeparator();
+    bool bAllWritten = true;
+
+    for (quint32 nDeviceID : qAsConst(m_lstDeviceIDs)) {
+        const QString strPath = m_strFolder + QLatin1Char('/')
+                              + ExportFileName(g_stSysPara.HisDataTitle.Get(), GetDeviceName(nDeviceID),
+                                               QDateTime::currentDateTime());
+        QStringList lstFields;
+        emit siGetDeviceFieldNames(nDeviceID, lstFields);
+        QStringList lstCols;
+        QStringList lstHeader{GetMsgText(108)};
+        for (const QString &strField : qAsConst(lstFields)) {
+            const quint32 nDataID = HisDataColDataID(strField);
+            if (nDataID == 0)
+                continue;
+            lstCols.append(strField);
+            lstHeader.append(GetDataName(nDeviceID, nDataID));
+        }
+        if (lstCols.isEmpty())
+            continue;
+
+        QFile objFile(strPath);
+        if (!objFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning() << "history export: cannot write" << strPath << objFile.errorString();
+            bAllWritten = false;
+            continue;
+        }
+        objFile.write(pCodec->fromUnicode(lstHeader.join(strSep) + QLatin1Char('\n')));
+
+        const QString strTable = GetHisDataTblName(nDeviceID);
+        for (QDate objDay = objFirst; objDay <= objLast; objDay = objDay.addDays(1)) {
+            if (m_nStop.loadRelaxed() != 0) {
+                objFile.close();
+                Finish(false);
+                return;
+            }
+            const QString strDbPath = GetHisDataDbPath(objDay);
+            if (!QFileInfo::exists(strDbPath))
+                continue;
+            const QString strConn = QStringLiteral("HIS_DATA_DB_R3") + GetHisDataDayText(objDay);
+            if (QSqlDatabase::contains(strConn))
+                QSqlDatabase::removeDatabase(strConn);
+            {
+                QSqlDatabase objDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), strConn);
+                objDb.setDatabaseName(strDbPath);
+                objDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                if (objDb.open()) {
+                    // A past day may lack columns added later: those fields stay empty
+                    // instead of the whole day failing.
+                    const QSet<QString> setHave = DayColumns(objDb, strTable);
+                    if (!setHave.isEmpty()) {
+                        QStringList lstSelect{QStringLiteral("dtime")};
+                        for (const QString &strCol : qAsConst(lstCols))
+                            lstSelect.append(setHave.contains(strCol) ? Quoted(strCol) : QStringLiteral("NULL"));
+                        const QPair<QString, QString> objBounds = DayBounds(objDay, m_dtBegin, m_dtEnd);
+                        QSqlQuery objQuery(objDb);
+                        objQuery.setForwardOnly(true);
+                        objQuery.prepare(QStringLiteral("select %1 from %2 where dtime >= ? and dtime <= ?")
+                                             .arg(lstSelect.join(QLatin1Char(',')), Quoted(strTable)));
+                        objQuery.addBindValue(objBounds.first);
+                        objQuery.addBindValue(objBounds.second);
+                        if (objQuery.exec()) {
+                            const int nCount = lstSelect.size();
+                            QStringList lstLine;
+                            while (objQuery.next()) {
+                                lstLine.clear();
+                                for (int i = 0; i < nCount; ++i)
+                                    lstLine.append(objQuery.value(i).toString());
+                                objFile.write(pCodec->fromUnicode(lstLine.join(strSep) + QLatin1Char('\n')));
+                            }
+                        } else {
+                            qDebug() << "history export:" << objQuery.lastError().text();
+                        }
+                    }
+                    objDb.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(strConn);
+            ++nProcessed;
+            if (objTimer.elapsed() >= 200) {
+                emit siProgressUpdated(static_cast<int>(100 * nProcessed / nTotal));
+                objTimer.restart();
+            }
+            QThread::yieldCurrentThread();
+        }
+        objFile.close();
+        if (objFile.error() != QFileDevice::NoError)
+            bAllWritten = false;
+    }
+    Finish(bAllWritten);
+}
