@@ -1,0 +1,257 @@
+#include "app/msgtable.h"
+#include "flow/dlgluascriptinput.h"
+#include "flow/kvautoindentplainedit.h"
+#include "flow/luasyntaxhighlighter.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+QPushButton *FindButton(QDialog &dlg, int nMsg)
+{
+    for (QPushButton *pButton : dlg.findChildren<QPushButton *>())
+        if (pButton->text() == GetMsgText(nMsg))
+            return pButton;
+    return nullptr;
+}
+
+QString ResultText(QDialog &dlg)
+{
+    return dlg.findChild<QLabel *>()->text();
+}
+
+// The format the highlighter left at one character of a block.
+QTextCharFormat FormatAt(const QTextBlock &block, int nPos)
+{
+    const QVector<QTextLayout::FormatRange> vecRanges = block.layout()->formats();
+    QTextCharFormat fmt;
+    for (const QTextLayout::FormatRange &range : vecRanges)
+        if (nPos >= range.start && nPos < range.start + range.length)
+            fmt = range.format;
+    return fmt;
+}
+
+} // namespace
+
+class TestLuaEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitGuiTestLook(); }
+
+    void baseScriptIsTheTemplate()
+    {
+        const QString strBase = CDlgLuaScriptInput::BaseScript();
+        QCOMPARE(strBase.size(), 193);
+        QVERIFY(strBase.startsWith(QStringLiteral("\nfunction MainProc(X1, X2, X3, X4, X5, X6, X7, X8)\n    Y1 = 0;\n")));
+        QVERIFY(strBase.endsWith(QStringLiteral("    Y8 = 0;\n\n    return Y1, Y2, Y3, Y4, Y5, Y6, Y7, Y8\nend")));
+    }
+
+    void editorOpensWithScriptOrTemplate_data()
+    {
+        QTest::addColumn<QString>("strGiven");
+        QTest::addColumn<QString>("strShown");
+        QTest::newRow("empty shows the template") << QString() << CDlgLuaScriptInput::BaseScript();
+        QTest::newRow("script unchanged") << QStringLiteral("function MainProc(a)\n\treturn 1\nend\n")
+                                          << QStringLiteral("function MainProc(a)\n\treturn 1\nend\n");
+    }
+    void editorOpensWithScriptOrTemplate()
+    {
+        QFETCH(QString, strGiven);
+        QFETCH(QString, strShown);
+        CDlgLuaScriptInput dlg(strGiven);
+        QCOMPARE(dlg.GetScriptText(), strShown);
+    }
+
+    void addMainAppendsTemplateEachTime()
+    {
+        CDlgLuaScriptInput dlg(QStringLiteral("-- mine"));
+        QPushButton *pAdd = FindButton(dlg, 1091);
+        QVERIFY(pAdd);
+        pAdd->click();
+        pAdd->click();
+        const QString strBase = CDlgLuaScriptInput::BaseScript();
+        QCOMPARE(dlg.GetScriptText(), QStringLiteral("-- mine\n") + strBase + QLatin1Char('\n') + strBase);
+    }
+
+    // Pre-Test and OK: only a passing script closes the dialog, and a
+    // runaway or refused script leaves it open with the engine's message.
+    void preTestAndConfirm_data()
+    {
+        QTest::addColumn<QString>("strScript");
+        QTest::addColumn<QString>("strResultStart");
+        QTest::addColumn<bool>("bAccepted");
+        QTest::newRow("template") << QString() << QStringLiteral("OK") << true;
+        QTest::newRow("division by X1-1 is infinity")
+            << QStringLiteral("function MainProc(X1,X2,X3,X4,X5,X6,X7,X8)\n  return 1/(X1-1),0,0,0,0,0,0,0\nend")
+            << QStringLiteral("OK") << true;
+        QTest::newRow("os.execute even in a comment")
+            << QStringLiteral("-- os.execute\n") + CDlgLuaScriptInput::BaseScript()
+            << QStringLiteral("The script contains dangerous code: ") << false;
+        QTest::newRow("syntax error") << QStringLiteral("function MainProc(") << QString() << false;
+        QTest::newRow("endless loop in MainProc")
+            << QStringLiteral("function MainProc(X1,X2,X3,X4,X5,X6,X7,X8)\n  while true do end\nend") << QString()
+            << false;
+        QTest::newRow("endless loop in the main chunk") << QStringLiteral("while true do end") << QString() << false;
+        QTest::newRow("binary chunk") << QStringLiteral("\x1bLua") << QString() << false;
+    }
+    void preTestAndConfirm()
+    {
+        QFETCH(QString, strScript);
+        QFETCH(QString, strResultStart);
+        QFETCH(bool, bAccepted);
+        CDlgLuaScriptInput dlg(strScript);
+        dlg.show();
+        QElapsedTimer timer;
+        timer.start();
+        FindButton(dlg, 1090)->click();
+        const QString strPreTest = ResultText(dlg);
+        QVERIFY(strPreTest.startsWith(strResultStart));
+        QCOMPARE(strPreTest == QLatin1String("OK"), bAccepted);
+        FindButton(dlg, 3)->click();
+        QCOMPARE(dlg.result() == QDialog::Accepted, bAccepted);
+        QCOMPARE(dlg.isVisible(), !bAccepted);
+        QCOMPARE(ResultText(dlg), strPreTest);
+        // Both runs together stay within two test budgets.
+        QVERIFY(timer.elapsed() < 2 * CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+    }
+
+    void returnKeepsLeadingBlanksAndTabs_data()
+    {
+        QTest::addColumn<QString>("strLine");
+        QTest::addColumn<QString>("strIndent");
+        QTest::newRow("tab and two blanks") << QStringLiteral("\t  x = 1") << QStringLiteral("\t  ");
+        QTest::newRow("four blanks") << QStringLiteral("    y = 2") << QStringLiteral("    ");
+        QTest::newRow("no indent") << QStringLiteral("z = 3") << QString();
+        QTest::newRow("blank-only line") << QStringLiteral("  ") << QStringLiteral("  ");
+    }
+    void returnKeepsLeadingBlanksAndTabs()
+    {
+        QFETCH(QString, strLine);
+        QFETCH(QString, strIndent);
+        CKvAutoIndentPlainEdit edit;
+        edit.setPlainText(strLine);
+        edit.moveCursor(QTextCursor::End);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.toPlainText(), strLine + QLatin1Char('\n') + strIndent);
+        QTest::keyClick(&edit, Qt::Key_Enter);
+        QCOMPARE(edit.toPlainText(), strLine + QLatin1Char('\n') + strIndent + QLatin1Char('\n') + strIndent);
+    }
+
+    void tabInsertsATab()
+    {
+        CKvAutoIndentPlainEdit edit;
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("\t"));
+    }
+
+    // Colour at one position of one block; later rules win where they overlap.
+    void highlighterColours_data()
+    {
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<int>("nBlock");
+        QTest::addColumn<QString>("strAt");
+        QTest::addColumn<int>("nColor");
+        QTest::addColumn<bool>("bItalic");
+        QTest::addColumn<int>("nState");
+
+        QTest::newRow("entry name") << QStringLiteral("Y1 = X8") << 0 << QStringLiteral("X8") << int(Qt::darkGreen)
+                                    << false << 0;
+        QTest::newRow("keyword") << QStringLiteral("local a") << 0 << QStringLiteral("local") << int(Qt::darkBlue)
+                                 << false << 0;
+        QTest::newRow("X9 is no entry") << QStringLiteral("X9 = 1") << 0 << QStringLiteral("X9") << int(Qt::black)
+                                        << false << 0;
+        QTest::newRow("line comment") << QStringLiteral("a = b -- note") << 0 << QStringLiteral("note")
+                                      << int(Qt::darkGreen) << true << 0;
+        QTest::newRow("number inside a comment") << QStringLiteral("-- 42 here") << 0 << QStringLiteral("42")
+                                                 << int(Qt::darkCyan) << false << 0;
+        QTest::newRow("call inside a comment") << QStringLiteral("-- see foo(1)") << 0 << QStringLiteral("foo")
+                                               << int(Qt::darkRed) << false << 0;
+        QTest::newRow("string with two hyphens") << QStringLiteral("s = 'a--b' tail") << 0 << QStringLiteral("b'")
+                                                 << int(Qt::darkMagenta) << false << 0;
+        QTest::newRow("after the string stays comment") << QStringLiteral("s = 'a--b' tail") << 0
+                                                        << QStringLiteral("tail") << int(Qt::darkGreen) << true << 0;
+        QTest::newRow("double-quoted string") << QStringLiteral("s = \"abc\"") << 0 << QStringLiteral("abc")
+                                              << int(Qt::darkMagenta) << false << 0;
+        QTest::newRow("decimal number") << QStringLiteral("a = 3.25") << 0 << QStringLiteral("25")
+                                        << int(Qt::darkCyan) << false << 0;
+        QTest::newRow("anonymous function is a call") << QStringLiteral("f = function(a) end") << 0
+                                                      << QStringLiteral("function") << int(Qt::darkRed) << false << 0;
+        QTest::newRow("open comment ends inside") << QStringLiteral("a = 1 --[[ start") << 0
+                                                  << QStringLiteral("start") << int(Qt::darkGreen) << true << 1;
+        QTest::newRow("next block stays comment") << QStringLiteral("--[[ start\nlocal x = 5\nend ]] b = 2") << 1
+                                                  << QStringLiteral("local") << int(Qt::darkGreen) << true << 1;
+        QTest::newRow("closing block ends comment") << QStringLiteral("--[[ start\nx\ny ]] b = 2") << 2
+                                                    << QStringLiteral("y") << int(Qt::darkGreen) << true << 0;
+        QTest::newRow("code after the close") << QStringLiteral("--[[ start\nx\ny ]] while") << 2
+                                              << QStringLiteral("while") << int(Qt::darkBlue) << false << 0;
+        QTest::newRow("closed on one line") << QStringLiteral("--[[ a ]] local") << 0 << QStringLiteral("a")
+                                            << int(Qt::darkGreen) << true << 0;
+        QTest::newRow("second opening on one line") << QStringLiteral("--[[ a ]] b --[[ c") << 0
+                                                    << QStringLiteral("c") << int(Qt::darkGreen) << true << 1;
+    }
+    void highlighterColours()
+    {
+        QFETCH(QString, strText);
+        QFETCH(int, nBlock);
+        QFETCH(QString, strAt);
+        QFETCH(int, nColor);
+        QFETCH(bool, bItalic);
+        QFETCH(int, nState);
+
+        QTextDocument doc;
+        doc.setPlainText(strText);
+        LuaSyntaxHighlighter highlighter(&doc);
+        highlighter.rehighlight();
+        const QTextBlock block = doc.findBlockByNumber(nBlock);
+        const int nPos = block.text().lastIndexOf(strAt);
+        QVERIFY(nPos >= 0);
+        const QTextCharFormat fmt = FormatAt(block, nPos);
+        const QColor expected = nColor == int(Qt::black) ? QColor() : QColor(Qt::GlobalColor(nColor));
+        if (expected.isValid())
+            QCOMPARE(fmt.foreground().color(), expected);
+        else
+            QVERIFY(!fmt.hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(fmt.fontItalic(), bItalic);
+        QCOMPARE(block.userState(), nState);
+    }
+
+    void screenshotOfTheEditor_data()
+    {
+        QTest::addColumn<int>("nLanguage");
+        QTest::newRow("zh") << 0;
+        QTest::newRow("en") << 1;
+    }
+    void screenshotOfTheEditor()
+    {
+        QFETCH(int, nLanguage);
+        LanguageScope language(nLanguage);
+        CDlgLuaScriptInput dlg(QStringLiteral("--[[ Scales the first input\n   and counts the calls ]]\n"
+                                              "local nCalls = 0\n"
+                                              "function MainProc(X1, X2, X3, X4, X5, X6, X7, X8)\n"
+                                              "    nCalls = nCalls + 1 -- one more call\n"
+                                              "    local s = 'gain--x'\n"
+                                              "    Y1 = math.floor(X1 * 2.5)\n"
+                                              "    Y2 = nCalls\n"
+                                              "    return Y1, Y2, 0, 0, 0, 0, 0, 0\n"
+                                              "end"));
+        dlg.resize(800, 600);
+        dlg.show();
+        FindButton(dlg, 1090)->click();
+        QCOMPARE(ResultText(dlg), QStringLiteral("OK"));
+        QVERIFY(!SaveScreenshot(&dlg, QStringLiteral("flow"), QStringLiteral("lua-script-editor")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLuaEditor)
+#include "tst_luaeditor.moc"
