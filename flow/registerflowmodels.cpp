@@ -4,6 +4,13 @@
 #include "flow/flowmodelacos.h"
 #include "flow/flowmodeladd.h"
 #include "flow/flowmodelasin.h"
+#include "flow/flowmodeldataselhight.h"
+#include "flow/flowmodeldatasellow.h"
+#include "flow/flowmodeldataselmid.h"
+#include "flow/flowmodeldatamux.h"
+#include "flow/flowmodelbitmux.h"
+#include "flow/flowmodelanalogswitch.h"
+#include "flow/flowmodeldigiswitch.h"
 #include "flow/flowmodelcomparator1.h"
 #include "flow/flowmodelcomparator2.h"
 #include "flow/flowmodelcomparator3.h"
@@ -95,6 +102,13 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelBitSetPref>(objRegistry);
     RegisterModel<CFlowModelBitRSetPref>(objRegistry);
     RegisterModel<CFlowModelBitDtc>(objRegistry);
+    RegisterModel<CFlowModelDataSelHight>(objRegistry);
+    RegisterModel<CFlowModelDataSelLow>(objRegistry);
+    RegisterModel<CFlowModelDataSelMid>(objRegistry);
+    RegisterModel<CFlowModelDataMux>(objRegistry);
+    RegisterModel<CFlowModelBitMux>(objRegistry);
+    RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
+    RegisterModel<CFlowModelDigiSwitch>(objRegistry);
 
     return pRegistry;
 }
