@@ -4,6 +4,7 @@
 #include "flow/flowmodelacos.h"
 #include "flow/flowmodeladd.h"
 #include "flow/flowmodelasin.h"
+#include "flow/flowmodelswitch.h"
 #include "flow/flowmodeldataselhight.h"
 #include "flow/flowmodeldatasellow.h"
 #include "flow/flowmodeldataselmid.h"
@@ -109,6 +110,7 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelBitMux>(objRegistry);
     RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
     RegisterModel<CFlowModelDigiSwitch>(objRegistry);
+    RegisterModel<CFlowModelSwitch>(objRegistry);
 
     return pRegistry;
 }

@@ -74,6 +74,23 @@ private slots:
         QCOMPARE(pNode->outputData(0), strY);
         QCOMPARE(objSpy.size(), nAnnounced);
     }
+
+    void manualSwitchClicks()
+    {
+        auto pNode = m_pRegistry->create("Switch");
+        QVERIFY(pNode);
+        QCOMPARE(pNode->outputData(0), QStringLiteral("0"));
+        QWidget *pButton = pNode->embeddedWidget();
+        QCOMPARE(pButton->size(), QSize(60, 24));
+        QSignalSpy objSpy(pNode.get(), &NodeDelegateModel::dataUpdated);
+        QStringList lstSeen;
+        connect(pNode.get(), &NodeDelegateModel::dataUpdated, this, [&]() { lstSeen << pNode->outputData(0); });
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QCOMPARE(lstSeen, (QStringList{"1", "0"}));
+        pNode->setInputData("1", 0); // no inputs
+        QCOMPARE(objSpy.size(), 2);
+    }
 };
 
 QTEST_MAIN(TestFlowSelect)
