@@ -2,13 +2,32 @@
 
 #include "flow/decimaldata.h"
 #include "flow/ndbitdata.h"
+#include "flow/widgetdrct.h"
 
 using QtNodes::PortIndex;
 using QtNodes::PortType;
 
+CFlowModelCmpBase::CFlowModelCmpBase()
+    : m_pDrct(new CWidgetDrct())
+{
+}
+
+CFlowModelCmpBase::~CFlowModelCmpBase()
+{
+    // Once a node item has embedded the indicator it owns it.
+    if (m_pDrct && !m_pDrct->parent() && !m_pDrct->graphicsProxyWidget())
+        delete m_pDrct.data();
+}
+
+void CFlowModelCmpBase::UseThreeInputs()
+{
+    m_nInputs = 3;
+    m_pDrct->SetMode(1);
+}
+
 unsigned int CFlowModelCmpBase::portCount(PortType enPortType) const
 {
-    return enPortType == PortType::In || enPortType == PortType::Out ? 2 : 0;
+    return enPortType == PortType::In ? m_nInputs : enPortType == PortType::Out ? 2 : 0;
 }
 
 bool CFlowModelCmpBase::portCaptionVisible(PortType, PortIndex) const
@@ -42,6 +61,8 @@ void CFlowModelCmpBase::setInputData(const QString &strValue, PortIndex nIndex)
     m_nState = Compute();
     if (m_nState == 0 || m_nState == 1)
         emit dataUpdated(PortIndex(m_nState));
+    if (m_pDrct)
+        m_pDrct->SetState(m_nState);
 }
 
 QString CFlowModelCmpBase::outputData(PortIndex nIndex)
@@ -53,5 +74,5 @@ QString CFlowModelCmpBase::outputData(PortIndex nIndex)
 
 QWidget *CFlowModelCmpBase::embeddedWidget()
 {
-    return nullptr;
+    return m_pDrct.data();
 }

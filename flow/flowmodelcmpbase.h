@@ -6,11 +6,18 @@
 
 #include "nodes/nodedelegatemodel.h"
 
+#include <QPointer>
+
+class CWidgetDrct;
+
 class CFlowModelCmpBase : public QtNodes::NodeDelegateModel
 {
     Q_OBJECT
 
 public:
+    CFlowModelCmpBase();
+    ~CFlowModelCmpBase() override;
+
     // Two inputs A and B, outputs T and F.
     unsigned int portCount(QtNodes::PortType enPortType) const override;
     bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
@@ -28,6 +35,9 @@ public:
 protected:
     virtual int Compute() = 0;
 
+    // Three inputs instead of two, with the taller indicator.
+    void UseThreeInputs();
+
     const QString &InputA() const { return m_strA; }
     const QString &InputB() const { return m_strB; }
     const QString &InputC() const { return m_strC; }
@@ -37,4 +47,6 @@ private:
     QString m_strA;
     QString m_strB;
     QString m_strC;
+    unsigned int m_nInputs = 2;
+    QPointer<CWidgetDrct> m_pDrct;
 };

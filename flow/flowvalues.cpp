@@ -1,5 +1,6 @@
 #include "flow/flowvalues.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,12 @@ QString FormatFlowNumber(double fValue)
 double ReadFlowNumber(const QString &strValue)
 {
     return strValue.toDouble();
+}
+
+bool FlowNumbersEqual(double fA, double fB)
+{
+    const double fScale = std::max({1.0, std::fabs(fA), std::fabs(fB)});
+    return std::fabs(fA - fB) <= DBL_EPSILON * fScale;
 }
 
 bool IsFlowBitSet(const QString &strValue)

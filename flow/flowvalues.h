@@ -11,6 +11,8 @@
 QString FormatFlowNumber(double fValue);
 // A text that is no number reads as 0.
 double ReadFlowNumber(const QString &strValue);
+// Equal within DBL_EPSILON scaled by the larger magnitude, never by less than 1.
+bool FlowNumbersEqual(double fA, double fB);
 // Only the exact text "1" is a set bit.
 bool IsFlowBitSet(const QString &strValue);
 

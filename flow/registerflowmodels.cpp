@@ -4,6 +4,25 @@
 #include "flow/flowmodelacos.h"
 #include "flow/flowmodeladd.h"
 #include "flow/flowmodelasin.h"
+#include "flow/flowmodelswitch.h"
+#include "flow/flowmodeldataselhight.h"
+#include "flow/flowmodeldatasellow.h"
+#include "flow/flowmodeldataselmid.h"
+#include "flow/flowmodeldatamux.h"
+#include "flow/flowmodelbitmux.h"
+#include "flow/flowmodelanalogswitch.h"
+#include "flow/flowmodeldigiswitch.h"
+#include "flow/flowmodelcomparator1.h"
+#include "flow/flowmodelcomparator2.h"
+#include "flow/flowmodelcomparator3.h"
+#include "flow/flowmodelcomparator4.h"
+#include "flow/flowmodelbitand.h"
+#include "flow/flowmodelbitor.h"
+#include "flow/flowmodelbitxor.h"
+#include "flow/flowmodelbitnot.h"
+#include "flow/flowmodelbitsetpref.h"
+#include "flow/flowmodelbitrsetpref.h"
+#include "flow/flowmodelbitdtc.h"
 #include "flow/flowmodelatan.h"
 #include "flow/flowmodelcos.h"
 #include "flow/flowmodelcot.h"
@@ -73,6 +92,25 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelSqrt>(objRegistry);
     RegisterModel<CFlowModelLog10>(objRegistry);
     RegisterModel<CFlowModelLn>(objRegistry);
+    RegisterModel<CFlowModelComparator1>(objRegistry);
+    RegisterModel<CFlowModelComparator2>(objRegistry);
+    RegisterModel<CFlowModelComparator3>(objRegistry);
+    RegisterModel<CFlowModelComparator4>(objRegistry);
+    RegisterModel<CFlowModelBitAND>(objRegistry);
+    RegisterModel<CFlowModelBitOR>(objRegistry);
+    RegisterModel<CFlowModelBitXOR>(objRegistry);
+    RegisterModel<CFlowModelBitNOT>(objRegistry);
+    RegisterModel<CFlowModelBitSetPref>(objRegistry);
+    RegisterModel<CFlowModelBitRSetPref>(objRegistry);
+    RegisterModel<CFlowModelBitDtc>(objRegistry);
+    RegisterModel<CFlowModelDataSelHight>(objRegistry);
+    RegisterModel<CFlowModelDataSelLow>(objRegistry);
+    RegisterModel<CFlowModelDataSelMid>(objRegistry);
+    RegisterModel<CFlowModelDataMux>(objRegistry);
+    RegisterModel<CFlowModelBitMux>(objRegistry);
+    RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
+    RegisterModel<CFlowModelDigiSwitch>(objRegistry);
+    RegisterModel<CFlowModelSwitch>(objRegistry);
 
     return pRegistry;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+// "A > B": T while a > b, F otherwise.
+
+#include "flow/flowmodelcmpbase.h"
+
+class CFlowModelComparator1 : public CFlowModelCmpBase
+{
+    Q_OBJECT
+
+public:
+    QString caption() const override;
+    QString name() const override;
+
+protected:
+    int Compute() override;
+};
