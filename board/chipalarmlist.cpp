@@ -1,5 +1,6 @@
 #include "board/chipalarmlist.h"
 
+#include "board/boardeditrules.h"
 #include "board/chipkeyreaders.h"
 #include "services/alarmrecords.h"
 #include "services/corefunc.h"
@@ -46,9 +47,10 @@ void CChipAlarmList::setExtroParaValue(const QString &strKey, const QString &str
     if (strKey == QLatin1String("txtclr")) {
         m_objTextColor = ReadParaColor(strValue);
     } else if (strKey == QLatin1String("bodercolor")) {
+        // Only a parsed colour reaches the style sheet.
         setStyleSheet(QString("QTableWidget { border: 1px solid %1; gridline-color: %1; "
                               "background: transparent; }")
-                          .arg(strValue));
+                          .arg(ColorToText(ColorFromText(strValue, Qt::black))));
     } else if (strKey == QLatin1String("majorcolor")) {
         m_objMajorColor = ReadParaColor(strValue);
     } else if (strKey == QLatin1String("minorcolor")) {

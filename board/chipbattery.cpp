@@ -28,9 +28,6 @@ void CChipBattery::setExtroParaValue(const QString &strKey, const QString &strVa
 
 void CChipBattery::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
-    if (m_lstBindDatas.isEmpty())
-        return;
-    const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.first();
-    if (stBind.DeviceID == nDeviceID && stBind.DataID == nDataID)
+    if (IsFirstBinding(nDeviceID, nDataID))
         setValue(ReadParaNumber(strValue));
 }

@@ -78,6 +78,12 @@ void CChipData::InitExtroParas(const CHIP_EXTRO_PARA_S *pTable, int nCount)
         m_lstExtroParas.append(pTable[i]);
 }
 
+bool CChipData::IsFirstBinding(quint32 nDeviceID, quint32 nDataID) const
+{
+    return !m_lstBindDatas.isEmpty() && m_lstBindDatas.first().DeviceID == nDeviceID
+        && m_lstBindDatas.first().DataID == nDataID;
+}
+
 void CChipData::SetRefreshPeriod(int nPeriod)
 {
     m_nRefreshPeriod = nPeriod;

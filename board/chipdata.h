@@ -54,6 +54,9 @@ public:
                                const QString &strValue);
 
 protected:
+    // Whether the point is the chip's first binding, the one single-value chips show.
+    bool IsFirstBinding(quint32 nDeviceID, quint32 nDataID) const;
+
     QList<CHIP_DATA_BIND_S> m_lstBindDatas;
     CHIP_EXTRO_PARA_LIST m_lstExtroParas;
     int m_nChipType = 0;

@@ -1,6 +1,6 @@
 #include "board/chipgauge.h"
 
-#include "board/chipkeyreaders.h"
+#include "board/chipdialparas.h"
 #include "model/datastore.h"
 
 CChipGauge::CChipGauge(QWidget *pParent) : GaugePanel(pParent)
@@ -14,19 +14,7 @@ CChipGauge::CChipGauge(QWidget *pParent) : GaugePanel(pParent)
 void CChipGauge::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == QLatin1String("tagcolor"))
-        setTextColor(ReadParaColor(strValue));
-    else if (strKey == QLatin1String("uint"))
-        setUnit(strValue);
-    else if (strKey == QLatin1String("preci"))
-        setPrecision(ReadParaInt(strValue));
-    else if (strKey == QLatin1String("max"))
-        setMaxValue(ReadParaNumber(strValue));
-    else if (strKey == QLatin1String("min"))
-        setMinValue(ReadParaNumber(strValue));
-    else if (strKey == QLatin1String("default"))
-        setValue(ReadParaNumber(strValue));
-    else
+    if (!ApplyDialChipPara(this, strKey, strValue))
         WarnInvalidExtroPara("CChipGauge::setExtroParaValue", strKey, strValue);
 }
 
@@ -39,9 +27,6 @@ void CChipGauge::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 
 void CChipGauge::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
-    if (m_lstBindDatas.isEmpty())
-        return;
-    const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.first();
-    if (stBind.DeviceID == nDeviceID && stBind.DataID == nDataID)
+    if (IsFirstBinding(nDeviceID, nDataID))
         setValue(ReadParaNumber(strValue));
 }

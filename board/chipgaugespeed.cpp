@@ -1,6 +1,6 @@
 #include "board/chipgaugespeed.h"
 
-#include "board/chipkeyreaders.h"
+#include "board/chipdialparas.h"
 #include "model/datastore.h"
 
 CChipGaugeSpeed::CChipGaugeSpeed(QWidget *pParent) : GaugeSpeed(pParent)
@@ -14,19 +14,7 @@ CChipGaugeSpeed::CChipGaugeSpeed(QWidget *pParent) : GaugeSpeed(pParent)
 void CChipGaugeSpeed::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == QLatin1String("tagcolor"))
-        setTextColor(ReadParaColor(strValue));
-    else if (strKey == QLatin1String("uint"))
-        setUnit(strValue);
-    else if (strKey == QLatin1String("preci"))
-        setPrecision(ReadParaInt(strValue));
-    else if (strKey == QLatin1String("max"))
-        setMaxValue(ReadParaNumber(strValue));
-    else if (strKey == QLatin1String("min"))
-        setMinValue(ReadParaNumber(strValue));
-    else if (strKey == QLatin1String("default"))
-        setValue(ReadParaNumber(strValue));
-    else
+    if (!ApplyDialChipPara(this, strKey, strValue))
         WarnInvalidExtroPara("CChipGaugeSpeed::setExtroParaValue", strKey, strValue);
 }
 
@@ -39,9 +27,6 @@ void CChipGaugeSpeed::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 
 void CChipGaugeSpeed::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
-    if (m_lstBindDatas.isEmpty())
-        return;
-    const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.first();
-    if (stBind.DeviceID == nDeviceID && stBind.DataID == nDataID)
+    if (IsFirstBinding(nDeviceID, nDataID))
         setValue(ReadParaNumber(strValue));
 }

@@ -42,9 +42,6 @@ void CChipProgressPrt2::setExtroParaValue(const QString &strKey, const QString &
 
 void CChipProgressPrt2::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
-    if (m_lstBindDatas.isEmpty())
-        return;
-    const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.first();
-    if (stBind.DeviceID == nDeviceID && stBind.DataID == nDataID)
+    if (IsFirstBinding(nDeviceID, nDataID))
         setValue(ReadParaNumber(strValue));
 }

@@ -1,17 +1,24 @@
 #include "board/chiptablestyle.h"
 
+#include "board/boardeditrules.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
 void ApplyChipTableStyle(QTableWidget *pTable, const QString &strBackColor, const QString &strGridColor)
 {
-    pTable->setStyleSheet(QString("QTableWidget {background-color:%1; gridline-color:%2; border-color:%3;} ")
-                              .arg(strBackColor, strGridColor, strGridColor));
+    // The texts come from profiles: only a parsed colour reaches the style sheet.
+    const QColor objBack = ColorFromText(strBackColor, Qt::white);
+    const QColor objGrid = ColorFromText(strGridColor, QColor(0xD0, 0xD0, 0xD0));
+    const QString strBack = ColorToText(objBack);
+    const QString strGrid = ColorToText(objGrid);
+    pTable->setStyleSheet(QString("QTableWidget {background-color:%1; gridline-color:%2; border-color:%2;} ")
+                              .arg(strBack, strGrid));
     pTable->horizontalHeader()->setStyleSheet(
         QString("QHeaderView::section {background-color:%1; border-bottom:1px solid %2; "
                 "border-right:1px solid %2; border-top:0px; border-left:0px;}")
-            .arg(strBackColor, strGridColor));
-    pTable->setShowGrid(!strGridColor.contains("#00"));
+            .arg(strBack, strGrid));
+    pTable->setShowGrid(objGrid.alpha() != 0);
 }
 
 QString ChipRowName(const DEVICE_DATA_PARA_S &stCfg, bool bShowUnit)
