@@ -6,7 +6,10 @@
 #include "app/msgtable.h"
 #include "board/chipregistry.h"
 #include "model/pagestore.h"
+#include "model/portparastore.h"
+#include "model/profilefile.h"
 #include "model/projectstore.h"
+#include "support/peerprocess.h"
 
 #include <QRect>
 #include <QStringList>
@@ -92,3 +95,23 @@ private:
     QtMessageHandler m_fnPrevious = nullptr;
     QStringList m_lstTexts;
 };
+
+// Loads the demo profile from strDir with its slave and master moved to a
+// free port, so runs in parallel never meet. Empty on success, else why not.
+inline QString ImportDemoOnFreePort(const QString &strDir)
+{
+    ClearProjectCfg();
+    const QString strResult = ImportProfile(strDir + QStringLiteral("/cfg_demo_en.kel"));
+    if (strResult != QLatin1String("OK"))
+        return strResult;
+    const quint16 nPort = peers::FreeTcpPort();
+    NET_LINK_PARA_S stServer;
+    NET_LINK_PARA_S stClient;
+    if (!GetNetLinkCfg(QStringLiteral("NET001"), stServer) || !GetNetLinkCfg(QStringLiteral("NET002"), stClient))
+        return QStringLiteral("the demo's channels NET001 and NET002 are missing");
+    stServer.LocalPortID = nPort;
+    stClient.DesPortID = nPort;
+    if (!SetNetLinkCfg(stServer) || !SetNetLinkCfg(stClient))
+        return QStringLiteral("the demo's channels could not be changed");
+    return QString();
+}

@@ -56,20 +56,8 @@ private slots:
 
 void TestChipsLive::gaugeAndCurveFollowSimulatedSlave()
 {
-    ClearProjectCfg();
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportProfile(QDir(KORVANT_DEMO_DIR).filePath("cfg_demo_en.kel")), QString("OK"));
-
-    // The demo's fixed port is replaced by a free one on both sides.
-    const quint16 nPort = peers::FreeTcpPort();
-    NET_LINK_PARA_S stServer;
-    NET_LINK_PARA_S stClient;
-    QVERIFY(GetNetLinkCfg("NET001", stServer));
-    QVERIFY(GetNetLinkCfg("NET002", stClient));
-    stServer.LocalPortID = nPort;
-    stClient.DesPortID = nPort;
-    QVERIFY(SetNetLinkCfg(stServer));
-    QVERIFY(SetNetLinkCfg(stClient));
+    QCOMPARE(ImportDemoOnFreePort(QStringLiteral(KORVANT_DEMO_DIR)), QString());
 
     // A gauge on Temperature and a curve on Temperature, Pressure and Level.
     const quint32 nGaugeID = AddTestChip(1, 6, QString("max::100"), QRect(20, 20, 220, 220), 1);
