@@ -43,6 +43,27 @@
 #include "flow/flowmodelsub.h"
 #include "flow/flowmodeltan.h"
 #include "flow/flownodetypes.h"
+// Timed, clock, PID, device and multi-control nodes.
+#include "flow/flowmodelclock.h"
+#include "flow/flowmodeldatetime.h"
+#include "flow/flowmodeldevcmdanalog.h"
+#include "flow/flowmodeldevcmddigital.h"
+#include "flow/flowmodeldevdataanalog.h"
+#include "flow/flowmodeldevdatadigital.h"
+#include "flow/flowmodelfallpulse.h"
+#include "flow/flowmodelmulticmd.h"
+#include "flow/flowmodelmultictrl.h"
+#include "flow/flowmodeloffdelay.h"
+#include "flow/flowmodelondelay.h"
+#include "flow/flowmodelpidincr.h"
+#include "flow/flowmodelpidpos.h"
+#include "flow/flowmodelpulsebtn.h"
+#include "flow/flowmodelrdctrl.h"
+#include "flow/flowmodelrisepulse.h"
+#include "flow/flowmodeltimer.h"
+#include "flow/flowmodeltriggerpulse.h"
+#include "flow/flowmodelwait.h"
+#include "flow/flowmodelwipedelay.h"
 
 #include <QDebug>
 
@@ -111,6 +132,28 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
     RegisterModel<CFlowModelDigiSwitch>(objRegistry);
     RegisterModel<CFlowModelSwitch>(objRegistry);
+
+    // Timed, clock, PID, device and multi-control nodes.
+    RegisterModel<CFlowModelOnDelay>(objRegistry);
+    RegisterModel<CFlowModelOffDelay>(objRegistry);
+    RegisterModel<CFlowModelWipeDelay>(objRegistry);
+    RegisterModel<CFlowModelRisePulse>(objRegistry);
+    RegisterModel<CFlowModelFallPulse>(objRegistry);
+    RegisterModel<CFlowModelTriggerPulse>(objRegistry);
+    RegisterModel<CFlowModelPulseBtn>(objRegistry);
+    RegisterModel<CFlowModelWait>(objRegistry);
+    RegisterModel<CFlowModelTimer>(objRegistry);
+    RegisterModel<CFlowModelClock>(objRegistry);
+    RegisterModel<CFlowModelDateTime>(objRegistry);
+    RegisterModel<CFlowModelPIDPos>(objRegistry);
+    RegisterModel<CFlowModelPIDIncr>(objRegistry);
+    RegisterModel<CFlowModelDevDataAnalog>(objRegistry);
+    RegisterModel<CFlowModelDevDataDigital>(objRegistry);
+    RegisterModel<CFlowModelDevCMDAnalog>(objRegistry);
+    RegisterModel<CFlowModelDevCMDDigital>(objRegistry);
+    RegisterModel<CFlowModelMultiCtrl>(objRegistry);
+    RegisterModel<CFlowModelMultiCMD>(objRegistry);
+    RegisterModel<CFlowModelRdCtrl>(objRegistry);
 
     return pRegistry;
 }
