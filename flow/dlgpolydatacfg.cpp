@@ -183,5 +183,8 @@ void CDlgPolyDataCfg::slUpdateCurv()
         pText->setPadding(QMargins(2, 2, 2, 2));
     }
     m_pCurve->rescaleAxes();
+    // A margin around the data, so the labels of the outer points are not cut.
+    m_pPlot->xAxis->scaleRange(1.25);
+    m_pPlot->yAxis->scaleRange(1.25);
     m_pPlot->replot();
 }

@@ -43,6 +43,11 @@ unsigned int CFlowModelDADBase::portCount(PortType enPortType) const
     return enPortType == PortType::In ? 2 : enPortType == PortType::Out ? 1 : 0;
 }
 
+bool CFlowModelDADBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelDADBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType == PortType::In && nIndex < 2)

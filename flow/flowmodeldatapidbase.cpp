@@ -18,6 +18,11 @@ unsigned int CFlowModelDataPIDBase::portCount(PortType enPortType) const
     return enPortType == PortType::In ? IN_COUNT : enPortType == PortType::Out ? 1 : 0;
 }
 
+bool CFlowModelDataPIDBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelDataPIDBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType == PortType::In && nIndex < IN_COUNT)

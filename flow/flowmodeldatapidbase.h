@@ -12,6 +12,7 @@ class CFlowModelDataPIDBase : public QtNodes::NodeDelegateModel
 
 public:
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     // Stores the text by port; only a PV arrival steps and announces.

@@ -42,6 +42,11 @@ unsigned int CFlowModelDateTime::portCount(PortType enPortType) const
     return enPortType == PortType::Out ? kOutputs : 0;
 }
 
+bool CFlowModelDateTime::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelDateTime::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType != PortType::Out || nIndex >= kOutputs)

@@ -23,6 +23,7 @@ public:
     QString caption() const override { return QStringLiteral("DATE_TIME"); }
     QString name() const override { return QStringLiteral("DateTime"); }
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     // No inputs.

@@ -23,6 +23,11 @@ unsigned int CFlowModelDevCMDBase::portCount(PortType enPortType) const
     return enPortType == PortType::In ? 1 : 0;
 }
 
+bool CFlowModelDevCMDBase::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelDevCMDBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     return enPortType == PortType::In && nIndex == 0 ? QStringLiteral("X") : QString();

@@ -19,6 +19,7 @@ public:
     ~CFlowModelDevCMDBase() override;
 
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     void setInputData(const QString &strValue, QtNodes::PortIndex nIndex) override;
     QWidget *embeddedWidget() override;

@@ -27,6 +27,11 @@ unsigned int CFlowModelMultiCMD::portCount(PortType enPortType) const
     return enPortType == PortType::In ? unsigned(m_nRows + 1) : 0;
 }
 
+bool CFlowModelMultiCMD::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelMultiCMD::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType != PortType::In || nIndex > unsigned(m_nRows))

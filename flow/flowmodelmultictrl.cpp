@@ -37,6 +37,11 @@ unsigned int CFlowModelMultiCtrl::portCount(PortType enPortType) const
     return enPortType == PortType::In ? 2 : 0;
 }
 
+bool CFlowModelMultiCtrl::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelMultiCtrl::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType != PortType::In || nIndex > 1)

@@ -24,6 +24,7 @@ public:
     QString caption() const override { return QStringLiteral("MCRTL"); }
     QString name() const override { return QStringLiteral("multicrtl"); }
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     void setInputData(const QString &strValue, QtNodes::PortIndex nIndex) override;

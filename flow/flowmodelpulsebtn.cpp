@@ -43,6 +43,11 @@ unsigned int CFlowModelPulseBtn::portCount(PortType enPortType) const
     return enPortType == PortType::None ? 0 : 1;
 }
 
+bool CFlowModelPulseBtn::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelPulseBtn::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex != 0)

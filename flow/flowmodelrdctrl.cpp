@@ -30,6 +30,11 @@ unsigned int CFlowModelRdCtrl::portCount(PortType enPortType) const
     return enPortType == PortType::In ? unsigned(m_nTotal) : enPortType == PortType::Out ? 1 : 0;
 }
 
+bool CFlowModelRdCtrl::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelRdCtrl::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType == PortType::In && nIndex < unsigned(m_nTotal))

@@ -19,6 +19,7 @@ public:
     QString caption() const override { return QStringLiteral("M/N"); }
     QString name() const override { return QStringLiteral("RdCtrl"); }
     unsigned int portCount(QtNodes::PortType enPortType) const override;
+    bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QString portCaption(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     QtNodes::NodeDataType dataType(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;
     void setInputData(const QString &strValue, QtNodes::PortIndex nIndex) override;

@@ -10,6 +10,11 @@ unsigned int CFlowModelTriggerPulse::portCount(PortType enPortType) const
     return enPortType == PortType::None ? 0 : 1;
 }
 
+bool CFlowModelTriggerPulse::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelTriggerPulse::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex != 0)

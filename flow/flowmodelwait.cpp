@@ -39,6 +39,11 @@ unsigned int CFlowModelWait::portCount(PortType enPortType) const
     return enPortType == PortType::In ? 3 : enPortType == PortType::Out ? 2 : 0;
 }
 
+bool CFlowModelWait::portCaptionVisible(PortType, PortIndex) const
+{
+    return true;
+}
+
 QString CFlowModelWait::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (nIndex >= portCount(enPortType))
