@@ -46,6 +46,7 @@
 // Timed, clock, PID, device and multi-control nodes.
 #include "flow/flowmodelclock.h"
 #include "flow/flowmodeldatetime.h"
+#include "flow/flowmodeldelay.h"
 #include "flow/flowmodeldevcmdanalog.h"
 #include "flow/flowmodeldevcmddigital.h"
 #include "flow/flowmodeldevdataanalog.h"
@@ -58,6 +59,7 @@
 #include "flow/flowmodelpidincr.h"
 #include "flow/flowmodelpidpos.h"
 #include "flow/flowmodelpulsebtn.h"
+#include "flow/flowmodelpulsegen.h"
 #include "flow/flowmodelrdctrl.h"
 #include "flow/flowmodelrisepulse.h"
 #include "flow/flowmodeltimer.h"
@@ -141,6 +143,8 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelFallPulse>(objRegistry);
     RegisterModel<CFlowModelTriggerPulse>(objRegistry);
     RegisterModel<CFlowModelPulseBtn>(objRegistry);
+    RegisterModel<CFlowModelPulseGen>(objRegistry);
+    RegisterModel<CFlowModelDelay>(objRegistry);
     RegisterModel<CFlowModelWait>(objRegistry);
     RegisterModel<CFlowModelTimer>(objRegistry);
     RegisterModel<CFlowModelClock>(objRegistry);

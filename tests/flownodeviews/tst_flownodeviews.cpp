@@ -212,6 +212,8 @@ private slots:
             pTable->SetCmdValue(0, "20");
             pTable->SetCmdValue(2, "1");
             fnAdd("TriggerPulse", {680, 300});
+            fnAdd("PulseGen", {680, 400});
+            fnAdd("Delay", {900, 400});
             objView.show();
             QVERIFY(QTest::qWaitForWindowExposed(&objView));
             objView.centerOn(objScene.itemsBoundingRect().center());

@@ -226,31 +226,68 @@ private slots:
         QVERIFY(pButton->isEnabled());
     }
 
-    void waitReleasesHeldValues_data()
+    void steppedNodes_data()
     {
         // Steps "port=value@ms"; announcements "ms:port=text".
+        QTest::addColumn<QString>("strModel");
         QTest::addColumn<QStringList>("lstSteps");
         QTest::addColumn<QStringList>("lstAnnounced");
-        QTest::newRow("250 ms wait lasts 300 ms") << QStringList{"2=250@0", "0=1@0"} << QStringList{"300:0=1"};
-        QTest::newRow("value during the wait replaces")
-            << QStringList{"2=250@0", "0=1@0", "0=2@150"} << QStringList{"300:0=2"};
-        QTest::newRow("both lanes at the end") << QStringList{"2=250@0", "0=1@0", "1=1@100"}
-                                               << QStringList{"300:0=1", "300:1=1"};
-        QTest::newRow("100 or less passes through")
-            << QStringList{"2=100@0", "0=4@10", "1=0@20"} << QStringList{"10:0=4", "20:1=0"};
-        QTest::newRow("T empty passes through") << QStringList{"2=@0", "0=4@10"} << QStringList{"10:0=4"};
-        QTest::newRow("T 1.5 reads 0") << QStringList{"2=1.5@0", "0=4@10"} << QStringList{"10:0=4"};
-        QTest::newRow("T cleared mid-wait stops it")
-            << QStringList{"2=500@0", "0=4@10", "2=@100"} << QStringList{};
-        QTest::newRow("empty value held is not announced")
-            << QStringList{"2=200@0", "0=1@0", "0=@50"} << QStringList{};
+        QTest::newRow("wait 250 ms lasts 300 ms") << "mp_wait" << QStringList{"2=250@0", "0=1@0"} << QStringList{"300:0=1"};
+        QTest::newRow("wait: value during the wait replaces")
+            << "mp_wait" << QStringList{"2=250@0", "0=1@0", "0=2@150"} << QStringList{"300:0=2"};
+        QTest::newRow("wait: both lanes at the end")
+            << "mp_wait" << QStringList{"2=250@0", "0=1@0", "1=1@100"} << QStringList{"300:0=1", "300:1=1"};
+        QTest::newRow("wait: 100 or less passes through")
+            << "mp_wait" << QStringList{"2=100@0", "0=4@10", "1=0@20"} << QStringList{"10:0=4", "20:1=0"};
+        QTest::newRow("wait: T empty passes through") << "mp_wait" << QStringList{"2=@0", "0=4@10"} << QStringList{"10:0=4"};
+        QTest::newRow("wait: T 1.5 reads 0") << "mp_wait" << QStringList{"2=1.5@0", "0=4@10"} << QStringList{"10:0=4"};
+        QTest::newRow("wait: T cleared mid-wait stops it")
+            << "mp_wait" << QStringList{"2=500@0", "0=4@10", "2=@100"} << QStringList{};
+        QTest::newRow("wait: empty value held is not announced")
+            << "mp_wait" << QStringList{"2=200@0", "0=1@0", "0=@50"} << QStringList{};
+        QTest::newRow("delay: T 5 passes through on each lane")
+            << "Delay" << QStringList{"2=5@0", "0=1@10", "1=1@20"} << QStringList{"10:0=1", "20:1=1"};
+        QTest::newRow("delay: the second value releases the first")
+            << "Delay" << QStringList{"2=1000@0", "0=1@0", "0=2@1100", "0=3@2200"} << QStringList{"1100:0=1", "2200:0=2"};
+        QTest::newRow("delay: idle 5 s fills again, queue kept")
+            << "Delay" << QStringList{"2=1000@0", "0=1@0", "0=2@1100", "0=3@7000", "0=4@8100"}
+            << QStringList{"1100:0=1", "8100:0=2"};
+        QTest::newRow("delay: lanes queue apart")
+            << "Delay" << QStringList{"2=500@0", "0=1@0", "1=0@100", "0=2@600", "1=1@700"}
+            << QStringList{"600:0=1", "700:1=0"};
+        QTest::newRow("delay: empty text empties the queues")
+            << "Delay" << QStringList{"2=500@0", "0=1@0", "0=@100", "0=2@200", "0=3@800"} << QStringList{"800:0=2"};
+        QTest::newRow("pulse train high first, 1 phase")
+            << "PulseGen" << QStringList{"0=1@0", "1=1@0", "2=200@0", "3=300@0", "4=1@0"}
+            << QStringList{"0:0=1", "200:0=1"};
+        QTest::newRow("pulse train high, low, high")
+            << "PulseGen" << QStringList{"0=1@0", "1=3@0", "2=100@0", "3=50@0", "4=1@0"}
+            << QStringList{"0:0=1", "100:0=0", "150:0=1", "250:0=1"};
+        QTest::newRow("pulse train low first")
+            << "PulseGen" << QStringList{"0=0@0", "1=3@0", "2=100@0", "3=50@0", "4=1@0"}
+            << QStringList{"0:0=0", "50:0=1", "150:0=0", "200:0=0"};
+        QTest::newRow("pulse train N 0 does nothing")
+            << "PulseGen" << QStringList{"0=1@0", "1=0@0", "2=100@0", "3=50@0", "4=1@0"} << QStringList{};
+        QTest::newRow("pulse train HT 0 does nothing")
+            << "PulseGen" << QStringList{"0=1@0", "1=3@0", "2=0@0", "3=50@0", "4=1@0"} << QStringList{};
+        QTest::newRow("pulse train LT too long does nothing")
+            << "PulseGen" << QStringList{"0=1@0", "1=3@0", "2=10@0", "3=100001@0", "4=1@0"} << QStringList{};
+        QTest::newRow("pulse train empty S does nothing")
+            << "PulseGen" << QStringList{"1=3@0", "2=10@0", "3=10@0", "4=1@0"} << QStringList{};
+        QTest::newRow("pulse train stopped by X 0")
+            << "PulseGen" << QStringList{"0=1@0", "1=9@0", "2=100@0", "3=100@0", "4=1@0", "4=0@150"}
+            << QStringList{"0:0=1", "100:0=0"};
+        QTest::newRow("pulse train takes new times at the next phase")
+            << "PulseGen" << QStringList{"0=1@0", "1=3@0", "2=100@0", "3=100@0", "4=1@0", "3=20@50"}
+            << QStringList{"0:0=1", "100:0=0", "120:0=1", "220:0=1"};
     }
 
-    void waitReleasesHeldValues()
+    void steppedNodes()
     {
+        QFETCH(QString, strModel);
         QFETCH(QStringList, lstSteps);
         QFETCH(QStringList, lstAnnounced);
-        auto pNode = m_pRegistry->create("mp_wait");
+        auto pNode = m_pRegistry->create(strModel);
         AnnounceLog objLog(pNode.get(), true);
         for (const QString &strStep : lstSteps) {
             const int nAt = strStep.lastIndexOf('@');
@@ -258,9 +295,10 @@ private slots:
             CFlowTimer::Advance(strStep.mid(nAt + 1).toInt() - CFlowTimer::ManualNow());
             pNode->setInputData(strStep.mid(nEq + 1, nAt - nEq - 1), strStep.left(nEq).toUInt());
         }
-        CFlowTimer::Advance(2000);
+        CFlowTimer::Advance(20000);
         QCOMPARE(objLog.lstEvents, lstAnnounced);
-        QCOMPARE(qobject_cast<CFlowModelWait *>(pNode.get())->Progress()->getValue(), 100.0);
+        if (auto *pWait = qobject_cast<CFlowModelWait *>(pNode.get()))
+            QCOMPARE(pWait->Progress()->getValue(), 100.0);
     }
 
     void waitProgressBar()
