@@ -6,6 +6,7 @@
 #include "flow/dlgpolydatacfg.h"
 #include "flow/flowmodeldevdataanalog.h"
 #include "flow/flowmodelmulticmd.h"
+#include "flow/flowmodelrdctrl.h"
 #include "flow/flowmodelwait.h"
 #include "flow/flowmodelpulsebtn.h"
 #include "flow/registerflowmodels.h"
@@ -16,6 +17,7 @@
 #include "store/storefixture.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
+#include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
 #include "widgets/customplot.h"
 #include "widgets/kvtablewidget.h"
@@ -159,6 +161,36 @@ private slots:
         emit objDlg.Table()->siCellEdited(1, 1);
         QCOMPARE(CurvePoints(objDlg), (QList<QPointF>{{-2.5, 0}, {0, 0}}));
         QVERIFY(objDlg.minimumSize() == QSize(800, 400));
+    }
+
+    void mOfNButtonOpensChannelDialog_data()
+    {
+        QTest::addColumn<int>("nNewTotal");
+        QTest::addColumn<bool>("bAccept");
+        QTest::addColumn<QString>("strButton");
+        QTest::newRow("accepted N 5") << 5 << true << "2/5";
+        QTest::newRow("accepted N 2 lowers M") << 2 << true << "1/2";
+        QTest::newRow("cancelled") << 6 << false << "2/3";
+    }
+
+    void mOfNButtonOpensChannelDialog()
+    {
+        QFETCH(int, nNewTotal);
+        QFETCH(bool, bAccept);
+        QFETCH(QString, strButton);
+        CFlowModelRdCtrl objNode;
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog([nNewTotal, bAccept](QDialog *pDlg) {
+            auto *pChannels = qobject_cast<CDlgChannnelSel *>(pDlg);
+            if (!pChannels)
+                return int(QDialog::Rejected);
+            pChannels->TotalBox()->setCurrentIndex(nNewTotal - 2);
+            return int(bAccept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QTest::mouseClick(objNode.Button(), Qt::LeftButton);
+        QCOMPARE(objPrompts.pending(), 0);
+        QCOMPARE(objNode.Button()->text(), strButton);
+        QCOMPARE(QString("%1/%2").arg(objNode.Active()).arg(objNode.Total()), strButton);
     }
 
     void screenshots()
