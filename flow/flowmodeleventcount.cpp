@@ -3,6 +3,7 @@
 #include "flow/decimaldata.h"
 #include "flow/ndbitdata.h"
 #include "flow/flowtextlook.h"
+#include "flow/flowvalues.h"
 
 #include <QLabel>
 
@@ -64,9 +65,7 @@ void CFlowModelEventCount::setInputData(const QString &strValue, PortIndex nInde
     if (nIndex != 0 || strValue.isEmpty()) {
         m_strY = QStringLiteral("0");
     } else {
-        // Unsigned arithmetic: 4294967295 + 1 wraps to 0.
-        const quint32 nCount = m_strY.toUInt();
-        m_strY = QString::number(quint32(nCount + 1U));
+        m_strY = NextFlowCount(m_strY);
     }
     if (m_pLabel)
         m_pLabel->setText(m_strY);
