@@ -27,6 +27,9 @@ CFlowModelText::CFlowModelText()
 {
     ApplyFlowTextLook(m_pLabel);
     m_pLabel->setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // A fixed starting size, so a node saved before it was ever shown does
+    // not store a window's default size.
+    m_pLabel->resize(MIN_WIDTH, MIN_HEIGHT);
     m_pLabel->setWordWrap(true);
     m_pLabel->bEditable = true;
 }

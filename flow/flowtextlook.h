@@ -1,7 +1,8 @@
 #pragma once
 
-// The one look of the text labels inside flow nodes: white text on the node
-// body, margin 3, centred.
+// The one look of the text labels inside flow nodes: no background, margin
+// 3, centred, in the node style's font colour so the text reads on whatever
+// body colour the style file gives (white when the style names none).
 
 class QLabel;
 
