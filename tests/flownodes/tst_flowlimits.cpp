@@ -1,5 +1,6 @@
 // Converters, limiter, over-limit monitor, rate monitor and ramp: what each
-// delivery announces, with elapsed times set exactly through the clock seam.
+// delivery announces, with elapsed times set exactly through the clock seam;
+// and the ports of these and of the data, counter and display nodes.
 
 #include "app/elapsedclock.h"
 #include "app/syspara.h"
@@ -141,6 +142,76 @@ private slots:
         QVERIFY(pNode);
         QCOMPARE(RunFlowScript(pNode.get(), lstSteps), lstAnnounced);
         QCOMPARE(pNode->outputData(0), strY);
+    }
+
+    // Flow files connect ports by index and the editor joins only equal
+    // types, so each node's ports are its contract: "caption:type" per
+    // port, d for numbers and b for bits.
+    void ports_data()
+    {
+        QTest::addColumn<QString>("strModel");
+        QTest::addColumn<QStringList>("lstIn");
+        QTest::addColumn<QStringList>("lstOut");
+        QTest::addColumn<bool>("bPortCaptions");
+        QTest::addColumn<bool>("bCaption");
+        QTest::addColumn<bool>("bResizable");
+        auto row = [](const char *pszModel, QStringList lstIn, QStringList lstOut, bool bPortCaptions,
+                      bool bCaption = true, bool bResizable = false) {
+            QTest::newRow(pszModel) << QString(pszModel) << lstIn << lstOut << bPortCaptions << bCaption
+                                    << bResizable;
+        };
+        row("ADConvt", {":d"}, {":b"}, false);
+        row("DAConvt", {":b"}, {":d"}, false);
+        row("ag_limiter", {"X:d", "H:d", "L:d"}, {"Y:d"}, true);
+        row("OverLimitMt", {"H:d", "L:d", "DB:d", "X:d"}, {"Y:b"}, true);
+        row("RateChangeMt", {"R:d", "X:d"}, {"Y:b"}, true);
+        row("RateChangeCtrl", {"X:d", "RI:d", "RD:d"}, {"Y:d"}, true);
+        row("NumberSource", {":b"}, {":d"}, false);
+        row("RandomNum", {"X:b"}, {"Y:d"}, true);
+        row("DataAddUp", {"X:d", "R:b"}, {"Y:d"}, true);
+        row("EventCount", {"X:b", "R:b"}, {"Y:d"}, true);
+        row("DataBuffer", {"X:d", "sw:b"}, {":d"}, true);
+        row("Result", {":d"}, {}, false);
+        row("EndFlow", {"END:d"}, {}, true, false);
+        row("Text", {}, {}, false, true, true);
+    }
+
+    void ports()
+    {
+        QFETCH(QString, strModel);
+        QFETCH(QStringList, lstIn);
+        QFETCH(QStringList, lstOut);
+        QFETCH(bool, bPortCaptions);
+        QFETCH(bool, bCaption);
+        QFETCH(bool, bResizable);
+        auto pNode = m_pRegistry->create(strModel);
+        QVERIFY(pNode);
+        auto describe = [&](PortType enType) {
+            QStringList lstPorts;
+            for (unsigned int i = 0; i < pNode->portCount(enType); ++i) {
+                const QString strType = pNode->dataType(enType, i).id == QLatin1String("bool") ? "b" : "d";
+                lstPorts << pNode->portCaption(enType, i) + ':' + strType;
+            }
+            return lstPorts;
+        };
+        QCOMPARE(describe(PortType::In), lstIn);
+        QCOMPARE(describe(PortType::Out), lstOut);
+        for (PortType enType : {PortType::In, PortType::Out}) {
+            const unsigned int nCount = pNode->portCount(enType);
+            for (unsigned int i = 0; i < nCount; ++i)
+                QCOMPARE(pNode->portCaptionVisible(enType, i), bPortCaptions);
+            QCOMPARE(pNode->portCaption(enType, nCount), QString()); // no such port
+        }
+        QCOMPARE(pNode->captionVisible(), bCaption);
+        QCOMPARE(pNode->resizable(), bResizable);
+        // Only the data and text nodes save settings beside the model name.
+        QStringList lstKeys{"model-name"};
+        if (strModel == "NumberSource")
+            lstKeys << "d_name" << "number";
+        else if (strModel == "Text")
+            lstKeys << "txt" << "height" << "width";
+        lstKeys.sort();
+        QCOMPARE(pNode->save().keys(), lstKeys);
     }
 
     // A monitor inside its limits announces nothing, so the node it feeds
