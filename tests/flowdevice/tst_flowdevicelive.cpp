@@ -7,7 +7,6 @@
 #include "flow/flowmodeldevdataanalog.h"
 #include "flow/registerflowmodels.h"
 #include "flow/widgetdevdata.h"
-#include "flowdevice/flowfixturenodes.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "nodes/dataflowgraphmodel.h"
@@ -149,7 +148,6 @@ void TestFlowDeviceLive::flowReadsAndWritesSimulatedSlave()
                                    .toUtf8();
 
     auto pRegistry = RegisterFlowModels();
-    AddMissingFixtureNodes(*pRegistry);
     DataFlowGraphModel objGraph(pRegistry);
     QSignalSpy objWrites(CDeviceAgent::GetInstance(), &CDeviceAgent::siWriteData);
     const QtNodes::FlowLoadResult stLoad = QtNodes::loadGraphBytes(objGraph, objFlow);
@@ -160,12 +158,13 @@ void TestFlowDeviceLive::flowReadsAndWritesSimulatedSlave()
     QCOMPARE(ReadSlaveRegister(nCheckPort, 2), QString("OK 0"));
 
     // The timer reads the master's current value of the slave's register 1.
-    NodeDelegateModel *pTag = objGraph.delegateModel(FindNode(objGraph, "Result"));
-    pTag->embeddedWidget();
+    // The tag shows values once its label exists, as in the editor.
+    auto *pTagLabel = qobject_cast<QLabel *>(objGraph.delegateModel(FindNode(objGraph, "Result"))->embeddedWidget());
+    QVERIFY(pTagLabel);
     auto *pAI = objGraph.delegateModel<CFlowModelDevDataAnalog>(FindNode(objGraph, "Dev_AI"));
     QVERIFY(pAI);
     QCOMPARE(pAI->Widget()->GetDeviceID(), nMasterID);
-    QTRY_COMPARE_WITH_TIMEOUT(TagText(pTag), QString("4321"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pTagLabel->text(), QString("4321"), kWaitMs);
     QCOMPARE(pAI->Widget()->ValueLabel()->text(), QString("4321"));
 
     // DATA announcing later writes 5 through the bound AO only.

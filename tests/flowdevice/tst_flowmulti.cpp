@@ -8,7 +8,6 @@
 #include "flow/flowmodelrdctrl.h"
 #include "flow/ndmulticmdtable.h"
 #include "flow/registerflowmodels.h"
-#include "flowdevice/flowfixturenodes.h"
 #include "flowdevice/recordingagent.h"
 #include "model/projectstore.h"
 #include "nodes/dataflowgraphmodel.h"
@@ -68,7 +67,6 @@ private slots:
         g_stSysPara.Language = 1;
         qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
         m_pRegistry = RegisterFlowModels();
-        AddMissingFixtureNodes(*m_pRegistry);
         ClearProjectCfg();
     }
 
