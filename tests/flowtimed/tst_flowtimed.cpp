@@ -16,6 +16,7 @@
 #include "flow/widgettimer.h"
 #include "widgets/progresscolor.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -178,6 +179,28 @@ private slots:
         // Other ports are ignored.
         pNode->setInputData("1", 2);
         QCOMPARE(objLog.lstEvents, lstAnnounced);
+    }
+
+    void qtTimersRunOutsideTheManualClock()
+    {
+        // The path users run: Qt timers, checked with a tolerance.
+        CFlowTimer::SetManual(false);
+        auto pPulse = m_pRegistry->create("S_rise_pulse");
+        auto pWait = m_pRegistry->create("mp_wait");
+        pPulse->setInputData("60", 0);
+        pPulse->setInputData("0", 1);
+        pWait->setInputData("200", 2);
+        QElapsedTimer objClock;
+        objClock.start();
+        pPulse->setInputData("1", 1);
+        pWait->setInputData("8", 0);
+        QCOMPARE(pPulse->outputData(0), QString("1"));
+        QSignalSpy objWaitDone(pWait.get(), &NodeDelegateModel::dataUpdated);
+        QTRY_COMPARE_WITH_TIMEOUT(pPulse->outputData(0), QString("0"), 2000);
+        QVERIFY2(objClock.elapsed() >= 55, qPrintable(QString::number(objClock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(objWaitDone.count(), 1, 2000);
+        QVERIFY2(objClock.elapsed() >= 190, qPrintable(QString::number(objClock.elapsed())));
+        QCOMPARE(pWait->outputData(0), QString("8"));
     }
 
     void triggerPulseToggles()
