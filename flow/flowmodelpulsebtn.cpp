@@ -52,7 +52,9 @@ QString CFlowModelPulseBtn::portCaption(PortType enPortType, PortIndex nIndex) c
 {
     if (nIndex != 0)
         return QString();
-    return enPortType == PortType::In ? QStringLiteral("T") : enPortType == PortType::Out ? QStringLiteral("Y") : QString();
+    if (enPortType == PortType::In)
+        return QStringLiteral("T");
+    return enPortType == PortType::Out ? QStringLiteral("Y") : QString();
 }
 
 QtNodes::NodeDataType CFlowModelPulseBtn::dataType(PortType enPortType, PortIndex) const

@@ -19,7 +19,9 @@ QString CFlowModelTriggerPulse::portCaption(PortType enPortType, PortIndex nInde
 {
     if (nIndex != 0)
         return QString();
-    return enPortType == PortType::In ? QStringLiteral("X") : enPortType == PortType::Out ? QStringLiteral("Y") : QString();
+    if (enPortType == PortType::In)
+        return QStringLiteral("X");
+    return enPortType == PortType::Out ? QStringLiteral("Y") : QString();
 }
 
 QtNodes::NodeDataType CFlowModelTriggerPulse::dataType(PortType, PortIndex) const
