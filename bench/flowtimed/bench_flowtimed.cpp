@@ -39,15 +39,17 @@ double ProcessCpuSeconds()
     return double(stTime.tv_sec) + double(stTime.tv_nsec) / 1e9;
 }
 
-// Runs the event loop for nMs; the CPU share of the process in that time.
-double RunAndMeasureCpu(int nMs)
+// Runs the event loop for about nMs; the CPU share of the process in that
+// time, and the wall seconds it really took.
+double RunAndMeasureCpu(int nMs, double &fWallSeconds)
 {
     QElapsedTimer objWall;
     objWall.start();
     const double fCpuStart = ProcessCpuSeconds();
     QTimer::singleShot(nMs, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    return (ProcessCpuSeconds() - fCpuStart) / (double(objWall.nsecsElapsed()) / 1e9);
+    fWallSeconds = double(objWall.nsecsElapsed()) / 1e9;
+    return (ProcessCpuSeconds() - fCpuStart) / fWallSeconds;
 }
 
 void BenchTimers()
@@ -68,8 +70,9 @@ void BenchTimers()
     for (CFlowModelTimer *pTimer : lstTimers)
         pTimer->setInputData(QStringLiteral("1"), 0);
     nEvents = 0;
-    const double fShare = RunAndMeasureCpu(RUN_MS);
-    const double fRate = double(nEvents) / (RUN_MS / 1000.0);
+    double fWall = 0.0;
+    const double fShare = RunAndMeasureCpu(RUN_MS, fWall);
+    const double fRate = double(nEvents) / fWall;
     std::printf("%d TIMER nodes at 10 ms -> TP: %.0f events per second (ideal %d), CPU share %.1f %%\n", TIMERS,
                 fRate, TIMERS * 100, fShare * 100.0);
     for (CFlowModelTimer *pTimer : lstTimers)
@@ -134,10 +137,11 @@ void BenchReads()
         pTimer->Widget()->SetValue(10);
         pTimer->setInputData(QStringLiteral("1"), 0);
         nReads = 0;
-        const double fShare = RunAndMeasureCpu(RUN_MS);
+        double fWall = 0.0;
+        const double fShare = RunAndMeasureCpu(RUN_MS, fWall);
         pTimer->setInputData(QString(), 0);
-        std::printf("TIMER 10 ms -> %d AI running %d ms: %.0f reads per second (ideal %d), CPU share %.1f %%\n",
-                    READERS, RUN_MS, double(nReads) / (RUN_MS / 1000.0), READERS * 100, fShare * 100.0);
+        std::printf("TIMER 10 ms -> %d AI running %.1f s: %.0f reads per second (ideal %d), CPU share %.1f %%\n",
+                    READERS, fWall, double(nReads) / fWall, READERS * 100, fShare * 100.0);
     }
     objThread.quit();
     objThread.wait(5000);
