@@ -43,6 +43,10 @@
 #include "flow/flowmodelsub.h"
 #include "flow/flowmodeltan.h"
 #include "flow/flownodetypes.h"
+#include "flow/flowmodellua.h"
+#include "flow/flowmodelmeter.h"
+#include "flow/flowmodelpolyctrl.h"
+#include "flow/flowmodeltagalarm.h"
 
 #include <QDebug>
 
@@ -111,6 +115,10 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
     RegisterModel<CFlowModelDigiSwitch>(objRegistry);
     RegisterModel<CFlowModelSwitch>(objRegistry);
+    RegisterModel<CFlowModelLUA>(objRegistry);
+    RegisterModel<CFlowModelMeter>(objRegistry);
+    RegisterModel<CFlowModelTagAlarm>(objRegistry);
+    RegisterModel<CFlowModelPolyCtrl>(objRegistry);
 
     return pRegistry;
 }
