@@ -30,7 +30,7 @@ CFlowModelLUA::CFlowModelLUA()
     m_pEdit->setFixedSize(80, 120);
     m_pEdit->setText(GetMsgText(MSG_EDIT));
     connect(m_pEdit.data(), &QPushButton::clicked, this, &CFlowModelLUA::slShowScript);
-    SetLook(STATUS_BUTTON_NORMAL);
+    m_pEdit->setStyleSheet(StatusButtonStyle(m_enLook));
 }
 
 CFlowModelLUA::~CFlowModelLUA()
@@ -132,12 +132,15 @@ void CFlowModelLUA::slShowScript()
 
 void CFlowModelLUA::Run()
 {
-    SetLook(STATUS_BUTTON_NORMAL);
+    // A run starts grey; only the look it ends with can be seen, so the
+    // button is restyled once, and only when that look changes.
     bool bAnyInput = false;
     for (const QString &strX : m_astrX)
         bAnyInput = bAnyInput || !strX.isEmpty();
-    if (!bAnyInput)
+    if (!bAnyInput) {
+        SetLook(STATUS_BUTTON_NORMAL);
         return;
+    }
 
     QVector<double> vecArgs;
     vecArgs.reserve(INPUT_COUNT);
@@ -149,8 +152,10 @@ void CFlowModelLUA::Run()
         SetLook(STATUS_BUTTON_ERROR);
         return;
     }
-    if (vecResults.size() != INPUT_COUNT)
+    if (vecResults.size() != INPUT_COUNT) {
+        SetLook(STATUS_BUTTON_NORMAL);
         return;
+    }
     SetLook(STATUS_BUTTON_SUCCESS);
     for (int i = 0; i < INPUT_COUNT; ++i)
         m_astrY[i] = FormatFlowNumber(vecResults.at(i));
@@ -167,6 +172,8 @@ void CFlowModelLUA::LoadScript(const QString &strScript)
 
 void CFlowModelLUA::SetLook(STATUS_BUTTON_LOOK_EN enLook)
 {
-    if (m_pEdit)
-        m_pEdit->setStyleSheet(StatusButtonStyle(enLook));
+    if (enLook == m_enLook || !m_pEdit)
+        return;
+    m_enLook = enLook;
+    m_pEdit->setStyleSheet(StatusButtonStyle(enLook));
 }

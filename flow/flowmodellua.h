@@ -56,4 +56,5 @@ private:
     QPointer<QPushButton> m_pEdit;
     QString m_strScript;
     CLuaManager *m_pLua = nullptr;
+    STATUS_BUTTON_LOOK_EN m_enLook = STATUS_BUTTON_NORMAL;
 };
