@@ -52,6 +52,8 @@ CFlowModelMeter::~CFlowModelMeter()
 void CFlowModelMeter::BuildPlot()
 {
     m_pPlot->setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // A widget without a parent would start at a window's default size.
+    m_pPlot->resize(MIN_WIDTH, MIN_HEIGHT);
     m_pPlot->setBackground(Qt::transparent);
     m_pPlot->setStyleSheet(QStringLiteral("background: transparent;"));
     m_pPlot->setAttribute(Qt::WA_TranslucentBackground);

@@ -289,6 +289,7 @@ private slots:
                                       objNode.portCaption(PortType::In, 2), objNode.portCaption(PortType::In, 3)};
         QCOMPARE(lstCaptions, (QStringList{"DA", "DB", "DC", "T"}));
         QCOMPARE(objNode.plot()->minimumSize(), QSize(300, 100));
+        QCOMPARE(objNode.plot()->size(), QSize(300, 100));
         QCOMPARE(objNode.trend(0)->name(), QStringLiteral("DA"));
         QCOMPARE(objNode.trend(1)->pen().color(), QColor(0, 191, 255));
         QCOMPARE(objNode.trend(2)->pen().color(), QColor(255, 255, 0));
