@@ -113,7 +113,7 @@ QtNodes::NodeDataType CFlowModelMeter::dataType(PortType, PortIndex) const
 
 QCPGraph *CFlowModelMeter::trend(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < TREND_COUNT ? m_apTrend[nIndex] : nullptr;
+    return m_pPlot && nIndex >= 0 && nIndex < TREND_COUNT ? m_apTrend[nIndex] : nullptr;
 }
 
 double CFlowModelMeter::WindowMsFromSeconds(double fSeconds)
@@ -134,7 +134,8 @@ QSize CFlowModelMeter::ClampedPlotSize(int nWidth, int nHeight)
 
 void CFlowModelMeter::setInputData(const QString &strValue, PortIndex nIndex)
 {
-    if (nIndex > PortIndex(PORT_T))
+    // The plot belongs to the node's item, which may already be gone.
+    if (nIndex > PortIndex(PORT_T) || !m_pPlot)
         return;
     if (strValue.isEmpty()) {
         if (nIndex < PortIndex(TREND_COUNT))
@@ -180,8 +181,9 @@ bool CFlowModelMeter::resizable() const
 QJsonObject CFlowModelMeter::save() const
 {
     QJsonObject objJson = NodeDelegateModel::save();
-    objJson[QStringLiteral("height")] = QString::number(m_pPlot->height());
-    objJson[QStringLiteral("width")] = QString::number(m_pPlot->width());
+    const QSize objSize = m_pPlot ? m_pPlot->size() : QSize(MIN_WIDTH, MIN_HEIGHT);
+    objJson[QStringLiteral("height")] = QString::number(objSize.height());
+    objJson[QStringLiteral("width")] = QString::number(objSize.width());
     return objJson;
 }
 
@@ -189,6 +191,7 @@ void CFlowModelMeter::load(const QJsonObject &objJson)
 {
     const int nHeight = objJson.value(QStringLiteral("height")).toString().toInt();
     const int nWidth = objJson.value(QStringLiteral("width")).toString().toInt();
-    m_pPlot->resize(ClampedPlotSize(nWidth, nHeight));
+    if (m_pPlot)
+        m_pPlot->resize(ClampedPlotSize(nWidth, nHeight));
     emit embeddedWidgetSizeUpdated();
 }
