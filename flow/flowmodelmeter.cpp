@@ -3,6 +3,7 @@
 #include "board/msecsdatetimeticker.h"
 #include "flow/decimaldata.h"
 #include "flow/flowvalues.h"
+#include "nodes/styleset.h"
 #include "widgets/vrxuicurve.h"
 
 #include <QDateTime>
@@ -18,19 +19,27 @@ namespace {
 constexpr int PORT_T = 3;
 const char *const TREND_NAMES[CFlowModelMeter::TREND_COUNT] = {"DA", "DB", "DC"};
 
+// What the plot draws in white on a dark node body: the node style's font
+// colour, so axes and the first line read on whatever body the style gives.
+QColor ForegroundColor()
+{
+    const QColor objColor = QtNodes::StyleSet::node().fontColor();
+    return objColor.isValid() ? objColor : QColor(Qt::white);
+}
+
 void StyleAxis(QCPAxis *pAxis)
 {
-    const QPen objWhite(Qt::white, 2);
+    const QColor objColor = ForegroundColor();
     pAxis->grid()->setVisible(false);
     pAxis->grid()->setSubGridVisible(false);
     pAxis->setSubTicks(false);
     QFont objFont = pAxis->tickLabelFont();
     objFont.setPixelSize(12);
     pAxis->setTickLabelFont(objFont);
-    pAxis->setTickLabelColor(Qt::white);
-    pAxis->setLabelColor(Qt::white);
-    pAxis->setBasePen(objWhite);
-    pAxis->setTickPen(QPen(Qt::white));
+    pAxis->setTickLabelColor(objColor);
+    pAxis->setLabelColor(objColor);
+    pAxis->setBasePen(QPen(objColor, 2));
+    pAxis->setTickPen(QPen(objColor));
 }
 
 } // namespace
@@ -67,7 +76,7 @@ void CFlowModelMeter::BuildPlot()
     pTicker->setTickCount(4);
     m_pPlot->xAxis->setTicker(pTicker);
 
-    const QColor aobjColors[TREND_COUNT] = {Qt::white, QColor(0, 191, 255), QColor(255, 255, 0)};
+    const QColor aobjColors[TREND_COUNT] = {ForegroundColor(), QColor(0, 191, 255), QColor(255, 255, 0)};
     for (int i = 0; i < TREND_COUNT; ++i) {
         m_apTrend[i] = m_pPlot->addGraph(m_pPlot->xAxis, m_pPlot->yAxis);
         m_apTrend[i]->setName(QLatin1String(TREND_NAMES[i]));

@@ -11,6 +11,7 @@
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/graphicsview.h"
+#include "nodes/styleset.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -295,7 +296,13 @@ private slots:
         QCOMPARE(objNode.trend(2)->pen().color(), QColor(255, 255, 0));
         QVERIFY(!objNode.plot()->legend->visible());
         QVERIFY(!objNode.plot()->xAxis->grid()->visible());
-        QCOMPARE(objNode.plot()->xAxis->basePen(), QPen(Qt::white, 2));
+        // White on a dark body; the node style's font colour where it gives one.
+        QColor objForeground = QtNodes::StyleSet::node().fontColor();
+        if (!objForeground.isValid())
+            objForeground = Qt::white;
+        QCOMPARE(objNode.plot()->xAxis->basePen(), QPen(objForeground, 2));
+        QCOMPARE(objNode.plot()->yAxis->tickLabelColor(), objForeground);
+        QCOMPARE(objNode.trend(0)->pen().color(), objForeground);
     }
 
     // Each line keeps the points of the last window; a removed connection
