@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -239,8 +240,10 @@ void CDlgHisData::ClearView()
 {
     m_lstColumns.clear();
     m_pDbPage->clear();
-    // The page's query holds the day's file: it goes before the connection.
+    // The page's query holds the day's file and even an emptied query keeps
+    // its driver: the model gets a query of no connection before the day goes.
     m_pDbPage->model()->clear();
+    m_pDbPage->model()->setQuery(QSqlQuery());
     if (!m_strShownConn.isEmpty()) {
         // The pager keeps the name; with the connection gone its requests fail
         // and nothing reopens the day.
