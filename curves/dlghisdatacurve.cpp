@@ -47,6 +47,14 @@ QDateEdit *NewDateEdit(QWidget *pParent)
     return pEdit;
 }
 
+// Whether the day's table has the point's column. Asked first because the
+// database reads a quoted name it does not know as a text constant: the day
+// would add a sample per row instead of nothing.
+bool HasHisColumn(const QSqlDatabase &objDb, quint32 nDeviceID, quint32 nDataID)
+{
+    return objDb.isValid() && HisDayDataColumns(objDb, nDeviceID).contains(GetHisDataColName(nDataID));
+}
+
 } // namespace
 
 CDlgHisDataCurve::CDlgHisDataCurve() : CDlgCurveBase(0, nullptr)
@@ -134,6 +142,8 @@ void CDlgHisDataCurve::InitUI()
     pLayout->addWidget(m_pToolBar);
     pLayout->addWidget(m_pSplitter, 1);
 
+    // The legend keeps room for a device and point name beside the plot.
+    m_pSplitter->setSizes({700, 300});
     InitPlot();
     slEditLegend();
     slEditAxisTime();
@@ -183,6 +193,8 @@ void CDlgHisDataCurve::slDateTypeChanged(int nIndex)
 {
     const HIS_DATE_RANGE_S stRange =
         HisDateRange(nIndex, CurrentDateTime().date(), m_pStartEdit->date(), m_pEndEdit->date());
+    if (m_pRangeBox->currentIndex() != nIndex)
+        m_pRangeBox->setCurrentIndex(nIndex);
     m_pStartEdit->setDate(stRange.objStart);
     m_pEndEdit->setDate(stRange.objEnd);
     m_pStartEdit->setEnabled(stRange.bEditable);
@@ -200,7 +212,7 @@ qint64 CDlgHisDataCurve::CountHisSamples(const QDate &objStart, const QDate &obj
                                     QuotedHisName(GetHisDataTblName(nDeviceID)));
     for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1)) {
         const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kConnPrefix), objDay), objDay);
-        if (!objDb.isValid())
+        if (!HasHisColumn(objDb, nDeviceID, nDataID))
             continue;
         QSqlQuery objQuery(objDb);
         if (objQuery.exec(strSql) && objQuery.next())
@@ -223,9 +235,8 @@ void CDlgHisDataCurve::LoadCurve(CURVE_LEGEND_S &stLegend, const QDate &objStart
     QVector<QPointF> vecDay;
     for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1)) {
         const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kConnPrefix), objDay), objDay);
-        if (!objDb.isValid())
+        if (!HasHisColumn(objDb, stLegend.nDeviceID, stLegend.nDataID))
             continue;
-        // A day whose table lacks the column fails here and adds nothing.
         QSqlQuery objQuery(objDb);
         objQuery.setForwardOnly(true);
         if (!objQuery.exec(strSql))
