@@ -36,6 +36,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QToolBar>
@@ -291,6 +293,8 @@ void CDlgHisData::slUpdateTblData()
     // Only our own columns, so a foreign column never shifts the titles.
     m_pDbPage->setSelectColumn(QStringLiteral("id,dtime,") + lstDayColumns.join(QLatin1Char(',')));
     m_pDbPage->setOrderSql(QStringLiteral("rowid desc"));
+    m_strWhereSql = stWhere.strSql;
+    m_lstWhereValues = stWhere.lstValues;
     m_pDbPage->setWhereSql(stWhere.strSql, stWhere.lstValues);
     m_pDbPage->setRecordsPerpage(RECORDS_PER_PAGE);
     m_pDbPage->setColumnNames(lstTitles);
@@ -346,12 +350,37 @@ void CDlgHisData::slFilterTblData()
 
 void CDlgHisData::CalcDataSummary()
 {
-    // The pager answers "NA" where the database gave no figure: shown empty.
-    auto fnFigure = [](const QString &strValue) { return strValue == QLatin1String("NA") ? QString() : strValue; };
-    for (QStringList &lstRecord : m_lstColumns) {
-        lstRecord[2] = fnFigure(m_pDbPage->GetMaxValue(lstRecord.at(0)));
-        lstRecord[3] = fnFigure(m_pDbPage->GetMinValue(lstRecord.at(0)));
-        lstRecord[4] = fnFigure(m_pDbPage->GetAvrValue(lstRecord.at(0)));
+    if (m_lstColumns.isEmpty() || m_strShownConn.isEmpty())
+        return;
+    const QSqlDatabase objDb = QSqlDatabase::database(m_strShownConn, false);
+    const QString strTable = QuotedHisName(GetHisDataTblName(m_nDeviceID));
+    // One pass over a day of many columns, not three passes per column.
+    for (int nFirst = 0; nFirst < m_lstColumns.size(); nFirst += HIS_SUMMARY_CHUNK) {
+        const int nCount = qMin(HIS_SUMMARY_CHUNK, m_lstColumns.size() - nFirst);
+        QStringList lstQuoted;
+        for (int i = nFirst; i < nFirst + nCount; ++i)
+            lstQuoted << QuotedHisName(m_lstColumns.at(i).at(0));
+        QSqlQuery objQuery(objDb);
+        objQuery.setForwardOnly(true);
+        bool bOk = objQuery.prepare(HisSummarySql(lstQuoted, strTable, m_strWhereSql));
+        for (const QVariant &objValue : qAsConst(m_lstWhereValues))
+            objQuery.addBindValue(objValue);
+        bOk = bOk && objQuery.exec() && objQuery.next();
+        if (!bOk)
+            qDebug() << "history overview:" << objQuery.lastError().text();
+        for (int i = 0; i < nCount; ++i) {
+            QStringList &lstRecord = m_lstColumns[nFirst + i];
+            for (int k = 0; k < 3; ++k) {
+                const QVariant objValue = bOk ? objQuery.value(3 * i + k) : QVariant();
+                // No row, or a column without values: no figure.
+                if (objValue.isNull())
+                    lstRecord[2 + k].clear();
+                else if (k == 2)
+                    lstRecord[2 + k] = QString::number(objValue.toDouble(), 'g', 9);
+                else
+                    lstRecord[2 + k] = objValue.toString();
+            }
+        }
     }
 }
 

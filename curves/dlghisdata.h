@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTime>
+#include <QVariantList>
 #include <QWidget>
 
 class CKvTableView;
@@ -31,7 +32,7 @@ public:
     ~CDlgHisData() override;
 
     // Fills the maximum, minimum and average of every column record over the
-    // shown table and window.
+    // shown table and window, all columns in one pass over the rows.
     void CalcDataSummary();
 
     quint32 CurrentDeviceID() const { return m_nDeviceID; }
@@ -85,6 +86,9 @@ private:
     QTime m_objEnd;
     QList<QStringList> m_lstColumns;
     QString m_strShownConn;
+    // The clause the shown table is read with, values bound apart.
+    QString m_strWhereSql;
+    QVariantList m_lstWhereValues;
 
     QToolBar *m_pToolBar = nullptr;
     QDateEdit *m_pDateEdit = nullptr;

@@ -28,6 +28,17 @@ QString HisWindowTip(const QTime &objBegin, const QTime &objEnd)
                                        objEnd.toString(QStringLiteral("hh:mm:ss")));
 }
 
+QString HisSummarySql(const QStringList &lstQuotedColumns, const QString &strQuotedTable, const QString &strWhere)
+{
+    QStringList lstResults;
+    for (const QString &strColumn : lstQuotedColumns) {
+        lstResults << QStringLiteral("max(cast(%1 as float))").arg(strColumn)
+                   << QStringLiteral("min(cast(%1 as float))").arg(strColumn)
+                   << QStringLiteral("avg(cast(%1 as float))").arg(strColumn);
+    }
+    return QStringLiteral("select %1 from %2 %3").arg(lstResults.join(QLatin1Char(',')), strQuotedTable, strWhere);
+}
+
 quint32 ParseHisIntvl(const QString &strText)
 {
     bool bOk = false;

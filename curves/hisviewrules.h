@@ -27,6 +27,13 @@ HIS_WHERE_S HisWindowWhere(const QDate &objDay, bool bWindowOn, const QTime &obj
 // "hh:mm:ss~hh:mm:ss".
 QString HisWindowTip(const QTime &objBegin, const QTime &objEnd);
 
+// One query giving, for each quoted column in turn, its maximum, minimum
+// and average read as numbers over the rows of the where clause.
+QString HisSummarySql(const QStringList &lstQuotedColumns, const QString &strQuotedTable, const QString &strWhere);
+// Columns per summary query: three results each stay below the database's
+// limit of 2000 result columns.
+constexpr int HIS_SUMMARY_CHUNK = 600;
+
 // The largest interval whose milliseconds still fit the timer's signed 32 bits.
 constexpr quint32 HIS_INTVL_MAX_SECS = 2147483;
 // The interval typed in seconds; 0 when it is no number, 0 or beyond the maximum.

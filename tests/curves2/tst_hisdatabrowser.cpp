@@ -68,6 +68,7 @@ private slots:
     void timeWindowKeepsRowsBetweenBothEnds();
     void onlyTheShownDayStaysOpen();
     void overviewCoversShownDayAndWindow();
+    void overviewOfManyColumns();
     void filterHidesUncheckedColumns();
     void printAsksOnlyAboveTwoThousandRows_data();
     void printAsksOnlyAboveTwoThousandRows();
@@ -263,6 +264,30 @@ void TestHisDataBrowser::overviewCoversShownDayAndWindow()
     objPage.DateEdit()->setDate(QDate(2024, 3, 3));
     objPage.CalcDataSummary();
     QVERIFY(objPage.ColumnList().isEmpty());
+}
+
+void TestHisDataBrowser::overviewOfManyColumns()
+{
+    // More columns than one query may return three figures of: two passes.
+    QStringList lstColumns;
+    QStringList lstValues;
+    for (int i = 1; i <= 700; ++i) {
+        lstColumns << QStringLiteral("D_%1 text").arg(i);
+        lstValues << QString::number(i);
+    }
+    QVERIFY(MakeDay("2024-03-11", QStringLiteral("create table %1(id integer primary key, dtime text, %2);"
+                                                 "insert into %1 values(1, '2024-03-11 10:00:00', %3);"
+                                                 "insert into %1(dtime) values('2024-03-11 10:00:01');")
+                                      .arg(GetHisDataTblName(m_nDevA), lstColumns.join(QLatin1Char(',')),
+                                           lstValues.join(QLatin1Char(',')))));
+    CDlgHisData objPage;
+    objPage.DateEdit()->setDate(QDate(2024, 3, 11));
+    objPage.CalcDataSummary();
+    QCOMPARE(objPage.ColumnList().size(), 700);
+    for (int i : {0, 599, 600, 699}) {
+        const QString strValue = QString::number(i + 1);
+        QCOMPARE(objPage.ColumnList().at(i).mid(2), (QStringList{strValue, strValue, strValue}));
+    }
 }
 
 void TestHisDataBrowser::filterHidesUncheckedColumns()
