@@ -6,7 +6,6 @@
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
-#include "app/utility.h"
 #include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
 #include "curves/dlgcurveyaxismgr.h"
@@ -233,6 +232,8 @@ void CDlgHisDataCurve::LoadCurve(CURVE_LEGEND_S &stLegend, const QDate &objStart
                                .arg(QuotedHisName(GetHisDataColName(stLegend.nDataID)),
                                     QuotedHisName(GetHisDataTblName(stLegend.nDeviceID)));
     QVector<QPointF> vecDay;
+    CHisTimeReader objTimes;
+    qint64 nTime = 0;
     for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1)) {
         const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kConnPrefix), objDay), objDay);
         if (!HasHisColumn(objDb, stLegend.nDeviceID, stLegend.nDataID))
@@ -243,10 +244,10 @@ void CDlgHisDataCurve::LoadCurve(CURVE_LEGEND_S &stLegend, const QDate &objStart
             continue;
         vecDay.clear();
         while (objQuery.next()) {
-            const QString strTime = objQuery.value(0).toString();
-            if (strTime.isEmpty())
+            // A row without a readable time has no place on the time axis.
+            if (!objTimes.Read(objQuery.value(0).toString(), nTime))
                 continue;
-            vecDay.append(QPointF(double(TimeTextToMSecs(strTime)), objQuery.value(1).toString().toDouble()));
+            vecDay.append(QPointF(double(nTime), objQuery.value(1).toString().toDouble()));
         }
         for (const QPointF &objPoint : ThinHisDay(vecDay, nGroup))
             stLegend.pGraph->AddPoint(qint64(objPoint.x()), objPoint.y());

@@ -109,6 +109,43 @@ QVector<QPointF> ThinHisDay(const QVector<QPointF> &vecDay, qint64 nGroup)
     return vecOut;
 }
 
+bool CHisTimeReader::Read(const QString &strText, qint64 &nMSecs)
+{
+    // Positions of the digits in "yyyy-MM-dd hh:mm:ss".
+    static const int s_arrDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    if (strText.size() != 19 || strText.at(4) != QLatin1Char('-') || strText.at(7) != QLatin1Char('-')
+        || strText.at(10) != QLatin1Char(' ') || strText.at(13) != QLatin1Char(':') || strText.at(16) != QLatin1Char(':'))
+        return false;
+    int arrValue[14];
+    for (int i = 0; i < 14; ++i) {
+        const QChar ch = strText.at(s_arrDigits[i]);
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+        arrValue[i] = ch.unicode() - '0';
+    }
+    const int nYear = arrValue[0] * 1000 + arrValue[1] * 100 + arrValue[2] * 10 + arrValue[3];
+    const int nMonth = arrValue[4] * 10 + arrValue[5];
+    const int nDay = arrValue[6] * 10 + arrValue[7];
+    const int nHour = arrValue[8] * 10 + arrValue[9];
+    const int nMinute = arrValue[10] * 10 + arrValue[11];
+    const int nSecond = arrValue[12] * 10 + arrValue[13];
+    if (nMinute > 59 || nSecond > 59)
+        return false;
+    const qint64 nKey = ((qint64(nYear) * 100 + nMonth) * 100 + nDay) * 100 + nHour;
+    if (nKey != m_nHourKey) {
+        const QDate objDate(nYear, nMonth, nDay);
+        if (!objDate.isValid() || nHour > 23)
+            return false;
+        const QDateTime objHour(objDate, QTime(nHour, 0, 0));
+        if (!objHour.isValid())
+            return false;
+        m_nHourKey = nKey;
+        m_nHourMSecs = objHour.toMSecsSinceEpoch();
+    }
+    nMSecs = m_nHourMSecs + (qint64(nMinute) * 60 + nSecond) * 1000;
+    return true;
+}
+
 HIS_REPLAY_S ParseHisReplay(const QList<QStringList> &lstRows)
 {
     HIS_REPLAY_S stReplay;

@@ -62,6 +62,20 @@ qint64 HisThinGroupSize(qint64 nTotal);
 // With a group size below 3 every sample is kept.
 QVector<QPointF> ThinHisDay(const QVector<QPointF> &vecDay, qint64 nGroup);
 
+// Reads the recorder's local time texts "yyyy-MM-dd hh:mm:ss" as
+// milliseconds since the epoch, as QDateTime does, but computes the local
+// time conversion once an hour: a curve over many days reads millions.
+class CHisTimeReader
+{
+public:
+    // False for a text of any other form or an impossible date or time.
+    bool Read(const QString &strText, qint64 &nMSecs);
+
+private:
+    qint64 m_nHourKey = -1;
+    qint64 m_nHourMSecs = 0;
+};
+
 // One curve of a replayed file.
 struct HIS_REPLAY_CURVE_S
 {

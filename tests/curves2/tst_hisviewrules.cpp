@@ -155,6 +155,44 @@ private slots:
         QCOMPARE(ThinHisDay(Points(day), group), Points(kept));
     }
 
+    void timeTexts_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<bool>>("read");
+        QTest::newRow("one hour, the next, a new day, a new year")
+            << QStringList{"2024-03-05 08:00:00", "2024-03-05 08:59:59", "2024-03-05 09:00:00", "2024-03-06 00:00:01",
+                           "2024-12-31 23:59:59", "2025-01-01 00:00:00"}
+            << QList<bool>{true, true, true, true, true, true};
+        QTest::newRow("around clock changes")
+            << QStringList{"2024-03-31 01:59:59", "2024-03-31 03:00:00", "2024-10-27 01:59:59", "2024-10-27 02:30:00",
+                           "2024-10-27 03:00:00"}
+            << QList<bool>{true, true, true, true, true};
+        QTest::newRow("leap day") << QStringList{"2024-02-29 12:00:00", "2023-02-29 12:00:00"}
+                                  << QList<bool>{true, false};
+        QTest::newRow("not our form")
+            << QStringList{"", "2024-03-05", "2024-03-05 8:00:00", "2024-03-05T08:00:00", "2024-03-05 08:00:00.5",
+                           "2024-3-05 08:00:000", "abcd-ef-gh ij:kl:mn"}
+            << QList<bool>{false, false, false, false, false, false, false};
+        QTest::newRow("impossible fields") << QStringList{"2024-13-01 00:00:00", "2024-03-05 24:00:00",
+                                                          "2024-03-05 10:60:00", "2024-03-05 10:00:60"}
+                                           << QList<bool>{false, false, false, false};
+    }
+    void timeTexts()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<bool>, read);
+        // One reader for the whole sequence, as over the rows of a curve.
+        CHisTimeReader objReader;
+        for (int i = 0; i < texts.size(); ++i) {
+            qint64 nMSecs = -1;
+            QCOMPARE(objReader.Read(texts.at(i), nMSecs), read.at(i));
+            if (read.at(i)) {
+                const QDateTime objExpected = QDateTime::fromString(texts.at(i), "yyyy-MM-dd hh:mm:ss");
+                QCOMPARE(nMSecs, objExpected.toMSecsSinceEpoch());
+            }
+        }
+    }
+
     void replayFiles_data()
     {
         QTest::addColumn<QString>("text");
