@@ -140,6 +140,7 @@ void CKvThreadCsvExport::run()
             const QString strDbPath = GetHisDataDbPath(objDay);
             if (!QFileInfo::exists(strDbPath))
                 continue;
+            bool bStopped = false;
             const QString strConn = QStringLiteral("HIS_DATA_DB_R3") + GetHisDataDayText(objDay);
             if (QSqlDatabase::contains(strConn))
                 QSqlDatabase::removeDatabase(strConn);
@@ -165,7 +166,13 @@ void CKvThreadCsvExport::run()
                         if (objQuery.exec()) {
                             const int nCount = lstSelect.size();
                             QStringList lstLine;
+                            qint64 nRow = 0;
                             while (objQuery.next()) {
+                                // A day of many points takes seconds: a stop is heard within it too.
+                                if ((++nRow & 0xFFF) == 0 && m_nStop.loadRelaxed() != 0) {
+                                    bStopped = true;
+                                    break;
+                                }
                                 lstLine.clear();
                                 for (int i = 0; i < nCount; ++i)
                                     lstLine.append(objQuery.value(i).toString());
@@ -179,6 +186,11 @@ void CKvThreadCsvExport::run()
                 }
             }
             QSqlDatabase::removeDatabase(strConn);
+            if (bStopped) {
+                objFile.close();
+                Finish(false);
+                return;
+            }
             ++nProcessed;
             if (objTimer.elapsed() >= 200) {
                 emit siProgressUpdated(static_cast<int>(100 * nProcessed / nTotal));

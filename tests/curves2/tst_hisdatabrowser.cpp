@@ -4,6 +4,7 @@
 #include "curves/dlghisdataparamgr.h"
 #include "curves/dlghisdatesummary.h"
 #include "devcfg/datetimerangesel.h"
+#include "devcfg/dlgmultidatasel.h"
 #include "devcfg/dlgprintfdatasel.h"
 #include "devcfg/wgdevsel.h"
 #include "support/gui/guitestenv.h"
@@ -74,7 +75,8 @@ private slots:
     void printAsksOnlyAboveTwoThousandRows();
     void printWithNoColumnCheckedPrintsNothing();
     void exportWithoutDeviceStartsNoWorker();
-    void normalUserCannotChooseRecordedPoints();
+    void choosingRecordedPoints_data();
+    void choosingRecordedPoints();
     void intervalCellIsCorrected_data();
     void intervalCellIsCorrected();
     void parametersOnOk_data();
@@ -385,16 +387,36 @@ void TestHisDataBrowser::exportWithoutDeviceStartsNoWorker()
     QCOMPARE(objPrompts.seen().at(1).strDialogClass, QStringLiteral("CDlgDeviceSel"));
 }
 
-void TestHisDataBrowser::normalUserCannotChooseRecordedPoints()
+void TestHisDataBrowser::choosingRecordedPoints_data()
 {
-    SetUserType(2);
+    QTest::addColumn<int>("user");
+    QTest::addColumn<int>("toast");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("administrator: the choice is stored, restart advised") << 1 << 467 << 1;
+    QTest::newRow("normal user: refused, nothing changes") << 2 << 475 << 0;
+}
+
+void TestHisDataBrowser::choosingRecordedPoints()
+{
+    QFETCH(int, user);
+    QFETCH(int, toast);
+    QFETCH(int, dialogs);
+    SetUserType(user);
     CDlgHisData objPage;
     ToastLog objToasts;
     ScriptedPrompts objPrompts;
+    QList<KV_DEV_DATA_S> lstOffered;
+    objPrompts.onDialog([&lstOffered](QDialog *pDialog) {
+        qobject_cast<CDlgMultiDataSel *>(pDialog)->GetSelDevDatas(lstOffered);
+        return int(QDialog::Accepted);
+    });
     objPage.slAddHisData();
-    QVERIFY(objToasts.has(475));
-    QCOMPARE(objPrompts.seen().size(), 0);
+    QVERIFY(objToasts.has(toast));
+    QCOMPARE(objPrompts.seen().size(), dialogs);
+    // The dialog starts from the recorded points; accepting them keeps them.
+    QCOMPARE(lstOffered.size(), dialogs == 0 ? 0 : 3);
     QCOMPARE(GetHisDataCfgCount(), 3);
+    QCOMPARE(objPage.CurrentDeviceID(), m_nDevA);
 }
 
 void TestHisDataBrowser::intervalCellIsCorrected_data()
