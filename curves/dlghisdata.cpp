@@ -242,6 +242,8 @@ void CDlgHisData::ClearView()
 {
     m_lstColumns.clear();
     m_pDbPage->clear();
+    // The bar shows no pages of the table that is gone.
+    m_pNavPage->receivePage(1, 0, 0, RECORDS_PER_PAGE);
     // The page's query holds the day's file and even an emptied query keeps
     // its driver: the model gets a query of no connection before the day goes.
     m_pDbPage->model()->clear();

@@ -149,7 +149,7 @@ void CKvThreadCsvExport::run()
                             qint64 nRow = 0;
                             while (objQuery.next()) {
                                 // A day of many points takes seconds: a stop is heard within it too.
-                                if ((++nRow & 0xFFF) == 0 && m_nStop.loadRelaxed() != 0) {
+                                if ((++nRow & 0xFF) == 0 && m_nStop.loadRelaxed() != 0) {
                                     bStopped = true;
                                     break;
                                 }
