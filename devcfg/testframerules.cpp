@@ -3,6 +3,8 @@
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int MSG_UNDEFINED_CODE = 446;
@@ -112,8 +114,14 @@ bool DecodeTestFrameValue(const TEST_FRAME_S &stFrame, qint16 nAddrOffset, const
         return false;
     if (stFrame.nFuncCode == 5) {
         const quint16 nValue = WordAt(stFrame.objData, 0);
-        strValue = nValue == 0xFF00 ? QStringLiteral("1")
-                   : nValue == 0 ? QStringLiteral("0") : QString::asprintf("%#X", unsigned(nValue));
+        if (nValue == 0xFF00 || nValue == 0) {
+            strValue = nValue != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        } else {
+            // The C library's form, "0X1234"; Qt's own prints a lower-case prefix.
+            char szText[16];
+            std::snprintf(szText, sizeof(szText), "%#X", unsigned(nValue));
+            strValue = QString::fromLatin1(szText);
+        }
         return true;
     }
     if (stFrame.bBits) {
