@@ -7,6 +7,7 @@
 #include "widgets/pubcombobox.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,11 @@ void CDlgAddDevData::BuildUI(quint16 nBlock)
     }
     m_pTable->setItem(ROW_COUNT, 1, pCount);
     m_pTable->setItem(ROW_START_ADDR, 1, pAddr);
+    m_pTable->setCurrentCell(ROW_COUNT, 1);
+    // Three rows, no empty space under them.
+    m_pTable->setFixedHeight(m_pTable->horizontalHeader()->height()
+                             + ROW_NUM * m_pTable->verticalHeader()->defaultSectionSize()
+                             + 2 * m_pTable->frameWidth());
     m_pBlockBox = new CPubComboBox(m_pTable);
     m_pBlockBox->SetEnumItems(ENUM_KEY_BLOCK, nBlock);
     m_pTable->setCellWidget(ROW_BLOCK, 1, m_pBlockBox);

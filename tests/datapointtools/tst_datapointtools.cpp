@@ -13,6 +13,7 @@
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgenumcfg.h"
 #include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgnamescfg.h"
 #include "devcfgbasic/toastrecorder.h"
 #include "model/devicestore.h"
 #include "support/gui/guitestenv.h"
@@ -136,6 +137,7 @@ private slots:
     void draggedStrategyCopiesSimulationAfterAsking_data();
     void draggedStrategyCopiesSimulationAfterAsking();
     void enumEditorAddsAndRemovesRows();
+    void nameEditorKeepsNamesAsTyped();
     void parsedFrameFillsValueColumn_data();
     void parsedFrameFillsValueColumn();
     void parseDialogClosesOnlyOnSuccess();
@@ -641,6 +643,32 @@ void TestDataPointTools::enumEditorAddsAndRemovesRows()
     QCOMPARE(objDlg.result(), int(QDialog::Accepted));
     QTRY_COMPARE(objToasts.shown().value(0), GetMsgText(830));
     QTRY_COMPARE_WITH_TIMEOUT(objToasts.shown().value(1), GetMsgText(829), 10000);
+}
+
+void TestDataPointTools::nameEditorKeepsNamesAsTyped()
+{
+    ToastRecorder objToasts;
+    CDlgNamesCfg objDlg(QStringLiteral("Types"), {"A", "B"});
+    objDlg.slNewName();
+    objDlg.Table()->item(2, 0)->setText("A ");
+    objDlg.slDelName();
+    QStringList lstNames;
+    objDlg.GetNames(lstNames);
+    QCOMPARE(lstNames, (QStringList{"A", "B", "A "}));
+    objDlg.slConfirm();
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    objDlg.setResult(QDialog::Rejected);
+    objDlg.Table()->item(2, 0)->setText("A");
+    objDlg.slConfirm();
+    QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+    QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(646)});
+    // Every row ticked: the list empties, and an empty list is taken.
+    for (int nRow = 0; nRow < 3; ++nRow)
+        objDlg.Table()->item(nRow, 0)->setCheckState(Qt::Checked);
+    objDlg.slDelName();
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    objDlg.slConfirm();
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
 }
 
 void TestDataPointTools::parsedFrameFillsValueColumn_data()

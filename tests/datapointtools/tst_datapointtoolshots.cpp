@@ -1,12 +1,13 @@
 // Pictures of the data-point tools in both languages: the add dialog in
-// decimal and in hexadecimal address notation, the enumeration editor with
-// a ticked row, and the transfer-type picker of a five-register point.
+// decimal and in hexadecimal address notation, the enumeration and name
+// editors with a ticked row, and the transfer-type picker of a five-register point.
 
 #include "app/enumlabel.h"
 #include "app/msgtable.h"
 #include "devcfg/dlgadddevdata.h"
 #include "devcfg/dlgenumcfg.h"
 #include "devcfg/dlgenumselect.h"
+#include "devcfg/dlgnamescfg.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -50,6 +51,10 @@ void TestDataPointToolShots::dialogsInBothLanguages()
     CDlgEnumCfg objEnums(GetMsgText(832), {{0, "Stopped", 0}, {1, "Running", 0}, {2, "Fault", 0}, {7, "Service", 0}});
     objEnums.Table()->item(2, 0)->setCheckState(Qt::Checked);
     QVERIFY(!SaveScreenshot(&objEnums, "datapointtools", "enum-editor").isEmpty());
+
+    CDlgNamesCfg objNames(GetMsgText(358), {"Process", "Safety", "Power supply"});
+    objNames.Table()->item(1, 0)->setCheckState(Qt::Checked);
+    QVERIFY(!SaveScreenshot(&objNames, "datapointtools", "names-editor").isEmpty());
 
     CDlgEnumSelect objPicker(2, 3, QString("%1 (ID:%2 %3)").arg(GetMsgText(463)).arg(12).arg("Serial number"));
     objPicker.EnableOnlyValues({3});
