@@ -395,7 +395,11 @@ void TestDataPointTools::singleRowPickerOffersFittingChoices_data()
         << 1 << 16 << int(MB_COL_TRANS_TYPE)
         << QStringList{GetEnumName(2, PRTC_TYPE_INT), GetEnumName(2, PRTC_TYPE_UINT), GetEnumName(2, PRTC_TYPE_BYTES)};
     QTest::newRow("bit field: INT and UINT") << 1 << 8 << int(MB_COL_TRANS_TYPE)
-                                            << QStringList{GetEnumName(2, PRTC_TYPE_INT), GetEnumName(2, PRTC_TYPE_UINT)};
+        << QStringList{GetEnumName(2, PRTC_TYPE_INT), GetEnumName(2, PRTC_TYPE_UINT)};
+    QTest::newRow("bit field shown as Enum among others")
+        << 1 << 8 << int(MB_COL_UI_TYPE)
+        << QStringList{GetEnumName(0, SHOW_TYPE_FLOAT), GetEnumName(0, SHOW_TYPE_BINARY), GetEnumName(0, SHOW_TYPE_DEC),
+                       GetEnumName(0, SHOW_TYPE_STRING), GetEnumName(0, SHOW_TYPE_ENUM)};
 }
 
 void TestDataPointTools::singleRowPickerOffersFittingChoices()
@@ -680,6 +684,7 @@ void TestDataPointTools::parsedFrameFillsValueColumn_data()
     QTest::addColumn<int>("addrOffset");
     QTest::addColumn<int>("refusal");
     QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("deviceGone");
     const QStringList objNone{"--", "--", "--", "--", "--", "--", "--"};
     auto with = [&objNone](std::initializer_list<QPair<int, QString>> lstSet) {
         QStringList objValues = objNone;
@@ -688,35 +693,40 @@ void TestDataPointTools::parsedFrameFillsValueColumn_data()
         return objValues;
     };
     auto pdu = [](const char *pHex) { return QByteArray::fromHex(pHex); };
-    QTest::newRow("01 01 05 at 0") << pdu("010105") << 0 << 0 << 0 << with({{0, "1"}, {1, "0"}, {2, "1"}});
+    QTest::newRow("01 01 05 at 0") << pdu("010105") << 0 << 0 << 0 << with({{0, "1"}, {1, "0"}, {2, "1"}}) << false;
     QTest::newRow("01 03 05 00 01 at 0") << pdu("0103050001") << 0 << 0 << 0
-                                      << with({{0, "1"}, {1, "0"}, {2, "1"}, {3, "1"}});
+                                      << with({{0, "1"}, {1, "0"}, {2, "1"}, {3, "1"}}) << false;
     QTest::newRow("03 04 00 0A 00 0B at 100") << pdu("0304000a000b") << 100 << 0 << 0
-                                              << with({{4, "10"}, {5, "11"}});
-    QTest::newRow("same with AddrOffset 1") << pdu("0304000a000b") << 100 << 1 << 0 << with({{4, "11"}});
-    QTest::newRow("one register leaves the pair out") << pdu("0302000a") << 100 << 0 << 0 << with({{4, "10"}});
+                                              << with({{4, "10"}, {5, "11"}}) << false;
+    QTest::newRow("same with AddrOffset 1") << pdu("0304000a000b") << 100 << 1 << 0 << with({{4, "11"}}) << false;
+    QTest::newRow("one register leaves the pair out") << pdu("0302000a") << 100 << 0 << 0 << with({{4, "10"}}) << false;
     QTest::newRow("two registers at 101") << pdu("03040001 0002") << 101 << 0 << 0
-                                          << with({{5, "1"}, {6, "131073"}});
-    QTest::newRow("05 coil on") << pdu("050010ff00") << 0 << 0 << 0 << with({{3, "1"}});
-    QTest::newRow("05 coil off") << pdu("0500100000") << 0 << 0 << 0 << with({{3, "0"}});
-    QTest::newRow("05 other value") << pdu("0500101234") << 0 << 0 << 0 << with({{3, "0X1234"}});
-    QTest::newRow("06 register") << pdu("0600650007") << 0 << 0 << 0 << with({{5, "7"}});
+                                          << with({{5, "1"}, {6, "131073"}}) << false;
+    QTest::newRow("05 coil on") << pdu("050010ff00") << 0 << 0 << 0 << with({{3, "1"}}) << false;
+    QTest::newRow("05 coil off") << pdu("0500100000") << 0 << 0 << 0 << with({{3, "0"}}) << false;
+    QTest::newRow("05 other value") << pdu("0500101234") << 0 << 0 << 0 << with({{3, "0X1234"}}) << false;
+    QTest::newRow("06 register") << pdu("0600650007") << 0 << 0 << 0 << with({{5, "7"}}) << false;
     QTest::newRow("0F three coils") << pdu("0f0000000301 05") << 0 << 0 << 0
-                                    << with({{0, "1"}, {1, "0"}, {2, "1"}});
-    QTest::newRow("10 two registers") << pdu("1000640002040001 0002") << 0 << 0 << 0 << with({{4, "1"}, {5, "2"}});
-    QTest::newRow("03 odd byte count") << pdu("0303000a00") << 100 << 0 << 449 << objNone;
-    QTest::newRow("03 truncated") << pdu("0304000a") << 100 << 0 << 447 << objNone;
-    QTest::newRow("01 without data") << pdu("0101") << 0 << 0 << 447 << objNone;
-    QTest::newRow("05 truncated") << pdu("050010ff") << 0 << 0 << 447 << objNone;
-    QTest::newRow("0F truncated") << pdu("0f00000010 02 ff") << 0 << 0 << 447 << objNone;
-    QTest::newRow("10 odd byte count") << pdu("100000000203000100") << 0 << 0 << 449 << objNone;
-    QTest::newRow("10 byte count not twice the quantity") << pdu("1000000002020001") << 0 << 0 << 449 << objNone;
-    QTest::newRow("10 four bytes announced, two present") << pdu("1000000002040001") << 0 << 0 << 447 << objNone;
-    QTest::newRow("function 07") << pdu("0700") << 0 << 0 << 446 << objNone;
-    QTest::newRow("empty") << QByteArray() << 0 << 0 << 446 << objNone;
-    QTest::newRow("no point in range") << pdu("0302000a") << 500 << 0 << 448 << objNone;
-    QTest::newRow("no discrete inputs") << pdu("020101") << 0 << 0 << 448 << objNone;
-    QTest::newRow("offset moves the frame out") << pdu("0302000a") << 65535 << -1 << 448 << objNone;
+                                    << with({{0, "1"}, {1, "0"}, {2, "1"}}) << false;
+    QTest::newRow("10 two registers") << pdu("1000640002040001 0002") << 0 << 0 << 0
+                                      << with({{4, "1"}, {5, "2"}}) << false;
+    QTest::newRow("03 odd byte count") << pdu("0303000a00") << 100 << 0 << 449 << objNone << false;
+    QTest::newRow("03 truncated") << pdu("0304000a") << 100 << 0 << 447 << objNone << false;
+    QTest::newRow("01 without data") << pdu("0101") << 0 << 0 << 447 << objNone << false;
+    QTest::newRow("05 truncated") << pdu("050010ff") << 0 << 0 << 447 << objNone << false;
+    QTest::newRow("0F truncated") << pdu("0f00000010 02 ff") << 0 << 0 << 447 << objNone << false;
+    QTest::newRow("10 odd byte count") << pdu("100000000203000100") << 0 << 0 << 449 << objNone << false;
+    QTest::newRow("10 byte count not twice the quantity")
+        << pdu("1000000002020001") << 0 << 0 << 449 << objNone << false;
+    QTest::newRow("10 four bytes announced, two present")
+        << pdu("1000000002040001") << 0 << 0 << 447 << objNone << false;
+    QTest::newRow("function 07") << pdu("0700") << 0 << 0 << 446 << objNone << false;
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << 446 << objNone << false;
+    QTest::newRow("no point in range") << pdu("0302000a") << 500 << 0 << 448 << objNone << false;
+    QTest::newRow("no discrete inputs") << pdu("020101") << 0 << 0 << 448 << objNone << false;
+    QTest::newRow("offset moves the frame out") << pdu("0302000a") << 65535 << -1 << 448 << objNone << false;
+    // The table's device has gone from the store meanwhile.
+    QTest::newRow("device record gone") << pdu("0304000a000b") << 100 << 0 << 445 << objNone << true;
 }
 
 void TestDataPointTools::parsedFrameFillsValueColumn()
@@ -726,6 +736,7 @@ void TestDataPointTools::parsedFrameFillsValueColumn()
     QFETCH(int, addrOffset);
     QFETCH(int, refusal);
     QFETCH(QStringList, values);
+    QFETCH(bool, deviceGone);
     DEVICE_PARA_S stDevice;
     GetDeviceCfg(m_nMaster, stDevice);
     stDevice.AddrOffset = qint16(addrOffset);
@@ -739,6 +750,8 @@ void TestDataPointTools::parsedFrameFillsValueColumn()
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
     objTable.SetCurrDevice(m_nMaster);
+    if (deviceGone)
+        DeleteDeviceCfg(m_nMaster);
     const QString strAnswer = objTable.slParseRawFrame(quint16(start), pdu);
     QCOMPARE(strAnswer, refusal == 0 ? QString("OK") : GetMsgText(refusal));
     QStringList objShown;
