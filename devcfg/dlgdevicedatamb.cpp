@@ -981,6 +981,7 @@ void CDlgDeviceDataMB::slShowDlgAdvancedPara()
         ProcCtrlCMD(nOtherID, CTRL_CMD_UPDATE_ATTR);
     }
 }
+
 void CDlgDeviceDataMB::slShowDlgParseFrame()
 {
     CDlgTestFrameInput objDlg(this);
