@@ -1,6 +1,7 @@
 #include "flow/dlgpolydatacfg.h"
 
 #include "app/msgtable.h"
+#include "app/prompt.h"
 #include "widgets/customplot.h"
 #include "widgets/kvtablewidget.h"
 
@@ -108,6 +109,16 @@ void CDlgPolyDataCfg::BuildUI()
     pMain->setContentsMargins(5, 5, 5, 5);
     pMain->addLayout(pColumn);
     pMain->addWidget(m_pPlot);
+}
+
+bool CDlgPolyDataCfg::EditPoints(QVector<QPointF> &vecPoints)
+{
+    CDlgPolyDataCfg objDlg;
+    objDlg.SetPoints(vecPoints.toList());
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return false;
+    vecPoints = objDlg.GetPoints().toVector();
+    return true;
 }
 
 void CDlgPolyDataCfg::AppendRow(const QPointF &objPoint)

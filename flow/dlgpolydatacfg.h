@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointF>
+#include <QVector>
 
 class CKvTableWidget;
 class QCPGraph;
@@ -23,6 +24,10 @@ public:
     void SetPoints(const QList<QPointF> &lstPoints);
     // The rows' points sorted by ascending x; a cell that is no number is 0.
     QList<QPointF> GetPoints() const;
+
+    // Runs the dialog on the given points; true with the edited points
+    // (ascending x) when the user leaves with OK.
+    static bool EditPoints(QVector<QPointF> &vecPoints);
 
     CKvTableWidget *Table() const { return m_pTable; }
     QCustomPlot *Plot() const { return m_pPlot; }

@@ -57,6 +57,10 @@
 #include "flow/flowmodelsub.h"
 #include "flow/flowmodeltan.h"
 #include "flow/flownodetypes.h"
+#include "flow/flowmodellua.h"
+#include "flow/flowmodelmeter.h"
+#include "flow/flowmodelpolyctrl.h"
+#include "flow/flowmodeltagalarm.h"
 // Timed, clock, PID, device and multi-control nodes.
 #include "flow/flowmodelclock.h"
 #include "flow/flowmodeldatetime.h"
@@ -162,6 +166,10 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelLabel>(objRegistry);
     RegisterModel<CFlowModelEnd>(objRegistry);
     RegisterModel<CFlowModelText>(objRegistry);
+    RegisterModel<CFlowModelLUA>(objRegistry);
+    RegisterModel<CFlowModelMeter>(objRegistry);
+    RegisterModel<CFlowModelTagAlarm>(objRegistry);
+    RegisterModel<CFlowModelPolyCtrl>(objRegistry);
 
     // Timed, clock, PID, device and multi-control nodes.
     RegisterModel<CFlowModelOnDelay>(objRegistry);

@@ -193,6 +193,32 @@ private slots:
         QCOMPARE(QString("%1/%2").arg(objNode.Active()).arg(objNode.Total()), strButton);
     }
 
+    void polylineEditorReturnsPointsOnlyOnOk_data()
+    {
+        QTest::addColumn<bool>("bAccept");
+        QTest::addColumn<bool>("bChanged");
+        QTest::newRow("OK returns sorted points") << true << true;
+        QTest::newRow("Cancel keeps the points") << false << false;
+    }
+
+    void polylineEditorReturnsPointsOnlyOnOk()
+    {
+        QFETCH(bool, bAccept);
+        QFETCH(bool, bChanged);
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog([bAccept](QDialog *pDlg) {
+            auto *pPoly = qobject_cast<CDlgPolyDataCfg *>(pDlg);
+            if (!pPoly)
+                return int(QDialog::Rejected);
+            pPoly->slNewPoint();
+            pPoly->Table()->item(2, 1)->setText("-1");
+            return int(bAccept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QVector<QPointF> vecPoints{{3, 30}, {1, 10}};
+        QCOMPARE(CDlgPolyDataCfg::EditPoints(vecPoints), bAccept);
+        QCOMPARE(vecPoints, bChanged ? (QVector<QPointF>{{-1, 0}, {1, 10}, {3, 30}}) : (QVector<QPointF>{{3, 30}, {1, 10}}));
+    }
+
     void screenshots()
     {
         SetClockSource(&FixedNow);
