@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "flow/decimaldata.h"
+#include "flow/flowtextlook.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -18,7 +19,7 @@ CFlowModelDateTime::CFlowModelDateTime()
     : m_pLabel(new QLabel())
 {
     m_pLabel->setFixedSize(86, 86);
-    m_pLabel->setStyleSheet("background-color: transparent; color: white;");
+    m_pLabel->setStyleSheet(QStringLiteral("background-color: transparent; color: %1;").arg(FlowTextColor()));
     m_pLabel->setMargin(0);
     m_pLabel->setAlignment(Qt::AlignCenter);
     // The label's child, so the timer goes with the node item that owns the label.

@@ -3,6 +3,7 @@
 #include "app/prompt.h"
 #include "devcfg/dlgmultidatasel.h"
 #include "device/deviceagent.h"
+#include "flow/flowtextlook.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 
@@ -31,7 +32,8 @@ void CNdMultiCmdTable::BuildUI()
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setVisible(false);
     horizontalHeader()->setVisible(false);
-    setStyleSheet("QTableWidget {color: white; background-color:#00FFFFFF; gridline-color:gray; border-color:gray;} ");
+    setStyleSheet(QStringLiteral("QTableWidget {color: %1; background-color:#00FFFFFF; gridline-color:gray; border-color:gray;} ")
+                      .arg(FlowTextColor()));
     for (int nCol = COL_INDEX; nCol < COL_VALUE; ++nCol)
         horizontalHeader()->setSectionResizeMode(nCol, QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(COL_VALUE, QHeaderView::Stretch);
