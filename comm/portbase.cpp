@@ -1,6 +1,7 @@
 #include "comm/portbase.h"
 
 #include "app/threadstop.h"
+#include "comm/posttarget.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +14,95 @@ CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *par
 {
     qDebug().noquote() << "New Port Obj:" << strPortName << nWorkMode;
     connect(this, &CPortBase::siPortProc, this, &CPortBase::slPortProc);
+    pSelfTarget = CPostTarget::Create(this);
+    pQueuedRequests = std::make_shared<QAtomicInt>(0);
+    pResumeWanted = std::make_shared<QAtomicInt>(0);
+}
+
+CPortBase::~CPortBase()
+{
+    pSelfTarget->Clear();
+}
+
+void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
+{
+    pResultTarget = pTarget;
+}
+
+qint64 CPortBase::UnsentBytes()
+{
+    return 0;
+}
+
+void CPortBase::ReadChannel()
+{
+    ProcRecvBuffer();
+}
+
+void CPortBase::DropPeer()
+{
+}
+
+bool CPortBase::MayRead()
+{
+    if (nWorkMode != PORT_WORK_SLAVE)
+        return true;
+    bool bHold = UnsentBytes() >= MAX_UNSENT_BYTES;
+    if (!bHold && pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS) {
+        // Asked for first and tested again: a count-down between the two
+        // either sees the wish or is seen here.
+        pResumeWanted->storeRelease(1);
+        bHold = pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS;
+    }
+    bReadPaused = bHold;
+    return !bHold;
+}
+
+void CPortBase::OnAnswersTaken()
+{
+    if (bReadPaused)
+        ReadChannel();
+}
+
+void CPortBase::slResumeRead()
+{
+    if (bReadPaused)
+        ReadChannel();
+}
+
+void CPortBase::CountQueuedRequests(int nCount)
+{
+    std::shared_ptr<QAtomicInt> pQueued = pQueuedRequests;
+    std::shared_ptr<QAtomicInt> pWanted = pResumeWanted;
+    std::shared_ptr<CPostTarget> pSelf = pSelfTarget;
+    // Posted after the results, so it runs once the devices have taken them.
+    const bool bPosted = pResultTarget && pResultTarget->Post([=](QObject *) {
+        pQueued->fetchAndAddOrdered(-nCount);
+        if (pWanted->testAndSetOrdered(1, 0))
+            pSelf->Post([](QObject *pPort) { static_cast<CPortBase *>(pPort)->slResumeRead(); });
+    });
+    // Nobody to count them down: not counted.
+    if (!bPosted)
+        pQueued->fetchAndAddOrdered(-nCount);
+}
+
+void CPortBase::CheckUnsentStall()
+{
+    const qint64 nUnsent = UnsentBytes();
+    if (nUnsent < MAX_UNSENT_BYTES) {
+        objStallClock.invalidate();
+        return;
+    }
+    if (!objStallClock.isValid() || nUnsent < nStallUnsent) {
+        objStallClock.start();
+        nStallUnsent = nUnsent;
+        return;
+    }
+    if (objStallClock.elapsed() > UNSENT_STALL_MS) {
+        objStallClock.invalidate();
+        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName;
+        DropPeer();
+    }
 }
 
 void CPortBase::GetLinkInfo(quint16 &, quint16 &, QString &)
@@ -204,29 +294,59 @@ void CPortBase::ProcRecvBuffer()
         qDebug().noquote() << "Error Work Mode:" << nWorkMode;
         break;
     }
-    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE)
+    // Bytes held back by the flow control are kept, as long as the channel
+    // itself stops delivering.
+    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE
+        && !(bReadPaused && objRecvBuffer.size() <= 2 * MAX_READ_SLICE))
         DiscardRecvBuffer();
 }
 
 void CPortBase::ProcSlaveRecvBuffer()
 {
-    while (!objRecvBuffer.isEmpty()) {
+    // The bytes read are consumed from the front by an offset; the parser
+    // only ever sees a small window of them.
+    QByteArray objInput;
+    objInput.swap(objRecvBuffer);
+    int nInputPos = 0;
+    const auto topUp = [&]() {
+        const int nTake = std::min(PARSE_WINDOW, objInput.size() - nInputPos);
+        objRecvBuffer.append(objInput.constData() + nInputPos, nTake);
+        nInputPos += nTake;
+    };
+    int nQueued = 0;
+    for (;;) {
         if (IsThreadStopRequested()) {
+            objInput.clear();
+            nInputPos = 0;
             objRecvBuffer.clear();
-            return;
+            break;
         }
+        if (objRecvBuffer.size() < PARSE_WINDOW && nInputPos < objInput.size())
+            topUp();
+        if (objRecvBuffer.isEmpty() || !MayRead())
+            break;
         objRecvClock.start();
         LINK_RECV_DATA_S stData;
         QByteArray objFrame;
         ParseSlaveRequest(objRecvBuffer, stData, objFrame);
-        if (objFrame.isEmpty())
-            return;
+        if (objFrame.isEmpty()) {
+            // Incomplete so far: more of what was read may complete it.
+            if (nInputPos >= objInput.size())
+                break;
+            topUp();
+            continue;
+        }
         EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
         if (stData.enResult == LINK_RECV_OK) {
             stData.nTime = NowMSecs();
             emit siRecvData(strPortName, stData);
+            pQueuedRequests->ref();
+            ++nQueued;
         }
     }
+    objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
+    if (nQueued != 0)
+        CountQueuedRequests(nQueued);
 }
 
 void CPortBase::OnRespTimeout()
@@ -267,7 +387,13 @@ void CPortBase::Proc100msTick()
         CheckTimerState();
         break;
     case PORT_WORK_SLAVE:
-        if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
+        CheckUnsentStall();
+        // Bytes held back by the flow control are not stale; a resume that
+        // came to nothing is tried again here.
+        if (bReadPaused) {
+            objRecvClock.start();
+            ReadChannel();
+        } else if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
             objRecvClock.start();
             DiscardRecvBuffer();
         }

@@ -12,6 +12,7 @@
 
 #include "comm/runtimerecords.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -19,6 +20,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class CPostTarget;
 class QTimer;
 
 // Channel states, shared by ports, devices and the channel tools.
@@ -59,10 +63,28 @@ public:
     static constexpr qint64 MAX_READ_SLICE = 16 * 1024;
     // Answers written in one pass; the rest follow in the next one.
     static constexpr int MAX_ANSWERS_PER_SLICE = 1024;
+    // Slave flow control of a link: at most this many requests handed to the
+    // devices and not yet taken by them, and at most this many answer bytes
+    // the peer has not taken yet. Past either bound the port stops reading,
+    // so the channel's own flow control holds the sender back.
+    static constexpr int MAX_QUEUED_REQUESTS = 256;
+    static constexpr qint64 MAX_UNSENT_BYTES = 64 * 1024;
+    // A peer that takes none of its answers for this long is dropped.
+    static constexpr qint64 UNSENT_STALL_MS = 10000;
+    // Received bytes are cut into requests from a window of this size, taken
+    // from the front of what was read, so a long read costs in proportion to
+    // its length. It holds two frames of the longest kind.
+    static constexpr int PARSE_WINDOW = 1024;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
 
     CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+    ~CPortBase() override;
+
+    // Before the port starts: the thread of this target is the one the
+    // devices take the port's results in; the port learns through it that
+    // they have taken the requests it handed over.
+    void SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget);
 
     virtual void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr);
     // 0 RTU, 1 ASCII, 2 MBAP, 3 MBAP asynchronous.
@@ -81,6 +103,12 @@ public:
     // Cuts one request off the buffer; an empty objFrame means the bytes so far are incomplete.
     virtual void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) = 0;
     virtual void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) = 0;
+    // Answer bytes written to the channel that the peer has not taken yet.
+    virtual qint64 UnsentBytes();
+    // Reads what the channel holds and runs the receive dispatcher.
+    virtual void ReadChannel();
+    // Ends the link of a peer that does not take its answers.
+    virtual void DropPeer();
 
     // Any thread.
     void AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront);
@@ -110,6 +138,8 @@ signals:
 public slots:
     void slPortProc();
     void slWorkTimer();
+    // Reading held back by the flow control goes on when the bounds allow.
+    void slResumeRead();
 
 protected:
     // What the armed work timer means.
@@ -129,6 +159,10 @@ protected:
     // Takes out the kept requests or answers whose time, by the given field
     // (nTimeout or nIntervalTime), is over, in the order they were kept.
     QList<SEND_CONTEXT_S> TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit);
+    // Slave work: false while the flow control holds reading back.
+    bool MayRead();
+    // The peer took answers: reading held back for them may go on.
+    void OnAnswersTaken();
     // Reports the unparsed bytes, if any, as a frame error and drops them.
     void DiscardRecvBuffer(quint16 nAddr = 0);
     // A result for the request without reply data, stamped now.
@@ -154,5 +188,19 @@ private:
     // Runs slPortProc again from the event loop, once, for work cut short.
     void ResumeLater();
 
+    // The devices have been handed nCount more requests.
+    void CountQueuedRequests(int nCount);
+    void CheckUnsentStall();
+
     bool bResumePending = false;
+    std::shared_ptr<CPostTarget> pSelfTarget;
+    std::shared_ptr<CPostTarget> pResultTarget;
+    // Requests handed to the devices and not yet taken; the devices' thread
+    // counts them down.
+    std::shared_ptr<QAtomicInt> pQueuedRequests;
+    // Set by the port when it holds reading back for queued requests.
+    std::shared_ptr<QAtomicInt> pResumeWanted;
+    bool bReadPaused = false;
+    QElapsedTimer objStallClock;
+    qint64 nStallUnsent = 0;
 };

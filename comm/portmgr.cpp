@@ -7,6 +7,7 @@
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
+#include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
 #include "comm/servermgrthread.h"
 #include "model/portparastore.h"
@@ -44,6 +45,8 @@ CPortMgr::CPortMgr()
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
     });
 
+    pResultTarget = CPostTarget::Create(this);
+
     pServerThread = new CServerMgrThread(this);
     pServerThread->start(QThread::InheritPriority);
     // The TCP server manager must exist, in its own thread, before the first
@@ -54,6 +57,7 @@ CPortMgr::CPortMgr()
 
 CPortMgr::~CPortMgr()
 {
+    pResultTarget->Clear();
     pRawRelay->Close();
     {
         QMutexLocker objLock(&objMutex);
@@ -290,6 +294,8 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
                                  const QByteArray &objData) { pRelay->Relay(strPortName, nAddr, enType, nTime, objData); },
             Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
+    // The devices live in the manager's thread.
+    pPort->SetResultTarget(pResultTarget);
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);
     return true;

@@ -26,6 +26,7 @@
 #include <memory>
 
 class CPortBase;
+class CPostTarget;
 class CRawFrameRelay;
 class CPortThread;
 class CServerMgrThread;
@@ -89,6 +90,7 @@ private:
     CServerMgrThread *pServerThread = nullptr;
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
+    std::shared_ptr<CPostTarget> pResultTarget;
 };
 
 // The framing mode of a channel from the settings store: the serial record's

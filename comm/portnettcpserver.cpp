@@ -146,6 +146,7 @@ void CPortNetTCPServer::slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvO
     connect(pSocket, &QAbstractSocket::disconnected, this, &CPortNetTCPServer::slClientLinkBreak,
             Qt::DirectConnection);
     connect(pSocket, &QIODevice::readyRead, this, &CPortNetTCPServer::slRecvBuffData, Qt::DirectConnection);
+    connect(pSocket, &QIODevice::bytesWritten, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     SetState(PORT_STATE_CONNECTED);
     // Only now that the state shows the client may the manager look at the port again.
     EndReservation();
@@ -172,7 +173,8 @@ void CPortNetTCPServer::slRecvBuffData()
 {
     if (!pSocket)
         return;
-    objRecvBuffer.append(pSocket->readAll());
+    if (MayRead())
+        objRecvBuffer.append(pSocket->readAll());
     objIdleTime.start();
     ProcRecvBuffer();
 }
@@ -189,4 +191,23 @@ void CPortNetTCPServer::Proc100ms()
         objIdleTime.start();
         ClosePort();
     }
+}
+
+qint64 CPortNetTCPServer::UnsentBytes()
+{
+    return pSocket ? pSocket->bytesToWrite() : 0;
+}
+
+void CPortNetTCPServer::ReadChannel()
+{
+    slRecvBuffData();
+}
+
+void CPortNetTCPServer::DropPeer()
+{
+    // Cut, not closed in order: the answers it did not take are dropped.
+    if (pSocket)
+        pSocket->abort();
+    if (pSocket)
+        slClientLinkBreak();
 }

@@ -27,6 +27,9 @@ public:
     void ClosePort() override;
     bool WriteBytes(const QByteArray &objData) override;
     void Proc100ms() override;
+    qint64 UnsentBytes() override;
+    void ReadChannel() override;
+    void DropPeer() override;
 
     // Server-manager thread: when the port waits for a client (not serving
     // one, not stopped by the user, not failed, no hand-over on its way) and
