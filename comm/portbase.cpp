@@ -2,6 +2,7 @@
 
 #include "app/threadstop.h"
 #include "comm/posttarget.h"
+#include "comm/slaveanswerer.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -27,6 +28,55 @@ CPortBase::~CPortBase()
 void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
 {
     pResultTarget = pTarget;
+}
+
+void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll)
+{
+    auto pNew = std::make_shared<SLAVE_ANSWERERS_S>();
+    pNew->lstAnswerers = lstAnswerers;
+    pNew->bAll = bAll;
+    QMutexLocker objLock(&objAnswerMutex);
+    pSlaveAnswerers = std::move(pNew);
+}
+
+bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
+{
+    std::shared_ptr<const SLAVE_ANSWERERS_S> pAnswerers;
+    {
+        QMutexLocker objLock(&objAnswerMutex);
+        pAnswerers = pSlaveAnswerers;
+    }
+    if (!pAnswerers || !pAnswerers->bAll)
+        return false;
+    // While the devices still owe an answer, or one waits out its delay,
+    // later requests go their way too, so the answers keep the order that
+    // way gives.
+    if (pQueuedRequests->loadAcquire() != 0 || !objSendContextBuffer.isEmpty() || !IsSendQueueEmpty())
+        return false;
+    CSlaveAnswerer *pConcerned = nullptr;
+    for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
+        if (!pAnswerer->AnswersInPort())
+            return false;
+        if (!pAnswerer->Concerns(strPortName, quint8(stData.nAddr)))
+            continue;
+        // Several slaves taking one request (a broadcast) are left to the devices.
+        if (pConcerned)
+            return false;
+        pConcerned = pAnswerer.get();
+    }
+    // No slave takes the unit: the devices would do nothing with it either.
+    if (!pConcerned)
+        return true;
+    LINK_SEND_DATA_S stAnswer;
+    bool bHasAnswer = false;
+    if (!pConcerned->AnswerInPort(strPortName, stData, stAnswer, bHasAnswer))
+        return false;
+    if (bHasAnswer) {
+        QByteArray objFrame;
+        BuildFrame(stAnswer, objFrame);
+        WriteSlaveAnswer(stAnswer, objFrame);
+    }
+    return true;
 }
 
 qint64 CPortBase::UnsentBytes()
@@ -339,6 +389,8 @@ void CPortBase::ProcSlaveRecvBuffer()
         EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
         if (stData.enResult == LINK_RECV_OK) {
             stData.nTime = NowMSecs();
+            if (AnswerInPort(stData))
+                continue;
             emit siRecvData(strPortName, stData);
             pQueuedRequests->ref();
             ++nQueued;

@@ -23,6 +23,7 @@
 #include <memory>
 
 class CPostTarget;
+class CSlaveAnswerer;
 class QTimer;
 
 // Channel states, shared by ports, devices and the channel tools.
@@ -85,6 +86,10 @@ public:
     // devices take the port's results in; the port learns through it that
     // they have taken the requests it handed over.
     void SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget);
+    // Any thread: the slaves of the channel that answer in the port, in
+    // registration order; bAll tells that every device registered on the
+    // channel is among them (otherwise every request goes to the devices).
+    void SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll);
 
     virtual void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr);
     // 0 RTU, 1 ASCII, 2 MBAP, 3 MBAP asynchronous.
@@ -188,6 +193,16 @@ private:
     // Runs slPortProc again from the event loop, once, for work cut short.
     void ResumeLater();
 
+    struct SLAVE_ANSWERERS_S
+    {
+        QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
+        bool bAll = false;
+    };
+
+    // Answers a request in this thread when nothing handed to the devices is
+    // still pending, so answers leave in the order of their requests; true
+    // when the request needs nothing more.
+    bool AnswerInPort(const LINK_RECV_DATA_S &stData);
     // The devices have been handed nCount more requests.
     void CountQueuedRequests(int nCount);
     void CheckUnsentStall();
@@ -201,6 +216,8 @@ private:
     // Set by the port when it holds reading back for queued requests.
     std::shared_ptr<QAtomicInt> pResumeWanted;
     bool bReadPaused = false;
+    QMutex objAnswerMutex;    // swaps pSlaveAnswerers
+    std::shared_ptr<const SLAVE_ANSWERERS_S> pSlaveAnswerers;
     QElapsedTimer objStallClock;
     qint64 nStallUnsent = 0;
 };

@@ -13,6 +13,7 @@
 #include "model/portparastore.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -74,6 +75,19 @@ CPortMgr::~CPortMgr()
     ReleaseIdleThreads();
 }
 
+void CPortMgr::connectNotify(const QMetaMethod &objSignal)
+{
+    if (objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
+        pRawRelay->SetListened(true);
+}
+
+void CPortMgr::disconnectNotify(const QMetaMethod &objSignal)
+{
+    // An invalid method stands for a disconnection of every signal.
+    if (!objSignal.isValid() || objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
+        pRawRelay->SetListened(isSignalConnected(QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw)));
+}
+
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)
 {
     if (!pDevice)
@@ -117,6 +131,33 @@ void CPortMgr::ConnnectDev(PORT_REG_INFO_S &stInfo, QObject *pDevice)
     }
     connect(stInfo.pPortObj, PORT_RECV_SIGNAL, pDevice, DEVICE_RECV_SLOT);
     stInfo.lstDevice.append(pDevice);
+    PushAnswerers(stInfo);
+}
+
+void CPortMgr::PushAnswerers(PORT_REG_INFO_S &stInfo)
+{
+    if (!stInfo.pPortObj)
+        return;
+    QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
+    for (QObject *pDevice : qAsConst(stInfo.lstDevice)) {
+        if (std::shared_ptr<CSlaveAnswerer> pAnswerer = stInfo.mapAnswerers.value(pDevice))
+            lstAnswerers.append(pAnswerer);
+    }
+    stInfo.pPortObj->SetSlaveAnswerers(lstAnswerers, lstAnswerers.size() == stInfo.lstDevice.size());
+}
+
+void CPortMgr::SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
+                                const std::shared_ptr<CSlaveAnswerer> &pAnswerer)
+{
+    QMutexLocker objLock(&objMutex);
+    auto it = mapPortReg.find(strPortName);
+    if (it == mapPortReg.end() || !it->lstDevice.contains(pDevice))
+        return;
+    if (pAnswerer)
+        it->mapAnswerers.insert(pDevice, pAnswerer);
+    else
+        it->mapAnswerers.remove(pDevice);
+    PushAnswerers(it.value());
 }
 
 void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
@@ -132,6 +173,8 @@ void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
         }
         PORT_REG_INFO_S &stInfo = it.value();
         stInfo.lstDevice.removeOne(pDevice);
+        stInfo.mapAnswerers.remove(pDevice);
+        PushAnswerers(stInfo);
         if (stInfo.pPortObj)
             disconnect(stInfo.pPortObj, nullptr, pDevice, nullptr);
         else

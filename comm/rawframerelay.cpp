@@ -19,9 +19,17 @@ CRawFrameRelay::CRawFrameRelay(FrameSink fnSink) : fnSink(std::move(fnSink))
 {
 }
 
+void CRawFrameRelay::SetListened(bool bNow)
+{
+    bListened.store(bNow, std::memory_order_release);
+}
+
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData)
 {
+    // Nothing is queued, and nobody woken, for a frame log nobody reads.
+    if (!bListened.load(std::memory_order_acquire))
+        return;
     QMutexLocker objLock(&objMutex);
     if (objFrames.size() >= MAX_PENDING_FRAMES) {
         ++nDropped;

@@ -17,6 +17,7 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -33,7 +34,8 @@ public:
     // the frames were handed over. Held by shared pointer only.
     static std::shared_ptr<CRawFrameRelay> Create(FrameSink fnSink);
 
-    // Any thread.
+    // Any thread. Frames are only taken while someone listens.
+    void SetListened(bool bListened);
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData);
     int PendingCount();
@@ -59,6 +61,7 @@ private:
     bool bPassPosted = false;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;
+    std::atomic<bool> bListened{false};
     QReadWriteLock objSinkLock;     // the sink against Close
     FrameSink fnSink;
 };

@@ -15,23 +15,20 @@
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
+#include "mbapclient.h"
 
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace {
+
+using namespace mbapclient;
 
 // Peak size allowed above the size before the flood, and what may remain after it.
 constexpr qint64 FLOOD_GROWTH_BOUND_KB = 40 * 1024;
@@ -61,34 +58,6 @@ qint64 NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-int ConnectTo(quint16 nPort)
-{
-    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
-        ::close(nFd);
-        return -1;
-    }
-    const int nOne = 1;
-    ::setsockopt(nFd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-    return nFd;
-}
-
-QByteArray ReadRegisters(quint16 nTransaction, quint16 nStart, quint16 nCount)
-{
-    QByteArray objFrame = QByteArray::fromHex("000000000006010300000000");
-    objFrame[0] = char(nTransaction >> 8);
-    objFrame[1] = char(nTransaction & 0xFF);
-    objFrame[8] = char(nStart >> 8);
-    objFrame[9] = char(nStart & 0xFF);
-    objFrame[10] = char(nCount >> 8);
-    objFrame[11] = char(nCount & 0xFF);
-    return objFrame;
 }
 
 // Pipelines reads of ten registers and never reads an answer; a dropped
