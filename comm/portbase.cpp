@@ -505,6 +505,13 @@ void CPortBase::ClearSendQueue()
     objDropped.swap(objSendQueue);
 }
 
+void CPortBase::PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken)
+{
+    QMutexLocker objLock(&objQueueMutex);
+    for (auto it = lstTaken.crbegin(); it != lstTaken.crend(); ++it)
+        objSendQueue.prepend(*it);
+}
+
 bool CPortBase::DropUnlessConnected()
 {
     if (GetState() == PORT_STATE_CONNECTED)

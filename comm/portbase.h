@@ -156,6 +156,9 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Puts taken requests back at the head of the queue, in their order,
+    // without running the send step.
+    void PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken);
     // A channel that is not connected drops what waits to be written and
     // every request in flight; true then.
     bool DropUnlessConnected();
