@@ -264,9 +264,12 @@ void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
           FloodSeconds(), nFlooded, nLinks, nPolled, qint64(pPoller->nWorstMs), nBaselineKb, nPeakKb);
 
     QCOMPARE(int(pPoller->nFailures), 0);
+    QVERIFY(nFlooded > 0);
+#ifdef KORVANT_SANITIZED_BUILD
+    QSKIP("times and sizes are the sanitizer's here");
+#endif
     QVERIFY2(pPoller->nWorstMs < POLL_ANSWER_BOUND_MS, qPrintable(QString::number(pPoller->nWorstMs)));
     QVERIFY(nPolled >= FloodSeconds() * 1000 / POLL_PERIOD_MS / 2);
-    QVERIFY(nFlooded > 0);
     QVERIFY2(nPeakKb - nBaselineKb < FLOOD_GROWTH_BOUND_KB, qPrintable(QString::number(nPeakKb - nBaselineKb)));
 
     // Once the flooding link is gone, what it held is given back.
