@@ -6,9 +6,10 @@
 // (master work) or answers requests after their delay (slave work). Framing
 // and the physical channel come from subclasses.
 //
-// A port lives in its port thread; only the send queue (objQueueMutex) and
-// the state (objStateMutex) are touched by other threads. The two mutexes are
-// never held together and no signal is emitted while either is held.
+// A port lives in its port thread; only the send queue (objQueueMutex), the
+// state (objStateMutex) and the slaves that answer in the port
+// (objAnswerMutex) are touched by other threads. No two of the mutexes are
+// held together and no signal is emitted while one is held.
 
 #include "comm/runtimerecords.h"
 
