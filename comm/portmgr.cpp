@@ -75,17 +75,19 @@ CPortMgr::~CPortMgr()
     ReleaseIdleThreads();
 }
 
+// Qt may call these with its own locks held: they only count.
 void CPortMgr::connectNotify(const QMetaMethod &objSignal)
 {
     if (objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
-        pRawRelay->SetListened(true);
+        pRawRelay->CountListeners(1);
 }
 
 void CPortMgr::disconnectNotify(const QMetaMethod &objSignal)
 {
-    // An invalid method stands for a disconnection of every signal.
-    if (!objSignal.isValid() || objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
-        pRawRelay->SetListened(isSignalConnected(QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw)));
+    // A disconnection of every signal at once (an invalid method) leaves
+    // the count as it is: the relay then keeps working for nobody.
+    if (objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
+        pRawRelay->CountListeners(-1);
 }
 
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)

@@ -723,7 +723,7 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
             bInAppThread = bInAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             lstTimes.append(nTime);
         });
-    pRelay->SetListened(bListened);
+    pRelay->CountListeners(bListened ? 1 : 0);
 
     // Handed over from a port's thread while this one is busy elsewhere.
     QThread *pPortThread = QThread::create([&] {
