@@ -5,8 +5,8 @@
 //   answering a libmodbus client loop (one request in flight);
 // - our master, one request at a time and asynchronous with a window of 15,
 //   vs a libmodbus client loop, all against the same libmodbus server;
-// - system calls (strace -c, whole process) and voluntary context switches
-//   (/proc, all threads) per request, ours against libmodbus.
+// - system calls (strace -c) and voluntary context switches (/proc) per
+//   answer of every thread of the answering process, ours against libmodbus.
 // Usage: bench_runtimeload [requests per round, default 5000] [rounds, default 5]
 
 #include "app/workerdispatcher.h"
@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,19 +73,37 @@ double ClientLoopRate(quint16 nPort, int nCount, const QStringList &lstWrapper =
     return 0.0;
 }
 
-// Voluntary context switches of every thread of a process.
-qint64 VoluntarySwitches(qint64 nPid)
+QStringList ThreadIDs(qint64 nPid)
 {
-    qint64 nSum = 0;
-    const QString strTasks = QString("/proc/%1/task").arg(nPid);
-    for (const QString &strTask : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile objStatus(strTasks + "/" + strTask + "/status");
+    return QDir(QString("/proc/%1/task").arg(nPid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Voluntary context switches of each thread of a process, by thread id.
+QHash<QString, qint64> VoluntarySwitches(qint64 nPid)
+{
+    QHash<QString, qint64> mapSwitches;
+    for (const QString &strTask : ThreadIDs(nPid)) {
+        QFile objStatus(QString("/proc/%1/task/%2/status").arg(nPid).arg(strTask));
         if (!objStatus.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &objLine : objStatus.readAll().split('\n')) {
             if (objLine.startsWith("voluntary_ctxt_switches:"))
-                nSum += objLine.mid(24).trimmed().toLongLong();
+                mapSwitches.insert(strTask, objLine.mid(24).trimmed().toLongLong());
         }
+    }
+    return mapSwitches;
+}
+
+// Switches of the threads that lived through fnWork.
+qint64 CountSwitches(qint64 nPid, const std::function<void()> &fnWork)
+{
+    const QHash<QString, qint64> mapBefore = VoluntarySwitches(nPid);
+    fnWork();
+    const QHash<QString, qint64> mapAfter = VoluntarySwitches(nPid);
+    qint64 nSum = 0;
+    for (auto it = mapAfter.cbegin(); it != mapAfter.cend(); ++it) {
+        if (mapBefore.contains(it.key()))
+            nSum += it.value() - mapBefore.value(it.key());
     }
     return nSum;
 }
@@ -103,19 +122,28 @@ qint64 StraceTotal(const QString &strPath)
     return -1;
 }
 
-// System calls of a running process (all threads) while fnWork runs, from strace.
+// System calls of every thread of a running process while fnWork runs, from
+// strace; the processes it starts (the client) are not followed.
 qint64 CountSyscalls(qint64 nPid, const std::function<void()> &fnWork)
 {
     QTemporaryDir objDir;
     const QString strOut = objDir.filePath("strace.txt");
+    QStringList lstArgs{"-c", "-o", strOut};
+    for (const QString &strTask : ThreadIDs(nPid))
+        lstArgs << "-p" << strTask;
     PeerProcess objTrace;
-    if (!objTrace.start("strace", {"-f", "-c", "-o", strOut, "-p", QString::number(nPid)},
+    if (!objTrace.start("strace", lstArgs,
                         [&objTrace] { return objTrace.output().contains("attached"); }))
         return -1;
     QThread::msleep(200);
     fnWork();
     ::kill(pid_t(objTrace.process().processId()), SIGINT);
     objTrace.waitForEnd(10000);
+    if (qEnvironmentVariableIsSet("KORVANT_BENCH_SHOW_STRACE")) {
+        QFile objFile(strOut);
+        if (objFile.open(QIODevice::ReadOnly))
+            std::printf("%s\n", objFile.readAll().constData());
+    }
     return StraceTotal(strOut);
 }
 
@@ -259,15 +287,12 @@ int main(int argc, char **argv)
     const int nTraced = std::min(nCount, 2000);
     const qint64 nOwnPid = QCoreApplication::applicationPid();
     const qint64 nPeerPid = objPeerSlave.process().processId();
-    qint64 nBefore = VoluntarySwitches(nOwnPid);
-    ClientLoopRate(nSlavePort, nCount);
-    const double fOwnSwitches = double(VoluntarySwitches(nOwnPid) - nBefore) / nCount;
-    nBefore = VoluntarySwitches(nPeerPid);
-    ClientLoopRate(nPeerSlavePort, nCount);
-    const double fPeerSwitches = double(VoluntarySwitches(nPeerPid) - nBefore) / nCount;
+    const double fOwnSwitches = double(CountSwitches(nOwnPid, [&] { ClientLoopRate(nSlavePort, nCount); })) / nCount;
+    const double fPeerSwitches =
+        double(CountSwitches(nPeerPid, [&] { ClientLoopRate(nPeerSlavePort, nCount); })) / nCount;
     const qint64 nOwnCalls = CountSyscalls(nOwnPid, [&] { ClientLoopRate(nSlavePort, nTraced); });
     const qint64 nPeerCalls = CountSyscalls(nPeerPid, [&] { ClientLoopRate(nPeerSlavePort, nTraced); });
-    std::printf("Per slave answer (whole process, all threads):\n");
+    std::printf("Per slave answer (every thread of the answering process):\n");
     std::printf("  voluntary context switches       ours %6.2f   libmodbus server %6.2f\n", fOwnSwitches,
                 fPeerSwitches);
     if (nOwnCalls < 0 || nPeerCalls < 0)
