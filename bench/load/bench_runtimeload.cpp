@@ -26,12 +26,13 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
+#include <QSemaphore>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -147,23 +148,24 @@ qint64 CountSyscalls(qint64 nPid, const std::function<void()> &fnWork)
     return StraceTotal(strOut);
 }
 
-// Stands in for a master device: counts the results of a channel.
+// Stands in for a master device, in a worker thread as devices are:
+// counts the results of a channel.
 class ResultCounter : public QObject
 {
     Q_OBJECT
 
 public:
     int nTarget = 0;
-    int nDone = 0;
-    int nFailed = 0;
-    QEventLoop objLoop;
+    std::atomic<int> nDone{0};
+    std::atomic<int> nFailed{0};
+    QSemaphore objAllDone;
 
 public slots:
     void slRecvData(const QString &, const LINK_RECV_DATA_S &stData)
     {
         nFailed += stData.enResult == LINK_RECV_OK ? 0 : 1;
         if (++nDone == nTarget)
-            objLoop.quit();
+            objAllDone.release();
     }
 };
 
@@ -202,8 +204,11 @@ void ConfigureProject(quint16 nSlavePort, quint16 nServerPort)
 double OurMasterRate(const QString &strChannel, int nCount, int &nFailed)
 {
     CPortMgr *pMgr = CPortMgr::GetInstance();
+    QThread objDeviceThread;
+    objDeviceThread.start();
     ResultCounter objCounter;
     objCounter.nTarget = nCount;
+    objCounter.moveToThread(&objDeviceThread);
     pMgr->RegDevice(strChannel, 0, &objCounter);
     QElapsedTimer objWait;
     objWait.start();
@@ -216,11 +221,12 @@ double OurMasterRate(const QString &strChannel, int nCount, int &nFailed)
     QElapsedTimer objClock;
     objClock.start();
     pMgr->SendData(strChannel, lstRequests, false);
-    QTimer::singleShot(120000, &objCounter.objLoop, &QEventLoop::quit);
-    objCounter.objLoop.exec();
+    objCounter.objAllDone.tryAcquire(1, 120000);
     const qint64 nMs = std::max<qint64>(1, objClock.elapsed());
-    nFailed += objCounter.nFailed + (nCount - objCounter.nDone);
     pMgr->DisconnnectDev(strChannel, &objCounter);
+    objDeviceThread.quit();
+    objDeviceThread.wait();
+    nFailed += objCounter.nFailed + (nCount - objCounter.nDone);
     return objCounter.nDone * 1000.0 / nMs;
 }
 
