@@ -231,8 +231,10 @@ void CPortBase::CheckTimerState()
 void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
 {
     bool bRefused = false;
+    bool bWasEmpty = false;
     {
         QMutexLocker objLock(&objQueueMutex);
+        bWasEmpty = objSendQueue.isEmpty();
         // The size is tested before the batch goes in, so one batch may pass the limit.
         if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE) {
             bRefused = true;
@@ -243,7 +245,11 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
             objSendQueue.append(objList);
         }
     }
-    emit siPortProc();
+    // A slave's send step writes all it finds queued, so answers added to a
+    // queue that was not empty are taken by the step already on its way:
+    // one wake-up of the port thread per burst instead of one per answer.
+    if (nWorkMode != PORT_WORK_SLAVE || bWasEmpty)
+        emit siPortProc();
     if (bRefused)
         qDebug().noquote() << "Biger Quen Size!";
 }

@@ -191,8 +191,8 @@ void AddServerChannel(const QString &strName, quint16 nPort)
     QVERIFY(SetNetLinkCfg(stPara));
 }
 
-// A slave with ten holding registers of value 42.
-void AddSlave(const QString &strPort)
+// A slave with ten holding registers of value 42, answered after nDelayMs.
+void AddSlave(const QString &strPort, quint32 nDelayMs)
 {
     QList<quint32> lstIDs;
     AddDeviceCfgs({strPort}, lstIDs, DEV_TYPE_MB_SLAVE, 1, 1);
@@ -202,6 +202,7 @@ void AddSlave(const QString &strPort)
         stPoint.ShowType = SHOW_TYPE_DEC;
         stPoint.PointNum = 0;
         stPoint.VALUE.Coef_a = "42";
+        stPoint.IntervalTime = nDelayMs;
         lstPoints << stPoint;
     }
     storefixture::AppendDataPoints(lstIDs.value(0), lstPoints);
@@ -215,18 +216,28 @@ class TestSlaveFlood : public QObject
 
 private slots:
     void initTestCase() { RegisterRuntimeMetaTypes(); }
+    void pollerIsServedThroughAFloodWithinBoundedMemory_data();
     void pollerIsServedThroughAFloodWithinBoundedMemory();
 };
 
+void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory_data()
+{
+    QTest::addColumn<quint32>("nFloodDelayMs");
+    QTest::newRow("flood answered in the port thread") << 0u;
+    // Delayed answers are given by the device in its own thread.
+    QTest::newRow("flood answered by the device") << 20u;
+}
+
 void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
 {
+    QFETCH(quint32, nFloodDelayMs);
     ClearProjectCfg();
     const quint16 nFloodPort = peers::FreeTcpPort();
     const quint16 nPollPort = peers::FreeTcpPort();
     AddServerChannel("NET1", nFloodPort);
     AddServerChannel("NET2", nPollPort);
-    AddSlave("NET1");
-    AddSlave("NET2");
+    AddSlave("NET1", nFloodDelayMs);
+    AddSlave("NET2", 0);
 
     CDeviceMgrThread objRuntime;
     objRuntime.start();
