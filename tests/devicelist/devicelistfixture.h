@@ -11,40 +11,16 @@
 #include "device/devicemgrthread.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "support/workermessages.h"
 
-#include <QCoreApplication>
 #include <QPair>
 #include <QStringList>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace devicelistfixture {
-
-inline QtMessageHandler &TestMessageHandler()
-{
-    static QtMessageHandler s_pHandler = nullptr;
-    return s_pHandler;
-}
-
-// Qt Test's message handler keeps per-test state that the main thread
-// resets between test functions; a runtime thread logging at that moment
-// crashed the test now and then. Lines of other threads go to stderr.
-inline void MainThreadMessagesToTest(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
-{
-    QCoreApplication *pApp = QCoreApplication::instance();
-    if (pApp && QThread::currentThread() != pApp->thread()) {
-        std::fprintf(stderr, "%s\n", qPrintable(strMsg));
-        if (enType == QtFatalMsg)
-            std::abort();
-        return;
-    }
-    TestMessageHandler()(enType, objContext, strMsg);
-}
 
 // A TCP client channel to a port nobody listens on.
 inline void AddNetChannel(const QString &strName)
@@ -72,7 +48,8 @@ class Runtime
 public:
     Runtime()
     {
-        TestMessageHandler() = qInstallMessageHandler(MainThreadMessagesToTest);
+        // The device-manager thread logs while test functions end.
+        RouteWorkerMessagesToStderr();
         RegisterRuntimeMetaTypes();
         m_pThread = std::make_unique<CDeviceMgrThread>();
         m_pThread->start();
@@ -83,7 +60,6 @@ public:
     {
         m_pThread->quit();
         m_pThread->wait(5000);
-        qInstallMessageHandler(TestMessageHandler());
     }
     Runtime(const Runtime &) = delete;
     Runtime &operator=(const Runtime &) = delete;
