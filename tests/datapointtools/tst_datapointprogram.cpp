@@ -23,7 +23,6 @@ namespace {
 
 constexpr int WAIT_MS = 15000;
 const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
-const char *const ADD_TITLE = "Add Data Configuration";
 const char *const PROFILE = "cfg_points.kel";
 constexpr int ADDED = 5;
 // Where things are in the 1230 x 720 main window and the add dialog.
@@ -65,8 +64,19 @@ class TstDataPointProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void addDialogAddsPointsThatTheProfileSaves_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("demo");
+        QTest::addColumn<QString>("addTitle");
+        QTest::newRow("zh") << 0 << "cfg_demo.kel" << QString::fromUtf8("添加数据配置");
+        QTest::newRow("en") << 1 << "cfg_demo_en.kel" << "Add Data Configuration";
+    }
     void addDialogAddsPointsThatTheProfileSaves()
     {
+        QFETCH(int, language);
+        QFETCH(QString, demo);
+        QFETCH(QString, addTitle);
         const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
         if (!strMissing.isEmpty())
             QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
@@ -75,8 +85,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
-        QByteArray objProfile = FileBytes(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+        QByteArray objProfile = FileBytes(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + demo);
         // Both demo channels move off 5020, which a parallel run may hold.
         QCOMPARE(objProfile.count("\"5020\""), 2);
         objProfile.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
@@ -102,7 +112,7 @@ private slots:
         QDeadlineTimer objDeadline(WAIT_MS);
         while (objDialogID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
             objDisplay.clickAt(objWindowID, TABLE_ADD_BUTTON);
-            objDialogID = objDisplay.waitForWindow(ADD_TITLE, objProgram, 1000);
+            objDialogID = objDisplay.waitForWindow(addTitle, objProgram, 1000);
         }
         QVERIFY2(!objDialogID.isEmpty(), "the add dialog did not open");
 
@@ -115,9 +125,9 @@ private slots:
         objDisplay.clickAt(objDialogID, OK_BUTTON);
         objDeadline.setRemainingTime(WAIT_MS);
         while (!objDeadline.hasExpired()
-               && !objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", ADD_TITLE}).isEmpty())
+               && !objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", addTitle}).isEmpty())
             QTest::qWait(100);
-        QVERIFY2(objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", ADD_TITLE}).isEmpty(),
+        QVERIFY2(objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", addTitle}).isEmpty(),
                  "the add dialog did not close");
 
         const QString strShot = objDir.filePath("shot.png");
@@ -125,8 +135,9 @@ private slots:
         QVERIFY(objDisplay.saveWindowShot(objWindowID, strShot));
         const QString strShotDir = ProgramScreenshotDir("datapointtools");
         QVERIFY(!strShotDir.isEmpty());
-        QFile::remove(strShotDir + "/program-addpoints-en.png");
-        QVERIFY(QFile::copy(strShot, strShotDir + "/program-addpoints-en.png"));
+        const QString strName = QString("%1/program-addpoints-%2.png").arg(strShotDir, language == 0 ? "zh" : "en");
+        QFile::remove(strName);
+        QVERIFY(QFile::copy(strShot, strName));
 
         // Main menu, Save Profile: the profile on disk gets the new points.
         objDisplay.clickAt(objWindowID, MAIN_MENU_BUTTON);
