@@ -112,8 +112,16 @@ class TstChipsProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void clickedChipsWriteTheServedSlave_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("zh") << 0;
+        QTest::newRow("en") << 1;
+    }
     void clickedChipsWriteTheServedSlave()
     {
+        QFETCH(int, language);
+        const QString strLang = language == 0 ? "zh" : "en";
         const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
         if (!strMissing.isEmpty())
             QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
@@ -123,7 +131,7 @@ private slots:
         // The profile: the demo on a free port with two chips on its page.
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
         auto objClear = qScopeGuard([] { ClearProjectCfg(); });
         QCOMPARE(ImportDemoOnFreePort(QFileInfo(KORVANT_PROGRAM).absolutePath()), QString());
         NET_LINK_PARA_S stServer;
@@ -190,7 +198,7 @@ private slots:
         QVERIFY2(!objBoxID.isEmpty(), "the switch asked no question");
         const QString strDir = ProgramScreenshotDir("board");
         QVERIFY(!strDir.isEmpty());
-        QVERIFY(objDisplay.saveWindowShot(objBoxID, strDir + "/program-switchquestion-en.png"));
+        QVERIFY(objDisplay.saveWindowShot(objBoxID, strDir + "/program-switchquestion-" + strLang + ".png"));
         objDisplay.run("xdotool", {"mousemove", "--window", objBoxID, "10", "10"});
         objDisplay.run("xdotool", {"key", "Return"});
         QCOMPARE(WaitForSlave(nPort, 1, PUMP_ADDR, 1), 1);
@@ -203,8 +211,8 @@ private slots:
             objPage = grab();
         } while (!objDeadline.hasExpired()
                  && objPage.copy(QRect(PAGE_ORIGIN + SWITCH_PLACE.topLeft(), SWITCH_PLACE.size())) == objOff);
-        QFile::remove(strDir + "/program-writechips-en.png");
-        QVERIFY(objPage.save(strDir + "/program-writechips-en.png"));
+        QFile::remove(strDir + "/program-writechips-" + strLang + ".png");
+        QVERIFY(objPage.save(strDir + "/program-writechips-" + strLang + ".png"));
         QVERIFY2(objPage.copy(QRect(PAGE_ORIGIN + SWITCH_PLACE.topLeft(), SWITCH_PLACE.size())) != objOff,
                  "the switch does not show the value read back");
 

@@ -125,8 +125,17 @@ class TstFlowNodesProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void craftedTextSizeIsHeldAndTheGraphShows_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("demo");
+        QTest::newRow("zh") << 0 << "cfg_demo.kel";
+        QTest::newRow("en") << 1 << "cfg_demo_en.kel";
+    }
     void craftedTextSizeIsHeldAndTheGraphShows()
     {
+        QFETCH(int, language);
+        QFETCH(QString, demo);
         const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
         if (!strMissing.isEmpty())
             QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
@@ -135,8 +144,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
-        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + demo);
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("crafted.klcc");
@@ -197,8 +206,9 @@ private slots:
 
         const QString strDir = ProgramScreenshotDir("flow");
         QVERIFY(!strDir.isEmpty());
-        QFile::remove(strDir + "/program-craftednote-en.png");
-        QVERIFY(objFlowPage.save(strDir + "/program-craftednote-en.png"));
+        const QString strName = QString("%1/program-craftednote-%2.png").arg(strDir, language == 0 ? "zh" : "en");
+        QFile::remove(strName);
+        QVERIFY(objFlowPage.save(strName));
 
         // The page's save button writes the graph as the program holds it.
         objDisplay.clickAt(objWindowID, FLOW_SAVE_BUTTON);
