@@ -9,6 +9,7 @@
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
+#include "support/gui/toastlog.h"
 #include "support/peerprocess.h"
 
 #include <QRect>
@@ -55,46 +56,6 @@ inline CHIP_PARA_S StoredChip(quint32 nChipID)
     return stChip;
 }
 
-// Records the toasts shown for the life of a scope.
-class ToastLog
-{
-public:
-    ToastLog()
-    {
-        s_pCurrent = this;
-        m_fnPrevious = qInstallMessageHandler(&ToastLog::handle);
-    }
-    ~ToastLog()
-    {
-        qInstallMessageHandler(m_fnPrevious);
-        s_pCurrent = nullptr;
-    }
-    ToastLog(const ToastLog &) = delete;
-    ToastLog &operator=(const ToastLog &) = delete;
-
-    const QStringList &texts() const { return m_lstTexts; }
-    bool has(int nMsgID) const
-    {
-        for (const QString &strText : m_lstTexts) {
-            if (strText.contains(GetMsgText(nMsgID)))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void handle(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
-    {
-        if (s_pCurrent != nullptr && strMsg.startsWith("Toast without snackbar:"))
-            s_pCurrent->m_lstTexts << strMsg;
-        else if (s_pCurrent != nullptr && s_pCurrent->m_fnPrevious != nullptr)
-            s_pCurrent->m_fnPrevious(enType, objContext, strMsg);
-    }
-
-    static inline ToastLog *s_pCurrent = nullptr;
-    QtMessageHandler m_fnPrevious = nullptr;
-    QStringList m_lstTexts;
-};
 
 // Loads the demo profile from strDir with its slave and master moved to a
 // free port, so runs in parallel never meet. Empty on success, else why not.

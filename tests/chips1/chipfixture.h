@@ -7,6 +7,7 @@
 #include "board/chipdata.h"
 #include "board/chipregistry.h"
 #include "device/deviceagent.h"
+#include "support/gui/toastlog.h"
 
 #include <QHash>
 #include <QObject>
@@ -85,41 +86,3 @@ inline CHIP_DATA_BIND_S Bind(quint32 nDeviceID, quint32 nDataID, const QString &
     return stBind;
 }
 
-// Records the toasts shown for the life of a scope (without a toast window
-// they go to the log).
-class ToastLog
-{
-public:
-    ToastLog()
-    {
-        s_pCurrent = this;
-        m_fnPrevious = qInstallMessageHandler(&ToastLog::handle);
-    }
-    ~ToastLog()
-    {
-        qInstallMessageHandler(m_fnPrevious);
-        s_pCurrent = nullptr;
-    }
-    ToastLog(const ToastLog &) = delete;
-    ToastLog &operator=(const ToastLog &) = delete;
-
-    QStringList m_lstTexts;
-
-private:
-    static void handle(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
-    {
-        static const QString s_strPrefix = "Toast without snackbar: ";
-        if (s_pCurrent != nullptr && strMsg.startsWith(s_strPrefix))
-        {
-            QString strText = strMsg.mid(s_strPrefix.size());
-            if (strText.size() >= 2 && strText.startsWith('"') && strText.endsWith('"'))
-                strText = strText.mid(1, strText.size() - 2);
-            s_pCurrent->m_lstTexts << strText;
-        }
-        else if (s_pCurrent != nullptr && s_pCurrent->m_fnPrevious != nullptr)
-            s_pCurrent->m_fnPrevious(enType, objContext, strMsg);
-    }
-
-    static inline ToastLog *s_pCurrent = nullptr;
-    QtMessageHandler m_fnPrevious = nullptr;
-};

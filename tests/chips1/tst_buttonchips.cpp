@@ -103,7 +103,7 @@ void TestButtonChips::linkButtonOpensOnlyWebAndMail()
     ClickChip(pChip.get());
     SetDesktopOpener(fnBefore);
     QCOMPARE(lstOpened, strOpened.isEmpty() ? QStringList{} : QStringList{strOpened});
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
 }
 
 void TestButtonChips::pageTabSwitchesOnPressAndShowsPageInEditMode()
@@ -160,7 +160,7 @@ void TestButtonChips::commandButtonWritesUntilFirstFailure()
     ToastLog objToasts;
     ClickChip(pChip.get());
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
 }
 
 void TestButtonChips::commandButtonCaption_data()
@@ -220,7 +220,7 @@ void TestButtonChips::resetButtonWritesOnPressAndRelease()
     QTest::mousePress(pChip.get(), Qt::LeftButton, Qt::NoModifier, pChip->rect().center());
     QTest::mouseRelease(pChip.get(), Qt::LeftButton, Qt::NoModifier, pChip->rect().center());
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
 }
 
 void TestButtonChips::switchAsksThenWritesWithoutChangingLook_data()
@@ -263,7 +263,7 @@ void TestButtonChips::switchAsksThenWritesWithoutChangingLook()
     QCOMPARE(objPrompts.boxTexts(), nAnswer >= 0 ? QStringList{GetMsgText(86)} : QStringList{});
     QCOMPARE(objPrompts.unexpected(), 0);
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
     // Still off: only a value read back turns it on.
     if (auto *pSwitch = qobject_cast<CChipSwitch *>(pWidget.get()))
         QVERIFY(!pSwitch->checked());
@@ -340,7 +340,7 @@ void TestButtonChips::switchButtonToggles()
     ClickChip(pChip.get());
     QCOMPARE(objPrompts.seen().size(), 0);
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
     QCOMPARE(pChip->getOpenState(), strShown == "1");
 }
 

@@ -122,9 +122,7 @@ private slots:
     {
         QFETCH(int, language);
         const QString strLang = language == 0 ? "zh" : "en";
-        const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
-        if (!strMissing.isEmpty())
-            QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
         XvfbDisplay objDisplay;
         QVERIFY2(objDisplay.start(), "no X display could be started");
 

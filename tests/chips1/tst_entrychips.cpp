@@ -190,7 +190,7 @@ void TestEntryChips::dataLabelWritesEnteredValue()
     QCOMPARE(strOpened, strShown);
     QCOMPARE(objPrompts.unexpected(), 0);
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
     // The line follows the values read back, never the entry.
     QCOMPARE(pChip->text(), strLineBefore);
     pChip->UpdateValue(DEV, 100, "13");
@@ -247,7 +247,7 @@ void TestEntryChips::batchControlShowsValueOnlyWhenAllTookIt()
     QCOMPARE(strOpened, nBinds > 0 ? QString("0") : QString("-"));
     QCOMPARE(objPrompts.unexpected(), 0);
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
     QCOMPARE(pChip->text(), strLine);
 }
 
@@ -404,7 +404,7 @@ void TestEntryChips::sliderAsksThenWrites()
     QCOMPARE(objPrompts.boxTexts(), nAnswer >= 0 ? QStringList{GetMsgText(86) + ">>>>>" + strAsked} : QStringList{});
     QCOMPARE(objPrompts.unexpected(), 0);
     QCOMPARE(WrittenValues(objAgent), lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
 }
 
 void TestEntryChips::sliderFollowsReadValues_data()
@@ -545,7 +545,7 @@ void TestEntryChips::dropDownShowsReadNamesAndWritesChosenName()
         lstWritten << stWrite.strValue;
     }
     QCOMPARE(lstWritten, lstWrites);
-    QCOMPARE(objToasts.m_lstTexts, lstToasts);
+    QCOMPARE(objToasts.texts(), lstToasts);
 }
 
 void TestEntryChips::screenshotsAtDefaults()

@@ -270,7 +270,7 @@ void TestTableChips::commandListSchedule()
     QCOMPARE(pChip->currentRow() == -1, bIdle);
     QCOMPARE(!pChip->singleButton()->isChecked() && !pChip->cycleButton()->isChecked(), bIdle);
     QVERIFY(!bIdle || (pChip->singleButton()->isEnabled() && pChip->cycleButton()->isEnabled()));
-    QVERIFY(objToasts.m_lstTexts.contains(GetMsgText(789)));
+    QVERIFY(objToasts.texts().contains(GetMsgText(789)));
 }
 
 void TestTableChips::commandListStopsOnSecondClick()
@@ -315,7 +315,7 @@ void TestTableChips::commandListToastsFailureOncePerRun()
         pChip->slCmdStateCtrl();
     }
     QCOMPARE(objAgent.m_lstBatches.size(), 4);
-    QCOMPARE(objToasts.m_lstTexts.count("Timeout"), nFailureToasts);
+    QCOMPARE(objToasts.texts().count("Timeout"), nFailureToasts);
 }
 
 void TestTableChips::commandListStoresEditedCells()
@@ -356,7 +356,7 @@ void TestTableChips::parameterListKeepsEditsUntilApply()
     emit pChip->applyButton()->clicked();
     QCOMPARE(objAgent.m_lstBatches,
              QStringList{QString("%1/%2=8 %1/%3=5").arg(nDevice).arg(lstPoints[0]).arg(lstPoints[1])});
-    QCOMPARE(objToasts.m_lstTexts, QStringList{GetMsgText(1120)});
+    QCOMPARE(objToasts.texts(), QStringList{GetMsgText(1120)});
     pChip->UpdateValue(nDevice, lstPoints[0], "8.5");
     QCOMPARE(CellText(pChip->table(), 0, 1), QString("8.5"));
 }
@@ -393,7 +393,7 @@ void TestTableChips::parameterListApplySkipsRowsWithoutValue()
         pChip->UpdateValue(nDevice, lstPoints[i], lstValues[i]);
     pChip->slStartSendCmd();
     QCOMPARE(objAgent.m_lstBatches, strBatch.isEmpty() ? QStringList{} : QStringList{Batch(nDevice, lstPoints, strBatch)});
-    QCOMPARE(objToasts.m_lstTexts, strToast.isEmpty() ? QStringList{} : QStringList{strToast});
+    QCOMPARE(objToasts.texts(), strToast.isEmpty() ? QStringList{} : QStringList{strToast});
 }
 
 void TestTableChips::screenshotsAtDefaults()

@@ -125,7 +125,7 @@ void TestValueChips::doubleClickSyncTellsOnlyFullSuccess()
         QCOMPARE(objAgent.m_lstWrites[i].nDataID, quint32(10 + i));
         QCOMPARE(objAgent.m_lstWrites[i].strValue, QString("07 EA 00 0C 00 0D 00 06 00 3A 00 09 "));
     }
-    QCOMPARE(objToasts.m_lstTexts, QStringList{strToast});
+    QCOMPARE(objToasts.texts(), QStringList{strToast});
 }
 
 void TestValueChips::autoSyncRunsEveryIntervalTicks_data()

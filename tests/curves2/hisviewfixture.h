@@ -11,6 +11,7 @@
 #include "model/devicestore.h"
 #include "model/projectstore.h"
 #include "model/selectionstore.h"
+#include "support/gui/toastlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,45 +64,5 @@ inline quint32 AddMaster(quint16 nUnit, const QStringList &lstNames)
     return lstIDs.first();
 }
 
-// Collects the toasts shown while it lives (no snackbar in these tests).
-class ToastLog
-{
-public:
-    ToastLog()
-    {
-        s_pCurrent = this;
-        m_fnPrevious = qInstallMessageHandler(&ToastLog::handle);
-    }
-    ~ToastLog()
-    {
-        qInstallMessageHandler(m_fnPrevious);
-        s_pCurrent = nullptr;
-    }
-    ToastLog(const ToastLog &) = delete;
-    ToastLog &operator=(const ToastLog &) = delete;
-
-    const QStringList &texts() const { return m_lstTexts; }
-    bool has(int nMsgID) const
-    {
-        for (const QString &strText : m_lstTexts) {
-            if (strText.contains(GetMsgText(nMsgID)))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void handle(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
-    {
-        if (s_pCurrent != nullptr && strMsg.startsWith(QLatin1String("Toast without snackbar:")))
-            s_pCurrent->m_lstTexts << strMsg;
-        else if (s_pCurrent != nullptr && s_pCurrent->m_fnPrevious != nullptr)
-            s_pCurrent->m_fnPrevious(enType, objContext, strMsg);
-    }
-
-    static inline ToastLog *s_pCurrent = nullptr;
-    QtMessageHandler m_fnPrevious = nullptr;
-    QStringList m_lstTexts;
-};
 
 } // namespace hisview

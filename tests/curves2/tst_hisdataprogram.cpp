@@ -99,9 +99,7 @@ void TstHisDataProgram::historyPageShowsAndPlotsTodaysRows()
     QFETCH(int, language);
     QFETCH(QString, profile);
     QFETCH(QString, viewerTitle);
-    const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import", "sqlite3"});
-    if (!strMissing.isEmpty())
-        QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick, sqlite3)").arg(strMissing)));
+    KORVANT_SKIP_WITHOUT_X_TOOLS("sqlite3");
     XvfbDisplay objDisplay;
     QVERIFY2(objDisplay.start(), "no X display could be started");
 

@@ -77,9 +77,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, demo);
         QFETCH(QString, addTitle);
-        const QString strMissing = XvfbDisplay::missingTool({"Xvfb", "xdotool", "import"});
-        if (!strMissing.isEmpty())
-            QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(strMissing)));
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
         XvfbDisplay objDisplay;
         QVERIFY2(objDisplay.start(), "no X display could be started");
 

@@ -15,6 +15,7 @@
 #include "flow/widgetclock.h"
 #include "flow/widgettimer.h"
 #include "widgets/progresscolor.h"
+#include "support/gui/toastlog.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -49,33 +50,6 @@ QDateTime FakeNow()
     return g_objNow;
 }
 
-// Records the toasts shown (without a toast window they go to the log).
-class ToastLog
-{
-public:
-    ToastLog()
-    {
-        s_pCurrent = this;
-        m_fnPrevious = qInstallMessageHandler(&ToastLog::handle);
-    }
-    ~ToastLog()
-    {
-        qInstallMessageHandler(m_fnPrevious);
-        s_pCurrent = nullptr;
-    }
-    QStringList lstTexts;
-
-private:
-    static void handle(QtMsgType enType, const QMessageLogContext &objContext, const QString &strMsg)
-    {
-        if (s_pCurrent && strMsg.startsWith("Toast without snackbar:"))
-            s_pCurrent->lstTexts << strMsg;
-        else if (s_pCurrent && s_pCurrent->m_fnPrevious)
-            s_pCurrent->m_fnPrevious(enType, objContext, strMsg);
-    }
-    static inline ToastLog *s_pCurrent = nullptr;
-    QtMessageHandler m_fnPrevious = nullptr;
-};
 
 } // namespace
 
@@ -457,9 +431,9 @@ private slots:
         }
         QCOMPARE(objSpy.count(), nEvents);
         QCOMPARE(pWidget->IsOn(), bOnAfter);
-        QCOMPARE(objToasts.lstTexts.size(), bToast ? 1 : 0);
+        QCOMPARE(objToasts.texts().size(), bToast ? 1 : 0);
         if (bToast)
-            QVERIFY(objToasts.lstTexts.first().contains(GetMsgText(1065)));
+            QVERIFY(objToasts.texts().first().contains(GetMsgText(1065)));
     }
 
     void clockSettingsRoundTrip()
@@ -482,7 +456,7 @@ private slots:
                         .object());
         QCOMPARE(pPast->save().value("clock_invl").toInt(), 1);
         QCOMPARE(pPast->save().value("clock_stat").toBool(), false);
-        QCOMPARE(objToasts.lstTexts.size(), 1);
+        QCOMPARE(objToasts.texts().size(), 1);
     }
 
     void dateTimeOutputsAndOrder()

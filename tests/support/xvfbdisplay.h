@@ -11,6 +11,16 @@
 #include <QString>
 #include <QStringList>
 
+// Skips the test function when Xvfb, xdotool or import (or one of the
+// further programs named) is not installed.
+#define KORVANT_SKIP_WITHOUT_X_TOOLS(...)                                                                      \
+    do {                                                                                                       \
+        const QString strMissingTool_ =                                                                        \
+            XvfbDisplay::missingTool(QStringList{"Xvfb", "xdotool", "import"} + QStringList{__VA_ARGS__});    \
+        if (!strMissingTool_.isEmpty())                                                                        \
+            QSKIP(qPrintable(QString("%1 is not installed (see scripts/packages.txt)").arg(strMissingTool_))); \
+    } while (0)
+
 class XvfbDisplay
 {
 public:
