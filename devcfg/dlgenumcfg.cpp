@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "devcfg/listeditlayout.h"
 #include "devcfg/listeditrules.h"
 #include "widgets/kvtablewidget.h"
 
@@ -15,26 +16,6 @@ const TBL_COLUMN_CFG_S EnumColumns[] = {
     {0, 100, false, false, 115},
     {1, 200, false, false, 116},
 };
-
-QPushButton *NewButton(int nMsgID, QWidget *pParent)
-{
-    auto *pButton = new QPushButton(GetMsgText(nMsgID), pParent);
-    pButton->setFixedSize(110, 30);
-    pButton->setObjectName(QStringLiteral("greenButton"));
-    pButton->setAutoDefault(false);
-    return pButton;
-}
-
-QHBoxLayout *NewButtonRow(QPushButton *pLeft, QPushButton *pRight)
-{
-    auto *pRow = new QHBoxLayout;
-    pRow->setSpacing(10);
-    pRow->setContentsMargins(0, 0, 0, 0);
-    pRow->addWidget(pLeft);
-    pRow->addStretch(1);
-    pRow->addWidget(pRight);
-    return pRow;
-}
 
 } // namespace
 
@@ -50,10 +31,10 @@ void CDlgEnumCfg::BuildUI(const QString &strTitle)
     setWindowTitle(strTitle);
     setFixedSize(350, 400);
 
-    QPushButton *pAdd = NewButton(350, this);
-    QPushButton *pRemove = NewButton(351, this);
-    QPushButton *pOk = NewButton(3, this);
-    QPushButton *pCancel = NewButton(4, this);
+    QPushButton *pAdd = NewListEditButton(350, this);
+    QPushButton *pRemove = NewListEditButton(351, this);
+    QPushButton *pOk = NewListEditButton(3, this);
+    QPushButton *pCancel = NewListEditButton(4, this);
     connect(pAdd, &QPushButton::clicked, this, &CDlgEnumCfg::slNewName);
     connect(pRemove, &QPushButton::clicked, this, &CDlgEnumCfg::slDelName);
     connect(pOk, &QPushButton::clicked, this, &CDlgEnumCfg::slConfirm);
@@ -66,9 +47,9 @@ void CDlgEnumCfg::BuildUI(const QString &strTitle)
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setSpacing(5);
     pLayout->setContentsMargins(5, 5, 5, 5);
-    pLayout->addLayout(NewButtonRow(pAdd, pRemove));
+    pLayout->addLayout(NewListEditButtonRow(pAdd, pRemove));
     pLayout->addWidget(m_pTable);
-    pLayout->addLayout(NewButtonRow(pOk, pCancel));
+    pLayout->addLayout(NewListEditButtonRow(pOk, pCancel));
 }
 
 void CDlgEnumCfg::SetEnumItems(const QList<DATA_ENUM_ITEM_S> &lstItems)

@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "devcfg/listeditlayout.h"
 #include "devcfg/listeditrules.h"
 #include "widgets/kvtablewidget.h"
 
@@ -16,26 +17,6 @@ const TBL_COLUMN_CFG_S NameColumns[] = {
 };
 
 constexpr int SCROLL_BAR_ROOM = 20;
-
-QPushButton *NewButton(int nMsgID, QWidget *pParent)
-{
-    auto *pButton = new QPushButton(GetMsgText(nMsgID), pParent);
-    pButton->setFixedSize(110, 30);
-    pButton->setObjectName(QStringLiteral("greenButton"));
-    pButton->setAutoDefault(false);
-    return pButton;
-}
-
-QHBoxLayout *NewButtonRow(QPushButton *pLeft, QPushButton *pRight)
-{
-    auto *pRow = new QHBoxLayout;
-    pRow->setSpacing(10);
-    pRow->setContentsMargins(0, 0, 0, 0);
-    pRow->addWidget(pLeft);
-    pRow->addStretch(1);
-    pRow->addWidget(pRight);
-    return pRow;
-}
 
 } // namespace
 
@@ -52,10 +33,10 @@ void CDlgNamesCfg::BuildUI(const QString &strTitle)
     setWindowTitle(strTitle);
     setMinimumHeight(400);
 
-    QPushButton *pAdd = NewButton(350, this);
-    QPushButton *pRemove = NewButton(351, this);
-    QPushButton *pOk = NewButton(3, this);
-    QPushButton *pCancel = NewButton(4, this);
+    QPushButton *pAdd = NewListEditButton(350, this);
+    QPushButton *pRemove = NewListEditButton(351, this);
+    QPushButton *pOk = NewListEditButton(3, this);
+    QPushButton *pCancel = NewListEditButton(4, this);
     connect(pAdd, &QPushButton::clicked, this, &CDlgNamesCfg::slNewName);
     connect(pRemove, &QPushButton::clicked, this, &CDlgNamesCfg::slDelName);
     connect(pOk, &QPushButton::clicked, this, &CDlgNamesCfg::slConfirm);
@@ -70,9 +51,9 @@ void CDlgNamesCfg::BuildUI(const QString &strTitle)
     pLayout->setSpacing(5);
     pLayout->setContentsMargins(5, 5, 5, 5);
     pLayout->setAlignment(Qt::AlignCenter);
-    pLayout->addLayout(NewButtonRow(pAdd, pRemove));
+    pLayout->addLayout(NewListEditButtonRow(pAdd, pRemove));
     pLayout->addWidget(m_pTable, 1, Qt::AlignHCenter);
-    pLayout->addLayout(NewButtonRow(pOk, pCancel));
+    pLayout->addLayout(NewListEditButtonRow(pOk, pCancel));
 }
 
 void CDlgNamesCfg::AddNameRow(const QString &strName)
