@@ -85,14 +85,27 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY2(objRead.contains("[0]: \t1234") && objRead.contains("[1]: \t5") && objRead.contains("[2]: \t0"),
              objRead.constData());
 
-    PeerProcess objWrite;
-    QVERIFY(objWrite.start("mbpoll", lstArgs + QStringList{"-r", "2", "127.0.0.1", "4321"}));
-    QVERIFY(objWrite.waitForEnd(WAIT_MS));
-    QCOMPARE(objWrite.process().exitCode(), 0);
-    PeerProcess objReadBack;
-    QVERIFY(objReadBack.start("mbpoll", lstArgs + QStringList{"-r", "2", "127.0.0.1"}));
-    QVERIFY(objReadBack.waitForEnd(WAIT_MS));
-    QVERIFY2(objReadBack.output().contains("[2]: \t4321"), objReadBack.output().constData());
+    // The channel serves one client at a time and frees itself when it has
+    // seen the last client leave; a new mbpoll that connects before that is
+    // turned away, so each step tries again until it gets through.
+    const auto fnPollUntil = [&lstArgs](const QStringList &lstMore, const QByteArray &objExpected) {
+        QByteArray objOutput;
+        QDeadlineTimer objUntil(WAIT_MS);
+        while (!objUntil.hasExpired()) {
+            PeerProcess objPoll;
+            if (!objPoll.start("mbpoll", lstArgs + lstMore) || !objPoll.waitForEnd(WAIT_MS))
+                break;
+            objOutput = objPoll.output();
+            if (objPoll.process().exitCode() == 0 && objOutput.contains(objExpected))
+                break;
+            QTest::qWait(50);
+        }
+        return objOutput;
+    };
+    const QByteArray objWritten = fnPollUntil({"-r", "2", "127.0.0.1", "4321"}, "Written 1 references");
+    QVERIFY2(objWritten.contains("Written 1 references"), objWritten.constData());
+    const QByteArray objReadBack = fnPollUntil({"-r", "2", "127.0.0.1"}, "[2]: \t4321");
+    QVERIFY2(objReadBack.contains("[2]: \t4321"), objReadBack.constData());
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
