@@ -6,11 +6,14 @@
 namespace {
 
 std::atomic<qint64> s_nAdvanceMs{0};
+std::atomic<MonotonicSource> s_pSource{nullptr};
 
 } // namespace
 
 qint64 MonotonicMSecs()
 {
+    if (const MonotonicSource pSource = s_pSource.load(std::memory_order_acquire))
+        return pSource() + s_nAdvanceMs.load(std::memory_order_relaxed);
     const auto objNow = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(objNow).count()
            + s_nAdvanceMs.load(std::memory_order_relaxed);
@@ -19,6 +22,11 @@ qint64 MonotonicMSecs()
 void AdvanceMonotonicClock(qint64 nMs)
 {
     s_nAdvanceMs.fetch_add(nMs, std::memory_order_relaxed);
+}
+
+void SetMonotonicSource(MonotonicSource pSource)
+{
+    s_pSource.store(pSource, std::memory_order_release);
 }
 
 void CElapsedClock::start()

@@ -12,6 +12,11 @@ qint64 MonotonicMSecs();
 // Moves the monotonic source forward by nMs for every thread (tests only).
 void AdvanceMonotonicClock(qint64 nMs);
 
+// Replaces the steady clock for every thread, so a test sets exact elapsed
+// times; null restores it (tests only).
+using MonotonicSource = qint64 (*)();
+void SetMonotonicSource(MonotonicSource pSource);
+
 class CElapsedClock
 {
 public:

@@ -162,6 +162,8 @@ CMainWinParts MainWindowParts()
         // Device names shown in the curve legends follow edits of the list.
         QObject::connect(pList, &CDlgDeviceList::siDevListUpdated, pList,
                          [] { CDlgRealCurveMgr::GetInstance()->RefreshLegendLists(); });
+        QObject::connect(pList, &CDlgDeviceList::siDeviceDeleted, pList,
+                         [](quint32 nDeviceID) { CDlgRealCurveMgr::GetInstance()->DelDeviceLegends(nDeviceID); });
         WIN_PART_S stPart{pList};
         stPart.fnInit = [pList] { pList->InitDeviceList(); };
         return stPart;

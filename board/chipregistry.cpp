@@ -2,13 +2,16 @@
 
 #include "board/chipalarmdata.h"
 #include "board/chipalarmlist.h"
+#include "board/chiparithsum.h"
 #include "board/chipbarcurve.h"
 #include "board/chipbattery.h"
 #include "board/chipcmdbtn.h"
 #include "board/chipcmdtable.h"
+#include "board/chipcommbox.h"
 #include "board/chipcompasspan.h"
 #include "board/chipcustomring.h"
 #include "board/chipdata.h"
+#include "board/chipdatalabel.h"
 #include "board/chipdatapanel.h"
 #include "board/chipdatetime.h"
 #include "board/chipdcurve.h"
@@ -20,18 +23,19 @@
 #include "board/chipline.h"
 #include "board/chiplinkbtn.h"
 #include "board/chipmulticmd.h"
+#include "board/chipmultictrl.h"
 #include "board/chipmultitag.h"
 #include "board/chippagetab.h"
 #include "board/chipparatables.h"
 #include "board/chippic.h"
 #include "board/chippicswitch.h"
-#include "board/chipplaceholder.h"
 #include "board/chipprocessbar.h"
 #include "board/chipprogressprt1.h"
 #include "board/chipprogressprt2.h"
 #include "board/chiprcurve.h"
 #include "board/chipresetbtn.h"
 #include "board/chiprulertemp.h"
+#include "board/chipslider.h"
 #include "board/chipstatelight.h"
 #include "board/chipswitch.h"
 #include "board/chipswitchbtn.h"
@@ -43,13 +47,6 @@
 #include <QWidget>
 
 namespace {
-
-// Chip classes that have not arrived yet are stood in for by a placeholder
-// that keeps the record's parameters and bindings like any chip.
-QWidget *NewPlaceholderChip(QWidget *pBoard)
-{
-    return new CChipPlaceholder(pBoard);
-}
 
 struct CHIP_TYPE_ROW_S
 {
@@ -77,15 +74,15 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {12, NewChip<CChipBattery>, 95, 1, 200, 100},     // battery
     {13, NewChip<CChipRulerTemp>, 102, 1, 100, 300},    // thermometer
     {14, NewChip<CChipHCurve>, 105, 1, 500, 200},    // historical curve
-    {15, NewPlaceholderChip, 87, 1, 200, 50},      // data tag
+    {15, NewChip<CChipDataLabel>, 87, 1, 200, 50},      // data tag
     {16, NewChip<CChipPicSwitch>, 96, 1, 100, 100},     // image switch
     {17, NewChip<CChipFlowPath>, 94, 1, 200, 200},     // flow line
     {18, NewChip<CChipText>, 89, 0, 200, 50},      // static text
-    {19, NewPlaceholderChip, 91, 1, 300, 50},      // slider
+    {19, NewChip<CChipSlider>, 91, 1, 300, 50},      // slider
     {20, NewChip<CChipAlarmList>, 107, 0, 200, 100},    // alarm summary
     {21, NewChip<CChipDeviceState>, 109, 1, 80, 80},      // device status
     {22, NewChip<CChipPageTab>, 110, 0, 200, 50},     // page tab
-    {23, NewPlaceholderChip, 111, 100, 200, 50},   // sum tag
+    {23, NewChip<CChipArithSum>, 111, 100, 200, 50},   // sum tag
     {24, NewChip<CChipStateLight>, 112, 1, 50, 50},      // status LED
     {25, NewChip<CChipCMDBtn>, 741, 300, 200, 50},   // command button
     {26, NewChip<CChipCMDTable>, 784, 100, 200, 300},  // command list
@@ -93,8 +90,8 @@ const CHIP_TYPE_ROW_S s_arrChipTypes[CHIP_TYPE_NUM] = {
     {28, NewChip<CChipProcessBar>, 838, 1, 300, 60},     // progress bar
     {29, NewChip<CChipBarCurve>, 842, 1, 300, 200},    // bar chart
     {30, NewChip<CChipDCurve>, 846, 2, 500, 200},    // scatter plot
-    {31, NewPlaceholderChip, 848, 1, 200, 50},     // drop-down list
-    {32, NewPlaceholderChip, 854, 300, 200, 50},   // batch control
+    {31, NewChip<CChipCommbox>, 848, 1, 200, 50},     // drop-down list
+    {32, NewChip<CChipMultiCtrl>, 854, 300, 200, 50},   // batch control
     {33, NewChip<CChipResetBtn>, 743, 300, 200, 50},   // reset button
     {34, NewChip<CChipMultiTag>, 113, 1, 50, 50},      // status tag
     {35, NewChip<CChipLinkBtn>, 744, 0, 200, 200},    // link button

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "board/chiptablestyle.h"
+#include "board/chipvalueindex.h"
 #include "model/datastore.h"
 
 #include <QDebug>
@@ -41,6 +42,10 @@ void CChipTableFlat::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     clearContents();
     setRowCount(lstBindDatas.size());
+    m_hashFirstRow.clear();
+    // Inserted last to first, so each point keeps its first row.
+    for (int i = lstBindDatas.size() - 1; i >= 0; --i)
+        m_hashFirstRow.insert(ChipValueKey(lstBindDatas[i].DeviceID, lstBindDatas[i].DataID), i);
     for (int i = 0; i < lstBindDatas.size(); ++i) {
         DEVICE_DATA_PARA_S stCfg;
         // A binding without a data point record stays an empty row.
@@ -81,14 +86,11 @@ void CChipTableFlat::setExtroParaValue(const QString &strKey, const QString &str
 void CChipTableFlat::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
     // Only the first row bound to the point takes the value.
-    for (int i = 0; i < m_lstBindDatas.size() && i < rowCount(); ++i) {
-        const CHIP_DATA_BIND_S &stBind = m_lstBindDatas[i];
-        if (stBind.DeviceID != nDeviceID || stBind.DataID != nDataID)
-            continue;
-        if (QTableWidgetItem *pItem = item(i, 1))
-            pItem->setText(strValue);
+    const int nRow = m_hashFirstRow.value(ChipValueKey(nDeviceID, nDataID), -1);
+    if (nRow < 0 || nRow >= rowCount())
         return;
-    }
+    if (QTableWidgetItem *pItem = item(nRow, 1))
+        pItem->setText(strValue);
 }
 
 void CChipTableFlat::restyle()

@@ -6,6 +6,7 @@
 #include "board/chipdata.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTableWidget>
 
 class CChipTableFlat : public QTableWidget, public CChipData
@@ -27,4 +28,7 @@ private:
     QColor m_objValueColor = QColor(Qt::black);
     QString m_strGridColor = "#FFD0D0D0";
     QString m_strBackColor = "#FFFFFFFF";
+    // The first row of each bound point: a report of thousands of items
+    // costs one look-up per item, not a pass over up to 1,000 rows.
+    QHash<quint64, int> m_hashFirstRow;
 };

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "curves/hisdayfile.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 #include "services/corefunc.h"
@@ -21,28 +22,6 @@
 namespace {
 
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-QString Quoted(const QString &strName)
-{
-    // Only names of our own form reach here, so doubling quotes never happens;
-    // quoting still keeps a name from being read as a keyword.
-    return QLatin1Char('"') + strName + QLatin1Char('"');
-}
-
-// The data columns the device's table has in one day's file.
-QSet<QString> DayColumns(QSqlDatabase &objDb, const QString &strTable)
-{
-    QSet<QString> setCols;
-    QSqlQuery objQuery(objDb);
-    if (!objQuery.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(strTable))))
-        return setCols;
-    while (objQuery.next()) {
-        const QString strName = objQuery.value(1).toString();
-        if (HisDataColDataID(strName) != 0)
-            setCols.insert(strName);
-    }
-    return setCols;
-}
 
 } // namespace
 
@@ -140,6 +119,7 @@ void CKvThreadCsvExport::run()
             const QString strDbPath = GetHisDataDbPath(objDay);
             if (!QFileInfo::exists(strDbPath))
                 continue;
+            bool bStopped = false;
             const QString strConn = QStringLiteral("HIS_DATA_DB_R3") + GetHisDataDayText(objDay);
             if (QSqlDatabase::contains(strConn))
                 QSqlDatabase::removeDatabase(strConn);
@@ -150,22 +130,29 @@ void CKvThreadCsvExport::run()
                 if (objDb.open()) {
                     // A past day may lack columns added later: those fields stay empty
                     // instead of the whole day failing.
-                    const QSet<QString> setHave = DayColumns(objDb, strTable);
+                    const QStringList lstDayCols = HisDayDataColumns(objDb, nDeviceID);
+                    const QSet<QString> setHave(lstDayCols.cbegin(), lstDayCols.cend());
                     if (!setHave.isEmpty()) {
                         QStringList lstSelect{QStringLiteral("dtime")};
                         for (const QString &strCol : qAsConst(lstCols))
-                            lstSelect.append(setHave.contains(strCol) ? Quoted(strCol) : QStringLiteral("NULL"));
+                            lstSelect.append(setHave.contains(strCol) ? QuotedHisName(strCol) : QStringLiteral("NULL"));
                         const QPair<QString, QString> objBounds = DayBounds(objDay, m_dtBegin, m_dtEnd);
                         QSqlQuery objQuery(objDb);
                         objQuery.setForwardOnly(true);
                         objQuery.prepare(QStringLiteral("select %1 from %2 where dtime >= ? and dtime <= ?")
-                                             .arg(lstSelect.join(QLatin1Char(',')), Quoted(strTable)));
+                                             .arg(lstSelect.join(QLatin1Char(',')), QuotedHisName(strTable)));
                         objQuery.addBindValue(objBounds.first);
                         objQuery.addBindValue(objBounds.second);
                         if (objQuery.exec()) {
                             const int nCount = lstSelect.size();
                             QStringList lstLine;
+                            qint64 nRow = 0;
                             while (objQuery.next()) {
+                                // A day of many points takes seconds: a stop is heard within it too.
+                                if ((++nRow & 0xFF) == 0 && m_nStop.loadRelaxed() != 0) {
+                                    bStopped = true;
+                                    break;
+                                }
                                 lstLine.clear();
                                 for (int i = 0; i < nCount; ++i)
                                     lstLine.append(objQuery.value(i).toString());
@@ -179,6 +166,11 @@ void CKvThreadCsvExport::run()
                 }
             }
             QSqlDatabase::removeDatabase(strConn);
+            if (bStopped) {
+                objFile.close();
+                Finish(false);
+                return;
+            }
             ++nProcessed;
             if (objTimer.elapsed() >= 200) {
                 emit siProgressUpdated(static_cast<int>(100 * nProcessed / nTotal));

@@ -9,13 +9,18 @@
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgcloudshare.h"
 #include "devcfg/dlgcoefassit.h"
+#include "devcfg/dlgadddevdata.h"
 #include "devcfg/dlgdevadvpara.h"
+#include "devcfg/dlgenumcfg.h"
 #include "devcfg/dlgdevicesel.h"
 #include "devcfg/dlgexportdevicecfg.h"
 #include "devcfg/dlgenumselect.h"
 #include "devcfg/dlgoneedit.h"
 #include "devcfg/dlgsimuldata.h"
+#include "devcfg/dlgtestframeinput.h"
 #include "devcfg/kvgroupbar.h"
+#include "devcfg/newpointrules.h"
+#include "devcfg/testframerules.h"
 #include "device/deviceagent.h"
 #include "device/simulation.h"
 #include "model/datastore.h"
@@ -517,12 +522,14 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
         else if (nColumn == MB_COL_UI_TYPE)
             objDlg.EnableOnlyValues(GetAllowedShowTypes(stFirst));
     }
-    // An enumeration needs its entries, which this table does not edit.
-    if (nColumn == MB_COL_UI_TYPE)
-        objDlg.DisableValue(SHOW_TYPE_ENUM);
+    // Nothing checked is no choice: no field may become 65535.
     if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelValue() < 0)
         return;
     const quint16 nChoice = quint16(objDlg.GetSelValue());
+    if (nColumn == MB_COL_UI_TYPE && nChoice == SHOW_TYPE_ENUM) {
+        SetEnumShowType(stFirst, objRows);
+        return;
+    }
     for (int nRow : objRows) {
         DEVICE_DATA_PARA_S stData;
         if (!GetRowDataCfg(nRow, stData))
@@ -558,6 +565,32 @@ void CDlgDeviceDataMB::PickOption(int nColumn, const QList<int> &objRows)
             stData.WordOder = nChoice;
             break;
         }
+        SaveDataCfgRow(stData, nRow);
+    }
+}
+
+void CDlgDeviceDataMB::SetEnumShowType(const DEVICE_DATA_PARA_S &stFirst, const QList<int> &objRows)
+{
+    CDlgEnumCfg objDlg(GetMsgText(832), stFirst.ENUMS, m_pTable);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    QList<DATA_ENUM_ITEM_S> lstEnums;
+    objDlg.GetEnumItems(lstEnums);
+    if (lstEnums.isEmpty())
+        return;
+    for (int nRow : objRows) {
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData))
+            continue;
+        stData.ShowType = SHOW_TYPE_ENUM;
+        stData.ENUMS = lstEnums;
+        // A slave serves a value the enumeration names from now on.
+        if (m_nDeviceType == DEV_TYPE_MB_SLAVE) {
+            stData.VALUE.Stategy = 0;
+            stData.VALUE.Coef_a = lstEnums.first().Name;
+            WriteDeviceData(m_nDeviceID, stData.ID, stData.VALUE.Coef_a);
+        }
+        FixShowType(stData);
         SaveDataCfgRow(stData, nRow);
     }
 }
@@ -600,60 +633,98 @@ void CDlgDeviceDataMB::AddNewDataCfgs(int nSrcRow, int nNewRow, const QString &s
     InitNewDataCfg(m_nDeviceID, stData, nSrcRow);
     if (!strGroup.isEmpty() && !stData.GROUPS.contains(strGroup))
         stData.GROUPS.append(strGroup);
-    const bool bWhole = !IsPartialPoint(stData);
     const int nRows = m_pTable->rowCount();
     if (nNewRow >= 0 && nNewRow < nRows) {
-        if (bWhole) {
-            if (nSrcRow < nNewRow)
-                stData.Addr = quint16(stData.Addr + stData.Size);
-            else
-                stData.Addr = stData.Addr > stData.Size ? quint16(stData.Addr - stData.Size) : 0;
-        }
+        stData.Addr = nSrcRow < nNewRow ? StepAddressAfter(stData) : StepAddressBefore(stData);
         InsertDeviceDataCfg(m_nDeviceID, stData, nNewRow);
         m_pTable->insertRow(nNewRow);
         CreateDataCfgRow(stData, nNewRow);
         return;
     }
-    // Behind the shown rows one point follows the source, one address on.
+    // Behind the last row the user says how many points and from where.
     int nInsertAt = nRows;
     if (nSrcRow >= 0) {
         nInsertAt = std::min(nSrcRow + 1, nRows);
-        if (bWhole)
-            stData.Addr = quint16(stData.Addr + stData.Size);
+        stData.Addr = StepAddressAfter(stData);
     }
-    InsertDeviceDataCfg(m_nDeviceID, stData, nInsertAt);
+    CDlgAddDevData objDlg(stData.BLOCK, FormatDataAddress(m_nAddrUIMode, stData.Addr), m_pTable);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    quint16 nStartAddr = 0;
+    ReadStartAddrText(objDlg.GetStartAddrText(), nStartAddr);
+    if (objDlg.GetBlock() != stData.BLOCK) {
+        stData.BLOCK = objDlg.GetBlock();
+        SetDataCfgDefaults(stData);
+    }
+    QList<DEVICE_DATA_PARA_S> lstNew = BuildNewDataCfgs(stData, nStartAddr, objDlg.GetCount());
+    if (lstNew.isEmpty())
+        return;
+    InsertDeviceDataCfgs(m_nDeviceID, lstNew, nInsertAt);
     LoadDataCfgs(false);
-    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt, MB_COL_NAME))
+    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt + lstNew.size() - 1, MB_COL_NAME))
         m_pTable->scrollToItem(pName, QAbstractItemView::PositionAtTop);
 }
 
 void CDlgDeviceDataMB::DragCells(const QList<int> &objSrcRows, int nSrcColumn, int nNewRow, int nNewColumn)
 {
-    Q_UNUSED(nNewColumn);
-    if (nSrcColumn == MB_COL_ADDR) {
+    if (nSrcColumn == MB_COL_ADDR)
         MoveDataCfgRows(objSrcRows, nNewRow);
+    else if (nSrcColumn == MB_COL_BLOCK)
+        DuplicateDataCfgs(objSrcRows, nNewRow);
+    if (nNewRow >= 0 && nNewColumn == MB_COL_STRATEGY && !objSrcRows.isEmpty())
+        CopySimulationCfg(objSrcRows.first(), nNewRow);
+}
+
+void CDlgDeviceDataMB::DuplicateDataCfgs(const QList<int> &objRows, int nNewRow)
+{
+    if (objRows.isEmpty())
+        return;
+    if (objRows.size() == 1) {
+        AddNewDataCfgs(objRows.first(), nNewRow, GetNewDataGroup());
         return;
     }
-    if (nSrcColumn != MB_COL_BLOCK || objSrcRows.isEmpty())
-        return;
-    if (objSrcRows.size() == 1) {
-        AddNewDataCfgs(objSrcRows.first(), nNewRow, GetNewDataGroup());
-        return;
+    const int nRows = m_pTable->rowCount();
+    QList<int> objInside;
+    for (int nRow : objRows) {
+        if (nRow >= 0 && nRow < nRows)
+            objInside.append(nRow);
     }
     QList<quint32> objDataIDs;
-    GetRowsDataIDs(objSrcRows, objDataIDs);
+    GetRowsDataIDs(objInside, objDataIDs);
     QList<DEVICE_DATA_PARA_S> lstCopies;
-    if (!GetDeviceDataCfgsByIDs(m_nDeviceID, objDataIDs, lstCopies))
+    if (objDataIDs.isEmpty() || !GetDeviceDataCfgsByIDs(m_nDeviceID, objDataIDs, lstCopies))
         return;
-    const int nInsertAt = nNewRow < 0 || nNewRow > m_pTable->rowCount() ? m_pTable->rowCount() : nNewRow;
+    const int nInsertAt = nNewRow < 0 || nNewRow > nRows ? nRows : nNewRow;
     InsertDeviceDataCfgs(m_nDeviceID, lstCopies, nInsertAt);
     LoadDataCfgs(false);
+    m_pTable->clearSelection();
     for (int k = 0; k < lstCopies.size(); ++k) {
         for (int nColumn = 0; nColumn < m_pTable->columnCount(); ++nColumn) {
             if (QTableWidgetItem *pItem = m_pTable->item(nInsertAt + k, nColumn))
                 pItem->setSelected(true);
         }
     }
+}
+
+void CDlgDeviceDataMB::CopySimulationCfg(int nSrcRow, int nDstRow)
+{
+    if (m_nDeviceType != DEV_TYPE_MB_SLAVE || nDstRow < 0 || nDstRow >= m_pTable->rowCount())
+        return;
+    const QTableWidgetItem *pID = m_pTable->item(nDstRow, MB_COL_ID);
+    if (!AskYesNo(GetMsgText(450) + (pID != nullptr ? pID->text() : QString()) + "?"))
+        return;
+    DEVICE_DATA_PARA_S stSrc;
+    DEVICE_DATA_PARA_S stDst;
+    if (!GetRowDataCfg(nSrcRow, stSrc) || !GetRowDataCfg(nDstRow, stDst)) {
+        ShowToast(GetMsgText(451));
+        return;
+    }
+    stDst.VALUE = stSrc.VALUE;
+    SaveDataCfgRow(stDst, nDstRow);
+    if (stDst.VALUE.Stategy == 0)
+        WriteDeviceData(m_nDeviceID, stDst.ID, stDst.VALUE.Coef_a);
+    else if (stDst.VALUE.Stategy == 5)
+        RemoveSimulCursor(m_nDeviceID, stDst.ID);
 }
 
 void CDlgDeviceDataMB::EditCell(int nRow, int nColumn)
@@ -910,7 +981,40 @@ void CDlgDeviceDataMB::slShowDlgAdvancedPara()
         ProcCtrlCMD(nOtherID, CTRL_CMD_UPDATE_ATTR);
     }
 }
-void CDlgDeviceDataMB::slShowDlgParseFrame() {}
+
+void CDlgDeviceDataMB::slShowDlgParseFrame()
+{
+    CDlgTestFrameInput objDlg(this);
+    connect(&objDlg, &CDlgTestFrameInput::siParseRawFrame, this, &CDlgDeviceDataMB::slParseRawFrame,
+            Qt::DirectConnection);
+    ExecDialog(&objDlg);
+}
+
+QString CDlgDeviceDataMB::slParseRawFrame(quint16 nBngrAddr, QByteArray objData)
+{
+    TEST_FRAME_S stFrame;
+    const int nRefusal = ReadTestFrame(nBngrAddr, objData, stFrame);
+    if (nRefusal != 0)
+        return GetMsgText(nRefusal);
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(m_nDeviceID, stDevice))
+        return GetMsgText(445);
+    quint16 nFirstAddr = 0;
+    quint16 nCount = 0;
+    QList<DEVICE_DATA_PARA_S> lstMatched;
+    if (GetTestFrameRange(stFrame, stDevice.AddrOffset, nFirstAddr, nCount))
+        lstMatched = GetDeviceDataCfgsInRange(m_nDeviceID, stFrame.nBlock, nFirstAddr, nCount);
+    if (lstMatched.isEmpty())
+        return GetMsgText(448);
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstMatched)) {
+        QString strValue;
+        if (DecodeTestFrameValue(stFrame, stDevice.AddrOffset, stData, strValue))
+            UpdateValueCell(m_nDeviceID, stData.ID, stData.nRowIndex, strValue);
+        else if (!stFrame.bBits)
+            qDebug() << "Error Data:" << stData.Name;
+    }
+    return QStringLiteral("OK");
+}
 
 void CDlgDeviceDataMB::slShowDlgCopyCfg()
 {

@@ -60,6 +60,9 @@ public slots:
     void slShowDlgCldImportCfg();
     void slShowDlgCldExportCfg();
     void slShowDlgParseFrame();
+    // Decodes a typed PDU with the device's points into the Value column;
+    // "OK", or the text of what is wrong with the PDU.
+    QString slParseRawFrame(quint16 nBngrAddr, QByteArray objData);
     void slUpdateAllCfg();
 
 private:
@@ -70,6 +73,10 @@ private:
     void ShiftAddresses(const QList<int> &objRows);
     void ShiftBitOffsets(const QList<int> &objRows);
     void SortAddresses();
+    // The display type Enum with the entries the enumeration editor returns.
+    void SetEnumShowType(const DEVICE_DATA_PARA_S &stFirst, const QList<int> &objRows);
+    void DuplicateDataCfgs(const QList<int> &objRows, int nNewRow);
+    void CopySimulationCfg(int nSrcRow, int nDstRow);
 
     int m_nDeviceType = 0;
     quint16 m_nAddrUIMode = 0;

@@ -484,6 +484,7 @@ void CDlgDeviceList::slRemoveDevice()
         return;
     for (quint32 nDeviceID : lstIDs) {
         ProcCtrlCMD(nDeviceID, CTRL_CMD_DELETE_DEVICE);
+        emit siDeviceDeleted(nDeviceID);
         DeleteDeviceCfg(nDeviceID);
     }
     slRefreshDeviceList();

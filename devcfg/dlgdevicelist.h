@@ -76,6 +76,9 @@ public:
 signals:
     void siCurrActvDeviceChanged(quint32 nDeviceID);
     void siDevListUpdated();
+    // Emitted for each deleted device before its records go, so windows that
+    // show its curves can drop them.
+    void siDeviceDeleted(quint32 nDeviceID);
 
 public slots:
     void slRefreshDeviceList();

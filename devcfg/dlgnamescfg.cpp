@@ -2,22 +2,40 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "devcfg/listeditrules.h"
+#include "widgets/kvtablewidget.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_ADD = 350;
-constexpr int MSG_REMOVE = 351;
-constexpr int MSG_EMPTY_NAME = 645;
-constexpr int MSG_SAME_NAME = 646;
+const TBL_COLUMN_CFG_S NameColumns[] = {
+    {0, 220, false, false, 116},
+};
+
+constexpr int SCROLL_BAR_ROOM = 20;
+
+QPushButton *NewButton(int nMsgID, QWidget *pParent)
+{
+    auto *pButton = new QPushButton(GetMsgText(nMsgID), pParent);
+    pButton->setFixedSize(110, 30);
+    pButton->setObjectName(QStringLiteral("greenButton"));
+    pButton->setAutoDefault(false);
+    return pButton;
+}
+
+QHBoxLayout *NewButtonRow(QPushButton *pLeft, QPushButton *pRight)
+{
+    auto *pRow = new QHBoxLayout;
+    pRow->setSpacing(10);
+    pRow->setContentsMargins(0, 0, 0, 0);
+    pRow->addWidget(pLeft);
+    pRow->addStretch(1);
+    pRow->addWidget(pRight);
+    return pRow;
+}
 
 } // namespace
 
@@ -25,122 +43,81 @@ CDlgNamesCfg::CDlgNamesCfg(const QString &strTitle, const QStringList &lstNames,
     : QDialog(pParent)
 {
     BuildUI(strTitle);
-    // A stored list may already hold blanks or repeats; it is shown as kept.
     for (const QString &strName : lstNames)
-        AddItem(strName);
+        AddNameRow(strName);
 }
 
 void CDlgNamesCfg::BuildUI(const QString &strTitle)
 {
     setWindowTitle(strTitle);
-    setMinimumSize(360, 420);
+    setMinimumHeight(400);
 
-    m_pNameEdit = new QLineEdit(this);
-    m_pNameEdit->setFixedHeight(30);
-    m_pAddBtn = new QPushButton(GetMsgText(MSG_ADD), this);
-    m_pDelBtn = new QPushButton(GetMsgText(MSG_REMOVE), this);
-    m_pOkBtn = new QPushButton(GetMsgText(MSG_OK), this);
-    m_pCancelBtn = new QPushButton(GetMsgText(MSG_CANCEL), this);
-    for (QPushButton *pButton : {m_pAddBtn, m_pDelBtn, m_pOkBtn, m_pCancelBtn}) {
-        pButton->setObjectName(QStringLiteral("greenButton"));
-        pButton->setFixedSize(100, 30);
-        pButton->setAutoDefault(false);
-    }
-    connect(m_pAddBtn, &QPushButton::clicked, this, &CDlgNamesCfg::slAddName);
-    connect(m_pNameEdit, &QLineEdit::returnPressed, this, &CDlgNamesCfg::slAddName);
-    connect(m_pDelBtn, &QPushButton::clicked, this, &CDlgNamesCfg::slDeleteNames);
-    connect(m_pOkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *pAdd = NewButton(350, this);
+    QPushButton *pRemove = NewButton(351, this);
+    QPushButton *pOk = NewButton(3, this);
+    QPushButton *pCancel = NewButton(4, this);
+    connect(pAdd, &QPushButton::clicked, this, &CDlgNamesCfg::slNewName);
+    connect(pRemove, &QPushButton::clicked, this, &CDlgNamesCfg::slDelName);
+    connect(pOk, &QPushButton::clicked, this, &CDlgNamesCfg::slConfirm);
+    connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_pList = new QListWidget(this);
-    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    connect(m_pList, &QListWidget::itemChanged, this, &CDlgNamesCfg::slItemChanged);
-
-    auto *pEditRow = new QHBoxLayout;
-    pEditRow->setSpacing(5);
-    pEditRow->setContentsMargins(0, 0, 0, 0);
-    pEditRow->addWidget(m_pNameEdit, 1);
-    pEditRow->addWidget(m_pAddBtn);
-    pEditRow->addWidget(m_pDelBtn);
-
-    auto *pButtons = new QHBoxLayout;
-    pButtons->setSpacing(10);
-    pButtons->setContentsMargins(0, 0, 0, 0);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pOkBtn);
-    pButtons->addWidget(m_pCancelBtn);
-    pButtons->addStretch(1);
+    m_pTable = new CKvTableWidget(this);
+    m_pTable->InitColumns(NameColumns, 1);
+    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTable->setFixedWidth(m_pTable->maximumWidth() + SCROLL_BAR_ROOM);
 
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setSpacing(5);
     pLayout->setContentsMargins(5, 5, 5, 5);
-    pLayout->addLayout(pEditRow);
-    pLayout->addWidget(m_pList, 1);
-    pLayout->addLayout(pButtons);
+    pLayout->setAlignment(Qt::AlignCenter);
+    pLayout->addLayout(NewButtonRow(pAdd, pRemove));
+    pLayout->addWidget(m_pTable, 1, Qt::AlignHCenter);
+    pLayout->addLayout(NewButtonRow(pOk, pCancel));
 }
 
-void CDlgNamesCfg::AddItem(const QString &strName)
+void CDlgNamesCfg::AddNameRow(const QString &strName)
 {
-    const QSignalBlocker objBlock(m_pList);
-    auto *pItem = new QListWidgetItem(strName, m_pList);
-    pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
-    m_lstAccepted << strName;
+    const int nRow = m_pTable->rowCount();
+    m_pTable->insertRow(nRow);
+    auto *pItem = new QTableWidgetItem(strName);
+    pItem->setTextAlignment(Qt::AlignCenter);
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    pItem->setCheckState(Qt::Unchecked);
+    m_pTable->setItem(nRow, 0, pItem);
 }
 
-int CDlgNamesCfg::NameRefusal(const QStringList &lstNames, const QString &strName, int nRow)
+void CDlgNamesCfg::GetNames(QStringList &lstNames) const
 {
-    if (strName.trimmed().isEmpty())
-        return MSG_EMPTY_NAME;
-    for (int i = 0; i < lstNames.size(); ++i) {
-        if (i != nRow && lstNames.at(i) == strName)
-            return MSG_SAME_NAME;
+    lstNames.clear();
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        const QTableWidgetItem *pItem = m_pTable->item(nRow, 0);
+        lstNames.append(pItem != nullptr ? pItem->text() : QString());
     }
-    return 0;
 }
 
-QStringList CDlgNamesCfg::GetNames() const
+void CDlgNamesCfg::slNewName()
 {
-    return m_lstAccepted;
+    AddNameRow(QString());
 }
 
-void CDlgNamesCfg::slAddName()
+void CDlgNamesCfg::slDelName()
 {
-    const QString strName = m_pNameEdit->text().trimmed();
-    const int nRefusal = NameRefusal(m_lstAccepted, strName, -1);
+    // From the bottom, so the rows still to go keep their numbers.
+    for (int nRow = m_pTable->rowCount() - 1; nRow >= 0; --nRow) {
+        const QTableWidgetItem *pItem = m_pTable->item(nRow, 0);
+        if (pItem != nullptr && pItem->checkState() == Qt::Checked)
+            m_pTable->removeRow(nRow);
+    }
+}
+
+void CDlgNamesCfg::slConfirm()
+{
+    QStringList lstNames;
+    GetNames(lstNames);
+    const int nRefusal = NameListRefusal(lstNames);
     if (nRefusal != 0) {
         ShowToast(GetMsgText(nRefusal));
         return;
     }
-    AddItem(strName);
-    m_pList->setCurrentRow(m_pList->count() - 1);
-    m_pNameEdit->clear();
-}
-
-void CDlgNamesCfg::slDeleteNames()
-{
-    // From the bottom, so the rows still to remove keep their numbers.
-    for (int nRow = m_pList->count() - 1; nRow >= 0; --nRow) {
-        if (!m_pList->item(nRow)->isSelected())
-            continue;
-        delete m_pList->takeItem(nRow);
-        m_lstAccepted.removeAt(nRow);
-    }
-}
-
-void CDlgNamesCfg::slItemChanged(QListWidgetItem *pItem)
-{
-    const int nRow = m_pList->row(pItem);
-    if (nRow < 0 || nRow >= m_lstAccepted.size())
-        return;
-    const QString strName = pItem->text().trimmed();
-    const int nRefusal = NameRefusal(m_lstAccepted, strName, nRow);
-    const QSignalBlocker objBlock(m_pList);
-    if (nRefusal != 0) {
-        ShowToast(GetMsgText(nRefusal));
-        pItem->setText(m_lstAccepted.at(nRow));
-        return;
-    }
-    pItem->setText(strName);
-    m_lstAccepted[nRow] = strName;
+    accept();
 }

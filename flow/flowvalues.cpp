@@ -26,6 +26,12 @@ bool IsFlowBitSet(const QString &strValue)
     return strValue == QLatin1String("1");
 }
 
+QString NextFlowCount(const QString &strCount)
+{
+    const quint32 nCount = strCount.toUInt();
+    return QString::number(quint32(nCount + 1U));
+}
+
 bool TruncateToInt64(double fValue, qint64 &nValue)
 {
     // -2^63 and 2^63 are exact doubles; converting anything outside

@@ -15,6 +15,9 @@ double ReadFlowNumber(const QString &strValue);
 bool FlowNumbersEqual(double fA, double fB);
 // Only the exact text "1" is a set bit.
 bool IsFlowBitSet(const QString &strValue);
+// The event count after one more event: the text read as an unsigned 32-bit
+// decimal (empty or invalid reads as 0) plus one, wrapping to 0.
+QString NextFlowCount(const QString &strCount);
 
 // The value truncated toward zero; false for nan, infinities and values
 // whose truncation lies outside the signed 64-bit range.

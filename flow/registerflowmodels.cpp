@@ -12,6 +12,20 @@
 #include "flow/flowmodelbitmux.h"
 #include "flow/flowmodelanalogswitch.h"
 #include "flow/flowmodeldigiswitch.h"
+#include "flow/flowmodeladconvt.h"
+#include "flow/flowmodeldaconvt.h"
+#include "flow/flowmodelaglimit.h"
+#include "flow/flowmodeloverlimitmt.h"
+#include "flow/flowmodelratemt.h"
+#include "flow/flowmodelratectrl.h"
+#include "flow/flowmodelinputfixdata.h"
+#include "flow/flowmodelrandom.h"
+#include "flow/flowmodeldataaddup.h"
+#include "flow/flowmodeleventcount.h"
+#include "flow/flowmodeldatabuffer.h"
+#include "flow/flowmodellabel.h"
+#include "flow/flowmodelend.h"
+#include "flow/flowmodeltext.h"
 #include "flow/flowmodelcomparator1.h"
 #include "flow/flowmodelcomparator2.h"
 #include "flow/flowmodelcomparator3.h"
@@ -43,6 +57,10 @@
 #include "flow/flowmodelsub.h"
 #include "flow/flowmodeltan.h"
 #include "flow/flownodetypes.h"
+#include "flow/flowmodellua.h"
+#include "flow/flowmodelmeter.h"
+#include "flow/flowmodelpolyctrl.h"
+#include "flow/flowmodeltagalarm.h"
 
 #include <QDebug>
 
@@ -111,6 +129,24 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelAnalogSwitch>(objRegistry);
     RegisterModel<CFlowModelDigiSwitch>(objRegistry);
     RegisterModel<CFlowModelSwitch>(objRegistry);
+    RegisterModel<CFlowModelADConvt>(objRegistry);
+    RegisterModel<CFlowModelDAConvt>(objRegistry);
+    RegisterModel<CFlowModelAGLimit>(objRegistry);
+    RegisterModel<CFlowModelOverLimitMt>(objRegistry);
+    RegisterModel<CFlowModelRateMt>(objRegistry);
+    RegisterModel<CFlowModelRateCtrl>(objRegistry);
+    RegisterModel<CFlowModelInputFixData>(objRegistry);
+    RegisterModel<CFlowModelRandom>(objRegistry);
+    RegisterModel<CFlowModelDataAddup>(objRegistry);
+    RegisterModel<CFlowModelEventCount>(objRegistry);
+    RegisterModel<CFlowModelDataBuffer>(objRegistry);
+    RegisterModel<CFlowModelLabel>(objRegistry);
+    RegisterModel<CFlowModelEnd>(objRegistry);
+    RegisterModel<CFlowModelText>(objRegistry);
+    RegisterModel<CFlowModelLUA>(objRegistry);
+    RegisterModel<CFlowModelMeter>(objRegistry);
+    RegisterModel<CFlowModelTagAlarm>(objRegistry);
+    RegisterModel<CFlowModelPolyCtrl>(objRegistry);
 
     return pRegistry;
 }

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "flow/flowtextlook.h"
 #include "widgets/dlginputtxt.h"
 #include "widgets/editlabel.h"
 
@@ -23,9 +24,7 @@ void CWidgetFixedData::BuildUI()
     m_pNameLabel->bEditable = false;
     m_pNameLabel->setFixedSize(150, 25);
     m_pNameLabel->setWordWrap(true);
-    m_pNameLabel->setMargin(3);
-    m_pNameLabel->setAlignment(Qt::AlignCenter);
-    m_pNameLabel->setStyleSheet("background-color: transparent; color: white;");
+    ApplyFlowTextLook(m_pNameLabel);
     m_pNameLabel->setText("--");
     connect(m_pNameLabel, &CEditLabel::siDbClicked, this, &CWidgetFixedData::slChangeName);
 

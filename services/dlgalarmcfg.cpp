@@ -285,8 +285,11 @@ void CDlgAlarmCfg::slCfgAlarmType()
     if (!CanEdit())
         return;
     CDlgNamesCfg objDlg(GetMsgText(MSG_CFG_TYPES), GetAlarmTypeList(), this);
-    if (ExecDialog(&objDlg) == QDialog::Accepted)
-        SetAlarmTypeList(objDlg.GetNames());
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    QStringList lstNames;
+    objDlg.GetNames(lstNames);
+    SetAlarmTypeList(lstNames);
 }
 
 void CDlgAlarmCfg::slPopUpCheck()

@@ -24,7 +24,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -237,21 +236,22 @@ void TestAlarmCfg::typeNamesAreEditedInTheirList()
     ScriptedPrompts objPrompts;
     objPrompts.onDialog([](QDialog *pDialog) {
         auto *pNames = qobject_cast<CDlgNamesCfg *>(pDialog);
-        pNames->NameEdit()->setText(QStringLiteral("Process"));
-        pNames->slAddName();
-        pNames->NameEdit()->setText(QStringLiteral("  "));
-        pNames->slAddName();
-        pNames->NameEdit()->setText(QStringLiteral("Safety"));
-        pNames->slAddName();
-        pNames->NameList()->item(0)->setText(QStringLiteral("Safety"));
-        pNames->NameList()->item(0)->setText(QStringLiteral("Power"));
-        pDialog->accept();
+        CKvTableWidget *pTable = pNames->Table();
+        // A repeated name, then an empty one, are refused; the dialog stays.
+        pNames->slNewName();
+        pTable->item(1, 0)->setText(QStringLiteral("Process"));
+        pNames->slConfirm();
+        pTable->item(1, 0)->setText(QString());
+        pNames->slConfirm();
+        pTable->item(1, 0)->setText(QStringLiteral("Safety"));
+        pTable->item(0, 0)->setText(QStringLiteral("Power"));
+        pNames->slConfirm();
         return pDialog->result();
     });
     objDlg.slCfgAlarmType();
     QCOMPARE(GetAlarmTypeList(), (QStringList{"Power", "Safety"}));
-    QCOMPARE(objToasts.count(), 3);
-    QCOMPARE(objToasts.shown().first(), GetMsgText(646));
+    QCOMPARE(objToasts.count(), 2);
+    QTRY_COMPARE(objToasts.shown().first(), GetMsgText(646));
 }
 
 void TestAlarmCfg::summaryCellsShowConditionsAndOutputs()

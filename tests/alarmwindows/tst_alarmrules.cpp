@@ -4,7 +4,7 @@
 // names the name list refuses.
 
 #include "app/syspara.h"
-#include "devcfg/dlgnamescfg.h"
+#include "devcfg/listeditrules.h"
 #include "services/alarmconditionform.h"
 #include "services/alarmrecords.h"
 
@@ -183,7 +183,7 @@ void TestAlarmRules::emptyAndRepeatedNamesAreRefused_data()
     const QStringList lstTypes{"Process", "Safety"};
     QTest::newRow("new name") << lstTypes << "Power" << -1 << 0;
     QTest::newRow("empty") << lstTypes << "" << -1 << 645;
-    QTest::newRow("blanks only") << lstTypes << "   " << -1 << 645;
+    QTest::newRow("blanks are kept as typed") << lstTypes << "   " << -1 << 0;
     QTest::newRow("repeat") << lstTypes << "Safety" << -1 << 646;
     QTest::newRow("same text, other case") << lstTypes << "safety" << -1 << 0;
     QTest::newRow("kept at its own row") << lstTypes << "Safety" << 1 << 0;
@@ -196,7 +196,13 @@ void TestAlarmRules::emptyAndRepeatedNamesAreRefused()
     QFETCH(QString, name);
     QFETCH(int, row);
     QFETCH(int, refusal);
-    QCOMPARE(CDlgNamesCfg::NameRefusal(names, name, row), refusal);
+    // The name typed into a new row (-1) or over an existing one.
+    QStringList lstEdited = names;
+    if (row < 0)
+        lstEdited.append(name);
+    else
+        lstEdited[row] = name;
+    QCOMPARE(NameListRefusal(lstEdited), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmRules)

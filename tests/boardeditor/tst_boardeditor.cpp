@@ -4,7 +4,7 @@
 #include "app/syspara.h"
 #include "comm/runtimerecords.h"
 #include "board/boardfixture.h"
-#include "board/chipplaceholder.h"
+#include "board/chipdatalabel.h"
 #include "board/dlgchipspara.h"
 #include "board/dlgsysboard.h"
 #include "board/dlgsysdata.h"
@@ -850,7 +850,7 @@ void TestBoardEditor::reportReachesChipsByCurrentBindings()
     BindChip(nOff, {{0, 1}});
     BoardPage objPage;
     auto fnShown = [&objPage](quint32 nChipID) {
-        return static_cast<CChipPlaceholder *>(objPage.frame(nChipID)->getWidget())->GetShownValue();
+        return static_cast<CChipDataLabel *>(objPage.frame(nChipID)->getWidget())->text().trimmed();
     };
     objPage.board()->slMulDataReport({Item(0, 0, "12.5"), Item(0, 1, "off"), Item(1, 9, "x")});
     QCOMPARE(fnShown(nA), QString("12.5"));

@@ -3,8 +3,8 @@
 
 #include "board/boardlayoutrules.h"
 #include "board/boardundohistory.h"
+#include "board/chipdata.h"
 #include "board/chippalette.h"
-#include "board/chipplaceholder.h"
 #include "board/chipregistry.h"
 #include "board/chipvalueindex.h"
 #include "board/selectwidget.h"

@@ -7,7 +7,7 @@
 #include "app/syspara.h"
 #include "board/boardfixture.h"
 #include "board/chipdatapanel.h"
-#include "board/chipplaceholder.h"
+#include "board/chipdatalabel.h"
 #include "board/dlgsysboard.h"
 #include "board/dlgsysdata.h"
 #include "board/selectwidget.h"
@@ -38,8 +38,8 @@ QString ShownValue(CDlgSysBoard *pBoard, quint32 nChipID)
     QWidget *pWidget = pFrame != nullptr ? pFrame->getWidget() : nullptr;
     if (auto *pPanel = dynamic_cast<CChipDataPanel *>(pWidget))
         return pPanel->value();
-    auto *pChip = qobject_cast<CChipPlaceholder *>(pWidget);
-    return pChip != nullptr ? pChip->GetShownValue() : QString();
+    auto *pLabel = qobject_cast<CChipDataLabel *>(pWidget);
+    return pLabel != nullptr ? pLabel->text().trimmed() : QString();
 }
 
 } // namespace
@@ -66,8 +66,9 @@ void TestDashboardLive::chipsFollowSimulatedSlave()
     // Temperature, Pressure and Level of the demo master on page 1.
     QList<quint32> lstChips;
     for (quint32 nDataID : {1u, 2u, 3u}) {
-        const quint32 nChipID =
-            AddTestChip(1, nDataID == 1 ? 15 : 36, QString(), QRect(40 + 240 * int(nDataID - 1), 40, 200, 100), 1);
+        // The data tag starts empty, so its first value shows as a change.
+        const quint32 nChipID = AddTestChip(1, nDataID == 1 ? 15 : 36, QString("default::;"),
+                                            QRect(40 + 240 * int(nDataID - 1), 40, 200, 100), 1);
         CHIP_PARA_S stChip = StoredChip(nChipID);
         stChip.DeviceData = {{DEMO_MASTER_ID, nDataID, QString()}};
         SetChipCfg(stChip);

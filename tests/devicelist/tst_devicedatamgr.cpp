@@ -16,6 +16,7 @@
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
+#include "support/workermessages.h"
 #include "widgets/kvtablewidget.h"
 
 #include <QAction>
@@ -110,6 +111,8 @@ private:
 void TestDeviceDataMgr::initTestCase()
 {
     InitGuiTestLook();
+    // The device-manager thread logs while test functions end.
+    RouteWorkerMessagesToStderr();
     ResetChannels();
     m_pRuntime = std::make_unique<Runtime>();
 }

@@ -475,7 +475,17 @@ void TestDeviceList::deleteSendsDeleteAndRemovesRecords()
     }
     ScriptedPrompts objPrompts;
     objPrompts.answerYes();
+    // The curve windows hear of each deletion while the record still exists.
+    QList<quint32> lstAnnounced;
+    QList<bool> lstStillStored;
+    connect(&objList, &CDlgDeviceList::siDeviceDeleted, this, [&](quint32 nDeviceID) {
+        lstAnnounced << nDeviceID;
+        DEVICE_PARA_S stDevice;
+        lstStillStored << GetDeviceCfg(nDeviceID, stDevice);
+    });
     objList.slRemoveDevice();
+    QCOMPARE(lstAnnounced, lstIDs.mid(0, 2));
+    QCOMPARE(lstStillStored, (QList<bool>{true, true}));
     QCOMPARE(objRec.devicesOf(CTRL_CMD_DELETE_DEVICE), lstIDs.mid(0, 2));
     QCOMPARE(storefixture::DeviceOrder(), QList<quint32>{lstIDs.at(2)});
     QCOMPARE(objList.Tree()->topLevelItemCount(), 1);

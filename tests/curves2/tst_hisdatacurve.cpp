@@ -1,0 +1,242 @@
+#include "hisviewfixture.h"
+
+#include "curves/curvegraph.h"
+#include "curves/dlghisdatacurve.h"
+#include "curves/hisviewrules.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
+#include "support/languagescope.h"
+#include "widgets/vrxuicurve.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+using namespace hisview;
+
+class TestHisDataCurve : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void curvePointsOverRanges_data();
+    void curvePointsOverRanges();
+    void customEndBeforeStartKeepsCurves();
+    void rangeTypesCountBackFromToday_data();
+    void rangeTypesCountBackFromToday();
+    void replayFiles_data();
+    void replayFiles();
+    void screenshots();
+
+private:
+    CDlgHisDataCurve *Viewer();
+    QString WriteGbk(const QString &strName, const QString &strText);
+
+    QTemporaryDir m_objData;
+    quint32 m_nDevA = 0;
+};
+
+void TestHisDataCurve::initTestCase()
+{
+    InitGuiTestLook();
+    hisfixture::SetNow(QStringLiteral("2024-03-10 12:00:00"));
+    QVERIFY(QDir().mkpath(m_objData.path() + QStringLiteral("/db_file")));
+    g_stSysPara.DataPath.Set(m_objData.path());
+    g_stSysPara.Language = 1;
+    ClearProjectCfg();
+    m_nDevA = AddMaster(1, {QStringLiteral("Temperature"), QStringLiteral("Pressure")});
+    QVERIFY(m_nDevA != 0);
+    AddHisDataCfg(m_nDevA, 1);
+    AddHisDataCfg(m_nDevA, 2);
+
+    const QString strA = GetHisDataTblName(m_nDevA);
+    const QString strCreate1 = QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text);").arg(strA);
+    const QString strCreate2 =
+        QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);").arg(strA);
+    QVERIFY(MakeDay("2024-03-01", strCreate1 + SecondRowsSql(strA, "2024-03-01", 5999)));
+    QVERIFY(MakeDay("2024-03-02", strCreate1 + SecondRowsSql(strA, "2024-03-02", 6000)));
+    // Pressure was not recorded on the 6th; a missing value of the 5th counts
+    // as no sample but is drawn at 0.
+    QVERIFY(MakeDay("2024-03-05", strCreate2
+                                      + QStringLiteral("insert into %1(dtime, D_1, D_2) values"
+                                                       "('2024-03-05 10:00:00','1','10'),('2024-03-05 10:00:01','2',NULL);")
+                                            .arg(strA)));
+    QVERIFY(MakeDay("2024-03-06", strCreate1
+                                      + QStringLiteral("insert into %1(dtime, D_1) values('2024-03-06 10:00:00','3');")
+                                            .arg(strA)));
+    QVERIFY(MakeDay("2024-03-07", strCreate2
+                                      + QStringLiteral("insert into %1(dtime, D_1, D_2) values('2024-03-07 10:00:00','4','30'),"
+                                                       "('2024-03-07 10:00:01','5','40'),('2024-03-07 10:00:02','6','50');")
+                                            .arg(strA)));
+    QVERIFY(MakeBadDay("2024-03-08"));
+}
+
+void TestHisDataCurve::init()
+{
+    Viewer()->ClearLegends();
+}
+
+void TestHisDataCurve::cleanup()
+{
+    Viewer()->ClearLegends();
+}
+
+CDlgHisDataCurve *TestHisDataCurve::Viewer()
+{
+    return CDlgHisDataCurve::GetInstance();
+}
+
+QString TestHisDataCurve::WriteGbk(const QString &strName, const QString &strText)
+{
+    const QString strPath = m_objData.filePath(strName);
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    objFile.write(QTextCodec::codecForName("GBK")->fromUnicode(strText));
+    return strPath;
+}
+
+void TestHisDataCurve::curvePointsOverRanges_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<uint>("data");
+    QTest::addColumn<qint64>("samples");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("5999 samples all drawn") << QDate(2024, 3, 1) << QDate(2024, 3, 1) << 1u << qint64(5999) << 5999;
+    QTest::newRow("6000 samples as groups of 3") << QDate(2024, 3, 2) << QDate(2024, 3, 2) << 1u << qint64(6000)
+                                                 << 4000;
+    // Groups of 5 never span the two days: 1199 groups and 4 leftovers, then 1200 groups.
+    QTest::newRow("two days, groups per day") << QDate(2024, 3, 1) << QDate(2024, 3, 2) << 1u << qint64(11999)
+                                              << 2 * 1199 + 4 + 2 * 1200;
+    QTest::newRow("a day without the column adds nothing")
+        << QDate(2024, 3, 5) << QDate(2024, 3, 7) << 2u << qint64(4) << 5;
+    QTest::newRow("the same days for a point recorded on all")
+        << QDate(2024, 3, 5) << QDate(2024, 3, 7) << 1u << qint64(6) << 6;
+    QTest::newRow("days without files or with a broken one") << QDate(2024, 3, 8) << QDate(2024, 3, 9) << 1u
+                                                              << qint64(0) << 0;
+}
+
+void TestHisDataCurve::curvePointsOverRanges()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(uint, data);
+    QFETCH(qint64, samples);
+    QFETCH(int, drawn);
+    QCOMPARE(CDlgHisDataCurve::CountHisSamples(start, end, m_nDevA, data), samples);
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(start);
+    pViewer->EndEdit()->setDate(end);
+    CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, data, QString(), QStringLiteral("#ff0000"), false);
+    QVERIFY(pGraph != nullptr);
+    pViewer->slUpdateData();
+    QCOMPARE(pGraph->dataCount(), drawn);
+}
+
+void TestHisDataCurve::customEndBeforeStartKeepsCurves()
+{
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 5));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 7));
+    CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, 1, QString(), QStringLiteral("#ff0000"), false);
+    pViewer->slUpdateData();
+    QCOMPARE(pGraph->dataCount(), 6);
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 4));
+    ToastLog objToasts;
+    pViewer->slUpdateData();
+    QVERIFY(objToasts.has(535));
+    QCOMPARE(pGraph->dataCount(), 6);
+}
+
+void TestHisDataCurve::rangeTypesCountBackFromToday_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("today") << 0 << QDate(2024, 3, 10) << false;
+    QTest::newRow("last 7 days") << 1 << QDate(2024, 3, 4) << false;
+    QTest::newRow("last month") << 2 << QDate(2024, 2, 9) << false;
+    QTest::newRow("last 3 months") << 3 << QDate(2023, 12, 11) << false;
+}
+
+void TestHisDataCurve::rangeTypesCountBackFromToday()
+{
+    QFETCH(int, type);
+    QFETCH(QDate, start);
+    QFETCH(bool, editable);
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(type);
+    QCOMPARE(pViewer->StartEdit()->date(), start);
+    QCOMPARE(pViewer->EndEdit()->date(), QDate(2024, 3, 10));
+    QCOMPARE(pViewer->StartEdit()->isEnabled(), editable);
+    // Custom keeps these dates and opens the editors.
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    QCOMPARE(pViewer->StartEdit()->date(), start);
+    QVERIFY(pViewer->StartEdit()->isEnabled() && pViewer->EndEdit()->isEnabled());
+}
+
+void TestHisDataCurve::replayFiles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("curves");
+    QTest::newRow("time, A and B") << "DateTime,A,B\n2024-03-05 10:00:00,1,2\n2024-03-05 10:00:01,,3\n" << 0
+                                   << QStringList{"HP_A_1:1", "HP_B_2:2"};
+    QTest::newRow("a header of one field") << "DateTime\n2024-03-05 10:00:00\n" << 1011 << QStringList();
+    QTest::newRow("only the header") << "DateTime,A\n" << 1012 << QStringList();
+    QTest::newRow("binary garbage") << QString::fromLatin1("\x01\x02\xff\xfe") << 1011 << QStringList();
+    QTest::newRow("no file") << QString() << 406 << QStringList();
+}
+
+void TestHisDataCurve::replayFiles()
+{
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    QFETCH(QStringList, curves);
+    const QString strPath =
+        text.isNull() ? m_objData.filePath(QStringLiteral("missing.csv")) : WriteGbk(QStringLiteral("replay.csv"), text);
+    CDlgHisDataCurve *pViewer = Viewer();
+    QCOMPARE(pViewer->ReplayFile(strPath), result);
+    QStringList lstCurves;
+    for (const CURVE_LEGEND_S *pLegend : pViewer->Legends()) {
+        QCOMPARE(pLegend->nDeviceID, 0u);
+        lstCurves << QStringLiteral("%1:%2").arg(pLegend->strName).arg(pLegend->pGraph->dataCount());
+    }
+    QCOMPARE(lstCurves, curves);
+    // The next load empties replayed curves.
+    pViewer->slUpdateData();
+    for (const CURVE_LEGEND_S *pLegend : pViewer->Legends())
+        QCOMPARE(pLegend->pGraph->dataCount(), 0);
+}
+
+void TestHisDataCurve::screenshots()
+{
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        // The title and the range box take the language when the window is made.
+        CDlgHisDataCurve::DestroyInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CDlgHisDataCurve *pViewer = Viewer();
+        QCOMPARE(pViewer->windowTitle(), GetMsgText(533));
+        pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+        pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+        pViewer->EndEdit()->setDate(QDate(2024, 3, 2));
+        pViewer->AddLegend(m_nDevA, 1, QString(), QStringLiteral("#1f77b4"), false);
+        pViewer->slUpdateData();
+        pViewer->resize(1100, 620);
+        pViewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pViewer));
+        QVERIFY(!SaveScreenshot(pViewer, "curves2", "hisdata-curve").isEmpty());
+        pViewer->hide();
+    }
+}
+
+QTEST_MAIN(TestHisDataCurve)
+#include "tst_hisdatacurve.moc"

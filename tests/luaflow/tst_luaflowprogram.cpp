@@ -1,0 +1,179 @@
+// A flow file is shared between users and loads at start-up: Lua nodes in
+// it whose main chunk or MainProc never ends, or that eat memory, fail on
+// their own and the korvant program still starts and ends cleanly.
+
+#include "flow/flowmodellua.h"
+#include "flow/registerflowmodels.h"
+#include "flow/statusbuttonstyle.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
+#include "support/peerprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace QtNodes;
+
+namespace {
+
+constexpr int WAIT_MS = 20000;
+
+const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
+
+struct LUA_NODE_S
+{
+    const char *pName;
+    QString strScript;
+    STATUS_BUTTON_LOOK_EN enLoaded; // after the load
+    STATUS_BUTTON_LOOK_EN enRun;    // after a value on X1
+};
+
+QList<LUA_NODE_S> LuaNodes()
+{
+    const QString strLoop = QStringLiteral("function MainProc(%1) while true do end end\n").arg(PARAMS);
+    const QString strSound = QStringLiteral("function MainProc(%1) return X1 + 1, 0, 0, 0, 0, 0, 0, 0 end\n").arg(PARAMS);
+    return {
+        {"loop in MainProc", strLoop, STATUS_BUTTON_NORMAL, STATUS_BUTTON_ERROR},
+        // Nothing feeds a node while the file loads, so this main chunk calls
+        // its MainProc itself.
+        {"loop in MainProc called by the main chunk", strLoop + "MainProc(0, 0, 0, 0, 0, 0, 0, 0)",
+         STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"loop in the main chunk", "while true do end\n" + strSound, STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"loop under pcall in the main chunk", "pcall(function() while true do end end)\n" + strSound,
+         STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"loop under pcall in MainProc",
+         QStringLiteral("function MainProc(%1) pcall(function() while true do end end) return 0,0,0,0,0,0,0,0 end")
+             .arg(PARAMS),
+         STATUS_BUTTON_NORMAL, STATUS_BUTTON_ERROR},
+        {"memory bomb in the main chunk", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end\n" + strSound,
+         STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"sound script", strSound, STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS},
+    };
+}
+
+QByteArray RunawayFlow()
+{
+    DataFlowGraphModel objModel(RegisterFlowModels());
+    const QList<LUA_NODE_S> lstNodes = LuaNodes();
+    for (int i = 0; i < lstNodes.size(); ++i) {
+        const NodeId nLua = objModel.addNode("luascript");
+        objModel.setNodeData(nLua, NodeRole::Position, QPointF(200 * i, 0));
+        objModel.delegateModel<CFlowModelLUA>(nLua)->load(QJsonObject{{"txt", lstNodes.at(i).strScript}});
+    }
+    return serializeGraph(objModel);
+}
+
+STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA *pLua)
+{
+    const QString strStyle = qobject_cast<QPushButton *>(pLua->embeddedWidget())->styleSheet();
+    for (STATUS_BUTTON_LOOK_EN enLook : {STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS, STATUS_BUTTON_ERROR})
+        if (strStyle == StatusButtonStyle(enLook))
+            return enLook;
+    return STATUS_BUTTON_LOOK_EN(-1);
+}
+
+QString LogText(const QString &strDir)
+{
+    QString strText;
+    const QDir objLogDir(strDir + "/log_file");
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile objFile(objLogDir.filePath(strName));
+        if (objFile.open(QIODevice::ReadOnly))
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+} // namespace
+
+class TestLuaFlowProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The same bytes the program gets: each runaway node ends red on its
+    // own budget, the sound one runs.
+    void runawayScriptsFailWhileTheFileLoads()
+    {
+        DataFlowGraphModel objModel(RegisterFlowModels());
+        QElapsedTimer objClock;
+        objClock.start();
+        QVERIFY(loadGraphBytes(objModel, RunawayFlow()).bLoaded);
+        qInfo("the flow loaded in %lld ms", objClock.elapsed());
+        int nFound = 0;
+        for (const NodeId nId : objModel.allNodeIds()) {
+            auto *pLua = objModel.delegateModel<CFlowModelLUA>(nId);
+            QVERIFY(pLua);
+            for (const LUA_NODE_S &stNode : LuaNodes()) {
+                if (stNode.strScript != pLua->scriptText())
+                    continue;
+                ++nFound;
+                QVERIFY2(Look(pLua) == stNode.enLoaded, stNode.pName);
+                objClock.restart();
+                pLua->setInputData(QStringLiteral("1"), 1);
+                qInfo("%s: run took %lld ms", stNode.pName, objClock.elapsed());
+                QVERIFY2(Look(pLua) == stNode.enRun, stNode.pName);
+            }
+        }
+        QCOMPARE(nFound, LuaNodes().size());
+    }
+
+    void programStartsWithRunawayScriptsInItsFlow()
+    {
+        QTemporaryDir objDir;
+        QVERIFY(objDir.isValid());
+        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(objSource.open(QIODevice::ReadOnly));
+        QByteArray objProfile = objSource.readAll();
+        const QString strFlow = objDir.filePath("runaway.klcc");
+        QVERIFY(objProfile.contains("fwpath=\"\""));
+        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
+        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
+        objProfileFile.write(objProfile);
+        objProfileFile.close();
+        const QByteArray objFlowBytes = RunawayFlow();
+        QFile objFlowFile(strFlow);
+        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
+        objFlowFile.write(objFlowBytes);
+        objFlowFile.close();
+        QFile objIni(objDir.filePath("app_para.ini"));
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write("[syspara]\nLanguage=1\n");
+        objIni.close();
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objDir.path());
+        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+        objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+        objProgram.process().setProcessEnvironment(objEnv);
+        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
+
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired() && objProgram.isRunning()
+               && !LogText(objDir.path()).contains("::Startup Finished\n"))
+            QTest::qWait(50);
+        QVERIFY2(LogText(objDir.path()).contains("::Startup Finished\n"),
+                 qPrintable(LogText(objDir.path()) + objProgram.output()));
+        // The event loop answers: the quit signal goes through it.
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(objProgram.process().exitCode(), 0);
+        // The flow was loaded, not changed.
+        QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+    }
+};
+
+QTEST_MAIN(TestLuaFlowProgram)
+#include "tst_luaflowprogram.moc"

@@ -1,0 +1,315 @@
+// The Lua script node: when it runs, what it announces, how its button
+// tells the outcome, and how the script state lives from run to run.
+
+#include "app/msgtable.h"
+#include "flow/dlgluascriptinput.h"
+#include "flow/flowmodellua.h"
+#include "flow/kvautoindentplainedit.h"
+#include "flow/statusbuttonstyle.h"
+#include "support/gui/guitestenv.h"
+#include "support/gui/scriptedprompts.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using QtNodes::PortIndex;
+using QtNodes::PortType;
+
+namespace {
+
+const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
+
+// Y1 counts the runs since the script was loaded; Y2 and Y3 echo X1 and X2.
+const QString COUNTER = QStringLiteral("n = 0\nfunction MainProc(%1)\n  n = n + 1\n  return n, X1, X2, 0, 0, 0, 0, 0\nend\n")
+                            .arg(PARAMS);
+
+QPushButton *EditButton(CFlowModelLUA &objNode)
+{
+    return qobject_cast<QPushButton *>(objNode.embeddedWidget());
+}
+
+STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA &objNode)
+{
+    const QString strStyle = EditButton(objNode)->styleSheet();
+    for (STATUS_BUTTON_LOOK_EN enLook : {STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS, STATUS_BUTTON_ERROR})
+        if (strStyle == StatusButtonStyle(enLook))
+            return enLook;
+    return STATUS_BUTTON_LOOK_EN(-1);
+}
+
+void LoadScript(CFlowModelLUA &objNode, const QString &strScript)
+{
+    objNode.load(QJsonObject{{"model-name", "luascript"}, {"txt", strScript}});
+}
+
+// Each step is "port=text".
+void Deliver(CFlowModelLUA &objNode, const QStringList &lstSteps)
+{
+    for (const QString &strStep : lstSteps) {
+        const int nEq = strStep.indexOf('=');
+        objNode.setInputData(strStep.mid(nEq + 1), PortIndex(strStep.left(nEq).toUInt()));
+    }
+}
+
+QStringList Outputs(CFlowModelLUA &objNode)
+{
+    QStringList lstY;
+    for (PortIndex i = 0; i < 8; ++i)
+        lstY << objNode.outputData(i);
+    return lstY;
+}
+
+// Works the editor as a user would: types the script and clicks OK, which
+// closes the dialog only when the test run passes.
+ScriptedPrompts::DialogAction TypeScriptAndConfirm(const QString &strScript)
+{
+    return [strScript](QDialog *pDialog) {
+        pDialog->findChild<CKvAutoIndentPlainEdit *>()->setPlainText(strScript);
+        for (QPushButton *pButton : pDialog->findChildren<QPushButton *>())
+            if (pButton->text() == GetMsgText(3))
+                pButton->click();
+        return pDialog->result();
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(STATUS_BUTTON_LOOK_EN)
+
+class TestLuaNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        InitGuiTestLook();
+        qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
+    }
+
+    void portsAndCaptions()
+    {
+        CFlowModelLUA objNode;
+        QCOMPARE(objNode.name(), QStringLiteral("luascript"));
+        QCOMPARE(objNode.caption(), QStringLiteral("LUA"));
+        QCOMPARE(objNode.portCount(PortType::In), 9u);
+        QCOMPARE(objNode.portCount(PortType::Out), 8u);
+        QCOMPARE(objNode.portCaption(PortType::In, 0), QStringLiteral("T"));
+        QCOMPARE(objNode.portCaption(PortType::In, 8), QStringLiteral("X8"));
+        QCOMPARE(objNode.portCaption(PortType::In, 9), QString());
+        QCOMPARE(objNode.portCaption(PortType::Out, 0), QStringLiteral("Y1"));
+        QCOMPARE(objNode.portCaption(PortType::Out, 7), QStringLiteral("Y8"));
+        QCOMPARE(objNode.portCaption(PortType::Out, 8), QString());
+        QCOMPARE(objNode.dataType(PortType::In, 0).id, QStringLiteral("bool"));
+        QCOMPARE(objNode.dataType(PortType::In, 1).id, QStringLiteral("decimal"));
+        QCOMPARE(objNode.dataType(PortType::Out, 0).id, QStringLiteral("decimal"));
+        QCOMPARE(EditButton(objNode)->size(), QSize(80, 120));
+        QCOMPARE(EditButton(objNode)->text(), GetMsgText(1089));
+        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+    }
+
+    // Y1 of the counter script is the number of runs; Y2, Y3 what X1, X2 were.
+    void runRules_data()
+    {
+        QTest::addColumn<QStringList>("lstSteps");
+        QTest::addColumn<QString>("strRuns");
+        QTest::addColumn<QString>("strX1");
+        QTest::addColumn<QString>("strX2");
+        QTest::addColumn<STATUS_BUTTON_LOOK_EN>("enLook");
+        QTest::newRow("without T each new X runs") << QStringList{"1=1", "1=2"} << "2" << "2" << "0" << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("without T the same X again does not") << QStringList{"1=1", "1=2", "1=2"} << "2" << "2" << "0"
+                                                            << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("with T the X values wait") << QStringList{"0=1", "1=5", "2=6"} << "" << "" << ""
+                                                  << STATUS_BUTTON_NORMAL;
+        QTest::newRow("T of 0 runs with the stored X") << QStringList{"0=1", "1=5", "2=6", "0=0"} << "1" << "5" << "6"
+                                                       << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("the same T text runs again") << QStringList{"1=4", "0=1", "0=1"} << "3" << "4" << "0"
+                                                    << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("T removed: X runs again") << QStringList{"0=1", "1=5", "0=", "1=6"} << "1" << "6" << "0"
+                                                 << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("an emptied X still runs while another has a value") << QStringList{"1=1", "2=2", "1="} << "3"
+                                                                           << "0" << "2" << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("all X empty: T only greys") << QStringList{"0=1", "0=0"} << "" << "" << ""
+                                                   << STATUS_BUTTON_NORMAL;
+        QTest::newRow("all X emptied: no run") << QStringList{"1=1", "1="} << "1" << "1" << "0" << STATUS_BUTTON_NORMAL;
+        QTest::newRow("no number reads 0") << QStringList{"1=abc", "2= 2.5"} << "2" << "0" << "2.5"
+                                           << STATUS_BUTTON_SUCCESS;
+        QTest::newRow("other port ignored") << QStringList{"9=1", "12=1"} << "" << "" << "" << STATUS_BUTTON_NORMAL;
+    }
+    void runRules()
+    {
+        QFETCH(QStringList, lstSteps);
+        QFETCH(QString, strRuns);
+        QFETCH(QString, strX1);
+        QFETCH(QString, strX2);
+        QFETCH(STATUS_BUTTON_LOOK_EN, enLook);
+        CFlowModelLUA objNode;
+        LoadScript(objNode, COUNTER);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+        Deliver(objNode, lstSteps);
+        QCOMPARE(objNode.outputData(0), strRuns);
+        QCOMPARE(objNode.outputData(1), strX1);
+        QCOMPARE(objNode.outputData(2), strX2);
+        QCOMPARE(Look(objNode), enLook);
+    }
+
+    void everyOutputIsAnnouncedInOrder()
+    {
+        CFlowModelLUA objNode;
+        LoadScript(objNode, QStringLiteral("function MainProc(%1) return 1.5, 2, 0, 0, 0, 0, 0, 1234567 end").arg(PARAMS));
+        QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
+        objNode.setInputData(QStringLiteral("1"), 1);
+        QList<PortIndex> lstPorts;
+        for (const QList<QVariant> &lstArgs : objSpy)
+            lstPorts << lstArgs.at(0).value<PortIndex>();
+        QCOMPARE(lstPorts, (QList<PortIndex>{0, 1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(Outputs(objNode), (QStringList{"1.5", "2", "0", "0", "0", "0", "0", "1.23457e+06"}));
+        // Ports past the last answer Y8.
+        QCOMPARE(objNode.outputData(8), QStringLiteral("1.23457e+06"));
+        QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+
+        // The same results are announced again on the next run.
+        objNode.setInputData(QStringLiteral("2"), 1);
+        QCOMPARE(objSpy.size(), 16);
+    }
+
+    // A failing run turns the button red, announces nothing and leaves the
+    // outputs of the last good run; a later good run turns it green again.
+    void failedRunKeepsOutputs_data()
+    {
+        QTest::addColumn<QString>("strFailing");
+        QTest::newRow("error()") << QStringLiteral("error('too big')");
+        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})");
+        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1");
+        QTest::newRow("too few results") << QStringLiteral("return 1, 2");
+        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0");
+        QTest::newRow("endless loop") << QStringLiteral("while true do end");
+        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)");
+        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end");
+    }
+    void failedRunKeepsOutputs()
+    {
+        QFETCH(QString, strFailing);
+        CFlowModelLUA objNode;
+        LoadScript(objNode, QStringLiteral("function MainProc(%1)\n  if X1 > 5 then %2 end\n  return X1, 0, 0, 0, 0, 0, 0, 7\nend")
+                                .arg(PARAMS, strFailing));
+        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+        objNode.setInputData(QStringLiteral("3"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        const QStringList lstBefore = Outputs(objNode);
+        QCOMPARE(lstBefore.first(), QStringLiteral("3"));
+
+        QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
+        objNode.setInputData(QStringLiteral("9"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(Outputs(objNode), lstBefore);
+        QCOMPARE(objSpy.size(), 0);
+
+        objNode.setInputData(QStringLiteral("4"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
+    }
+
+    // A new node has no script: every run fails until one is entered.
+    void nodeWithoutScriptFailsEveryRun()
+    {
+        CFlowModelLUA objNode;
+        objNode.setInputData(QStringLiteral("1"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(Outputs(objNode), QVector<QString>(8).toList());
+    }
+
+    void loadedScriptIsSavedAndNotRun_data()
+    {
+        QTest::addColumn<QJsonObject>("objSaved");
+        QTest::addColumn<QString>("strScript");
+        QTest::addColumn<STATUS_BUTTON_LOOK_EN>("enLook");
+        QTest::newRow("counter") << QJsonObject{{"model-name", "luascript"}, {"txt", COUNTER}} << COUNTER
+                                 << STATUS_BUTTON_NORMAL;
+        QTest::newRow("no txt") << QJsonObject{{"model-name", "luascript"}} << QString() << STATUS_BUTTON_ERROR;
+        QTest::newRow("txt not a string") << QJsonObject{{"model-name", "luascript"}, {"txt", 5}} << QString()
+                                          << STATUS_BUTTON_ERROR;
+        QTest::newRow("no MainProc") << QJsonObject{{"model-name", "luascript"}, {"txt", "x = 1"}}
+                                     << QStringLiteral("x = 1") << STATUS_BUTTON_ERROR;
+        QTest::newRow("binary chunk") << QJsonObject{{"model-name", "luascript"}, {"txt", "\x1bLua"}}
+                                      << QStringLiteral("\x1bLua") << STATUS_BUTTON_ERROR;
+        QTest::newRow("endless main chunk")
+            << QJsonObject{{"model-name", "luascript"}, {"txt", "while true do end"}}
+            << QStringLiteral("while true do end") << STATUS_BUTTON_ERROR;
+    }
+    void loadedScriptIsSavedAndNotRun()
+    {
+        QFETCH(QJsonObject, objSaved);
+        QFETCH(QString, strScript);
+        QFETCH(STATUS_BUTTON_LOOK_EN, enLook);
+        CFlowModelLUA objNode;
+        QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
+        objNode.load(objSaved);
+        QCOMPARE(objNode.scriptText(), strScript);
+        QCOMPARE(Look(objNode), enLook);
+        QCOMPARE(objSpy.size(), 0);
+        const QJsonObject objAgain = objNode.save();
+        QCOMPARE(objAgain.value("model-name").toString(), QStringLiteral("luascript"));
+        QCOMPARE(objAgain.value("txt").toString(), strScript);
+    }
+
+    // The script's globals live from run to run until the script is loaded
+    // again, whether by the editor or from a flow file.
+    void globalCounterLivesUntilTheScriptIsEdited()
+    {
+        CFlowModelLUA objNode;
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog(TypeScriptAndConfirm(COUNTER));
+        EditButton(objNode)->click();
+        QCOMPARE(objNode.scriptText(), COUNTER);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+        QStringList lstCounts;
+        for (const char *pX : {"1", "2", "3"}) {
+            objNode.setInputData(QString::fromLatin1(pX), 1);
+            lstCounts << objNode.outputData(0);
+        }
+        QCOMPARE(lstCounts, (QStringList{"1", "2", "3"}));
+
+        // Cancelling the editor keeps script and state.
+        objPrompts.onDialog([](QDialog *pDialog) {
+            pDialog->reject();
+            return pDialog->result();
+        });
+        EditButton(objNode)->click();
+        objNode.setInputData(QStringLiteral("4"), 1);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
+
+        // The same text confirmed again is a new load: the count starts over,
+        // but only at the next run.
+        objPrompts.onDialog(TypeScriptAndConfirm(COUNTER));
+        EditButton(objNode)->click();
+        QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
+        objNode.setInputData(QStringLiteral("5"), 1);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
+
+        LoadScript(objNode, COUNTER);
+        objNode.setInputData(QStringLiteral("6"), 1);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
+        QCOMPARE(objPrompts.unexpected(), 0);
+        QCOMPARE(objPrompts.seen().size(), 3);
+    }
+
+    // A script the editor refuses never reaches the node.
+    void refusedScriptLeavesTheNode()
+    {
+        CFlowModelLUA objNode;
+        LoadScript(objNode, COUNTER);
+        objNode.setInputData(QStringLiteral("1"), 1);
+        ScriptedPrompts objPrompts;
+        objPrompts.onDialog(TypeScriptAndConfirm(QStringLiteral("function MainProc(%1) while true do end end").arg(PARAMS)));
+        EditButton(objNode)->click();
+        QCOMPARE(objNode.scriptText(), COUNTER);
+        objNode.setInputData(QStringLiteral("2"), 1);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("2"));
+    }
+};
+
+QTEST_MAIN(TestLuaNode)
+#include "tst_luanode.moc"
