@@ -4,22 +4,37 @@
 #include "app/syspara.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 namespace {
+
+// A line repeated within a second of its last writing is counted instead.
+constexpr qint64 REPEAT_WINDOW_MS = 1000;
+
+struct REPEAT_S
+{
+    qint64 nWindowStart = 0;      // when the line or its count was last written
+    int nCount = 0;               // repeats since then
+};
 
 struct LogFile
 {
     QFile *pLogFile = nullptr;    // the open file, null when none is open
     QString strLogFilePath;       // path of the last file opened successfully
-    QMutex objLogMutex;           // leaf lock over both fields and every write
+    QMutex objLogMutex;           // leaf lock over all fields and every write
     QString strAppDir;
+    QHash<QString, REPEAT_S> mapRecent;   // lines written in the current window, by text
+    qint64 nLastSweep = 0;                // when the windows were last looked over
+    qint64 nNextSweep = 0;                // when the first of them ends
 };
 
 // Never destroyed: threads may still log while the process ends.
@@ -41,11 +56,30 @@ private:
     int m_nOldState = PTHREAD_CANCEL_ENABLE;
 };
 
-void WriteLine(const QString &strPath, const QByteArray &objLine)
+QString LogPathAt(const QDateTime &objTime)
+{
+    return QString("%1/log_file/Korvant_Log_%2.txt").arg(Log().strAppDir, objTime.toString("yyyyMM"));
+}
+
+QByteArray LogLine(const QDateTime &objTime, const QString &strMsg)
+{
+    return QString("%1::%2\n").arg(objTime.toString("yyyy-MM-dd hh:mm:ss"), strMsg).toUtf8();
+}
+
+QString RepeatText(const QString &strMsg, int nCount)
+{
+    return QString("%1 (repeated %2 times)").arg(strMsg).arg(nCount);
+}
+
+bool WindowOver(const REPEAT_S &stRepeat, qint64 nNow)
+{
+    return nNow < stRepeat.nWindowStart || nNow - stRepeat.nWindowStart >= REPEAT_WINDOW_MS;
+}
+
+// Under the log lock.
+void WriteLocked(const QString &strPath, const QByteArray &objLine)
 {
     LogFile &objLog = Log();
-    CNoCancelScope objNoCancel;
-    QMutexLocker objLock(&objLog.objLogMutex);
     if (strPath != objLog.strLogFilePath) {
         delete objLog.pLogFile;
         objLog.pLogFile = nullptr;
@@ -61,6 +95,53 @@ void WriteLine(const QString &strPath, const QByteArray &objLine)
         objLog.pLogFile->write(objLine);
         objLog.pLogFile->flush();
     }
+}
+
+// Under the log lock: the counts of windows that are over are written, and
+// lines not repeated in them are forgotten.
+void WriteRepeatCounts(const QDateTime &objNow, bool bAll)
+{
+    LogFile &objLog = Log();
+    const qint64 nNow = objNow.toMSecsSinceEpoch();
+    // Looked over only when a window ends (or the clock went back), not at every line.
+    if (!bAll && nNow >= objLog.nLastSweep && nNow < objLog.nNextSweep)
+        return;
+    objLog.nLastSweep = nNow;
+    objLog.nNextSweep = std::numeric_limits<qint64>::max();
+    for (auto it = objLog.mapRecent.begin(); it != objLog.mapRecent.end();) {
+        if (!bAll && !WindowOver(it.value(), nNow)) {
+            objLog.nNextSweep = std::min(objLog.nNextSweep, it.value().nWindowStart + REPEAT_WINDOW_MS);
+            ++it;
+            continue;
+        }
+        if (it.value().nCount == 0) {
+            it = objLog.mapRecent.erase(it);
+            continue;
+        }
+        WriteLocked(LogPathAt(objNow), LogLine(objNow, RepeatText(it.key(), it.value().nCount)));
+        it.value() = {nNow, 0};
+        objLog.nNextSweep = std::min(objLog.nNextSweep, nNow + REPEAT_WINDOW_MS);
+        ++it;
+    }
+}
+
+// A flood of one line (a refused request, a bad frame) writes it once and
+// then its count once a second, so the log grows with time, not with the flood.
+void WriteMessage(const QDateTime &objNow, const QString &strMsg)
+{
+    LogFile &objLog = Log();
+    CNoCancelScope objNoCancel;
+    QMutexLocker objLock(&objLog.objLogMutex);
+    WriteRepeatCounts(objNow, false);
+    const auto it = objLog.mapRecent.find(strMsg);
+    if (it != objLog.mapRecent.end()) {
+        ++it.value().nCount;
+        return;
+    }
+    const qint64 nNow = objNow.toMSecsSinceEpoch();
+    objLog.mapRecent.insert(strMsg, {nNow, 0});
+    objLog.nNextSweep = std::min(objLog.nNextSweep, nNow + REPEAT_WINDOW_MS);
+    WriteLocked(LogPathAt(objNow), LogLine(objNow, strMsg));
 }
 
 } // namespace
@@ -83,17 +164,16 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QStri
     // A message raised in here (by the clock or the file layer) does not come
     // back: Qt's message output prints it to stderr while a handler runs on
     // the same thread, so the leaf lock below is never taken twice.
-    const QDateTime objNow = CurrentDateTime();
-    const QString strLine = QString("%1::%2\n").arg(objNow.toString("yyyy-MM-dd hh:mm:ss"), strMsg);
-    const QString strPath = QString("%1/log_file/Korvant_Log_%2.txt")
-                                .arg(Log().strAppDir, objNow.toString("yyyyMM"));
-    WriteLine(strPath, strLine.toUtf8());
+    WriteMessage(CurrentDateTime(), strMsg);
 }
 
 void CloseLogFile()
 {
+    const QDateTime objNow = CurrentDateTime();
     LogFile &objLog = Log();
     QMutexLocker objLock(&objLog.objLogMutex);
+    WriteRepeatCounts(objNow, true);
+    objLog.mapRecent.clear();
     if (objLog.pLogFile) {
         objLog.pLogFile->close();
         delete objLog.pLogFile;

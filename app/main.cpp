@@ -10,6 +10,7 @@
 #include "app/syspara.h"
 #include "app/threadstop.h"
 #include "app/utility.h"
+#include "app/workerdispatcher.h"
 #include "board/dlgdefpage.h"
 #include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
@@ -258,6 +259,7 @@ int main(int argc, char *argv[])
     // must be set before it is created.
     LoadSysPara(GetExecutableDir(argv[0]));
     ApplyHighDpiSetting();
+    SelectWorkerEventDispatcher();
     QApplication objApp(argc, argv);
 
     // Lives until the process ends, as the application's filter.

@@ -1,6 +1,8 @@
 #include "comm/portbase.h"
 
 #include "app/threadstop.h"
+#include "comm/posttarget.h"
+#include "comm/slaveanswerer.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +15,144 @@ CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *par
 {
     qDebug().noquote() << "New Port Obj:" << strPortName << nWorkMode;
     connect(this, &CPortBase::siPortProc, this, &CPortBase::slPortProc);
+    pSelfTarget = CPostTarget::Create(this);
+    pQueuedRequests = std::make_shared<QAtomicInt>(0);
+    pResumeWanted = std::make_shared<QAtomicInt>(0);
+}
+
+CPortBase::~CPortBase()
+{
+    pSelfTarget->Clear();
+}
+
+void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
+{
+    pResultTarget = pTarget;
+}
+
+void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll)
+{
+    auto pNew = std::make_shared<SLAVE_ANSWERERS_S>();
+    pNew->lstAnswerers = lstAnswerers;
+    pNew->bAll = bAll;
+    QMutexLocker objLock(&objAnswerMutex);
+    pSlaveAnswerers = std::move(pNew);
+}
+
+bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
+{
+    std::shared_ptr<const SLAVE_ANSWERERS_S> pAnswerers;
+    {
+        QMutexLocker objLock(&objAnswerMutex);
+        pAnswerers = pSlaveAnswerers;
+    }
+    if (!pAnswerers || !pAnswerers->bAll)
+        return false;
+    // While the devices still owe an answer, or one waits out its delay,
+    // later requests go their way too, so the answers keep the order that
+    // way gives.
+    if (pQueuedRequests->loadAcquire() != 0 || !objSendContextBuffer.isEmpty() || !IsSendQueueEmpty())
+        return false;
+    CSlaveAnswerer *pConcerned = nullptr;
+    for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
+        if (!pAnswerer->AnswersInPort())
+            return false;
+        if (!pAnswerer->Concerns(strPortName, quint8(stData.nAddr)))
+            continue;
+        // Several slaves taking one request (a broadcast) are left to the devices.
+        if (pConcerned)
+            return false;
+        pConcerned = pAnswerer.get();
+    }
+    // No slave takes the unit: the devices would do nothing with it either.
+    if (!pConcerned)
+        return true;
+    LINK_SEND_DATA_S stAnswer;
+    bool bHasAnswer = false;
+    if (!pConcerned->AnswerInPort(strPortName, stData, stAnswer, bHasAnswer))
+        return false;
+    if (bHasAnswer) {
+        QByteArray objFrame;
+        BuildFrame(stAnswer, objFrame);
+        WriteSlaveAnswer(stAnswer, objFrame);
+    }
+    return true;
+}
+
+qint64 CPortBase::UnsentBytes()
+{
+    return 0;
+}
+
+void CPortBase::ReadChannel()
+{
+    ProcRecvBuffer();
+}
+
+void CPortBase::DropPeer()
+{
+}
+
+bool CPortBase::MayRead()
+{
+    if (nWorkMode != PORT_WORK_SLAVE)
+        return true;
+    bool bHold = UnsentBytes() >= MAX_UNSENT_BYTES;
+    if (!bHold && pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS) {
+        // Asked for first and tested again: a count-down between the two
+        // either sees the wish or is seen here.
+        pResumeWanted->storeRelease(1);
+        bHold = pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS;
+    }
+    bReadPaused = bHold;
+    return !bHold;
+}
+
+void CPortBase::OnAnswersTaken()
+{
+    if (bReadPaused)
+        ReadChannel();
+}
+
+void CPortBase::slResumeRead()
+{
+    if (bReadPaused)
+        ReadChannel();
+}
+
+void CPortBase::CountQueuedRequests(int nCount)
+{
+    std::shared_ptr<QAtomicInt> pQueued = pQueuedRequests;
+    std::shared_ptr<QAtomicInt> pWanted = pResumeWanted;
+    std::shared_ptr<CPostTarget> pSelf = pSelfTarget;
+    // Posted after the results, so it runs once the devices have taken them.
+    const bool bPosted = pResultTarget && pResultTarget->Post([=](QObject *) {
+        pQueued->fetchAndAddOrdered(-nCount);
+        if (pWanted->testAndSetOrdered(1, 0))
+            pSelf->Post([](QObject *pPort) { static_cast<CPortBase *>(pPort)->slResumeRead(); });
+    });
+    // Nobody to count them down: not counted.
+    if (!bPosted)
+        pQueued->fetchAndAddOrdered(-nCount);
+}
+
+void CPortBase::CheckUnsentStall()
+{
+    const qint64 nUnsent = UnsentBytes();
+    if (nUnsent < MAX_UNSENT_BYTES) {
+        objStallClock.invalidate();
+        return;
+    }
+    if (!objStallClock.isValid() || nUnsent < nStallUnsent) {
+        objStallClock.start();
+        nStallUnsent = nUnsent;
+        return;
+    }
+    if (objStallClock.elapsed() > UNSENT_STALL_MS) {
+        objStallClock.invalidate();
+        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName;
+        DropPeer();
+    }
 }
 
 void CPortBase::GetLinkInfo(quint16 &, quint16 &, QString &)
@@ -91,8 +231,10 @@ void CPortBase::CheckTimerState()
 void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
 {
     bool bRefused = false;
+    bool bWasEmpty = false;
     {
         QMutexLocker objLock(&objQueueMutex);
+        bWasEmpty = objSendQueue.isEmpty();
         // The size is tested before the batch goes in, so one batch may pass the limit.
         if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE) {
             bRefused = true;
@@ -103,7 +245,11 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
             objSendQueue.append(objList);
         }
     }
-    emit siPortProc();
+    // A slave's send step writes all it finds queued, so answers added to a
+    // queue that was not empty are taken by the step already on its way:
+    // one wake-up of the port thread per burst instead of one per answer.
+    if (nWorkMode != PORT_WORK_SLAVE || bWasEmpty)
+        emit siPortProc();
     if (bRefused)
         qDebug().noquote() << "Biger Quen Size!";
 }
@@ -204,29 +350,61 @@ void CPortBase::ProcRecvBuffer()
         qDebug().noquote() << "Error Work Mode:" << nWorkMode;
         break;
     }
-    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE)
+    // Bytes held back by the flow control are kept, as long as the channel
+    // itself stops delivering.
+    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE
+        && !(bReadPaused && objRecvBuffer.size() <= 2 * MAX_READ_SLICE))
         DiscardRecvBuffer();
 }
 
 void CPortBase::ProcSlaveRecvBuffer()
 {
-    while (!objRecvBuffer.isEmpty()) {
+    // The bytes read are consumed from the front by an offset; the parser
+    // only ever sees a small window of them.
+    QByteArray objInput;
+    objInput.swap(objRecvBuffer);
+    int nInputPos = 0;
+    const auto topUp = [&]() {
+        const int nTake = std::min(PARSE_WINDOW, objInput.size() - nInputPos);
+        objRecvBuffer.append(objInput.constData() + nInputPos, nTake);
+        nInputPos += nTake;
+    };
+    int nQueued = 0;
+    for (;;) {
         if (IsThreadStopRequested()) {
+            objInput.clear();
+            nInputPos = 0;
             objRecvBuffer.clear();
-            return;
+            break;
         }
+        if (objRecvBuffer.size() < PARSE_WINDOW && nInputPos < objInput.size())
+            topUp();
+        if (objRecvBuffer.isEmpty() || !MayRead())
+            break;
         objRecvClock.start();
         LINK_RECV_DATA_S stData;
         QByteArray objFrame;
         ParseSlaveRequest(objRecvBuffer, stData, objFrame);
-        if (objFrame.isEmpty())
-            return;
+        if (objFrame.isEmpty()) {
+            // Incomplete so far: more of what was read may complete it.
+            if (nInputPos >= objInput.size())
+                break;
+            topUp();
+            continue;
+        }
         EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
         if (stData.enResult == LINK_RECV_OK) {
             stData.nTime = NowMSecs();
+            if (AnswerInPort(stData))
+                continue;
             emit siRecvData(strPortName, stData);
+            pQueuedRequests->ref();
+            ++nQueued;
         }
     }
+    objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
+    if (nQueued != 0)
+        CountQueuedRequests(nQueued);
 }
 
 void CPortBase::OnRespTimeout()
@@ -267,7 +445,13 @@ void CPortBase::Proc100msTick()
         CheckTimerState();
         break;
     case PORT_WORK_SLAVE:
-        if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
+        CheckUnsentStall();
+        // Bytes held back by the flow control are not stale; a resume that
+        // came to nothing is tried again here.
+        if (bReadPaused) {
+            objRecvClock.start();
+            ReadChannel();
+        } else if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
             objRecvClock.start();
             DiscardRecvBuffer();
         }
@@ -325,6 +509,13 @@ void CPortBase::ClearSendQueue()
     QList<LINK_SEND_DATA_S> objDropped;
     QMutexLocker objLock(&objQueueMutex);
     objDropped.swap(objSendQueue);
+}
+
+void CPortBase::PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken)
+{
+    QMutexLocker objLock(&objQueueMutex);
+    for (auto it = lstTaken.crbegin(); it != lstTaken.crend(); ++it)
+        objSendQueue.prepend(*it);
 }
 
 bool CPortBase::DropUnlessConnected()

@@ -6,12 +6,14 @@
 // (master work) or answers requests after their delay (slave work). Framing
 // and the physical channel come from subclasses.
 //
-// A port lives in its port thread; only the send queue (objQueueMutex) and
-// the state (objStateMutex) are touched by other threads. The two mutexes are
-// never held together and no signal is emitted while either is held.
+// A port lives in its port thread; only the send queue (objQueueMutex), the
+// state (objStateMutex) and the slaves that answer in the port
+// (objAnswerMutex) are touched by other threads. No two of the mutexes are
+// held together and no signal is emitted while one is held.
 
 #include "comm/runtimerecords.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -19,6 +21,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class CPostTarget;
+class CSlaveAnswerer;
 class QTimer;
 
 // Channel states, shared by ports, devices and the channel tools.
@@ -59,10 +65,32 @@ public:
     static constexpr qint64 MAX_READ_SLICE = 16 * 1024;
     // Answers written in one pass; the rest follow in the next one.
     static constexpr int MAX_ANSWERS_PER_SLICE = 1024;
+    // Slave flow control of a link: at most this many requests handed to the
+    // devices and not yet taken by them, and at most this many answer bytes
+    // the peer has not taken yet. Past either bound the port stops reading,
+    // so the channel's own flow control holds the sender back.
+    static constexpr int MAX_QUEUED_REQUESTS = 256;
+    static constexpr qint64 MAX_UNSENT_BYTES = 64 * 1024;
+    // A peer that takes none of its answers for this long is dropped.
+    static constexpr qint64 UNSENT_STALL_MS = 10000;
+    // Received bytes are cut into requests from a window of this size, taken
+    // from the front of what was read, so a long read costs in proportion to
+    // its length. It holds two frames of the longest kind.
+    static constexpr int PARSE_WINDOW = 1024;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
 
     CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+    ~CPortBase() override;
+
+    // Before the port starts: the thread of this target is the one the
+    // devices take the port's results in; the port learns through it that
+    // they have taken the requests it handed over.
+    void SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget);
+    // Any thread: the slaves of the channel that answer in the port, in
+    // registration order; bAll tells that every device registered on the
+    // channel is among them (otherwise every request goes to the devices).
+    void SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll);
 
     virtual void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr);
     // 0 RTU, 1 ASCII, 2 MBAP, 3 MBAP asynchronous.
@@ -81,6 +109,12 @@ public:
     // Cuts one request off the buffer; an empty objFrame means the bytes so far are incomplete.
     virtual void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) = 0;
     virtual void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) = 0;
+    // Answer bytes written to the channel that the peer has not taken yet.
+    virtual qint64 UnsentBytes();
+    // Reads what the channel holds and runs the receive dispatcher.
+    virtual void ReadChannel();
+    // Ends the link of a peer that does not take its answers.
+    virtual void DropPeer();
 
     // Any thread.
     void AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront);
@@ -110,6 +144,8 @@ signals:
 public slots:
     void slPortProc();
     void slWorkTimer();
+    // Reading held back by the flow control goes on when the bounds allow.
+    void slResumeRead();
 
 protected:
     // What the armed work timer means.
@@ -121,6 +157,9 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Puts taken requests back at the head of the queue, in their order,
+    // without running the send step.
+    void PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken);
     // A channel that is not connected drops what waits to be written and
     // every request in flight; true then.
     bool DropUnlessConnected();
@@ -129,6 +168,10 @@ protected:
     // Takes out the kept requests or answers whose time, by the given field
     // (nTimeout or nIntervalTime), is over, in the order they were kept.
     QList<SEND_CONTEXT_S> TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit);
+    // Slave work: false while the flow control holds reading back.
+    bool MayRead();
+    // The peer took answers: reading held back for them may go on.
+    void OnAnswersTaken();
     // Reports the unparsed bytes, if any, as a frame error and drops them.
     void DiscardRecvBuffer(quint16 nAddr = 0);
     // A result for the request without reply data, stamped now.
@@ -154,5 +197,31 @@ private:
     // Runs slPortProc again from the event loop, once, for work cut short.
     void ResumeLater();
 
+    struct SLAVE_ANSWERERS_S
+    {
+        QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
+        bool bAll = false;
+    };
+
+    // Answers a request in this thread when nothing handed to the devices is
+    // still pending, so answers leave in the order of their requests; true
+    // when the request needs nothing more.
+    bool AnswerInPort(const LINK_RECV_DATA_S &stData);
+    // The devices have been handed nCount more requests.
+    void CountQueuedRequests(int nCount);
+    void CheckUnsentStall();
+
     bool bResumePending = false;
+    std::shared_ptr<CPostTarget> pSelfTarget;
+    std::shared_ptr<CPostTarget> pResultTarget;
+    // Requests handed to the devices and not yet taken; the devices' thread
+    // counts them down.
+    std::shared_ptr<QAtomicInt> pQueuedRequests;
+    // Set by the port when it holds reading back for queued requests.
+    std::shared_ptr<QAtomicInt> pResumeWanted;
+    bool bReadPaused = false;
+    QMutex objAnswerMutex;    // swaps pSlaveAnswerers
+    std::shared_ptr<const SLAVE_ANSWERERS_S> pSlaveAnswerers;
+    QElapsedTimer objStallClock;
+    qint64 nStallUnsent = 0;
 };

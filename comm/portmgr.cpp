@@ -7,11 +7,13 @@
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
+#include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
 #include "comm/servermgrthread.h"
 #include "model/portparastore.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -44,6 +46,8 @@ CPortMgr::CPortMgr()
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
     });
 
+    pResultTarget = CPostTarget::Create(this);
+
     pServerThread = new CServerMgrThread(this);
     pServerThread->start(QThread::InheritPriority);
     // The TCP server manager must exist, in its own thread, before the first
@@ -54,6 +58,7 @@ CPortMgr::CPortMgr()
 
 CPortMgr::~CPortMgr()
 {
+    pResultTarget->Clear();
     pRawRelay->Close();
     {
         QMutexLocker objLock(&objMutex);
@@ -68,6 +73,21 @@ CPortMgr::~CPortMgr()
         pServerThread->setParent(nullptr);
     pServerThread = nullptr;
     ReleaseIdleThreads();
+}
+
+// Qt may call these with its own locks held: they only count.
+void CPortMgr::connectNotify(const QMetaMethod &objSignal)
+{
+    if (objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
+        pRawRelay->CountListeners(1);
+}
+
+void CPortMgr::disconnectNotify(const QMetaMethod &objSignal)
+{
+    // A disconnection of every signal at once (an invalid method) leaves
+    // the count as it is: the relay then keeps working for nobody.
+    if (objSignal == QMetaMethod::fromSignal(&CPortMgr::siRecvDataRaw))
+        pRawRelay->CountListeners(-1);
 }
 
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)
@@ -113,6 +133,33 @@ void CPortMgr::ConnnectDev(PORT_REG_INFO_S &stInfo, QObject *pDevice)
     }
     connect(stInfo.pPortObj, PORT_RECV_SIGNAL, pDevice, DEVICE_RECV_SLOT);
     stInfo.lstDevice.append(pDevice);
+    PushAnswerers(stInfo);
+}
+
+void CPortMgr::PushAnswerers(PORT_REG_INFO_S &stInfo)
+{
+    if (!stInfo.pPortObj)
+        return;
+    QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
+    for (QObject *pDevice : qAsConst(stInfo.lstDevice)) {
+        if (std::shared_ptr<CSlaveAnswerer> pAnswerer = stInfo.mapAnswerers.value(pDevice))
+            lstAnswerers.append(pAnswerer);
+    }
+    stInfo.pPortObj->SetSlaveAnswerers(lstAnswerers, lstAnswerers.size() == stInfo.lstDevice.size());
+}
+
+void CPortMgr::SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
+                                const std::shared_ptr<CSlaveAnswerer> &pAnswerer)
+{
+    QMutexLocker objLock(&objMutex);
+    auto it = mapPortReg.find(strPortName);
+    if (it == mapPortReg.end() || !it->lstDevice.contains(pDevice))
+        return;
+    if (pAnswerer)
+        it->mapAnswerers.insert(pDevice, pAnswerer);
+    else
+        it->mapAnswerers.remove(pDevice);
+    PushAnswerers(it.value());
 }
 
 void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
@@ -128,6 +175,8 @@ void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
         }
         PORT_REG_INFO_S &stInfo = it.value();
         stInfo.lstDevice.removeOne(pDevice);
+        stInfo.mapAnswerers.remove(pDevice);
+        PushAnswerers(stInfo);
         if (stInfo.pPortObj)
             disconnect(stInfo.pPortObj, nullptr, pDevice, nullptr);
         else
@@ -290,6 +339,8 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
                                  const QByteArray &objData) { pRelay->Relay(strPortName, nAddr, enType, nTime, objData); },
             Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
+    // The devices live in the manager's thread.
+    pPort->SetResultTarget(pResultTarget);
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);
     return true;

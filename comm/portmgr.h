@@ -17,6 +17,7 @@
 #include "app/threadstop.h"
 #include "comm/runtimerecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -27,6 +28,8 @@
 #include <memory>
 
 class CPortBase;
+class CPostTarget;
+class CSlaveAnswerer;
 class CRawFrameRelay;
 class CPortThread;
 class CServerMgrThread;
@@ -38,6 +41,8 @@ struct PORT_REG_INFO_S
     quint16 nSN = 0;                // next transaction number handed out
     int nThreadType = 0;            // kind of port thread the port runs in
     QList<QObject *> lstDevice;     // registered devices, in registration order
+    // Slaves among them that answer in the port thread, kept for a recreated port.
+    QHash<QObject *, std::shared_ptr<CSlaveAnswerer>> mapAnswerers;
 };
 
 class CPortMgr : public QObject
@@ -56,6 +61,9 @@ public:
     void DisconnnectDev(const QString &strPortName, QObject *pDevice);
     void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront);
     void RemoveQueuedData(const QString &strPortName, quint16 nSN);
+    // A registered slave's answerer (null withdraws it); it replaces the one before.
+    void SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
+                          const std::shared_ptr<CSlaveAnswerer> &pAnswerer);
     quint16 GetNextSN(const QString &strPortName);
     quint16 GetPortState(const QString &strPortName);
     void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
@@ -76,9 +84,16 @@ signals:
 public slots:
     void slPortParaChanged(const QString &strPortName);
 
+protected:
+    // The frame log relay works only while someone listens to siRecvDataRaw.
+    void connectNotify(const QMetaMethod &objSignal) override;
+    void disconnectNotify(const QMetaMethod &objSignal) override;
+
 private:
     CPortMgr();
 
+    // Hands the port its answering slaves, in registration order.
+    void PushAnswerers(PORT_REG_INFO_S &stInfo);
     bool CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
     bool CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
     bool GetPortThread(int nThreadType);
@@ -90,6 +105,7 @@ private:
     CServerMgrThread *pServerThread = nullptr;
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
+    std::shared_ptr<CPostTarget> pResultTarget;
 };
 
 // The framing mode of a channel from the settings store: the serial record's

@@ -101,25 +101,57 @@ void CPortNet::ProcAsyncSend()
     if (!pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
         return;
 
-    while (objSendContextBuffer.size() < AsyncWindow()) {
+    // Every request the window takes goes out in one write.
+    QList<LINK_SEND_DATA_S> lstBatch;
+    QList<QByteArray> lstFrames;
+    QByteArray objBytes;
+    int nAwaited = 0;
+    bool bQueueDry = false;
+    while (objSendContextBuffer.size() + nAwaited < AsyncWindow()) {
         LINK_SEND_DATA_S stData;
-        if (!TakeSendData(stData))
-            return;
+        if (!TakeSendData(stData)) {
+            bQueueDry = true;
+            break;
+        }
         QByteArray objFrame;
         BuildFrame(stData, objFrame);
-        if (!WriteFrame(stData, objFrame))
-            return;
-        if (stData.bNeedResp == 0) {
-            emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
-            continue;
-        }
-        AddSendContext(stData, objFrame);
+        objBytes += objFrame;
+        lstBatch.append(stData);
+        lstFrames.append(objFrame);
+        nAwaited += stData.bNeedResp != 0 ? 1 : 0;
     }
+    if (!lstBatch.isEmpty() && !WriteBatch(lstBatch, lstFrames, objBytes))
+        return;
+    // Nothing is armed when the queue ran dry before the window was full.
+    if (bQueueDry)
+        return;
 
     if (stNetPara.mintv != 0) {
         nTimerMode = TIMER_WAIT_INTERVAL;
         StartWorkTimer(stNetPara.mintv);
     }
+}
+
+bool CPortNet::WriteBatch(const QList<LINK_SEND_DATA_S> &lstBatch, const QList<QByteArray> &lstFrames,
+                          const QByteArray &objBytes)
+{
+    if (!WriteBytes(objBytes)) {
+        // Reported for the first request, as a write of it alone would be;
+        // the others go back to the head of the queue untouched.
+        emit siRecvData(strPortName, ResultOf(lstBatch.first(), LINK_SEND_FAILED));
+        EmitRecvDataRaw(lstBatch.first().nAddr, LINK_SEND_FAILED, NowMSecs(), lstFrames.first());
+        PutBackAtHead(lstBatch.mid(1));
+        return false;
+    }
+    for (int i = 0; i < lstBatch.size(); ++i) {
+        const LINK_SEND_DATA_S &stData = lstBatch.at(i);
+        EmitRecvDataRaw(stData.nAddr, LINK_SEND_OK, NowMSecs(), lstFrames.at(i));
+        if (stData.bNeedResp == 0)
+            emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
+        else
+            AddSendContext(stData, lstFrames.at(i));
+    }
+    return true;
 }
 
 void CPortNet::ParseAsyncReplies()

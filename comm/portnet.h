@@ -41,6 +41,10 @@ protected:
 private:
     int AsyncWindow() const;
     void ProcAsyncSend();
+    // Writes the requests taken for the window in one write and keeps them
+    // for their replies; false when the write failed.
+    bool WriteBatch(const QList<LINK_SEND_DATA_S> &lstBatch, const QList<QByteArray> &lstFrames,
+                    const QByteArray &objBytes);
     void ParseAsyncReplies();
     void CheckAsyncTimeouts();
 

@@ -35,6 +35,7 @@ bool CPortNetTCPClient::OpenPort()
     connect(pNewSocket, &QAbstractSocket::stateChanged, this, &CPortNetTCPClient::slTCPStateChanged,
             Qt::DirectConnection);
     connect(pNewSocket, &QIODevice::readyRead, this, &CPortNetTCPClient::slRecvBuffData, Qt::DirectConnection);
+    connect(pNewSocket, &QIODevice::bytesWritten, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     {
         QMutexLocker objLock(&objStateMutex);
         pSocket = pNewSocket;
@@ -157,7 +158,8 @@ void CPortNetTCPClient::slRecvBuffData()
 {
     if (!pSocket)
         return;
-    objRecvBuffer.append(pSocket->readAll());
+    if (MayRead())
+        objRecvBuffer.append(pSocket->readAll());
     ProcRecvBuffer();
 }
 
@@ -202,4 +204,21 @@ void CPortNetTCPClient::Proc100ms()
         objIdleTime.start();
         ClosePort();
     }
+}
+
+qint64 CPortNetTCPClient::UnsentBytes()
+{
+    return pSocket ? pSocket->bytesToWrite() : 0;
+}
+
+void CPortNetTCPClient::ReadChannel()
+{
+    slRecvBuffData();
+}
+
+void CPortNetTCPClient::DropPeer()
+{
+    // Cut, not closed in order: the answers it did not take are dropped.
+    if (pSocket)
+        pSocket->abort();
 }

@@ -29,6 +29,9 @@ public:
     void ClosePort() override;
     bool WriteBytes(const QByteArray &objData) override;
     void Proc100ms() override;
+    qint64 UnsentBytes() override;
+    void ReadChannel() override;
+    void DropPeer() override;
 
 public slots:
     void slTCPStateChanged(QAbstractSocket::SocketState enNewState);

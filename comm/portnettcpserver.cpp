@@ -46,9 +46,10 @@ void CPortNetTCPServer::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, Q
 bool CPortNetTCPServer::HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver)
 {
     QMutexLocker objLock(&objStateMutex);
-    if (nPortState != PORT_STATE_CONNECTING || !NetAddrFilterAdmits(stNetPara.cip, pTempSocket->peerAddress())
+    if (nPortState != PORT_STATE_CONNECTING || bReserved || !NetAddrFilterAdmits(stNetPara.cip, pTempSocket->peerAddress())
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempSocket->localAddress()))
         return false;
+    bReserved = true;
     pTempSocket->moveToThread(thread());
     fnHandOver();
     return true;
@@ -71,6 +72,12 @@ bool CPortNetTCPServer::OpenPort()
         nRegPort = nPort;
     SetState(bListed ? PORT_STATE_CONNECTING : PORT_STATE_FAULT);
     return bListed;
+}
+
+void CPortNetTCPServer::EndReservation()
+{
+    QMutexLocker objLock(&objStateMutex);
+    bReserved = false;
 }
 
 bool CPortNetTCPServer::HasClient() const
@@ -116,11 +123,12 @@ void CPortNetTCPServer::slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvO
 {
     if (!pTempSocket || pRecvObj != this)
         return;
-    // The port may have taken a client or been stopped since the manager chose it.
+    // The port may have been stopped since the manager chose it.
     if (HasClient() || bStopped || pTempSocket->localPort() != stNetPara.LocalPortID
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempSocket->localAddress())) {
         pTempSocket->close();
         pTempSocket->deleteLater();
+        EndReservation();
         return;
     }
     ClosePort();
@@ -138,7 +146,10 @@ void CPortNetTCPServer::slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvO
     connect(pSocket, &QAbstractSocket::disconnected, this, &CPortNetTCPServer::slClientLinkBreak,
             Qt::DirectConnection);
     connect(pSocket, &QIODevice::readyRead, this, &CPortNetTCPServer::slRecvBuffData, Qt::DirectConnection);
+    connect(pSocket, &QIODevice::bytesWritten, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     SetState(PORT_STATE_CONNECTED);
+    // Only now that the state shows the client may the manager look at the port again.
+    EndReservation();
     qDebug().noquote() << "New Server Link: " << strPortName << stNetPara.DesIP << nClientPeerPort;
 
     // What the client sent, or its leaving, before the socket reached this
@@ -162,7 +173,8 @@ void CPortNetTCPServer::slRecvBuffData()
 {
     if (!pSocket)
         return;
-    objRecvBuffer.append(pSocket->readAll());
+    if (MayRead())
+        objRecvBuffer.append(pSocket->readAll());
     objIdleTime.start();
     ProcRecvBuffer();
 }
@@ -179,4 +191,23 @@ void CPortNetTCPServer::Proc100ms()
         objIdleTime.start();
         ClosePort();
     }
+}
+
+qint64 CPortNetTCPServer::UnsentBytes()
+{
+    return pSocket ? pSocket->bytesToWrite() : 0;
+}
+
+void CPortNetTCPServer::ReadChannel()
+{
+    slRecvBuffData();
+}
+
+void CPortNetTCPServer::DropPeer()
+{
+    // Cut, not closed in order: the answers it did not take are dropped.
+    if (pSocket)
+        pSocket->abort();
+    if (pSocket)
+        slClientLinkBreak();
 }

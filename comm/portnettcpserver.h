@@ -27,12 +27,17 @@ public:
     void ClosePort() override;
     bool WriteBytes(const QByteArray &objData) override;
     void Proc100ms() override;
+    qint64 UnsentBytes() override;
+    void ReadChannel() override;
+    void DropPeer() override;
 
     // Server-manager thread: when the port waits for a client (not serving
-    // one, not stopped by the user, not failed) and its client and local
-    // address filters admit the connection, moves the socket into the port's
-    // thread, runs fnHandOver (which posts the hand-over) and gives true.
-    // Both happen under the state lock, so a port being stopped, and then
+    // one, not stopped by the user, not failed, no hand-over on its way) and
+    // its client and local address filters admit the connection, reserves
+    // the port, moves the socket into the port's thread, runs fnHandOver
+    // (which posts the hand-over) and gives true. All of it happens under the
+    // state lock, so a second connection accepted before the port has taken
+    // the first goes to another channel, and a port being stopped, and then
     // deleted, still receives the hand-over before its deletion.
     bool HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver);
 
@@ -46,6 +51,7 @@ public slots:
 
 private:
     bool HasClient() const;
+    void EndReservation();
     void ReleaseSocket();
 
     QTcpSocket *pSocket = nullptr;
@@ -53,6 +59,8 @@ private:
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;
     QString strClientAddr;
+    // A hand-over is on its way to the port (objStateMutex).
+    bool bReserved = false;
     // The port number the manager lists this port under; 0 while unlisted.
     quint16 nRegPort = 0;
 };

@@ -19,9 +19,17 @@ CRawFrameRelay::CRawFrameRelay(FrameSink fnSink) : fnSink(std::move(fnSink))
 {
 }
 
+void CRawFrameRelay::CountListeners(int nDelta)
+{
+    nListeners.fetch_add(nDelta, std::memory_order_acq_rel);
+}
+
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData)
 {
+    // Nothing is queued, and nobody woken, for a frame log nobody reads.
+    if (nListeners.load(std::memory_order_acquire) <= 0)
+        return;
     QMutexLocker objLock(&objMutex);
     if (objFrames.size() >= MAX_PENDING_FRAMES) {
         ++nDropped;

@@ -17,6 +17,7 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -33,7 +34,9 @@ public:
     // the frames were handed over. Held by shared pointer only.
     static std::shared_ptr<CRawFrameRelay> Create(FrameSink fnSink);
 
-    // Any thread.
+    // Any thread: listeners come (+1) and go (-1). Frames are only taken
+    // while someone listens.
+    void CountListeners(int nDelta);
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData);
     int PendingCount();
@@ -59,6 +62,7 @@ private:
     bool bPassPosted = false;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;
+    std::atomic<int> nListeners{0};
     QReadWriteLock objSinkLock;     // the sink against Close
     FrameSink fnSink;
 };

@@ -200,6 +200,11 @@ void CDeviceBase::SetState(quint16 nNewState)
     CRealValueStore::GetInstance()->SetValue(nDeviceID, SELF_DATA_ID_STATUS, QString::number(nState));
     if (nState == DEV_STATE_RUNNING)
         nStartTime = CurrentDateTime().toMSecsSinceEpoch();
+    StateChanged();
+}
+
+void CDeviceBase::StateChanged()
+{
 }
 
 void CDeviceBase::RegOnPorts(const QStringList &lstPorts, quint32 nDeviceType)

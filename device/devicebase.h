@@ -66,6 +66,8 @@ public slots:
 
 protected:
     void SetState(quint16 nNewState);
+    // After every change of nState.
+    virtual void StateChanged();
     void RegOnPorts(const QStringList &lstPorts, quint32 nDeviceType);
     void UnregFromPorts(const QStringList &lstPorts);
     void WriteSelfData();

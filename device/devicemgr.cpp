@@ -13,6 +13,8 @@
 #include "model/devicestore.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QMap>
 #include <QTimer>
 
@@ -53,12 +55,23 @@ CDeviceMgr::~CDeviceMgr()
 
 void CDeviceMgr::AddDevice(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType, quint16 nUnitAddr)
 {
-    if (FindDeviceObj(nDeviceID)) {
+    AddDeviceChecked(nDeviceID, lstPorts, nDeviceType, nUnitAddr, nullptr);
+}
+
+void CDeviceMgr::AddDeviceChecked(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType,
+                                  quint16 nUnitAddr, LOAD_INDEX_S *pIndex)
+{
+    if (pIndex ? pIndex->setIDs.contains(nDeviceID) : FindDeviceObj(nDeviceID) != nullptr) {
         qDebug().noquote() << "AddDeviceErr:Repeat Device ID:" << nDeviceID;
         return;
     }
     if (nDeviceType == DEV_TYPE_HOST) {
         auto *pHost = new CDeviceHost(nDeviceID);
+        if (pIndex) {
+            pIndex->setIDs.insert(nDeviceID);
+            for (const QString &strPort : pHost->GetPortNames())
+                pIndex->setUnits.insert({strPort, pHost->GetUnitAddr()});
+        }
         AddDeviceObj(pHost);
         RelayDevice(pHost, false);
         emit siDeviceStateChanged(nDeviceID, pHost->GetState());
@@ -72,15 +85,31 @@ void CDeviceMgr::AddDevice(quint32 nDeviceID, const QStringList &lstPorts, quint
         qDebug().noquote() << "AddDeviceErr:Invalid Device Cfg:" << nUnitAddr;
         return;
     }
-    if (IsPortUsedByOtherType(lstPorts, nDeviceType)) {
+    const auto otherTypeOnPorts = [&] {
+        return std::any_of(lstPorts.cbegin(), lstPorts.cend(), [&](const QString &strPort) {
+            const QSet<quint32> setTypes = pIndex->mapPortTypes.value(strPort);
+            return setTypes.size() > 1 || (setTypes.size() == 1 && !setTypes.contains(nDeviceType));
+        });
+    };
+    if (pIndex ? otherTypeOnPorts() : IsPortUsedByOtherType(lstPorts, nDeviceType)) {
         qDebug().noquote() << "AddDeviceErr:Invalid Device Type:" << nDeviceType;
         return;
     }
-    if (IsUnitUsed(lstPorts, nUnitAddr)) {
+    const auto unitTaken = [&] {
+        return std::any_of(lstPorts.cbegin(), lstPorts.cend(), [&](const QString &strPort) {
+            return pIndex->setUnits.contains({strPort, nUnitAddr});
+        });
+    };
+    if (pIndex ? unitTaken() : IsUnitUsed(lstPorts, nUnitAddr)) {
         qDebug().noquote() << "AddDeviceErr: Repeat Device Addr:" << nUnitAddr;
         return;
     }
-    CreateDeviceObj(nDeviceID);
+    CDeviceBase *pDevice = CreateDeviceObj(nDeviceID);
+    if (!pIndex || !pDevice)
+        return;
+    pIndex->setIDs.insert(nDeviceID);
+    for (const QString &strPort : pDevice->GetPortNames())
+        pIndex->setUnits.insert({strPort, pDevice->GetUnitAddr()});
 }
 
 CDeviceBase *CDeviceMgr::CreateDeviceObj(quint32 nDeviceID)
@@ -107,6 +136,11 @@ void CDeviceMgr::LoadAllDevices()
     ClearDeviceObjs();
     QList<DEVICE_PARA_S> lstCfgs;
     GetDeviceCfgs(lstCfgs);
+    LOAD_INDEX_S stIndex;
+    for (const DEVICE_PARA_S &stCfg : qAsConst(lstCfgs)) {
+        for (const QString &strPort : stCfg.PORTS)
+            stIndex.mapPortTypes[strPort].insert(stCfg.DeviceType);
+    }
     for (int i = 0; i < lstCfgs.size(); ++i) {
         // A big project takes a while: a stop request ends the load here.
         if (IsThreadStopRequested()) {
@@ -114,7 +148,7 @@ void CDeviceMgr::LoadAllDevices()
             return;
         }
         const DEVICE_PARA_S &stCfg = lstCfgs.at(i);
-        AddDevice(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr);
+        AddDeviceChecked(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr, &stIndex);
     }
 }
 

@@ -13,6 +13,9 @@
 #include "comm/runtimerecords.h"
 
 #include <QList>
+#include <QHash>
+#include <QSet>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,6 +74,18 @@ private:
     // Relays a new device's signals through the manager's own.
     void RelayDevice(CDeviceBase *pDevice, bool bSelfData);
     bool IsUnitUsed(const QStringList &lstPorts, quint16 nUnitAddr) const;
+
+    // What a load of every device checks each new one against, gathered as
+    // it goes, so a big project loads in time proportional to its size.
+    struct LOAD_INDEX_S
+    {
+        QSet<quint32> setIDs;                          // devices made so far
+        QSet<QPair<QString, quint16>> setUnits;        // channel and unit of each
+        QHash<QString, QSet<quint32>> mapPortTypes;    // device types configured per channel
+    };
+    // AddDevice, checked against the load's index when one is given.
+    void AddDeviceChecked(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType, quint16 nUnitAddr,
+                          LOAD_INDEX_S *pIndex);
 
     QTimer *pCycleTimer = nullptr;
 };

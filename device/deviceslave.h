@@ -11,12 +11,22 @@
 // its answer; BindMode 2 adds the bound device's data points to its address
 // space, so outside reads see their current values and writes go on to it.
 //
+// How it answers is its answer table, made from its settings; the table also
+// answers in the port threads for the common case (no binding, no delay),
+// leaving what it did in the report box, which the slave empties on its
+// 100 ms cycle.
+//
 // Device-manager thread only.
 
 #include "device/devicebase.h"
+#include "device/slaveanswertable.h"
 
 #include <QElapsedTimer>
 #include <QList>
+
+#include <memory>
+
+class CSlaveReportBox;
 
 // A request forwarded to the bound device and not yet purged.
 struct SLAVE_FWD_REQ_S : LINK_RECV_DATA_S
@@ -26,37 +36,24 @@ struct SLAVE_FWD_REQ_S : LINK_RECV_DATA_S
     QElapsedTimer objTimer;
 };
 
-// One data point a request touches.
-struct SLAVE_DATA_ITEM_S
-{
-    quint32 nDeviceID = 0;  // the slave itself, or its bound device
-    DEVICE_DATA_PARA_S stDataCfg;
-};
-
 class CDeviceSlave : public CDeviceBase
 {
     Q_OBJECT
 
 public:
-    // Modbus exception codes of the answers.
-    enum : quint8 {
-        EXC_ILLEGAL_FUNCTION = 0x01,
-        EXC_ILLEGAL_ADDRESS = 0x02,
-        EXC_ILLEGAL_VALUE = 0x03,
-        EXC_SERVER_FAILURE = 0x04,
-        EXC_GATEWAY_NO_RESPONSE = 0x0B,
-    };
-
     explicit CDeviceSlave(quint32 nDeviceID);
+    ~CDeviceSlave() override;
 
     // "WriteDataErr" for an empty list; otherwise stores every value text.
     QString WriteData(const DTL_DATA_VALUE &objValues) override;
     // Relays the bound device's answer (function code, then data) to the
     // master that sent the forwarded request.
     void ProcForwardResp(quint16 nSN, const QByteArray &objResp) override;
-    // Commands 4, 7 and 8 are ignored; the rest go to the base.
+    // Commands 4, 7 and 8 are ignored; the rest go to the base. A changed
+    // setting or registration swaps in a new answer table.
     void ProcCtrlCMD(int nCmdType) override;
-    // Purges forwarded requests older than 5 s.
+    // Reports the answers given in the port threads; purges forwarded
+    // requests older than 5 s.
     void CycleProc() override;
     // Accepts and answers one request.
     bool IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData) override;
@@ -66,48 +63,18 @@ public:
     static quint32 GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems);
 
 protected:
-    void AnswerReadBits(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void AnswerReadRegs(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void AnswerWriteReg(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void AnswerWriteCoils(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void AnswerWriteRegs(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    void SendReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
-                   quint32 nDelayMs, bool bException);
-    void SendException(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode);
+    void StateChanged() override;
 
     QList<SLAVE_FWD_REQ_S> objFwdReqList;
 
 private:
-    // The value lists of one request: what the slave's own points served or
-    // took, for the device signals.
-    struct REPORT_S
-    {
-        QList<KV_REAL_DATA_S> lstValues;
-        QList<KV_CRV_DATA_S> lstCurve;
-    };
-
-    // Reads of bits (1, 2) or registers (3, 4).
-    void AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits);
-    // The items of nCount addresses from the request's start in the block;
-    // none: exception 2 has been sent.
-    QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
-                                          quint16 nBlock, quint16 nCount);
-    // The items of a multiple write of coils or registers (15, 16); none: the
-    // request was ignored or answered with an exception.
-    QList<SLAVE_DATA_ITEM_S> MultiWriteItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits);
+    void SendReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
+                   bool bException);
     void Forward(const QString &strPortName, const LINK_RECV_DATA_S &stReq);
-    quint16 StartAddress(const QByteArray &objReqData) const;
-    QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem);
-    // Stores and reports a value one of the slave's own points served or took.
-    void ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime,
-                        double fCurve, REPORT_S &stReport);
-    // A value written by a master: kept for an own point, written on to the
-    // bound device for one of its points.
-    void TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime,
-                          double fCurve, REPORT_S &stReport);
-    // Register bytes written by a master, taken as the item's value.
-    void TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
-                         REPORT_S &stReport);
-    qint64 SimulMoment(quint16 nTimeBngrWay) const;
+    // Makes the table from the current settings and hands it to the channels.
+    void InstallTable();
+    void ReportInPortAnswers();
+
+    std::shared_ptr<CSlaveReportBox> pReportBox;
+    std::shared_ptr<CSlaveAnswerTable> pTable;
 };

@@ -30,6 +30,11 @@ public:
     {
         return CPortMgr::GetInstance()->GetPortState(strPortName);
     }
+    void SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
+                          const std::shared_ptr<CSlaveAnswerer> &pAnswerer) override
+    {
+        CPortMgr::GetInstance()->SetSlaveAnswerer(strPortName, pDevice, pAnswerer);
+    }
     void ConnectPortState(CDeviceBase *pDevice) override
     {
         QObject::connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, pDevice,
@@ -50,4 +55,8 @@ CPortLink *CPortLink::Get()
 void CPortLink::Install(CPortLink *pLink)
 {
     s_pInstalledLink = pLink;
+}
+
+void CPortLink::SetSlaveAnswerer(const QString &, QObject *, const std::shared_ptr<CSlaveAnswerer> &)
+{
 }

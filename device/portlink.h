@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class CSlaveAnswerer;
 class CDeviceBase;
 class QObject;
 
@@ -26,6 +29,10 @@ public:
     virtual quint16 GetPortState(const QString &strPortName) = 0;
     // Connects the channel-state signal to the device's slChannlStateChanged.
     virtual void ConnectPortState(CDeviceBase *pDevice) = 0;
+    // A registered slave's answerer for the channel's own thread; a link
+    // without one sends every request the devices' way.
+    virtual void SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
+                                  const std::shared_ptr<CSlaveAnswerer> &pAnswerer);
 
     // The installed link, else the process-wide port manager.
     static CPortLink *Get();

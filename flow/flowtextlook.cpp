@@ -6,9 +6,13 @@
 
 void ApplyFlowTextLook(QLabel *pLabel)
 {
-    const QColor objColor = QtNodes::StyleSet::node().fontColor();
-    const QString strColor = objColor.isValid() ? objColor.name() : QStringLiteral("white");
-    pLabel->setStyleSheet(QStringLiteral("background-color: transparent; color: %1;").arg(strColor));
+    pLabel->setStyleSheet(QStringLiteral("background-color: transparent; color: %1;").arg(FlowTextColor()));
     pLabel->setMargin(3);
     pLabel->setAlignment(Qt::AlignCenter);
+}
+
+QString FlowTextColor()
+{
+    const QColor objColor = QtNodes::StyleSet::node().fontColor();
+    return objColor.isValid() ? objColor.name() : QStringLiteral("white");
 }

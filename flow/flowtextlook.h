@@ -6,4 +6,9 @@
 
 class QLabel;
 
+class QString;
+
 void ApplyFlowTextLook(QLabel *pLabel);
+
+// The node style's font colour as a style-sheet colour ("white" when none).
+QString FlowTextColor();

@@ -61,6 +61,29 @@
 #include "flow/flowmodelmeter.h"
 #include "flow/flowmodelpolyctrl.h"
 #include "flow/flowmodeltagalarm.h"
+// Timed, clock, PID, device and multi-control nodes.
+#include "flow/flowmodelclock.h"
+#include "flow/flowmodeldatetime.h"
+#include "flow/flowmodeldelay.h"
+#include "flow/flowmodeldevcmdanalog.h"
+#include "flow/flowmodeldevcmddigital.h"
+#include "flow/flowmodeldevdataanalog.h"
+#include "flow/flowmodeldevdatadigital.h"
+#include "flow/flowmodelfallpulse.h"
+#include "flow/flowmodelmulticmd.h"
+#include "flow/flowmodelmultictrl.h"
+#include "flow/flowmodeloffdelay.h"
+#include "flow/flowmodelondelay.h"
+#include "flow/flowmodelpidincr.h"
+#include "flow/flowmodelpidpos.h"
+#include "flow/flowmodelpulsebtn.h"
+#include "flow/flowmodelpulsegen.h"
+#include "flow/flowmodelrdctrl.h"
+#include "flow/flowmodelrisepulse.h"
+#include "flow/flowmodeltimer.h"
+#include "flow/flowmodeltriggerpulse.h"
+#include "flow/flowmodelwait.h"
+#include "flow/flowmodelwipedelay.h"
 
 #include <QDebug>
 
@@ -147,6 +170,30 @@ std::shared_ptr<NodeDelegateModelRegistry> RegisterFlowModels()
     RegisterModel<CFlowModelMeter>(objRegistry);
     RegisterModel<CFlowModelTagAlarm>(objRegistry);
     RegisterModel<CFlowModelPolyCtrl>(objRegistry);
+
+    // Timed, clock, PID, device and multi-control nodes.
+    RegisterModel<CFlowModelOnDelay>(objRegistry);
+    RegisterModel<CFlowModelOffDelay>(objRegistry);
+    RegisterModel<CFlowModelWipeDelay>(objRegistry);
+    RegisterModel<CFlowModelRisePulse>(objRegistry);
+    RegisterModel<CFlowModelFallPulse>(objRegistry);
+    RegisterModel<CFlowModelTriggerPulse>(objRegistry);
+    RegisterModel<CFlowModelPulseBtn>(objRegistry);
+    RegisterModel<CFlowModelPulseGen>(objRegistry);
+    RegisterModel<CFlowModelDelay>(objRegistry);
+    RegisterModel<CFlowModelWait>(objRegistry);
+    RegisterModel<CFlowModelTimer>(objRegistry);
+    RegisterModel<CFlowModelClock>(objRegistry);
+    RegisterModel<CFlowModelDateTime>(objRegistry);
+    RegisterModel<CFlowModelPIDPos>(objRegistry);
+    RegisterModel<CFlowModelPIDIncr>(objRegistry);
+    RegisterModel<CFlowModelDevDataAnalog>(objRegistry);
+    RegisterModel<CFlowModelDevDataDigital>(objRegistry);
+    RegisterModel<CFlowModelDevCMDAnalog>(objRegistry);
+    RegisterModel<CFlowModelDevCMDDigital>(objRegistry);
+    RegisterModel<CFlowModelMultiCtrl>(objRegistry);
+    RegisterModel<CFlowModelMultiCMD>(objRegistry);
+    RegisterModel<CFlowModelRdCtrl>(objRegistry);
 
     return pRegistry;
 }

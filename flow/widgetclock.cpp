@@ -5,6 +5,7 @@
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "devcfg/dlgdatetimesel.h"
+#include "flow/flowtextlook.h"
 #include "widgets/switchbutton.h"
 
 #include <QDebug>
@@ -67,7 +68,7 @@ void CWidgetClock::BuildUI()
     connect(m_pTimeButton, &QPushButton::clicked, this, &CWidgetClock::slSelectTime);
 
     m_pCycleLabel = new QLabel(GetMsgText(1063));
-    m_pCycleLabel->setStyleSheet("QLabel{color:white;}");
+    m_pCycleLabel->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(FlowTextColor()));
     m_pCycleLabel->setFixedHeight(30);
     m_pCycleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pCycleBox = new QSpinBox;

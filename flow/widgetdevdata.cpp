@@ -4,6 +4,7 @@
 #include "app/prompt.h"
 #include "devcfg/dlgmultidatasel.h"
 #include "device/deviceagent.h"
+#include "flow/flowtextlook.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 
@@ -38,7 +39,7 @@ void CWidgetDevData::BuildUI()
     m_pValueLabel = new QLabel("--");
     m_pValueLabel->setFixedSize(150, 30);
     m_pValueLabel->setAlignment(Qt::AlignCenter);
-    m_pValueLabel->setStyleSheet("QLabel{color:white;}");
+    m_pValueLabel->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(FlowTextColor()));
 
     auto *pColumn = new QVBoxLayout(this);
     pColumn->setSpacing(2);

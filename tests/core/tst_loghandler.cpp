@@ -37,6 +37,14 @@ QDateTime LoggingClock()
     return January();
 }
 
+// A clock the test moves by hand.
+QDateTime s_objMovableNow;
+
+QDateTime MovableClock()
+{
+    return s_objMovableNow;
+}
+
 QStringList ReadLines(const QString &strPath)
 {
     QFile objFile(strPath);
@@ -91,6 +99,7 @@ private slots:
     void noFileIsCreatedWhileLoggingIsOff();
     void unopenableFileLosesOnlyThatMessage();
     void messageRaisedInsideHandlerDoesNotReenter();
+    void repeatedLineIsWrittenOnceASecondWithItsCount();
     void manyThreadsAcrossMonthChangeWriteWholeLines();
     void terminatedWriterLeavesLogUsable();
     void fatalMessageEndsProgramWithoutLine_data();
@@ -186,6 +195,28 @@ void LogHandlerTest::messageRaisedInsideHandlerDoesNotReenter()
     SetClockSource(LoggingClock);
     qDebug("outer");
     QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::outer"});
+}
+
+void LogHandlerTest::repeatedLineIsWrittenOnceASecondWithItsCount()
+{
+    s_objMovableNow = QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0));
+    SetClockSource(MovableClock);
+    for (int i = 0; i < 1000; ++i)
+        qDebug("Biger Quen Size!");
+    qDebug("Server Start: 502");
+    s_objMovableNow = s_objMovableNow.addMSecs(999);
+    qDebug("Biger Quen Size!");
+    s_objMovableNow = s_objMovableNow.addMSecs(1);
+    qDebug("Biger Quen Size!");
+    qDebug("Server Start: 502");
+    s_objMovableNow = s_objMovableNow.addSecs(1);
+    // What the last second counted is written when the log closes.
+    CloseLogFile();
+    QCOMPARE(ReadLines(LogPath("202401")),
+             QStringList({"2024-01-15 10:00:00::Biger Quen Size!", "2024-01-15 10:00:00::Server Start: 502",
+                          "2024-01-15 10:00:01::Biger Quen Size! (repeated 1000 times)",
+                          "2024-01-15 10:00:01::Server Start: 502",
+                          "2024-01-15 10:00:02::Biger Quen Size! (repeated 1 times)"}));
 }
 
 void LogHandlerTest::manyThreadsAcrossMonthChangeWriteWholeLines()

@@ -11,6 +11,7 @@
 #include "device/devicemgrthread.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "support/workermessages.h"
 
 #include <QPair>
 #include <QStringList>
@@ -47,6 +48,8 @@ class Runtime
 public:
     Runtime()
     {
+        // The device-manager thread logs while test functions end.
+        RouteWorkerMessagesToStderr();
         RegisterRuntimeMetaTypes();
         m_pThread = std::make_unique<CDeviceMgrThread>();
         m_pThread->start();

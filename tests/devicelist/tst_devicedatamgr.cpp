@@ -16,7 +16,6 @@
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
-#include "support/workermessages.h"
 #include "widgets/kvtablewidget.h"
 
 #include <QAction>
@@ -111,8 +110,6 @@ private:
 void TestDeviceDataMgr::initTestCase()
 {
     InitGuiTestLook();
-    // The device-manager thread logs while test functions end.
-    RouteWorkerMessagesToStderr();
     ResetChannels();
     m_pRuntime = std::make_unique<Runtime>();
 }

@@ -74,6 +74,7 @@ private slots:
 
     void addRefusalsLeaveEverythingUnchanged_data();
     void addRefusalsLeaveEverythingUnchanged();
+    void loadRefusesWhatAddingOneByOneRefuses();
     void newDevicesAreAnnouncedWithTheirRealState();
     void reloadRecreatesEveryDeviceAndEmptiesValues();
     void createAndDeleteCommands();
@@ -144,6 +145,31 @@ void TestDeviceMgr::addRefusalsLeaveEverythingUnchanged()
     Mgr()->AddDevice(nNewID, strPorts.split('+', Qt::SkipEmptyParts), nType, nUnit);
     QCOMPARE(ObjectIDs(), lstIDs);
     QVERIFY(objState.isEmpty());
+}
+
+void TestDeviceMgr::loadRefusesWhatAddingOneByOneRefuses()
+{
+    // Records edited behind the store's checks: a unit taken twice on COM1,
+    // a master beside a slave on COM4.
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S COM1 1; S COM2 1; S COM4 3; M COM5 2; H Tank; S COM6 7");
+    const auto edit = [](quint32 nID, const QStringList &lstPorts) {
+        DEVICE_PARA_S stCfg;
+        QVERIFY(GetDeviceCfg(nID, stCfg));
+        stCfg.PORTS = lstPorts;
+        SetDeviceCfg(stCfg);
+    };
+    edit(lstIDs.at(1), {"COM3", "COM1"});
+    edit(lstIDs.at(3), {"COM4"});
+
+    Mgr()->LoadAllDevices();
+    const QList<quint32> lstLoaded = ObjectIDs();
+    ClearDeviceObjs();
+    QList<DEVICE_PARA_S> lstCfgs;
+    GetDeviceCfgs(lstCfgs);
+    for (const DEVICE_PARA_S &stCfg : qAsConst(lstCfgs))
+        Mgr()->AddDevice(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr);
+    QCOMPARE(lstLoaded, ObjectIDs());
+    QCOMPARE(lstLoaded, (QList<quint32>{lstIDs.at(0), lstIDs.at(4), lstIDs.at(5)}));
 }
 
 void TestDeviceMgr::newDevicesAreAnnouncedWithTheirRealState()

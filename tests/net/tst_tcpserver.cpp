@@ -70,6 +70,7 @@ class TestTcpServer : public QObject
 private slots:
     void initTestCase();
     void channelsOnOnePortTakeOneClientEach();
+    void clientsConnectingTogetherEachGetAChannel();
     void addressFiltersCompareWholeAddresses_data();
     void addressFiltersCompareWholeAddresses();
     void stoppedChannelTakesNoClient();
@@ -143,6 +144,34 @@ void TestTcpServer::channelsOnOnePortTakeOneClientEach()
     QCOMPARE(nLocal, nPort);
     QCOMPARE(nRemote, nClientPort);
     QCOMPARE(strAddr, QString("127.0.0.1"));
+}
+
+void TestTcpServer::clientsConnectingTogetherEachGetAChannel()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0), NetChannel(SECOND, 1, 2, nPort, 0)}, arrSinks);
+
+    // The second connection is accepted before the channel chosen for the
+    // first has taken it; it must not be offered the same channel.
+    constexpr int ROUNDS = 40;
+    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
+        QTcpSocket objA;
+        QTcpSocket objB;
+        objA.connectToHost(QHostAddress::LocalHost, nPort);
+        objB.connectToHost(QHostAddress::LocalHost, nPort);
+        QTRY_VERIFY(pMgr->GetPortState(FIRST) == PORT_STATE_CONNECTED
+                    && pMgr->GetPortState(SECOND) == PORT_STATE_CONNECTED);
+        QTest::qWait(5);
+        QVERIFY2(objA.state() == QAbstractSocket::ConnectedState && objB.state() == QAbstractSocket::ConnectedState,
+                 qPrintable(QString("round %1").arg(nRound)));
+        objA.disconnectFromHost();
+        objB.disconnectFromHost();
+        QTRY_VERIFY(pMgr->GetPortState(FIRST) == PORT_STATE_CONNECTING
+                    && pMgr->GetPortState(SECOND) == PORT_STATE_CONNECTING);
+    }
 }
 
 void TestTcpServer::addressFiltersCompareWholeAddresses_data()

@@ -702,16 +702,20 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded_data()
 {
     QTest::addColumn<int>("nFrames");
     QTest::addColumn<int>("nDelivered");
-    QTest::newRow("a few") << 3 << 3;
-    QTest::newRow("several passes") << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7 << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7;
+    QTest::addColumn<bool>("bListened");
+    QTest::newRow("a few") << 3 << 3 << true;
+    QTest::newRow("several passes") << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7
+                                    << CRawFrameRelay::FRAMES_PER_PASS * 3 + 7 << true;
     QTest::newRow("past the limit")
-        << CRawFrameRelay::MAX_PENDING_FRAMES + 500 << CRawFrameRelay::MAX_PENDING_FRAMES;
+        << CRawFrameRelay::MAX_PENDING_FRAMES + 500 << CRawFrameRelay::MAX_PENDING_FRAMES << true;
+    QTest::newRow("nobody listens") << 500 << 0 << false;
 }
 
 void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
 {
     QFETCH(int, nFrames);
     QFETCH(int, nDelivered);
+    QFETCH(bool, bListened);
     QList<qint64> lstTimes;
     bool bInAppThread = true;
     const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
@@ -719,6 +723,7 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
             bInAppThread = bInAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             lstTimes.append(nTime);
         });
+    pRelay->CountListeners(bListened ? 1 : 0);
 
     // Handed over from a port's thread while this one is busy elsewhere.
     QThread *pPortThread = QThread::create([&] {

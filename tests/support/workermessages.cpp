@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -18,6 +19,8 @@ void HandleMessage(QtMsgType eType, const QMessageLogContext &stContext, const Q
     }
     const QByteArray objLine = qFormatLogMessage(eType, stContext, strMsg).toLocal8Bit();
     std::fprintf(stderr, "%s\n", objLine.constData());
+    if (eType == QtFatalMsg)
+        std::abort();
 }
 } // namespace
 

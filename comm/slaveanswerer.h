@@ -1,0 +1,29 @@
+#pragma once
+
+// What a port asks of a simulated slave to answer a request in the port's
+// own thread, without the round trip through the devices' thread. The slave
+// builds one when its settings change and hands it to the channels it is
+// registered on; the port only ever reads it, so any thread may hold it.
+
+#include "comm/runtimerecords.h"
+
+#include <QString>
+
+class CSlaveAnswerer
+{
+public:
+    virtual ~CSlaveAnswerer() = default;
+
+    // Whether every request of the slave may be answered by the port; a
+    // slave that forwards or merges another device's data points sends all
+    // requests of its channels the devices' way.
+    virtual bool AnswersInPort() const = 0;
+    // Whether a request to the unit on the channel is for this slave (it is
+    // running, registered there, and the unit is its own or a broadcast unit).
+    virtual bool Concerns(const QString &strPortName, quint8 nUnit) const = 0;
+    // Port thread: carries out the request and gives the answer to write,
+    // if any. False, with nothing done, when the answer must wait out a
+    // delay: the request then goes the devices' way.
+    virtual bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                              LINK_SEND_DATA_S &stAnswer, bool &bHasAnswer) = 0;
+};

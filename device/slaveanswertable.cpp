@@ -1,0 +1,394 @@
+#include "device/slaveanswertable.h"
+
+#include "app/byteorder.h"
+#include "app/clock.h"
+#include "app/utility.h"
+#include "comm/dataconvt.h"
+#include "comm/modbuscodec.h"
+#include "comm/portmgr.h"
+#include "comm/portmodbus.h"
+#include "device/devicebase.h"
+#include "device/realvaluestore.h"
+#include "device/simulation.h"
+#include "device/slavereportbox.h"
+#include "model/datastore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SINGLE_REQ_DATA_SIZE = 4;     // start address and quantity (or value)
+constexpr int MULTI_REQ_HEADER_SIZE = 5;    // start, quantity and byte count
+constexpr quint16 COIL_ON = 0xFF00;
+constexpr quint16 COIL_OFF = 0x0000;
+constexpr quint8 EXCEPTION_FLAG = 0x80;
+
+// Big-endian 16-bit field of request data at the offset.
+quint16 RequestField(const QByteArray &objData, int nOffset)
+{
+    return BytesToUShort(objData.mid(nOffset, 2), 0);
+}
+
+quint8 BitOf(const QByteArray &objBytes, int nItem, quint16 nBitOrder)
+{
+    const int nShift = nBitOrder ? 7 - nItem % 8 : nItem % 8;
+    return quint8((quint8(objBytes.at(nItem / 8)) >> nShift) & 1);
+}
+
+// An item of a bit read: a value of one byte counts, and its bit 0 is set
+// in the answer, whose bits start after the byte count.
+bool PutBit(QByteArray &objAnswer, int nItem, const QByteArray &objValue, quint16 nBitOrder)
+{
+    if (objValue.size() != 1)
+        return false;
+    if (quint8(objValue.at(0)) & 1) {
+        const int nShift = nBitOrder ? 7 - nItem % 8 : nItem % 8;
+        const int nByte = 1 + nItem / 8;
+        objAnswer[nByte] = char(quint8(objAnswer.at(nByte)) | (1u << nShift));
+    }
+    return true;
+}
+
+// An item of a register read: a value of exactly its registers counts when
+// it fits the answer, and is ORed in after the byte count.
+bool PutRegisters(QByteArray &objAnswer, int nItem, const QByteArray &objValue, quint16 nSize)
+{
+    const int nOffset = 1 + 2 * nItem;
+    if (objValue.size() != 2 * nSize || nOffset + objValue.size() > objAnswer.size())
+        return false;
+    for (int k = 0; k < objValue.size(); ++k)
+        objAnswer[nOffset + k] = char(quint8(objAnswer.at(nOffset + k)) | quint8(objValue.at(k)));
+    return true;
+}
+
+} // namespace
+
+CSlaveAnswerTable::CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara,
+                                     std::shared_ptr<CSlaveReportBox> pBox)
+    : nDeviceID(nDeviceID), stPara(stPara), pBox(std::move(pBox))
+{
+}
+
+bool CSlaveAnswerTable::AnswersInPort() const
+{
+    return stPara.BindMode == 0;
+}
+
+bool CSlaveAnswerTable::Concerns(const QString &strPortName, quint8 nUnit) const
+{
+    return pBox->bAnswering.load(std::memory_order_acquire) && stPara.PORTS.contains(strPortName)
+           && (nUnit == stPara.Addr || nUnit == stPara.BCast1 || nUnit == stPara.BCast2);
+}
+
+bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                     LINK_SEND_DATA_S &stAnswer, bool &bHasAnswer)
+{
+    SLAVE_ANSWER_S stOut;
+    if (!Answer(strPortName, stReq, true, stOut))
+        return false;
+    bHasAnswer = stOut.bHasAnswer;
+    stAnswer = stOut.stAnswer;
+    pBox->AddReply(stOut.lstValues, stOut.lstCurve);
+    return true;
+}
+
+bool CSlaveAnswerTable::Answer(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                               SLAVE_ANSWER_S &stOut) const
+{
+    switch (stReq.nFuncCode) {
+    case 1:
+    case 2:
+        return AnswerRead(strPortName, stReq, true, bInPort, stOut);
+    case 3:
+    case 4:
+        return AnswerRead(strPortName, stReq, false, bInPort, stOut);
+    case 5:
+        return AnswerWriteCoil(strPortName, stReq, bInPort, stOut);
+    case 6:
+        return AnswerWriteReg(strPortName, stReq, bInPort, stOut);
+    case 15:
+        return AnswerWriteMulti(strPortName, stReq, true, bInPort, stOut);
+    case 16:
+        return AnswerWriteMulti(strPortName, stReq, false, bInPort, stOut);
+    default:
+        Exception(strPortName, stReq, EXC_ILLEGAL_FUNCTION, stOut);
+        return true;
+    }
+}
+
+bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                  const QByteArray &objData, quint32 nDelayMs, bool bException,
+                                  LINK_SEND_DATA_S &stAnswer) const
+{
+    if (stReq.nAddr != stPara.Addr)
+        return false;
+    // Serial framings have no answer to a broadcast; Modbus TCP answers its
+    // own unit even when that unit is also a broadcast unit.
+    const quint16 nTransMode = GetPortTransMode(strPortName);
+    const bool bMbap = nTransMode == TRANS_MODE_MBAP || nTransMode == TRANS_MODE_MBAP_ASYNC;
+    if (!bMbap && (stReq.nAddr == stPara.BCast1 || stReq.nAddr == stPara.BCast2))
+        return false;
+
+    stAnswer.nSN = stReq.nSN;
+    stAnswer.nAddr = stReq.nAddr;
+    stAnswer.nFuncCode = bException ? quint8(stReq.nFuncCode + EXCEPTION_FLAG) : stReq.nFuncCode;
+    stAnswer.bNeedResp = 0;
+    stAnswer.nIntervalTime = nDelayMs;
+    stAnswer.nResendCount = 0;
+    stAnswer.nCRCByteOrder = stPara.CRCByteOder;
+    stAnswer.nTimeout = 0;
+    stAnswer.objData = objData;
+    return true;
+}
+
+QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, quint16 nStartAddr,
+                                                              quint16 nCount) const
+{
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    const QList<DEVICE_DATA_PARA_S> lstOwn = GetDeviceDataCfgsInRange(nDeviceID, nBlock, nStartAddr, nCount);
+    for (const DEVICE_DATA_PARA_S &stDataCfg : lstOwn)
+        lstItems.append({nDeviceID, stDataCfg});
+    if (stPara.BindMode != 2)
+        return lstItems;
+    const quint32 nBoundID = stPara.BindDeviceID;
+    const QList<DEVICE_DATA_PARA_S> lstBound = GetDeviceDataCfgsInRange(nBoundID, nBlock, nStartAddr, nCount);
+    for (const DEVICE_DATA_PARA_S &stBound : lstBound) {
+        const quint32 nBoundEnd = quint32(stBound.Addr) + stBound.Size;
+        const bool bOverlaps = std::any_of(lstOwn.cbegin(), lstOwn.cend(), [&](const DEVICE_DATA_PARA_S &stOwn) {
+            return stOwn.Addr < nBoundEnd && stBound.Addr < quint32(stOwn.Addr) + stOwn.Size;
+        });
+        if (!bOverlaps)
+            lstItems.append({nBoundID, stBound});
+    }
+    return lstItems;
+}
+
+QString CSlaveAnswerTable::GetSlaveValueText(quint32 nDataID) const
+{
+    DEVICE_DATA_PARA_S stDataCfg;
+    if (!GetDeviceDataCfg(nDeviceID, nDataID, stDataCfg))
+        return QString();
+    if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
+        return CalcSimulValue(nDeviceID, stDataCfg, SimulMoment(stDataCfg.VALUE.TimeBngrWay));
+
+    QString strValue = CRealValueStore::GetInstance()->GetValue(nDeviceID, nDataID);
+    if (strValue.isEmpty())
+        strValue = stDataCfg.VALUE.Coef_a;
+    if (stDataCfg.ShowType != SHOW_TYPE_ENUM)
+        return strValue;
+    for (const DATA_ENUM_ITEM_S &stItem : qAsConst(stDataCfg.ENUMS)) {
+        if (stItem.Name == strValue)
+            return strValue;
+    }
+    return stDataCfg.ENUMS.isEmpty() ? QString() : stDataCfg.ENUMS.first().Name;
+}
+
+quint32 CSlaveAnswerTable::GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems)
+{
+    quint32 nMax = 0;
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems)
+        nMax = qMax(nMax, stItem.stDataCfg.IntervalTime);
+    return nMax;
+}
+
+bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits,
+                                   bool bInPort, SLAVE_ANSWER_S &stOut) const
+{
+    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
+        return true;
+    const quint16 nQuantity = RequestField(stReq.objData, 2);
+    if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode)) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return true;
+    }
+    const QList<SLAVE_DATA_ITEM_S> lstItems =
+        RequestItems(strPortName, stReq, quint16(GetFuncCodeBlock(stReq.nFuncCode)), nQuantity, stOut);
+    if (lstItems.isEmpty())
+        return true;
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+
+    const quint16 nStart = StartAddress(stReq.objData);
+    const int nByteCount = bBits ? BitCountToByteCount(nQuantity) : 2 * nQuantity;
+    QByteArray objAnswer(1 + nByteCount, '\0');
+    objAnswer[0] = char(nByteCount);
+    bool bAnyCounted = false;
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+        const QString strValue = ItemValueText(stItem);
+        if (strValue.isEmpty())
+            continue;
+        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
+        const int nItem = stItem.stDataCfg.Addr - nStart;
+        const bool bCounted = bBits ? PutBit(objAnswer, nItem, objBytes, stPara.BlockBitOder)
+                                    : PutRegisters(objAnswer, nItem, objBytes, stItem.stDataCfg.Size);
+        if (!bCounted)
+            continue;
+        bAnyCounted = true;
+        if (stItem.nDeviceID != nDeviceID)
+            continue;
+        const double fCurve =
+            bBits ? strValue.toUInt() : data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue);
+        ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, fCurve, stOut);
+    }
+    if (!bAnyCounted) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return true;
+    }
+    Reply(strPortName, stReq, objAnswer, nDelay, false, stOut);
+    return true;
+}
+
+bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                                        SLAVE_ANSWER_S &stOut) const
+{
+    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
+        return true;
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
+    if (lstItems.isEmpty())
+        return true;
+    const quint16 nValue = RequestField(stReq.objData, 2);
+    if (nValue != COIL_ON && nValue != COIL_OFF) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return true;
+    }
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
+    const quint8 nBit = nValue == COIL_ON ? 1 : 0;
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+        const QString strValue = data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit);
+        TakeWrittenValue(stItem, strValue, stReq.nTime, strValue.toUInt(), stOut);
+    }
+    return true;
+}
+
+bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                                       SLAVE_ANSWER_S &stOut) const
+{
+    if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
+        return true;
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
+    if (lstItems.isEmpty())
+        return true;
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems)
+        TakeWrittenRegs(stItem, stReq.objData.mid(2, 2), stReq.nTime, stOut);
+    return true;
+}
+
+bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits,
+                                         bool bInPort, SLAVE_ANSWER_S &stOut) const
+{
+    if (stReq.objData.size() <= MULTI_REQ_HEADER_SIZE)
+        return true;
+    const quint16 nQuantity = RequestField(stReq.objData, 2);
+    const int nByteCount = quint8(stReq.objData.at(4));
+    const int nExpected = bBits ? int(BitCountToByteCount(nQuantity)) : 2 * int(nQuantity);
+    if (stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE || nByteCount != nExpected) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return true;
+    }
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(
+        strPortName, stReq, bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS, nQuantity, stOut);
+    if (lstItems.isEmpty())
+        return true;
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+    Reply(strPortName, stReq, stReq.objData.left(SINGLE_REQ_DATA_SIZE), nDelay, false, stOut);
+    const quint16 nStart = StartAddress(stReq.objData);
+    if (bBits) {
+        const QByteArray objBits = stReq.objData.mid(MULTI_REQ_HEADER_SIZE);
+        for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+            const quint8 nBit = BitOf(objBits, stItem.stDataCfg.Addr - nStart, stPara.BlockBitOder);
+            TakeWrittenValue(stItem, data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit), stReq.nTime, nBit,
+                             stOut);
+        }
+        return true;
+    }
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+        const int nOffset = MULTI_REQ_HEADER_SIZE + 2 * (stItem.stDataCfg.Addr - nStart);
+        TakeWrittenRegs(stItem, stReq.objData.mid(nOffset, 2 * stItem.stDataCfg.Size), stReq.nTime, stOut);
+    }
+    return true;
+}
+
+void CSlaveAnswerTable::Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
+                              quint32 nDelayMs, bool bException, SLAVE_ANSWER_S &stOut) const
+{
+    stOut.bHasAnswer = MakeReply(strPortName, stReq, objData, nDelayMs, bException, stOut.stAnswer);
+}
+
+void CSlaveAnswerTable::Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,
+                                  SLAVE_ANSWER_S &stOut) const
+{
+    Reply(strPortName, stReq, QByteArray(1, char(nCode)), 0, true, stOut);
+}
+
+QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                                         quint16 nBlock, quint16 nCount,
+                                                         SLAVE_ANSWER_S &stOut) const
+{
+    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(nBlock, StartAddress(stReq.objData), nCount);
+    if (lstItems.isEmpty())
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+    return lstItems;
+}
+
+quint16 CSlaveAnswerTable::StartAddress(const QByteArray &objReqData) const
+{
+    return quint16(RequestField(objReqData, 0) - quint16(stPara.AddrOffset));
+}
+
+QString CSlaveAnswerTable::ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const
+{
+    if (stItem.nDeviceID == nDeviceID)
+        return GetSlaveValueText(stItem.stDataCfg.ID);
+    return CRealValueStore::GetInstance()->GetValue(stItem.nDeviceID, stItem.stDataCfg.ID);
+}
+
+void CSlaveAnswerTable::ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime,
+                                       double fCurve, SLAVE_ANSWER_S &stOut) const
+{
+    AppendRealData(stOut.lstValues, stDataCfg.ID, stDataCfg.nRowIndex, strValue);
+    CRealValueStore::GetInstance()->SetValue(nDeviceID, stDataCfg.ID, strValue);
+    if (CDeviceBase::IsCurveSelected(nDeviceID, stDataCfg.ID))
+        AppendCrvData(stOut.lstCurve, QString(), stDataCfg.ID, nTime, fCurve);
+}
+
+void CSlaveAnswerTable::TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime,
+                                         double fCurve, SLAVE_ANSWER_S &stOut) const
+{
+    if (stItem.nDeviceID == nDeviceID) {
+        ReportOwnValue(stItem.stDataCfg, strValue, nTime, fCurve, stOut);
+        return;
+    }
+    stOut.lstBoundWrites.append({stItem.nDeviceID, stItem.stDataCfg.ID, strValue});
+}
+
+void CSlaveAnswerTable::TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
+                                        SLAVE_ANSWER_S &stOut) const
+{
+    const QString strValue = data_convt::ConvertDataFromNetBytes(stItem.stDataCfg, objBytes);
+    TakeWrittenValue(stItem, strValue, nTime, data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue),
+                     stOut);
+}
+
+qint64 CSlaveAnswerTable::SimulMoment(quint16 nTimeBngrWay) const
+{
+    switch (nTimeBngrWay) {
+    case 0:
+        return GetAppRunMSecs();
+    case 1:
+        return CurrentDateTime().toMSecsSinceEpoch() - pBox->nStartTime.load(std::memory_order_acquire);
+    case 2:
+        return CurrentDateTime().toMSecsSinceEpoch() - GetTodayStartMSecs();
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// How a simulated slave answers one request: which data points it touches,
+// the answer's bytes and delay, the values served or taken. A table is made
+// from the slave's settings in the device manager's thread and never changes
+// after; the slave makes a new one when its settings change and swaps it in
+// on its channels. Data points and values are read from the project store
+// and the current-value store at each request (both locked), so a table
+// answers from any thread: the slave's own for requests that take the
+// devices' way, a port thread for the rest.
+
+#include "comm/slaveanswerer.h"
+#include "model/configrecords.h"
+
+#include <QList>
+
+#include <memory>
+
+class CSlaveReportBox;
+
+// One data point a request touches.
+struct SLAVE_DATA_ITEM_S
+{
+    quint32 nDeviceID = 0;  // the slave itself, or its bound device
+    DEVICE_DATA_PARA_S stDataCfg;
+};
+
+// A value a master wrote to a data point of the bound device; the slave
+// writes it on in its own thread.
+struct SLAVE_BOUND_WRITE_S
+{
+    quint32 nDeviceID = 0;
+    quint32 nDataID = 0;
+    QString strValue;
+};
+
+// What one request asks of the slave.
+struct SLAVE_ANSWER_S
+{
+    bool bHasAnswer = false;
+    LINK_SEND_DATA_S stAnswer;              // nIntervalTime is the answer's delay
+    QList<KV_REAL_DATA_S> lstValues;        // the slave's own points served or taken
+    QList<KV_CRV_DATA_S> lstCurve;
+    QList<SLAVE_BOUND_WRITE_S> lstBoundWrites;
+};
+
+class CSlaveAnswerTable : public CSlaveAnswerer
+{
+public:
+    // Modbus exception codes of the answers.
+    enum : quint8 {
+        EXC_ILLEGAL_FUNCTION = 0x01,
+        EXC_ILLEGAL_ADDRESS = 0x02,
+        EXC_ILLEGAL_VALUE = 0x03,
+        EXC_SERVER_FAILURE = 0x04,
+        EXC_GATEWAY_NO_RESPONSE = 0x0B,
+    };
+
+    CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara, std::shared_ptr<CSlaveReportBox> pBox);
+
+    bool AnswersInPort() const override;
+    bool Concerns(const QString &strPortName, quint8 nUnit) const override;
+    bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
+                      bool &bHasAnswer) override;
+
+    // Carries out a request of function 1 to 6, 15 or 16 (an exception 1
+    // for any other). bInPort: gives false, with nothing done, when the
+    // answer would be delayed.
+    bool Answer(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort, SLAVE_ANSWER_S &stOut) const;
+    // The answer record to a request: the data, or the exception code with bException.
+    bool MakeReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
+                   quint32 nDelayMs, bool bException, LINK_SEND_DATA_S &stAnswer) const;
+
+    QList<SLAVE_DATA_ITEM_S> GetRangeDataItems(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    QString GetSlaveValueText(quint32 nDataID) const;
+    static quint32 GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems);
+
+private:
+    // Reads of bits (1, 2) or registers (3, 4).
+    bool AnswerRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits, bool bInPort,
+                    SLAVE_ANSWER_S &stOut) const;
+    bool AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                         SLAVE_ANSWER_S &stOut) const;
+    bool AnswerWriteReg(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                        SLAVE_ANSWER_S &stOut) const;
+    // Multiple writes of coils (15) or registers (16).
+    bool AnswerWriteMulti(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits, bool bInPort,
+                          SLAVE_ANSWER_S &stOut) const;
+    void Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
+               quint32 nDelayMs, bool bException, SLAVE_ANSWER_S &stOut) const;
+    void Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,
+                   SLAVE_ANSWER_S &stOut) const;
+    // The items of nCount addresses from the request's start in the block;
+    // none: exception 2 is the answer.
+    QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                          quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
+    quint16 StartAddress(const QByteArray &objReqData) const;
+    QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const;
+    // Stores and reports a value one of the slave's own points served or took.
+    void ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime, double fCurve,
+                        SLAVE_ANSWER_S &stOut) const;
+    // A value written by a master: kept for an own point, written on to the
+    // bound device for one of its points.
+    void TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime, double fCurve,
+                          SLAVE_ANSWER_S &stOut) const;
+    void TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
+                         SLAVE_ANSWER_S &stOut) const;
+    qint64 SimulMoment(quint16 nTimeBngrWay) const;
+
+    const quint32 nDeviceID;
+    const DEVICE_PARA_S stPara;
+    const std::shared_ptr<CSlaveReportBox> pBox;
+};

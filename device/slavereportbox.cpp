@@ -1,0 +1,33 @@
+#include "device/slavereportbox.h"
+
+void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const QList<KV_CRV_DATA_S> &lstNewCurve)
+{
+    QMutexLocker objLock(&objMutex);
+    bReplied = true;
+    for (const KV_REAL_DATA_S &stValue : lstNewValues) {
+        const auto it = mapValueIndex.constFind(stValue.nDataID);
+        if (it != mapValueIndex.constEnd()) {
+            lstValues[it.value()] = stValue;
+            continue;
+        }
+        mapValueIndex.insert(stValue.nDataID, lstValues.size());
+        lstValues.append(stValue);
+    }
+    lstCurve.append(lstNewCurve);
+    if (lstCurve.size() > MAX_CURVE_SAMPLES)
+        lstCurve.erase(lstCurve.begin(), lstCurve.begin() + (lstCurve.size() - MAX_CURVE_SAMPLES));
+}
+
+bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DATA_S> &lstOutCurve)
+{
+    QMutexLocker objLock(&objMutex);
+    if (!bReplied)
+        return false;
+    bReplied = false;
+    lstOutValues.swap(lstValues);
+    lstOutCurve.swap(lstCurve);
+    lstValues.clear();
+    lstCurve.clear();
+    mapValueIndex.clear();
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// What a simulated slave's answers given in the port threads leave for the
+// slave itself: that it replied, the values its data points served or took
+// and their curve samples. The ports add to it as they answer; the slave
+// takes it all on its 100 ms cycle and reports it as one, so a master that
+// polls fast costs the device manager's thread nothing per request. The
+// slave's running state and start time are published here for the ports.
+
+#include "comm/runtimerecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+
+#include <atomic>
+
+class CSlaveReportBox
+{
+public:
+    // Curve samples kept between two cycles; a flood loses the oldest beyond.
+    static constexpr int MAX_CURVE_SAMPLES = 10000;
+
+    // Set by the slave in its thread, read by the ports.
+    std::atomic<bool> bAnswering{false};
+    std::atomic<qint64> nStartTime{0};
+
+    // Any thread. A value of a data point replaces the one before it.
+    void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
+    // False when nothing was answered since the last take.
+    bool Take(QList<KV_REAL_DATA_S> &lstValues, QList<KV_CRV_DATA_S> &lstCurve);
+
+private:
+    QMutex objMutex;
+    bool bReplied = false;
+    QList<KV_REAL_DATA_S> lstValues;
+    QHash<quint32, int> mapValueIndex;   // data ID to its place in lstValues
+    QList<KV_CRV_DATA_S> lstCurve;
+};

@@ -1,0 +1,281 @@
+// A simulated slave answering in its port's thread, with the device runtime
+// in its own thread as the program runs it: the order of answers on the wire
+// stays the one the devices' way gives when a delayed answer (which the
+// slave gives in its own thread) is mixed with answers given at once; what was answered in the
+// port reaches the device on its cycle (state, value reports, written
+// values); and settings swapped in while a client polls are taken up
+// without a lost or torn answer.
+
+#include "comm/portbase.h"
+#include "comm/portmgr.h"
+#include "device/deviceagent.h"
+#include "device/devicemgrthread.h"
+#include "device/realvaluestore.h"
+#include "model/devicestore.h"
+#include "model/portparastore.h"
+#include "model/projectstore.h"
+#include "store/storefixture.h"
+#include "support/peerprocess.h"
+#include "mbapclient.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace mbapclient;
+
+namespace {
+
+constexpr quint32 DELAYED_MS = 150;
+
+// Holding registers 0 to 19 of values 1000 + address (+ 100 for unit 2);
+// register 0 answers after DELAYED_MS.
+quint32 AddSlave(const QString &strPort, quint16 nUnit)
+{
+    QList<quint32> lstIDs;
+    AddDeviceCfgs({strPort}, lstIDs, DEV_TYPE_MB_SLAVE, nUnit, nUnit);
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    for (quint16 i = 0; i < 20; ++i) {
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, i, 1, 0, 16);
+        stPoint.ShowType = SHOW_TYPE_DEC;
+        stPoint.PointNum = 0;
+        stPoint.VALUE.Coef_a = QString::number(1000 + 100 * (nUnit - 1) + i);
+        stPoint.IntervalTime = i == 0 ? DELAYED_MS : 0;
+        lstPoints << stPoint;
+    }
+    storefixture::AppendDataPoints(lstIDs.value(0), lstPoints);
+    return lstIDs.value(0);
+}
+
+// Values the device reported, as the GUI hears them.
+class ValueReports : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<KV_REAL_DATA_S> lstValues;
+
+public slots:
+    void slValues(quint32, const QList<KV_REAL_DATA_S> &objDatas) { lstValues += objDatas; }
+};
+
+} // namespace
+
+class TestSlaveInPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // One runtime for all: the device agent stays bound to the first device manager.
+    void initTestCase();
+    void cleanupTestCase();
+
+    void answersLeaveInTheOrderOfTheirRequests_data();
+    void answersLeaveInTheOrderOfTheirRequests();
+    void answerWaitsForOneTheDevicesOwe();
+    void answersGivenInThePortReachTheDevice();
+    void settingsSwappedWhileAClientPolls();
+
+private:
+    quint16 nPort = 0;
+    quint32 nSlaveID = 0;
+    std::unique_ptr<CDeviceMgrThread> pRuntime;
+};
+
+void TestSlaveInPort::initTestCase()
+{
+    RegisterRuntimeMetaTypes();
+    ClearProjectCfg();
+    CRealValueStore::GetInstance()->Clear();
+    nPort = peers::FreeTcpPort();
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg("NET1", stPara);
+    stPara.cip = "--";
+    stPara.LinkMode = 1;
+    stPara.TransMode = 2;
+    stPara.LocalPortID = nPort;
+    stPara.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stPara));
+    nSlaveID = AddSlave("NET1", 1);
+    // A second slave that takes unit 1 as its broadcast unit: a request to
+    // unit 1 concerns both and goes the devices' way.
+    DEVICE_PARA_S stSecond;
+    QVERIFY(GetDeviceCfg(AddSlave("NET1", 2), stSecond));
+    stSecond.BCast1 = 1;
+    SetDeviceCfg(stSecond);
+
+    pRuntime = std::make_unique<CDeviceMgrThread>();
+    pRuntime->start();
+    QTRY_VERIFY(pRuntime->bStarted);
+    CDeviceAgent::GetInstance();
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+}
+
+void TestSlaveInPort::cleanupTestCase()
+{
+    pRuntime->quit();
+    QVERIFY(pRuntime->wait(5000));
+    pRuntime.reset();
+    ClearProjectCfg();
+    CRealValueStore::GetInstance()->Clear();
+}
+
+void TestSlaveInPort::answersLeaveInTheOrderOfTheirRequests_data()
+{
+    QTest::addColumn<int>("nGapMs");
+    QTest::newRow("pipelined in one segment") << 0;
+    QTest::newRow("fast requests while the delayed answer waits") << 20;
+}
+
+void TestSlaveInPort::answersLeaveInTheOrderOfTheirRequests()
+{
+    QFETCH(int, nGapMs);
+    // The channel serves one client at a time: the one before must have gone.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+
+    // Fast, delayed, then fast again, several times over.
+    const QList<quint16> lstStarts{1, 0, 2, 3, 0, 4, 5};
+    QByteArray objBatch;
+    for (int i = 0; i < lstStarts.size(); ++i) {
+        const QByteArray objRequest = ReadRegisters(quint16(i + 1), lstStarts.at(i), 1);
+        if (nGapMs == 0) {
+            objBatch += objRequest;
+            continue;
+        }
+        QVERIFY(SendAll(nFd, objRequest));
+        QThread::msleep(ulong(nGapMs));
+    }
+    if (!objBatch.isEmpty())
+        QVERIFY(SendAll(nFd, objBatch));
+
+    QList<quint16> lstOrder;
+    QList<int> lstValues;
+    for (int i = 0; i < lstStarts.size(); ++i) {
+        const QByteArray objFrame = TakeFrame(nFd, 2000);
+        QVERIFY2(!objFrame.isEmpty(), qPrintable(QString("answer %1 missing").arg(i + 1)));
+        lstOrder << Transaction(objFrame);
+        lstValues << FirstRegister(objFrame);
+    }
+    // A delayed answer is parked, and answers after it leave at once: the
+    // order the devices' way has always given, whichever thread answers.
+    QCOMPARE(lstOrder, QList<quint16>({1, 3, 4, 6, 7, 2, 5}));
+    QCOMPARE(lstValues, QList<int>({1001, 1002, 1003, 1004, 1005, 1000, 1000}));
+
+    // With nothing pending any more, a fast answer is given at once again.
+    QElapsedTimer objClock;
+    objClock.start();
+    QVERIFY(SendAll(nFd, ReadRegisters(99, 7, 1)));
+    const QByteArray objLast = TakeFrame(nFd, 2000);
+    QCOMPARE(Transaction(objLast), quint16(99));
+    QVERIFY(objClock.elapsed() < qint64(DELAYED_MS));
+}
+
+void TestSlaveInPort::answerWaitsForOneTheDevicesOwe()
+{
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+
+    // Unit 1 goes the devices' way, unit 2 could be answered at once.
+    QByteArray objBatch;
+    for (quint16 i = 1; i <= 6; ++i)
+        objBatch += ReadRegisters(i, 1, 1, i % 2 ? 1 : 2);
+    QVERIFY(SendAll(nFd, objBatch));
+    QList<quint16> lstOrder;
+    QList<int> lstValues;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray objFrame = TakeFrame(nFd, 2000);
+        QVERIFY2(!objFrame.isEmpty(), qPrintable(QString("answer %1 missing").arg(i + 1)));
+        lstOrder << Transaction(objFrame);
+        lstValues << FirstRegister(objFrame);
+    }
+    QCOMPARE(lstOrder, QList<quint16>({1, 2, 3, 4, 5, 6}));
+    QCOMPARE(lstValues, QList<int>({1001, 1101, 1001, 1101, 1001, 1101}));
+}
+
+void TestSlaveInPort::answersGivenInThePortReachTheDevice()
+{
+    ValueReports objReports;
+    ConnectDevRealData(&objReports, SLOT(slValues(quint32, QList<KV_REAL_DATA_S>)));
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+
+    // A write of register 3 and a read of registers 4 and 5.
+    QVERIFY(SendAll(nFd, QByteArray::fromHex("0001 0000 0006 01 06 0003 0929")));
+    QCOMPARE(TakeFrame(nFd, 2000), QByteArray::fromHex("0001 0000 0006 01 06 0003 0929"));
+    QVERIFY(SendAll(nFd, ReadRegisters(2, 4, 2)));
+    QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), 1004);
+
+    const QList<quint32> lstIDs = storefixture::DataIDs(nSlaveID);
+    QString strValue;
+    GetDeviceData(nSlaveID, lstIDs.at(3), strValue);
+    QCOMPARE(strValue, QString("2345"));
+    QTRY_COMPARE(GetDeviceState(nSlaveID), quint16(DEV_STATE_REPLY_OK));
+    const auto reported = [&](quint32 nDataID, const QString &strText) {
+        return std::any_of(objReports.lstValues.cbegin(), objReports.lstValues.cend(),
+                           [&](const KV_REAL_DATA_S &stValue) {
+                               return stValue.nDataID == nDataID && stValue.strValue == strText;
+                           });
+    };
+    QTRY_VERIFY(reported(lstIDs.at(3), "2345") && reported(lstIDs.at(4), "1004")
+                && reported(lstIDs.at(5), "1005"));
+}
+
+void TestSlaveInPort::settingsSwappedWhileAClientPolls()
+{
+    // The client reads address 11 over and over: register 11 (1011) while
+    // the slave has no address offset, register 1 (1001) while it has an
+    // offset of 10.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nAnswers{0};
+    std::atomic<int> nWrong{0};
+    std::atomic<int> nOffsetSeen{0};
+    std::thread objClient([&] {
+        const int nFd = ConnectTo(nPort);
+        if (nFd < 0) {
+            ++nWrong;
+            return;
+        }
+        for (quint16 nTransaction = 1; !bStop; ++nTransaction) {
+            const QByteArray objFrame =
+                SendAll(nFd, ReadRegisters(nTransaction, 11, 1)) ? TakeFrame(nFd, 2000) : QByteArray();
+            const int nValue = objFrame.isEmpty() ? -1 : FirstRegister(objFrame);
+            if (objFrame.isEmpty() || Transaction(objFrame) != nTransaction || (nValue != 1011 && nValue != 1001)) {
+                ++nWrong;
+                break;
+            }
+            nOffsetSeen += nValue == 1001 ? 1 : 0;
+            ++nAnswers;
+        }
+        ::close(nFd);
+    });
+
+    DEVICE_PARA_S stCfg;
+    QVERIFY(GetDeviceCfg(nSlaveID, stCfg));
+    for (int nRound = 0; nRound < 200 && nWrong == 0; ++nRound) {
+        stCfg.AddrOffset = nRound % 2 ? 10 : 0;
+        SetDeviceCfg(stCfg);
+        ProcCtrlCMD(nSlaveID, CTRL_CMD_UPDATE_ATTR);
+        WriteDeviceData(nSlaveID, storefixture::DataIDs(nSlaveID).at(11), "1011");
+        QTest::qWait(nRound % 2 ? 5 : 2);
+    }
+    bStop = true;
+    objClient.join();
+    QCOMPARE(int(nWrong), 0);
+    QVERIFY(nAnswers > 200);
+    QVERIFY(nOffsetSeen > 0 && nOffsetSeen < nAnswers);
+    stCfg.AddrOffset = 0;
+    SetDeviceCfg(stCfg);
+    ProcCtrlCMD(nSlaveID, CTRL_CMD_UPDATE_ATTR);
+}
+
+QTEST_GUILESS_MAIN(TestSlaveInPort)
+#include "tst_slaveinport.moc"
