@@ -15,11 +15,8 @@ if(KORVANT_ASAN)
     "UBSAN_OPTIONS=print_stacktrace=1")
 elseif(KORVANT_TSAN)
   set(KORVANT_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
-  # A longer history: under a flood, a queued argument is read after more
-  # accesses than the default keeps, and without the stack of its copy the
-  # suppression for that copy cannot match.
   set(KORVANT_SANITIZER_ENV
-    "TSAN_OPTIONS=suppressions=${KORVANT_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1:history_size=5")
+    "TSAN_OPTIONS=suppressions=${KORVANT_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
 endif()
 
 # A sanitizer build runs every step several times slower: tests wait longer
