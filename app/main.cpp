@@ -52,7 +52,7 @@ namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
 constexpr int MSG_ALARM_DB_FAILED = 1134;
-constexpr int THREAD_STOP_WAIT_MS = 1000;
+constexpr int THREAD_STOP_WAIT_MS = THREAD_STOP_BOUND_MS;
 
 bool QuitRequested()
 {

@@ -11,6 +11,14 @@
 
 class QThread;
 
+// How long a stop waits for a thread. A sanitizer build runs every step
+// several times slower, and its bound grows alike.
+#ifdef KORVANT_SANITIZED_BUILD
+constexpr int THREAD_STOP_BOUND_MS = 4000;
+#else
+constexpr int THREAD_STOP_BOUND_MS = 1000;
+#endif
+
 // Sets the thread's interruption flag and ends its event loop.
 void RequestThreadStop(QThread *pThread);
 

@@ -19,10 +19,22 @@ elseif(KORVANT_TSAN)
     "TSAN_OPTIONS=suppressions=${KORVANT_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
 endif()
 
+# A sanitizer build runs every step several times slower: tests wait longer
+# (KORVANT_SANITIZED_BUILD) and CTest gives them this many times their time.
+set(KORVANT_SANITIZER_TIME_FACTOR 1)
+if(KORVANT_TSAN)
+  set(KORVANT_SANITIZER_TIME_FACTOR 4)
+elseif(KORVANT_ASAN)
+  set(KORVANT_SANITIZER_TIME_FACTOR 2)
+endif()
+
 function(korvant_apply_options target)
   target_compile_options(${target} PRIVATE ${KORVANT_WARNINGS} ${KORVANT_SANITIZER_FLAGS})
   target_link_options(${target} PRIVATE ${KORVANT_SANITIZER_FLAGS})
   target_compile_definitions(${target} PRIVATE QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
+  if(KORVANT_ASAN OR KORVANT_TSAN)
+    target_compile_definitions(${target} PRIVATE KORVANT_SANITIZED_BUILD)
+  endif()
   get_target_property(type ${target} TYPE)
   if(KORVANT_TSAN AND type STREQUAL "EXECUTABLE")
     # Lets ThreadSanitizer see Qt's locks (Qt itself is not instrumented).

@@ -23,6 +23,10 @@ CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *par
 CPortBase::~CPortBase()
 {
     pSelfTarget->Clear();
+    // The answerers came from the device-manager thread under the lock; the
+    // port thread lets them go under it too.
+    QMutexLocker objLock(&objAnswerMutex);
+    pSlaveAnswerers.reset();
 }
 
 void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)

@@ -14,6 +14,7 @@
 // the GUI thread; its mutex guards the maps and is taken before a port's
 // queue or state mutex, never after.
 
+#include "app/threadstop.h"
 #include "comm/runtimerecords.h"
 
 #include <QHash>
@@ -49,7 +50,7 @@ class CPortMgr : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int THREAD_STOP_WAIT_MS = 1000;
+    static constexpr int THREAD_STOP_WAIT_MS = THREAD_STOP_BOUND_MS;
 
     static CPortMgr *GetInstance();
     static void DeleteInstance();

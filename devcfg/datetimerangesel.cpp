@@ -43,6 +43,15 @@ CDateTimeRangeSel::CDateTimeRangeSel(QWidget *pParent) : QDialog(pParent)
     BuildUI();
 }
 
+CDateTimeRangeSel::~CDateTimeRangeSel()
+{
+    // QDialog's destructor hides the dialog, which takes the focus from a
+    // time box, and the box reports a finished edit: by then this object is
+    // only a QDialog and its slots must no longer be called.
+    disconnect(m_stBngr.pTimeSel, nullptr, this, nullptr);
+    disconnect(m_stStop.pTimeSel, nullptr, this, nullptr);
+}
+
 QGroupBox *CDateTimeRangeSel::BuildSide(SIDE_S &stSide, int nTitleMsgID, const QTime &objTime)
 {
     auto *pGroup = new QGroupBox(GetMsgText(nTitleMsgID), this);

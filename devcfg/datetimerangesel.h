@@ -21,6 +21,7 @@ class CDateTimeRangeSel : public QDialog
 
 public:
     explicit CDateTimeRangeSel(QWidget *pParent = nullptr);
+    ~CDateTimeRangeSel() override;
 
     void GetDateTimeRange(QDateTime &objBngr, QDateTime &objStop) const;
     void GetTimeRange(QTime &objBngr, QTime &objStop) const;

@@ -18,6 +18,14 @@ CWidgetFixedData::CWidgetFixedData(QWidget *pParent)
     BuildUI();
 }
 
+CWidgetFixedData::~CWidgetFixedData()
+{
+    // QWidget's destructor hides this (a window of its own inside the node
+    // item), which takes the focus from the value box, and the box reports a
+    // finished edit: by then this object is only a QWidget.
+    disconnect(m_pValueEdit, nullptr, this, nullptr);
+}
+
 void CWidgetFixedData::BuildUI()
 {
     m_pNameLabel = new CEditLabel;

@@ -15,6 +15,7 @@ class CWidgetFixedData : public QWidget
 
 public:
     explicit CWidgetFixedData(QWidget *pParent = nullptr);
+    ~CWidgetFixedData() override;
 
     QString GetValueText() const;
     QString GetName() const;

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
 
@@ -333,6 +334,15 @@ QString ImportProfile(const QString &strPath)
         return QString(RESULT_OK);
     }
 
+    // The parser sizes its buffer from the end offset of what it opened: a
+    // folder reports a nonsense size (an allocation of exabytes) and a pipe
+    // or device none at all, so only a regular file goes to it.
+    const QFileInfo objInfo(strPath);
+    if (objInfo.exists() && !objInfo.isFile()) {
+        const QString strReason = QStringLiteral("Not a regular file");
+        qDebug().noquote() << "Error: Failed to parse cfg file:" << strReason << strPath;
+        return GetMsgText(341) + strReason + strPath;
+    }
     pugi::xml_document objDoc;
     const pugi::xml_parse_result objResult =
         objDoc.load_file(QFile::encodeName(strPath).constData(), pugi::parse_default, pugi::encoding_utf8);

@@ -41,14 +41,25 @@ private:
         while (!AtEnd() && IsBlank(m_pData[m_nPos]))
             ++m_nPos;
     }
-    // Moves past the next szEnd; false when there is none.
+    // Moves past the next szEnd; false when there is none. The first
+    // character is found with memchr: the sanitizers check memmem's whole
+    // haystack on every call, which made the scan of a large file quadratic.
     bool SkipPast(const char *szEnd)
     {
-        const void *pFound = memmem(m_pData + m_nPos, size_t(m_nSize - m_nPos), szEnd, std::strlen(szEnd));
-        if (pFound == nullptr)
-            return false;
-        m_nPos = static_cast<const char *>(pFound) - m_pData + qint64(std::strlen(szEnd));
-        return true;
+        const qint64 nLen = qint64(std::strlen(szEnd));
+        qint64 nFrom = m_nPos;
+        while (m_nSize - nFrom >= nLen) {
+            const void *pFirst = std::memchr(m_pData + nFrom, szEnd[0], size_t(m_nSize - nLen - nFrom + 1));
+            if (pFirst == nullptr)
+                return false;
+            const qint64 nAt = static_cast<const char *>(pFirst) - m_pData;
+            if (std::memcmp(m_pData + nAt, szEnd, size_t(nLen)) == 0) {
+                m_nPos = nAt + nLen;
+                return true;
+            }
+            nFrom = nAt + 1;
+        }
+        return false;
     }
 
     // Before and after the root: blanks, processing instructions, comments.

@@ -56,6 +56,15 @@ NodeGraphicsObject::NodeGraphicsObject(BasicGraphicsScene &objScene, NodeId nNod
 
 NodeGraphicsObject::~NodeGraphicsObject()
 {
+    // Qt moves the focus of a dying child (the embedded widget) to this item
+    // inside QGraphicsItem's destructor, after it has freed the item's cache;
+    // the focus-in repaint then makes a cache nobody frees. Taken here, the
+    // focus has nowhere to go.
+    if (QGraphicsScene *pScene = scene()) {
+        QGraphicsItem *pFocus = pScene->focusItem();
+        if (pFocus == this || isAncestorOf(pFocus))
+            pScene->setFocusItem(nullptr);
+    }
     // An item replaced while its node lives (a model reset) hands the widget
     // back instead of destroying it, so the next item can show it again.
     if (m_pProxyWidget && m_pProxyWidget->widget() && m_objGraphModel.nodeExists(m_nNodeId)) {

@@ -44,7 +44,9 @@ public:
     };
     Q_ENUM(TextAlign)
 
-    enum ColorMode { ColorMode_Normal = 0, ColorMode_Replace = 1, ColorMode_Shade = 2 };
+    // Of a fixed type: a mode set through the property system may be any
+    // number, and one outside the list paints no fill.
+    enum ColorMode : int { ColorMode_Normal = 0, ColorMode_Replace = 1, ColorMode_Shade = 2 };
     Q_ENUM(ColorMode)
 
     explicit ColorButton(QWidget *parent = nullptr);

@@ -35,6 +35,15 @@ CWTimeSel::CWTimeSel(QWidget *pParent) : QWidget(pParent)
     BuildUI();
 }
 
+CWTimeSel::~CWTimeSel()
+{
+    // QWidget's destructor closes a selector shown as a window of its own,
+    // which takes the focus from a box, and the box reports a finished
+    // edit: by then this object is only a QWidget and must not signal.
+    for (QSpinBox *pBox : {m_pHour, m_pMinute, m_pSecond})
+        disconnect(pBox, nullptr, this, nullptr);
+}
+
 void CWTimeSel::BuildUI()
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -14,6 +14,7 @@ class CWTimeSel : public QWidget
 
 public:
     explicit CWTimeSel(QWidget *pParent = nullptr);
+    ~CWTimeSel() override;
 
     QTime GetTime() const;
     // An invalid time changes nothing.

@@ -2,7 +2,8 @@
 // instrumented, so ThreadSanitizer cannot see that QMutex, QReadWriteLock,
 // QWaitCondition, QThread::wait and posted events (queued signals, also
 // those dropped undelivered when their receiver dies) order memory
-// accesses, and reports every access they guard as a race. These
+// accesses, and reports every access they guard as a race; nor that a
+// functor queued with invokeMethod is made before it runs. These
 // definitions take the place of Qt's for the calls our code makes (and of
 // glib's for the wake-up Qt makes when it posts an event), call the real
 // function, and tell ThreadSanitizer about the acquire or release.
@@ -53,9 +54,11 @@ GMainContextTag *CurrentThreadContext()
     return pContext ? pContext : pDefault();
 }
 
-bool AcquireBeforeDelivery(void **)
+// The receiver (pData[0]) is acquired too: see invokeMethodImpl below.
+bool AcquireBeforeDelivery(void **pData)
 {
     __tsan_acquire(CurrentThreadContext());
+    __tsan_acquire(pData[0]);
     return false;
 }
 
@@ -69,6 +72,21 @@ extern "C" void g_main_context_wakeup(GMainContextTag *pContext)
     KORVANT_QT_FUNCTION(pReal, "g_main_context_wakeup", void (*)(GMainContextTag *));
     __tsan_release(pContext);
     pReal(pContext);
+}
+
+// A functor queued to another thread's object with invokeMethod is made by
+// the caller and queued inside Qt; a receiving thread busy with its queue
+// may run it before the wake-up that follows. Releasing on the receiving
+// object before the functor is queued, and acquiring it before each event
+// delivered to that object, orders what the functor captured before its call.
+bool QMetaObject::invokeMethodImpl(QObject *pObject, QtPrivate::QSlotObjectBase *pSlot,
+                                   Qt::ConnectionType enType, void *pRet)
+{
+    KORVANT_QT_FUNCTION(pReal,
+                        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv",
+                        bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *));
+    __tsan_release(pObject);
+    return pReal(pObject, pSlot, enType, pRet);
 }
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT

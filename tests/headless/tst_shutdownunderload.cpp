@@ -27,10 +27,11 @@ namespace {
 #ifdef KORVANT_SANITIZED_BUILD
 // Every step of a sanitizer build runs several times slower.
 constexpr int EXIT_WAIT_MS = 10000;
+constexpr int READY_WAIT_MS = 120000;
 #else
 constexpr int EXIT_WAIT_MS = 3000;
-#endif
 constexpr int READY_WAIT_MS = 30000;
+#endif
 // Long enough for the requests and the answers to pile up in every queue.
 constexpr int FLOOD_MS = 800;
 constexpr quint8 SLAVE_UNIT = 7;

@@ -7,6 +7,7 @@
 #include "services/hisdatanames.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QProcess>
 #include <QStringList>
 #include <QtTest>
@@ -31,21 +32,37 @@ inline void SetNow(const QString &strTime)
     SetClockSource(&FixedNow);
 }
 
-inline QStringList &Log()
+// The collected log lines. Port and service threads log too, so every
+// access holds the lock.
+struct LOG_S
 {
-    static QStringList s_lstLog;
-    return s_lstLog;
+    QMutex objLock;
+    QStringList lstLines;
+};
+
+inline LOG_S &Log()
+{
+    static LOG_S s_stLog;
+    return s_stLog;
+}
+
+inline void ClearLog()
+{
+    QMutexLocker objLocker(&Log().objLock);
+    Log().lstLines.clear();
 }
 
 inline void CollectLog(QtMsgType, const QMessageLogContext &, const QString &strMsg)
 {
-    Log().append(strMsg);
+    QMutexLocker objLocker(&Log().objLock);
+    Log().lstLines.append(strMsg);
 }
 
 inline int LogLinesWith(const QString &strText)
 {
+    QMutexLocker objLocker(&Log().objLock);
     int nCount = 0;
-    for (const QString &strLine : qAsConst(Log()))
+    for (const QString &strLine : qAsConst(Log().lstLines))
         nCount += strLine.contains(strText) ? 1 : 0;
     return nCount;
 }

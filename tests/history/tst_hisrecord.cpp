@@ -131,7 +131,7 @@ void TestHisRecord::init()
     ClearProjectCfg();
     CRealValueStore::GetInstance()->Clear();
     SetNow(DAY1 + QStringLiteral(" 10:00:00"));
-    Log().clear();
+    ClearLog();
     qInstallMessageHandler(CollectLog);
 }
 

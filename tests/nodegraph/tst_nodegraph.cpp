@@ -9,6 +9,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
+#include <functional>
+
+#include <pthread.h>
+
 using namespace QtNodes;
 
 namespace {
@@ -32,6 +37,31 @@ QStringList Texts(const QList<NodeId> &objIds)
         objTexts.append(nId == InvalidNodeId ? QString("invalid") : QString::number(nId));
     return objTexts;
 }
+
+#ifdef __SANITIZE_THREAD__
+// Runs fnWork on a thread whose stack of nBytes this function allocates
+// and frees.
+bool RunOnOwnStack(std::function<void()> fnWork, size_t nBytes)
+{
+    void *pStack = std::aligned_alloc(64 * 1024, nBytes);
+    pthread_attr_t objAttr;
+    pthread_attr_init(&objAttr);
+    pthread_attr_setstack(&objAttr, pStack, nBytes);
+    pthread_t nThread;
+    const bool bStarted = pthread_create(
+        &nThread, &objAttr,
+        [](void *pWork) -> void * {
+            (*static_cast<std::function<void()> *>(pWork))();
+            return nullptr;
+        },
+        &fnWork) == 0;
+    if (bStarted)
+        pthread_join(nThread, nullptr);
+    pthread_attr_destroy(&objAttr);
+    std::free(pStack);
+    return bStarted;
+}
+#endif
 
 } // namespace
 
@@ -542,21 +572,46 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, closed);
         QFETCH(int, logLines);
-        GraphFixture f;
-        const NodeId s = f.add("Src", "S");
-        QVector<NodeId> objChain;
-        for (int i = 0; i < length; ++i)
-            objChain.append(f.add("Relay", QString("R%1").arg(i)));
-        f.link(s, 0, objChain.first(), 1);
-        for (int i = 0; i + 1 < length; ++i)
-            f.link(objChain.at(i), 0, objChain.at(i + 1), 0);
-        if (closed)
-            f.link(objChain.last(), 0, objChain.first(), 0);
-        LogCapture objLog;
-        f.node(s)->setOutput(0, "x");
-        QCOMPARE(objLog.count("Value propagation cut"), logLines);
-        QCOMPARE(f.node(objChain.last())->outputData(0), QString("x"));
-        QVERIFY(f.pModel->addNode("Sink") != InvalidNodeId);
+        int nCuts = -1;
+        QString strLast;
+        bool bSinkAdded = false;
+        auto fnRun = [&]() {
+            GraphFixture f;
+            const NodeId s = f.add("Src", "S");
+            QVector<NodeId> objChain;
+            for (int i = 0; i < length; ++i)
+                objChain.append(f.add("Relay", QString("R%1").arg(i)));
+            f.link(s, 0, objChain.first(), 1);
+            for (int i = 0; i + 1 < length; ++i)
+                f.link(objChain.at(i), 0, objChain.at(i + 1), 0);
+            if (closed)
+                f.link(objChain.last(), 0, objChain.first(), 0);
+            LogCapture objLog;
+            f.node(s)->setOutput(0, "x");
+            nCuts = objLog.count("Value propagation cut");
+            strLast = f.node(objChain.last())->outputData(0);
+            bSinkAdded = f.pModel->addNode("Sink") != InvalidNodeId;
+        };
+#ifdef __SANITIZE_THREAD__
+        // ThreadSanitizer copies the whole call stack into its history again
+        // and again: a loop nesting until an 8 MB stack is nearly full takes
+        // it tens of gigabytes. On a 2 MB stack (its own thread-local data
+        // takes a third) the same cut comes much sooner, so a shorter loop is
+        // still gone round several times before it. The stack is the test's
+        // own: glibc would hand a stack it made to the next thread, whose
+        // small stack the refusal test below relies on.
+        if (closed) {
+            length = 300;
+            QVERIFY(RunOnOwnStack(fnRun, 2 * 1024 * 1024));
+        } else {
+            fnRun();
+        }
+#else
+        fnRun();
+#endif
+        QCOMPARE(nCuts, logLines);
+        QCOMPARE(strLast, QString("x"));
+        QVERIFY(bSinkAdded);
     }
 
     // On a thread whose whole stack is smaller than the room kept free, every

@@ -543,6 +543,8 @@ void TestProfileFile::unreadableInputKeepsTheOpenProject_data()
     QTest::newRow("wrong root") << QByteArray("<?xml version=\"1.0\"?>\n<Project><DEVICE_LIST/></Project>\n")
                                 << "No root element Korvant";
     QTest::newRow("missing file") << QByteArray() << "File was not found";
+    // Opened as a file, a folder reports an end offset of exabytes.
+    QTest::newRow("a folder") << QByteArray("/") << "Not a regular file";
 }
 
 void TestProfileFile::unreadableInputKeepsTheOpenProject()
@@ -553,7 +555,10 @@ void TestProfileFile::unreadableInputKeepsTheOpenProject()
     const QByteArray baBefore = BuiltProfile();
     const QString strPath = Path("bad.kel");
     QFile::remove(strPath);
-    if (!baContent.isNull())
+    QDir(strPath).removeRecursively();
+    if (baContent == "/")
+        QVERIFY(QDir().mkpath(strPath));
+    else if (!baContent.isNull())
         QVERIFY(WriteAll(strPath, baContent));
 
     QCOMPARE(ImportProfile(strPath), QStringLiteral("Open profile failed!") + strReason + strPath);

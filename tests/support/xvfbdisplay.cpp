@@ -65,6 +65,10 @@ QProcessEnvironment XvfbDisplay::environment() const
 
 QByteArray XvfbDisplay::waitForWindow(const QString &strTitle, PeerProcess &objProgram, int nWaitMs) const
 {
+#ifdef KORVANT_SANITIZED_BUILD
+    // The program starts several times slower under a sanitizer.
+    nWaitMs *= 4;
+#endif
     QByteArray objWindowID;
     QDeadlineTimer objDeadline(nWaitMs);
     while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
