@@ -225,6 +225,11 @@ void QThread::start(Priority enPriority)
     pReal(this, enPriority);
     while (!pStarted->load() && isRunning())
         yieldCurrentThread();
+    // A thread that already ended may have stopped the loop through
+    // isRunning(), which ThreadSanitizer cannot see; its finished signal
+    // (emitted before Qt marks it ended) released on it.
+    if (!isRunning())
+        __tsan_acquire(this);
     disconnect(objConn);
 }
 
