@@ -108,12 +108,12 @@ void CChipCMDTable::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         DEVICE_DATA_PARA_S stCfg;
         if (!GetDeviceDataCfg(stBind.DeviceID, stBind.DataID, stCfg))
             continue;
-        m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_bShowUnit), m_objNameColor, nLeft, false));
-        m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_objValueColor, Qt::AlignCenter, false));
-        m_pTable->setItem(i, COL_CMD, NewItem(BindParaValue(stBind, "cmd"), m_objValueColor, Qt::AlignCenter, true));
-        m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_objValueColor, nLeft, false));
+        m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_stLook.bShowUnit), m_stLook.objNameColor, nLeft, false));
+        m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, false));
+        m_pTable->setItem(i, COL_CMD, NewItem(BindParaValue(stBind, "cmd"), m_stLook.objValueColor, Qt::AlignCenter, true));
+        m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft, false));
         // A number in the display role gives a spin box that takes no negative pause.
-        auto *pIntvl = NewItem(QString(), m_objValueColor, Qt::AlignCenter, true);
+        auto *pIntvl = NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, true);
         pIntvl->setData(Qt::DisplayRole, BindParaValue(stBind, "intvl").trimmed().toUInt());
         m_pTable->setItem(i, COL_INTVL, pIntvl);
     }
@@ -124,23 +124,8 @@ void CChipCMDTable::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 void CChipCMDTable::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == "uint") {
-        m_bShowUnit = strValue == "ON";
-    } else if (strKey == "vcolmnHead") {
-        m_pTable->horizontalHeader()->setVisible(strValue == "ON");
-    } else if (strKey == "vrange") {
-        m_pTable->setColumnHidden(COL_RANGE, strValue != "ON");
-    } else if (strKey == "tlcolor") {
-        m_objNameColor = QColor(strValue);
-    } else if (strKey == "vlcolor") {
-        m_objValueColor = QColor(strValue);
-    } else if (strKey == "gdcolor") {
-        m_strGridColor = strValue;
-    } else if (strKey == "backcolor") {
-        m_strBackColor = strValue;
-    } else {
+    if (!ApplyChipCmdListKey(m_stLook, m_pTable, COL_RANGE, strKey, strValue))
         qDebug() << "Invalid Extro Para:" << "CChipCMDTable::setExtroParaValue" << strKey << strValue;
-    }
     restyle();
 }
 
@@ -157,7 +142,7 @@ void CChipCMDTable::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
 
 void CChipCMDTable::restyle()
 {
-    ApplyChipTableStyle(m_pTable, m_strBackColor, m_strGridColor);
+    ApplyChipTableStyle(m_pTable, m_stLook.strBackColor, m_stLook.strGridColor);
 }
 
 QString CChipCMDTable::cellText(int nRow, int nColumn) const

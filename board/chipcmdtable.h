@@ -4,6 +4,7 @@
 // value and pause; sent row by row once or over and over.
 
 #include "board/chipdata.h"
+#include "board/chiptablestyle.h"
 
 #include <QColor>
 #include <QWidget>
@@ -47,11 +48,7 @@ private:
     QPushButton *m_pCycleBtn = nullptr;
     CKvTableWidget *m_pTable = nullptr;
     int m_nCurrRow = -1;
-    bool m_bShowUnit = true;
-    QColor m_objNameColor = QColor(Qt::black);
-    QColor m_objValueColor = QColor(Qt::black);
-    QString m_strGridColor = "#FFD0D0D0";
-    QString m_strBackColor = "#FFFFFFFF";
+    CHIP_CMD_LIST_LOOK_S m_stLook;
     QTimer *m_pStepTimer = nullptr;
     bool m_bCyclic = false;
     // A failed write is told once per run, not at every cycle.

@@ -88,9 +88,9 @@ void CChipMultiCMD::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         DEVICE_DATA_PARA_S stCfg;
         if (!GetDeviceDataCfg(lstBindDatas[i].DeviceID, lstBindDatas[i].DataID, stCfg))
             continue;
-        m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_bShowUnit), m_objNameColor, nLeft));
-        m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_objValueColor, Qt::AlignCenter));
-        m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_objValueColor, nLeft));
+        m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_stLook.bShowUnit), m_stLook.objNameColor, nLeft));
+        m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter));
+        m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft));
         m_pTable->setItem(i, COL_PENDING, NewItem(QString(), QColor(), Qt::AlignCenter));
     }
     setMinimumHeight(30 * lstBindDatas.size() + 2);
@@ -100,23 +100,8 @@ void CChipMultiCMD::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 void CChipMultiCMD::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == "uint") {
-        m_bShowUnit = strValue == "ON";
-    } else if (strKey == "vcolmnHead") {
-        m_pTable->horizontalHeader()->setVisible(strValue == "ON");
-    } else if (strKey == "vrange") {
-        m_pTable->setColumnHidden(COL_RANGE, strValue != "ON");
-    } else if (strKey == "tlcolor") {
-        m_objNameColor = QColor(strValue);
-    } else if (strKey == "vlcolor") {
-        m_objValueColor = QColor(strValue);
-    } else if (strKey == "gdcolor") {
-        m_strGridColor = strValue;
-    } else if (strKey == "backcolor") {
-        m_strBackColor = strValue;
-    } else {
+    if (!ApplyChipCmdListKey(m_stLook, m_pTable, COL_RANGE, strKey, strValue))
         qDebug() << "Invalid Extro Para:" << "CChipMultiCMD::setExtroParaValue" << strKey << strValue;
-    }
     restyle();
 }
 
@@ -147,7 +132,7 @@ void CChipMultiCMD::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
 
 void CChipMultiCMD::restyle()
 {
-    ApplyChipTableStyle(m_pTable, m_strBackColor, m_strGridColor);
+    ApplyChipTableStyle(m_pTable, m_stLook.strBackColor, m_stLook.strGridColor);
 }
 
 void CChipMultiCMD::slEditCmdEvent(int nRow, int nColumn)

@@ -4,6 +4,7 @@
 // values, then writes every row at once with Apply.
 
 #include "board/chipdata.h"
+#include "board/chiptablestyle.h"
 
 #include <QColor>
 #include <QWidget>
@@ -37,9 +38,5 @@ private:
 
     ColorButton *m_pApplyBtn = nullptr;
     CKvTableWidget *m_pTable = nullptr;
-    bool m_bShowUnit = true;
-    QColor m_objNameColor = QColor(Qt::black);
-    QColor m_objValueColor = QColor(Qt::black);
-    QString m_strGridColor = "#FFD0D0D0";
-    QString m_strBackColor = "#FFFFFFFF";
+    CHIP_CMD_LIST_LOOK_S m_stLook;
 };

@@ -27,3 +27,25 @@ QString ChipRowName(const DEVICE_DATA_PARA_S &stCfg, bool bShowUnit)
         return stCfg.Name + QString(" (%1)").arg(stCfg.Unit);
     return stCfg.Name;
 }
+
+bool ApplyChipCmdListKey(CHIP_CMD_LIST_LOOK_S &stLook, QTableWidget *pTable, int nRangeColumn,
+                         const QString &strKey, const QString &strValue)
+{
+    if (strKey == "uint")
+        stLook.bShowUnit = strValue == "ON";
+    else if (strKey == "vcolmnHead")
+        pTable->horizontalHeader()->setVisible(strValue == "ON");
+    else if (strKey == "vrange")
+        pTable->setColumnHidden(nRangeColumn, strValue != "ON");
+    else if (strKey == "tlcolor")
+        stLook.objNameColor = QColor(strValue);
+    else if (strKey == "vlcolor")
+        stLook.objValueColor = QColor(strValue);
+    else if (strKey == "gdcolor")
+        stLook.strGridColor = strValue;
+    else if (strKey == "backcolor")
+        stLook.strBackColor = strValue;
+    else
+        return false;
+    return true;
+}
