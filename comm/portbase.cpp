@@ -34,6 +34,11 @@ void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
     pResultTarget = pTarget;
 }
 
+void CPortBase::SetFrameListeners(std::shared_ptr<const std::atomic<int>> pCount)
+{
+    pFrameListeners = std::move(pCount);
+}
+
 void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll)
 {
     auto pNew = std::make_shared<SLAVE_ANSWERERS_S>();
@@ -110,6 +115,17 @@ bool CPortBase::MayRead()
     }
     bReadPaused = bHold;
     return !bHold;
+}
+
+void CPortBase::AppendReadable(QIODevice *pDevice)
+{
+    const qint64 nAvailable = pDevice->bytesAvailable();
+    if (nAvailable <= 0)
+        return;
+    const int nOld = objRecvBuffer.size();
+    objRecvBuffer.resize(nOld + int(nAvailable));
+    const qint64 nRead = pDevice->read(objRecvBuffer.data() + nOld, nAvailable);
+    objRecvBuffer.resize(nOld + int(std::max<qint64>(0, nRead)));
 }
 
 void CPortBase::OnAnswersTaken()
@@ -336,6 +352,8 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
 
 void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData)
 {
+    if (pFrameListeners && pFrameListeners->load(std::memory_order_acquire) <= 0)
+        return;
     emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
 }
 
@@ -365,8 +383,10 @@ void CPortBase::ProcSlaveRecvBuffer()
 {
     // The bytes read are consumed from the front by an offset; the parser
     // only ever sees a small window of them.
+    // A buffer that fits the window is parsed in place.
     QByteArray objInput;
-    objInput.swap(objRecvBuffer);
+    if (objRecvBuffer.size() > PARSE_WINDOW)
+        objInput.swap(objRecvBuffer);
     int nInputPos = 0;
     const auto topUp = [&]() {
         const int nTake = std::min(PARSE_WINDOW, objInput.size() - nInputPos);

@@ -21,10 +21,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CPostTarget;
 class CSlaveAnswerer;
+class QIODevice;
 class QTimer;
 
 // Channel states, shared by ports, devices and the channel tools.
@@ -87,6 +89,10 @@ public:
     // devices take the port's results in; the port learns through it that
     // they have taken the requests it handed over.
     void SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget);
+    // Before the port starts: the count of the frame log's listeners. While
+    // it is 0 the port makes no frame reports at all; a port without one
+    // always makes them.
+    void SetFrameListeners(std::shared_ptr<const std::atomic<int>> pCount);
     // Any thread: the slaves of the channel that answer in the port, in
     // registration order; bAll tells that every device registered on the
     // channel is among them (otherwise every request goes to the devices).
@@ -170,8 +176,12 @@ protected:
     QList<SEND_CONTEXT_S> TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit);
     // Slave work: false while the flow control holds reading back.
     bool MayRead();
+    bool IsReadPaused() const { return bReadPaused; }
     // The peer took answers: reading held back for them may go on.
     void OnAnswersTaken();
+    // Appends what the device holds to the receive buffer, read straight
+    // into it (readAll would make and trim a 16 KiB array each time).
+    void AppendReadable(QIODevice *pDevice);
     // Reports the unparsed bytes, if any, as a frame error and drops them.
     void DiscardRecvBuffer(quint16 nAddr = 0);
     // A result for the request without reply data, stamped now.
@@ -214,6 +224,7 @@ private:
     bool bResumePending = false;
     std::shared_ptr<CPostTarget> pSelfTarget;
     std::shared_ptr<CPostTarget> pResultTarget;
+    std::shared_ptr<const std::atomic<int>> pFrameListeners;
     // Requests handed to the devices and not yet taken; the devices' thread
     // counts them down.
     std::shared_ptr<QAtomicInt> pQueuedRequests;

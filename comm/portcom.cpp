@@ -108,7 +108,7 @@ void CPortCOM::slRecvBuffData()
 {
     if (!pSerialPort)
         return;
-    objRecvBuffer.append(pSerialPort->readAll());
+    AppendReadable(pSerialPort);
     ProcRecvBuffer();
 }
 

@@ -341,6 +341,7 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
     // The devices live in the manager's thread.
     pPort->SetResultTarget(pResultTarget);
+    pPort->SetFrameListeners(pRawRelay->ListenerCount());
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);
     return true;

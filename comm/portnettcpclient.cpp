@@ -98,12 +98,7 @@ void CPortNetTCPClient::UpdateLinkInfo()
 
 bool CPortNetTCPClient::WriteBytes(const QByteArray &objData)
 {
-    if (!pSocket)
-        return false;
-    if (pSocket->write(objData) < 0)
-        return false;
-    pSocket->flush();
-    return true;
+    return pSocket && WriteTcp(pSocket, objData);
 }
 
 void CPortNetTCPClient::slTCPStateChanged(QAbstractSocket::SocketState enNewState)
@@ -159,7 +154,7 @@ void CPortNetTCPClient::slRecvBuffData()
     if (!pSocket)
         return;
     if (MayRead())
-        objRecvBuffer.append(pSocket->readAll());
+        AppendReadable(pSocket);
     ProcRecvBuffer();
 }
 

@@ -111,11 +111,10 @@ bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
 {
     if (!HasClient())
         return false;
-    if (pSocket->write(objData) < 0) {
+    if (!WriteTcp(pSocket, objData)) {
         qDebug().noquote() << "WriteData Error:" << strPortName << pSocket->errorString();
         return false;
     }
-    pSocket->flush();
     return true;
 }
 
@@ -173,10 +172,16 @@ void CPortNetTCPServer::slRecvBuffData()
 {
     if (!pSocket)
         return;
-    if (MayRead())
-        objRecvBuffer.append(pSocket->readAll());
     objIdleTime.start();
-    ProcRecvBuffer();
+    // A slice is read only once less than a slice waits unparsed, so what
+    // the flow control holds back stays within two slices and is never
+    // dropped; what the socket keeps meanwhile is read as soon as the
+    // requests before it are taken (the socket signals only new bytes).
+    do {
+        if (objRecvBuffer.size() < MAX_READ_SLICE && MayRead())
+            AppendReadable(pSocket);
+        ProcRecvBuffer();
+    } while (pSocket && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE && pSocket->bytesAvailable() > 0);
 }
 
 void CPortNetTCPServer::Proc100ms()

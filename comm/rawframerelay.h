@@ -37,6 +37,9 @@ public:
     // Any thread: listeners come (+1) and go (-1). Frames are only taken
     // while someone listens.
     void CountListeners(int nDelta);
+    // The count, for senders that skip making frames nobody takes; it lives
+    // as long as the pointer does.
+    std::shared_ptr<const std::atomic<int>> ListenerCount();
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData);
     int PendingCount();

@@ -145,11 +145,15 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, qu
                                                               quint16 nCount) const
 {
     QList<SLAVE_DATA_ITEM_S> lstItems;
-    const QList<DEVICE_DATA_PARA_S> lstOwn = GetDeviceDataCfgsInRange(nDeviceID, nBlock, nStartAddr, nCount);
-    for (const DEVICE_DATA_PARA_S &stDataCfg : lstOwn)
-        lstItems.append({nDeviceID, stDataCfg});
-    if (stPara.BindMode != 2)
+    QList<DEVICE_DATA_PARA_S> lstOwn = GetDeviceDataCfgsInRange(nDeviceID, nBlock, nStartAddr, nCount);
+    if (stPara.BindMode != 2) {
+        lstItems.reserve(lstOwn.size());
+        for (DEVICE_DATA_PARA_S &stDataCfg : lstOwn)
+            lstItems.append({nDeviceID, std::move(stDataCfg)});
         return lstItems;
+    }
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstOwn))
+        lstItems.append({nDeviceID, stDataCfg});
     const quint32 nBoundID = stPara.BindDeviceID;
     const QList<DEVICE_DATA_PARA_S> lstBound = GetDeviceDataCfgsInRange(nBoundID, nBlock, nStartAddr, nCount);
     for (const DEVICE_DATA_PARA_S &stBound : lstBound) {
@@ -168,6 +172,12 @@ QString CSlaveAnswerTable::GetSlaveValueText(quint32 nDataID) const
     DEVICE_DATA_PARA_S stDataCfg;
     if (!GetDeviceDataCfg(nDeviceID, nDataID, stDataCfg))
         return QString();
+    return SlaveValueText(stDataCfg);
+}
+
+QString CSlaveAnswerTable::SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const
+{
+    const quint32 nDataID = stDataCfg.ID;
     if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
         return CalcSimulValue(nDeviceID, stDataCfg, SimulMoment(stDataCfg.VALUE.TimeBngrWay));
 
@@ -348,7 +358,7 @@ quint16 CSlaveAnswerTable::StartAddress(const QByteArray &objReqData) const
 QString CSlaveAnswerTable::ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const
 {
     if (stItem.nDeviceID == nDeviceID)
-        return GetSlaveValueText(stItem.stDataCfg.ID);
+        return SlaveValueText(stItem.stDataCfg);
     return CRealValueStore::GetInstance()->GetValue(stItem.nDeviceID, stItem.stDataCfg.ID);
 }
 

@@ -96,6 +96,8 @@ private:
                                           quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
     quint16 StartAddress(const QByteArray &objReqData) const;
     QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const;
+    // The value the slave serves for one of its own points.
+    QString SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const;
     // Stores and reports a value one of the slave's own points served or took.
     void ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime, double fCurve,
                         SLAVE_ANSWER_S &stOut) const;

@@ -109,6 +109,30 @@ qint64 CountSwitches(qint64 nPid, const std::function<void()> &fnWork)
     return nSum;
 }
 
+// CPU time (user and system) of every thread of a process, in microseconds.
+qint64 ProcessCpuMicros(qint64 nPid)
+{
+    qint64 nTicks = 0;
+    for (const QString &strTask : ThreadIDs(nPid)) {
+        QFile objStat(QString("/proc/%1/task/%2/stat").arg(nPid).arg(strTask));
+        if (!objStat.open(QIODevice::ReadOnly))
+            continue;
+        // Fields after the command name, which is in parentheses: utime and stime are 12 and 13.
+        const QByteArray objLine = objStat.readAll();
+        const QList<QByteArray> lstFields = objLine.mid(objLine.lastIndexOf(')') + 2).split(' ');
+        if (lstFields.size() > 12)
+            nTicks += lstFields.at(11).toLongLong() + lstFields.at(12).toLongLong();
+    }
+    return nTicks * 1000000 / sysconf(_SC_CLK_TCK);
+}
+
+qint64 CountCpuMicros(qint64 nPid, const std::function<void()> &fnWork)
+{
+    const qint64 nBefore = ProcessCpuMicros(nPid);
+    fnWork();
+    return ProcessCpuMicros(nPid) - nBefore;
+}
+
 // The call count of an strace -c summary.
 qint64 StraceTotal(const QString &strPath)
 {
@@ -296,11 +320,16 @@ int main(int argc, char **argv)
     const double fOwnSwitches = double(CountSwitches(nOwnPid, [&] { ClientLoopRate(nSlavePort, nCount); })) / nCount;
     const double fPeerSwitches =
         double(CountSwitches(nPeerPid, [&] { ClientLoopRate(nPeerSlavePort, nCount); })) / nCount;
+    const int nTimed = std::max(nCount, 20000);
+    const double fOwnCpu = double(CountCpuMicros(nOwnPid, [&] { ClientLoopRate(nSlavePort, nTimed); })) / nTimed;
+    const double fPeerCpu =
+        double(CountCpuMicros(nPeerPid, [&] { ClientLoopRate(nPeerSlavePort, nTimed); })) / nTimed;
     const qint64 nOwnCalls = CountSyscalls(nOwnPid, [&] { ClientLoopRate(nSlavePort, nTraced); });
     const qint64 nPeerCalls = CountSyscalls(nPeerPid, [&] { ClientLoopRate(nPeerSlavePort, nTraced); });
     std::printf("Per slave answer (every thread of the answering process):\n");
     std::printf("  voluntary context switches       ours %6.2f   libmodbus server %6.2f\n", fOwnSwitches,
                 fPeerSwitches);
+    std::printf("  CPU time in microseconds         ours %6.2f   libmodbus server %6.2f\n", fOwnCpu, fPeerCpu);
     if (nOwnCalls < 0 || nPeerCalls < 0)
         std::printf("  system calls: strace not available\n");
     else

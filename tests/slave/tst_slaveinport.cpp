@@ -74,6 +74,7 @@ private slots:
     void answersLeaveInTheOrderOfTheirRequests_data();
     void answersLeaveInTheOrderOfTheirRequests();
     void answerWaitsForOneTheDevicesOwe();
+    void answersToALateReaderArriveWholeAndInOrder();
     void answersGivenInThePortReachTheDevice();
     void settingsSwappedWhileAClientPolls();
 
@@ -196,6 +197,46 @@ void TestSlaveInPort::answerWaitsForOneTheDevicesOwe()
     }
     QCOMPARE(lstOrder, QList<quint16>({1, 2, 3, 4, 5, 6}));
     QCOMPARE(lstValues, QList<int>({1001, 1101, 1001, 1101, 1001, 1101}));
+}
+
+void TestSlaveInPort::answersToALateReaderArriveWholeAndInOrder()
+{
+    // A client with a small receive buffer pipelines more answers than the
+    // sockets hold and starts reading late: answers written straight to the
+    // socket and those the socket had to keep must join without a gap.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    const int nSmall = 4096;
+    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof(nSmall));
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)), 0);
+
+    // Registers 1 to 19: 47 bytes an answer, about 190 KB in all.
+    constexpr int REQUESTS = 4000;
+    std::atomic<bool> bSent{false};
+    std::thread objSender([&] {
+        QByteArray objAll;
+        for (int i = 1; i <= REQUESTS; ++i)
+            objAll += ReadRegisters(quint16(i), 1, 19);
+        bSent = SendAll(nFd, objAll);
+    });
+    QTest::qWait(300);
+    for (int i = 1; i <= REQUESTS; ++i) {
+        const QByteArray objFrame = TakeFrame(nFd, 5000);
+        if (objFrame.size() != 47 || Transaction(objFrame) != quint16(i) || FirstRegister(objFrame) != 1001
+            || (quint8(objFrame.at(45)) << 8 | quint8(objFrame.at(46))) != 1019) {
+            objSender.join();
+            QFAIL(qPrintable(QString("answer %1 of %2 is wrong: %3").arg(i).arg(REQUESTS)
+                                 .arg(QString::fromLatin1(objFrame.toHex(' ')))));
+        }
+    }
+    objSender.join();
+    QVERIFY(bSent);
 }
 
 void TestSlaveInPort::answersGivenInThePortReachTheDevice()
