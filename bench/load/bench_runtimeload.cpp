@@ -7,7 +7,7 @@
 //   vs a libmodbus client loop, all against the same libmodbus server;
 // - system calls (strace -c) and voluntary context switches (/proc) per
 //   answer of every thread of the answering process, ours against libmodbus.
-// Usage: bench_runtimeload [requests per round, default 5000] [rounds, default 5]
+// Usage: bench_runtimeload [requests per round, default 20000: shorter rounds are too noisy] [rounds, default 5]
 
 #include "app/workerdispatcher.h"
 #include "comm/portmgr.h"
@@ -268,7 +268,7 @@ int main(int argc, char **argv)
     QCoreApplication objApp(argc, argv);
     qInstallMessageHandler(Quiet);
     RegisterRuntimeMetaTypes();
-    const int nCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int nCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int nRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     const quint16 nSlavePort = peers::FreeTcpPort();
