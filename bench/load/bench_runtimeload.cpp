@@ -5,8 +5,9 @@
 //   answering a libmodbus client loop (one request in flight);
 // - our master, one request at a time and asynchronous with a window of 15,
 //   vs a libmodbus client loop, all against the same libmodbus server;
-// - system calls (strace -c) and voluntary context switches (/proc) per
-//   answer of every thread of the answering process, ours against libmodbus.
+// - system calls (strace -c), voluntary context switches and CPU time
+//   (/proc) per answer of every thread of the answering process, ours
+//   against libmodbus.
 // Usage: bench_runtimeload [requests per round, default 20000: shorter rounds are too noisy] [rounds, default 5]
 
 #include "app/workerdispatcher.h"
