@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QHash>
+#include <QVector>
 
 #include <algorithm>
 #include <tuple>
@@ -26,6 +27,46 @@ void RenumberRows(QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
 bool IsSelfDataID(quint32 nDataID)
 {
     return nDataID >= SELF_DATA_ID_BASE;
+}
+
+// Lists this long get an address index for range lookups.
+constexpr int ADDRESS_INDEX_MIN_POINTS = 64;
+
+// A data point's block and address in one number, and its row.
+struct ADDRESS_KEY_S
+{
+    quint64 nKey;
+    int nRow;
+    bool operator<(quint64 nOther) const { return nKey < nOther; }
+};
+
+quint64 AddressKey(quint16 nBlock, quint32 nAddr)
+{
+    return quint64(nBlock) << 32 | nAddr;
+}
+
+// The address indexes of the long lists, made when first asked for and
+// all dropped at the next change of any list (under g_mtxDataCfg).
+QHash<quint32, QVector<ADDRESS_KEY_S>> s_hashAddressIndex;
+quint64 s_nIndexGeneration = 0;
+
+const QVector<ADDRESS_KEY_S> &AddressIndexLocked(quint32 nDeviceID, const QList<DEVICE_DATA_PARA_S> &lstAll)
+{
+    if (s_nIndexGeneration != g_nDataCfgGeneration) {
+        s_hashAddressIndex.clear();
+        s_nIndexGeneration = g_nDataCfgGeneration;
+    }
+    auto it = s_hashAddressIndex.find(nDeviceID);
+    if (it != s_hashAddressIndex.end())
+        return *it;
+    QVector<ADDRESS_KEY_S> vecIndex;
+    vecIndex.reserve(lstAll.size());
+    for (int i = 0; i < lstAll.size(); ++i)
+        vecIndex.append({AddressKey(lstAll.at(i).BLOCK, lstAll.at(i).Addr), i});
+    std::sort(vecIndex.begin(), vecIndex.end(), [](const ADDRESS_KEY_S &a, const ADDRESS_KEY_S &b) {
+        return a.nKey < b.nKey;
+    });
+    return *s_hashAddressIndex.insert(nDeviceID, vecIndex);
 }
 
 bool AddrLess(const DEVICE_DATA_PARA_S &a, const DEVICE_DATA_PARA_S &b)
@@ -80,6 +121,7 @@ void InsertDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataC
         return;
     QMutexLocker objLock(&g_mtxDataCfg);
     QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    DataCfgsChanged();
     // A row outside the list would corrupt it; the nearest end is taken.
     const int nAt = qBound(0, nRow, lstStored.size());
     // NewDataID of the list as it grows, without a scan per pasted record.
@@ -141,6 +183,7 @@ bool SetDeviceDataCfg(quint32 nDeviceID, const DEVICE_DATA_PARA_S &stDataCfg)
     {
         QMutexLocker objLock(&g_mtxDataCfg);
         const auto it = g_hashDataCfg.find(nDeviceID);
+        DataCfgsChanged();
         bHasDevice = it != g_hashDataCfg.end();
         const int nIndex = bHasDevice ? IndexOfID(*it, stDataCfg.ID) : -1;
         if (nIndex >= 0) {
@@ -160,6 +203,7 @@ void SetDeviceDataColor(quint32 nDeviceID, quint32 nDataID, const QString &strCo
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it == g_hashDataCfg.end())
         return;
     const int nIndex = IndexOfID(*it, nDataID);
@@ -171,6 +215,7 @@ void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it == g_hashDataCfg.end())
         return;
     for (quint32 nDataID : lstDataIDs) {
@@ -190,6 +235,7 @@ void ClearDeviceDataCfgs(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it != g_hashDataCfg.end())
         it->clear();
 }
@@ -242,15 +288,35 @@ QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nB
     QList<DEVICE_DATA_PARA_S> lstInRange;
     // In 32 bits, so a range or a point reaching past address 65535 does not wrap.
     const quint32 nEnd = quint32(nFirstAddr) + nCount;
+    const auto inRange = [&](const DEVICE_DATA_PARA_S &stDataCfg) {
+        return stDataCfg.BLOCK == nBlock && stDataCfg.Addr >= nFirstAddr
+               && quint32(stDataCfg.Addr) + stDataCfg.Size <= nEnd;
+    };
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.constFind(nDeviceID);
     if (it == g_hashDataCfg.constEnd())
         return lstInRange;
-    for (const DEVICE_DATA_PARA_S &stDataCfg : *it) {
-        if (stDataCfg.BLOCK == nBlock && stDataCfg.Addr >= nFirstAddr
-            && quint32(stDataCfg.Addr) + stDataCfg.Size <= nEnd)
-            lstInRange.append(stDataCfg);
+    const QList<DEVICE_DATA_PARA_S> &lstAll = *it;
+    if (lstAll.size() < ADDRESS_INDEX_MIN_POINTS) {
+        for (const DEVICE_DATA_PARA_S &stDataCfg : lstAll) {
+            if (inRange(stDataCfg))
+                lstInRange.append(stDataCfg);
+        }
+        return lstInRange;
     }
+    // A simulated slave asks this for every request: a long list is looked
+    // up through its address index, and the matches keep the list's order.
+    const QVector<ADDRESS_KEY_S> &vecIndex = AddressIndexLocked(nDeviceID, lstAll);
+    QVector<int> vecRows;
+    for (auto itKey = std::lower_bound(vecIndex.cbegin(), vecIndex.cend(), AddressKey(nBlock, nFirstAddr));
+         itKey != vecIndex.cend() && itKey->nKey < AddressKey(nBlock, 0) + nEnd; ++itKey) {
+        if (inRange(lstAll.at(itKey->nRow)))
+            vecRows.append(itKey->nRow);
+    }
+    std::sort(vecRows.begin(), vecRows.end());
+    lstInRange.reserve(vecRows.size());
+    for (int nRow : qAsConst(vecRows))
+        lstInRange.append(lstAll.at(nRow));
     return lstInRange;
 }
 
@@ -370,6 +436,7 @@ void SortDeviceDataCfgsByBlock(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it == g_hashDataCfg.end())
         return;
     QList<DEVICE_DATA_PARA_S> lstSorted;
@@ -391,6 +458,7 @@ void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
         return;
     QMutexLocker objLock(&g_mtxDataCfg);
     QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    DataCfgsChanged();
     QHash<quint32, int> hashFirstRow;
     for (int i = lstStored.size() - 1; i >= 0; --i)
         hashFirstRow.insert(lstStored.at(i).ID, i);
@@ -412,6 +480,7 @@ void RenumberDeviceDataCfgs(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it == g_hashDataCfg.end())
         return;
     for (int i = 0; i < it->size(); ++i) {
@@ -432,6 +501,7 @@ bool SyncDeviceDataCfgs(quint32 nSrcDeviceID, quint32 nDstDeviceID)
         }
         const QList<DEVICE_DATA_PARA_S> lstSrc = *it;
         g_hashDataCfg.insert(nDstDeviceID, lstSrc);
+        DataCfgsChanged();
     }
     QMutexLocker objLock(&g_mtxDeviceCfg);
     QStringList lstGroups;

@@ -281,6 +281,7 @@ void DeleteDeviceCfg(quint32 nDeviceID)
     {
         QMutexLocker objLock(&g_mtxDataCfg);
         g_hashDataCfg.remove(nDeviceID);
+        DataCfgsChanged();
     }
     {
         QMutexLocker objLock(&g_mtxSelfCmd);

@@ -326,6 +326,7 @@ void AppendDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstRead)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     QList<DEVICE_DATA_PARA_S> &lstData = g_hashDataCfg[nDeviceID];
+    DataCfgsChanged();
     if (lstData.isEmpty()) {
         // The usual case: the read list becomes the device's list, shared
         // rather than copied, so a large profile is not held twice.
@@ -444,6 +445,7 @@ void ReadDeviceDataCfgs(quint32 nDeviceID, const pugi::xml_node &objDataList)
     {
         QMutexLocker objLock(&g_mtxDataCfg);
         nRow = g_hashDataCfg[nDeviceID].size();
+        DataCfgsChanged();
     }
     QList<DEVICE_DATA_PARA_S> lstRead = ReadDataList(objDataList, nRow);
     AppendDataCfgs(nDeviceID, lstRead);

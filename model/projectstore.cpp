@@ -15,6 +15,7 @@ QHash<quint32, QList<SELF_CMD_PARA_S>> g_hashSelfCmd;
 
 QMutex g_mtxDataCfg;
 QHash<quint32, QList<DEVICE_DATA_PARA_S>> g_hashDataCfg;
+quint64 g_nDataCfgGeneration = 0;
 
 QMutex g_mtxHisData;
 QMap<quint32, QList<quint32>> g_mapHisData;
@@ -54,7 +55,11 @@ void ClearProjectCfg()
     g_strFlowFilePath.clear();
     ClearLocked(g_mtxSelfCmd, g_hashSelfCmd);
     ClearLocked(g_mtxDeviceCfg, g_lstDeviceCfg);
-    ClearLocked(g_mtxDataCfg, g_hashDataCfg);
+    {
+        QMutexLocker objLock(&g_mtxDataCfg);
+        g_hashDataCfg.clear();
+        DataCfgsChanged();
+    }
     ClearLocked(g_mtxHisData, g_mapHisData);
     ClearLocked(PortCfgMutex(), GetComPortCfgs());
     ClearLocked(PortCfgMutex(), GetNetLinkCfgs());

@@ -141,6 +141,7 @@ void RenameDataGroup(quint32 nDeviceID, const QString &strOldName, const QString
 {
     QMutexLocker objLock(&g_mtxDataCfg);
     const auto it = g_hashDataCfg.find(nDeviceID);
+    DataCfgsChanged();
     if (it == g_hashDataCfg.end())
         return;
     for (DEVICE_DATA_PARA_S &stData : *it) {

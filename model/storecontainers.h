@@ -32,6 +32,15 @@ extern QHash<quint32, QList<SELF_CMD_PARA_S>> g_hashSelfCmd;
 
 extern QMutex g_mtxDataCfg;
 extern QHash<quint32, QList<DEVICE_DATA_PARA_S>> g_hashDataCfg;
+// Counts changes of g_hashDataCfg (under g_mtxDataCfg): whatever holds an
+// index of the lists, as the address lookup of simulated slaves does, sees
+// from it that the index is stale. Every write access to the lists calls
+// DataCfgsChanged().
+extern quint64 g_nDataCfgGeneration;
+inline void DataCfgsChanged()
+{
+    ++g_nDataCfgGeneration;
+}
 
 extern QMutex g_mtxHisData;
 extern QMap<quint32, QList<quint32>> g_mapHisData;

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "model/devicestore.h"
 #include "model/selfdata.h"
 #include "model/storecontainers.h"
 
@@ -30,6 +31,8 @@ private slots:
     void changingARecordKeepsItsRow();
     void recordsInAnAddressRange_data();
     void recordsInAnAddressRange();
+    void rangeLookupFollowsEveryChangeOfALongList_data();
+    void rangeLookupFollowsEveryChangeOfALongList();
     void bitFieldsSharingRegisters_data();
     void bitFieldsSharingRegisters();
     void lookupsByIdIncludingSelfData_data();
@@ -269,6 +272,141 @@ void TestDataStore::recordsInAnAddressRange()
         lstFound.append(stData.Addr);
     QCOMPARE(lstFound, lstAddrs);
     QVERIFY(GetDeviceDataCfgsInRange(999, 2, nFirst, nCount).isEmpty());
+}
+
+namespace {
+
+// The changes a long list (one looked up through its address index) can
+// go through between two range lookups.
+enum LIST_CHANGE_E {
+    MOVE_POINTS,
+    INSERT_POINTS,
+    DELETE_POINTS,
+    SORT_BY_BLOCK,
+    REORDER,
+    SYNC_FROM_OTHER,
+    CLEAR_AND_REFILL,
+    DELETE_DEVICE,
+    CLEAR_PROJECT,
+};
+
+// 150 holding registers 0, 2, ..., 298 (some two wide) and 50 coils 0..49,
+// interleaved, so the list order is not the address order.
+QList<DEVICE_DATA_PARA_S> LongList(quint16 nShift)
+{
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    for (quint16 i = 0; i < 150; ++i) {
+        lstPoints.append(DataPoint(2, quint16(nShift + 2 * (149 - i)), i % 3 ? 1 : 2));
+        if (i % 3 == 0)
+            lstPoints.append(DataPoint(0, quint16(nShift + i / 3)));
+    }
+    return lstPoints;
+}
+
+// The points of the range, in list order, found by going through the list.
+QList<quint32> ScanRange(quint32 nDeviceID, quint16 nBlock, quint16 nFirst, quint16 nCount)
+{
+    QList<DEVICE_DATA_PARA_S> lstAll;
+    GetDeviceDataCfgs(nDeviceID, lstAll);
+    QList<quint32> lstIDs;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstAll)) {
+        if (stData.BLOCK == nBlock && stData.Addr >= nFirst && quint32(stData.Addr) + stData.Size <= quint32(nFirst) + nCount)
+            lstIDs.append(stData.ID);
+    }
+    return lstIDs;
+}
+
+QList<quint32> LookUpRange(quint32 nDeviceID, quint16 nBlock, quint16 nFirst, quint16 nCount)
+{
+    QList<quint32> lstIDs;
+    for (const DEVICE_DATA_PARA_S &stData : GetDeviceDataCfgsInRange(nDeviceID, nBlock, nFirst, nCount))
+        lstIDs.append(stData.ID);
+    return lstIDs;
+}
+
+} // namespace
+
+void TestDataStore::rangeLookupFollowsEveryChangeOfALongList_data()
+{
+    QTest::addColumn<int>("nChange");
+    QTest::newRow("points moved to other addresses and blocks") << int(MOVE_POINTS);
+    QTest::newRow("points inserted at the top") << int(INSERT_POINTS);
+    QTest::newRow("points deleted") << int(DELETE_POINTS);
+    QTest::newRow("sorted by block") << int(SORT_BY_BLOCK);
+    QTest::newRow("reordered") << int(REORDER);
+    QTest::newRow("copied over from another device") << int(SYNC_FROM_OTHER);
+    QTest::newRow("cleared and filled again") << int(CLEAR_AND_REFILL);
+    QTest::newRow("device deleted") << int(DELETE_DEVICE);
+    QTest::newRow("project cleared") << int(CLEAR_PROJECT);
+}
+
+void TestDataStore::rangeLookupFollowsEveryChangeOfALongList()
+{
+    QFETCH(int, nChange);
+    const quint32 nOther = SeedDevices("M COM1 2").first();
+    AppendDataPoints(m_nDevice, LongList(0));
+    AppendDataPoints(nOther, LongList(7));
+    const QList<std::tuple<quint16, quint16, quint16>> lstRanges{
+        {2, 0, 65535}, {2, 100, 20}, {2, 3, 1}, {2, 290, 10}, {0, 0, 100}, {0, 10, 5}, {1, 0, 65535}};
+    const auto checkRanges = [&](const char *szWhen) {
+        for (const auto &objRange : lstRanges) {
+            const auto [nBlock, nFirst, nCount] = objRange;
+            QVERIFY2(LookUpRange(m_nDevice, nBlock, nFirst, nCount) == ScanRange(m_nDevice, nBlock, nFirst, nCount),
+                     qPrintable(QString("%1: block %2 from %3, %4 addresses").arg(szWhen).arg(nBlock).arg(nFirst).arg(nCount)));
+        }
+    };
+    checkRanges("before the change");
+    QVERIFY(!LookUpRange(m_nDevice, 2, 0, 65535).isEmpty());
+
+    QList<DEVICE_DATA_PARA_S> lstAll;
+    GetDeviceDataCfgs(m_nDevice, lstAll);
+    switch (nChange) {
+    case MOVE_POINTS: {
+        DEVICE_DATA_PARA_S stMoved = lstAll.at(10);
+        stMoved.Addr = 101;
+        QVERIFY(SetDeviceDataCfg(m_nDevice, stMoved));
+        stMoved = lstAll.at(20);
+        stMoved.BLOCK = 1;
+        QVERIFY(SetDeviceDataCfg(m_nDevice, stMoved));
+        break;
+    }
+    case INSERT_POINTS: {
+        QList<DEVICE_DATA_PARA_S> lstNew{DataPoint(2, 105), DataPoint(2, 107, 2), DataPoint(1, 3)};
+        InsertDeviceDataCfgs(m_nDevice, lstNew, 0);
+        break;
+    }
+    case DELETE_POINTS:
+        DeleteDeviceDataCfgs(m_nDevice, {lstAll.at(0).ID, lstAll.at(5).ID, lstAll.at(100).ID});
+        break;
+    case SORT_BY_BLOCK:
+        SortDeviceDataCfgsByBlock(m_nDevice);
+        break;
+    case REORDER: {
+        QList<quint32> lstIDs = DataIDs(m_nDevice);
+        std::reverse(lstIDs.begin(), lstIDs.end());
+        ReorderDeviceDataCfgs(m_nDevice, lstIDs);
+        break;
+    }
+    case SYNC_FROM_OTHER:
+        QVERIFY(SyncDeviceDataCfgs(nOther, m_nDevice));
+        break;
+    case CLEAR_AND_REFILL:
+        ClearDeviceDataCfgs(m_nDevice);
+        checkRanges("cleared");
+        AppendDataPoints(m_nDevice, LongList(3));
+        break;
+    case DELETE_DEVICE:
+        DeleteDeviceCfg(m_nDevice);
+        QVERIFY(LookUpRange(m_nDevice, 2, 0, 65535).isEmpty());
+        return;
+    case CLEAR_PROJECT:
+        ClearProjectCfg();
+        QVERIFY(LookUpRange(m_nDevice, 2, 0, 65535).isEmpty());
+        m_nDevice = SeedDevices("M COM1 1").first();
+        AppendDataPoints(m_nDevice, LongList(11));
+        break;
+    }
+    checkRanges("after the change");
 }
 
 void TestDataStore::bitFieldsSharingRegisters_data()
