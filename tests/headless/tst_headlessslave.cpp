@@ -1,12 +1,15 @@
 // The korvant program started headless with a profile that holds a simulated
 // slave on a TCP server channel: mbpoll reads and writes it, and the program
-// still ends cleanly.
+// still ends cleanly. A slave of 10,000 data points answers a client that
+// pipelines thousands of requests and reads late, every answer whole, right
+// and in order, and then a libmodbus client loop.
 
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
+#include "slave/mbapclient.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -14,10 +17,56 @@
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
 constexpr int WAIT_MS = 20000;
+constexpr int BIG_SLAVE_POINTS = 10000;
+
+// korvant started headless in its own folder with the profile.
+bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile)
+{
+    if (!QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")))
+        return false;
+    objProgram.process().setWorkingDirectory(objDir.path());
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objProgram.process().setProcessEnvironment(objEnv);
+    return objProgram.start(objDir.filePath("korvant"), {strProfile});
+}
+
+// A TCP server channel on a free port, for slaves.
+quint16 ServerChannel(const QString &strName)
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg(strName, stChannel);
+    stChannel.LinkMode = 1;
+    stChannel.TransMode = 2;
+    stChannel.LocalPortID = nPort;
+    stChannel.cip = "--";
+    SetNetLinkCfg(stChannel);
+    return nPort;
+}
+
+// A connected socket with a small receive buffer, so answers pile up on
+// the program's side; -1 when the channel does not take it yet.
+int ConnectLateReader(quint16 nPort)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int nSmall = 4096;
+    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof(nSmall));
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
+        ::close(nFd);
+        return -1;
+    }
+    return nFd;
+}
 
 } // namespace
 
@@ -27,25 +76,18 @@ class TestHeadlessSlave : public QObject
 
 private slots:
     void profileSlaveAnswersMbpoll();
+    void bigSlaveKeepsUpWithAPipeliningClient();
 };
 
 void TestHeadlessSlave::profileSlaveAnswersMbpoll()
 {
     QTemporaryDir objDir;
     QVERIFY(objDir.isValid());
-    QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
 
     // The profile: one TCP server channel on a free port with a slave, unit 7,
     // serving a fixed register, a square wave and a register to write.
     ClearProjectCfg();
-    const quint16 nPort = peers::FreeTcpPort();
-    NET_LINK_PARA_S stChannel;
-    GetNetLinkCfg("NET1", stChannel);
-    stChannel.LinkMode = 1;
-    stChannel.TransMode = 2;
-    stChannel.LocalPortID = nPort;
-    stChannel.cip = "--";
-    QVERIFY(SetNetLinkCfg(stChannel));
+    const quint16 nPort = ServerChannel("NET1");
     const quint32 nSlaveID = storefixture::SeedDevices("S NET1 7").at(0);
     DEVICE_DATA_PARA_S stFixed = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
     stFixed.ShowType = SHOW_TYPE_DEC;
@@ -65,11 +107,7 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     ClearProjectCfg();
 
     PeerProcess objProgram;
-    objProgram.process().setWorkingDirectory(objDir.path());
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    objProgram.process().setProcessEnvironment(objEnv);
-    QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"slave.kel"}), qPrintable(objProgram.lastError()));
+    QVERIFY2(StartProgram(objProgram, objDir, "slave.kel"), qPrintable(objProgram.lastError()));
 
     // The channel listens once the device runtime is up; until then mbpoll is refused.
     const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "7", "-0", "-1", "-o", "2", "-t", "4"};
@@ -106,6 +144,87 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY2(objWritten.contains("Written 1 references"), objWritten.constData());
     const QByteArray objReadBack = fnPollUntil({"-r", "2", "127.0.0.1"}, "[2]: \t4321");
     QVERIFY2(objReadBack.contains("[2]: \t4321"), objReadBack.constData());
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProgram.process().exitCode(), 0);
+}
+
+void TestHeadlessSlave::bigSlaveKeepsUpWithAPipeliningClient()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    ClearProjectCfg();
+    const quint16 nPort = ServerChannel("NET1");
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").at(0);
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    for (int i = 0; i < BIG_SLAVE_POINTS; ++i) {
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, quint16(i));
+        stPoint.ShowType = SHOW_TYPE_DEC;
+        stPoint.VALUE.Coef_a = QString::number(i % 30000);
+        lstPoints << stPoint;
+    }
+    storefixture::AppendDataPoints(nSlaveID, lstPoints);
+    QVERIFY(SaveProfileToFile(objDir.filePath("big.kel")));
+    ClearProjectCfg();
+
+    PeerProcess objProgram;
+    QVERIFY2(StartProgram(objProgram, objDir, "big.kel"), qPrintable(objProgram.lastError()));
+    int nFd = -1;
+    QDeadlineTimer objDeadline(WAIT_MS);
+    while (nFd < 0 && !objDeadline.hasExpired()) {
+        QTest::qWait(50);
+        nFd = ConnectLateReader(nPort);
+    }
+    QVERIFY(nFd >= 0);
+
+    // 5,000 reads of 20 registers spread over the whole list, sent at once,
+    // read only after a pause: about 245 KB of answers.
+    constexpr int REQUESTS = 5000;
+    constexpr int REGISTERS = 20;
+    const auto firstAddr = [](int i) { return quint16((i * 7919) % (BIG_SLAVE_POINTS - REGISTERS)); };
+    std::atomic<bool> bSent{false};
+    std::thread objSender([&] {
+        QByteArray objAll;
+        for (int i = 1; i <= REQUESTS; ++i)
+            objAll += mbapclient::ReadRegisters(quint16(i), firstAddr(i), REGISTERS);
+        bSent = mbapclient::SendAll(nFd, objAll);
+    });
+    QTest::qWait(300);
+    int nWrong = 0;
+    QString strFirstWrong;
+    for (int i = 1; i <= REQUESTS; ++i) {
+        const QByteArray objFrame = mbapclient::TakeFrame(nFd, WAIT_MS);
+        const int nSize = 9 + 2 * REGISTERS;
+        const int nLast = objFrame.size() == nSize
+                              ? (quint8(objFrame.at(nSize - 2)) << 8 | quint8(objFrame.at(nSize - 1)))
+                              : -1;
+        if (mbapclient::Transaction(objFrame) == quint16(i) && mbapclient::FirstRegister(objFrame) == firstAddr(i)
+            && nLast == firstAddr(i) + REGISTERS - 1)
+            continue;
+        if (nWrong++ == 0)
+            strFirstWrong = QString("answer %1: %2").arg(i).arg(QString::fromLatin1(objFrame.toHex(' ')));
+        if (objFrame.isEmpty())
+            break;
+    }
+    objSender.join();
+    ::close(nFd);
+    QVERIFY(bSent);
+    QVERIFY2(nWrong == 0, qPrintable(strFirstWrong));
+
+    // Then a libmodbus client loop, once the channel has seen the first client leave.
+    QByteArray objLoop;
+    objDeadline.setRemainingTime(WAIT_MS);
+    while (!objDeadline.hasExpired() && !objLoop.startsWith("BENCH")) {
+        QTest::qWait(50);
+        PeerProcess objClient;
+        QVERIFY(objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "bench:2000"}));
+        QVERIFY(objClient.waitForEnd(WAIT_MS));
+        objLoop = objClient.output().trimmed();
+    }
+    QVERIFY2(objLoop.startsWith("BENCH 2000 "), objLoop.constData());
+    qInfo().noquote() << "libmodbus client loop against a slave of" << BIG_SLAVE_POINTS << "points:" << objLoop;
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
