@@ -23,8 +23,8 @@ public:
 
     // Fields of every non-empty line, in file order.
     QList<QStringList> lstRows;
-    // Always ",": the locale's digit-group separator would split the
-    // decimals of the very files the program exports.
+    // "," unless the caller sets the separator its files are written with
+    // (the locale's digit-group separator could split their decimals).
     QString strSeparator;
 
 private:

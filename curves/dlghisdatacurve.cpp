@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -275,7 +276,9 @@ void CDlgHisDataCurve::slUpdateData()
 
 int CDlgHisDataCurve::ReplayFile(const QString &strFile)
 {
+    // Split as the history export writes (kvthreadcsvexport).
     CCsvReader objReader;
+    objReader.strSeparator = CurveCsvSeparator(QLocale::system());
     if (!objReader.Load(strFile, QStringLiteral("gbk")))
         return 406;
     const HIS_REPLAY_S stReplay = ParseHisReplay(objReader.lstRows);

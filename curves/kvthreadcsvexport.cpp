@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "curves/curvedatarules.h"
 #include "curves/hisdayfile.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -80,7 +81,8 @@ void CKvThreadCsvExport::run()
     qint64 nProcessed = 0;
     QElapsedTimer objTimer;
     objTimer.start();
-    const QString strSep = QLocale::system().groupSeparator();
+    // The history curve window's replay reads these files with the same separator.
+    const QString strSep = CurveCsvSeparator(QLocale::system());
     bool bAllWritten = true;
 
     for (quint32 nDeviceID : qAsConst(m_lstDeviceIDs)) {

@@ -3,6 +3,7 @@
 #include "curves/curvegraph.h"
 #include "curves/dlghisdatacurve.h"
 #include "curves/hisviewrules.h"
+#include "curves/kvthreadcsvexport.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -30,6 +31,7 @@ private slots:
     void rangeTypesCountBackFromToday();
     void replayFiles_data();
     void replayFiles();
+    void exportedFileReplays();
     void screenshots();
 
 private:
@@ -214,6 +216,36 @@ void TestHisDataCurve::replayFiles()
     pViewer->slUpdateData();
     for (const CURVE_LEGEND_S *pLegend : pViewer->Legends())
         QCOMPARE(pLegend->pGraph->dataCount(), 0);
+}
+
+void TestHisDataCurve::exportedFileReplays()
+{
+    // What the history export writes, the replay reads, in any locale: the
+    // test runs a second time under a German locale, whose digit-group
+    // separator is '.'.
+    QTemporaryDir objOut;
+    QVERIFY(objOut.isValid());
+    CKvThreadCsvExport objWorker(objOut.path(), QDateTime(QDate(2024, 3, 7), QTime(0, 0)),
+                                 QDateTime(QDate(2024, 3, 7), QTime(23, 59, 59)), {m_nDevA});
+    QObject::disconnect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, nullptr, nullptr);
+    connect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, &objWorker,
+            [](quint32, QStringList &lstFields) { lstFields = QStringList{QStringLiteral("D_1"), QStringLiteral("D_2")}; },
+            Qt::DirectConnection);
+    objWorker.start();
+    QVERIFY(objWorker.wait(20000));
+    const QStringList lstFiles = QDir(objOut.path()).entryList(QDir::Files);
+    QCOMPARE(lstFiles.size(), 1);
+
+    CDlgHisDataCurve *pViewer = Viewer();
+    QCOMPARE(pViewer->ReplayFile(objOut.filePath(lstFiles.first())), 0);
+    QStringList lstCurves;
+    for (const CURVE_LEGEND_S *pLegend : pViewer->Legends()) {
+        QStringList lstValues;
+        for (auto it = pLegend->pGraph->data()->constBegin(); it != pLegend->pGraph->data()->constEnd(); ++it)
+            lstValues << QString::number(it->value);
+        lstCurves << pLegend->strName + QLatin1Char(':') + lstValues.join(QLatin1Char(' '));
+    }
+    QCOMPARE(lstCurves, QStringList({QStringLiteral("HP_Temperature_1:4 5 6"), QStringLiteral("HP_Pressure_2:30 40 50")}));
 }
 
 void TestHisDataCurve::screenshots()
