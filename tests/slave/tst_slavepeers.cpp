@@ -158,9 +158,13 @@ void TestSlavePeers::cleanup()
 bool TestSlavePeers::StartRuntime(const QString &strPort, quint16 nReadyState)
 {
     CDeviceMgr::GetInstance()->LoadAllDevices();
+    // A server channel shows it waits for a client a moment before its listener takes one.
+    NET_LINK_PARA_S stNet;
+    const bool bServer = nReadyState == PORT_STATE_CONNECTING && GetNetLinkCfg(strPort, stNet);
     QDeadlineTimer objDeadline(5000);
     while (!objDeadline.hasExpired()) {
-        if (CPortMgr::GetInstance()->GetPortState(strPort) == nReadyState)
+        if (CPortMgr::GetInstance()->GetPortState(strPort) == nReadyState
+            && (!bServer || peers::IsListening(stNet.LocalPortID)))
             return true;
         QTest::qWait(10);
     }
