@@ -78,6 +78,14 @@ QByteArray XvfbDisplay::waitForWindow(const QString &strTitle, PeerProcess &objP
         if (objWindowID.isEmpty())
             QTest::qWait(100);
     }
+    if (objWindowID.isEmpty() && objProgram.isRunning()) {
+        // What the display shows instead, for the failure to say.
+        QStringList lstShown;
+        for (const QByteArray &objID : run("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n'))
+            lstShown << QString::fromUtf8(run("xdotool", {"getwindowname", QString(objID)}));
+        qWarning("no window \"%s\" on %s within %d ms; visible: %s", qPrintable(strTitle), qPrintable(m_strDisplay),
+                 nWaitMs, qPrintable(lstShown.join(" | ")));
+    }
     return objWindowID;
 }
 
