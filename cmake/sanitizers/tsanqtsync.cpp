@@ -54,11 +54,24 @@ GMainContextTag *CurrentThreadContext()
     return pContext ? pContext : pDefault();
 }
 
-// The receiver (pData[0]) is acquired too: see invokeMethodImpl below.
+// The sender of a queued signal, kept by Qt's call event right behind the
+// QEvent part (Qt 5.15's QAbstractMetaCallEvent::sender_); null for a
+// functor queued with invokeMethod.
+const QObject *QueuedSignalSender(const QEvent *pEvent)
+{
+    if (pEvent->type() != QEvent::MetaCall)
+        return nullptr;
+    return *reinterpret_cast<const QObject *const *>(reinterpret_cast<const char *>(pEvent) + sizeof(QEvent));
+}
+
+// The receiver (pData[0]) is acquired too: see invokeMethodImpl below; and
+// the sender of a queued signal: see QMetaObject::activate below.
 bool AcquireBeforeDelivery(void **pData)
 {
     __tsan_acquire(CurrentThreadContext());
     __tsan_acquire(pData[0]);
+    if (const QObject *pSender = QueuedSignalSender(static_cast<const QEvent *>(pData[1])))
+        __tsan_acquire(const_cast<QObject *>(pSender));
     return false;
 }
 
@@ -87,6 +100,21 @@ bool QMetaObject::invokeMethodImpl(QObject *pObject, QtPrivate::QSlotObjectBase 
                         bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *));
     __tsan_release(pObject);
     return pReal(pObject, pSlot, enType, pRet);
+}
+
+// A signal our code emits to an object of another thread is queued inside
+// Qt, and a receiving thread busy with its queue may deliver it before the
+// wake-up that follows (a port thread deleting a port while the thread that
+// asked for it is still inside the same call). Releasing on the sender
+// before the signal is queued, and acquiring the sender of each queued call
+// before it is delivered, orders what the emitting thread did before the
+// emit. Signals Qt emits itself do not pass through here.
+void QMetaObject::activate(QObject *pSender, const QMetaObject *pMeta, int nSignal, void **pArgs)
+{
+    KORVANT_QT_FUNCTION(pReal, "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv",
+                        void (*)(QObject *, const QMetaObject *, int, void **));
+    __tsan_release(pSender);
+    pReal(pSender, pMeta, nSignal, pArgs);
 }
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT

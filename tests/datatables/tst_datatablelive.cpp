@@ -4,6 +4,8 @@
 // back in the Value column on the next poll.
 
 #include "app/syspara.h"
+#include "comm/portbase.h"
+#include "comm/portmgr.h"
 #include "datatablefixture.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatamb.h"
@@ -163,7 +165,9 @@ void TestDataTableLive::slaveValueTypedInTableIsServed()
     }
     QCOMPARE(objAnswer, QByteArray("OK 2468"));
 
-    // A write of the far master comes back into the Value column.
+    // A write of the far master comes back into the Value column. The
+    // channel takes it once it has seen the reader leave.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     PeerProcess objWriter;
     QVERIFY(objWriter.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
     QVERIFY(objWriter.waitForEnd(10000));

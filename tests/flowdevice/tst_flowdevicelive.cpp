@@ -3,6 +3,8 @@
 // thread and agent: TIMER drives AI reads into a TAG, DATA drives AO writes
 // that are read back over Modbus from the slave.
 
+#include "comm/portbase.h"
+#include "comm/portmgr.h"
 #include "flow/flowmodeldevcmdanalog.h"
 #include "flow/flowmodeldevdataanalog.h"
 #include "flow/registerflowmodels.h"
@@ -28,9 +30,24 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
+// The check channel takes one client at a time and turns the next away
+// until it has seen the one before leave.
+bool WaitForCheckChannel(quint16 nPort)
+{
+    QDeadlineTimer objDeadline(kWaitMs);
+    while (CPortMgr::GetInstance()->GetPortState("NET3") != PORT_STATE_CONNECTING || !peers::IsListening(nPort)) {
+        if (objDeadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 // One holding register of the slave, read straight from it over Modbus.
 QString ReadSlaveRegister(quint16 nPort, int nAddr)
 {
+    if (!WaitForCheckChannel(nPort))
+        return QStringLiteral("check channel busy");
     PeerProcess objRead;
     if (!objRead.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", QString("r3:%1:1").arg(nAddr)}))
         return QStringLiteral("peer did not start");
@@ -53,6 +70,8 @@ QString AwaitSlaveRegister(quint16 nPort, int nAddr, const QString &strExpected)
 
 bool WriteSlaveRegister(quint16 nPort, int nAddr, int nValue)
 {
+    if (!WaitForCheckChannel(nPort))
+        return false;
     PeerProcess objWrite;
     if (!objWrite.start(KORVANT_MODBUS_RTU_PEER,
                         {"client", QString("tcp:%1").arg(nPort), "1", QString("w6:%1:%2").arg(nAddr).arg(nValue)}))

@@ -4,7 +4,6 @@
 #include "support/linkrecords.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QTest>
 
 int ResultSink::Count(LINK_PROC_ERR_EN enResult) const
@@ -94,24 +93,6 @@ LINK_SEND_DATA_S WriteRegisterRequest(quint16 nSN, quint16 nAddr, quint16 nValue
 {
     // Address and value are laid out like a read's start and quantity.
     return ReadRequest(nSN, 6, nAddr, nValue, nTimeout);
-}
-
-bool IsListening(quint16 nPort)
-{
-    // Lines of /proc/net/tcp*: "sl local_address rem_address st ...", the
-    // local port in hex after the colon, state 0A for a listening socket.
-    const QByteArray objPort = QByteArray::number(nPort, 16).toUpper().rightJustified(4, '0');
-    for (const char *szTable : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile objFile(szTable);
-        if (!objFile.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &objLine : objFile.readAll().split('\n')) {
-            const QList<QByteArray> lstFields = objLine.simplified().split(' ');
-            if (lstFields.size() > 3 && lstFields.at(1).endsWith(":" + objPort) && lstFields.at(3) == "0A")
-                return true;
-        }
-    }
-    return false;
 }
 
 QList<quint16> RegisterValues(const QByteArray &objData)

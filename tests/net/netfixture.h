@@ -7,6 +7,7 @@
 #include "comm/portbase.h"
 #include "comm/portmgr.h"
 #include "model/portparastore.h"
+#include "support/peerprocess.h"
 
 #include <QList>
 #include <QObject>
@@ -69,8 +70,7 @@ LINK_SEND_DATA_S ReadRequest(quint16 nSN, quint8 nFuncCode, quint16 nStart, quin
                              quint32 nTimeout = 1000, quint16 nUnit = 1);
 LINK_SEND_DATA_S WriteRegisterRequest(quint16 nSN, quint16 nAddr, quint16 nValue, quint32 nTimeout = 1000);
 
-// Whether some socket of this host listens on the TCP port (read from /proc/net).
-bool IsListening(quint16 nPort);
+using peers::IsListening;
 
 // Big-endian 16-bit values of a register reply's data (byte count first).
 QList<quint16> RegisterValues(const QByteArray &objData);

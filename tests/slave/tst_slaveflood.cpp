@@ -248,9 +248,11 @@ void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
         CRealValueStore::GetInstance()->Clear();
     });
     QTRY_VERIFY(objRuntime.bStarted);
-    // Probing the ports with a connection would hand it a channel; the states say when they listen.
+    // A channel shows it waits for a client as it starts, a moment before its
+    // listener takes connections; probing with a connection would hand it one.
     QTRY_VERIFY(CPortMgr::GetInstance()->GetPortState("NET1") == PORT_STATE_CONNECTING
                 && CPortMgr::GetInstance()->GetPortState("NET2") == PORT_STATE_CONNECTING);
+    QTRY_VERIFY(peers::IsListening(nFloodPort) && peers::IsListening(nPollPort));
 
     // Warmed up: the poller's link and one answered flood burst.
     auto pPoller = std::make_unique<Poller>(nPollPort);

@@ -111,6 +111,8 @@ void TestSlaveInPort::initTestCase()
     QTRY_VERIFY(pRuntime->bStarted);
     CDeviceAgent::GetInstance();
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    // The channel shows it waits for a client a moment before its listener takes one.
+    QTRY_VERIFY(peers::IsListening(nPort));
 }
 
 void TestSlaveInPort::cleanupTestCase()

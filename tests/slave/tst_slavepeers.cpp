@@ -95,6 +95,19 @@ QList<QByteArray> RunPeer(const QString &strProgram, const QStringList &lstArgs,
     return objPeer.output().trimmed().split('\n');
 }
 
+// A server channel holds one client and turns the next away until it has
+// seen the one before leave: a client that follows another waits for that.
+bool WaitForFreeChannel(const QString &strChannel)
+{
+    QDeadlineTimer objDeadline(5000);
+    while (CPortMgr::GetInstance()->GetPortState(strChannel) != PORT_STATE_CONNECTING) {
+        if (objDeadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 QList<QByteArray> ModbusClient(const QString &strLine, int nUnit, const QStringList &lstOps)
 {
     return RunPeer(KORVANT_MODBUS_RTU_PEER, QStringList{"client", strLine, QString::number(nUnit)} + lstOps);
@@ -158,9 +171,13 @@ void TestSlavePeers::cleanup()
 bool TestSlavePeers::StartRuntime(const QString &strPort, quint16 nReadyState)
 {
     CDeviceMgr::GetInstance()->LoadAllDevices();
+    // A server channel shows it waits for a client a moment before its listener takes one.
+    NET_LINK_PARA_S stNet;
+    const bool bServer = nReadyState == PORT_STATE_CONNECTING && GetNetLinkCfg(strPort, stNet);
     QDeadlineTimer objDeadline(5000);
     while (!objDeadline.hasExpired()) {
-        if (CPortMgr::GetInstance()->GetPortState(strPort) == nReadyState)
+        if (CPortMgr::GetInstance()->GetPortState(strPort) == nReadyState
+            && (!bServer || peers::IsListening(stNet.LocalPortID)))
             return true;
         QTest::qWait(10);
     }
@@ -186,7 +203,9 @@ void TestSlavePeers::libmodbusClientReadsWritesAndSeesExceptions()
     QCOMPARE(Store()->GetValue(nSlaveID, storefixture::DataIDs(nSlaveID).at(1)), QString("555"));
 
     // The second slave on the channel answers its own unit.
+    QVERIFY(WaitForFreeChannel("NET1"));
     QCOMPARE(ModbusClient(QString("tcp:%1").arg(nPort), 2, {"r3:0:2"}), QList<QByteArray>{"OK 5 15"});
+    QVERIFY(WaitForFreeChannel("NET1"));
     QCOMPARE(ModbusClient(QString("tcp:%1").arg(nPort), 3, {"r3:0:2"}).value(0).left(3), QByteArray("ERR"));
 }
 
@@ -199,10 +218,12 @@ void TestSlavePeers::mbpollReadsAndWritesOverTcp()
     const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "1", "-0", "-1", "-o", "2"};
 
     RunPeer("mbpoll", lstArgs + QStringList{"-t", "4", "-r", "2", "127.0.0.1", "321", "654"});
+    QVERIFY(WaitForFreeChannel("NET1"));
     const QByteArray objOut = RunPeer("mbpoll", lstArgs + QStringList{"-t", "4", "-r", "1", "-c", "3", "127.0.0.1"})
                                   .join('\n');
     QVERIFY2(objOut.contains("[1]: \t10") && objOut.contains("[2]: \t321") && objOut.contains("[3]: \t654"),
              objOut.constData());
+    QVERIFY(WaitForFreeChannel("NET1"));
     const QByteArray objCoils = RunPeer("mbpoll", lstArgs + QStringList{"-t", "0", "-r", "0", "-c", "2", "127.0.0.1"})
                                     .join('\n');
     QVERIFY2(objCoils.contains("[0]: \t1") && objCoils.contains("[1]: \t0"), objCoils.constData());
@@ -289,6 +310,7 @@ void TestSlavePeers::gatewayRelaysFarServerAndItsFailures()
              (QList<QByteArray>{"OK 0 10 20", "OK", "OK 555 20", "OK 1000 1001", "OK", "OK 1 0 1", "EXC 2"}));
 
     // A far server that no longer answers: the target failed to respond.
+    QVERIFY(WaitForFreeChannel("NET1"));
     QVERIFY(::kill(pid_t(objFar.process().processId()), SIGSTOP) == 0);
     const QByteArray objOut = RunPeer("mbpoll", {"-m", "tcp", "-p", QString::number(nPort), "-a", "1", "-0", "-1",
                                                  "-o", "4", "-t", "4", "-r", "0", "127.0.0.1"})
@@ -300,6 +322,7 @@ void TestSlavePeers::gatewayRelaysFarServerAndItsFailures()
     // the forwarded request is refused.
     objFar.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!CDeviceBase::IsRunState(FindDeviceObj(nMasterID)->GetState()), 5000);
+    QVERIFY(WaitForFreeChannel("NET1"));
     QCOMPARE(ModbusClient(strLine, 1, {"r3:0:1"}), QList<QByteArray>{"EXC 4"});
 }
 

@@ -153,6 +153,24 @@ bool WaitForTcpPort(quint16 nPort, int nWaitMs)
     return false;
 }
 
+bool IsListening(quint16 nPort)
+{
+    // Lines of /proc/net/tcp*: "sl local_address rem_address st ...", the
+    // local port in hex after the colon, state 0A for a listening socket.
+    const QByteArray objPort = QByteArray::number(nPort, 16).toUpper().rightJustified(4, '0');
+    for (const char *szTable : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile objFile(szTable);
+        if (!objFile.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &objLine : objFile.readAll().split('\n')) {
+            const QList<QByteArray> lstFields = objLine.simplified().split(' ');
+            if (lstFields.size() > 3 && lstFields.at(1).endsWith(":" + objPort) && lstFields.at(3) == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
 bool WaitForPath(const QString &strPath, int nWaitMs)
 {
     QDeadlineTimer objDeadline(nWaitMs);

@@ -49,6 +49,9 @@ quint16 FreeUdpPort();
 
 // Polls until a TCP connection to 127.0.0.1:nPort succeeds or nWaitMs pass.
 bool WaitForTcpPort(quint16 nPort, int nWaitMs = 10000);
+// Whether some socket of this host listens on the TCP port, read from
+// /proc/net: unlike a probing connection, it hands no link to a server.
+bool IsListening(quint16 nPort);
 bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
 
 // A script of tests/support/peers by file name.

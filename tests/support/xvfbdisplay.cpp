@@ -1,6 +1,5 @@
 #include "support/xvfbdisplay.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -9,24 +8,27 @@
 
 bool XvfbDisplay::start()
 {
-    // Start from a number derived from the process id, so parallel runs
-    // rarely meet; a number taken meanwhile makes Xvfb end, and the next is tried.
-    const int nFirst = 100 + int(QCoreApplication::applicationPid() % 400);
-    for (int nDisplay = nFirst; nDisplay < nFirst + 50; ++nDisplay) {
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(nDisplay))
-            || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(nDisplay)))
-            continue;
-        const QString strSocket = QString("/tmp/.X11-unix/X%1").arg(nDisplay);
-        const bool bUp = m_objServer.start(findTool("Xvfb"),
-                                           {QString(":%1").arg(nDisplay), "-screen", "0", "1920x1080x24",
-                                            "-nolisten", "tcp"},
-                                           [strSocket] { return QFile::exists(strSocket); }, 5000);
-        if (bUp) {
-            m_strDisplay = QString(":%1").arg(nDisplay);
-            return true;
+    // Xvfb picks a display number nobody holds under its own lock and prints
+    // it once it takes connections. A number picked here could be taken by a
+    // parallel run between the check and the start, and that run's socket
+    // would then pass for ours until its server went away.
+    const auto fnNumber = [this] {
+        for (const QByteArray &objLine : m_objServer.output().split('\n')) {
+            bool bNumber = false;
+            const int nDisplay = objLine.trimmed().toInt(&bNumber);
+            if (bNumber && nDisplay >= 0)
+                return nDisplay;
         }
+        return -1;
+    };
+    if (!m_objServer.start(findTool("Xvfb"),
+                           {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                           [&fnNumber] { return fnNumber() >= 0; }, 10000)) {
+        qWarning("%s", qPrintable(m_objServer.lastError()));
+        return false;
     }
-    return false;
+    m_strDisplay = QString(":%1").arg(fnNumber());
+    return true;
 }
 
 QByteArray XvfbDisplay::run(const QString &strProgram, const QStringList &lstArgs, int nWaitMs) const
@@ -75,6 +77,14 @@ QByteArray XvfbDisplay::waitForWindow(const QString &strTitle, PeerProcess &objP
         objWindowID = run("xdotool", {"search", "--onlyvisible", "--name", strTitle}).split('\n').value(0);
         if (objWindowID.isEmpty())
             QTest::qWait(100);
+    }
+    if (objWindowID.isEmpty() && objProgram.isRunning()) {
+        // What the display shows instead, for the failure to say.
+        QStringList lstShown;
+        for (const QByteArray &objID : run("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n'))
+            lstShown << QString::fromUtf8(run("xdotool", {"getwindowname", QString(objID)}));
+        qWarning("no window \"%s\" on %s within %d ms; visible: %s", qPrintable(strTitle), qPrintable(m_strDisplay),
+                 nWaitMs, qPrintable(lstShown.join(" | ")));
     }
     return objWindowID;
 }

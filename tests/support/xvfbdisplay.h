@@ -24,7 +24,7 @@
 class XvfbDisplay
 {
 public:
-    // Starts Xvfb on a display number nobody holds and waits for its socket.
+    // Starts Xvfb on a display number nobody holds and waits until it takes connections.
     bool start();
     QString display() const { return m_strDisplay; }
 
