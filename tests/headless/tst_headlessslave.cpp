@@ -50,24 +50,6 @@ quint16 ServerChannel(const QString &strName)
     return nPort;
 }
 
-// A connected socket with a small receive buffer, so answers pile up on
-// the program's side; -1 when the channel does not take it yet.
-int ConnectLateReader(quint16 nPort)
-{
-    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int nSmall = 4096;
-    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof(nSmall));
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
-        ::close(nFd);
-        return -1;
-    }
-    return nFd;
-}
-
 } // namespace
 
 class TestHeadlessSlave : public QObject
@@ -175,7 +157,7 @@ void TestHeadlessSlave::bigSlaveKeepsUpWithAPipeliningClient()
     QDeadlineTimer objDeadline(WAIT_MS);
     while (nFd < 0 && !objDeadline.hasExpired()) {
         QTest::qWait(50);
-        nFd = ConnectLateReader(nPort);
+        nFd = mbapclient::ConnectTo(nPort, 4096);
     }
     QVERIFY(nFd >= 0);
 

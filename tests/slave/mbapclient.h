@@ -15,10 +15,14 @@
 
 namespace mbapclient {
 
-// A connected socket to 127.0.0.1:nPort, or -1.
-inline int ConnectTo(quint16 nPort)
+// A connected socket to 127.0.0.1:nPort, or -1. A receive buffer size
+// other than 0 is set before connecting (a small one makes answers pile up
+// on the server's side).
+inline int ConnectTo(quint16 nPort, int nRecvBuffer = 0)
 {
     const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (nRecvBuffer > 0)
+        ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nRecvBuffer, sizeof(nRecvBuffer));
     sockaddr_in stAddr{};
     stAddr.sin_family = AF_INET;
     stAddr.sin_port = htons(nPort);

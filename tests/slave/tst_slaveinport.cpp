@@ -207,16 +207,9 @@ void TestSlaveInPort::answersToALateReaderArriveWholeAndInOrder()
     // sockets hold and starts reading late: answers written straight to the
     // socket and those the socket had to keep must join without a gap.
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
-    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int nFd = ConnectTo(nPort, 4096);
     QVERIFY(nFd >= 0);
     const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
-    const int nSmall = 4096;
-    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof(nSmall));
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)), 0);
 
     // Registers 1 to 19: 47 bytes an answer, about 190 KB in all.
     constexpr int REQUESTS = 4000;
