@@ -166,7 +166,7 @@ private slots:
         QTest::addColumn<bool>("bBound");
         const QString strTexts = R"({"model-name": "%1", "dev": "%2", "data": "%3"})";
         const QString strNumbers = R"({"model-name": "%1", "dev": %2, "data": %3})";
-        for (const QString &strModel : {"Dev_AI", "Dev_DI", "Dev_AO", "Dev_DO"}) {
+        for (const char *strModel : {"Dev_AI", "Dev_DI", "Dev_AO", "Dev_DO"}) {
             QTest::addRow("%s texts", qPrintable(strModel)) << strModel << strTexts << true;
             QTest::addRow("%s JSON numbers", qPrintable(strModel)) << strModel << strNumbers << false;
         }

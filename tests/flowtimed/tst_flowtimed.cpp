@@ -181,7 +181,7 @@ private slots:
     {
         auto pNode = m_pRegistry->create("TriggerPulse");
         AnnounceLog objLog(pNode.get());
-        for (const QString &strValue : {"0", "0", "", "0", "abc"})
+        for (const char *strValue : {"0", "0", "", "0", "abc"})
             pNode->setInputData(strValue, 0);
         QCOMPARE(objLog.lstEvents, (QStringList{"0:1", "0:0", "0:1", "0:0"}));
     }
@@ -333,7 +333,7 @@ private slots:
         // A second "1" does not restart it.
         pNode->setInputData("1", 0);
         QCOMPARE(objSpy.count(), 3);
-        for (const QString &strOff : {"0", "", "true", "1.0"}) {
+        for (const char *strOff : {"0", "", "true", "1.0"}) {
             pNode->setInputData("1", 0);
             pNode->setInputData(strOff, 0);
             QVERIFY2(!pWidget->TickTimer()->isActive(), qPrintable(strOff));
