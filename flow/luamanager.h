@@ -36,8 +36,13 @@ public:
     static constexpr int DEFAULT_TIME_BUDGET_MS = 200;
     // How long past its budget the caller waits for a load, call or close
     // before it gives the state up; covers the hook's interval and the
-    // unwinding of the error.
+    // unwinding of the error. A sanitizer build runs every step several
+    // times slower, and its grace grows alike.
+#ifdef KORVANT_SANITIZED_BUILD
+    static constexpr int OVERDUE_GRACE_MS = 250;
+#else
     static constexpr int OVERDUE_GRACE_MS = 100;
+#endif
     static constexpr size_t DEFAULT_MEMORY_LIMIT = 64u * 1024u * 1024u;
 
     explicit CLuaManager(QObject *pParent = nullptr);
