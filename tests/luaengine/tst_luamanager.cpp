@@ -76,6 +76,12 @@ void TestLuaManager::loadFailuresSayWhy_data()
     QTest::newRow("main chunk raises") << "error('broken')" << "[string \"error('broken')\"]:1: broken";
     QTest::newRow("error object is a table") << "error({})" << "";
     QTest::newRow("does not compile") << "function (" << "[string \"function (\"]:1: <name> expected near '('";
+    // The look-up of MainProc runs the script's metamethods: their errors
+    // fail the load instead of ending the process.
+    QTest::newRow("globals that raise on a missing name")
+        << "setmetatable(_G, {__index = function(t, k) error('no ' .. k, 0) end})" << "no MainProc";
+    QTest::newRow("globals that loop on a missing name")
+        << "setmetatable(_G, {__index = function() while true do end end})" << "the script ran longer than 200 ms";
 }
 
 void TestLuaManager::loadFailuresSayWhy()
