@@ -14,8 +14,10 @@
 // that what no hook sees, a loop inside Lua's C library or in a finalizer,
 // cannot hold the caller either: a load or call not back within its budget
 // plus a short grace fails, and its state is abandoned; the script stays
-// failed until it is loaded again. Closing a state never waits: its thread
-// closes it. The manager itself is used from the GUI thread only.
+// failed until it is loaded again. A quit signal (SIGTERM, SIGINT) ends
+// such a wait at once, so that the program can end. Closing a state never
+// waits: its thread closes it. The manager itself is used from the GUI
+// thread only.
 
 #include <QHash>
 #include <QObject>
