@@ -101,6 +101,12 @@ bool CDlgLuaScriptInput::CheckScript()
         m_pResult->setText(strErr);
         return false;
     }
+    // Closing runs the script's pending finalizers; one that never ends
+    // would keep a thread busy each time the node's script is reloaded.
+    if (!pManager->closeScript(strErr)) {
+        m_pResult->setText(strErr);
+        return false;
+    }
     m_pResult->setText(QStringLiteral("OK"));
     return true;
 }

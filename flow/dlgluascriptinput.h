@@ -1,8 +1,9 @@
 #pragma once
 
 // Modal editor of a Lua node's script. OK accepts only a script that
-// passes the test run: loaded into a fresh engine and MainProc called once
-// with eight inputs of 1.0; any failure text is shown verbatim.
+// passes the test run: loaded into a fresh engine, MainProc called once
+// with eight inputs of 1.0 and the engine closed again, each step within
+// the test budget; any failure text is shown verbatim.
 
 #include <QDialog>
 #include <QString>
@@ -16,8 +17,8 @@ class CDlgLuaScriptInput : public QDialog
     Q_OBJECT
 
 public:
-    // A script stuck in a loop ends the test run after this long; the
-    // dialog stays responsive and shows the failure.
+    // A script stuck in a loop ends the test run after this long (plus the
+    // engine's short grace); the dialog then shows the failure.
     static constexpr int PRETEST_TIME_BUDGET_MS = 3000;
 
     explicit CDlgLuaScriptInput(const QString &strScript, QWidget *pParent = nullptr);

@@ -8,14 +8,25 @@
 // instruction-count hook that keeps failing once the budget is spent, so
 // pcall inside the script cannot swallow it), a cap on the state's memory,
 // and text chunks only. A guard that trips is an ordinary failure with an
-// error text; the GUI thread gets control back. GUI thread only.
+// error text.
+//
+// The state itself lives on a worker thread of its own (CLuaWorker), so
+// that what no hook sees, a loop inside Lua's C library or in a finalizer,
+// cannot hold the caller either: a load or call not back within its budget
+// plus a short grace fails, and its state is abandoned; the script stays
+// failed until it is loaded again. A quit signal (SIGTERM, SIGINT) ends
+// such a wait at once, so that the program can end. Closing a state never
+// waits: its thread closes it. The manager itself is used from the GUI
+// thread only.
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
-struct lua_State;
+#include <memory>
+
+class CLuaWorker;
 
 class CLuaManager : public QObject
 {
@@ -25,6 +36,15 @@ public:
     // Budget of one load or call in a running flow; the editor's test run
     // may allow more.
     static constexpr int DEFAULT_TIME_BUDGET_MS = 200;
+    // How long past its budget the caller waits for a load, call or close
+    // before it gives the state up; covers the hook's interval and the
+    // unwinding of the error. A sanitizer build runs every step several
+    // times slower, and its grace grows alike.
+#ifdef KORVANT_SANITIZED_BUILD
+    static constexpr int OVERDUE_GRACE_MS = 250;
+#else
+    static constexpr int OVERDUE_GRACE_MS = 100;
+#endif
     static constexpr size_t DEFAULT_MEMORY_LIMIT = 64u * 1024u * 1024u;
 
     explicit CLuaManager(QObject *pParent = nullptr);
@@ -33,33 +53,30 @@ public:
     bool loadScript(const QString &strScript, QString &strErr);
     bool callFunction(const QString &strName, const QVector<double> &vecArgs, QVector<double> &vecResults,
                       QString &strErr);
+    // Closes the loaded script's state now and waits, as for a call, for
+    // the finalizers that closing runs; false with the reason when they do
+    // not end in time. No script is loaded afterwards either way.
+    bool closeScript(QString &strErr);
 
-    void setTimeBudget(int nMs) { m_stGuard.nBudgetMs = nMs > 0 ? nMs : DEFAULT_TIME_BUDGET_MS; }
-    void setMemoryLimit(size_t nBytes) { m_stGuard.nLimit = nBytes; }
-    bool isLoaded() const { return m_pState != nullptr; }
+    void setTimeBudget(int nMs) { m_nBudgetMs = nMs > 0 ? nMs : DEFAULT_TIME_BUDGET_MS; }
+    void setMemoryLimit(size_t nBytes) { m_nMemoryLimit = nBytes; }
+    bool isLoaded() const { return m_pWorker != nullptr; }
     QString scriptText() const { return m_strScript; }
-
-    // What a state's allocator and count hook share; plain data, since a
-    // Lua error unwinds across the hook without running destructors.
-    struct GUARD_S
-    {
-        size_t nUsed = 0;
-        size_t nLimit = DEFAULT_MEMORY_LIMIT;
-        int nBudgetMs = DEFAULT_TIME_BUDGET_MS;
-        long long nDeadlineNs = 0;
-        bool bExpired = false;
-    };
 
 private:
     bool checkDangerousCode(const QString &strScript, QString &strFound);
-    bool checkMainProc(QString &strErr);
-    bool getLuaError(int nStatus, QString &strErr);
+    // Lets the state go without waiting; its thread closes it.
     void closeState();
-    // Runs the function on the stack top under the time guard.
-    int guardedCall(int nArgs, int nResults);
+    // The state's job did not come back in time: it is given up.
+    void abandonState();
+    int waitMs() const { return m_nBudgetMs + OVERDUE_GRACE_MS; }
 
-    lua_State *m_pState = nullptr;
+    std::shared_ptr<CLuaWorker> m_pWorker;
     QString m_strScript;
     QHash<QString, int> m_hashFunctions;
-    GUARD_S m_stGuard;
+    int m_nBudgetMs = DEFAULT_TIME_BUDGET_MS;
+    size_t m_nMemoryLimit = DEFAULT_MEMORY_LIMIT;
+    // A call overran and its state was given up: calls fail until the
+    // next load.
+    bool m_bStopped = false;
 };

@@ -1,7 +1,8 @@
-// The Lua engine's call rate: MainProc calls per second for a small script
-// and a 200-line one, with the time guard's count hook on (as always) and,
-// for its cost, the same loop in the stock interpreter; the load of a
-// 100 KB script. Prints figures only.
+// The Lua engine's call rate: MainProc calls per second, and the cost of
+// one, for a small script and a 200-line one, each call handed to the
+// state's own thread with the time guard's count hook on (as always) and,
+// for their cost, the same loop in the stock interpreter; the load of a
+// 100 KB script, which starts the state's thread. Prints figures only.
 
 #include "flow/luamanager.h"
 
@@ -75,7 +76,8 @@ int main(int argc, char *argv[])
         }
         const double fOurs = CallsPerSecond(objLua, stCase.nCalls);
         const double fPeer = PeerCallsPerSecond(stCase.strScript, stCase.nCalls);
-        std::printf("%-16s MainProc calls: %10.0f /s", stCase.szName, fOurs);
+        std::printf("%-16s MainProc calls: %10.0f /s (%6.2f us each)", stCase.szName, fOurs,
+                    fOurs > 0 ? 1e6 / fOurs : 0.0);
         if (fPeer > 0)
             std::printf("   lua5.4 loop in Lua: %10.0f /s (ours / peer %.2f)", fPeer, fOurs / fPeer);
         std::printf("\n");

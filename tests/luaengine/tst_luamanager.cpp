@@ -1,8 +1,13 @@
+#include "app/msgtable.h"
+#include "app/platform/quitsignalnotifier.h"
 #include "flow/luamanager.h"
+#include "support/hostileluascripts.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -13,6 +18,12 @@ QString Script(const QString &strBody, const QString &strParams = QStringLiteral
 }
 
 const QString RETURN_EIGHT = QStringLiteral("return x1+x2, x2, x3, x4, x5, x6, x7, x8");
+
+// Far above a budget of 200 ms plus the grace: a script that holds its
+// caller for good shows as many times the budget, or as a test timeout.
+constexpr qint64 HOLD_BOUND_MS = 2000;
+constexpr int MSG_SCRIPT_STOPPED = 1136;
+constexpr int MSG_CLOSE_OVERDUE = 1137;
 
 } // namespace
 
@@ -36,6 +47,13 @@ private slots:
     void memoryBombsFailCleanly();
     void binaryChunksAreRefused();
     void resultsMatchTheLuaInterpreter();
+    void hostileScriptsHoldTheCallerNoLongerThanTheBudget_data();
+    void hostileScriptsHoldTheCallerNoLongerThanTheBudget();
+    void overrunCallStopsTheScriptUntilItIsLoadedAgain();
+    void overrunLoadLeavesNothingLoaded_data();
+    void overrunLoadLeavesNothingLoaded();
+    // Last: the quit flag it raises stays set for the rest of the process.
+    void quitSignalEndsTheWaitForAScript();
 };
 
 void TestLuaManager::loadFailuresSayWhy_data()
@@ -58,6 +76,12 @@ void TestLuaManager::loadFailuresSayWhy_data()
     QTest::newRow("main chunk raises") << "error('broken')" << "[string \"error('broken')\"]:1: broken";
     QTest::newRow("error object is a table") << "error({})" << "";
     QTest::newRow("does not compile") << "function (" << "[string \"function (\"]:1: <name> expected near '('";
+    // The look-up of MainProc runs the script's metamethods: their errors
+    // fail the load instead of ending the process.
+    QTest::newRow("globals that raise on a missing name")
+        << "setmetatable(_G, {__index = function(t, k) error('no ' .. k, 0) end})" << "no MainProc";
+    QTest::newRow("globals that loop on a missing name")
+        << "setmetatable(_G, {__index = function() while true do end end})" << "the script ran longer than 200 ms";
 }
 
 void TestLuaManager::loadFailuresSayWhy()
@@ -268,6 +292,130 @@ void TestLuaManager::resultsMatchTheLuaInterpreter()
     QCOMPARE(lstPeer.size(), 8);
     for (int i = 0; i < 8; ++i)
         QCOMPARE(vecOurs.at(i), lstPeer.at(i).toDouble());
+}
+
+void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("call");
+    QTest::addColumn<bool>("closeEnds");
+    for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
+        QTest::newRow(stScript.pName) << stScript.strScript << int(stScript.enCall) << stScript.bCloseEnds;
+}
+
+void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget()
+{
+    QFETCH(QString, script);
+    QFETCH(int, call);
+    QFETCH(bool, closeEnds);
+    QString strErr;
+    QElapsedTimer objTimer;
+    {
+        CLuaManager objLua;
+        QVERIFY2(objLua.loadScript(script, strErr), qPrintable(strErr));
+        QVector<double> vecResults{42};
+        objTimer.start();
+        const bool bRan = objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr);
+        const qint64 nCallMs = objTimer.elapsed();
+        qInfo("call %s after %lld ms: %s", bRan ? "ran" : "failed", nCallMs, qPrintable(strErr));
+        if (call != HOSTILE_CALL_EITHER)
+            QVERIFY2(bRan == (call == HOSTILE_CALL_RUNS), qPrintable(strErr));
+        QCOMPARE(vecResults, bRan ? (QVector<double>{1, 2, 3, 4, 5, 6, 7, 8}) : QVector<double>{42});
+        QVERIFY(bRan || !strErr.isEmpty());
+        QVERIFY2(nCallMs < HOLD_BOUND_MS, qPrintable(QString::number(nCallMs)));
+
+        // Closing runs what finalizers are left, and is bounded the same way.
+        objTimer.restart();
+        QCOMPARE(objLua.closeScript(strErr), closeEnds);
+        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        if (!closeEnds)
+            QCOMPARE(strErr, GetMsgText(MSG_CLOSE_OVERDUE));
+        QVERIFY(!objLua.isLoaded());
+
+        // The manager takes a sound script again.
+        QVERIFY2(objLua.loadScript(Script(RETURN_EIGHT), strErr), qPrintable(strErr));
+        QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr),
+                 qPrintable(strErr));
+    }
+    // A manager that goes with the hostile state loaded hands the closing
+    // to the state's thread and waits for nothing.
+    objTimer.restart();
+    {
+        CLuaManager objLua;
+        QVERIFY(objLua.loadScript(script, strErr));
+        QVector<double> vecResults;
+        objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr);
+    }
+    QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+}
+
+void TestLuaManager::overrunCallStopsTheScriptUntilItIsLoadedAgain()
+{
+    const QString strScript = LuaMainProcHead()
+        + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n");
+    const QString strStopped = GetMsgText(MSG_SCRIPT_STOPPED);
+    CLuaManager objLua;
+    QString strErr;
+    QVector<double> vecResults;
+    QVERIFY(objLua.loadScript(strScript, strErr));
+    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr),
+             qPrintable(strErr));
+    QCOMPARE(vecResults.first(), 1.0);
+
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
+    QCOMPARE(strErr, strStopped);
+    QVERIFY(!objLua.isLoaded());
+    // A harmless input does not bring the state back.
+    strErr.clear();
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 2.0), vecResults, strErr));
+    QCOMPARE(strErr, strStopped);
+    QCOMPARE(vecResults.first(), 1.0);
+
+    QVERIFY(objLua.loadScript(strScript, strErr));
+    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 2.0), vecResults, strErr),
+             qPrintable(strErr));
+    QCOMPARE(vecResults.first(), 2.0);
+}
+
+void TestLuaManager::overrunLoadLeavesNothingLoaded_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("loop inside string.rep") << QString("string.rep('', 1e12)\n" + Script(RETURN_EIGHT));
+    QTest::newRow("finalizer that loops in a collection")
+        << QString("setmetatable({}, {__gc = function() while true do end end}) collectgarbage()\n"
+                   + Script(RETURN_EIGHT));
+}
+
+void TestLuaManager::overrunLoadLeavesNothingLoaded()
+{
+    QFETCH(QString, script);
+    CLuaManager objLua;
+    QString strErr;
+    QElapsedTimer objTimer;
+    objTimer.start();
+    QVERIFY(!objLua.loadScript(script, strErr));
+    QVERIFY(objTimer.elapsed() < HOLD_BOUND_MS);
+    QCOMPARE(strErr, GetMsgText(MSG_SCRIPT_STOPPED));
+    QVERIFY(!objLua.isLoaded());
+    QVector<double> vecResults;
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 0.0), vecResults, strErr));
+    QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
+}
+
+void TestLuaManager::quitSignalEndsTheWaitForAScript()
+{
+    CQuitSignalNotifier::CatchQuitSignals();
+    CLuaManager objLua;
+    objLua.setTimeBudget(60000);
+    QString strErr;
+    QVERIFY(objLua.loadScript(Script(QStringLiteral("string.rep('', 1e12)\n") + RETURN_EIGHT), strErr));
+    QVERIFY(::raise(SIGTERM) == 0);
+    QVERIFY(CQuitSignalNotifier::IsQuitRequested());
+    QElapsedTimer objTimer;
+    objTimer.start();
+    QVector<double> vecResults;
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 0.0), vecResults, strErr));
+    QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestLuaManager)

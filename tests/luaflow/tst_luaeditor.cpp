@@ -4,6 +4,7 @@
 #include "flow/luasyntaxhighlighter.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
+#include "support/hostileluascripts.h"
 #include "support/languagescope.h"
 
 #include <QElapsedTimer>
@@ -124,6 +125,46 @@ private slots:
         QCOMPARE(ResultText(dlg), strPreTest);
         // Both runs together stay within two test budgets.
         QVERIFY(timer.elapsed() < 2 * CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+    }
+
+    // What no hook reaches, in the test run's load, call or closing, ends
+    // the test run after its budget with the engine's message.
+    void preTestOfHostileScriptShowsWhyItFailed_data()
+    {
+        QTest::addColumn<QString>("strScript");
+        QTest::addColumn<QString>("strResultStart");
+        const auto script = [](const QString &strName) {
+            for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
+                if (strName == QLatin1String(stScript.pName))
+                    return stScript.strScript;
+            return QString();
+        };
+        const QString strStopped = GetMsgText(1136);
+        QTest::newRow("finalizer that loops when the state is closed")
+            << script("finalizer that loops when the state is closed") << GetMsgText(1137);
+        QTest::newRow("finalizer that loops in a collection during the call")
+            << script("finalizer that loops in a collection during the call") << strStopped;
+        QTest::newRow("string.rep in MainProc") << script("string.rep of the empty text 1e12 times") << strStopped;
+        QTest::newRow("string.find backtracking in the main chunk")
+            << QStringLiteral("string.find(string.rep('a', 20000), '.-.-.-.-.-b')\n") + CDlgLuaScriptInput::BaseScript()
+            << strStopped;
+        QTest::newRow("deep recursion") << script("deep recursion") << QStringLiteral("[string ");
+        QTest::newRow("finalizer that allocates up to the memory limit")
+            << script("finalizer that allocates up to the memory limit") << QStringLiteral("OK");
+    }
+    void preTestOfHostileScriptShowsWhyItFailed()
+    {
+        QFETCH(QString, strScript);
+        QFETCH(QString, strResultStart);
+        QVERIFY(!strScript.isEmpty());
+        CDlgLuaScriptInput dlg(strScript);
+        dlg.show();
+        QElapsedTimer timer;
+        timer.start();
+        FindButton(dlg, 1090)->click();
+        QVERIFY2(ResultText(dlg).startsWith(strResultStart), qPrintable(ResultText(dlg)));
+        QVERIFY(timer.elapsed() < CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+        QVERIFY(dlg.isVisible());
     }
 
     void returnKeepsLeadingBlanksAndTabs_data()

@@ -2,11 +2,13 @@
 // it whose main chunk or MainProc never ends, or that eat memory, fail on
 // their own and the korvant program still starts and ends cleanly.
 
+#include "flow/flowmodelinputfixdata.h"
 #include "flow/flowmodellua.h"
 #include "flow/registerflowmodels.h"
 #include "flow/statusbuttonstyle.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/hostileluascripts.h"
 #include "support/peerprocess.h"
 
 #include <QDeadlineTimer>
@@ -80,6 +82,21 @@ STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA *pLua)
     return STATUS_BUTTON_LOOK_EN(-1);
 }
 
+// A number node holding 1 feeds X2 of a Lua node with the script. The
+// script is set after the connection, so that building the file runs
+// nothing here.
+QByteArray FedLuaFlow(const QString &strScript)
+{
+    DataFlowGraphModel objModel(RegisterFlowModels());
+    const NodeId nNumber = objModel.addNode("NumberSource");
+    objModel.delegateModel<CFlowModelInputFixData>(nNumber)->load(QJsonObject{{"number", "1"}});
+    const NodeId nLua = objModel.addNode("luascript");
+    objModel.setNodeData(nLua, NodeRole::Position, QPointF(300, 0));
+    objModel.addConnection(ConnectionId{nNumber, 0, nLua, 2});
+    objModel.delegateModel<CFlowModelLUA>(nLua)->load(QJsonObject{{"txt", strScript}});
+    return serializeGraph(objModel);
+}
+
 QString LogText(const QString &strDir)
 {
     QString strText;
@@ -124,6 +141,98 @@ private slots:
             }
         }
         QCOMPARE(nFound, LuaNodes().size());
+    }
+
+    // Scripts that no hook stops, fed a value as soon as the flow loads:
+    // the program still answers as a slave, and one SIGTERM ends it with
+    // its parameters saved and the flow file as it was.
+    void programWithHostileScriptAnswersAndEndsOnSigterm_data()
+    {
+        QTest::addColumn<QString>("strScript");
+        const QString strReturn = QStringLiteral(" return 1, 2, 3, 4, 5, 6, 7, 8 end");
+        for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts()) {
+            if (stScript.pName == QLatin1String("finalizer that loops when the state is closed"))
+                QTest::newRow("finalizer that loops when the state is closed") << stScript.strScript;
+        }
+        QTest::newRow("string.rep in MainProc")
+            << QString("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8) string.rep('', 1e12)" + strReturn);
+        QTest::newRow("string.find in MainProc")
+            << QString("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8) "
+                       "string.find(string.rep('a', 20000), '.-.-.-.-.-b')" + strReturn);
+    }
+    void programWithHostileScriptAnswersAndEndsOnSigterm()
+    {
+        QFETCH(QString, strScript);
+        QTemporaryDir objDir;
+        QVERIFY(objDir.isValid());
+        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(objSource.open(QIODevice::ReadOnly));
+        QByteArray objProfile = objSource.readAll();
+        const QString strFlow = objDir.filePath("hostile.klcc");
+        QVERIFY(objProfile.contains("fwpath=\"\""));
+        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        // The demo slave moves off 5020, which a parallel run may hold, and
+        // takes its one client from here: the demo's own master polls a
+        // port where nobody listens.
+        const quint16 nPort = peers::FreeTcpPort();
+        QCOMPARE(objProfile.count("LocalPortID=\"5020\""), 1);
+        QCOMPARE(objProfile.count("DesPortID=\"5020\""), 1);
+        objProfile.replace("LocalPortID=\"5020\"", QString("LocalPortID=\"%1\"").arg(nPort).toUtf8());
+        objProfile.replace("DesPortID=\"5020\"", QString("DesPortID=\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
+        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
+        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
+        objProfileFile.write(objProfile);
+        objProfileFile.close();
+        const QByteArray objFlowBytes = FedLuaFlow(strScript);
+        QFile objFlowFile(strFlow);
+        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
+        objFlowFile.write(objFlowBytes);
+        objFlowFile.close();
+        QFile objIni(objDir.filePath("app_para.ini"));
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write("[syspara]\nLanguage=1\n");
+        objIni.close();
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objDir.path());
+        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+        objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+        objProgram.process().setProcessEnvironment(objEnv);
+        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired() && objProgram.isRunning()
+               && !LogText(objDir.path()).contains("::Startup Finished\n"))
+            QTest::qWait(50);
+        QVERIFY2(LogText(objDir.path()).contains("::Startup Finished\n"),
+                 qPrintable(LogText(objDir.path()) + objProgram.output()));
+
+        // The slave answers a master from outside.
+        QString strAnswer;
+        objDeadline.setRemainingTime(WAIT_MS);
+        while (!objDeadline.hasExpired() && !strAnswer.startsWith("OK ")) {
+            PeerProcess objMaster;
+            QVERIFY2(objMaster.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
+                                                       QString::number(nPort), "--read", "0:2"}),
+                     qPrintable(objMaster.lastError()));
+            QVERIFY(objMaster.waitForEnd(WAIT_MS));
+            strAnswer = QString::fromLocal8Bit(objMaster.output()).trimmed();
+            if (!strAnswer.startsWith("OK "))
+                QTest::qWait(200);
+        }
+        QVERIFY2(strAnswer.startsWith("OK "), qPrintable(strAnswer + LogText(objDir.path())));
+
+        QElapsedTimer objClock;
+        objClock.start();
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY2(objProgram.waitForEnd(WAIT_MS), objProgram.output().constData());
+        qInfo("ended %lld ms after SIGTERM", objClock.elapsed());
+        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(objProgram.process().exitCode(), 0);
+        QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+        QVERIFY(objIni.open(QIODevice::ReadOnly));
+        QVERIFY(objIni.readAll().contains("ConfigFile="));
     }
 
     void programStartsWithRunawayScriptsInItsFlow()

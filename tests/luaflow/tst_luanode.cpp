@@ -3,17 +3,27 @@
 
 #include "app/msgtable.h"
 #include "flow/dlgluascriptinput.h"
+#include "flow/flowmodelinputfixdata.h"
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
+#include "flow/registerflowmodels.h"
 #include "flow/statusbuttonstyle.h"
+#include "flow/widgetfixeddata.h"
+#include "nodes/dataflowgraphmodel.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
+#include "support/hostileluascripts.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+using QtNodes::ConnectionId;
+using QtNodes::DataFlowGraphModel;
+using QtNodes::NodeId;
 using QtNodes::PortIndex;
 using QtNodes::PortType;
 
@@ -24,6 +34,10 @@ const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
 // Y1 counts the runs since the script was loaded; Y2 and Y3 echo X1 and X2.
 const QString COUNTER = QStringLiteral("n = 0\nfunction MainProc(%1)\n  n = n + 1\n  return n, X1, X2, 0, 0, 0, 0, 0\nend\n")
                             .arg(PARAMS);
+
+// Far above the node's budget of 200 ms plus the engine's grace: a script
+// that holds the flow for good shows as many times the budget.
+constexpr qint64 HOLD_BOUND_MS = 2000;
 
 QPushButton *EditButton(CFlowModelLUA &objNode)
 {
@@ -72,6 +86,14 @@ ScriptedPrompts::DialogAction TypeScriptAndConfirm(const QString &strScript)
                 pButton->click();
         return pDialog->result();
     };
+}
+
+// Types a new number into a number node, as a user finishing the edit does.
+void TypeNumber(CFlowModelInputFixData *pNumber, const QString &strValue)
+{
+    auto *pWidget = qobject_cast<CWidgetFixedData *>(pNumber->embeddedWidget());
+    pWidget->ValueEdit()->setText(strValue);
+    pWidget->slChangedData();
 }
 
 } // namespace
@@ -210,6 +232,89 @@ private slots:
         objNode.setInputData(QStringLiteral("4"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
         QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
+    }
+
+    // One number feeds a hostile node and a sound one: the hostile node
+    // fails on its own within the bound, and the sound one keeps following
+    // the number, also after the hostile node is deleted.
+    void hostileScriptFailsAloneInItsFlow_data()
+    {
+        QTest::addColumn<QString>("strScript");
+        QTest::addColumn<int>("nCall");
+        for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
+            QTest::newRow(stScript.pName) << stScript.strScript << int(stScript.enCall);
+    }
+    void hostileScriptFailsAloneInItsFlow()
+    {
+        QFETCH(QString, strScript);
+        QFETCH(int, nCall);
+        DataFlowGraphModel objGraph(RegisterFlowModels());
+        const NodeId nNumber = objGraph.addNode(QStringLiteral("NumberSource"));
+        auto *pNumber = objGraph.delegateModel<CFlowModelInputFixData>(nNumber);
+        pNumber->load(QJsonObject{{"number", "1"}});
+        const NodeId nSound = objGraph.addNode(QStringLiteral("luascript"));
+        CFlowModelLUA &objSound = *objGraph.delegateModel<CFlowModelLUA>(nSound);
+        LoadScript(objSound, LuaMainProcHead() + QStringLiteral("  return X1 + 1, 0, 0, 0, 0, 0, 0, 0\nend\n"));
+        const NodeId nHostile = objGraph.addNode(QStringLiteral("luascript"));
+        CFlowModelLUA &objHostile = *objGraph.delegateModel<CFlowModelLUA>(nHostile);
+        LoadScript(objHostile, strScript);
+        QCOMPARE(Look(objHostile), STATUS_BUTTON_NORMAL);
+
+        objGraph.addConnection(ConnectionId{nNumber, 0, nSound, 1});
+        QCOMPARE(objSound.outputData(0), QStringLiteral("2"));
+        QElapsedTimer objTimer;
+        objTimer.start();
+        objGraph.addConnection(ConnectionId{nNumber, 0, nHostile, 1});
+        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        if (nCall == HOSTILE_CALL_RUNS)
+            QCOMPARE(Look(objHostile), STATUS_BUTTON_SUCCESS);
+        if (nCall == HOSTILE_CALL_FAILS) {
+            QCOMPARE(Look(objHostile), STATUS_BUTTON_ERROR);
+            QCOMPARE(Outputs(objHostile), QVector<QString>(8).toList());
+        }
+
+        for (const QString &strValue : {QStringLiteral("5"), QStringLiteral("7")}) {
+            objTimer.restart();
+            TypeNumber(pNumber, strValue);
+            QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+            QCOMPARE(objSound.outputData(0), QString::number(strValue.toInt() + 1));
+            QCOMPARE(Look(objSound), STATUS_BUTTON_SUCCESS);
+            if (nCall == HOSTILE_CALL_FAILS)
+                QCOMPARE(Look(objHostile), STATUS_BUTTON_ERROR);
+        }
+
+        // Deleting the node closes its state, finalizers and all, elsewhere.
+        objTimer.restart();
+        QVERIFY(objGraph.deleteNode(nHostile));
+        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        TypeNumber(pNumber, QStringLiteral("9"));
+        QCOMPARE(objSound.outputData(0), QStringLiteral("10"));
+    }
+
+    // A run that overran its budget gave its state up: the node stays red,
+    // whatever comes, until its script is loaded again.
+    void overrunNodeStaysFailedUntilItsScriptIsLoadedAgain()
+    {
+        const QString strScript = LuaMainProcHead()
+            + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n");
+        CFlowModelLUA objNode;
+        LoadScript(objNode, strScript);
+        objNode.setInputData(QStringLiteral("1"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QElapsedTimer objTimer;
+        objTimer.start();
+        objNode.setInputData(QStringLiteral("9"), 1);
+        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        objNode.setInputData(QStringLiteral("2"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
+
+        LoadScript(objNode, strScript);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+        objNode.setInputData(QStringLiteral("3"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QCOMPARE(objNode.outputData(0), QStringLiteral("3"));
     }
 
     // A new node has no script: every run fails until one is entered.
