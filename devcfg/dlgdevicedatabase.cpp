@@ -161,11 +161,14 @@ void CDlgDeviceDataBase::LoadDataCfgs(bool bRefreshGroups)
     m_pLoadTimer->start(1);
     CDlgProgress objProgress(GetMsgText(421));
     connect(this, &CDlgDeviceDataBase::siCfgLoadProgress, &objProgress, &CDlgProgress::slProgressChanged);
-    const bool bWasVisible = isVisible();
+    // Hidden only while the dialog runs. A table whose window is still
+    // being built is not visible yet but is meant to show with it: what
+    // counts is whether it was hidden on purpose.
+    const bool bWasShown = !isHidden();
     hide();
     ExecDialog(&objProgress);
     // A dialog answered without running leaves the batches to the timer.
-    if (bWasVisible)
+    if (bWasShown)
         show();
 }
 

@@ -95,6 +95,8 @@ private slots:
     void hostDeviceIdZeroAndUnknown();
 
     void managerKeepsOneTablePerKind();
+    void largeFirstDeviceShowsItsTableWhenTheWindowShows_data();
+    void largeFirstDeviceShowsItsTableWhenTheWindowShows();
     void managerWithoutTableForUnknownType();
     void managerRoutesLiveValues();
     void managerStopsValuesWhenUpdatesOff();
@@ -463,6 +465,50 @@ void TestDeviceDataMgr::managerKeepsOneTablePerKind()
     objMgr.slCurrActvDeviceChanged(0);
     QCOMPARE(objMgr.CurrentTable(), pModbus);
     QVERIFY(!pModbus->isEnabled());
+}
+
+// The first device is chosen while the main window is still being built,
+// so its table is not on screen yet; a device large enough to load in
+// batches must not leave the page without a table once the window shows,
+// for that device nor for the next.
+void TestDeviceDataMgr::largeFirstDeviceShowsItsTableWhenTheWindowShows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one over one pass") << CDlgDeviceDataBase::MAX_ONE_PASS_ROWS + 1;
+    QTest::newRow("fifty thousand") << 50000;
+}
+
+void TestDeviceDataMgr::largeFirstDeviceShowsItsTableWhenTheWindowShows()
+{
+    QFETCH(int, count);
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S NET1 1; S NET1 2");
+    QList<DEVICE_DATA_PARA_S> lstBig;
+    for (int i = 0; i < count; ++i)
+        lstBig.append(storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, quint16(i), 1, 0, 16, QString("P%1").arg(i)));
+    storefixture::AppendDataPoints(lstIDs.at(0), lstBig);
+    storefixture::AppendDataPoints(lstIDs.at(1), {storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0)});
+    ScriptedPrompts objPrompts;
+    const auto fnRunProgress = [](QDialog *pDialog) { return pDialog->exec(); };
+    objPrompts.onDialog(fnRunProgress).onDialog(fnRunProgress);
+
+    CDlgDeviceDataMgr objMgr;
+    objMgr.resize(800, 500);
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(0));
+    objMgr.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objMgr));
+    CDlgDeviceDataBase *pTable = objMgr.CurrentTable();
+    QVERIFY(pTable != nullptr);
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), count);
+
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(1));
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), 1);
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(0));
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), count);
+    QCOMPARE(objPrompts.seen().size(), 2);
+    QCOMPARE(objPrompts.unexpected(), 0);
 }
 
 void TestDeviceDataMgr::managerWithoutTableForUnknownType()
