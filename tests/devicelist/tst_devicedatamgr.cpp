@@ -88,6 +88,8 @@ private slots:
     void hostWriteCellAndRights();
     void hostAddDataCount_data();
     void hostAddDataCount();
+    void hostAddScrollsToTheLastNewRow_data();
+    void hostAddScrollsToTheLastNewRow();
     void hostAddBeforeAndAfterRow();
     void hostHeaderCopiesValuesToCommands();
     void hostContextMenuAndBatch_data();
@@ -317,6 +319,50 @@ void TestDeviceDataMgr::hostAddDataCount()
         QCOMPARE(int(stData.Size), 0);
         QCOMPARE(objTable.Table()->item(added - 1, Col::COL_VALUE)->text(), QString("--"));
     }
+}
+
+// After a batch is added the view goes to it: the last new row's Name is at
+// the top, or as near as the table can scroll.
+void TestDeviceDataMgr::hostAddScrollsToTheLastNewRow_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("count");
+    QTest::newRow("5 onto 100") << 100 << 5;
+    QTest::newRow("5000 onto an empty table") << 0 << 5000;
+    QTest::newRow("5000 onto 100") << 100 << 5000;
+}
+
+void TestDeviceDataMgr::hostAddScrollsToTheLastNewRow()
+{
+    QFETCH(int, existing);
+    QFETCH(int, count);
+    QStringList lstCmds;
+    for (int i = 0; i < existing; ++i)
+        lstCmds.append(QString::number(i));
+    const quint32 nHost = SeedHost("Scrolled", lstCmds);
+    CDlgDeviceDataHost objTable;
+    objTable.BuildUI();
+    objTable.resize(900, 500);
+    objTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objTable));
+    objTable.SetCurrDevice(nHost);
+    // The reference row is the first: the batch goes right behind it.
+    if (existing > 0)
+        objTable.Table()->setCurrentCell(0, Col::COL_NAME);
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog(AnswerCount(QString::number(count)));
+    objTable.AddNewDataCfgs(existing > 0 ? 0 : -1, -1, QString());
+    QCoreApplication::processEvents();
+    const int nLastNew = existing > 0 ? count : count - 1;
+    QCOMPARE(objTable.Table()->rowCount(), existing + count);
+    QTableWidget *pTable = objTable.Table();
+    const QRect objName = pTable->visualItemRect(pTable->item(nLastNew, Col::COL_NAME));
+    QVERIFY2(pTable->viewport()->rect().contains(objName.center()),
+             qPrintable(QString("row %1 is not in view; the top row is %2").arg(nLastNew).arg(pTable->rowAt(0))));
+    // At the top, unless the table ends before a page of rows follows it.
+    const int nRowsBelow = pTable->rowCount() - 1 - nLastNew;
+    if (nRowsBelow * pTable->rowHeight(0) >= pTable->viewport()->height())
+        QCOMPARE(pTable->rowAt(0), nLastNew);
 }
 
 void TestDeviceDataMgr::hostAddBeforeAndAfterRow()
