@@ -37,6 +37,7 @@ constexpr int KEY_DATA_ID = 0;
 constexpr int KEY_NAME = 1;
 constexpr int KEY_VALUE = 2;
 constexpr int TOOL_ICON_SIZE = 30;
+constexpr int MSG_PASTED_LINE_BY_LINE = 1145;
 const char *const VALUE_CHANGED_COLOR = "#B5004A";
 const char *const VALUE_SAME_COLOR = "#000000";
 
@@ -757,7 +758,10 @@ void CDlgDeviceDataBase::PasteClipboard()
         return;
     const int nColumn = objCurrent.column();
     int nRow = objCurrent.row();
-    const QStringList objLines = SplitPasteLines(strText);
+    bool bLineByLine = false;
+    const QStringList objLines = SplitPasteLines(strText, &bLineByLine);
+    if (bLineByLine)
+        ShowToast(GetMsgText(MSG_PASTED_LINE_BY_LINE));
     for (const QString &strRawLine : objLines) {
         const QString strLine = strRawLine.trimmed();
         if (!strLine.isEmpty()) {
