@@ -208,7 +208,9 @@ private slots:
     void brokenStartProfileIsNotSavedOver()
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS();
-        QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        // The display of the test before may still be up: one per run.
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
         QTemporaryDir objAppDir;
         QTemporaryDir objWorkDir;
         QVERIFY(objAppDir.isValid() && objWorkDir.isValid());
