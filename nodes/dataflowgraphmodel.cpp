@@ -17,13 +17,13 @@ namespace QtNodes {
 
 namespace {
 
+constexpr int MSG_UNKNOWN_NODE_TYPE = 1139;
+constexpr int MSG_NO_NODE_TYPE = 1140;
+
 QString IdText(quint32 nValue)
 {
     return nValue == InvalidNodeId ? QString("-1") : QString::number(nValue);
 }
-
-constexpr int MSG_UNKNOWN_NODE_TYPE = 1139;
-constexpr int MSG_NO_NODE_TYPE = 1140;
 
 QString ConnectionText(const ConnectionId &objConnection)
 {
