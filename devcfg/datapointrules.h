@@ -41,10 +41,6 @@ enum MB_DATA_COLUMN_EN {
     MB_COL_NUM = 24
 };
 
-// Holding registers and input registers carry at most this many registers
-// in one read.
-constexpr quint16 MAX_HOLDING_QUANTITY = 123;
-constexpr quint16 MAX_INPUT_QUANTITY = 125;
 constexpr quint16 MAX_DECIMALS = 17;
 constexpr quint32 MAX_INTERVAL_MS = 10000;
 constexpr quint32 MIN_TIMEOUT_MS = 50;

@@ -186,11 +186,13 @@ void CDlgCloudShare::slTblcellClicked(int nRow, int nColumn)
     }
     // The document is data only: the normal template checks read it.
     QByteArray baData;
-    if (DownloadCloudTemplate(strID, baData) && !baData.isEmpty() && ImportDeviceTemplateData(m_nDeviceID, baData))
+    QString strReason;
+    if (DownloadCloudTemplate(strID, baData) && !baData.isEmpty()
+        && ImportDeviceTemplateData(m_nDeviceID, baData, &strReason))
     {
         emit siUpdateCfg();
         ShowToast(GetMsgText(457));
         return;
     }
-    ShowToast(GetMsgText(443));
+    ShowToast(strReason.isEmpty() ? GetMsgText(443) : GetMsgText(456) + strReason);
 }

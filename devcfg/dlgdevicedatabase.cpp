@@ -37,6 +37,7 @@ constexpr int KEY_DATA_ID = 0;
 constexpr int KEY_NAME = 1;
 constexpr int KEY_VALUE = 2;
 constexpr int TOOL_ICON_SIZE = 30;
+constexpr int MSG_PASTED_LINE_BY_LINE = 1147;
 const char *const VALUE_CHANGED_COLOR = "#B5004A";
 const char *const VALUE_SAME_COLOR = "#000000";
 
@@ -161,11 +162,14 @@ void CDlgDeviceDataBase::LoadDataCfgs(bool bRefreshGroups)
     m_pLoadTimer->start(1);
     CDlgProgress objProgress(GetMsgText(421));
     connect(this, &CDlgDeviceDataBase::siCfgLoadProgress, &objProgress, &CDlgProgress::slProgressChanged);
-    const bool bWasVisible = isVisible();
+    // Hidden only while the dialog runs. A table whose window is still
+    // being built is not visible yet but is meant to show with it: what
+    // counts is whether it was hidden on purpose.
+    const bool bWasShown = !isHidden();
     hide();
     ExecDialog(&objProgress);
     // A dialog answered without running leaves the batches to the timer.
-    if (bWasVisible)
+    if (bWasShown)
         show();
 }
 
@@ -754,7 +758,10 @@ void CDlgDeviceDataBase::PasteClipboard()
         return;
     const int nColumn = objCurrent.column();
     int nRow = objCurrent.row();
-    const QStringList objLines = SplitPasteLines(strText);
+    bool bLineByLine = false;
+    const QStringList objLines = SplitPasteLines(strText, &bLineByLine);
+    if (bLineByLine)
+        ShowToast(GetMsgText(MSG_PASTED_LINE_BY_LINE));
     for (const QString &strRawLine : objLines) {
         const QString strLine = strRawLine.trimmed();
         if (!strLine.isEmpty()) {

@@ -246,8 +246,12 @@ void CDlgDeviceDataHost::AddNewDataCfgs(int nSrcRow, int nNewRow, const QString 
         lstNew.append(stData);
     InsertDeviceDataCfgs(m_nDeviceID, lstNew, nInsertAt);
     LoadDataCfgs(false);
-    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt + nCount - 1, COL_NAME))
+    if (QTableWidgetItem *pName = m_pTable->item(nInsertAt + nCount - 1, COL_NAME)) {
+        // The view lays out new rows later; until then its scroll range ends
+        // at the old rows and the scroll would stop there.
+        m_pTable->doItemsLayout();
         m_pTable->scrollToItem(pName, QAbstractItemView::PositionAtTop);
+    }
 }
 
 void CDlgDeviceDataHost::EditCell(int nRow, int nColumn)

@@ -8,6 +8,7 @@
 #include "devcfg/dlgenumselect.h"
 #include "devcfg/dlginputmultidata.h"
 #include "devcfg/dlgmultidatasel.h"
+#include "devcfg/simulcelldelegate.h"
 #include "devcfg/simulrules.h"
 #include "device/simulation.h"
 #include "model/datastore.h"
@@ -79,6 +80,11 @@ void CDlgSimulData::BuildUI()
     m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pTable->setFixedWidth(2 * COLUMN_WIDTH + 2 * m_pTable->frameWidth() + m_pTable->verticalScrollBar()->sizeHint().width());
     m_pTable->setRowCount(SIMUL_ROW_COUNT);
+    // Number cells take numbers only; an edit still ends as the table's own.
+    auto *pValueDelegate =
+        new CSimulCellDelegate([this](int nRow) { return GetSimulCellKind(m_nStrategy, nRow); }, m_pTable);
+    connect(pValueDelegate, &CTblItemDelegate::cellEditingFinished, m_pTable, &CKvTableWidget::siCellEdited);
+    m_pTable->setItemDelegateForColumn(1, pValueDelegate);
     ShowSimulPara();
     slTblInfoChanged(0, 1);
 

@@ -22,10 +22,13 @@ QString FlattenQuotedCells(const QString &strText)
     return strFlat;
 }
 
-QStringList SplitPasteLines(const QString &strText)
+QStringList SplitPasteLines(const QString &strText, bool *pLineByLine)
 {
+    const bool bUnpaired = strText.count('"') % 2 != 0;
+    if (pLineByLine != nullptr)
+        *pLineByLine = bUnpaired;
     // A spreadsheet ends its lines with CR LF; the CR would stay in the cell.
-    QString strFlat = FlattenQuotedCells(strText);
+    QString strFlat = bUnpaired ? strText : FlattenQuotedCells(strText);
     strFlat.remove('\r');
     return strFlat.split('\n');
 }

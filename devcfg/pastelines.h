@@ -12,5 +12,9 @@
 // feed keep their marks.
 QString FlattenQuotedCells(const QString &strText);
 
-// The flattened text split at line feeds, empty lines kept.
-QStringList SplitPasteLines(const QString &strText);
+// The flattened text split at line feeds, empty lines kept. A text with an
+// odd number of quotation marks holds one without a partner, which the
+// quote rule would pair with a mark many lines on, merging every line in
+// between and shifting the rest: such a text is split as it stands, one
+// line per row, and *pLineByLine is set.
+QStringList SplitPasteLines(const QString &strText, bool *pLineByLine = nullptr);

@@ -2,6 +2,8 @@
 
 #include "model/configrecords.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -97,6 +99,55 @@ bool CanDrawSimulDemo(int nShowType)
 {
     return nShowType != SHOW_TYPE_BYTES && nShowType != SHOW_TYPE_STRING && nShowType != SHOW_TYPE_EPOCH_SEC
         && nShowType != SHOW_TYPE_ENUM;
+}
+
+SIMUL_CELL_EN GetSimulCellKind(int nStrategy, int nRow)
+{
+    switch (nRow) {
+    case SIMUL_ROW_REFRESH:
+        return SIMUL_CELL_UNSIGNED;
+    case SIMUL_ROW_RESET:
+    case SIMUL_ROW_RANDOM_MAX:
+    case SIMUL_ROW_RANDOM_MIN:
+    case SIMUL_ROW_MAX:
+    case SIMUL_ROW_MIN:
+        return SIMUL_CELL_NUMBER;
+    case SIMUL_ROW_COEF_A:
+    case SIMUL_ROW_COEF_B:
+    case SIMUL_ROW_COEF_C:
+    case SIMUL_ROW_COEF_D:
+        if (nStrategy == SIMUL_LINE || nStrategy == SIMUL_PARABOLA || nStrategy == SIMUL_SINE)
+            return SIMUL_CELL_NUMBER;
+        // The square wave's durations are numbers; its two values follow the point.
+        if (nStrategy == SIMUL_SQUARE && (nRow == SIMUL_ROW_COEF_B || nRow == SIMUL_ROW_COEF_D))
+            return SIMUL_CELL_NUMBER;
+        return SIMUL_CELL_TEXT;
+    default:
+        return SIMUL_CELL_TEXT;
+    }
+}
+
+QString GetSimulCellPattern(SIMUL_CELL_EN enKind)
+{
+    switch (enKind) {
+    case SIMUL_CELL_NUMBER:
+        return QStringLiteral("\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*");
+    case SIMUL_CELL_UNSIGNED:
+        // Nine digits: every such count fits the interval's 32 bits.
+        return QStringLiteral("\\s*\\d{1,9}\\s*");
+    default:
+        return QStringLiteral(".*");
+    }
+}
+
+bool IsSimulCellText(SIMUL_CELL_EN enKind, const QString &strText)
+{
+    if (enKind == SIMUL_CELL_TEXT)
+        return true;
+    const QRegularExpression objPattern(QRegularExpression::anchoredPattern(GetSimulCellPattern(enKind)));
+    bool bOk = false;
+    const double dValue = strText.trimmed().toDouble(&bOk);
+    return objPattern.match(strText).hasMatch() && bOk && std::isfinite(dValue);
 }
 
 double SimulTextToDouble(const QString &strText)

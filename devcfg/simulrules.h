@@ -46,6 +46,20 @@ QList<int> GetDisabledStrategies(int nShowType);
 // Whether the example curve can be drawn for this display type.
 bool CanDrawSimulDemo(int nShowType);
 
+// What a value cell takes when typed: any text, a number (decimal, with an
+// optional sign, fraction and exponent) or an unsigned whole number.
+enum SIMUL_CELL_EN { SIMUL_CELL_TEXT = 0, SIMUL_CELL_NUMBER, SIMUL_CELL_UNSIGNED };
+// The kind of row nRow's value under the strategy: the limits, random zone,
+// reset and refresh rows always hold numbers; the coefficients do where
+// the strategy reads them as numbers (a fixed value or a square wave's two
+// values may be texts).
+SIMUL_CELL_EN GetSimulCellKind(int nStrategy, int nRow);
+// The pattern a typed text of that kind must match (what typing may pass
+// through on the way is left to the validator that uses it).
+QString GetSimulCellPattern(SIMUL_CELL_EN enKind);
+// Whether a finished text is a value of that kind (a number must be finite).
+bool IsSimulCellText(SIMUL_CELL_EN enKind, const QString &strText);
+
 // Puts the sixteen value texts right after the row nRow was edited under
 // the strategy; returns whether any text changed.
 bool CorrectSimulRows(int nStrategy, int nRow, QStringList &objTexts);

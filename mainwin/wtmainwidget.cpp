@@ -537,9 +537,14 @@ bool CWTMainWidget::AskSaveProfile(bool bWithCancel)
 
 void CWTMainWidget::slSaveCfgFile()
 {
-    QString strPath = g_stSysPara.ConfigFile;
+    // A project that is not the content of ConfigFile (that file failed to
+    // load) goes where the user says, never over the file unasked.
+    const bool bFromFile = IsProjectFromConfigFile();
+    QString strPath = bFromFile ? g_stSysPara.ConfigFile : QString();
+    const QString strStartDir =
+        bFromFile || g_stSysPara.ConfigFile.isEmpty() ? QString() : QFileInfo(g_stSysPara.ConfigFile).absolutePath();
     while (strPath.isEmpty()) {
-        const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), QString(), CFG_FILTER);
+        const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), strStartDir, CFG_FILTER);
         if (strChosen.isEmpty())
             return;
         if (AcceptProfilePath(strChosen))
@@ -547,6 +552,7 @@ void CWTMainWidget::slSaveCfgFile()
     }
     if (SaveProfileToFile(strPath)) {
         g_stSysPara.ConfigFile = strPath;
+        SetProjectFromConfigFile(true);
         AddRecentProfile(strPath);
         ShowToast(GetMsgText(MSG_SAVE_DONE) + strPath);
         qDebug() << "Save Profile:" << strPath;
@@ -627,6 +633,7 @@ void CWTMainWidget::OpenProfile(const QString &strPath)
     if (m_objParts.CurveWindows().fnLoadCurveCfg)
         m_objParts.CurveWindows().fnLoadCurveCfg();
     g_stSysPara.ConfigFile = strPath;
+    SetProjectFromConfigFile(true);
     AddRecentProfile(strPath);
     qDebug() << "Import Profile:" << strPath;
 }
@@ -693,6 +700,7 @@ void CWTMainWidget::slSaveOtherCfgFile()
         return;
     if (SaveProfileToFile(strPath)) {
         g_stSysPara.ConfigFile = strPath;
+        SetProjectFromConfigFile(true);
         AddRecentProfile(strPath);
         ShowToast(GetMsgText(MSG_SAVE_AS_DONE) + strPath);
         qDebug() << "Save Other Profile:" << strPath;

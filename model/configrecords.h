@@ -34,6 +34,11 @@ enum : quint16 {
     DATA_BLOCK_INPUT_REGS = 3,
 };
 
+// The largest quantity (Size) of one data point in a register block: what
+// one request can carry.
+constexpr quint16 MAX_HOLDING_QUANTITY = 123;
+constexpr quint16 MAX_INPUT_QUANTITY = 125;
+
 // Transmission types of a data point (PrtcTYPE): how the raw bytes are read.
 enum : quint16 {
     PRTC_TYPE_INT = 0,

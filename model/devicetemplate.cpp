@@ -13,6 +13,7 @@
 namespace {
 
 const char ROOT_NAME[] = "Korvant";
+constexpr int MSG_REPEATED_DATA_ID = 1138;
 
 enum class TMPL_LOAD_EN {
     Ok,
@@ -21,6 +22,7 @@ enum class TMPL_LOAD_EN {
     ParseFailed,
     NoDevice,
     TooManyDataPoints,
+    RepeatedDataID,
 };
 
 struct TMPL_DOC_S
@@ -28,6 +30,7 @@ struct TMPL_DOC_S
     pugi::xml_document objDoc;
     pugi::xml_node objDevice;
     QString strReason;           // the parser's description of a parse failure
+    quint32 nRepeatedID = 0;     // a data ID the template gives two points
 };
 
 void BuildTemplate(pugi::xml_document &objDoc, const DEVICE_PARA_S &stCfg, const TMPL_ATTACH_S *pAttach)
@@ -57,6 +60,12 @@ TMPL_LOAD_EN LoadTemplate(quint32 nDeviceID, const QByteArray &baData, TMPL_DOC_
     if (std::distance(objData.begin(), objData.end()) > MAX_TEMPLATE_DATA_POINTS) {
         qDebug() << "Template Too Many Data Points:" << nDeviceID;
         return TMPL_LOAD_EN::TooManyDataPoints;
+    }
+    // Rows find their records by data ID: two points of one ID would share
+    // a record, and edits would land on the wrong point.
+    if (FindRepeatedDataID(stTmpl.objDevice.child("DATA_LIST"), stTmpl.nRepeatedID)) {
+        qDebug() << "Template Repeats Data ID:" << stTmpl.nRepeatedID;
+        return TMPL_LOAD_EN::RepeatedDataID;
     }
     return TMPL_LOAD_EN::Ok;
 }
@@ -135,6 +144,8 @@ QString ImportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath)
         return GetMsgText(339) + QStringLiteral("File too large");
     case TMPL_LOAD_EN::ParseFailed:
         return GetMsgText(339) + stTmpl.strReason;
+    case TMPL_LOAD_EN::RepeatedDataID:
+        return GetMsgText(MSG_REPEATED_DATA_ID) + QString::number(stTmpl.nRepeatedID);
     case TMPL_LOAD_EN::NoDevice:
     case TMPL_LOAD_EN::TooManyDataPoints:
         break;
@@ -142,10 +153,13 @@ QString ImportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath)
     return GetMsgText(340);
 }
 
-bool ImportDeviceTemplateData(quint32 nDeviceID, const QByteArray &baData)
+bool ImportDeviceTemplateData(quint32 nDeviceID, const QByteArray &baData, QString *pReason)
 {
     TMPL_DOC_S stTmpl;
-    if (LoadTemplate(nDeviceID, baData, stTmpl) != TMPL_LOAD_EN::Ok)
+    const TMPL_LOAD_EN enLoad = LoadTemplate(nDeviceID, baData, stTmpl);
+    if (enLoad == TMPL_LOAD_EN::RepeatedDataID && pReason != nullptr)
+        *pReason = GetMsgText(MSG_REPEATED_DATA_ID) + QString::number(stTmpl.nRepeatedID);
+    if (enLoad != TMPL_LOAD_EN::Ok)
         return false;
     ApplyTemplate(nDeviceID, stTmpl);
     return true;

@@ -31,10 +31,13 @@ QString ExportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath,
 // True when the device exists and baData holds its template document.
 bool ExportDeviceTemplateData(quint32 nDeviceID, const TMPL_ATTACH_S &stAttach, QByteArray &baData);
 
-// "OK" or an error text; on an error the device is untouched.
+// "OK" or an error text; on an error the device is untouched. A template
+// that gives two data points the same data ID is refused, naming the ID.
 QString ImportDeviceTemplateFile(quint32 nDeviceID, const QString &strPath);
-// True when the template was applied; on false the device is untouched.
-bool ImportDeviceTemplateData(quint32 nDeviceID, const QByteArray &baData);
+// True when the template was applied; on false the device is untouched and
+// *pReason, when given, tells a refusal the user can act on (a repeated
+// data ID), else stays as it was.
+bool ImportDeviceTemplateData(quint32 nDeviceID, const QByteArray &baData, QString *pReason = nullptr);
 // Applies a template's DEVICE element: the data points always, the other
 // parameters when the device types match. "OK".
 QString ImportDeviceCfgNode(quint32 nDeviceID, const pugi::xml_node &objDevice);

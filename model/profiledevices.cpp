@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -244,13 +245,27 @@ void WriteDataCfg(pugi::xml_node objDataList, const DEVICE_DATA_PARA_S &stData)
     WriteNameList(objData, "GROUPS", "group", stData.GROUPS);
 }
 
+// The most a data point carries: one bit of a bit block, one request's
+// registers of a register block. A file's Size, cut to 16 bits like every
+// number, takes that bound; 0 (absent or no number) stays as read.
+quint16 ClampPointSize(quint16 nBlock, quint16 nSize)
+{
+    quint16 nMax = MAX_HOLDING_QUANTITY;
+    if (nBlock == DATA_BLOCK_COILS || nBlock == DATA_BLOCK_DISCRETE_INPUTS)
+        nMax = 1;
+    else if (nBlock == DATA_BLOCK_INPUT_REGS)
+        nMax = MAX_INPUT_QUANTITY;
+    return std::min(nSize, nMax);
+}
+
 // nRow is the number of records already in the device's list.
 DEVICE_DATA_PARA_S ReadDataCfg(const pugi::xml_node &objData, int nRow)
 {
     DEVICE_DATA_PARA_S stData = DefaultDataRecord();
     stData.nRowIndex = nRow;
-    stData.ID = quint32(nRow) + 1;
+    stData.ID = DataIDOf(objData, nRow);
     ReadAttrs(objData, DATA_ROWS, stData);
+    stData.Size = ClampPointSize(stData.BLOCK, stData.Size);
     if (!objData.attribute("BitNum"))
         stData.BitNum = quint16(stData.Size * 16);
     // An absent VALUE or TIMEOUT reads as one without attributes.
@@ -514,4 +529,25 @@ void ReadDeviceList(const pugi::xml_node &objDeviceList)
     for (pugi::xml_node objDevice : objDeviceList.children("DEVICE"))
         vecDevices.append(StageDevice(objDevice));
     CommitStagedDevices(vecDevices);
+}
+
+quint32 DataIDOf(const pugi::xml_node &objData, int nRow)
+{
+    const pugi::xml_attribute objID = objData.attribute("ID");
+    return objID ? quint32(objID.as_uint()) : quint32(nRow) + 1;
+}
+
+bool FindRepeatedDataID(const pugi::xml_node &objDataList, quint32 &nDataID)
+{
+    QSet<quint32> setSeen;
+    int nRow = 0;
+    for (pugi::xml_node objData : objDataList.children("DATA")) {
+        const quint32 nID = DataIDOf(objData, nRow++);
+        if (setSeen.contains(nID)) {
+            nDataID = nID;
+            return true;
+        }
+        setSeen.insert(nID);
+    }
+    return false;
 }

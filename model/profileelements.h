@@ -39,6 +39,12 @@ void ReadDeviceAttrs(const pugi::xml_node &objDevice, DEVICE_PARA_S &stCfg);
 // Appends the DATA children of objDataList to the device's data-point list,
 // creating the list when missing.
 void ReadDeviceDataCfgs(quint32 nDeviceID, const pugi::xml_node &objDataList);
+// The data ID a DATA element is read with at row nRow of its list: as
+// written, or the row number + 1 when absent.
+quint32 DataIDOf(const pugi::xml_node &objData, int nRow);
+// Whether two DATA children of objDataList, read into an empty list, get
+// the same data ID; nDataID is the first such ID.
+bool FindRepeatedDataID(const pugi::xml_node &objDataList, quint32 &nDataID);
 
 // MQTT links, selections, alarms, pages and chips.
 void WriteMqttLinks(pugi::xml_node objRoot);

@@ -30,6 +30,9 @@ namespace {
 
 constexpr int COMPARE_BLOCK_BYTES = 2048;
 
+// GUI thread only, like ConfigFile itself.
+bool g_bProjectFromConfigFile = true;
+
 const char ROOT_NAME[] = "Korvant";
 
 // Streams the document into a file that replaces the old one only when
@@ -382,11 +385,21 @@ bool SaveProfileToFile(const QString &strPath)
 bool IsProfileModified()
 {
     QFile objFile(g_stSysPara.ConfigFile);
-    if (g_stSysPara.ConfigFile.isEmpty() || !objFile.open(QIODevice::ReadOnly))
+    if (!g_bProjectFromConfigFile || g_stSysPara.ConfigFile.isEmpty() || !objFile.open(QIODevice::ReadOnly))
         return HoldsUserContent();
 
     CCompareWriter objCompare(objFile);
     if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }))
         return true;
     return objCompare.DiffersAtEnd();
+}
+
+bool IsProjectFromConfigFile()
+{
+    return g_bProjectFromConfigFile;
+}
+
+void SetProjectFromConfigFile(bool bFromFile)
+{
+    g_bProjectFromConfigFile = bFromFile;
 }

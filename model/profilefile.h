@@ -34,5 +34,13 @@ QString CreateNewProfile(const QString &strPath);
 bool SaveProfileToFile(const QString &strPath);
 
 // Whether the project differs from the file named by ConfigFile; without a
-// readable file, whether the project holds anything the user made.
+// readable file, or while the project is not that file's content (below),
+// whether the project holds anything the user made.
 bool IsProfileModified();
+
+// Whether the project in the store is the content of the file ConfigFile
+// names (loaded from it or saved to it). Not so after that file failed to
+// load at start: ConfigFile stays remembered for the next start, but what
+// is on screen is not the file, so a save must not go there unasked.
+bool IsProjectFromConfigFile();
+void SetProjectFromConfigFile(bool bFromFile);

@@ -26,6 +26,8 @@ namespace {
 const QString kDragPrefix = QStringLiteral("DRAG_CTRL");
 const char *const kFilter = "Logic Controller Cfg(*.klcc)";
 const char *const kFirstSaveFilter = "Logic Controller Cfg (*.klcc)";
+constexpr int kMsgAskSave = 969;
+constexpr int kMsgAskSaveLeftOut = 1146;
 } // namespace
 
 DataFlowGraphicsScene::DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent)
@@ -67,7 +69,7 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
     objFile.close();
     if (objOnDisk == serializeGraph(m_objDataModel))
         return false;
-    const QString strQuestion = GetMsgText(969);
+    const QString strQuestion = GetMsgText(m_bItemsLeftOut ? kMsgAskSaveLeftOut : kMsgAskSave);
     const bool bYes = bWithCancel ? AskYesNoCancel(strQuestion, &bCancelled) : AskYesNo(strQuestion);
     if (bYes && !bCancelled)
         save();
@@ -76,7 +78,9 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
 
 void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
 {
-    m_bLoadFailed = !loadGraphBytes(m_objDataModel, objBytes).bLoaded;
+    const FlowLoadResult objResult = loadGraphBytes(m_objDataModel, objBytes);
+    m_bLoadFailed = !objResult.bLoaded;
+    m_bItemsLeftOut = !objResult.objLeftOut.isEmpty();
     emit sceneLoaded();
 }
 
@@ -90,6 +94,7 @@ void DataFlowGraphicsScene::newfile()
         return;
     clearGraph();
     m_bLoadFailed = false;
+    m_bItemsLeftOut = false;
     SetFlowFilePath(strPath);
     emit sceneLoaded();
 }
@@ -116,6 +121,7 @@ void DataFlowGraphicsScene::load()
 {
     clearGraph();
     m_bLoadFailed = false;
+    m_bItemsLeftOut = false;
     const QString strPath = GetFlowFilePath();
     if (strPath.isEmpty())
         return;
@@ -145,6 +151,7 @@ bool DataFlowGraphicsScene::writeFlowFile(const QString &strPath)
     if (objFile.open(QIODevice::WriteOnly) && objFile.write(serializeGraph(m_objDataModel)) >= 0
         && objFile.commit()) {
         m_bLoadFailed = false;
+        m_bItemsLeftOut = false;
         return true;
     }
     qWarning().noquote() << "Flow file not saved:" << strPath << objFile.errorString();

@@ -22,7 +22,8 @@ public:
     DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent = nullptr);
 
     // Asks whether to save a changed graph (changed: its bytes differ from
-    // the file's); true when the user cancelled.
+    // the file's), saying so when the file holds items the graph left out;
+    // true when the user cancelled.
     bool askSaveIfModified(bool bWithCancel);
     Qt::DropAction startNodeDrag(int nNodeTypeId);
     // The graph's model name for a palette drag text; empty when the text
@@ -57,6 +58,9 @@ private:
     // The last file read could not be loaded: its content is not on screen,
     // so the empty graph must not be offered for saving over it.
     bool m_bLoadFailed = false;
+    // The last file read loaded with items left out: the save question says
+    // that saving writes the file without them. Cleared by a write.
+    bool m_bItemsLeftOut = false;
 };
 
 } // namespace QtNodes

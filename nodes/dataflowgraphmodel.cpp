@@ -1,5 +1,6 @@
 #include "nodes/dataflowgraphmodel.h"
 
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "nodes/graphjson.h"
 #include "nodes/styleset.h"
@@ -15,6 +16,9 @@
 namespace QtNodes {
 
 namespace {
+
+constexpr int MSG_UNKNOWN_NODE_TYPE = 1141;
+constexpr int MSG_NO_NODE_TYPE = 1142;
 
 QString IdText(quint32 nValue)
 {
@@ -382,7 +386,8 @@ bool DataFlowGraphModel::loadNode(bool bDeferReady, const QJsonObject &objNodeJs
     std::unique_ptr<NodeDelegateModel> pModel = m_pRegistry ? m_pRegistry->create(strModelName) : nullptr;
     if (!pModel) {
         if (pError)
-            *pError = "No registered model with name " + strModelName;
+            *pError = strModelName.isEmpty() ? GetMsgText(MSG_NO_NODE_TYPE)
+                                             : GetMsgText(MSG_UNKNOWN_NODE_TYPE) + strModelName;
         return false;
     }
     NodeDelegateModel *pNode = pModel.get();
@@ -435,13 +440,19 @@ void DataFlowGraphModel::removeNodesNotIn(const QSet<NodeId> &objKeep)
     }
 }
 
-bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pError)
+bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pError, LeftOut *pLeftOut)
 {
+    LeftOut objLeftOut;
     const QSet<NodeId> objBefore = allNodeIds();
     const QJsonArray objNodes = objGraphJson.value("nodes").toArray();
     g_stSysPara.fnum = quint32(objNodes.size());
     for (const QJsonValue &objNode : objNodes) {
-        if (!loadNode(true, objNode.toObject(), pError)) {
+        const QJsonObject objNodeJson = objNode.toObject();
+        // loadNode skips these (with a log line); the user hears of them.
+        const NodeId nId = nodeIdFromJson(objNodeJson);
+        if (nId == InvalidNodeId || nodeExists(nId))
+            objLeftOut.lstNodes.append(objNodeJson.value("id").toVariant().toString());
+        if (!loadNode(true, objNodeJson, pError)) {
             removeNodesNotIn(objBefore);
             return false;
         }
@@ -462,10 +473,13 @@ bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pEr
             continue;
         QString strFault;
         const QPair<NodeId, PortIndex> objInput(objConnection.inNodeId, objConnection.inPortIndex);
-        if (checkConnection(objConnection, &strFault) && objFedInputs.contains(objInput))
+        // Ports of different data types are joined as the file has them:
+        // values travel as text, and the file is the user's.
+        if (checkConnection(objConnection, &strFault, false) && objFedInputs.contains(objInput))
             strFault = QString("input %1 of node %2 is already fed").arg(objConnection.inPortIndex).arg(objConnection.inNodeId);
         if (!strFault.isEmpty()) {
             qWarning().noquote() << "Flow connection" << ConnectionText(objConnection) << "dropped:" << strFault;
+            objLeftOut.lstConnections.append(ConnectionText(objConnection));
             continue;
         }
         objSeen.insert(objConnection);
@@ -477,6 +491,8 @@ bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pEr
 
     for (const auto &objEntry : m_objModels)
         objEntry.second->setReady(true);
+    if (pLeftOut)
+        *pLeftOut = objLeftOut;
     return true;
 }
 
@@ -515,7 +531,7 @@ QVector<ConnectionId> DataFlowGraphModel::sourcesFirst(const QVector<ConnectionI
     return objOrdered;
 }
 
-bool DataFlowGraphModel::checkConnection(const ConnectionId &objConnection, QString *pFault) const
+bool DataFlowGraphModel::checkConnection(const ConnectionId &objConnection, QString *pFault, bool bMatchTypes) const
 {
     auto refuse = [pFault](const QString &strWhy) {
         if (pFault)
@@ -534,14 +550,17 @@ bool DataFlowGraphModel::checkConnection(const ConnectionId &objConnection, QStr
         return refuse(QString("node %1 has no input %2").arg(objConnection.inNodeId).arg(objConnection.inPortIndex));
     const NodeDataType objOutType = delegateModel(objConnection.outNodeId)->dataType(PortType::Out, objConnection.outPortIndex);
     const NodeDataType objInType = delegateModel(objConnection.inNodeId)->dataType(PortType::In, objConnection.inPortIndex);
-    if (objOutType.id != objInType.id)
+    if (bMatchTypes && objOutType.id != objInType.id)
         return refuse(QString("the data types differ (%1, %2)").arg(objOutType.id, objInType.id));
     const bool bInFed = !connections(objConnection.inNodeId, PortType::In, objConnection.inPortIndex).isEmpty();
     if (bInFed
         && delegateModel(objConnection.inNodeId)->portConnectionPolicy(PortType::In, objConnection.inPortIndex)
                != ConnectionPolicy::Many)
         return refuse(QString("input %1 of node %2 is already fed").arg(objConnection.inPortIndex).arg(objConnection.inNodeId));
-    if (!connectionPossible(objConnection))
+    const bool bOutTaken = !connections(objConnection.outNodeId, PortType::Out, objConnection.outPortIndex).isEmpty();
+    if (bOutTaken
+        && delegateModel(objConnection.outNodeId)->portConnectionPolicy(PortType::Out, objConnection.outPortIndex)
+               != ConnectionPolicy::Many)
         return refuse(QString("output %1 of node %2 takes no further connection")
                           .arg(objConnection.outPortIndex)
                           .arg(objConnection.outNodeId));

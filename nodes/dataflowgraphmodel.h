@@ -62,20 +62,32 @@ public:
     // The graph object: nodes by ascending id, connections by (in node, in
     // port, out node, out port), so an unchanged graph writes the same text.
     QJsonObject save() const override;
+    // What a load could not take from the file: node ids as the file
+    // writes them, connections as "out:port -> in:port".
+    struct LeftOut
+    {
+        QStringList lstNodes;
+        QStringList lstConnections;
+        bool isEmpty() const { return lstNodes.isEmpty() && lstConnections.isEmpty(); }
+    };
+
     // loadGraph, with a failure written to the log.
     void load(const QJsonObject &objGraphJson) override;
     // Adds the nodes and connections of a graph object. A node of an unknown
     // model fails the load: the nodes it added are removed again and *pError
-    // names the model. Invalid or repeated node ids are skipped; connections
-    // that checkConnection refuses are dropped, each with a log line; equal
+    // says which model (a user text). Invalid or repeated node ids are
+    // skipped; connections that cannot be made (a node or port missing, a
+    // node joined to itself, an input or output already taken) are left
+    // out; each with a log line and listed in *pLeftOut. Connections between
+    // ports of different data types are made as the file has them. Equal
     // connections collapse into one. Connections are made after all nodes,
     // and nodes become ready after all connections have delivered.
-    bool loadGraph(const QJsonObject &objGraphJson, QString *pError);
+    bool loadGraph(const QJsonObject &objGraphJson, QString *pError, LeftOut *pLeftOut = nullptr);
 
     // Whether a connection read from a file or pasted text may be made: both
-    // nodes exist and differ, both ports exist, the data types match and the
-    // input is vacant. *pFault says why not.
-    bool checkConnection(const ConnectionId &objConnection, QString *pFault) const;
+    // nodes exist and differ, both ports exist, the data types match (unless
+    // bMatchTypes is false) and the input is vacant. *pFault says why not.
+    bool checkConnection(const ConnectionId &objConnection, QString *pFault, bool bMatchTypes = true) const;
 
     NodeDelegateModel *delegateModel(NodeId nNodeId) const;
     template <typename T>

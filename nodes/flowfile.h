@@ -17,6 +17,8 @@ struct FlowLoadResult
 {
     bool bLoaded = false;
     QString strError;
+    // What a file that loaded held but the graph could not take.
+    DataFlowGraphModel::LeftOut objLeftOut;
 };
 
 // The text a flow file holds; an unchanged graph gives the same bytes.
@@ -25,7 +27,11 @@ QByteArray serializeGraph(const DataFlowGraphModel &objModel);
 // An empty (or blank) file loads as an empty graph without a word. Text
 // that is not JSON, JSON that is no object and a node of an unregistered
 // model fail: the log and the toast get the reason, and no node of the file
-// stays in the graph.
+// stays in the graph. A file that loads with items left out says so in one
+// toast, with how many and which.
 FlowLoadResult loadGraphBytes(DataFlowGraphModel &objModel, const QByteArray &objBytes);
+
+// The items left out, for the user: counts and the first few of each kind.
+QString leftOutText(const DataFlowGraphModel::LeftOut &objLeftOut);
 
 } // namespace QtNodes

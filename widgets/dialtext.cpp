@@ -1,5 +1,7 @@
 #include "widgets/dialtext.h"
 
+#include <algorithm>
+
 QString DialFixedText(double fValue, int nPrecision)
 {
     return QString("%1").arg(fValue, 0, 'f', nPrecision);
@@ -8,6 +10,17 @@ QString DialFixedText(double fValue, int nPrecision)
 QString SpeedDisplayText(double fValue, int nPrecision)
 {
     return QString("%1").arg(fValue, 5, 'f', nPrecision, QLatin1Char('0'));
+}
+
+int SpeedDisplayDigits(double fMin, double fMax, double fValue, int nPrecision, int nDigitCount)
+{
+    constexpr int MAX_LCD_DIGITS = 99;
+    // The widest text lies at an end of the range or at the value (which an
+    // animation may carry a little outside it).
+    int nDigits = nDigitCount;
+    for (double fAt : {fMin, fMax, fValue})
+        nDigits = std::max(nDigits, int(SpeedDisplayText(fAt, nPrecision).size()));
+    return std::min(nDigits, MAX_LCD_DIGITS);
 }
 
 QString SpeedCaptionText(const QString &strText, const QString &strUnit)

@@ -13,6 +13,12 @@ QString DialFixedText(double fValue, int nPrecision);
 // field of 5 characters filled with '0' on the left (1.5 -> "01.50").
 QString SpeedDisplayText(double fValue, int nPrecision);
 
+// Digits the speed gauge's number display needs so that the display text of
+// every value from fMin to fMax (and of fValue) fits whole, the decimal
+// point and sign each taking a digit: at least nDigitCount, at most 99 (the
+// most a seven-segment display offers).
+int SpeedDisplayDigits(double fMin, double fMax, double fValue, int nPrecision, int nDigitCount);
+
 // Caption of the speed gauge: the text, then "(unit)" when there is a unit.
 QString SpeedCaptionText(const QString &strText, const QString &strUnit);
 

@@ -27,7 +27,7 @@ GaugeSpeed::GaugeSpeed(QWidget *parent)
     m_pLcd->setSegmentStyle(QLCDNumber::Flat);
     m_pLcd->setFrameShape(QFrame::NoFrame);
     m_pLcd->setStyleSheet(QString("color:%1;").arg(m_objTextColor.name()));
-    m_pLcd->display(SpeedDisplayText(m_fAnimationValue, m_nPrecision));
+    refreshDisplay();
 }
 
 QSize GaugeSpeed::sizeHint() const
@@ -43,8 +43,10 @@ QSize GaugeSpeed::minimumSizeHint() const
 void GaugeSpeed::setRange(double minValue, double maxValue)
 {
     if (TakeValueRange(m_fMinValue, m_fMaxValue, minValue, maxValue, m_fValue,
-                       [this](double fValue) { setValue(fValue); }))
+                       [this](double fValue) { setValue(fValue); })) {
+        refreshDisplay();
         update();
+    }
 }
 
 void GaugeSpeed::setRange(int minValue, int maxValue)
@@ -63,6 +65,7 @@ void GaugeSpeed::setMinValue(double minValue)
         return;
     m_fMinValue = minValue;
     pullValueIntoRange();
+    refreshDisplay();
     update();
 }
 
@@ -72,6 +75,7 @@ void GaugeSpeed::setMaxValue(double maxValue)
         return;
     m_fMaxValue = maxValue;
     pullValueIntoRange();
+    refreshDisplay();
     update();
 }
 
@@ -101,7 +105,7 @@ void GaugeSpeed::setValue(int value)
 void GaugeSpeed::setAnimationValue(double value)
 {
     m_fAnimationValue = value;
-    m_pLcd->display(SpeedDisplayText(m_fAnimationValue, m_nPrecision));
+    refreshDisplay();
     update();
 }
 
@@ -110,7 +114,7 @@ void GaugeSpeed::setPrecision(int precision)
     if (precision == m_nPrecision || precision < 0 || precision > 3)
         return;
     m_nPrecision = precision;
-    m_pLcd->display(SpeedDisplayText(m_fAnimationValue, m_nPrecision));
+    refreshDisplay();
     update();
 }
 
@@ -119,7 +123,7 @@ void GaugeSpeed::setDigitCount(int digitCount)
     if (digitCount == m_nDigitCount)
         return;
     m_nDigitCount = digitCount;
-    m_pLcd->setDigitCount(digitCount);
+    refreshDisplay();
     update();
 }
 
@@ -283,6 +287,14 @@ void GaugeSpeed::checkPercent()
     m_nRingPercentStart = stShares.nStart;
     m_nRingPercentMid = stShares.nMid;
     m_nRingPercentEnd = stShares.nEnd;
+}
+
+void GaugeSpeed::refreshDisplay()
+{
+    const int nDigits = SpeedDisplayDigits(m_fMinValue, m_fMaxValue, m_fAnimationValue, m_nPrecision, m_nDigitCount);
+    if (m_pLcd->digitCount() != nDigits)
+        m_pLcd->setDigitCount(nDigits);
+    m_pLcd->display(SpeedDisplayText(m_fAnimationValue, m_nPrecision));
 }
 
 void GaugeSpeed::resizeEvent(QResizeEvent *)

@@ -118,6 +118,9 @@ private slots:
 
 private:
     void pullValueIntoRange();
+    // Shows animationValue on the number display, widened to the range's
+    // widest text so no digit is cut off.
+    void refreshDisplay();
     void drawBg(QPainter *pPainter);
     void drawRing(QPainter *pPainter);
     void drawScale(QPainter *pPainter);

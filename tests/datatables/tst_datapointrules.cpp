@@ -417,13 +417,20 @@ void TestDataPointRules::pasteFlattensQuotedCells_data()
     QTest::newRow("empty lines kept") << "10\n\n20" << QStringList{"10", "", "20"};
     QTest::newRow("spreadsheet line ends") << "1\r\n2\r\n" << QStringList{"1", "2", ""};
     QTest::newRow("unclosed quote left") << "\"a\nb" << QStringList{"\"a", "b"};
+    // An odd count leaves one mark without a partner: the text goes line by
+    // line instead of pairing marks lines apart.
+    QTest::newRow("odd marks: line by line") << "5\" pipe\nb\n\"c\nd\"\ne"
+                                             << QStringList{"5\" pipe", "b", "\"c", "d\"", "e"};
+    QTest::newRow("three marks, CR LF") << "\"a\"\r\n2\" x\r\n3" << QStringList{"\"a\"", "2\" x", "3"};
 }
 
 void TestDataPointRules::pasteFlattensQuotedCells()
 {
     QFETCH(QString, strClip);
     QFETCH(QStringList, objLines);
-    QCOMPARE(SplitPasteLines(strClip), objLines);
+    bool bLineByLine = false;
+    QCOMPARE(SplitPasteLines(strClip, &bLineByLine), objLines);
+    QCOMPARE(bLineByLine, strClip.count('"') % 2 == 1);
 }
 
 void TestDataPointRules::addressSortIsByBlockThenAddressStable()

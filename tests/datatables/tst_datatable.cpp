@@ -338,12 +338,16 @@ void TestDataTable::clipboardPasteFillsOneColumn_data()
     QTest::addColumn<QString>("strClip");
     QTest::addColumn<int>("nStartRow");
     QTest::addColumn<QStringList>("objNames");
+    QTest::addColumn<bool>("bToast");   // told that the text went line by line
 
     QTest::newRow("empty line leaves a row") << "10\n\n20" << 3
-                                             << QStringList{"P0", "P1", "P2", "10", "P4", "20"};
+                                             << QStringList{"P0", "P1", "P2", "10", "P4", "20"} << false;
     QTest::newRow("quoted cell with a line feed") << "\"a\nb\"\nc" << 0
-                                                  << QStringList{"a b", "c", "P2", "P3", "P4", "P5"};
-    QTest::newRow("more lines than rows") << "x\ny\nz\nw" << 4 << QStringList{"P0", "P1", "P2", "P3", "x", "y"};
+                                                  << QStringList{"a b", "c", "P2", "P3", "P4", "P5"} << false;
+    QTest::newRow("more lines than rows") << "x\ny\nz\nw" << 4 << QStringList{"P0", "P1", "P2", "P3", "x", "y"}
+                                          << false;
+    QTest::newRow("an unmatched mark: one line per row")
+        << "5\" pipe\nB\nC\nD\n\"E\"\nF" << 0 << QStringList{"5\" pipe", "B", "C", "D", "\"E\"", "F"} << true;
 }
 
 void TestDataTable::clipboardPasteFillsOneColumn()
@@ -351,7 +355,9 @@ void TestDataTable::clipboardPasteFillsOneColumn()
     QFETCH(QString, strClip);
     QFETCH(int, nStartRow);
     QFETCH(QStringList, objNames);
+    QFETCH(bool, bToast);
     SeedPoints(m_nMaster, 6);
+    ToastRecorder objToasts;
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
     objTable.SetCurrDevice(m_nMaster);
@@ -364,6 +370,9 @@ void TestDataTable::clipboardPasteFillsOneColumn()
     // Typed into the table: the table leaves the key to the widget around it.
     QApplication::sendEvent(objTable.Table(), &objPaste);
     QCOMPARE(StoredNames(m_nMaster), objNames);
+    QCOMPARE(objToasts.count(), bToast ? 1 : 0);
+    if (bToast)
+        QTRY_COMPARE(objToasts.shown().value(0), GetMsgText(1147));
 }
 
 void TestDataTable::typedCellGoesThroughRulesAndRestartsPolling()

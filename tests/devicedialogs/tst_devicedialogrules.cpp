@@ -21,6 +21,8 @@ private slots:
     void coefficientLabelsPerStrategy();
     void correctionsAfterEdit_data();
     void correctionsAfterEdit();
+    void simulCellsTakeNumbersWhereNumbersAreRead_data();
+    void simulCellsTakeNumbersWhereNumbersAreRead();
     void strategiesDisabledByShowType_data();
     void strategiesDisabledByShowType();
     void demoStepAndRange_data();
@@ -125,6 +127,42 @@ void TestDeviceDialogRules::correctionsAfterEdit()
     CorrectSimulRows(nStrategy, nEditedRow, objTexts);
     for (const QString &strPair : objExpected)
         QCOMPARE(objTexts.at(strPair.section('=', 0, 0).toInt()), strPair.section('=', 1));
+}
+
+void TestDeviceDialogRules::simulCellsTakeNumbersWhereNumbersAreRead_data()
+{
+    QTest::addColumn<int>("nStrategy");
+    QTest::addColumn<int>("nRow");
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<bool>("bTaken");
+    QTest::newRow("refresh: whole number") << 1 << 7 << "500" << true;
+    QTest::newRow("refresh: letters") << 1 << 7 << "abc" << false;
+    QTest::newRow("refresh: fraction") << 1 << 7 << "2.5" << false;
+    QTest::newRow("refresh: negative") << 1 << 7 << "-3" << false;
+    QTest::newRow("refresh: empty") << 1 << 7 << "" << false;
+    QTest::newRow("refresh: ten digits") << 1 << 7 << "4294967296" << false;
+    QTest::newRow("max: exponent") << 1 << 11 << "-1.5e3" << true;
+    QTest::newRow("max: leading point, blanks") << 1 << 11 << " .5 " << true;
+    QTest::newRow("max: decimal comma") << 1 << 11 << "1,5" << false;
+    QTest::newRow("max: beyond a double") << 1 << 11 << "1e999" << false;
+    QTest::newRow("max: exponent cut short") << 1 << 11 << "1e" << false;
+    QTest::newRow("reset interval") << 1 << 6 << "x" << false;
+    QTest::newRow("random zone") << 3 << 9 << "0.25" << true;
+    QTest::newRow("line start value") << 1 << 1 << "abc" << false;
+    QTest::newRow("sine translation") << 3 << 4 << "-2" << true;
+    QTest::newRow("fixed value is any text") << 0 << 1 << "abc" << true;
+    QTest::newRow("square wave value is any text") << 4 << 1 << "on" << true;
+    QTest::newRow("square wave duration") << 4 << 2 << "on" << false;
+    QTest::newRow("strategy row is no number") << 1 << 0 << "Line" << true;
+}
+
+void TestDeviceDialogRules::simulCellsTakeNumbersWhereNumbersAreRead()
+{
+    QFETCH(int, nStrategy);
+    QFETCH(int, nRow);
+    QFETCH(QString, strText);
+    QFETCH(bool, bTaken);
+    QCOMPARE(IsSimulCellText(GetSimulCellKind(nStrategy, nRow), strText), bTaken);
 }
 
 void TestDeviceDialogRules::strategiesDisabledByShowType_data()

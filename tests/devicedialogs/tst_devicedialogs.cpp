@@ -129,6 +129,8 @@ private slots:
     void simulRowsFollowStrategy_data();
     void simulRowsFollowStrategy();
     void simulEditsAreCorrected();
+    void simulNumberCellsTakeNumbersOnly_data();
+    void simulNumberCellsTakeNumbersOnly();
     void simulEmptyDataSetReadsBackEmpty();
     void simulStrategyChoicesByShowType_data();
     void simulStrategyChoicesByShowType();
@@ -236,6 +238,58 @@ void TestDeviceDialogs::simulEditsAreCorrected()
     stData.VALUE.Coef_a = "0";
     CDlgSimulData objSine(&stData);
     QCOMPARE(objSine.GetSimulPara().Coef_a, QString("1"));
+}
+
+// Typed through the cell's own editor: a number cell lets no letter in,
+// and a text that is no number when the editor closes changes nothing.
+void TestDeviceDialogs::simulNumberCellsTakeNumbersOnly_data()
+{
+    QTest::addColumn<int>("nStrategy");
+    QTest::addColumn<int>("nRow");
+    QTest::addColumn<QString>("strTyped");   // typed key by key
+    QTest::addColumn<QString>("strPasted");  // then set as a paste would, when not empty
+    QTest::addColumn<QString>("strShown");
+    QTest::newRow("refresh: letters never enter") << 1 << int(SIMUL_ROW_REFRESH) << "abc" << "" << "1000";
+    QTest::newRow("refresh: digits among letters") << 1 << int(SIMUL_ROW_REFRESH) << "2a5b0" << "" << "250";
+    QTest::newRow("refresh: pasted letters") << 1 << int(SIMUL_ROW_REFRESH) << "" << "abc" << "1000";
+    QTest::newRow("max: a lone sign is kept out") << 1 << int(SIMUL_ROW_MAX) << "-" << "" << "100";
+    QTest::newRow("max: exponent") << 1 << int(SIMUL_ROW_MAX) << "2e3" << "" << "2e3";
+    QTest::newRow("fixed value takes text") << 0 << int(SIMUL_ROW_COEF_A) << "abc" << "" << "abc";
+}
+
+void TestDeviceDialogs::simulNumberCellsTakeNumbersOnly()
+{
+    QFETCH(int, nStrategy);
+    QFETCH(int, nRow);
+    QFETCH(QString, strTyped);
+    QFETCH(QString, strPasted);
+    QFETCH(QString, strShown);
+    DEVICE_DATA_PARA_S stData = SimulPoint(quint16(nStrategy));
+    stData.VALUE.XInvl = 1000;
+    stData.VALUE.MaxValue = 100;
+    CDlgSimulData objDlg(&stData);
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&objDlg));
+    CKvTableWidget *pTable = objDlg.Table();
+    QTableWidgetItem *pItem = pTable->item(nRow, 1);
+    pTable->setCurrentItem(pItem);
+    pTable->editItem(pItem);
+    auto *pEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(pEditor != nullptr);
+    pEditor->selectAll();
+    QTest::keyClick(pEditor, Qt::Key_Delete);
+    QTest::keyClicks(pEditor, strTyped);
+    if (!strPasted.isEmpty())
+        pEditor->setText(strPasted);
+    QTest::keyClick(pEditor, Qt::Key_Return);
+    // Return keeps an editor whose text is no number open: the user leaves it.
+    if (QApplication::focusWidget() == pEditor)
+        pTable->setFocus();
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) == nullptr);
+    QCOMPARE(pItem->text(), strShown);
+    const DATA_SIMUL_PARA_S stBack = objDlg.GetSimulPara();
+    if (nRow == SIMUL_ROW_REFRESH)
+        QCOMPARE(QString::number(stBack.XInvl), strShown);
 }
 
 void TestDeviceDialogs::simulEmptyDataSetReadsBackEmpty()

@@ -88,6 +88,8 @@ private slots:
     void hostWriteCellAndRights();
     void hostAddDataCount_data();
     void hostAddDataCount();
+    void hostAddScrollsToTheLastNewRow_data();
+    void hostAddScrollsToTheLastNewRow();
     void hostAddBeforeAndAfterRow();
     void hostHeaderCopiesValuesToCommands();
     void hostContextMenuAndBatch_data();
@@ -95,6 +97,8 @@ private slots:
     void hostDeviceIdZeroAndUnknown();
 
     void managerKeepsOneTablePerKind();
+    void largeFirstDeviceShowsItsTableWhenTheWindowShows_data();
+    void largeFirstDeviceShowsItsTableWhenTheWindowShows();
     void managerWithoutTableForUnknownType();
     void managerRoutesLiveValues();
     void managerStopsValuesWhenUpdatesOff();
@@ -317,6 +321,50 @@ void TestDeviceDataMgr::hostAddDataCount()
     }
 }
 
+// After a batch is added the view goes to it: the last new row's Name is at
+// the top, or as near as the table can scroll.
+void TestDeviceDataMgr::hostAddScrollsToTheLastNewRow_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("count");
+    QTest::newRow("5 onto 100") << 100 << 5;
+    QTest::newRow("5000 onto an empty table") << 0 << 5000;
+    QTest::newRow("5000 onto 100") << 100 << 5000;
+}
+
+void TestDeviceDataMgr::hostAddScrollsToTheLastNewRow()
+{
+    QFETCH(int, existing);
+    QFETCH(int, count);
+    QStringList lstCmds;
+    for (int i = 0; i < existing; ++i)
+        lstCmds.append(QString::number(i));
+    const quint32 nHost = SeedHost("Scrolled", lstCmds);
+    CDlgDeviceDataHost objTable;
+    objTable.BuildUI();
+    objTable.resize(900, 500);
+    objTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objTable));
+    objTable.SetCurrDevice(nHost);
+    // The reference row is the first: the batch goes right behind it.
+    if (existing > 0)
+        objTable.Table()->setCurrentCell(0, Col::COL_NAME);
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog(AnswerCount(QString::number(count)));
+    objTable.AddNewDataCfgs(existing > 0 ? 0 : -1, -1, QString());
+    QCoreApplication::processEvents();
+    const int nLastNew = existing > 0 ? count : count - 1;
+    QCOMPARE(objTable.Table()->rowCount(), existing + count);
+    QTableWidget *pTable = objTable.Table();
+    const QRect objName = pTable->visualItemRect(pTable->item(nLastNew, Col::COL_NAME));
+    QVERIFY2(pTable->viewport()->rect().contains(objName.center()),
+             qPrintable(QString("row %1 is not in view; the top row is %2").arg(nLastNew).arg(pTable->rowAt(0))));
+    // At the top, unless the table ends before a page of rows follows it.
+    const int nRowsBelow = pTable->rowCount() - 1 - nLastNew;
+    if (nRowsBelow * pTable->rowHeight(0) >= pTable->viewport()->height())
+        QCOMPARE(pTable->rowAt(0), nLastNew);
+}
+
 void TestDeviceDataMgr::hostAddBeforeAndAfterRow()
 {
     QList<quint32> lstData;
@@ -463,6 +511,50 @@ void TestDeviceDataMgr::managerKeepsOneTablePerKind()
     objMgr.slCurrActvDeviceChanged(0);
     QCOMPARE(objMgr.CurrentTable(), pModbus);
     QVERIFY(!pModbus->isEnabled());
+}
+
+// The first device is chosen while the main window is still being built,
+// so its table is not on screen yet; a device large enough to load in
+// batches must not leave the page without a table once the window shows,
+// for that device nor for the next.
+void TestDeviceDataMgr::largeFirstDeviceShowsItsTableWhenTheWindowShows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one over one pass") << CDlgDeviceDataBase::MAX_ONE_PASS_ROWS + 1;
+    QTest::newRow("fifty thousand") << 50000;
+}
+
+void TestDeviceDataMgr::largeFirstDeviceShowsItsTableWhenTheWindowShows()
+{
+    QFETCH(int, count);
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S NET1 1; S NET1 2");
+    QList<DEVICE_DATA_PARA_S> lstBig;
+    for (int i = 0; i < count; ++i)
+        lstBig.append(storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, quint16(i), 1, 0, 16, QString("P%1").arg(i)));
+    storefixture::AppendDataPoints(lstIDs.at(0), lstBig);
+    storefixture::AppendDataPoints(lstIDs.at(1), {storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0)});
+    ScriptedPrompts objPrompts;
+    const auto fnRunProgress = [](QDialog *pDialog) { return pDialog->exec(); };
+    objPrompts.onDialog(fnRunProgress).onDialog(fnRunProgress);
+
+    CDlgDeviceDataMgr objMgr;
+    objMgr.resize(800, 500);
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(0));
+    objMgr.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objMgr));
+    CDlgDeviceDataBase *pTable = objMgr.CurrentTable();
+    QVERIFY(pTable != nullptr);
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), count);
+
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(1));
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), 1);
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(0));
+    QVERIFY(pTable->isVisible());
+    QCOMPARE(pTable->Table()->rowCount(), count);
+    QCOMPARE(objPrompts.seen().size(), 2);
+    QCOMPARE(objPrompts.unexpected(), 0);
 }
 
 void TestDeviceDataMgr::managerWithoutTableForUnknownType()

@@ -61,6 +61,48 @@ bool HasStateIcon(const QImage &objShot, const QRect &objRow)
     return false;
 }
 
+// Whether the band holds pixels dark enough to be text: table headers and
+// rows; the data page without a table is plain.
+bool HasText(const QImage &objShot, const QRect &objBand)
+{
+    const QRect objArea = objBand.intersected(objShot.rect());
+    for (int y = objArea.top(); y <= objArea.bottom(); ++y) {
+        for (int x = objArea.left(); x <= objArea.right(); ++x) {
+            if (objShot.pixelColor(x, y).lightness() < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A profile with one channel (a TCP server on nPort) and two simulated
+// slaves on it: "Big" with nCount fixed-value points, then "Small" with one.
+QByteArray TwoSlaveProfile(quint16 nPort, int nCount)
+{
+    const auto fnPoint = [](int nID, int nAddr) {
+        return QString("\t\t\t\t<DATA ID=\"%1\" Name=\"P%1\" BLOCK=\"2\" PrtcTYPE=\"1\" PointNum=\"0\" Unit=\"\" "
+                       "ShowType=\"2\" Addr=\"%2\" Gain=\"1\" Offset=\"0\" Size=\"1\" BitOffset=\"0\" BitNum=\"16\" "
+                       "IsBRead=\"1\"><VALUE Stategy=\"0\" Coef_a=\"7\" /></DATA>\n")
+            .arg(nID)
+            .arg(nAddr)
+            .toUtf8();
+    };
+    const auto fnDevice = [](int nID, const QByteArray &objName, const QByteArray &objPoints) {
+        return "\t\t<DEVICE ID=\"" + QByteArray::number(nID) + "\" Name=\"" + objName
+             + "\" DeviceType=\"2\" Addr=\"" + QByteArray::number(nID)
+             + "\">\n\t\t\t<PORTS><port Name=\"NET001\" /></PORTS>\n\t\t\t<DATA_LIST>\n" + objPoints
+             + "\t\t\t</DATA_LIST>\n\t\t</DEVICE>\n";
+    };
+    QByteArray objBig;
+    objBig.reserve(nCount * 200);
+    for (int i = 0; i < nCount; ++i)
+        objBig += fnPoint(i + 1, i);
+    return "<?xml version=\"1.0\"?>\n<Korvant>\n\t<PORT_LIST>\n\t\t<NET Name=\"NET001\" LocalIP=\"127.0.0.1\" "
+           "LocalPortID=\"" + QByteArray::number(nPort) + "\" DesIP=\"127.0.0.1\" LinkMode=\"1\" TransMode=\"2\" />\n"
+           "\t</PORT_LIST>\n\t<DEVICE_LIST>\n"
+         + fnDevice(1, "Big", objBig) + fnDevice(2, "Small", fnPoint(1, 0)) + "\t</DEVICE_LIST>\n</Korvant>\n";
+}
+
 } // namespace
 
 class TstDeviceListProgram : public QObject
@@ -173,6 +215,86 @@ private slots:
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+
+    // The first device is too large for one pass: its table loads in
+    // batches while the window is still being built. The table shows, the
+    // small device's table shows when it is clicked, and the large one's
+    // again when it is clicked back.
+    void largeFirstDeviceShowsItsTableBothWays_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("10001") << 10001;
+        QTest::newRow("50000") << 50000;
+    }
+    void largeFirstDeviceShowsItsTableBothWays()
+    {
+        QFETCH(int, count);
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        XvfbDisplay objDisplay;
+        QVERIFY2(objDisplay.start(), "no X display could be started");
+        QTemporaryDir objDir;
+        QVERIFY(objDir.isValid());
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+        QFile objProfile(objDir.filePath("big.kel"));
+        QVERIFY(objProfile.open(QIODevice::WriteOnly));
+        objProfile.write(TwoSlaveProfile(peers::FreeTcpPort(), count));
+        objProfile.close();
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objDir.path());
+        objProgram.process().setProcessEnvironment(objDisplay.environment());
+        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"big.kel"}), qPrintable(objProgram.lastError()));
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
+
+        const QString strShot = objDir.filePath("shot.png");
+        const auto grab = [&]() {
+            objDisplay.saveWindowShot(objWindowID, strShot);
+            return QImage(strShot).convertToFormat(QImage::Format_RGB32);
+        };
+        // The big device is current (marked) in the tree; the small one is
+        // the row under it.
+        QImage objShot;
+        QRect objBigRow;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        do {
+            QTest::qWait(200);
+            objShot = grab();
+            objBigRow = CurrentMark(objShot);
+        } while (!objDeadline.hasExpired() && objBigRow.isEmpty());
+        QVERIFY2(!objBigRow.isEmpty(), "no current device marked in the tree");
+        const QPoint objBigName = objBigRow.center();
+        const QPoint objSmallName(objBigName.x(), objBigName.y() + objBigRow.height() + 1);
+        // Headers and first rows near the top of the page; further rows
+        // only a large table has.
+        const int nLeft = objBigRow.right() + 60;
+        const QRect objTableTop(nLeft, objBigRow.top(), objShot.width() - 60 - nLeft, 120);
+        const QRect objTableLow(nLeft, objBigRow.top() + 250, objShot.width() - 60 - nLeft, 150);
+        const auto waitForTable = [&](bool bLarge) {
+            QDeadlineTimer objWait(WAIT_MS);
+            do {
+                QTest::qWait(200);
+                objShot = grab();
+            } while (!objWait.hasExpired()
+                     && !(HasText(objShot, objTableTop) && HasText(objShot, objTableLow) == bLarge));
+            return HasText(objShot, objTableTop) && HasText(objShot, objTableLow) == bLarge;
+        };
+        QVERIFY2(waitForTable(true), "no table for the large first device");
+        objDisplay.clickAt(objWindowID, objSmallName);
+        QVERIFY2(waitForTable(false), "no table for the small device");
+        objDisplay.clickAt(objWindowID, objBigName);
+        QVERIFY2(waitForTable(true), "no table for the large device chosen again");
+
+        const QString strDir = ProgramScreenshotDir("devicelist");
+        QVERIFY(!strDir.isEmpty());
+        const QString strName = QString("%1/program-large-first-%2-en.png").arg(strDir).arg(count);
+        QFile::remove(strName);
+        QVERIFY(objShot.save(strName));
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitCode(), 0);
     }
 };

@@ -6,6 +6,7 @@
 #include "nodes/flowfile.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
+#include "support/gui/toastlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,9 @@ private slots:
     void loadNeverCreatesOverAFolder();
     void failedLoadIsNotOfferedForSaving_data();
     void failedLoadIsNotOfferedForSaving();
+    void portsOfDifferentTypesLoadAsSaved();
+    void itemsLeftOutAreToldAndSavedOnlyOnPurpose_data();
+    void itemsLeftOutAreToldAndSavedOnlyOnPurpose();
     void saveFailures_data();
     void saveFailures();
     void newfileAnswers_data();
@@ -269,6 +273,76 @@ void TestFlowFileCommands::failedLoadIsNotOfferedForSaving()
         QVERIFY(QFileInfo(strPath).isDir());
     else
         QCOMPARE(SceneFixture::read(strPath), QByteArray("{ broken"));
+}
+
+// A bit output feeding a decimal input is a connection like any other: it
+// loads, and an untouched graph writes the file's bytes again.
+void TestFlowFileCommands::portsOfDifferentTypesLoadAsSaved()
+{
+    SceneFixture f;
+    DataFlowGraphModel objWriter{RegisterFlowModels()};
+    const NodeId nNot = objWriter.addNode("S_NOT");
+    const NodeId nAdd = objWriter.addNode("Addition");
+    const ConnectionId objMixed{nNot, 0, nAdd, 0};
+    objWriter.addConnection(objMixed);
+    const QByteArray objFile = serializeGraph(objWriter);
+    const QString strPath = f.path("mixed.klcc");
+    SceneFixture::write(strPath, objFile);
+    SetFlowFilePath(strPath);
+    ToastLog objToasts;
+    f.objScene.load();
+    QVERIFY(f.objModel.connectionExists(objMixed));
+    QCOMPARE(objToasts.texts(), QStringList{});
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(objPrompts.seen().size(), 0);
+    QCOMPARE(SceneFixture::read(strPath), objFile);
+}
+
+// A file with items the graph cannot take: one toast per load names them,
+// the file stays as it is, and the save question says that saving leaves
+// them out. Saving on purpose writes the graph as shown.
+void TestFlowFileCommands::itemsLeftOutAreToldAndSavedOnlyOnPurpose_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no: the file is kept") << 0;
+    QTest::newRow("cancel: the file is kept") << -1;
+    QTest::newRow("yes: saved without them") << 1;
+}
+
+void TestFlowFileCommands::itemsLeftOutAreToldAndSavedOnlyOnPurpose()
+{
+    QFETCH(int, answer);
+    SceneFixture f;
+    const QByteArray objFile =
+        R"({"nodes":[{"id":1,"internal-data":{"model-name":"S_NOT"},"position":{"x":0,"y":0}},)"
+        R"({"id":2,"internal-data":{"model-name":"Addition"},"position":{"x":200,"y":0}},)"
+        R"({"id":2,"internal-data":{"model-name":"Addition"},"position":{"x":400,"y":0}}],)"
+        R"("connections":[{"outNodeId":1,"outPortIndex":0,"intNodeId":2,"inPortIndex":0},)"
+        R"({"outNodeId":9,"outPortIndex":0,"intNodeId":2,"inPortIndex":1}]})";
+    const QString strPath = f.path("partly.klcc");
+    SceneFixture::write(strPath, objFile);
+    SetFlowFilePath(strPath);
+    {
+        ToastLog objToasts;
+        f.objScene.load();
+        QCOMPARE(objToasts.texts(), QStringList{GetMsgText(1143) + GetMsgText(1144) + "1 (2); " + GetMsgText(1145)
+                                                + "1 (9:0 -> 2:1)"});
+    }
+    QCOMPARE(f.nodes(), 2);
+    QVERIFY(f.objModel.connectionExists(ConnectionId{1, 0, 2, 0}));
+    QCOMPARE(SceneFixture::read(strPath), objFile);
+
+    ScriptedPrompts objPrompts;
+    objPrompts.answer(PROMPT_YES_NO_CANCEL, answer);
+    QCOMPARE(f.objScene.askSaveIfModified(true), answer == -1);
+    QCOMPARE(objPrompts.boxTexts(), QStringList{GetMsgText(1146)});
+    QCOMPARE(SceneFixture::read(strPath), answer == 1 ? serializeGraph(f.objModel) : objFile);
+    // Once written the file holds what is shown: nothing more to ask.
+    if (answer == 1) {
+        QVERIFY(!f.objScene.askSaveIfModified(true));
+        QCOMPARE(objPrompts.seen().size(), 1);
+    }
 }
 
 void TestFlowFileCommands::saveFailures_data()

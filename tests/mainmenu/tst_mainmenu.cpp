@@ -15,6 +15,7 @@
 #include "mainwin/dlgfilesel.h"
 #include "mainwin/dlglinkcount.h"
 #include "mainwin/standindialog.h"
+#include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
 #include "model/mqttstore.h"
 #include "model/profilefile.h"
@@ -220,6 +221,7 @@ private slots:
         g_stSysPara.ConfigFile.clear();
         SetUserType(USER_TYPE_ADMIN);
         ClearProjectCfg();
+        SetProjectFromConfigFile(true);
         QFile::remove(RecentFile());
     }
 
@@ -551,6 +553,82 @@ private slots:
         QCOMPARE(g_stSysPara.ConfigFile, strCurrent);
         QCOMPARE(objWindow.RecentProfiles(), lstRecent);
         QVERIFY(CurrentToast().startsWith(GetMsgText(622)));
+    }
+
+    // A profile that fails to load at start stays ConfigFile (the next
+    // start tries it again), but the empty project on screen is not its
+    // content: Save and the question on close ask for a path, and the file
+    // is written only when the user picks it again.
+    void profileFailedAtStartIsNeverSavedOverUnasked_data()
+    {
+        QTest::addColumn<QString>("how");          // "save" or "close"
+        QTest::addColumn<bool>("content");         // the user made something meanwhile
+        QTest::addColumn<QString>("chosen");       // save dialog answer: "", "other" or "broken"
+        QTest::addColumn<bool>("asked");           // the save question was put
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("save, dialog cancelled") << "save" << false << "" << false << false;
+        QTest::newRow("save, another file chosen") << "save" << false << "other" << false << false;
+        QTest::newRow("save, the broken file chosen again") << "save" << false << "broken" << false << false;
+        QTest::newRow("close, nothing made: no question") << "close" << false << "" << false << true;
+        QTest::newRow("close, yes, dialog cancelled") << "close" << true << "" << true << false;
+        QTest::newRow("close, yes, another file chosen") << "close" << true << "other" << true << true;
+    }
+    void profileFailedAtStartIsNeverSavedOverUnasked()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, content);
+        QFETCH(QString, chosen);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        QByteArray objBroken = ReadFile(m_strDemo);
+        QVERIFY(objBroken.contains("\t</DEVICE_LIST>\n</Korvant>"));
+        objBroken.replace("\t</DEVICE_LIST>\n</Korvant>",
+                          "\t</DEVICE_LIST>\n\t<CHIPV ExtroPara=\"a<b & c\">\n</Korvant>");
+        const QString strBroken = Path("broken.kel");
+        const QString strOther = Path("mended-elsewhere.kel");
+        QFile::remove(strOther);
+        WriteFile(strBroken, objBroken);
+        {
+            // What start-up does with the file named on the command line.
+            ScriptedPrompts objStart;
+            objStart.answer(PROMPT_MSG_BOX, 0);
+            g_stSysPara.ConfigFile = strBroken;
+            OpenStartupProfile(strBroken);
+            QCOMPARE(objStart.boxTexts().size(), 1);
+            QVERIFY(objStart.boxTexts().at(0).startsWith(GetMsgText(341)));
+        }
+        QVERIFY(!IsProjectFromConfigFile());
+
+        CWTMainWidget objWindow;
+        objWindow.show();
+        if (content)
+            storefixture::SeedDevices("S COM1 7 =Made");
+        ScriptedPrompts objPrompts;
+        if (asked)
+            objPrompts.answer(PROMPT_YES_NO_CANCEL, 1);
+        const QString strChosenPath = chosen == "other" ? strOther : chosen == "broken" ? strBroken : QString();
+        objPrompts.answerPath(PROMPT_SAVE_FILE, strChosenPath);
+        if (how == "save")
+            Entry(objWindow, "saveAction")->trigger();
+        else
+            QCOMPARE(objWindow.close(), closed);
+
+        QCOMPARE(objPrompts.unexpected(), 0);
+        QCOMPARE(objPrompts.boxTexts(), asked ? QStringList{GetMsgText(MSG_ASK_SAVE)} : QStringList());
+        const bool bDialog = how == "save" || asked;
+        QCOMPARE(objPrompts.pending(), bDialog ? 0 : 1);
+        if (bDialog) {
+            const ScriptedPrompts::Seen &stDialog = objPrompts.seen().last();
+            QCOMPARE(stDialog.enKind, PROMPT_SAVE_FILE);
+            QCOMPARE(stDialog.strText, GetMsgText(MSG_SAVE_CAPTION));
+            QCOMPARE(stDialog.strInfo, m_objDir.path());
+        }
+        QCOMPARE(ReadFile(strBroken) == objBroken, chosen != "broken" || !bDialog);
+        QCOMPARE(QFile::exists(strOther), chosen == "other");
+        const QString strNowConfig = chosen.isEmpty() || !bDialog ? strBroken : strChosenPath;
+        QCOMPARE(g_stSysPara.ConfigFile, strNowConfig);
+        QCOMPARE(IsProjectFromConfigFile(), strNowConfig != strBroken || chosen == "broken");
+        QFile::remove(strBroken);
     }
 
     // A project whose secrets cannot be sealed is not written: the toast

@@ -2,10 +2,12 @@
 // "More..." menu with the keyboard and the mouse: Open Profile with the demo
 // profile typed into the file selection dialog, Save As typed into the file
 // dialog, the saved file opened again; the program's log names each step,
-// and the saved file reads back in xmllint with the demo's devices. Skipped
-// when Xvfb or the X tools are not installed.
+// and the saved file reads back in xmllint with the demo's devices. A
+// profile that fails to load at start is never written over by Save Profile
+// unasked. Skipped when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDate>
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +199,74 @@ private slots:
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+
+    // The program started on a profile with one malformed element near its
+    // end: the error box, then an empty project, then main menu > Save
+    // Profile. The file must come through byte for byte: the save asks for
+    // a path (cancelled here), and ConfigFile still names the file.
+    void brokenStartProfileIsNotSavedOver()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        // The display of the test before may still be up: one per run.
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        QTemporaryDir objAppDir;
+        QTemporaryDir objWorkDir;
+        QVERIFY(objAppDir.isValid() && objWorkDir.isValid());
+        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
+        QByteArray objBroken =
+            ReadFile(qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/cfg_demo_en.kel");
+        QVERIFY(objBroken.contains("\t</DEVICE_LIST>\n</Korvant>"));
+        objBroken.replace("\t</DEVICE_LIST>\n</Korvant>",
+                          "\t</DEVICE_LIST>\n\t<CHIPV ExtroPara=\"a<b & c\">\n</Korvant>");
+        const QString strBroken = objWorkDir.filePath("broken.kel");
+        {
+            QFile objFile(strBroken);
+            QVERIFY(objFile.open(QIODevice::WriteOnly));
+            QCOMPARE(objFile.write(objBroken), qint64(objBroken.size()));
+        }
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {strBroken}), qPrintable(objProgram.lastError()));
+
+        // The error box comes before the main window; OK is its default button.
+        QByteArray objBox;
+        QVERIFY2(WaitFor([&] {
+                     objBox = m_objDisplay.run("xdotool", {"search", "--onlyvisible", "--class", "korvant"})
+                                  .split('\n')
+                                  .value(0);
+                     return !objBox.isEmpty() || !objProgram.isRunning();
+                 }) && !objBox.isEmpty(),
+                 objProgram.output().constData());
+        QVERIFY(WindowNamed(WINDOW_TITLE).isEmpty());
+        QTest::qWait(300);
+        m_objDisplay.run("xdotool", {"windowfocus", "--sync", objBox});
+        m_objDisplay.run("xdotool", {"key", "Return"});
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+
+        // Save Profile, the fourth entry: a path is asked for; Escape cancels.
+        PickMenuEntry(4);
+        QVERIFY2(WaitFor([&] { return !WindowNamed("Save Profile").isEmpty() || !objProgram.isRunning(); })
+                     && !WindowNamed("Save Profile").isEmpty(),
+                 qPrintable(QString("no file dialog; the file is now %1 bytes").arg(ReadFile(strBroken).size())));
+        QTest::qWait(300);
+        m_objDisplay.run("xdotool", {"key", "Escape"});
+        QVERIFY(WaitFor([&] { return WindowNamed("Save Profile").isEmpty(); }));
+        QTest::qWait(300);
+        QVERIFY(ReadFile(strBroken) == objBroken);
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+        QVERIFY(ReadFile(strBroken) == objBroken);
+        // Remembered for the next start, once the user has mended the file.
+        const QSettings objIni(objAppDir.filePath("app_para.ini"), QSettings::IniFormat);
+        QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strBroken);
     }
 };
 

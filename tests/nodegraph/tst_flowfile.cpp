@@ -3,6 +3,7 @@
 // shared between users and loaded at start-up: whatever they hold, a load
 // must not crash, hang or leave the open graph half-replaced.
 
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "graphfixture.h"
 #include "logcapture.h"
@@ -68,6 +69,9 @@ class TestFlowFile : public QObject
     Q_OBJECT
 
 private slots:
+    // The texts a load hands the user are compared in English.
+    void initTestCase() { g_stSysPara.Language = 1; }
+
     // Nodes by ascending id, connections by (in node, in port, out node,
     // out port), whatever order they were made in.
     void savedOrderIsFixed()
@@ -309,13 +313,13 @@ private slots:
 
         // Nodes
         QTest::newRow("unknown model") << Graph({NodeText("0", "Src"), NodeText("1", "Ghost"), NodeText("2", "Sink")})
-                                       << false << "" << QStringList{} << 0 << "No registered model with name Ghost";
+                                       << false << "" << QStringList{} << 0 << "names a node type that does not exist: Ghost";
         QTest::newRow("model name in other case") << Graph({NodeText("0", "sink")}) << false << "" << QStringList{} << 0
-                                                  << "No registered model with name sink";
+                                                  << "names a node type that does not exist: sink";
         QTest::newRow("node entry not an object") << QByteArray("{\"nodes\": [5]}") << false << "" << QStringList{} << 0
-                                                  << "No registered model with name ";
+                                                  << "A node of the flow file names no node type.";
         QTest::newRow("no internal data") << QByteArray("{\"nodes\": [{\"id\": 0}]}") << false << "" << QStringList{} << 0
-                                          << "No registered model with name ";
+                                          << "A node of the flow file names no node type.";
         QTest::newRow("missing id reads 0") << QByteArray("{\"nodes\": [{\"internal-data\": {\"model-name\": \"Sink\"}}]}")
                                             << true << "0" << QStringList{} << 0 << "";
         QTest::newRow("id as text reads 0") << Graph({NodeText("\"7\"", "Sink")}) << true << "0" << QStringList{} << 0 << "";
@@ -348,8 +352,8 @@ private slots:
                                    << QStringList{} << 1 << "";
         QTest::newRow("port as text") << Graph(BaseNodes(), {ConnectionText("0", "0", "1", "\"0\"")}) << true << strBase
                                       << QStringList{} << 1 << "";
-        QTest::newRow("types differ") << Graph(BaseNodes(), {ConnectionText("0", "0", "2", "0")}) << true << strBase
-                                      << QStringList{} << 1 << "";
+        QTest::newRow("types differ: made as the file has it")
+            << Graph(BaseNodes(), {ConnectionText("0", "0", "2", "0")}) << true << strBase << QStringList{"0:0>2:0"} << 0 << "";
         QTest::newRow("input already fed")
             << Graph(BaseNodes(), {ConnectionText("0", "0", "1", "0"), ConnectionText("3", "0", "1", "0")}) << true << strBase
             << QStringList{"0:0>1:0"} << 1 << "";
@@ -378,6 +382,8 @@ private slots:
         QCOMPARE(IdList(f.sortedNodeIds()), nodes);
         QCOMPARE(f.connectionTexts(), connections);
         QCOMPARE(objLog.count("^Flow (node skipped|connection)"), skipLines);
+        // Every item skipped is one the user is told of.
+        QCOMPARE(objResult.objLeftOut.lstNodes.size() + objResult.objLeftOut.lstConnections.size(), skipLines);
         if (!loaded)
             QCOMPARE(objLog.count("^Flow file not loaded: " + QRegularExpression::escape(objResult.strError)), 1);
         // Whatever was loaded is made ready and the graph still works.
@@ -442,8 +448,8 @@ private slots:
 
     // Thousands of damaged copies of a good file, from a fixed seed: none
     // crashes, and whatever loads is a graph the editor can trust: every
-    // connection joins two different nodes through ports they have, of one
-    // data type, into an input fed only by it, and every node is ready.
+    // connection joins two different nodes through ports they have, into an
+    // input fed only by it, and every node is ready.
     void damagedCopiesNeverLoadAnInconsistentGraph()
     {
         const QByteArray objGood = Graph(BaseNodes() + QList<QByteArray>{NodeText("5", "Relay"), NodeText("6", "SrcBool")},
@@ -479,8 +485,6 @@ private slots:
                     QVERIFY(c.outNodeId != c.inNodeId);
                     QVERIFY(c.outPortIndex < f.node(c.outNodeId)->portCount(PortType::Out));
                     QVERIFY(c.inPortIndex < f.node(c.inNodeId)->portCount(PortType::In));
-                    QCOMPARE(f.node(c.outNodeId)->dataType(PortType::Out, c.outPortIndex).id,
-                             f.node(c.inNodeId)->dataType(PortType::In, c.inPortIndex).id);
                     if (c.inNodeId != nId)
                         continue;
                     QVERIFY2(!objFed.contains({c.inNodeId, c.inPortIndex}), objFile.constData());
@@ -499,29 +503,110 @@ private slots:
     void checkConnectionNamesTheFault_data()
     {
         QTest::addColumn<QList<qint64>>("connection");
+        QTest::addColumn<bool>("matchTypes");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("acceptable") << QList<qint64>{0, 0, 1, 0} << "";
-        QTest::newRow("no output node") << QList<qint64>{8, 0, 1, 0} << "no output node 8";
-        QTest::newRow("no input node") << QList<qint64>{0, 0, 8, 0} << "no input node 8";
-        QTest::newRow("itself") << QList<qint64>{4, 0, 4, 0} << "joins node 4 to itself";
-        QTest::newRow("output index") << QList<qint64>{0, 3, 1, 0} << "node 0 has no output 3";
-        QTest::newRow("input index") << QList<qint64>{0, 0, 1, 4294967295ll} << "node 1 has no input 4294967295";
-        QTest::newRow("types") << QList<qint64>{0, 0, 2, 0} << "data types differ (decimal, bool)";
-        QTest::newRow("fed") << QList<qint64>{3, 0, 4, 0} << "input 0 of node 4 is already fed";
+        QTest::newRow("acceptable") << QList<qint64>{0, 0, 1, 0} << true << "";
+        QTest::newRow("no output node") << QList<qint64>{8, 0, 1, 0} << true << "no output node 8";
+        QTest::newRow("no input node") << QList<qint64>{0, 0, 8, 0} << true << "no input node 8";
+        QTest::newRow("itself") << QList<qint64>{4, 0, 4, 0} << true << "joins node 4 to itself";
+        QTest::newRow("output index") << QList<qint64>{0, 3, 1, 0} << true << "node 0 has no output 3";
+        QTest::newRow("input index") << QList<qint64>{0, 0, 1, 4294967295ll} << true << "node 1 has no input 4294967295";
+        QTest::newRow("types") << QList<qint64>{0, 0, 2, 0} << true << "data types differ (decimal, bool)";
+        QTest::newRow("types, not matched") << QList<qint64>{0, 0, 2, 0} << false << "";
+        QTest::newRow("fed") << QList<qint64>{3, 0, 4, 0} << true << "input 0 of node 4 is already fed";
+        QTest::newRow("fed, types not matched") << QList<qint64>{3, 0, 4, 0} << false << "input 0 of node 4 is already fed";
     }
 
     void checkConnectionNamesTheFault()
     {
         QFETCH(QList<qint64>, connection);
+        QFETCH(bool, matchTypes);
         QFETCH(QString, fault);
         GraphFixture f;
         QVERIFY(loadGraphBytes(*f.pModel, Graph(BaseNodes(), {ConnectionText("0", "0", "4", "0")})).bLoaded);
         const ConnectionId c{NodeId(connection.at(0)), PortIndex(connection.at(1)), NodeId(connection.at(2)),
                              PortIndex(connection.at(3))};
         QString strFault;
-        QCOMPARE(f.pModel->checkConnection(c, &strFault), fault.isEmpty());
+        QCOMPARE(f.pModel->checkConnection(c, &strFault, matchTypes), fault.isEmpty());
         QVERIFY2(strFault.contains(fault), qPrintable(strFault));
         QCOMPARE(strFault.isEmpty(), fault.isEmpty());
+    }
+
+    // The reasons a file is refused are the user's texts, in the language
+    // chosen, each with what it is about.
+    void loadFailuresSpeakTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("tail");
+        for (int nLanguage : {0, 1}) {
+            const QByteArray objTag = nLanguage == 0 ? "zh: " : "en: ";
+            QTest::newRow(objTag + "not JSON") << nLanguage << QByteArray("{\"nodes\": [") << 1139 << "11 (unterminated array)";
+            QTest::newRow(objTag + "not an object") << nLanguage << QByteArray("[]") << 1140 << "";
+            QTest::newRow(objTag + "unknown node type") << nLanguage << Graph({NodeText("0", "Ghost")}) << 1141 << "Ghost";
+            QTest::newRow(objTag + "no node type") << nLanguage << QByteArray("{\"nodes\": [{\"id\": 0}]}") << 1142 << "";
+        }
+    }
+
+    void loadFailuresSpeakTheUsersLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, file);
+        QFETCH(int, message);
+        QFETCH(QString, tail);
+        g_stSysPara.Language = language;
+        GraphFixture f;
+        LogCapture objLog;
+        const FlowLoadResult objResult = loadGraphBytes(*f.pModel, file);
+        g_stSysPara.Language = 1;
+        QVERIFY(!objResult.bLoaded);
+        QCOMPARE(objResult.strError, GetMsgTextIn(message, language) + tail);
+    }
+
+    // What a load leaves out is told to the user once, with how many items
+    // and which (the first few of a long list).
+    void leftOutItemsAreNamedForTheUser_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("nodes");
+        QTest::addColumn<QStringList>("connections");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing left out") << Graph(BaseNodes(), {ConnectionText("0", "0", "2", "0")}) << QStringList{}
+                                          << QStringList{} << "";
+        QTest::newRow("a repeated node id")
+            << Graph(BaseNodes() + QList<QByteArray>{NodeText("3", "Sink")}) << QStringList{"3"} << QStringList{}
+            << "Nodes: 1 (3)";
+        QTest::newRow("connections to a missing node and port")
+            << Graph(BaseNodes(), {ConnectionText("49", "0", "1", "0"), ConnectionText("0", "0", "4", "7")})
+            << QStringList{} << QStringList{"49:0 -> 1:0", "0:0 -> 4:7"}
+            << "Connections: 2 (49:0 -> 1:0, 0:0 -> 4:7)";
+        QList<QByteArray> objMany;
+        QStringList objManyTexts;
+        for (int i = 0; i < 10; ++i) {
+            objMany.append(ConnectionText(QByteArray::number(50 + i), "0", "1", "0"));
+            objManyTexts.append(QString("%1:0 -> 1:0").arg(50 + i));
+        }
+        QTest::newRow("both kinds, a long list cut short")
+            << Graph(BaseNodes() + QList<QByteArray>{NodeText("-1", "Sink")}, objMany) << QStringList{"-1"}
+            << objManyTexts
+            << "Nodes: 1 (-1); Connections: 10 (50:0 -> 1:0, 51:0 -> 1:0, 52:0 -> 1:0, 53:0 -> 1:0, 54:0 -> 1:0, "
+               "55:0 -> 1:0, 56:0 -> 1:0, 57:0 -> 1:0, ...)";
+    }
+
+    void leftOutItemsAreNamedForTheUser()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, nodes);
+        QFETCH(QStringList, connections);
+        QFETCH(QString, text);
+        GraphFixture f;
+        LogCapture objLog;
+        const FlowLoadResult objResult = loadGraphBytes(*f.pModel, file);
+        QVERIFY(objResult.bLoaded);
+        QCOMPARE(objResult.objLeftOut.lstNodes, nodes);
+        QCOMPARE(objResult.objLeftOut.lstConnections, connections);
+        QCOMPARE(leftOutText(objResult.objLeftOut), text);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "support/gui/guitestenv.h"
 #include "widgets/gaugecompasspan.h"
+#include "widgets/dialtext.h"
 #include "widgets/gaugepanel.h"
 #include "widgets/gaugespeed.h"
 #include "widgets/progressshadow.h"
@@ -270,6 +271,38 @@ private slots:
         objGauge.setValue(value);
         QCOMPARE(IntArgs(objSpy), IntList{emitted});
         QCOMPARE(objGauge.display()->value(), shown);
+    }
+
+    // The number display is as wide as the widest text of the range: the
+    // decimal point and the sign each take a digit, so 100.00 needs six.
+    void speedGaugeDisplayHoldsTheWholeText_data()
+    {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("100 of 0..100") << 0.0 << 100.0 << 2 << 100.0 << 6;
+        QTest::newRow("123.456 of 0..1000") << 0.0 << 1000.0 << 2 << 123.456 << 7;
+        QTest::newRow("no decimals keeps five") << 0.0 << 100.0 << 0 << 100.0 << 5;
+        QTest::newRow("a negative end") << -100.0 << 100.0 << 2 << -99.5 << 7;
+        QTest::newRow("small range keeps five") << 0.0 << 10.0 << 1 << 9.5 << 5;
+    }
+    void speedGaugeDisplayHoldsTheWholeText()
+    {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, precision);
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        GaugeSpeed objGauge;
+        objGauge.setPrecision(precision);
+        objGauge.setRange(min, max);
+        objGauge.setValue(value);
+        QCOMPARE(objGauge.display()->digitCount(), digits);
+        QVERIFY(SpeedDisplayText(value, precision).size() <= objGauge.display()->digitCount());
+        QCOMPARE(objGauge.display()->value(), QString::number(value, 'f', precision).toDouble());
+        QCOMPARE(objGauge.digitCount(), 5);
     }
 
     void speedGaugeRefusesBadInput()

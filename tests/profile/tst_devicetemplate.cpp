@@ -73,6 +73,7 @@ private slots:
     void badTemplateFilesLeaveTheDeviceUntouched();
     void badTemplateBytesLeaveTheDeviceUntouched_data();
     void badTemplateBytesLeaveTheDeviceUntouched();
+    void templateValuesAreReadAsInAProfile();
     void exportOfAnUnknownDeviceLeavesTheFileAlone();
     void exportToAnUnwritablePathFails();
 
@@ -212,6 +213,16 @@ void TestDeviceTemplate::badTemplateFilesLeaveTheDeviceUntouched_data()
     QTest::newRow("too large") << QByteArray(int(MAX_TEMPLATE_BYTES) + 1, ' ')
                                << "Open template failed!File too large";
     QTest::newRow("missing file") << QByteArray() << "Open template failed!No such file or directory";
+    // Rows find their records by data ID: two points of one ID would share one.
+    QTest::newRow("two points of one data ID")
+        << Template("<DEVICE DeviceType=\"2\" mr_reg=\"7\"><DATA_LIST><DATA ID=\"1\" Name=\"A\"/><DATA ID=\"1\" Name=\"B\"/></DATA_LIST></DEVICE>")
+        << "Nothing was imported: the template gives more than one data point the data ID 1";
+    QTest::newRow("a missing ID meets a written one")
+        << Template("<DEVICE DeviceType=\"2\"><DATA_LIST><DATA Name=\"A\"/><DATA ID=\"5\"/><DATA ID=\"1\" Name=\"B\"/></DATA_LIST></DEVICE>")
+        << "Nothing was imported: the template gives more than one data point the data ID 1";
+    QTest::newRow("IDs without a number read 0")
+        << Template("<DEVICE DeviceType=\"2\"><DATA_LIST><DATA ID=\"x\"/><DATA ID=\"y\"/></DATA_LIST></DEVICE>")
+        << "Nothing was imported: the template gives more than one data point the data ID 0";
 }
 
 void TestDeviceTemplate::badTemplateFilesLeaveTheDeviceUntouched()
@@ -234,19 +245,49 @@ void TestDeviceTemplate::badTemplateFilesLeaveTheDeviceUntouched()
 void TestDeviceTemplate::badTemplateBytesLeaveTheDeviceUntouched_data()
 {
     QTest::addColumn<QByteArray>("baContent");
-    QTest::newRow("not XML") << QByteArray("garbage\x01\x02");
-    QTest::newRow("no DEVICE") << Template("");
-    QTest::newRow("too many data points") << ManyPointsTemplate(MAX_TEMPLATE_DATA_POINTS + 1);
-    QTest::newRow("too large") << (Template("<DEVICE DeviceType=\"2\"/>") + QByteArray(int(MAX_TEMPLATE_BYTES), ' '));
+    QTest::addColumn<QString>("strReason");
+    QTest::newRow("not XML") << QByteArray("garbage\x01\x02") << "";
+    QTest::newRow("no DEVICE") << Template("") << "";
+    QTest::newRow("too many data points") << ManyPointsTemplate(MAX_TEMPLATE_DATA_POINTS + 1) << "";
+    QTest::newRow("too large") << (Template("<DEVICE DeviceType=\"2\"/>") + QByteArray(int(MAX_TEMPLATE_BYTES), ' ')) << "";
+    QTest::newRow("two points of one data ID")
+        << Template("<DEVICE DeviceType=\"2\" mr_reg=\"7\"><DATA_LIST><DATA ID=\"3\"/><DATA ID=\"4\"/><DATA ID=\"3\"/></DATA_LIST></DEVICE>")
+        << "Nothing was imported: the template gives more than one data point the data ID 3";
 }
 
 void TestDeviceTemplate::badTemplateBytesLeaveTheDeviceUntouched()
 {
     QFETCH(QByteArray, baContent);
+    QFETCH(QString, strReason);
     const QStringList lstBefore = DataNames(m_nSlave);
-    QVERIFY(!ImportDeviceTemplateData(m_nSlave, baContent));
+    const DEVICE_PARA_S stBefore = Device(m_nSlave);
+    QString strGot;
+    QVERIFY(!ImportDeviceTemplateData(m_nSlave, baContent, &strGot));
+    QCOMPARE(strGot, strReason);
     QCOMPARE(DataNames(m_nSlave), lstBefore);
+    QCOMPARE(Device(m_nSlave).mr_reg, stBefore.mr_reg);
     QVERIFY(!ImportDeviceTemplateData(999, Template("<DEVICE/>")));
+}
+
+// A template's values are read as a profile's: defaults, the cut to the
+// field's width and then the bounds; a point's Size is bounded by its block.
+void TestDeviceTemplate::templateValuesAreReadAsInAProfile()
+{
+    const QByteArray baTemplate = Template(
+        "<DEVICE DeviceType=\"2\"><DATA_LIST>"
+        "<DATA ID=\"1\" BLOCK=\"2\" Size=\"99999\"/>"
+        "<DATA ID=\"2\" BLOCK=\"3\" Size=\"65664\"/>"
+        "<DATA ID=\"3\" BLOCK=\"0\" Size=\"16\" Addr=\"ten\"><VALUE Stategy=\"9\"/></DATA>"
+        "</DATA_LIST></DEVICE>");
+    QVERIFY(ImportDeviceTemplateData(m_nSlave, baTemplate));
+    const QList<DEVICE_DATA_PARA_S> lstData = DataOf(m_nSlave);
+    QCOMPARE(lstData.size(), 3);
+    QCOMPARE(lstData.at(0).Size, quint16(123));
+    QCOMPARE(lstData.at(0).BitNum, quint16(123 * 16));
+    QCOMPARE(lstData.at(1).Size, quint16(125));
+    QCOMPARE(lstData.at(2).Size, quint16(1));
+    QCOMPARE(lstData.at(2).Addr, quint16(0));
+    QCOMPARE(lstData.at(2).VALUE.Stategy, quint16(9));
 }
 
 void TestDeviceTemplate::exportOfAnUnknownDeviceLeavesTheFileAlone()

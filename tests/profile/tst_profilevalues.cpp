@@ -71,6 +71,7 @@ QString FieldText(const QString &strField)
         {"data.ID", [&] { return QString::number(stData.ID); }},
         {"data.IsBRead", [&] { return QString::number(stData.IsBRead); }},
         {"data.Addr", [&] { return QString::number(stData.Addr); }},
+        {"data.Size", [&] { return QString::number(stData.Size); }},
         {"data.BitNum", [&] { return QString::number(stData.BitNum); }},
         {"data.Time", [&] { return QString::number(stData.Time); }},
         {"data.ResendCount", [&] { return QString::number(stData.ResendCount); }},
@@ -206,9 +207,17 @@ void TestProfileValues::valuesAreReadWithDefaultsAndClamps_data()
     QTest::newRow("data defaults: XInvl") << data("<DATA/>") << "data.XInvl" << "1000";
     QTest::newRow("data defaults: coefficients") << data("<DATA/>") << "data.Coefs" << "0|0|0|0|0";
     QTest::newRow("data defaults: preset set") << data("<DATA/>") << "data.datarry" << "1:";
-    QTest::newRow("BitNum follows Size") << data("<DATA Size=\"2\"/>") << "data.BitNum" << "32";
-    QTest::newRow("BitNum as written") << data("<DATA Size=\"2\" BitNum=\"3\"/>") << "data.BitNum" << "3";
+    QTest::newRow("BitNum follows Size") << data("<DATA BLOCK=\"2\" Size=\"2\"/>") << "data.BitNum" << "32";
+    QTest::newRow("BitNum as written") << data("<DATA BLOCK=\"2\" Size=\"2\" BitNum=\"3\"/>") << "data.BitNum" << "3";
     QTest::newRow("register address cut to 16 bits") << data("<DATA Addr=\"70000\"/>") << "data.Addr" << "4464";
+    QTest::newRow("Size cut to 16 bits, then holding registers' bound") << data("<DATA BLOCK=\"2\" Size=\"99999\"/>") << "data.Size" << "123";
+    QTest::newRow("Size 65538 is 2 after the cut") << data("<DATA BLOCK=\"2\" Size=\"65538\"/>") << "data.Size" << "2";
+    QTest::newRow("input registers' bound") << data("<DATA BLOCK=\"3\" Size=\"126\"/>") << "data.Size" << "125";
+    QTest::newRow("largest input point") << data("<DATA BLOCK=\"3\" Size=\"125\"/>") << "data.Size" << "125";
+    QTest::newRow("a coil is one bit") << data("<DATA BLOCK=\"0\" Size=\"8\"/>") << "data.Size" << "1";
+    QTest::newRow("a discrete input is one bit") << data("<DATA BLOCK=\"1\" Size=\"99999\"/>") << "data.Size" << "1";
+    QTest::newRow("Size 0 stays") << data("<DATA BLOCK=\"2\" Size=\"0\"/>") << "data.Size" << "0";
+    QTest::newRow("BitNum follows the bounded Size") << data("<DATA BLOCK=\"2\" Size=\"99999\"/>") << "data.BitNum" << "1968";
     QTest::newRow("time-out below 50") << data("<DATA><TIMEOUT Time=\"10\"/></DATA>") << "data.Time" << "50";
     QTest::newRow("time-out above 60000") << data("<DATA><TIMEOUT Time=\"70000\"/></DATA>") << "data.Time" << "60000";
     QTest::newRow("empty time-out clamps to 50") << data("<DATA><TIMEOUT Time=\"\"/></DATA>") << "data.Time" << "50";

@@ -641,6 +641,10 @@ void TestTemplateDialogs::browserImport_data()
     QTest::newRow("empty download") << false << 9 << true << QByteArray() << 443;
     QTest::newRow("no DEVICE element") << false << 9 << true << QByteArray("<Korvant><X/></Korvant>") << 443;
     QTest::newRow("not xml") << false << 9 << true << QByteArray("\x01\x02 not xml") << 443;
+    QTest::newRow("two points of one data ID")
+        << false << 9 << true
+        << QByteArray("<Korvant><DEVICE DeviceType=\"1\"><DATA_LIST><DATA ID=\"1\"/><DATA ID=\"1\"/></DATA_LIST></DEVICE></Korvant>")
+        << 456;
 }
 
 void TestTemplateDialogs::browserImport()
@@ -667,7 +671,9 @@ void TestTemplateDialogs::browserImport()
     QSignalSpy objUpdated(&objDlg, &CDlgCloudShare::siUpdateCfg);
     const int nSent = objServer.requests().size();
     objDlg.slTblcellClicked(1, column);
-    QCOMPARE(objToasts.shown(), toast ? QStringList{GetMsgText(toast)} : QStringList{});
+    // A refused template says why: the repeated data ID.
+    const QString strToast = toast == 456 ? GetMsgText(456) + GetMsgText(1138) + "1" : GetMsgText(toast);
+    QCOMPARE(objToasts.shown(), toast ? QStringList{strToast} : QStringList{});
     QCOMPARE(objUpdated.count(), toast == 457 ? 1 : 0);
     QCOMPARE(objPrompts.unexpected(), 0);
     if (toast == 457)
@@ -744,17 +750,24 @@ void TestTemplateDialogs::copyConfigToDevices()
 
 void TestTemplateDialogs::templateFileImport_data()
 {
-    QTest::addColumn<bool>("isTemplate");
+    QTest::addColumn<QByteArray>("content");   // "template": the slave's own, exported
     QTest::addColumn<int>("toast");
+    QTest::addColumn<QString>("reason");       // after the toast's message
 
-    QTest::newRow("not a template") << false << 456;
-    QTest::newRow("template of another device") << true << 457;
+    QTest::newRow("not a template") << QByteArray("just some notes, not a template") << 456 << "";
+    QTest::newRow("template of another device") << QByteArray("template") << 457 << "";
+    QTest::newRow("two points of one data ID")
+        << QByteArray("<Korvant><DEVICE DeviceType=\"1\"><DATA_LIST><DATA ID=\"7\" Name=\"A\"/>"
+                      "<DATA ID=\"7\" Name=\"B\"/></DATA_LIST></DEVICE></Korvant>")
+        << 456 << GetMsgText(1138) + "7";
 }
 
 void TestTemplateDialogs::templateFileImport()
 {
-    QFETCH(bool, isTemplate);
+    QFETCH(QByteArray, content);
     QFETCH(int, toast);
+    QFETCH(QString, reason);
+    const bool isTemplate = content == "template";
 
     const QString strPath = m_objDir.filePath("import.dtkorvant");
     if (isTemplate)
@@ -765,7 +778,7 @@ void TestTemplateDialogs::templateFileImport()
     }
     else
     {
-        QVERIFY(profilefixture::WriteAll(strPath, "just some notes, not a template"));
+        QVERIFY(profilefixture::WriteAll(strPath, content));
     }
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
@@ -787,6 +800,8 @@ void TestTemplateDialogs::templateFileImport()
     {
         // The store's reason follows the message; nothing changed.
         QVERIFY(objToasts.shown().value(0).size() > GetMsgText(456).size());
+        if (!reason.isEmpty())
+            QCOMPARE(objToasts.shown().value(0), GetMsgText(456) + reason);
         QCOMPARE(datatablefixture::StoredNames(m_nMaster), lstBefore);
         QCOMPARE(CommandsTo(objCmds, m_nMaster), QList<int>{});
     }
