@@ -21,7 +21,8 @@
 // KORVANT_BENCH_PROGRAM names another korvant executable to measure (an
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
-// the program's copy and its settings), to look into a run afterwards.
+// the program's copy and its settings), to look into a run afterwards;
+// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those.
 
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -55,6 +56,18 @@ constexpr int ASYNC_WINDOW = 15;
 constexpr int WAIT_MS = 30000;
 const QString SERVER_CHANNEL = QStringLiteral("NET1");
 const QString CLIENT_CHANNEL = QStringLiteral("NET2");
+
+// Set when a part could not measure what it should (korvant did not
+// start, answer or poll): the run then ends with a failure, so a smoke run
+// of the benchmark catches a broken program.
+bool g_bFailed = false;
+
+double Checked(double fFigure)
+{
+    if (fFigure <= 0.0)
+        g_bFailed = true;
+    return fFigure;
+}
 
 struct SETTINGS_S
 {
@@ -148,8 +161,17 @@ QMap<QString, double> MedianCpu(const QList<QMap<QString, double>> &lstRounds)
     return mapMedian;
 }
 
-void PrintCpu(const char *szWhat, const QMap<QString, double> &mapCpu)
+// The CPU of each thread in per cent of a core; with the rate of requests,
+// the CPU time of the whole program a request, which depends less on how
+// busy the machine is than the rate.
+void PrintCpu(const char *szWhat, const QMap<QString, double> &mapCpu, double fRate = 0.0)
 {
+    if (fRate > 0) {
+        double fSum = 0.0;
+        for (double fPercent : mapCpu)
+            fSum += fPercent;
+        std::printf("    korvant CPU a request %.1f us;", fSum / 100.0 / fRate * 1e6);
+    }
     std::printf("    korvant CPU %s:", szWhat);
     QList<QPair<double, QString>> lstSorted;
     for (auto it = mapCpu.cbegin(); it != mapCpu.cend(); ++it)
@@ -376,6 +398,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
     if (!SaveSlaveProfile(strSlave, nSlavePort, 1, REGISTERS) || !SaveMasterProfile(strSync, nCountPort, 2, 1)
         || !SaveMasterProfile(strAsync, nCountPort, 3, ASYNC_WINDOW)) {
         std::fprintf(stderr, "profiles not saved\n");
+        g_bFailed = true;
         return;
     }
     PeerProcess objPeerSlave;
@@ -386,11 +409,13 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
         || !objCounter.start(KORVANT_MODBUS_TCP_PEER, {"count", QString::number(nCountPort), "500"},
                              ready(objCounter))) {
         std::fprintf(stderr, "libmodbus server did not start\n");
+        g_bFailed = true;
         return;
     }
     Program objSlave(strDir);
     if (!objSlave.Start(strSlave) || !peers::WaitForTcpPort(nSlavePort, WAIT_MS)) {
         std::fprintf(stderr, "korvant did not start: %s\n", qPrintable(objSlave.Process().lastError()));
+        g_bFailed = true;
         return;
     }
 
@@ -400,14 +425,14 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
         const auto mapBefore = ThreadTicks(objSlave.Pid());
         QElapsedTimer objClock;
         objClock.start();
-        lstSlave << ClientLoop(nSlavePort, stSet.nCount);
+        lstSlave << Checked(ClientLoop(nSlavePort, stSet.nCount));
         lstSlaveCpu << CpuByName(mapBefore, ThreadTicks(objSlave.Pid()), double(objClock.nsecsElapsed()) / 1e6);
         lstPeerSlave << ClientLoop(nPeerSlavePort, stSet.nCount);
         QMap<QString, double> mapCpu;
-        lstSync << MasterRate(strDir, strSync, objCounter, stSet.nCount, mapCpu);
+        lstSync << Checked(MasterRate(strDir, strSync, objCounter, stSet.nCount, mapCpu));
         lstSyncCpu << mapCpu;
         lstLoop << ClientLoop(nCountPort, stSet.nCount);
-        lstAsync << MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, mapCpu);
+        lstAsync << Checked(MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, mapCpu));
         lstAsyncCpu << mapCpu;
     }
     objSlave.Stop();
@@ -415,11 +440,11 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
                 "median of %d interleaved rounds; korvant headless, default settings (frame log on)\n",
                 REGISTERS, stSet.nCount, stSet.nRounds);
     PrintRates("slave answers", Median(lstSlave), "libmodbus server", Median(lstPeerSlave));
-    PrintCpu("while answering", MedianCpu(lstSlaveCpu));
+    PrintCpu("while answering", MedianCpu(lstSlaveCpu), Median(lstSlave));
     PrintRates("master, one request at a time", Median(lstSync), "libmodbus client", Median(lstLoop));
-    PrintCpu("while polling", MedianCpu(lstSyncCpu));
+    PrintCpu("while polling", MedianCpu(lstSyncCpu), Median(lstSync));
     PrintRates("master, asynchronous window 15", Median(lstAsync), "libmodbus client", Median(lstLoop));
-    PrintCpu("while polling", MedianCpu(lstAsyncCpu));
+    PrintCpu("while polling", MedianCpu(lstAsyncCpu), Median(lstAsync));
 }
 
 // The GUI thread under a paced flood of frames (a slave answering a paced
@@ -429,8 +454,10 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
 {
     const quint16 nPort = peers::FreeTcpPort();
     const QString strSlave = QDir(strDir).filePath("flood.kel");
-    if (!SaveSlaveProfile(strSlave, nPort, 1, REGISTERS))
+    if (!SaveSlaveProfile(strSlave, nPort, 1, REGISTERS)) {
+        g_bFailed = true;
         return;
+    }
     XvfbDisplay objDisplay;
     const bool bDisplay = !stSet.bShort && XvfbDisplay::missingTool({"Xvfb", "xdotool"}).isEmpty()
                           && objDisplay.start();
@@ -438,6 +465,7 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     if (!objProgram.Start(strSlave, bDisplay ? objDisplay.environment() : Program::offscreen())
         || !peers::WaitForTcpPort(nPort, WAIT_MS)) {
         std::fprintf(stderr, "korvant did not start\n");
+        g_bFailed = true;
         return;
     }
     QByteArray objWindow;
@@ -490,6 +518,8 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     objProgram.Stop();
 
     const QList<QByteArray> lstWords = objResult.split(' ');
+    if (lstWords.size() != 3)
+        g_bFailed = true;
     const double fAchieved = lstWords.size() == 3 ? 2.0 * nRequests * 1000.0 / std::max(1, lstWords.at(2).toInt()) : 0.0;
     std::printf("Frame flood: a slave answering a client paced at %d requests/s (%d frames/s asked, %.0f "
                 "frames/s reached) for %d s, frame log on%s\n",
@@ -513,8 +543,10 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
 {
     const quint16 nPort = peers::FreeTcpPort();
     const QString strProfile = QDir(strDir).filePath("big.kel");
-    if (!SaveSlaveProfile(strProfile, nPort, stSet.nStartDevices, stSet.nStartPoints))
+    if (!SaveSlaveProfile(strProfile, nPort, stSet.nStartDevices, stSet.nStartPoints)) {
+        g_bFailed = true;
         return;
+    }
     QList<double> lstOurs, lstPeer, lstPeak;
     for (int nRound = 0; nRound < stSet.nStartRounds; ++nRound) {
         QElapsedTimer objClock;
@@ -542,6 +574,8 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
         const double fMs = double(objClock.nsecsElapsed()) / 1e6;
         if (bAnswered)
             lstOurs << fMs;
+        else
+            g_bFailed = true;
         Wait(500);
         lstPeak << objProgram.PeakMiB();
         objProgram.Stop();
@@ -589,9 +623,16 @@ int main(int argc, char **argv)
     }
     std::printf("korvant: %s\nLoad average at the start: %.2f on %ld CPUs\n", qPrintable(strProgram), LoadAverage(),
                 sysconf(_SC_NPROCESSORS_ONLN));
-    Throughput(stSet, strDir);
-    FrameFlood(stSet, strDir);
-    StartUp(stSet, strDir);
+    const QStringList lstParts =
+        qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,flood,startup").split(',', Qt::SkipEmptyParts);
+    if (lstParts.contains("throughput"))
+        Throughput(stSet, strDir);
+    if (lstParts.contains("flood"))
+        FrameFlood(stSet, strDir);
+    if (lstParts.contains("startup"))
+        StartUp(stSet, strDir);
     std::printf("Load average at the end: %.2f\n", LoadAverage());
-    return 0;
+    if (g_bFailed)
+        std::fprintf(stderr, "some figures could not be measured\n");
+    return g_bFailed ? 1 : 0;
 }
