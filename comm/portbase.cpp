@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -252,9 +253,11 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
 {
     bool bRefused = false;
     bool bWasEmpty = false;
+    bool bSendDue = false;
     {
         QMutexLocker objLock(&objQueueMutex);
         bWasEmpty = objSendQueue.isEmpty();
+        bSendDue = bNextSendDue;
         // The size is tested before the batch goes in, so one batch may pass the limit.
         if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE) {
             bRefused = true;
@@ -268,7 +271,13 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
     // A slave's send step writes all it finds queued, so answers added to a
     // queue that was not empty are taken by the step already on its way:
     // one wake-up of the port thread per burst instead of one per answer.
-    if (nWorkMode != PORT_WORK_SLAVE || bWasEmpty)
+    // A master's port that awaits a reply sends the next request when the
+    // reply or its time-out comes; what the port thread adds itself (a
+    // resend) runs the step as before.
+    const bool bWake = nWorkMode == PORT_WORK_SLAVE
+                           ? bWasEmpty
+                           : !bSendDue || QThread::currentThread() == thread();
+    if (bWake)
         emit siPortProc();
     if (bRefused)
         qDebug().noquote() << "Biger Quen Size!";
@@ -433,6 +442,7 @@ void CPortBase::ProcSlaveRecvBuffer()
 
 void CPortBase::OnRespTimeout()
 {
+    SetNextSendDue(false);
     if (objSendContextBuffer.size() != 1) {
         qDebug().noquote() << "Error: Wrong Size for SendContextBuffer" << objSendContextBuffer.size();
         objSendContextBuffer.clear();
@@ -490,6 +500,7 @@ void CPortBase::Proc100msTick()
 void CPortBase::slPortProc()
 {
     bResumePending = false;
+    SetNextSendDue(false);
     switch (nWorkMode) {
     case PORT_WORK_MASTER:
         ProcSend();
@@ -533,6 +544,13 @@ void CPortBase::ClearSendQueue()
     QList<LINK_SEND_DATA_S> objDropped;
     QMutexLocker objLock(&objQueueMutex);
     objDropped.swap(objSendQueue);
+    bNextSendDue = false;
+}
+
+void CPortBase::SetNextSendDue(bool bDue)
+{
+    QMutexLocker objLock(&objQueueMutex);
+    bNextSendDue = bDue;
 }
 
 void CPortBase::PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken)
@@ -614,6 +632,8 @@ void CPortBase::ResumeLater()
 
 void CPortBase::DropWorkTimer()
 {
+    // Without the timer no time-out will run the next send step.
+    SetNextSendDue(false);
     if (!pWorkTimer)
         return;
     pWorkTimer->stop();

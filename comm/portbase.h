@@ -163,6 +163,13 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Master work one request at a time, port thread: whether a request
+    // awaiting its reply is out, so that the port takes the next queued one
+    // on its own when the reply or the time-out comes. Requests other threads
+    // add meanwhile then need not wake the port thread: a fast poll does not
+    // wake it twice a request. (An asynchronous window is refilled from the
+    // queue whenever requests come; waiting for replies would starve it.)
+    void SetNextSendDue(bool bDue);
     // Puts taken requests back at the head of the queue, in their order,
     // without running the send step.
     void PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken);
@@ -193,6 +200,7 @@ protected:
     quint16 nWorkMode = PORT_WORK_MASTER;
     QList<LINK_SEND_DATA_S> objSendQueue;
     QMutex objQueueMutex;
+    bool bNextSendDue = false;      // under objQueueMutex; see SetNextSendDue
     QByteArray objRecvBuffer;
     QList<SEND_CONTEXT_S> objSendContextBuffer;
     QTimer *pWorkTimer = nullptr;

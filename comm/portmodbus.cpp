@@ -156,6 +156,7 @@ void CPortModbus::ProcSend()
     AddSendContext(stData, objFrame);
     nTimerMode = TIMER_WAIT_REPLY;
     StartWorkTimer(stData.nTimeout);
+    SetNextSendDue(pWorkTimer != nullptr);
 }
 
 void CPortModbus::ParseRecvData()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -60,13 +61,16 @@ void CRawFrameRelay::Close()
     fnSink = nullptr;
 }
 
-void CRawFrameRelay::PostPass()
+void CRawFrameRelay::PostPass(int nDelayMs)
 {
     // The pass holds the relay: it may run after the owner has let it go.
     QCoreApplication *pApp = QCoreApplication::instance();
     if (!pApp)
         return;
-    QMetaObject::invokeMethod(pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); }, Qt::QueuedConnection);
+    if (nDelayMs > 0)
+        QTimer::singleShot(nDelayMs, pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); });
+    else
+        QMetaObject::invokeMethod(pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); }, Qt::QueuedConnection);
 }
 
 void CRawFrameRelay::RunPass()
@@ -79,7 +83,9 @@ void CRawFrameRelay::RunPass()
         while (!objFrames.isEmpty() && lstPass.size() < FRAMES_PER_PASS)
             lstPass.append(objFrames.dequeue());
         bMore = !objFrames.isEmpty();
-        bPassPosted = bMore;
+        // A pass that found frames is followed by another, which the port
+        // threads then need not ask for; one that found none ends the series.
+        bPassPosted = !lstPass.isEmpty();
         if (nDropped != 0 && (!objDropReport.isValid() || objDropReport.elapsed() >= DROP_REPORT_MS)) {
             nReportDropped = nDropped;
             nDropped = 0;
@@ -88,6 +94,8 @@ void CRawFrameRelay::RunPass()
     }
     if (bMore)
         PostPass();
+    else if (!lstPass.isEmpty())
+        PostPass(COLLECT_MS);
     if (nReportDropped != 0)
         qDebug().noquote() << "Frame Log Overflow, frames dropped:" << nReportDropped;
 

@@ -4,7 +4,10 @@
 // application's GUI thread. Port threads hand frames over as they go; the
 // GUI thread takes them from its event loop in passes of FRAMES_PER_PASS, so
 // a flood reaches it in slices it interleaves with everything else (input,
-// timers, a quit request). Frames beyond MAX_PENDING_FRAMES are dropped and
+// timers, a quit request). After a pass that emptied the queue the next one
+// follows COLLECT_MS later, whatever arrives meanwhile: a port thread wakes
+// the GUI thread only when frames come after a quiet spell, not for every
+// few frames of a flood. Frames beyond MAX_PENDING_FRAMES are dropped and
 // counted: a frame log that cannot keep up loses lines, not memory and
 // responsiveness.
 
@@ -26,6 +29,7 @@ class CRawFrameRelay : public std::enable_shared_from_this<CRawFrameRelay>
 public:
     static constexpr int MAX_PENDING_FRAMES = 20000;
     static constexpr int FRAMES_PER_PASS = 256;
+    static constexpr int COLLECT_MS = 20;
 
     using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                          qint64 nTime, const QByteArray &objData)>;
@@ -57,7 +61,8 @@ private:
     };
 
     explicit CRawFrameRelay(FrameSink fnSink);
-    void PostPass();
+    // The next pass, at once or after COLLECT_MS.
+    void PostPass(int nDelayMs = 0);
     void RunPass();
 
     QMutex objMutex;                // the queue, the pass flag and the drop count

@@ -102,8 +102,15 @@ void CDeviceMaster::StartCycleRead()
     if (!IsRunning())
         return;
     const QList<quint32> lstDataIDs = DataIDsOf(nDeviceID, true);
-    if (!lstDataIDs.isEmpty() && SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false) == QLatin1String(RESULT_OK))
-        bCycleRead = true;
+    if (lstDataIDs.isEmpty() || SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false) != QLatin1String(RESULT_OK))
+        return;
+    bCycleRead = true;
+    // Without a pause between rounds a second copy of the round follows the
+    // first: the port then finds the next request queued when a result comes
+    // in, instead of waiting for this thread to send it again. The requests
+    // still go out in the order of the round.
+    if (stDevicePara.p_invl == 0)
+        SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false);
 }
 
 void CDeviceMaster::ReadAllOnce()

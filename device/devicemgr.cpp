@@ -281,6 +281,36 @@ void CDeviceMgr::slCycleTimer()
         if (CDeviceBase *pDevice = lstDevices.at(i))
             pDevice->CycleProc();
     }
+    FlushDeviceData();
+}
+
+void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues)
+{
+    auto it = mapGathered.find(nDeviceID);
+    if (it == mapGathered.end()) {
+        it = mapGathered.insert(nDeviceID, GATHERED_VALUES_S());
+        lstGatheredOrder.append(nDeviceID);
+    }
+    GATHERED_VALUES_S &stGathered = it.value();
+    for (const KV_REAL_DATA_S &stValue : lstValues) {
+        const auto itIndex = stGathered.mapIndexes.constFind(stValue.nDataID);
+        if (itIndex != stGathered.mapIndexes.constEnd()) {
+            stGathered.lstValues[itIndex.value()] = stValue;
+            continue;
+        }
+        stGathered.mapIndexes.insert(stValue.nDataID, stGathered.lstValues.size());
+        stGathered.lstValues.append(stValue);
+    }
+}
+
+void CDeviceMgr::FlushDeviceData()
+{
+    const QList<quint32> lstOrder = lstGatheredOrder;
+    QHash<quint32, GATHERED_VALUES_S> mapReports;
+    mapReports.swap(mapGathered);
+    lstGatheredOrder.clear();
+    for (quint32 nDeviceID : lstOrder)
+        emit siRefreshDeviceData(nDeviceID, mapReports.value(nDeviceID).lstValues);
 }
 
 quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
@@ -292,7 +322,11 @@ quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
 
 void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
 {
-    connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::siRefreshDeviceData);
+    // A host device reports a value when it is written, not when a peer polls.
+    if (bSelfData)
+        connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::GatherDeviceData);
+    else
+        connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::siRefreshDeviceData);
     connect(pDevice, &CDeviceBase::siDeviceStateChanged, this, &CDeviceMgr::siDeviceStateChanged);
     connect(pDevice, &CDeviceBase::siRefreshDeviceCurveData, this, &CDeviceMgr::siRefreshDeviceCurveData);
     if (bSelfData)

@@ -4,7 +4,10 @@
 // objects: it adds and deletes them, dispatches control commands, answers
 // reads, writes and value queries, drives every device's periodic work with
 // a 100 ms timer, and relays the devices' signals under its own name so GUI
-// receivers connect to one sender.
+// receivers connect to one sender. The value reports of masters and slaves
+// are gathered and relayed once a tick, the latest value of each data point
+// in one report per device: a table shows no more than that, and its thread
+// is not woken for every reply of a fast poll.
 //
 // The manager, its timer, the device registry and the device objects belong
 // to the device-manager thread and take no lock. Every other thread reaches
@@ -73,6 +76,10 @@ private:
 
     // Relays a new device's signals through the manager's own.
     void RelayDevice(CDeviceBase *pDevice, bool bSelfData);
+    // Keeps a device's value report for the next tick.
+    void GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues);
+    // Relays the reports gathered since the last tick.
+    void FlushDeviceData();
     bool IsUnitUsed(const QStringList &lstPorts, quint16 nUnitAddr) const;
 
     // What a load of every device checks each new one against, gathered as
@@ -88,4 +95,13 @@ private:
                           LOAD_INDEX_S *pIndex);
 
     QTimer *pCycleTimer = nullptr;
+
+    // The values a device reported since the last tick, each data point once.
+    struct GATHERED_VALUES_S
+    {
+        QList<KV_REAL_DATA_S> lstValues;
+        QHash<quint32, int> mapIndexes;    // data ID to its place in lstValues
+    };
+    QHash<quint32, GATHERED_VALUES_S> mapGathered;
+    QList<quint32> lstGatheredOrder;      // devices in the order they first reported
 };

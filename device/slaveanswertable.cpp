@@ -147,9 +147,15 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, qu
     QList<SLAVE_DATA_ITEM_S> lstItems;
     QList<DEVICE_DATA_PARA_S> lstOwn = GetDeviceDataCfgsInRange(nDeviceID, nBlock, nStartAddr, nCount);
     if (stPara.BindMode != 2) {
+        // Each point moves into an item made in the list: a slave answers
+        // every request through here, and a copy of each point costs.
         lstItems.reserve(lstOwn.size());
-        for (DEVICE_DATA_PARA_S &stDataCfg : lstOwn)
-            lstItems.append({nDeviceID, std::move(stDataCfg)});
+        for (DEVICE_DATA_PARA_S &stDataCfg : lstOwn) {
+            lstItems.append(SLAVE_DATA_ITEM_S());
+            SLAVE_DATA_ITEM_S &stItem = lstItems.last();
+            stItem.nDeviceID = nDeviceID;
+            stItem.stDataCfg = std::move(stDataCfg);
+        }
         return lstItems;
     }
     for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstOwn))

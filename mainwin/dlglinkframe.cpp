@@ -15,6 +15,9 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 
@@ -40,6 +43,11 @@ constexpr int TICK_WRAP = 3000;
 CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
 {
     setWindowTitle(GetMsgText(MSG_TITLE));
+    for (int nKind = 0; nKind <= FRAME_KIND_STATE + 1; ++nKind) {
+        QTextCharFormat objFormat;
+        objFormat.setForeground(QColor(GetFrameKindColor(nKind)));
+        m_lstKindFormats.append(objFormat);
+    }
     BuildUI();
     setMinimumSize(700, 100);
     connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this, &CDlgLinkFrame::slPortStateChanged);
@@ -88,6 +96,8 @@ void CDlgLinkFrame::BuildUI()
     m_pTextView = new QPlainTextEdit(this);
     m_pTextView->setPlaceholderText(GetDesktopPath());
     m_pTextView->setReadOnly(true);
+    // A log nobody edits keeps no undo history of its thousands of lines.
+    m_pTextView->document()->setUndoRedoEnabled(false);
     QFont objFont = m_pTextView->font();
     objFont.setFamily("Courier New");
     m_pTextView->setFont(objFont);
@@ -147,7 +157,12 @@ bool CDlgLinkFrame::IsPortShown(const QString &strPortName) const
 QString CDlgLinkFrame::FormatFrameData(const QString &strPortName, const QByteArray &objData) const
 {
     const bool bRaw = m_pRawAct->isChecked();
-    return FormatFrameBytes(objData, bRaw ? 0 : GetPortTransMode(strPortName), bRaw);
+    if (bRaw)
+        return FrameHexText(objData);
+    auto it = m_mapTransModes.constFind(strPortName);
+    if (it == m_mapTransModes.constEnd())
+        it = m_mapTransModes.insert(strPortName, GetPortTransMode(strPortName));
+    return FormatFrameBytes(objData, it.value(), false);
 }
 
 void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
@@ -164,10 +179,7 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
 
 void CDlgLinkFrame::RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText)
 {
-    const QString strLine = FrameLogLine(nTime, strPortName, nKind, strDataText);
-    m_strHtmlBuffer += ColouredFrameLine(strLine, nKind);
-    m_strPlainBuffer += strLine;
-    m_strPlainBuffer += QLatin1Char('\n');
+    m_lstPending.append({FrameLogLine(nTime, strPortName, nKind, strDataText), nKind});
     if (++m_nLineCount > MAX_VIEW_LINES) {
         m_nLineCount = 0;
         m_pTextView->clear();
@@ -193,25 +205,52 @@ void CDlgLinkFrame::slTimerSaveCheck()
         m_pLogFile->flush();
     if (m_nTickCount % TICK_WRAP == 0)
         m_nTickCount = 0;
-    if (m_strHtmlBuffer.isEmpty())
+    m_mapTransModes.clear();
+    if (m_lstPending.isEmpty())
         return;
 
-    m_strHtmlBuffer.chop(4);
-    m_strPlainBuffer.chop(1);
-    if (m_pColorAct->isChecked())
-        m_pTextView->appendHtml(m_strHtmlBuffer);
-    else
-        m_pTextView->appendPlainText(m_strPlainBuffer);
-
-    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen() && !m_strPlainBuffer.isEmpty()) {
+    AppendPendingLines();
+    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen()) {
         // Line ends are CR LF whatever the platform, as the log's readers expect.
-        QString strOut = m_strPlainBuffer;
-        strOut.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        strOut += QLatin1String("\r\n");
+        QString strOut;
+        int nSize = 0;
+        for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending))
+            nSize += stLine.strLine.size() + 2;
+        strOut.reserve(nSize);
+        for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending)) {
+            strOut += stLine.strLine;
+            strOut += QLatin1String("\r\n");
+        }
         m_pLogFile->write(strOut.toUtf8());
     }
-    m_strHtmlBuffer.clear();
-    m_strPlainBuffer.clear();
+    m_lstPending.clear();
+}
+
+void CDlgLinkFrame::AppendPendingLines()
+{
+    QScrollBar *pBar = m_pTextView->verticalScrollBar();
+    // A view scrolled back by the user stays where it is; one at its end follows the new lines.
+    const bool bFollow = !m_pTextView->isVisible() || pBar->value() >= pBar->maximum();
+    const bool bColoured = m_pColorAct->isChecked();
+    const QTextCharFormat objPlain;
+    QTextDocument *pDoc = m_pTextView->document();
+    QTextCursor objCursor(pDoc);
+    objCursor.movePosition(QTextCursor::End);
+    // One edit: the view learns of the new blocks once, and lays out only those it shows.
+    objCursor.beginEditBlock();
+    bool bFirst = pDoc->isEmpty();
+    for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending)) {
+        const int nFormat = stLine.nKind >= 0 && stLine.nKind <= FRAME_KIND_STATE ? stLine.nKind
+                                                                                  : FRAME_KIND_STATE + 1;
+        const QTextCharFormat &objFormat = bColoured ? m_lstKindFormats.at(nFormat) : objPlain;
+        if (!bFirst)
+            objCursor.insertBlock(QTextBlockFormat(), objFormat);
+        bFirst = false;
+        objCursor.insertText(FrameViewText(stLine.strLine), objFormat);
+    }
+    objCursor.endEditBlock();
+    if (bFollow)
+        pBar->setValue(pBar->maximum());
 }
 
 void CDlgLinkFrame::CloseLogFile()

@@ -2,13 +2,17 @@
 
 // The running log of every frame that a channel sends or receives and of
 // every change of a channel's state. Events arrive queued from the port
-// threads, are collected in two buffers and reach the view and the log file
-// once per 100 ms tick.
+// threads, are collected as lines and reach the view and the log file once
+// per 100 ms tick. The view holds one block per line, inserted as text with
+// its colour: no markup to parse, and only the new blocks to lay out.
 
 #include "comm/runtimerecords.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTextCharFormat>
+#include <QVector>
 #include <QWidget>
 
 class QAction;
@@ -63,6 +67,8 @@ private:
     QString FormatFrameData(const QString &strPortName, const QByteArray &objData) const;
     bool IsPortShown(const QString &strPortName) const;
     void RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText);
+    // The lines recorded since the last tick, at the end of the view.
+    void AppendPendingLines();
     void SetRecvConnected(bool bOn);
     void CloseLogFile();
 
@@ -79,7 +85,16 @@ private:
     QStringList m_objHiddenPorts;
     int m_nTickCount = 0;
     int m_nLineCount = 0;
-    QString m_strHtmlBuffer;
-    QString m_strPlainBuffer;
+    struct PENDING_LINE_S
+    {
+        QString strLine;
+        int nKind;
+    };
+    // Lines recorded since the last tick, in order.
+    QVector<PENDING_LINE_S> m_lstPending;
+    // The colour of each kind (0..10, then every other kind).
+    QVector<QTextCharFormat> m_lstKindFormats;
+    // Framing of the channels seen this tick: looked up once a tick, not once a frame.
+    mutable QHash<QString, quint16> m_mapTransModes;
     QMetaObject::Connection m_objRecvConn;
 };

@@ -2,6 +2,9 @@
 
 #include "app/msgtable.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int MSG_KIND_FIRST = 291;
@@ -24,27 +27,17 @@ const FRAME_KIND_COLOR_S FrameKindColors[] = {
 
 const char *const OTHER_KIND_COLOR = "#FF0000";
 
-// Escaped like any text, and stripped of control characters that an
-// HTML view would drop silently or take as the end of the text.
-// A run of blanks (the padding of a short Modbus TCP frame) keeps its width:
-// HTML would fold it into one blank.
-QString HtmlSafeText(const QString &strText)
+bool BreaksTheLine(QChar chValue)
 {
-    const QString strEscaped = strText.toHtmlEscaped();
-    QString strOut;
-    strOut.reserve(strEscaped.size() + 16);
-    QChar chPrev;
-    for (const QChar chValue : strEscaped) {
-        if (chValue == QLatin1Char(' ') && chPrev == QLatin1Char(' '))
-            strOut += QLatin1String("&nbsp;");
-        else if (chValue.unicode() < 0x20)
-            strOut += QChar(0xFFFD);
-        else
-            strOut += chValue;
-        chPrev = chValue;
-    }
-    return strOut;
+    return chValue.unicode() < 0x20 || chValue == QChar::LineSeparator || chValue == QChar::ParagraphSeparator;
 }
+
+// The local time text of one second, kept for the next line of that second.
+struct SECOND_TEXT_S
+{
+    qint64 nSecond = std::numeric_limits<qint64>::min();
+    QString strText;
+};
 
 } // namespace
 
@@ -130,7 +123,28 @@ QString FrameStateText(quint16 nState)
 
 QString FrameTimeText(qint64 nTimeMs)
 {
-    return QDateTime::fromMSecsSinceEpoch(nTimeMs).toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss-zzz]"));
+    // Local time offsets change only on whole seconds, so the text of the
+    // second and the milliseconds after it make the same text.
+    thread_local SECOND_TEXT_S s_stSecond;
+    qint64 nSecond = nTimeMs / 1000;
+    int nMs = int(nTimeMs % 1000);
+    if (nMs < 0) {
+        --nSecond;
+        nMs += 1000;
+    }
+    if (nSecond != s_stSecond.nSecond) {
+        s_stSecond.strText =
+            QDateTime::fromMSecsSinceEpoch(nSecond * 1000).toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss-"));
+        s_stSecond.nSecond = nSecond;
+    }
+    QString strText;
+    strText.reserve(s_stSecond.strText.size() + 4);
+    strText += s_stSecond.strText;
+    strText += QChar(u'0' + nMs / 100);
+    strText += QChar(u'0' + nMs / 10 % 10);
+    strText += QChar(u'0' + nMs % 10);
+    strText += QLatin1Char(']');
+    return strText;
 }
 
 QString FrameLogLine(qint64 nTimeMs, const QString &strPortName, int nKind, const QString &strDataText)
@@ -141,10 +155,16 @@ QString FrameLogLine(qint64 nTimeMs, const QString &strPortName, int nKind, cons
     return strLine + strDataText;
 }
 
-QString ColouredFrameLine(const QString &strLine, int nKind)
+QString FrameViewText(const QString &strLine)
 {
-    return QStringLiteral("< font color = \"") + GetFrameKindColor(nKind) + QStringLiteral("\">")
-           + HtmlSafeText(strLine) + QStringLiteral("</font><br>");
+    if (std::none_of(strLine.cbegin(), strLine.cend(), BreaksTheLine))
+        return strLine;
+    QString strShown = strLine;
+    for (QChar &chValue : strShown) {
+        if (BreaksTheLine(chValue))
+            chValue = QChar(0xFFFD);
+    }
+    return strShown;
 }
 
 QString FrameLogFileName(const QString &strFolder, const QDateTime &objTime)

@@ -30,13 +30,14 @@ QString GetFrameKindColor(int nKind);
 QString FrameKindText(int nKind);
 // The text of a channel state on a state line.
 QString FrameStateText(quint16 nState);
-// "[yyyy-MM-dd hh:mm:ss-zzz]" in local time.
+// "[yyyy-MM-dd hh:mm:ss-zzz]" in local time. The local time of a second is
+// worked out once: the lines of a flood share their second.
 QString FrameTimeText(qint64 nTimeMs);
 // One log line: time, channel name, "-", then the kind text and data text
 // (for a state line only the state text).
 QString FrameLogLine(qint64 nTimeMs, const QString &strPortName, int nKind, const QString &strDataText);
-// The coloured form of a line for the view, ending with one "<br>". The line
-// is escaped, so a peer's bytes never act as markup.
-QString ColouredFrameLine(const QString &strLine, int nKind);
+// A line as the view shows it, on one line of its own: control characters
+// and line or paragraph separators from a peer's bytes are shown as U+FFFD.
+QString FrameViewText(const QString &strLine);
 // folder/KorvantFrameLog(yyyy-MM-dd hh_mm_ss).txt
 QString FrameLogFileName(const QString &strFolder, const QDateTime &objTime);

@@ -185,15 +185,19 @@ DEVICE_PARA_S DefaultDeviceRecord()
 
 DEVICE_DATA_PARA_S DefaultDataRecord()
 {
-    DEVICE_DATA_PARA_S stCfg;
-    stCfg.IsBRead = 1;
-    stCfg.Time = 2000;
-    stCfg.VALUE.Coef_a = stCfg.VALUE.Coef_b = stCfg.VALUE.Coef_c = stCfg.VALUE.Coef_d =
-        stCfg.VALUE.Coef_e = QStringLiteral("0");
-    stCfg.VALUE.XInvl = 1000;
-    // The empty text, split like any other.
-    stCfg.VALUE.datarry = QStringList{QString()};
-    return stCfg;
+    // Made once: each copy shares its texts and list instead of making them anew.
+    static const DEVICE_DATA_PARA_S s_stDefault = [] {
+        DEVICE_DATA_PARA_S stCfg;
+        stCfg.IsBRead = 1;
+        stCfg.Time = 2000;
+        stCfg.VALUE.Coef_a = stCfg.VALUE.Coef_b = stCfg.VALUE.Coef_c = stCfg.VALUE.Coef_d =
+            stCfg.VALUE.Coef_e = QStringLiteral("0");
+        stCfg.VALUE.XInvl = 1000;
+        // The empty text, split like any other.
+        stCfg.VALUE.datarry = QStringList{QString()};
+        return stCfg;
+    }();
+    return s_stDefault;
 }
 
 void WriteNameList(pugi::xml_node objParent, const char *szList, const char *szItem,

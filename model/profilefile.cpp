@@ -17,8 +17,14 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -29,6 +35,10 @@ using namespace store;
 namespace {
 
 constexpr int COMPARE_BLOCK_BYTES = 2048;
+// A large profile's devices are read by up to this many threads, each
+// taking at least this many devices.
+constexpr int MAX_STAGING_THREADS = 4;
+constexpr int DEVICES_PER_STAGING_THREAD = 8;
 
 // GUI thread only, like ConfigFile itself.
 bool g_bProjectFromConfigFile = true;
@@ -261,7 +271,9 @@ void ApplyProfile(const pugi::xml_node &objRoot, QVector<STAGED_DEVICE_S> *pStag
 // the reference.
 // Lets the kernel drop the mapped file's pages in [nBegin, nEnd) from this
 // process: they were read and are not needed again, and a large file would
-// otherwise stay resident as a whole while the records are built.
+// otherwise stay resident as a whole while the records are built. (The
+// pages the layout scan read stay until their device is read: dropping them
+// earlier would only read them in again.)
 void ReleaseMappedRange(const char *pData, qint64 nBegin, qint64 nEnd)
 {
     static const qint64 s_nPage = sysconf(_SC_PAGESIZE);
@@ -276,7 +288,6 @@ bool ImportInPieces(const char *pData, qint64 nSize)
     const PROFILE_LAYOUT_S stLayout = ScanProfileLayout(pData, nSize);
     if (!stLayout.bChunked)
         return false;
-    ReleaseMappedRange(pData, 0, nSize);
 
     pugi::xml_document objFrame;
     {
@@ -292,20 +303,41 @@ bool ImportInPieces(const char *pData, qint64 nSize)
     if (!objRoot)
         return false;
 
-    QVector<STAGED_DEVICE_S> vecDevices;
-    vecDevices.reserve(stLayout.vecDevices.size());
-    pugi::xml_document objPiece;
-    for (const PROFILE_LAYOUT_S::RANGE_S &stRange : stLayout.vecDevices) {
-        if (!objPiece.load_buffer(pData + stRange.nBegin, size_t(stRange.nEnd - stRange.nBegin),
-                                  pugi::parse_default, pugi::encoding_utf8))
-            return false;
-        const pugi::xml_node objDevice = objPiece.first_child();
-        if (!objDevice || std::strcmp(objDevice.name(), "DEVICE") != 0 || objDevice.next_sibling())
-            return false;
-        vecDevices.append(StageDevice(objDevice));
-        ReleaseMappedRange(pData, 0, stRange.nEnd);
-    }
-    objPiece.reset();
+    // The devices are read side by side, each in a small document of its
+    // own, into their places in file order.
+    const int nDevices = stLayout.vecDevices.size();
+    QVector<STAGED_DEVICE_S> vecDevices(nDevices);
+    STAGED_DEVICE_S *pStaged = vecDevices.data();
+    std::atomic<int> nNext{0};
+    std::atomic<bool> bFailed{false};
+    const auto stageDevices = [&] {
+        pugi::xml_document objPiece;
+        for (int i = nNext.fetch_add(1); i < nDevices && !bFailed.load(); i = nNext.fetch_add(1)) {
+            const PROFILE_LAYOUT_S::RANGE_S &stRange = stLayout.vecDevices.at(i);
+            if (!objPiece.load_buffer(pData + stRange.nBegin, size_t(stRange.nEnd - stRange.nBegin),
+                                      pugi::parse_default, pugi::encoding_utf8)) {
+                bFailed = true;
+                return;
+            }
+            const pugi::xml_node objDevice = objPiece.first_child();
+            if (!objDevice || std::strcmp(objDevice.name(), "DEVICE") != 0 || objDevice.next_sibling()) {
+                bFailed = true;
+                return;
+            }
+            pStaged[i] = StageDevice(objDevice);
+            ReleaseMappedRange(pData, stRange.nBegin, stRange.nEnd);
+        }
+    };
+    const int nThreads = std::max(1, std::min({MAX_STAGING_THREADS, QThread::idealThreadCount(),
+                                               nDevices / DEVICES_PER_STAGING_THREAD}));
+    std::vector<std::thread> vecThreads;
+    for (int i = 1; i < nThreads; ++i)
+        vecThreads.emplace_back(stageDevices);
+    stageDevices();
+    for (std::thread &objThread : vecThreads)
+        objThread.join();
+    if (bFailed.load())
+        return false;
 
     ClearProjectCfg();
     ApplyProfile(objRoot, &vecDevices);

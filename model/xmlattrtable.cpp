@@ -94,7 +94,47 @@ void SetDouble(pugi::xml_attribute objAttr, double fValue)
 
 QString Text(const pugi::xml_attribute &objAttr)
 {
-    return QString::fromUtf8(objAttr.value());
+    // Short texts repeat from element to element ("--", "0", ""): the recent
+    // ones are kept and shared, so a large profile does not make (and hold)
+    // a string of its own for each of them.
+    constexpr size_t SHORT_TEXT = 8;
+    constexpr int KEPT_TEXTS = 16;
+    struct KEPT_TEXT_S
+    {
+        char szText[SHORT_TEXT] = {};
+        QString strText;
+        bool bUsed = false;
+    };
+    thread_local KEPT_TEXT_S s_arrKept[KEPT_TEXTS];
+    thread_local int s_nNextKept = 0;
+
+    const char *szValue = objAttr.value();
+    const size_t nLength = std::strlen(szValue);
+    if (nLength >= SHORT_TEXT)
+        return QString::fromUtf8(szValue, int(nLength));
+    for (const KEPT_TEXT_S &stKept : s_arrKept) {
+        if (stKept.bUsed && std::memcmp(stKept.szText, szValue, nLength + 1) == 0)
+            return stKept.strText;
+    }
+    KEPT_TEXT_S &stKept = s_arrKept[s_nNextKept];
+    s_nNextKept = (s_nNextKept + 1) % KEPT_TEXTS;
+    std::memcpy(stKept.szText, szValue, nLength + 1);
+    stKept.strText = QString::fromUtf8(szValue, int(nLength));
+    stKept.bUsed = true;
+    return stKept.strText;
+}
+
+QStringList TextList(const pugi::xml_attribute &objAttr)
+{
+    // The same list as the last one read on this thread is shared with it.
+    thread_local QString s_strLast;
+    thread_local QStringList s_lstLast;
+    const QString strText = Text(objAttr);
+    if (s_lstLast.isEmpty() || strText != s_strLast) {
+        s_strLast = strText;
+        s_lstLast = strText.split(QLatin1Char(' '));
+    }
+    return s_lstLast;
 }
 
 double Double(const pugi::xml_attribute &objAttr)

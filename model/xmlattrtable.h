@@ -43,6 +43,8 @@ int TakeDroppedCharCount();
 void ReportDroppedChars();
 void SetDouble(pugi::xml_attribute objAttr, double fValue);
 QString Text(const pugi::xml_attribute &objAttr);
+// The text split at every single blank, empty parts kept.
+QStringList TextList(const pugi::xml_attribute &objAttr);
 double Double(const pugi::xml_attribute &objAttr);
 
 template <typename R>
@@ -92,8 +94,7 @@ void ReadAttr(const ATTR_ROW_S<R> &stRow, const pugi::xml_attribute &objAttr, R 
         if constexpr (std::is_same_v<T, QString>) {
             value = Text(objAttr);
         } else if constexpr (std::is_same_v<T, QStringList>) {
-            // Split at every single blank, empty parts kept.
-            value = Text(objAttr).split(QLatin1Char(' '));
+            value = TextList(objAttr);
         } else if constexpr (std::is_same_v<T, double>) {
             value = Double(objAttr);
         } else if constexpr (std::is_same_v<T, bool>) {

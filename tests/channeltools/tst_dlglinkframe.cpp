@@ -34,13 +34,24 @@ qint64 FixedTime()
     return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)).toMSecsSinceEpoch();
 }
 
-// The view's lines; a coloured tick is one block whose lines are separated
-// by line separators.
+// The view's lines, one block each.
 QStringList ViewLines(const CDlgLinkFrame &objDlg)
 {
-    QString strText = objDlg.TextView()->document()->toPlainText();
-    strText.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const QString strText = objDlg.TextView()->document()->toPlainText();
     return strText.isEmpty() ? QStringList() : strText.split(QLatin1Char('\n'));
+}
+
+// The colour of each line of the view.
+QList<QColor> ViewColours(const CDlgLinkFrame &objDlg)
+{
+    QList<QColor> lstColours;
+    for (QTextBlock objBlock = objDlg.TextView()->document()->begin(); objBlock.isValid();
+         objBlock = objBlock.next()) {
+        if (objBlock.begin().atEnd())
+            continue;
+        lstColours << objBlock.begin().fragment().charFormat().foreground().color();
+    }
+    return lstColours;
 }
 
 void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, quint16 nAddr = 1)
@@ -94,6 +105,7 @@ private slots:
     void colouredLinesKeepPeerMarkupAsText();
     void plainViewWhenColourIsOff();
     void lineAfterTheCapEmptiesTheView();
+    void floodTicksKeepEveryLineInOrderWithItsColour();
     void clearRestartsTheCount();
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
@@ -175,14 +187,17 @@ void TestDlgLinkFrame::linesWaitForTheTick()
         EmitFrame("COM3", 1, QByteArray(1, char(i)));
     EmitState("COM3", 1);
     QVERIFY(ViewLines(objDlg).isEmpty());
-    const int nBlocks = objDlg.TextView()->blockCount();
     objDlg.slTimerSaveCheck();
-    // One append per tick: the six lines land in one block.
+    // A block per line, and no empty line before the first.
     QCOMPARE(ViewLines(objDlg).size(), 6);
+    QCOMPARE(objDlg.TextView()->blockCount(), 6);
     QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-Connected"));
-    QCOMPARE(objDlg.TextView()->blockCount(), nBlocks);
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg).size(), 6);
+    EmitFrame("COM3", 2, QByteArray(1, char(9)));
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(objDlg.TextView()->blockCount(), 7);
+    QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-RECV:09"));
 }
 
 void TestDlgLinkFrame::colouredLinesKeepPeerMarkupAsText()
@@ -201,17 +216,7 @@ void TestDlgLinkFrame::colouredLinesKeepPeerMarkupAsText()
     QCOMPARE(objLines.at(1), QString("[2024-05-06 07:08:09-010]COM<3>&-SEND:01"));
 
     // Each line keeps its kind's colour, the peer's markup restyles nothing.
-    QList<QColor> objColours;
-    const QTextBlock objBlock = objDlg.TextView()->document()->lastBlock();
-    for (auto objIt = objBlock.begin(); !objIt.atEnd(); ++objIt) {
-        const QString strText = objIt.fragment().text().remove(QChar::LineSeparator);
-        if (strText.isEmpty())
-            continue;
-        const QColor objColour = objIt.fragment().charFormat().foreground().color();
-        if (objColours.isEmpty() || objColours.last() != objColour)
-            objColours << objColour;
-    }
-    QCOMPARE(objColours, (QList<QColor>{QColor("#FF0000"), QColor("#0000FF"), QColor("#FF0000")}));
+    QCOMPARE(ViewColours(objDlg), (QList<QColor>{QColor("#FF0000"), QColor("#0000FF"), QColor("#FF0000")}));
 }
 
 void TestDlgLinkFrame::plainViewWhenColourIsOff()
@@ -241,6 +246,46 @@ void TestDlgLinkFrame::lineAfterTheCapEmptiesTheView()
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg).size(), 1);
     QVERIFY(ViewLines(objDlg).first().endsWith(FrameHexText("last")));
+}
+
+void TestDlgLinkFrame::floodTicksKeepEveryLineInOrderWithItsColour()
+{
+    // A tick of a flood holds more lines than the cap: the view is emptied at
+    // the 2001st line, and the whole tick's lines, those before it too, follow
+    // at the tick in order, each in its colour.
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    const auto flood = [](int nFirst, int nCount) {
+        for (int i = nFirst; i < nFirst + nCount; ++i)
+            EmitFrame("COM3", 1 + i % 2, QByteArray::number(i));
+    };
+    const auto expected = [](int nFirst, int nCount) {
+        QStringList lstLines;
+        QList<QColor> lstColours;
+        for (int i = nFirst; i < nFirst + nCount; ++i) {
+            lstLines << QString("[2024-05-06 07:08:09-010]COM3-%1%2")
+                            .arg(i % 2 ? "RECV:" : "SEND:", FrameHexText(QByteArray::number(i)));
+            lstColours << QColor(i % 2 ? "#006400" : "#0000FF");
+        }
+        return qMakePair(lstLines, lstColours);
+    };
+    flood(0, 2500);
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg), expected(0, 2500).first);
+    QCOMPARE(ViewColours(objDlg), expected(0, 2500).second);
+    QCOMPARE(objDlg.LineCount(), 499);
+
+    // 1,501 more lines pass the cap again: the view holds this tick's lines only.
+    flood(2500, 1600);
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg), expected(2500, 1600).first);
+    QCOMPARE(ViewColours(objDlg), expected(2500, 1600).second);
+    QCOMPARE(objDlg.LineCount(), 98);
+
+    // Below the cap a tick's lines go after the ones shown.
+    flood(4100, 10);
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(ViewLines(objDlg), expected(2500, 1610).first);
 }
 
 void TestDlgLinkFrame::clearRestartsTheCount()

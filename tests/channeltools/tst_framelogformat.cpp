@@ -1,14 +1,14 @@
 // The text of the frame log: bytes by framing, kind texts and colours, the
-// event line, its escaped coloured form and the log file's name.
+// event line and its time, the line as the view shows it and the log
+// file's name.
 
 #include "app/syspara.h"
 #include "mainwin/framelogformat.h"
 #include "support/languagescope.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
 #include <QtTest>
+
+#include <ctime>
 
 class TestFrameLogFormat : public QObject
 {
@@ -22,8 +22,10 @@ private slots:
     void lineReadsTimeChannelKindAndData();
     void stateLineCarriesOnlyTheStateText_data();
     void stateLineCarriesOnlyTheStateText();
-    void peerBytesNeverActAsMarkup_data();
-    void peerBytesNeverActAsMarkup();
+    void timeTextIsLocalTimeToTheMillisecond_data();
+    void timeTextIsLocalTimeToTheMillisecond();
+    void viewTextKeepsEachLineOnOneLine_data();
+    void viewTextKeepsEachLineOnOneLine();
     void logFileNamedByFolderAndSecond();
 };
 
@@ -118,35 +120,63 @@ void TestFrameLogFormat::stateLineCarriesOnlyTheStateText()
              "[2024-05-06 07:08:09-010]NET001-" + strText);
 }
 
-void TestFrameLogFormat::peerBytesNeverActAsMarkup_data()
+void TestFrameLogFormat::timeTextIsLocalTimeToTheMillisecond_data()
+{
+    QTest::addColumn<QString>("strZone");
+    QTest::addColumn<QList<qint64>>("lstTimes");
+
+    const qint64 nSpring = QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 nAutumn = QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("one second, then the next") << "UTC" << QList<qint64>{1714979289010, 1714979289999, 1714979290000,
+                                                                         1714979289500};
+    QTest::newRow("before 1970") << "UTC" << QList<qint64>{-1, -1000, -1001, -999};
+    // Lines in the second before and after a change of the clock, and back.
+    QTest::newRow("summer time begins") << "Europe/Berlin"
+                                        << QList<qint64>{nSpring - 1, nSpring, nSpring + 1, nSpring - 1000};
+    QTest::newRow("summer time ends") << "Europe/Berlin"
+                                      << QList<qint64>{nAutumn - 1, nAutumn, nAutumn + 999, nAutumn - 1};
+}
+
+void TestFrameLogFormat::timeTextIsLocalTimeToTheMillisecond()
+{
+    QFETCH(QString, strZone);
+    QFETCH(QList<qint64>, lstTimes);
+    const QByteArray objOldZone = qgetenv("TZ");
+    qputenv("TZ", strZone.toLatin1());
+    tzset();
+    for (qint64 nTime : lstTimes) {
+        const QString strExpected =
+            QDateTime::fromMSecsSinceEpoch(nTime).toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss-zzz]"));
+        QCOMPARE(FrameTimeText(nTime), strExpected);
+    }
+    if (objOldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", objOldZone);
+    tzset();
+}
+
+void TestFrameLogFormat::viewTextKeepsEachLineOnOneLine_data()
 {
     QTest::addColumn<QString>("strLine");
     QTest::addColumn<QString>("strShown");
 
+    const QString strBad(QChar(0xFFFD));
     QTest::newRow("plain") << "COM3-SEND:01" << "COM3-SEND:01";
-    QTest::newRow("less-than and ampersand") << "NET1-RECV:: <b>&amp;" << "NET1-RECV:: <b>&amp;";
-    QTest::newRow("closing font tag") << "x</font><font color=\"#FFFFFF\">hidden"
-                                      << "x</font><font color=\"#FFFFFF\">hidden";
-    QTest::newRow("line break markup") << "a<br>b" << "a<br>b";
-    QTest::newRow("NUL shown as replacement") << QString("a") + QChar(0) + "b" << QString("a") + QChar(0xFFFD) + "b";
+    QTest::newRow("markup stays text") << "x</font><font color=\"#FFFFFF\">a<br>b"
+                                       << "x</font><font color=\"#FFFFFF\">a<br>b";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << "a" + strBad + "b";
+    QTest::newRow("line feed and carriage return") << "a\nb\rc" << "a" + strBad + "b" + strBad + "c";
+    QTest::newRow("separators") << QString("a") + QChar(QChar::LineSeparator) + "b" + QChar(QChar::ParagraphSeparator)
+                                << "a" + strBad + "b" + strBad;
     QTest::newRow("invalid UTF-8 decoded") << QString::fromUtf8("st\xff\xfe") << QString::fromUtf8("st\xff\xfe");
 }
 
-void TestFrameLogFormat::peerBytesNeverActAsMarkup()
+void TestFrameLogFormat::viewTextKeepsEachLineOnOneLine()
 {
     QFETCH(QString, strLine);
     QFETCH(QString, strShown);
-    const QString strHtml = ColouredFrameLine(strLine, 2);
-    QVERIFY(strHtml.startsWith("< font color = \"#006400\">"));
-    QVERIFY(strHtml.endsWith("</font><br>"));
-    QCOMPARE(strHtml.count("<br>"), 1);
-
-    QTextDocument objDoc;
-    objDoc.setHtml(strHtml);
-    QCOMPARE(objDoc.toPlainText().trimmed(), strShown);
-    // The whole line keeps the colour of its kind.
-    const QTextCharFormat objFormat = objDoc.begin().begin().fragment().charFormat();
-    QCOMPARE(objFormat.foreground().color(), QColor("#006400"));
+    QCOMPARE(FrameViewText(strLine), strShown);
 }
 
 void TestFrameLogFormat::logFileNamedByFolderAndSecond()

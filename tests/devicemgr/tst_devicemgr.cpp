@@ -87,6 +87,7 @@ private slots:
     void queriesOfMissingDevices();
     void cycleTimerDrivesEveryDevice();
     void deviceSignalsAreRelayed();
+    void valueReportsGatheredForTheTick();
 
 private:
     std::unique_ptr<FakePortLink> m_pLink;
@@ -241,11 +242,12 @@ void TestDeviceMgr::commandsForDevicesAndForTheManager()
     Mgr()->LoadAllDevices();
     CDeviceBase *pMaster = FindDeviceObj(lstIDs.at(1));
 
+    // Polling without a pause: the round and a copy of it.
     Mgr()->slProcCtrlCMD(lstIDs.at(1), CTRL_CMD_START_CYCLIC);
-    QCOMPARE(m_pLink->TakeSent().size(), 1);
+    QCOMPARE(m_pLink->TakeSent().size(), 2);
     // Command 4 at the manager goes to every device; the slave ignores it.
     Mgr()->slProcCtrlCMD(0, CTRL_CMD_STOP_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.size(), 1);
+    QCOMPARE(m_pLink->lstRemoved.size(), 2);
     QCOMPARE(pMaster->GetState(), quint16(DEV_STATE_RUNNING));
 
     Mgr()->slProcCtrlCMD(lstIDs.at(0), CTRL_CMD_STOP);
@@ -418,6 +420,50 @@ void TestDeviceMgr::deviceSignalsAreRelayed()
     emit FindDeviceObj(lstIDs.at(0))->siRefreshSelfDeviceData(lstIDs.at(0), 5, 20);
     QCOMPARE(objSelf.size(), 1);
     QCOMPARE(objSelf.at(0).at(0).toUInt(), lstIDs.at(1));
+}
+
+void TestDeviceMgr::valueReportsGatheredForTheTick()
+{
+    const QList<quint32> lstIDs = storefixture::SeedDevices("M COM2 1; S COM1 1; H Tank");
+    Mgr()->LoadAllDevices();
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+    const auto report = [&](int nDevice, const QStringList &lstValues) {
+        QList<KV_REAL_DATA_S> lstReport;
+        for (const QString &strValue : lstValues)
+            AppendRealData(lstReport, strValue.section('=', 0, 0).toUInt(), strValue.section('=', 0, 0).toInt() + 10,
+                           strValue.section('=', 1));
+        emit FindDeviceObj(lstIDs.at(nDevice))->siRefreshDeviceData(lstIDs.at(nDevice), lstReport);
+    };
+    const auto reported = [](const QList<QVariant> &lstArgs) {
+        QStringList lstValues;
+        for (const KV_REAL_DATA_S &stValue : lstArgs.at(1).value<QList<KV_REAL_DATA_S>>())
+            lstValues << QString("%1=%2@%3").arg(stValue.nDataID).arg(stValue.strValue).arg(stValue.nRowIndex);
+        return QString("%1:").arg(lstArgs.at(0).toUInt()) + lstValues.join(' ');
+    };
+
+    // Polled devices' reports wait for the tick; a host's goes at once.
+    report(0, {"1=a", "2=b"});
+    report(1, {"7=x"});
+    report(0, {"2=c", "3=d"});
+    report(0, {"1=e"});
+    QVERIFY(objData.isEmpty());
+    report(2, {"5=h", "5=i"});
+    QCOMPARE(objData.size(), 1);
+    QCOMPARE(reported(objData.takeFirst()), QString("%1:5=h@15 5=i@15").arg(lstIDs.at(2)));
+
+    // One report per device in the order they first reported, each point
+    // once with its latest value, in the order it first came.
+    Mgr()->slCycleTimer();
+    QCOMPARE(objData.size(), 2);
+    QCOMPARE(reported(objData.at(0)), QString("%1:1=e@11 2=c@12 3=d@13").arg(lstIDs.at(0)));
+    QCOMPARE(reported(objData.at(1)), QString("%1:7=x@17").arg(lstIDs.at(1)));
+    objData.clear();
+    Mgr()->slCycleTimer();
+    QVERIFY(objData.isEmpty());
+    report(1, {"7=y"});
+    Mgr()->slCycleTimer();
+    QCOMPARE(objData.size(), 1);
+    QCOMPARE(reported(objData.at(0)), QString("%1:7=y@17").arg(lstIDs.at(1)));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)

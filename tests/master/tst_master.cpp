@@ -442,15 +442,25 @@ void TestMaster::pollIntervalZeroResendsEachRequestAtOnce()
     MakeMaster("H0 H9");
     Running();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
+    // The round, then a copy of it, so the port holds the next request
+    // while a result is on its way here.
     const QList<LINK_SEND_DATA_S> lstRound = m_pLink->TakeSent();
-    QCOMPARE(lstRound.size(), 2);
+    QCOMPARE(lstRound.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(lstRound.at(i).objData, lstRound.at(i % 2).objData);
+        QCOMPARE(lstRound.at(i).nSN, quint16(i));
+    }
+    QVERIFY(lstRound.at(0).objData != lstRound.at(1).objData);
 
     AnswerAll(lstRound.mid(1, 1));
     const QList<LINK_SEND_DATA_S> lstAgain = m_pLink->TakeSent();
     QCOMPARE(lstAgain.size(), 1);
     QCOMPARE(lstAgain.first().objData, lstRound.at(1).objData);
-    QCOMPARE(lstAgain.first().nSN, quint16(2));
+    QCOMPARE(lstAgain.first().nSN, quint16(4));
     QCOMPARE(m_pLink->lstBatches.size(), 0);
+    // Stopped, every copy leaves the queue.
+    m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
+    QCOMPARE(m_pLink->lstRemoved.size(), 4);
 }
 
 void TestMaster::failedSendCountsAsTheRoundsResult()
@@ -494,10 +504,10 @@ void TestMaster::channelLossKeepsOnlyCyclicAndRepeated()
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QCOMPARE(m_pMaster->GetState(), quint16(0));
     const QList<LINK_SEND_DATA_S> lstResent = m_pLink->TakeSent();
-    // Two cyclic reads (by line) and the repeated command, nothing else.
-    QCOMPARE(lstResent.size(), 3);
-    QCOMPARE(int(lstResent.at(2).nFuncCode), 3);
-    QCOMPARE(ByteArrayToHexStr(lstResent.at(2).objData), QString("00 00 00 01 "));
+    // Two cyclic reads (by line) with their copies and the repeated command, nothing else.
+    QCOMPARE(lstResent.size(), 5);
+    QCOMPARE(int(lstResent.at(4).nFuncCode), 3);
+    QCOMPARE(ByteArrayToHexStr(lstResent.at(4).objData), QString("00 00 00 01 "));
     QVERIFY(m_pMaster->IsCycleSelfData());
 }
 
@@ -505,21 +515,25 @@ void TestMaster::channelReturnResendsPollingWithNewSerialNumbers()
 {
     MakeMaster("H0", [](DEVICE_PARA_S &stCfg) { stCfg.BathReadMode = 2; });
     Running();
+    // The read and its copy.
     const QList<LINK_SEND_DATA_S> lstFirst = m_pLink->TakeSent();
-    QCOMPARE(lstFirst.size(), 1);
+    QCOMPARE(lstFirst.size(), 2);
 
     m_pLink->SetPortState("COM1", PORT_STATE_FAULT);
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     const QList<LINK_SEND_DATA_S> lstAgain = m_pLink->TakeSent();
-    QCOMPARE(lstAgain.size(), 1);
-    QVERIFY(lstAgain.first().nSN != lstFirst.first().nSN);
+    QCOMPARE(lstAgain.size(), 2);
+    for (const LINK_SEND_DATA_S &stFirst : lstFirst) {
+        QVERIFY(lstAgain.at(0).nSN != stFirst.nSN);
+        QVERIFY(lstAgain.at(1).nSN != stFirst.nSN);
+    }
 
     // The old serial number finds nothing; the new one is polled on.
     Deliver(Result(lstFirst.first().nSN, 3, LINK_RECV_OK, QByteArray::fromHex("020001")));
     QVERIFY(Store()->GetValue(m_nDeviceID, 1).isEmpty());
     AnswerAll(lstAgain);
     QCOMPARE(Store()->GetValue(m_nDeviceID, 1), QString("0.0"));
-    QCOMPARE(m_pLink->TakeSent().size(), 1);
+    QCOMPARE(m_pLink->TakeSent().size(), 2);
 }
 
 void TestMaster::firstConnectionAppliesPollAfterStartUp_data()
@@ -530,7 +544,8 @@ void TestMaster::firstConnectionAppliesPollAfterStartUp_data()
 
     QTest::newRow("close") << 0 << 0 << false;
     QTest::newRow("single") << 1 << 3 << false;
-    QTest::newRow("cycle") << 2 << 2 << true;
+    // Two cyclic reads and a copy of each.
+    QTest::newRow("cycle") << 2 << 4 << true;
 }
 
 void TestMaster::firstConnectionAppliesPollAfterStartUp()
@@ -564,7 +579,7 @@ void TestMaster::secondChannelStateChangesNothing()
     QVERIFY(m_pLink->TakeSent().isEmpty());
 
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
-    QCOMPARE(m_pLink->TakeSent().size(), 1);
+    QCOMPARE(m_pLink->TakeSent().size(), 2);
     m_pLink->SetPortState("COM2", PORT_STATE_CLOSED);
     m_pLink->SetPortState("COM2", PORT_STATE_CONNECTED);
     QVERIFY(m_pLink->TakeSent().isEmpty());
@@ -580,9 +595,9 @@ void TestMaster::pollAfterStartUpOnChannelAlreadyUp()
     // device running with nothing to resume.
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QVERIFY(m_pLink->lstBatches.isEmpty());
-    QTRY_COMPARE(m_pLink->lstBatches.size(), 1);
+    QTRY_COMPARE(m_pLink->lstBatches.size(), 2);
     QCoreApplication::processEvents();
-    QCOMPARE(m_pLink->TakeSent().size(), 1);
+    QCOMPARE(m_pLink->TakeSent().size(), 2);
 }
 
 void TestMaster::writesRefusedWithReason_data()
@@ -871,7 +886,8 @@ void TestMaster::dropAllStopsPollingAndItsState()
 
     QSignalSpy objState(m_pMaster.get(), &CDeviceBase::siDeviceStateChanged);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_DROP_ALL);
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    // The two reads of the round's copy and the one sent again after its result.
+    QCOMPARE(m_pLink->lstRemoved.size(), 4);
     QCOMPARE(m_pMaster->GetState(), quint16(0));
     QCOMPARE(objState.count(), 1);
 
@@ -894,7 +910,7 @@ void TestMaster::stopCycleLeavesCyclicState()
     m_pLink->TakeSent();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
     QCOMPARE(m_pMaster->GetState(), quint16(0));
-    QCOMPARE(m_pLink->lstRemoved.size(), 1);
+    QCOMPARE(m_pLink->lstRemoved.size(), 2);
 }
 
 void TestMaster::resumeCycleOnlyWhileCycling()
@@ -904,10 +920,13 @@ void TestMaster::resumeCycleOnlyWhileCycling()
     m_pMaster->ProcCtrlCMD(CTRL_CMD_RESUME_CYCLIC);
     QVERIFY(m_pLink->TakeSent().isEmpty());
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
-    const quint16 nFirst = m_pLink->TakeSent().first().nSN;
+    const QList<LINK_SEND_DATA_S> lstFirst = m_pLink->TakeSent();
+    QCOMPARE(lstFirst.size(), 2);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_RESUME_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.last().second, nFirst);
-    QCOMPARE(m_pLink->TakeSent().size(), 1);
+    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.at(0).second, lstFirst.at(0).nSN);
+    QCOMPARE(m_pLink->lstRemoved.at(1).second, lstFirst.at(1).nSN);
+    QCOMPARE(m_pLink->TakeSent().size(), 2);
 }
 
 void TestMaster::writeCommandValuesOfWritablePoints()
@@ -939,7 +958,8 @@ void TestMaster::stopDropsEverythingAndRefusesRequests()
 
     m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP);
     QCOMPARE(m_pMaster->GetState(), quint16(3));
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    // The read, its copy and the repeated command.
+    QCOMPARE(m_pLink->lstRemoved.size(), 3);
     QCOMPARE(m_pMaster->ReadData({1}), GetMsgText(319));
     QCOMPARE(m_pMaster->WriteData({DATA_VALUE_S{1, "1"}}), GetMsgText(319));
     m_pMaster->ProcCtrlCMD(CTRL_CMD_READ_ALL_ONCE);
@@ -959,17 +979,18 @@ void TestMaster::updateAttrRestartsCycleWithNewConfiguration()
     MakeMaster("H0 H1", [](DEVICE_PARA_S &stCfg) { stCfg.PackWay = 0; });
     Running();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 4);
 
     DEVICE_PARA_S stCfg;
     GetDeviceCfg(m_nDeviceID, stCfg);
     stCfg.PackWay = 1;
     SetDeviceCfg(stCfg);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_UPDATE_ATTR);
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.size(), 4);
     const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
-    QCOMPARE(lstSent.size(), 1);
+    QCOMPARE(lstSent.size(), 2);
     QCOMPARE(ByteArrayToHexStr(lstSent.first().objData), QString("00 00 00 02 "));
+    QCOMPARE(lstSent.last().objData, lstSent.first().objData);
 }
 
 void TestMaster::pollingGoesOnAfterFailedSendsThroughAPort()

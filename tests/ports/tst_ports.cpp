@@ -112,6 +112,8 @@ private slots:
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
     void batchesFromAnotherThreadGoOutInOrder();
+    void requestsQueuedWhileAReplyIsAwaitedFollowIt_data();
+    void requestsQueuedWhileAReplyIsAwaitedFollowIt();
     void longAnswerQueueGoesOutInSlicesInOrder();
     void portOfStoppingThreadLeavesTheRest_data();
     void portOfStoppingThreadLeavesTheRest();
@@ -635,6 +637,59 @@ void TestPorts::batchesFromAnotherThreadGoOutInOrder()
     QCOMPARE(nWritten.load(), objExpected.size());
     objThread.quit();
     QVERIFY(objThread.wait(5000));
+}
+
+void TestPorts::requestsQueuedWhileAReplyIsAwaitedFollowIt_data()
+{
+    QTest::addColumn<bool>("bAnswered");
+    QTest::newRow("replies") << true;
+    QTest::newRow("time-outs") << false;
+}
+
+void TestPorts::requestsQueuedWhileAReplyIsAwaitedFollowIt()
+{
+    // Requests a device thread queues while the port awaits a reply do not
+    // wake the port thread; its reply or time-out sends the next of them.
+    QFETCH(bool, bAnswered);
+    QThread objThread;
+    auto *pPort = new MemoryPort(PORT_WORK_MASTER, TRANS_MODE_MBAP);
+    pPort->moveToThread(&objThread);
+    connect(&objThread, &QThread::finished, pPort, &QObject::deleteLater);
+    objThread.start();
+    const auto stopThread = qScopeGuard([&objThread] {
+        objThread.quit();
+        objThread.wait(5000);
+    });
+    QMetaObject::invokeMethod(pPort, [pPort] { pPort->StartWork(); }, Qt::BlockingQueuedConnection);
+    QObject objDevice;
+    QList<LINK_RECV_DATA_S> lstResults;
+    connect(pPort, &CPortBase::siRecvData, &objDevice,
+            [&lstResults](const QString &, const LINK_RECV_DATA_S &stData) { lstResults.append(stData); });
+    const auto written = [pPort] {
+        int nWritten = 0;
+        QMetaObject::invokeMethod(pPort, [pPort, &nWritten] { nWritten = pPort->m_objWritten.size(); },
+                                  Qt::BlockingQueuedConnection);
+        return nWritten;
+    };
+
+    const quint32 nTimeout = bAnswered ? 10000 : 30;
+    pPort->AddSendData({ReadHolding(1, nTimeout)}, false);
+    QTRY_COMPARE(written(), 1);
+    pPort->AddSendData({ReadHolding(2, nTimeout)}, false);
+    pPort->AddSendData({ReadHolding(3, nTimeout)}, false);
+    for (int nSN = 1; bAnswered && nSN <= 3; ++nSN) {
+        QTRY_COMPARE(written(), nSN);
+        const QByteArray objReply = QByteArray(1, '\0') + char(nSN) + Hex("0000 0005 01 03 02 0007");
+        QMetaObject::invokeMethod(pPort, [pPort, objReply] { pPort->Receive(objReply); },
+                                  Qt::BlockingQueuedConnection);
+        QTRY_COMPARE(lstResults.size(), nSN);
+    }
+    QTRY_COMPARE(lstResults.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(int(lstResults.at(i).nSN), i + 1);
+        QCOMPARE(lstResults.at(i).enResult, bAnswered ? LINK_RECV_OK : LINK_RECV_TIMEOUT);
+    }
+    QCOMPARE(written(), 3);
 }
 
 void TestPorts::longAnswerQueueGoesOutInSlicesInOrder()

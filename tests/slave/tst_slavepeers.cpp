@@ -280,7 +280,8 @@ void TestSlavePeers::broadcastWriteCarriedOutWithoutAnswer()
     QCOMPARE(objSent.nSent, 0);
 
     QCOMPARE(ModbusClient(objLine.pathB(), 1, {"r3:3:3"}), QList<QByteArray>{"OK 77 1 2"});
-    QCOMPARE(objSent.nSent, 1);
+    // The frame log's relay hands frames on in passes a few ms apart.
+    QTRY_COMPARE(objSent.nSent, 1);
 }
 
 void TestSlavePeers::gatewayRelaysFarServerAndItsFailures()

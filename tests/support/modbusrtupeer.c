@@ -12,7 +12,9 @@
  *       "OK v v ...", "EXC code" (a Modbus exception) or "ERR text".
  *       OPs: r1:ADDR:N r2:ADDR:N r3:ADDR:N r4:ADDR:N w5:ADDR:0|1 w6:ADDR:V
  *            w15:ADDR:b,b,... w16:ADDR:v,v,... m22:ADDR:AND,OR (mask write)
- *            bench:N (N reads of one holding register; prints "BENCH N ms").
+ *            bench:N[:COUNT[:RATE]] (N reads of COUNT holding registers from
+ *            address 0, COUNT 1 when left out, at most RATE a second when
+ *            given, else as fast as the server answers; prints "BENCH N ms").
  *
  * LINE is a serial device (9600 8N1; on a pty the speed is not enforced) or
  * tcp:PORT for Modbus TCP on 127.0.0.1.
@@ -175,6 +177,20 @@ static long elapsed_ms(const struct timespec *start)
     return (now.tv_sec - start->tv_sec) * 1000 + (now.tv_nsec - start->tv_nsec) / 1000000;
 }
 
+/* Sleeps until nanoseconds after start. */
+static void wait_until(const struct timespec *start, long long ns)
+{
+    struct timespec at = *start;
+    at.tv_sec += (time_t)(ns / 1000000000LL);
+    at.tv_nsec += (long)(ns % 1000000000LL);
+    if (at.tv_nsec >= 1000000000L) {
+        at.tv_nsec -= 1000000000L;
+        ++at.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, NULL) == EINTR) {
+    }
+}
+
 static void run_op(modbus_t *ctx, const char *op)
 {
     char kind[8] = {0};
@@ -184,11 +200,19 @@ static void run_op(modbus_t *ctx, const char *op)
     uint16_t regs[MAX_VALUES];
     int values[MAX_VALUES];
 
-    if (sscanf(op, "bench:%d", &addr) == 1) {
+    int bench_count = 1;
+    int bench_rate = 0;
+    if (sscanf(op, "bench:%d:%d:%d", &addr, &bench_count, &bench_rate) >= 1) {
+        if (bench_count < 1 || bench_count > MAX_VALUES) {
+            printf("ERR bad count %d\n", bench_count);
+            return;
+        }
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
         for (int i = 0; i < addr; ++i) {
-            if (modbus_read_registers(ctx, 0, 1, regs) != 1) {
+            if (bench_rate > 0)
+                wait_until(&start, (long long)i * 1000000000LL / bench_rate);
+            if (modbus_read_registers(ctx, 0, bench_count, regs) != bench_count) {
                 print_failure();
                 return;
             }

@@ -10,6 +10,10 @@
  *       (ms since the server started) and, after a write inside the tables,
  *           STORE co|hr <first address> <value> <value> ...
  *       with the values of the written range as they now stand.
+ *   modbustcppeer count PORT EVERY
+ *       Serves the same tables without a line per request; prints READY,
+ *       then after every EVERY requests
+ *           AT <requests so far> <ms since the server started>
  *   modbustcppeer bench PORT ROUNDS COUNT
  *       As a client of unit 1: ROUNDS times, reads holding registers 0 to
  *       COUNT - 1 in requests of at most 125; prints
@@ -69,7 +73,7 @@ static void print_store(const uint8_t *pdu, int len, const modbus_mapping_t *map
     printf("\n");
 }
 
-static int run_server(int port)
+static int run_server(int port, int every)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
     modbus_mapping_t *map = modbus_mapping_new(AREA_SIZE, AREA_SIZE, AREA_SIZE, AREA_SIZE);
@@ -98,6 +102,7 @@ static int run_server(int port)
     int max_fd = listener;
     uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
     const int header = modbus_get_header_length(ctx);
+    long requests = 0;
     for (;;) {
         fd_set ready = sockets;
         if (select(max_fd + 1, &ready, NULL, NULL, NULL) == -1) {
@@ -119,7 +124,13 @@ static int run_server(int port)
             }
             modbus_set_socket(ctx, fd);
             const int rc = modbus_receive(ctx, query);
-            if (rc > 0) {
+            if (rc > 0 && every > 0) {
+                modbus_reply(ctx, query, rc, map);
+                if (++requests % every == 0) {
+                    printf("AT %ld %ld\n", requests, elapsed_ms(&start));
+                    fflush(stdout);
+                }
+            } else if (rc > 0) {
                 /* header - 1: the unit byte ends the MBAP header. */
                 print_request(elapsed_ms(&start), query + header - 1, rc - header + 1);
                 modbus_reply(ctx, query, rc, map);
@@ -167,9 +178,11 @@ static int run_bench(int port, int rounds, int count)
 int main(int argc, char **argv)
 {
     if (argc == 3 && strcmp(argv[1], "server") == 0)
-        return run_server(atoi(argv[2]));
+        return run_server(atoi(argv[2]), 0);
+    if (argc == 4 && strcmp(argv[1], "count") == 0 && atoi(argv[3]) > 0)
+        return run_server(atoi(argv[2]), atoi(argv[3]));
     if (argc == 5 && strcmp(argv[1], "bench") == 0)
         return run_bench(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: %s server PORT | bench PORT ROUNDS COUNT\n", argv[0]);
+    fprintf(stderr, "usage: %s server PORT | count PORT EVERY | bench PORT ROUNDS COUNT\n", argv[0]);
     return 2;
 }
