@@ -26,6 +26,7 @@ private slots:
     void cleanup();
     void curvePointsOverRanges_data();
     void curvePointsOverRanges();
+    void curvesLoadTogetherAsEachAlone();
     void customEndBeforeStartKeepsCurves();
     void rangeTypesCountBackFromToday_data();
     void rangeTypesCountBackFromToday();
@@ -61,6 +62,15 @@ void TestHisDataCurve::initTestCase()
         QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);").arg(strA);
     QVERIFY(MakeDay("2024-03-01", strCreate1 + SecondRowsSql(strA, "2024-03-01", 5999)));
     QVERIFY(MakeDay("2024-03-02", strCreate1 + SecondRowsSql(strA, "2024-03-02", 6000)));
+    // 6000 rows whose first Pressure value is missing: 5999 samples, so no
+    // thinning for it, while Temperature's 6000 are thinned.
+    QVERIFY(MakeDay("2024-03-03",
+                    strCreate2
+                        + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<6000) "
+                                         "insert into %1(dtime, D_1, D_2) select strftime('%Y-%m-%d %H:%M:%S', "
+                                         "'2024-03-03', '+'||i||' seconds'), i, case when i = 0 then NULL else i * 2 end "
+                                         "from n;")
+                              .arg(strA)));
     // Pressure was not recorded on the 6th; a missing value of the 5th counts
     // as no sample but is drawn at 0.
     QVERIFY(MakeDay("2024-03-05", strCreate2
@@ -121,6 +131,10 @@ void TestHisDataCurve::curvePointsOverRanges_data()
         << QDate(2024, 3, 5) << QDate(2024, 3, 7) << 1u << qint64(6) << 6;
     QTest::newRow("days without files or with a broken one") << QDate(2024, 3, 8) << QDate(2024, 3, 9) << 1u
                                                               << qint64(0) << 0;
+    QTest::newRow("a missing value can make the group smaller")
+        << QDate(2024, 3, 3) << QDate(2024, 3, 3) << 2u << qint64(5999) << 6000;
+    QTest::newRow("the other point of that day is thinned")
+        << QDate(2024, 3, 3) << QDate(2024, 3, 3) << 1u << qint64(6000) << 4000;
 }
 
 void TestHisDataCurve::curvePointsOverRanges()
@@ -139,6 +153,45 @@ void TestHisDataCurve::curvePointsOverRanges()
     QVERIFY(pGraph != nullptr);
     pViewer->slUpdateData();
     QCOMPARE(pGraph->dataCount(), drawn);
+}
+
+void TestHisDataCurve::curvesLoadTogetherAsEachAlone()
+{
+    // Every point's curve, loaded with the others (two names for the same
+    // point, a replayed curve among them), has the points it has alone.
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+    const QList<QPair<quint32, QString>> lstCurves{{1, QString()}, {2, QString()}, {1, QStringLiteral("again")}};
+    QList<QVector<QPointF>> lstAlone;
+    for (const auto &objCurve : lstCurves) {
+        CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, objCurve.first, objCurve.second, QStringLiteral("#ff0000"), false);
+        QVERIFY(pGraph != nullptr);
+        pViewer->slUpdateData();
+        QVector<QPointF> vecPoints;
+        for (auto it = pGraph->data()->constBegin(); it != pGraph->data()->constEnd(); ++it)
+            vecPoints << QPointF(it->key, it->value);
+        lstAlone << vecPoints;
+        pViewer->ClearLegends();
+    }
+    // 5999 + 6000 + 6000 + 6 samples: groups of 9 for Temperature.
+    QCOMPARE(lstAlone.at(0).size(), 2 * (5999 / 9) + 5999 % 9 + 2 * 2 * (6000 / 9) + 2 * (6000 % 9) + 6);
+    QCOMPARE(lstAlone.at(2), lstAlone.at(0));
+
+    QVERIFY(pViewer->AddLegend(0, 0, QStringLiteral("HP_x_1"), QStringLiteral("#00ff00"), false) != nullptr);
+    for (const auto &objCurve : lstCurves)
+        QVERIFY(pViewer->AddLegend(m_nDevA, objCurve.first, objCurve.second, QStringLiteral("#ff0000"), false) != nullptr);
+    pViewer->slUpdateData();
+    QCOMPARE(pViewer->Legends().size(), 4);
+    QCOMPARE(pViewer->Legends().at(0)->pGraph->dataCount(), 0);
+    for (int i = 0; i < lstCurves.size(); ++i) {
+        const CCurveGraph *pGraph = pViewer->Legends().at(i + 1)->pGraph;
+        QVector<QPointF> vecPoints;
+        for (auto it = pGraph->data()->constBegin(); it != pGraph->data()->constEnd(); ++it)
+            vecPoints << QPointF(it->key, it->value);
+        QCOMPARE(vecPoints, lstAlone.at(i));
+    }
 }
 
 void TestHisDataCurve::customEndBeforeStartKeepsCurves()
