@@ -1,7 +1,7 @@
 #include "curves/dlghisdatacurve.h"
 
 #include "app/clock.h"
-#include "app/csvreader.h"
+#include "app/csvtext.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -262,12 +263,14 @@ void CDlgHisDataCurve::slUpdateData()
 
 int CDlgHisDataCurve::ReplayFile(const QString &strFile)
 {
-    // Split as the history export writes (kvthreadcsvexport).
-    CCsvReader objReader;
-    objReader.strSeparator = CurveCsvSeparator(QLocale::system());
-    if (!objReader.Load(strFile, QStringLiteral("gbk")))
+    // Decoded and split as the history export writes (kvthreadcsvexport):
+    // fields quoted where they hold the separator, a quote or a line break;
+    // the unquoted GBK files of earlier versions read as before.
+    QFile objFile(strFile);
+    if (!objFile.open(QIODevice::ReadOnly))
         return 406;
-    const HIS_REPLAY_S stReplay = ParseHisReplay(objReader.lstRows);
+    const HIS_REPLAY_S stReplay =
+        ParseHisReplay(SplitCsvText(DecodeCsvText(objFile.readAll()), CurveCsvSeparator(QLocale::system())));
     if (stReplay.nResult != 0)
         return stReplay.nResult;
     for (const HIS_REPLAY_CURVE_S &stCurve : stReplay.lstCurves) {

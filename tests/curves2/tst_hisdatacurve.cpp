@@ -1,5 +1,6 @@
 #include "hisviewfixture.h"
 
+#include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
 #include "curves/dlghisdatacurve.h"
 #include "curves/hisviewrules.h"
@@ -7,6 +8,7 @@
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
+#include "support/pythoncsv.h"
 #include "widgets/vrxuicurve.h"
 
 #include <QComboBox>
@@ -32,6 +34,7 @@ private slots:
     void rangeTypesCountBackFromToday();
     void replayFiles_data();
     void replayFiles();
+    void exportedFileReplays_data();
     void exportedFileReplays();
     void screenshots();
 
@@ -41,6 +44,7 @@ private:
 
     QTemporaryDir m_objData;
     quint32 m_nDevA = 0;
+    quint32 m_nDevB = 0;
 };
 
 void TestHisDataCurve::initTestCase()
@@ -85,6 +89,16 @@ void TestHisDataCurve::initTestCase()
                                                        "('2024-03-07 10:00:01','5','40'),('2024-03-07 10:00:02','6','50');")
                                             .arg(strA)));
     QVERIFY(MakeBadDay("2024-03-08"));
+
+    // Names holding the separators of every locale, quotes, and characters GBK lacks.
+    m_nDevB = AddMaster(2, {QString::fromUtf8("\u6e29\u5ea6,A;B \"q\""), QString::fromUtf8("P\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7.")});
+    QVERIFY(m_nDevB != 0);
+    AddHisDataCfg(m_nDevB, 1);
+    AddHisDataCfg(m_nDevB, 2);
+    QVERIFY(MakeDay("2024-03-07", QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);"
+                                                 "insert into %1(dtime, D_1, D_2) values('2024-03-07 11:00:00','7','-1.5'),"
+                                                 "('2024-03-07 11:00:01','8',NULL);")
+                                      .arg(GetHisDataTblName(m_nDevB))));
 }
 
 void TestHisDataCurve::init()
@@ -271,15 +285,30 @@ void TestHisDataCurve::replayFiles()
         QCOMPARE(pLegend->pGraph->dataCount(), 0);
 }
 
+void TestHisDataCurve::exportedFileReplays_data()
+{
+    QTest::addColumn<bool>("trickyNames");
+    QTest::addColumn<QStringList>("curves");
+    QTest::newRow("plain names") << false
+                                 << QStringList{QStringLiteral("HP_Temperature_1:4 5 6"), QStringLiteral("HP_Pressure_2:30 40 50")};
+    QTest::newRow("names holding separators, quotes and characters GBK lacks")
+        << true
+        << QStringList{QString::fromUtf8("HP_\u6e29\u5ea6,A;B \"q\"_1:7 8"),
+                       QString::fromUtf8("HP_P\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7._2:-1.5")};
+}
+
 void TestHisDataCurve::exportedFileReplays()
 {
-    // What the history export writes, the replay reads, in any locale: the
-    // test runs a second time under a German locale, whose digit-group
-    // separator is '.'.
+    // What the history export writes, Python's csv module and the replay
+    // read, in any locale: the test runs a second time under a German
+    // locale, whose digit-group separator is '.'.
+    QFETCH(bool, trickyNames);
+    QFETCH(QStringList, curves);
+    const quint32 nDevice = trickyNames ? m_nDevB : m_nDevA;
     QTemporaryDir objOut;
     QVERIFY(objOut.isValid());
     CKvThreadCsvExport objWorker(objOut.path(), QDateTime(QDate(2024, 3, 7), QTime(0, 0)),
-                                 QDateTime(QDate(2024, 3, 7), QTime(23, 59, 59)), {m_nDevA});
+                                 QDateTime(QDate(2024, 3, 7), QTime(23, 59, 59)), {nDevice});
     QObject::disconnect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, nullptr, nullptr);
     connect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, &objWorker,
             [](quint32, QStringList &lstFields) { lstFields = QStringList{QStringLiteral("D_1"), QStringLiteral("D_2")}; },
@@ -288,6 +317,14 @@ void TestHisDataCurve::exportedFileReplays()
     QVERIFY(objWorker.wait(20000));
     const QStringList lstFiles = QDir(objOut.path()).entryList(QDir::Files);
     QCOMPARE(lstFiles.size(), 1);
+    bool bRead = false;
+    const QList<QStringList> lstRows = ReadCsvWithPython(objOut.filePath(lstFiles.first()),
+                                                         QString(CurveCsvSeparator(QLocale::system())),
+                                                         QStringLiteral("gb18030"), &bRead);
+    QVERIFY(bRead);
+    QCOMPARE(lstRows.value(0), QStringList({QStringLiteral("DateTime"), GetDataName(nDevice, 1), GetDataName(nDevice, 2)}));
+    for (const QStringList &lstRow : lstRows)
+        QCOMPARE(lstRow.size(), 3);
 
     CDlgHisDataCurve *pViewer = Viewer();
     QCOMPARE(pViewer->ReplayFile(objOut.filePath(lstFiles.first())), 0);
@@ -298,7 +335,7 @@ void TestHisDataCurve::exportedFileReplays()
             lstValues << QString::number(it->value);
         lstCurves << pLegend->strName + QLatin1Char(':') + lstValues.join(QLatin1Char(' '));
     }
-    QCOMPARE(lstCurves, QStringList({QStringLiteral("HP_Temperature_1:4 5 6"), QStringLiteral("HP_Pressure_2:30 40 50")}));
+    QCOMPARE(lstCurves, curves);
 }
 
 void TestHisDataCurve::screenshots()
