@@ -185,7 +185,10 @@ int main(int argc, char *argv[])
     }
 
     {
-        const QStringList objRows = Rows(CSV_ROWS, 3);
+        QList<QStringList> objRows;
+        objRows.reserve(CSV_ROWS);
+        for (const QString &strRow : Rows(CSV_ROWS, 3))
+            objRows << strRow.split(';');
         QString strError;
         const double fCsv = Seconds([&] {
             ExportTableData(0, objDir.filePath("bench.csv"), "", "", "", objRows, Names(3), Widths(3), &strError);
@@ -196,7 +199,7 @@ int main(int argc, char *argv[])
                                 + QString::number(CSV_ROWS - 1) + ") select i, i * 0.25, 'AI' || (i % 16) as n from c;"},
                     "/dev/null");
         const double fPeer = Sqlite3Wall({"-csv", strDb, "select * from t;"}, objDir.filePath("peer.csv"));
-        PrintFigure("CSV 1,000,000 rows x 3 columns (GBK)", fCsv, fPeer, "sqlite3 -csv");
+        PrintFigure("CSV 1,000,000 rows x 3 columns (GB18030)", fCsv, fPeer, "sqlite3 -csv");
     }
 
     {
