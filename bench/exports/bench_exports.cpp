@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
 
     const QString strDb = objDir.filePath("paged.sqlite");
     const double fFill = Seconds([&] { MakeTable(strDb); });
-    PrintFigure("fill 1,000,000-row SQLite table (setup)", fFill);
+    PrintFigure(qPrintable(QString("fill %1-row SQLite table (setup)").arg(DB_ROWS)), fFill);
 
     DbPage objPage;
     objPage.setConnName("benchpage", strDb);
@@ -250,13 +250,13 @@ int main(int argc, char *argv[])
     const QString strBase = "select * from \"his_data\" WHERE 1=1 order by \"rowid\" asc";
     const double fPeerSelect = Sqlite3Seconds(strDb, strCount + "\n" + strBase + " limit 0,30;");
     const double fPeerNext = Sqlite3Seconds(strDb, strBase + " limit 30,30;");
-    const double fPeerLast = Sqlite3Seconds(strDb, strBase + " limit 999990,30;");
+    const double fPeerLast = Sqlite3Seconds(strDb, strBase + QString(" limit %1,30;").arg(objPage.startIndex()));
     const double fPeerAggregates = Sqlite3Seconds(strDb, "select min(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;\n"
                                                          "select max(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;\n"
                                                          "select avg(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;");
-    PrintFigure("select (count + first page) of 1,000,000", fSelect, fPeerSelect, "sqlite3");
+    PrintFigure(qPrintable(QString("select (count + first page) of %1").arg(DB_ROWS)), fSelect, fPeerSelect, "sqlite3");
     PrintFigure("next page", fNext, fPeerNext, "sqlite3");
-    PrintFigure("last page (offset 999,990)", fLast, fPeerLast, "sqlite3");
+    PrintFigure(qPrintable(QString("last page (offset %1)").arg(objPage.startIndex())), fLast, fPeerLast, "sqlite3");
     PrintFigure("min, max, avg of a column", fAggregates, fPeerAggregates, "sqlite3");
     std::printf("  pages %d, last start %d, min %s, max %s, avg %s\n", objPage.pageTotal(), objPage.startIndex(),
                 qPrintable(strMin), qPrintable(strMax), qPrintable(strAvg));
