@@ -1,5 +1,6 @@
 #include "curves/curvedatarules.h"
 
+#include "app/csvtext.h"
 #include "app/utility.h"
 
 #include <QDateTime>
@@ -128,7 +129,8 @@ QStringList CurveCsvLines(const QList<CURVE_CSV_SERIES_S> &lstSeries, QChar chSe
     QString strHeader;
     int nMaxCount = 0;
     for (const CURVE_CSV_SERIES_S &stSeries : lstSeries) {
-        strHeader += QString("Time%1%2%1").arg(chSep).arg(stSeries.strTitle);
+        // A title may hold the separator or a quote: it is quoted then.
+        strHeader += QString("Time%1%2%1").arg(chSep).arg(CsvQuotedField(stSeries.strTitle, chSep));
         nMaxCount = qMax(nMaxCount, stSeries.vecPoints.size());
     }
     lstLines << strHeader;
@@ -152,31 +154,10 @@ QStringList CurveCsvLines(const QList<CURVE_CSV_SERIES_S> &lstSeries, QChar chSe
     return lstLines;
 }
 
-namespace {
-
-QStringList SplitReplayLine(const QString &strLine, QChar chSep)
-{
-    QStringList lstFields = strLine.split(chSep);
-    // A separator at the end of a line adds no empty field.
-    if (!lstFields.isEmpty() && lstFields.last().isEmpty() && strLine.endsWith(chSep))
-        lstFields.removeLast();
-    return lstFields;
-}
-
-} // namespace
-
 CURVE_REPLAY_S ParseCurveReplay(const QString &strText, QChar chSep, int nMaxCurves)
 {
     CURVE_REPLAY_S stReplay;
-    QList<QStringList> lstRows;
-    const QVector<QStringRef> vecLines = strText.splitRef(QChar('\n'));
-    for (QStringRef objLine : vecLines) {
-        if (objLine.endsWith(QChar('\r')))
-            objLine.chop(1);
-        if (objLine.isEmpty())
-            continue;
-        lstRows << SplitReplayLine(objLine.toString(), chSep);
-    }
+    const QList<QStringList> lstRows = SplitCsvText(strText, chSep);
     if (lstRows.isEmpty() || lstRows.first().size() < 2) {
         stReplay.nResult = 1011;
         return stReplay;

@@ -71,7 +71,8 @@ struct CURVE_CSV_SERIES_S
     QVector<QPair<qint64, double>> vecPoints;
 };
 
-// The header line and the data lines, without line ends.
+// The header line and the data lines, without line ends. A title holding
+// the separator, a double quote or a line break is written in quotes.
 QStringList CurveCsvLines(const QList<CURVE_CSV_SERIES_S> &lstSeries, QChar chSep);
 
 // What a replay file holds, at most nMaxCurves curves.
@@ -85,7 +86,8 @@ struct CURVE_REPLAY_S
 constexpr int CURVE_REPLAY_MAX_CURVES = 100;
 constexpr qint64 CURVE_REPLAY_MAX_BYTES = 64 * 1024 * 1024;
 
-// Splits the decoded file text and collects the replayed curves. Times that
-// do not parse, empty times and empty values skip the point; a value that
-// is no number is 0.
+// Splits the decoded file text (fields in double quotes as the export
+// writes them, older files without quotes alike) and collects the replayed
+// curves. Times that do not parse, empty times and empty values skip the
+// point; a value that is no number is 0.
 CURVE_REPLAY_S ParseCurveReplay(const QString &strText, QChar chSep, int nMaxCurves = CURVE_REPLAY_MAX_CURVES);

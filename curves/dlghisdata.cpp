@@ -477,10 +477,13 @@ void CDlgHisData::slPrintfTblData()
     }
     if (lstNames.size() < 2)
         return;
-    QStringList lstContent;
+    QList<QStringList> lstContent;
     m_pDbPage->GetDataContent(lstNames.join(QLatin1Char(',')), lstContent);
+    QString strError;
     ExportTableData(EXPORT_PRINT, QString(), GetDeviceName(m_nDeviceID) + GetMsgText(506),
-                    g_stSysPara.HisDataTitle.Get(), QString(), lstContent, lstTitles, lstWidths);
+                    g_stSysPara.HisDataTitle.Get(), QString(), lstContent, lstTitles, lstWidths, &strError);
+    if (!strError.isEmpty())
+        ShowToast(strError);
 }
 
 void CDlgHisData::slEditAdvPara()

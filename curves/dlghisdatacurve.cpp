@@ -1,7 +1,7 @@
 #include "curves/dlghisdatacurve.h"
 
 #include "app/clock.h"
-#include "app/csvreader.h"
+#include "app/csvtext.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -9,6 +9,7 @@
 #include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
 #include "curves/dlgcurveyaxismgr.h"
+#include "curves/hiscurveload.h"
 #include "curves/hisdayfile.h"
 #include "curves/hisviewrules.h"
 #include "services/hisdatanames.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,40 +223,6 @@ qint64 CDlgHisDataCurve::CountHisSamples(const QDate &objStart, const QDate &obj
     return nTotal;
 }
 
-void CDlgHisDataCurve::LoadCurve(CURVE_LEGEND_S &stLegend, const QDate &objStart, const QDate &objEnd)
-{
-    stLegend.pGraph->ClearPoints();
-    // Replayed curves have no table to read.
-    if (stLegend.nDeviceID == 0 || stLegend.nDataID == 0)
-        return;
-    const qint64 nGroup =
-        HisThinGroupSize(CountHisSamples(objStart, objEnd, stLegend.nDeviceID, stLegend.nDataID));
-    const QString strSql = QStringLiteral("SELECT dtime,%1 FROM %2")
-                               .arg(QuotedHisName(GetHisDataColName(stLegend.nDataID)),
-                                    QuotedHisName(GetHisDataTblName(stLegend.nDeviceID)));
-    QVector<QPointF> vecDay;
-    CHisTimeReader objTimes;
-    qint64 nTime = 0;
-    for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1)) {
-        const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kConnPrefix), objDay), objDay);
-        if (!HasHisColumn(objDb, stLegend.nDeviceID, stLegend.nDataID))
-            continue;
-        QSqlQuery objQuery(objDb);
-        objQuery.setForwardOnly(true);
-        if (!objQuery.exec(strSql))
-            continue;
-        vecDay.clear();
-        while (objQuery.next()) {
-            // A row without a readable time has no place on the time axis.
-            if (!objTimes.Read(objQuery.value(0).toString(), nTime))
-                continue;
-            vecDay.append(QPointF(double(nTime), objQuery.value(1).toString().toDouble()));
-        }
-        for (const QPointF &objPoint : ThinHisDay(vecDay, nGroup))
-            stLegend.pGraph->AddPoint(qint64(objPoint.x()), objPoint.y());
-    }
-}
-
 void CDlgHisDataCurve::slUpdateData()
 {
     const QDate objStart = m_pStartEdit->date();
@@ -263,9 +231,28 @@ void CDlgHisDataCurve::slUpdateData()
         ShowToast(GetMsgText(535));
         return;
     }
-    for (CURVE_LEGEND_S *pLegend : qAsConst(m_lstLegends)) {
-        if (pLegend->pGraph != nullptr)
-            LoadCurve(*pLegend, objStart, objEnd);
+    // Every curve read at once, the days in parallel; the old points stay on
+    // show until the new ones are there.
+    QList<HIS_CURVE_POINTS_S> lstLoads;
+    QList<QPointer<CCurveGraph>> lstGraphs;
+    for (const CURVE_LEGEND_S *pLegend : qAsConst(m_lstLegends)) {
+        if (pLegend->pGraph == nullptr)
+            continue;
+        HIS_CURVE_POINTS_S stLoad;
+        stLoad.nDeviceID = pLegend->nDeviceID;
+        stLoad.nDataID = pLegend->nDataID;
+        lstLoads.append(stLoad);
+        lstGraphs.append(pLegend->pGraph);
+    }
+    LoadHisCurves(lstLoads, objStart, objEnd);
+    // Replayed curves have no table: they end up empty.
+    for (int i = 0; i < lstGraphs.size(); ++i) {
+        CCurveGraph *pGraph = lstGraphs.at(i);
+        if (pGraph == nullptr)
+            continue;
+        pGraph->ClearPoints();
+        for (const QPointF &objPoint : qAsConst(lstLoads.at(i).vecPoints))
+            pGraph->AddPoint(qint64(objPoint.x()), objPoint.y());
     }
     RefreshLegendList();
     m_pPlot->yAxis->rescale(true);
@@ -276,12 +263,14 @@ void CDlgHisDataCurve::slUpdateData()
 
 int CDlgHisDataCurve::ReplayFile(const QString &strFile)
 {
-    // Split as the history export writes (kvthreadcsvexport).
-    CCsvReader objReader;
-    objReader.strSeparator = CurveCsvSeparator(QLocale::system());
-    if (!objReader.Load(strFile, QStringLiteral("gbk")))
+    // Decoded and split as the history export writes (kvthreadcsvexport):
+    // fields quoted where they hold the separator, a quote or a line break;
+    // the unquoted GBK files of earlier versions read as before.
+    QFile objFile(strFile);
+    if (!objFile.open(QIODevice::ReadOnly))
         return 406;
-    const HIS_REPLAY_S stReplay = ParseHisReplay(objReader.lstRows);
+    const HIS_REPLAY_S stReplay =
+        ParseHisReplay(SplitCsvText(DecodeCsvText(objFile.readAll()), CurveCsvSeparator(QLocale::system())));
     if (stReplay.nResult != 0)
         return stReplay.nResult;
     for (const HIS_REPLAY_CURVE_S &stCurve : stReplay.lstCurves) {

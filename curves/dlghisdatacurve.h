@@ -48,7 +48,6 @@ public slots:
 private:
     CDlgHisDataCurve();
     void InitUI();
-    void LoadCurve(CURVE_LEGEND_S &stLegend, const QDate &objStart, const QDate &objEnd);
 
     QToolBar *m_pToolBar = nullptr;
     QComboBox *m_pRangeBox = nullptr;

@@ -1,5 +1,6 @@
 #include "curves/dlgrealdatacurve.h"
 
+#include "app/csvtext.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -287,7 +288,7 @@ void CDlgRealDataCurve::slShowMenu(const QPoint &pos)
 
 int CDlgRealDataCurve::ExportCurves(const QString &strFile)
 {
-    QTextCodec *pCodec = QTextCodec::codecForName("GBK");
+    QTextCodec *pCodec = CsvTextCodec();
     if (pCodec == nullptr)
         return 527;
     QList<CURVE_CSV_SERIES_S> lstSeries;
@@ -334,9 +335,6 @@ int CDlgRealDataCurve::ReplayCurves(const QString &strFile)
     QFile objFile(strFile);
     if (!objFile.open(QIODevice::ReadOnly))
         return 406;
-    QTextCodec *pCodec = QTextCodec::codecForName("GBK");
-    if (pCodec == nullptr)
-        return 406;
     QByteArray objBytes = objFile.read(CURVE_REPLAY_MAX_BYTES);
     const bool bCut = !objFile.atEnd();
     if (bCut) {
@@ -345,7 +343,7 @@ int CDlgRealDataCurve::ReplayCurves(const QString &strFile)
         objBytes.truncate(nEnd < 0 ? 0 : nEnd + 1);
     }
     const CURVE_REPLAY_S stReplay =
-        ParseCurveReplay(pCodec->toUnicode(objBytes), CurveCsvSeparator(QLocale::system()));
+        ParseCurveReplay(DecodeCsvText(objBytes), CurveCsvSeparator(QLocale::system()));
     if (stReplay.nResult != 0)
         return stReplay.nResult;
 

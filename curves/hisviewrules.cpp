@@ -82,46 +82,123 @@ qint64 HisThinGroupSize(qint64 nTotal)
 
 QVector<QPointF> ThinHisDay(const QVector<QPointF> &vecDay, qint64 nGroup)
 {
-    if (nGroup < 3)
-        return vecDay;
     QVector<QPointF> vecOut;
-    vecOut.reserve(int(2 * (vecDay.size() / nGroup) + nGroup));
-    const int nFull = int(vecDay.size() / nGroup * nGroup);
-    for (int nFirst = 0; nFirst < nFull; nFirst += int(nGroup)) {
-        int nHigh = nFirst;
-        int nLow = nFirst;
-        for (int i = nFirst + 1; i < nFirst + nGroup; ++i) {
-            if (vecDay.at(i).y() > vecDay.at(nHigh).y())
-                nHigh = i;
-            if (vecDay.at(i).y() < vecDay.at(nLow).y())
-                nLow = i;
-        }
-        const QPointF &objHigh = vecDay.at(nHigh);
-        const QPointF &objLow = vecDay.at(nLow);
-        if (objLow.x() < objHigh.x()) {
-            vecOut << objLow << objHigh;
+    CHisDayThinner objThinner(nGroup, &vecOut);
+    for (const QPointF &objPoint : vecDay)
+        objThinner.Add(objPoint);
+    objThinner.Finish();
+    return vecOut;
+}
+
+CHisDayThinner::CHisDayThinner(qint64 nGroup, QVector<QPointF> *pOut) : m_nGroup(nGroup), m_pOut(pOut)
+{
+    if (m_nGroup >= 3)
+        m_vecGroup.resize(size_t(m_nGroup));
+}
+
+void CHisDayThinner::Add(const QPointF &objPoint)
+{
+    if (m_nGroup < 3) {
+        m_pOut->append(objPoint);
+        return;
+    }
+    m_vecGroup[m_nCount] = objPoint;
+    if (m_nCount == 0) {
+        m_nHigh = 0;
+        m_nLow = 0;
+    } else if (objPoint.y() > m_vecGroup[m_nHigh].y()) {
+        m_nHigh = m_nCount;
+    } else if (objPoint.y() < m_vecGroup[m_nLow].y()) {
+        m_nLow = m_nCount;
+    }
+    if (++m_nCount < size_t(m_nGroup))
+        return;
+    const QPointF &objHigh = m_vecGroup[m_nHigh];
+    const QPointF &objLow = m_vecGroup[m_nLow];
+    if (objLow.x() < objHigh.x())
+        *m_pOut << objLow << objHigh;
+    else
+        *m_pOut << objHigh << objLow;
+    m_nCount = 0;
+}
+
+void CHisDayThinner::Finish()
+{
+    for (size_t i = 0; i < m_nCount; ++i)
+        m_pOut->append(m_vecGroup[i]);
+    m_nCount = 0;
+}
+
+double HisValueFromText(const char *pText, int nLen)
+{
+    // Powers of ten a double holds exactly: a mantissa below 2^53 divided by
+    // one of them is the correctly rounded value, as every exact reader gives.
+    static const double s_arrPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (pText == nullptr || nLen <= 0)
+        return 0.0;
+    int i = 0;
+    const bool bNegative = pText[0] == '-';
+    if (bNegative)
+        ++i;
+    quint64 nMantissa = 0;
+    int nDigits = 0;
+    int nDecimals = 0;
+    int nIntDigits = -1;
+    bool bPlain = true;
+    for (; i < nLen; ++i) {
+        const char ch = pText[i];
+        if (ch >= '0' && ch <= '9') {
+            if (++nDigits > 18) {
+                bPlain = false;
+                break;
+            }
+            nMantissa = nMantissa * 10 + quint64(ch - '0');
+            if (nIntDigits >= 0)
+                ++nDecimals;
+        } else if (ch == '.' && nIntDigits < 0) {
+            nIntDigits = nDigits;
         } else {
-            vecOut << objHigh << objLow;
+            bPlain = false;
+            break;
         }
     }
-    for (int i = nFull; i < vecDay.size(); ++i)
-        vecOut << vecDay.at(i);
-    return vecOut;
+    // Digits on both sides of a point, a mantissa the double holds exactly.
+    if (bPlain && nDigits > 0 && nIntDigits != 0 && nIntDigits != nDigits && nMantissa <= (quint64(1) << 53)
+        && nDecimals <= 22) {
+        const double fValue = nDecimals == 0 ? double(nMantissa) : double(nMantissa) / s_arrPow10[nDecimals];
+        return bNegative ? -fValue : fValue;
+    }
+    return QString::fromUtf8(pText, nLen).toDouble();
 }
 
 bool CHisTimeReader::Read(const QString &strText, qint64 &nMSecs)
 {
+    if (strText.size() != 19)
+        return false;
+    char arrText[19];
+    for (int i = 0; i < 19; ++i) {
+        const ushort nChar = strText.at(i).unicode();
+        if (nChar > 0x7f)
+            return false;
+        arrText[i] = char(nChar);
+    }
+    return Read(arrText, 19, nMSecs);
+}
+
+bool CHisTimeReader::Read(const char *pText, int nLen, qint64 &nMSecs)
+{
     // Positions of the digits in "yyyy-MM-dd hh:mm:ss".
     static const int s_arrDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    if (strText.size() != 19 || strText.at(4) != QLatin1Char('-') || strText.at(7) != QLatin1Char('-')
-        || strText.at(10) != QLatin1Char(' ') || strText.at(13) != QLatin1Char(':') || strText.at(16) != QLatin1Char(':'))
+    if (pText == nullptr || nLen != 19 || pText[4] != '-' || pText[7] != '-' || pText[10] != ' ' || pText[13] != ':'
+        || pText[16] != ':')
         return false;
     int arrValue[14];
     for (int i = 0; i < 14; ++i) {
-        const QChar ch = strText.at(s_arrDigits[i]);
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+        const char ch = pText[s_arrDigits[i]];
+        if (ch < '0' || ch > '9')
             return false;
-        arrValue[i] = ch.unicode() - '0';
+        arrValue[i] = ch - '0';
     }
     const int nYear = arrValue[0] * 1000 + arrValue[1] * 100 + arrValue[2] * 10 + arrValue[3];
     const int nMonth = arrValue[4] * 10 + arrValue[5];

@@ -14,6 +14,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <vector>
+
 // The clause with its where keyword and the values of its "?" placeholders.
 struct HIS_WHERE_S
 {
@@ -62,6 +64,31 @@ qint64 HisThinGroupSize(qint64 nTotal);
 // With a group size below 3 every sample is kept.
 QVector<QPointF> ThinHisDay(const QVector<QPointF> &vecDay, qint64 nGroup);
 
+// Thins one day's samples as they come, as ThinHisDay does with the whole
+// day: each full group of nGroup samples gives its highest and its lowest,
+// and Finish adds the samples of the last, partial group as they are.
+class CHisDayThinner
+{
+public:
+    CHisDayThinner(qint64 nGroup, QVector<QPointF> *pOut);
+    void Add(const QPointF &objPoint);
+    void Finish();
+
+private:
+    qint64 m_nGroup;
+    QVector<QPointF> *m_pOut;
+    // The group so far, with its highest and lowest (the earliest of equals).
+    std::vector<QPointF> m_vecGroup;
+    size_t m_nCount = 0;
+    size_t m_nHigh = 0;
+    size_t m_nLow = 0;
+};
+
+// A recorded value text read as a number as QString::toDouble reads it
+// (0 for an empty text or one that is no number), without making a
+// QString for the plain decimal texts the recorder writes.
+double HisValueFromText(const char *pText, int nLen);
+
 // Reads the recorder's local time texts "yyyy-MM-dd hh:mm:ss" as
 // milliseconds since the epoch, as QDateTime does, but computes the local
 // time conversion once an hour: a curve over many days reads millions.
@@ -70,6 +97,8 @@ class CHisTimeReader
 public:
     // False for a text of any other form or an impossible date or time.
     bool Read(const QString &strText, qint64 &nMSecs);
+    // The same for the text's UTF-8 bytes (not terminated).
+    bool Read(const char *pText, int nLen, qint64 &nMSecs);
 
 private:
     qint64 m_nHourKey = -1;

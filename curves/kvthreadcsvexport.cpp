@@ -1,5 +1,6 @@
 #include "curves/kvthreadcsvexport.h"
 
+#include "app/csvtext.h"
 #include "app/msgtable.h"
 #include "app/syspara.h"
 #include "curves/curvedatarules.h"
@@ -69,7 +70,7 @@ void CKvThreadCsvExport::Finish(bool bSuccess)
 
 void CKvThreadCsvExport::run()
 {
-    QTextCodec *pCodec = QTextCodec::codecForName("GBK");
+    QTextCodec *pCodec = CsvTextCodec();
     const QDate objFirst = m_dtBegin.date();
     const QDate objLast = m_dtEnd.date();
     if (!pCodec || m_lstDeviceIDs.isEmpty() || !objFirst.isValid() || !objLast.isValid() || objLast < objFirst) {
@@ -81,8 +82,10 @@ void CKvThreadCsvExport::run()
     qint64 nProcessed = 0;
     QElapsedTimer objTimer;
     objTimer.start();
-    // The history curve window's replay reads these files with the same separator.
-    const QString strSep = CurveCsvSeparator(QLocale::system());
+    // The history curve window's replay reads these files with the same
+    // separator; names and values holding it, a quote or a line break are
+    // quoted.
+    const QChar chSep = CurveCsvSeparator(QLocale::system());
     bool bAllWritten = true;
 
     for (quint32 nDeviceID : qAsConst(m_lstDeviceIDs)) {
@@ -109,7 +112,7 @@ void CKvThreadCsvExport::run()
             bAllWritten = false;
             continue;
         }
-        objFile.write(pCodec->fromUnicode(lstHeader.join(strSep) + QLatin1Char('\n')));
+        objFile.write(pCodec->fromUnicode(CsvJoinFields(lstHeader, chSep) + QLatin1Char('\n')));
 
         const QString strTable = GetHisDataTblName(nDeviceID);
         for (QDate objDay = objFirst; objDay <= objLast; objDay = objDay.addDays(1)) {
@@ -158,7 +161,7 @@ void CKvThreadCsvExport::run()
                                 lstLine.clear();
                                 for (int i = 0; i < nCount; ++i)
                                     lstLine.append(objQuery.value(i).toString());
-                                objFile.write(pCodec->fromUnicode(lstLine.join(strSep) + QLatin1Char('\n')));
+                                objFile.write(pCodec->fromUnicode(CsvJoinFields(lstLine, chSep) + QLatin1Char('\n')));
                             }
                         } else {
                             qDebug() << "history export:" << objQuery.lastError().text();

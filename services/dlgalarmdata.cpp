@@ -223,7 +223,7 @@ void CDlgAlarmData::slExportfTblData()
         PromptSaveFile(this, GetMsgText(MSG_EXPORT_CAPTION), QString(), QStringLiteral("csv files (*.csv)"));
     if (strFile.isEmpty())
         return;
-    QStringList lstContent;
+    QList<QStringList> lstContent;
     m_pDbPage->GetDataContent(QStringLiteral("*"), lstContent);
     const int nTitle = CurrentView() == ALARM_VIEW_ACTIVE ? MSG_ACTIVE_LIST : MSG_HISTORY_LIST;
     QString strError;

@@ -57,6 +57,11 @@ bool CompareValue(const QString &value, const QString &opSpec, const QString &ta
     return nOrder <= 0;
 }
 
+bool HasJobRows(const DATA_CONTENT_S &stJob)
+{
+    return !stJob.rows.isEmpty() || !stJob.content.isEmpty();
+}
+
 bool IsGroupedContent(const QStringList &subTitle1, const QStringList &subTitle2)
 {
     return !subTitle1.isEmpty() && !subTitle2.isEmpty() && subTitle1.size() == subTitle2.size();

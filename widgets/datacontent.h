@@ -20,6 +20,9 @@ struct DATA_CONTENT_S
     QStringList columnNames;
     QList<int> columnWidths;   // pixels when printed, points in the worksheet
     QStringList content;       // rows joined by separator (groups by subSeparator)
+    // The rows as lists of cells, written before content: no text of a
+    // cell can move it to another column.
+    QList<QStringList> rows;
     QString separator = ";";
     QString subSeparator = "|";
     int borderWidth = 1;
@@ -44,6 +47,9 @@ Q_DECLARE_METATYPE(DATA_CONTENT_S)
 // double; anything else compares the UTF-8 bytes). "contains" ignores the type;
 // an unknown operator is false.
 bool CompareValue(const QString &value, const QString &opSpec, const QString &target);
+
+// Whether the job has a row to write: in rows or in content.
+bool HasJobRows(const DATA_CONTENT_S &stJob);
 
 // A job groups its rows when both heading lists are non-empty and equally long.
 bool IsGroupedContent(const QStringList &subTitle1, const QStringList &subTitle2);

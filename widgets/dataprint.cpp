@@ -7,11 +7,31 @@
 #include "widgets/tablehtml.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QMutexLocker>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QSaveFile>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs fnWork on a thread of its own and returns when it is done; the
+// calling thread meanwhile handles every event but user input.
+void RunWhilePainting(const std::function<void()> &fnWork)
+{
+    std::unique_ptr<QThread> pWorker(QThread::create(fnWork));
+    QEventLoop objLoop;
+    QObject::connect(pWorker.get(), &QThread::finished, &objLoop, &QEventLoop::quit, Qt::QueuedConnection);
+    pWorker->start();
+    objLoop.exec(QEventLoop::ExcludeUserInputEvents);
+    pWorker->wait();
+}
+
+} // namespace
 
 DataPrint::DataPrint(QObject *pParent) : QThread(pParent)
 {
@@ -27,6 +47,7 @@ void DataPrint::appendHead()
 {
     m_objHtml.clear();
     m_objHtml << HtmlTableHead(m_stJob);
+    m_nTableRows = 0;
 }
 
 void DataPrint::appendTitle()
@@ -46,7 +67,11 @@ void DataPrint::appendEnd()
 
 void DataPrint::appendContent(const QStringList &listContent)
 {
-    m_objHtml << HtmlDataRows(m_stJob, listContent);
+    QList<QStringList> lstRows;
+    lstRows.reserve(listContent.size());
+    for (const QString &strRow : listContent)
+        lstRows << RowCells(strRow, m_stJob.separator, 0);
+    m_objHtml << HtmlCellRows(m_stJob, lstRows, &m_nTableRows);
 }
 
 void DataPrint::takeContent()
@@ -55,11 +80,12 @@ void DataPrint::takeContent()
     if (!TakeJobRows(m_objMutex, m_stJob, stRows))
         return;
     m_objTime.start();
+    m_objHtml << HtmlCellRows(m_stJob, stRows.rows, &m_nTableRows);
     if (IsGroupedContent(stRows.subTitle1, stRows.subTitle2))
         m_objHtml << HtmlGroupRows(m_stJob, stRows.content, stRows.subTitle1, stRows.subTitle2);
     else
         appendContent(stRows.content);
-    emit appendFinshed(stRows.content.size(), int(m_objTime.elapsed()));
+    emit appendFinshed(stRows.rows.size() + stRows.content.size(), int(m_objTime.elapsed()));
 }
 
 void DataPrint::setDataContent(const DATA_CONTENT_S &dataContent)
@@ -182,12 +208,21 @@ bool DataPrint::writePdf(QString *pstrError)
         SetExportError(pstrError, strFile, objFile.errorString());
         return false;
     }
-    {
+    const QString strText = documentText();
+    emit receiveHtml(strText);
+    const int nResolution = m_objPrinter.resolution();
+    const QPageLayout objLayout = m_objPrinter.pageLayout();
+    // Laying out and writing thousands of rows takes seconds: a document of
+    // its own does it on a worker thread while the windows keep painting.
+    RunWhilePainting([&objFile, &strText, nResolution, &objLayout] {
         QPdfWriter objWriter(&objFile);
-        objWriter.setResolution(m_objPrinter.resolution());
-        objWriter.setPageLayout(m_objPrinter.pageLayout());
-        renderDocument(&objWriter, objWriter.pageLayout().paintRectPixels(objWriter.resolution()).size());
-    }
+        objWriter.setResolution(nResolution);
+        objWriter.setPageLayout(objLayout);
+        QTextDocument objDocument;
+        objDocument.setHtml(strText);
+        objDocument.setPageSize(objLayout.paintRectPixels(nResolution).size());
+        objDocument.print(&objWriter);
+    });
     if (!objFile.commit()) {
         SetExportError(pstrError, strFile, objFile.errorString());
         return false;
@@ -225,8 +260,8 @@ DataPrint *SharedDataPrint()
 bool PrintTableData(const DATA_CONTENT_S &stJob, QString *pstrError)
 {
     DataPrint *pPrint = SharedDataPrint();
-    if (stJob.content.isEmpty()) {
-        SetExportError(pstrError, QString());
+    if (!HasJobRows(stJob)) {
+        SetExportEmpty(pstrError);
         return false;
     }
     pPrint->init();
@@ -241,7 +276,11 @@ bool PrintTableData(const DATA_CONTENT_S &stJob, QString *pstrError)
 bool ExportTablePdf(const DATA_CONTENT_S &stJob, QString *pstrError)
 {
     DataPrint *pPrint = SharedDataPrint();
-    if (stJob.content.isEmpty() || stJob.fileName.isEmpty()) {
+    if (!HasJobRows(stJob)) {
+        SetExportEmpty(pstrError);
+        return false;
+    }
+    if (stJob.fileName.isEmpty()) {
         SetExportError(pstrError, stJob.fileName);
         return false;
     }

@@ -66,10 +66,13 @@ private:
     QTextDocument m_objDocument;
     DATA_CONTENT_S m_stJob;
     QStringList m_objHtml;
+    int m_nTableRows = 0;
 };
 
-// Print with preview; false with *pstrError set when there is nothing to print.
+// Print with preview; false with *pstrError set when there is nothing to
+// print (no rows: the text says the table is empty).
 bool PrintTableData(const DATA_CONTENT_S &stJob, QString *pstrError = nullptr);
 // Writes the PDF file named by the job; false with *pstrError set when the
-// job has no rows or no columns, no file name, or the file cannot be written.
+// job has no rows (the text says the table is empty) or no columns, no file
+// name, or the file cannot be written.
 bool ExportTablePdf(const DATA_CONTENT_S &stJob, QString *pstrError = nullptr);

@@ -18,8 +18,9 @@ void FeedJobRow(QMutex &objLock, DATA_CONTENT_S &stJob, const QString &strRow, c
 bool TakeJobRows(QMutex &objLock, DATA_CONTENT_S &stJob, DATA_ROWS_S &stRows)
 {
     QMutexLocker objLocker(&objLock);
-    if (stJob.content.isEmpty())
+    if (stJob.content.isEmpty() && stJob.rows.isEmpty())
         return false;
+    stRows.rows.swap(stJob.rows);
     stRows.content.swap(stJob.content);
     stRows.subTitle1.swap(stJob.subTitle1);
     stRows.subTitle2.swap(stJob.subTitle2);

@@ -16,10 +16,12 @@ void FeedJobRow(QMutex &objLock, DATA_CONTENT_S &stJob, const QString &strRow, c
 
 struct DATA_ROWS_S
 {
+    QList<QStringList> rows;
     QStringList content;
     QStringList subTitle1;
     QStringList subTitle2;
 };
 
-// Moves the waiting rows and headings out of the job; false when no row waits.
+// Moves the waiting rows (lists of cells and joined ones) and headings out
+// of the job; false when no row waits.
 bool TakeJobRows(QMutex &objLock, DATA_CONTENT_S &stJob, DATA_ROWS_S &stRows);

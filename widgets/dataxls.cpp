@@ -77,11 +77,12 @@ void DataXls::takeContent()
     if (!TakeJobRows(m_objMutex, m_stJob, stRows))
         return;
     m_objTime.start();
+    m_objStream << XlsCellRowsText(m_stJob, stRows.rows, s_nColorIndex);
     if (IsGroupedContent(stRows.subTitle1, stRows.subTitle2))
         m_objStream << XlsGroupRowsText(m_stJob, stRows.content, stRows.subTitle1, stRows.subTitle2, s_nColorIndex);
     else
         appendContent(stRows.content);
-    emit appendFinshed(stRows.content.size(), int(m_objTime.elapsed()));
+    emit appendFinshed(stRows.rows.size() + stRows.content.size(), int(m_objTime.elapsed()));
 }
 
 void DataXls::setDataContent(const DATA_CONTENT_S &dataContent)
@@ -164,8 +165,8 @@ void DataXls::run()
 bool ExportTableXls(const DATA_CONTENT_S &stJob, QString *pstrError)
 {
     static DataXls *s_pXls = new DataXls;
-    if (stJob.content.isEmpty()) {
-        SetExportError(pstrError, stJob.fileName);
+    if (!HasJobRows(stJob)) {
+        SetExportEmpty(pstrError);
         return false;
     }
     s_pXls->init();

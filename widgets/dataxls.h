@@ -67,5 +67,6 @@ private:
 };
 
 // Writes the job's spreadsheet file; false with *pstrError set when the job
-// has no rows or columns, or the file cannot be written.
+// has no rows (the text says the table is empty) or columns, or the file
+// cannot be written.
 bool ExportTableXls(const DATA_CONTENT_S &stJob, QString *pstrError = nullptr);

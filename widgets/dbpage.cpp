@@ -192,12 +192,12 @@ QString DbPage::GetAvrValue(const QString &strColumnName)
     return aggregate("avg", strColumnName);
 }
 
-void DbPage::GetDataContent(const QString &strColumnNames, QStringList &strContent)
+void DbPage::GetDataContent(const QString &strColumnNames, QList<QStringList> &strContent)
 {
     GetDataContent(strColumnNames, m_strTableName, strContent);
 }
 
-void DbPage::GetDataContent(const QString &strColumnNames, const QString &strSheetName, QStringList &strContent)
+void DbPage::GetDataContent(const QString &strColumnNames, const QString &strSheetName, QList<QStringList> &strContent)
 {
     const IdentifierQuote fnQuote = [this](const QString &strName) { return quoteIdentifier(strName); };
     QSqlQuery objQuery(database());
@@ -206,13 +206,13 @@ void DbPage::GetDataContent(const QString &strColumnNames, const QString &strShe
         qDebug() << objQuery.lastError().text();
         return;
     }
-    QStringList objCells;
+    const int nColumns = objQuery.record().count();
     while (objQuery.next()) {
-        const QSqlRecord objRecord = objQuery.record();
-        objCells.clear();
-        for (int i = 0; i < objRecord.count(); ++i)
-            objCells << objRecord.value(i).toString();
-        strContent << objCells.join(';');
+        QStringList objCells;
+        objCells.reserve(nColumns);
+        for (int i = 0; i < nColumns; ++i)
+            objCells << objQuery.value(i).toString();
+        strContent << objCells;
     }
 }
 

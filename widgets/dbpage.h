@@ -62,8 +62,10 @@ public slots:
     QString GetMaxValue(const QString &strColumnName);
     QString GetMinValue(const QString &strColumnName);
     QString GetAvrValue(const QString &strColumnName);
-    void GetDataContent(const QString &strColumnNames, QStringList &strContent);
-    void GetDataContent(const QString &strColumnNames, const QString &strSheetName, QStringList &strContent);
+    // Every matching record (all pages) appended as the list of its values as
+    // text; a value holding any text stays one cell.
+    void GetDataContent(const QString &strColumnNames, QList<QStringList> &strContent);
+    void GetDataContent(const QString &strColumnNames, const QString &strSheetName, QList<QStringList> &strContent);
     // At least 1: a smaller size becomes 1.
     void setRecordsPerpage(int recordsPerpage);
     void setColumnNames(const QStringList &columnNames);

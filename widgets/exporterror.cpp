@@ -4,6 +4,12 @@
 
 #include <QDir>
 
+namespace {
+
+constexpr int MSG_EXPORT_EMPTY = 1148;
+
+} // namespace
+
 QString ExportErrorText(const QString &strFileName, const QString &strReason)
 {
     QString strText = GetMsgText(527);
@@ -18,4 +24,15 @@ void SetExportError(QString *pstrError, const QString &strFileName, const QStrin
 {
     if (pstrError != nullptr)
         *pstrError = ExportErrorText(strFileName, strReason);
+}
+
+QString ExportEmptyText()
+{
+    return GetMsgText(MSG_EXPORT_EMPTY);
+}
+
+void SetExportEmpty(QString *pstrError)
+{
+    if (pstrError != nullptr)
+        *pstrError = ExportEmptyText();
 }

@@ -9,3 +9,7 @@ QString ExportErrorText(const QString &strFileName, const QString &strReason = Q
 
 // Stores the text in *pstrError when the caller asked for it.
 void SetExportError(QString *pstrError, const QString &strFileName, const QString &strReason = QString());
+
+// A table without rows: nothing is written or printed, and this says so.
+QString ExportEmptyText();
+void SetExportEmpty(QString *pstrError);

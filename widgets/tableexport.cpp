@@ -1,5 +1,6 @@
 #include "widgets/tableexport.h"
 
+#include "app/csvtext.h"
 #include "app/prompt.h"
 #include "widgets/datacontent.h"
 #include "widgets/dataprint.h"
@@ -12,42 +13,28 @@
 
 QString CsvField(const QString &strText)
 {
-    static const QString s_strSpecial = QStringLiteral(",\"\r\n");
-    for (const QChar cChar : strText) {
-        if (s_strSpecial.contains(cChar)) {
-            QString strQuoted = strText;
-            strQuoted.replace('"', QLatin1String("\"\""));
-            return '"' + strQuoted + '"';
-        }
-    }
-    return strText;
+    return CsvQuotedField(strText, QLatin1Char(','));
 }
 
 QString CsvLine(const QStringList &objFields)
 {
-    QString strLine;
-    for (int i = 0; i < objFields.size(); ++i) {
-        if (i > 0)
-            strLine += ',';
-        strLine += CsvField(objFields.at(i));
-    }
-    return strLine;
+    return CsvJoinFields(objFields, QLatin1Char(','));
 }
 
-QStringList CsvLines(const QStringList &objColumnNames, const QStringList &objContent)
+QStringList CsvLines(const QStringList &objColumnNames, const QList<QStringList> &lstRows)
 {
     QStringList objLines;
-    objLines.reserve(objContent.size() + 1);
+    objLines.reserve(lstRows.size() + 1);
     objLines << CsvLine(objColumnNames);
-    for (const QString &strRow : objContent)
-        objLines << CsvLine(strRow.split(';', Qt::KeepEmptyParts));
+    for (const QStringList &objRow : lstRows)
+        objLines << CsvLine(objRow);
     return objLines;
 }
 
 void SetCsvCodec(const QString &fileName, QTextStream &stream)
 {
     if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseSensitive))
-        stream.setCodec(QTextCodec::codecForName("GBK"));
+        stream.setCodec(CsvTextCodec());
 }
 
 bool WriteLinesToFile(QString &fileName, const QStringList &lines, QString *pstrError)
@@ -87,16 +74,21 @@ bool WriteLinesToFile(QString &fileName, const QStringList &lines, QString *pstr
 }
 
 QString ExportTableData(quint8 kind, const QString &fileName, const QString &title, const QString &subTitle,
-                        const QString &sheetName, const QStringList &content, const QStringList &columnNames,
+                        const QString &sheetName, const QList<QStringList> &rows, const QStringList &columnNames,
                         const QList<int> &columnWidths, QString *pstrError)
 {
     if (pstrError != nullptr)
         pstrError->clear();
     if (kind > EXPORT_PRINT)
         return fileName;
+    // The same for every kind: no file with a header only, no empty preview.
+    if (rows.isEmpty()) {
+        SetExportEmpty(pstrError);
+        return fileName;
+    }
 
     DATA_CONTENT_S stJob;
-    stJob.content = content;
+    stJob.rows = rows;
     stJob.columnNames = columnNames;
     stJob.columnWidths = columnWidths;
     stJob.title = title;
@@ -114,7 +106,7 @@ QString ExportTableData(quint8 kind, const QString &fileName, const QString &tit
 
     switch (kind) {
     case EXPORT_CSV:
-        WriteLinesToFile(strName, CsvLines(columnNames, content), pstrError);
+        WriteLinesToFile(strName, CsvLines(columnNames, rows), pstrError);
         break;
     case EXPORT_XLS:
         ExportTableXls(stJob, pstrError);

@@ -69,17 +69,31 @@ QStringList HtmlColumnRow(const DATA_CONTENT_S &stJob)
     return objPieces;
 }
 
-QStringList HtmlDataRows(const DATA_CONTENT_S &stJob, const QStringList &objRows)
+QStringList HtmlCellRows(const DATA_CONTENT_S &stJob, const QList<QStringList> &lstRows, int *pnTableRows)
 {
     const int nColumns = stJob.columnNames.size();
     const QString strColor = HtmlText(stJob.checkColor);
     QStringList objPieces;
-    for (const QString &strRow : objRows) {
-        const QStringList objCells = RowCells(strRow, stJob.separator, nColumns);
+    objPieces.reserve(lstRows.size() * (nColumns + 2));
+    for (const QStringList &objRow : lstRows) {
+        QStringList objCells = objRow;
+        while (objCells.size() < nColumns)
+            objCells << QString();
         const bool bHighlight = IsRowHighlighted(stJob, objCells);
+        bool bNewTable = false;
+        if (pnTableRows != nullptr) {
+            bNewTable = *pnTableRows >= HTML_TABLE_ROWS;
+            if (bNewTable) {
+                objPieces << HtmlTableEnd() << HtmlTableHead(stJob);
+                *pnTableRows = 0;
+            }
+            ++*pnTableRows;
+        }
         objPieces << "<tr>";
         for (int i = 0; i < nColumns; ++i) {
-            const QString strOpen = "<td width='" + ColumnWidth(stJob, i) + "' align='center' style='vertical-align:middle;'>";
+            const bool bStretch = bNewTable && stJob.stretchLast && i == nColumns - 1;
+            const QString strOpen = "<td width='" + (bStretch ? QString("100%") : ColumnWidth(stJob, i))
+                                    + "' align='center' style='vertical-align:middle;'>";
             const QString strCell = HtmlText(objCells.at(i));
             if (bHighlight)
                 objPieces << strOpen + "<font color='" + strColor + "'>" + strCell + "</font></td>";
@@ -89,6 +103,15 @@ QStringList HtmlDataRows(const DATA_CONTENT_S &stJob, const QStringList &objRows
         objPieces << "</tr>";
     }
     return objPieces;
+}
+
+QStringList HtmlDataRows(const DATA_CONTENT_S &stJob, const QStringList &objRows)
+{
+    QList<QStringList> lstRows;
+    lstRows.reserve(objRows.size());
+    for (const QString &strRow : objRows)
+        lstRows << RowCells(strRow, stJob.separator, 0);
+    return HtmlCellRows(stJob, lstRows);
 }
 
 QStringList HtmlGroupRows(const DATA_CONTENT_S &stJob, const QStringList &objContent,

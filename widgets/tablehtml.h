@@ -17,7 +17,18 @@ QStringList HtmlTableHead(const DATA_CONTENT_S &stJob);
 QStringList HtmlTitleRows(const DATA_CONTENT_S &stJob);
 // The column header row; nothing without columns.
 QStringList HtmlColumnRow(const DATA_CONTENT_S &stJob);
-// One table row per entry, exactly one cell per column.
+// Rows of one table at most, before the next rows go into a table of their
+// own right under it: the text document draws the border of a table on
+// every page it spans each time it draws one of them, so one table over
+// hundreds of pages takes that many times longer to print.
+constexpr int HTML_TABLE_ROWS = 500;
+
+// One table row per list of cells, exactly one cell per column (missing
+// cells are empty). With pnTableRows, the rows the open table already
+// holds: every HTML_TABLE_ROWS rows the table is closed and a new one
+// begun, whose first row stretches its last column as the header row does.
+QStringList HtmlCellRows(const DATA_CONTENT_S &stJob, const QList<QStringList> &lstRows, int *pnTableRows = nullptr);
+// The same for rows whose cells are joined by the job's separator.
 QStringList HtmlDataRows(const DATA_CONTENT_S &stJob, const QStringList &objRows);
 // Grouped entries: a spacer row, the group's headings, the header row and
 // the entry's rows (split at the job's sub-separator), for each entry.

@@ -188,12 +188,14 @@ QString XlsColumnRowText(const DATA_CONTENT_S &stJob)
     return strText + "   </Row>\n";
 }
 
-QString XlsDataRowsText(const DATA_CONTENT_S &stJob, const QStringList &objRows, int &nColorIndex)
+QString XlsCellRowsText(const DATA_CONTENT_S &stJob, const QList<QStringList> &lstRows, int &nColorIndex)
 {
     const int nColumns = stJob.columnNames.size();
     QString strText;
-    for (const QString &strRow : objRows) {
-        const QStringList objCells = RowCells(strRow, stJob.separator, nColumns);
+    for (const QStringList &objRow : lstRows) {
+        QStringList objCells = objRow;
+        while (objCells.size() < nColumns)
+            objCells << QString();
         strText += QLatin1String("   <Row ss:AutoFitHeight=\"0\">\n");
         if (stJob.randomColor) {
             const QString strColor = "s_color_" + QString::number(nColorIndex);
@@ -219,6 +221,15 @@ QString XlsDataRowsText(const DATA_CONTENT_S &stJob, const QStringList &objRows,
         strText += QLatin1String("   </Row>\n");
     }
     return strText;
+}
+
+QString XlsDataRowsText(const DATA_CONTENT_S &stJob, const QStringList &objRows, int &nColorIndex)
+{
+    QList<QStringList> lstRows;
+    lstRows.reserve(objRows.size());
+    for (const QString &strRow : objRows)
+        lstRows << RowCells(strRow, stJob.separator, 0);
+    return XlsCellRowsText(stJob, lstRows, nColorIndex);
 }
 
 QString XlsGroupRowsText(const DATA_CONTENT_S &stJob, const QStringList &objContent,

@@ -25,6 +25,9 @@ QString XlsStyleText(const DATA_CONTENT_S &stJob);
 QString XlsTableText(const DATA_CONTENT_S &stJob);
 QString XlsColumnRowText(const DATA_CONTENT_S &stJob);
 // Rows coloured in turn take their colour from nColorIndex and advance it.
+// Each row gives exactly one cell per column; missing cells are empty.
+QString XlsCellRowsText(const DATA_CONTENT_S &stJob, const QList<QStringList> &lstRows, int &nColorIndex);
+// The same for rows whose cells are joined by the job's separator.
 QString XlsDataRowsText(const DATA_CONTENT_S &stJob, const QStringList &objRows, int &nColorIndex);
 QString XlsGroupRowsText(const DATA_CONTENT_S &stJob, const QStringList &objContent,
                          const QStringList &objSubTitle1, const QStringList &objSubTitle2, int &nColorIndex);

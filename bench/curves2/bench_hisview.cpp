@@ -1,11 +1,16 @@
 // The history windows at scale: one day of 1 s samples of many points (the
 // history page's first page and page turns, the overview in one pass beside
 // three passes per column as the pager answers them, the CSV export's speed
-// and stop latency), one point over 90 days in the history curve viewer, and
-// the files held open after browsing a year of days. Prints figures only.
+// and stop latency), one point over 90 days in the history curve viewer, a
+// week of 1 s samples of 50 points all shown at once in the viewer (with a
+// digest of every point drawn, so two builds can be shown to draw the
+// same), and the files held open after browsing a year of days. Prints
+// figures only.
 //
-// Usage: bench_hisview [rows, default 86400] [columns, default 100] [curve days, default 90]
+// Usage: bench_hisview [--short] [rows, default 86400] [columns, default 100] [curve days, default 90]
 // The full day of 1,000 points: bench_hisview 86400 1000
+// --short (the smoke run) makes every fixture small. The week's files are
+// kept under the build folder (benchdata/) and reused by later runs.
 
 #include "../benchtimings.h"
 #include "app/clock.h"
@@ -23,6 +28,7 @@
 #include "widgets/dbpage.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +48,9 @@ namespace {
 const QDate BIG_DAY(2024, 1, 1);
 const QDate CURVE_FIRST(2024, 2, 1);
 const QDate YEAR_FIRST(2024, 6, 1);
+const QDate WEEK_FIRST(2023, 5, 1);
+constexpr int WEEK_DAYS = 7;
+constexpr int WEEK_POINTS = 50;
 
 double Ms(const QElapsedTimer &objTimer)
 {
@@ -241,6 +250,85 @@ void BenchCurve(quint32 nDevice, int nDays, int nRows)
     std::printf("%-34s %8d\n", "day files open after the curve", OpenDayFiles());
 }
 
+// The week's day files under the build folder, made once: a folder per
+// size and device, complete when its marker exists.
+QString WeekDataPath(quint32 nDevice, int nRows)
+{
+    const QString strPath = QStringLiteral("%1/benchdata/hisweek-%2x%3-dev%4")
+                                .arg(QCoreApplication::applicationDirPath())
+                                .arg(nRows)
+                                .arg(WEEK_POINTS)
+                                .arg(nDevice);
+    const QString strMarker = strPath + QStringLiteral("/complete");
+    const QString strOld = g_stSysPara.DataPath.Get();
+    if (!QFile::exists(strMarker)) {
+        QDir(strPath).removeRecursively();
+        QDir().mkpath(strPath + QStringLiteral("/db_file"));
+        g_stSysPara.DataPath.Set(strPath);
+        QElapsedTimer objTimer;
+        objTimer.start();
+        bool bOk = true;
+        for (int d = 0; d < WEEK_DAYS && bOk; ++d)
+            bOk = MakeDay(WEEK_FIRST.addDays(d), nDevice, nRows, WEEK_POINTS);
+        g_stSysPara.DataPath.Set(strOld);
+        if (!bOk)
+            return QString();
+        QFile objMarker(strMarker);
+        objMarker.open(QIODevice::WriteOnly);
+        std::printf("(week of %d days x %d rows x %d points written in %.1f s, kept in %s)\n", WEEK_DAYS, nRows,
+                    WEEK_POINTS, Ms(objTimer) / 1000.0, qPrintable(strPath));
+    }
+    return strPath;
+}
+
+// Every point of every curve, in legend order.
+QByteArray CurveDigest(CDlgHisDataCurve *pViewer, int &nPoints)
+{
+    QCryptographicHash objHash(QCryptographicHash::Sha1);
+    nPoints = 0;
+    for (const CURVE_LEGEND_S *pLegend : pViewer->Legends()) {
+        for (auto it = pLegend->pGraph->data()->constBegin(); it != pLegend->pGraph->data()->constEnd(); ++it) {
+            const double arrPoint[2] = {it->key, it->value};
+            objHash.addData(reinterpret_cast<const char *>(arrPoint), sizeof(arrPoint));
+            ++nPoints;
+        }
+    }
+    return objHash.result().toHex().left(16);
+}
+
+void BenchWeek(quint32 nDevice, int nRows)
+{
+    const QString strPath = WeekDataPath(nDevice, nRows);
+    if (strPath.isEmpty()) {
+        std::printf("week files could not be written\n");
+        return;
+    }
+    const QString strOld = g_stSysPara.DataPath.Get();
+    g_stSysPara.DataPath.Set(strPath);
+    CDlgHisDataCurve *pViewer = CDlgHisDataCurve::GetInstance();
+    pViewer->ClearLegends();
+    pViewer->slDateTypeChanged(4);
+    pViewer->StartEdit()->setDate(WEEK_FIRST);
+    pViewer->EndEdit()->setDate(WEEK_FIRST.addDays(WEEK_DAYS - 1));
+    for (int i = 1; i <= WEEK_POINTS; ++i)
+        pViewer->AddLegend(nDevice, quint32(i), QString(), QStringLiteral("#ff0000"), false);
+    std::vector<double> lstLoads;
+    QElapsedTimer objTimer;
+    for (int i = 0; i < 3; ++i) {
+        objTimer.restart();
+        pViewer->slUpdateData();
+        lstLoads.push_back(Ms(objTimer));
+    }
+    PrintTimings(qPrintable(QStringLiteral("%1 curves over %2 days (x3)").arg(WEEK_POINTS).arg(WEEK_DAYS)),
+                 SummariseTimings(lstLoads), 34);
+    int nPoints = 0;
+    const QByteArray objDigest = CurveDigest(pViewer, nPoints);
+    std::printf("%-34s %8d points of %d samples, digest %s\n", "points drawn", nPoints,
+                WEEK_DAYS * nRows * WEEK_POINTS, objDigest.constData());
+    pViewer->ClearLegends();
+    g_stSysPara.DataPath.Set(strOld);
+}
+
 void BenchYear(quint32 nDevice)
 {
     for (int d = 0; d < 365; ++d)
@@ -262,10 +350,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
-    const QStringList lstArgs = objApp.arguments();
-    const int nRows = lstArgs.size() > 1 ? lstArgs.at(1).toInt() : 86400;
-    const int nColumns = lstArgs.size() > 2 ? lstArgs.at(2).toInt() : 100;
-    const int nCurveDays = lstArgs.size() > 3 ? lstArgs.at(3).toInt() : 90;
+    QStringList lstArgs = objApp.arguments();
+    const bool bShort = lstArgs.removeAll(QStringLiteral("--short")) > 0;
+    const int nRows = lstArgs.size() > 1 ? lstArgs.at(1).toInt() : (bShort ? 2000 : 86400);
+    const int nColumns = lstArgs.size() > 2 ? lstArgs.at(2).toInt() : (bShort ? 10 : 100);
+    const int nCurveDays = lstArgs.size() > 3 ? lstArgs.at(3).toInt() : (bShort ? 3 : 90);
+    const int nWeekRows = bShort ? 2000 : 86400;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     QTemporaryDir objDir;
@@ -275,6 +365,7 @@ int main(int argc, char *argv[])
     ClearProjectCfg();
     const quint32 nBig = AddMaster(1, nColumns);
     const quint32 nOne = AddMaster(2, 1);
+    const quint32 nWeek = AddMaster(3, WEEK_POINTS);
 
     QElapsedTimer objTimer;
     objTimer.start();
@@ -285,6 +376,7 @@ int main(int argc, char *argv[])
     BenchPage(nBig, nRows, nColumns);
     BenchExport(objDir.path(), nBig, nColumns);
     BenchCurve(nOne, nCurveDays, nRows);
+    BenchWeek(nWeek, nWeekRows);
     BenchYear(nOne);
     return 0;
 }

@@ -1,16 +1,22 @@
 // Export and paging figures: a spreadsheet file of 100,000 rows x 10
-// columns, a CSV file of 1,000,000 rows, a PDF of 5,000 rows, and the paged
-// view over a 1,000,000-row SQLite table (first page, next page, last page
-// at a deep offset, min/max/avg). Where the sqlite3 program does the same
-// job (the same queries, a CSV dump of the same rows) its figure from the
-// same run and the ratio are printed. Prints figures only.
+// columns, a CSV file of 1,000,000 rows, a PDF of 10,000 rows (three rounds,
+// with its page count and a digest of its text as poppler's pdftotext reads
+// it), and the paged view over a 1,000,000-row SQLite table (first page,
+// next page, last page at a deep offset, min/max/avg). Where the sqlite3
+// program does the same job (the same queries, a CSV dump of the same rows)
+// its figure from the same run and the ratio are printed. Prints figures
+// only.
+//
+// Usage: bench_exports [--short]   (--short, the smoke run: small tables)
 
+#include "../benchtimings.h"
 #include "widgets/dataprint.h"
 #include "widgets/dataxls.h"
 #include "widgets/dbpage.h"
 #include "widgets/tableexport.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,11 +31,11 @@
 
 namespace {
 
-constexpr int XLS_ROWS = 100000;
+int XLS_ROWS = 100000;
 constexpr int XLS_COLUMNS = 10;
-constexpr int CSV_ROWS = 1000000;
-constexpr int PDF_ROWS = 5000;
-constexpr int DB_ROWS = 1000000;
+int CSV_ROWS = 1000000;
+int PDF_ROWS = 10000;
+int DB_ROWS = 1000000;
 
 double Seconds(const std::function<void()> &fnBody)
 {
@@ -154,6 +160,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
+    if (objApp.arguments().contains(QStringLiteral("--short"))) {
+        XLS_ROWS = 2000;
+        CSV_ROWS = 20000;
+        PDF_ROWS = 300;
+        DB_ROWS = 20000;
+    }
     QTemporaryDir objDir;
     if (!objDir.isValid())
         return 1;
@@ -173,7 +185,10 @@ int main(int argc, char *argv[])
     }
 
     {
-        const QStringList objRows = Rows(CSV_ROWS, 3);
+        QList<QStringList> objRows;
+        objRows.reserve(CSV_ROWS);
+        for (const QString &strRow : Rows(CSV_ROWS, 3))
+            objRows << strRow.split(';');
         QString strError;
         const double fCsv = Seconds([&] {
             ExportTableData(0, objDir.filePath("bench.csv"), "", "", "", objRows, Names(3), Widths(3), &strError);
@@ -184,7 +199,7 @@ int main(int argc, char *argv[])
                                 + QString::number(CSV_ROWS - 1) + ") select i, i * 0.25, 'AI' || (i % 16) as n from c;"},
                     "/dev/null");
         const double fPeer = Sqlite3Wall({"-csv", strDb, "select * from t;"}, objDir.filePath("peer.csv"));
-        PrintFigure("CSV 1,000,000 rows x 3 columns (GBK)", fCsv, fPeer, "sqlite3 -csv");
+        PrintFigure("CSV 1,000,000 rows x 3 columns (GB18030)", fCsv, fPeer, "sqlite3 -csv");
     }
 
     {
@@ -195,13 +210,26 @@ int main(int argc, char *argv[])
         stJob.columnNames = Names(5);
         stJob.columnWidths = Widths(5);
         stJob.content = objRows;
-        const double fPdf = Seconds([&] { ExportTablePdf(stJob); });
-        PrintFigure("PDF 5,000 rows x 5 columns", fPdf);
+        std::vector<double> lstMs;
+        for (int i = 0; i < 3; ++i)
+            lstMs.push_back(Seconds([&] { ExportTablePdf(stJob); }) * 1e3);
+        PrintTimings(qPrintable(QString("PDF %1 rows x 5 columns (x3)").arg(PDF_ROWS)), SummariseTimings(lstMs), 46);
+        QProcess objInfo;
+        objInfo.start("pdfinfo", {stJob.fileName});
+        objInfo.waitForFinished(60000);
+        const QString strPages = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromLatin1(objInfo.readAllStandardOutput())).captured(1);
+        QProcess objText;
+        objText.start("pdftotext", {stJob.fileName, "-"});
+        objText.waitForFinished(120000);
+        const QByteArray objWords = objText.readAllStandardOutput().simplified();
+        std::printf("  %s pages, %.1f MB, text digest %s\n", qPrintable(strPages),
+                    QFileInfo(stJob.fileName).size() / 1e6,
+                    QCryptographicHash::hash(objWords, QCryptographicHash::Sha1).toHex().left(16).constData());
     }
 
     const QString strDb = objDir.filePath("paged.sqlite");
     const double fFill = Seconds([&] { MakeTable(strDb); });
-    PrintFigure("fill 1,000,000-row SQLite table (setup)", fFill);
+    PrintFigure(qPrintable(QString("fill %1-row SQLite table (setup)").arg(DB_ROWS)), fFill);
 
     DbPage objPage;
     objPage.setConnName("benchpage", strDb);
@@ -222,13 +250,13 @@ int main(int argc, char *argv[])
     const QString strBase = "select * from \"his_data\" WHERE 1=1 order by \"rowid\" asc";
     const double fPeerSelect = Sqlite3Seconds(strDb, strCount + "\n" + strBase + " limit 0,30;");
     const double fPeerNext = Sqlite3Seconds(strDb, strBase + " limit 30,30;");
-    const double fPeerLast = Sqlite3Seconds(strDb, strBase + " limit 999990,30;");
+    const double fPeerLast = Sqlite3Seconds(strDb, strBase + QString(" limit %1,30;").arg(objPage.startIndex()));
     const double fPeerAggregates = Sqlite3Seconds(strDb, "select min(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;\n"
                                                          "select max(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;\n"
                                                          "select avg(cast(\"value\" as float)) from \"his_data\" WHERE 1=1;");
-    PrintFigure("select (count + first page) of 1,000,000", fSelect, fPeerSelect, "sqlite3");
+    PrintFigure(qPrintable(QString("select (count + first page) of %1").arg(DB_ROWS)), fSelect, fPeerSelect, "sqlite3");
     PrintFigure("next page", fNext, fPeerNext, "sqlite3");
-    PrintFigure("last page (offset 999,990)", fLast, fPeerLast, "sqlite3");
+    PrintFigure(qPrintable(QString("last page (offset %1)").arg(objPage.startIndex())), fLast, fPeerLast, "sqlite3");
     PrintFigure("min, max, avg of a column", fAggregates, fPeerAggregates, "sqlite3");
     std::printf("  pages %d, last start %d, min %s, max %s, avg %s\n", objPage.pageTotal(), objPage.startIndex(),
                 qPrintable(strMin), qPrintable(strMax), qPrintable(strAvg));

@@ -35,8 +35,8 @@ QString Time(int nMinute)
 QList<ROW_S> MixedRows()
 {
     return {
-        {1, QStringLiteral("Overflow"), QStringLiteral("Major"), "YES", "NO", Time(1), QString(), "Level:12 "},
-        {2, QStringLiteral("Pump \"A\", 'hot'"), QStringLiteral("Minor"), "YES", "YES", Time(5)},
+        {1, QStringLiteral("Overflow"), QStringLiteral("Major"), "YES", "NO", Time(1), QString(), "Level;1:12; ok "},
+        {2, QStringLiteral("Pump \"A\"; 'hot', 5"), QStringLiteral("Minor"), "YES", "YES", Time(5)},
         {3, QStringLiteral("Low level"), QStringLiteral("Tip"), "NO", "NO", Time(3), Time(4)},
         {4, QStringLiteral("Old one"), QStringLiteral("Major"), "NO", "YES", Time(2), Time(9)},
         {5, QStringLiteral("Older"), QStringLiteral("Minor"), "NO", "YES", Time(0), Time(7)},
@@ -94,6 +94,7 @@ private slots:
     void exportWritesTheShownView_data();
     void exportWritesTheShownView();
     void exportFailureNamesTheFile();
+    void exportOfAnEmptyViewWritesNothing();
     void unreadableDatabaseShowsEmptyViews_data();
     void unreadableDatabaseShowsEmptyViews();
     void screenshots();
@@ -121,7 +122,7 @@ void TestAlarmPage::viewsSplitTheTable()
     QVERIFY(objPage.ActiveAction()->isChecked());
     QVERIFY(!objPage.HistoryAction()->isChecked());
     // Newest trigger first.
-    QCOMPARE(ShownNames(objPage), (QStringList{"Pump \"A\", 'hot'", "Low level", "Overflow"}));
+    QCOMPARE(ShownNames(objPage), (QStringList{"Pump \"A\"; 'hot', 5", "Low level", "Overflow"}));
     QCOMPARE(objPage.TableView()->model()->headerData(9, Qt::Horizontal).toString(), GetMsgText(970));
     objPage.HistoryAction()->trigger();
     QVERIFY(!objPage.ActiveAction()->isChecked());
@@ -190,8 +191,8 @@ void TestAlarmPage::doubleClickOnConfirmedConfirmsThatAlarm_data()
     QTest::addColumn<int>("alarm");
     QTest::newRow("Confirmed cell, yes") << 2 << 5 << 1 << "Confirm alarm:Overflow?" << 1;
     QTest::newRow("Confirmed cell, no") << 2 << 5 << 0 << "Confirm alarm:Overflow?" << -1;
-    QTest::newRow("quoted name") << 0 << 5 << 1 << "Confirm alarm:Pump \"A\", 'hot'?" << 2;
-    QTest::newRow("already confirmed still asks") << 0 << 5 << 0 << "Confirm alarm:Pump \"A\", 'hot'?" << -1;
+    QTest::newRow("quoted name") << 0 << 5 << 1 << "Confirm alarm:Pump \"A\"; 'hot', 5?" << 2;
+    QTest::newRow("already confirmed still asks") << 0 << 5 << 0 << "Confirm alarm:Pump \"A\"; 'hot', 5?" << -1;
     QTest::newRow("Name cell does nothing") << 2 << 1 << 1 << "" << -1;
     QTest::newRow("Triggered cell does nothing") << 2 << 4 << 1 << "" << -1;
 }
@@ -276,7 +277,7 @@ void TestAlarmPage::exportWritesTheShownView_data()
 {
     QTest::addColumn<bool>("history");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("active view") << false << QStringList{"Overflow", "Pump \"A\", 'hot'", "Low level"};
+    QTest::newRow("active view") << false << QStringList{"Overflow", "Pump \"A\"; 'hot', 5", "Low level"};
     QTest::newRow("history view") << true << QStringList{"Old one", "Older"};
 }
 
@@ -316,7 +317,22 @@ void TestAlarmPage::exportWritesTheShownView()
     QCOMPARE(lstNames, names);
     if (!history)
         QCOMPARE(lstRows[1], (QStringList{"1", "Overflow", "Process", "Major", "YES", "NO", Time(1), "", "",
-                                          "Level:12 "}));
+                                          "Level;1:12; ok "}));
+}
+
+void TestAlarmPage::exportOfAnEmptyViewWritesNothing()
+{
+    // No active alarm: no file with a header only, and the toast says why.
+    WriteAlarmDb({MixedRows().at(3)});
+    ToastRecorder objToasts;
+    CDlgAlarmData objPage;
+    const QString strFile = m_pFolder->path() + QStringLiteral("/empty.csv");
+    QFile::remove(strFile);
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_SAVE_FILE, strFile);
+    objPage.slExportfTblData();
+    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(1148)});
+    QVERIFY(!QFile::exists(strFile));
 }
 
 void TestAlarmPage::exportFailureNamesTheFile()

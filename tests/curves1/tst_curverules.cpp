@@ -241,6 +241,11 @@ private slots:
             << QStringList{"RP_A_1"} << QList<int>{1};
         QTest::newRow("a value that is no number is 0")
             << "Time;A;\n2026-03-04 05:06:07:089;abc;\n" << 0 << QStringList{"RP_A_1"} << QList<int>{1};
+        QTest::newRow("quoted titles keep separators and quotes")
+            << "Time;\"A;1 \"\"q\"\"\";Time;B;\n2026-03-04 05:06:07:089;1;2026-03-04 05:06:07:089;2;\n" << 0
+            << QStringList{"RP_A;1 \"q\"_1", "RP_B_3"} << QList<int>{1, 1};
+        QTest::newRow("a quoted title over two lines")
+            << "Time;\"A\nB\";\n2026-03-04 05:06:07:089;1;\n" << 0 << QStringList{"RP_A\nB_1"} << QList<int>{1};
     }
     void replayParse()
     {
@@ -259,6 +264,33 @@ private slots:
         QCOMPARE(lstTitles, titles);
         QCOMPARE(lstCounts, counts);
         QVERIFY(!stReplay.bTruncated);
+    }
+
+    void exportedTitlesReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("separator and quotes") << QString::fromUtf8("\u6e29\u5ea6,A \"q\"");
+        QTest::newRow("semicolon") << "A;B";
+        QTest::newRow("line break") << "two\nlines";
+        QTest::newRow("leading quote") << "\"quoted\" name";
+        QTest::newRow("outside GBK") << QString::fromUtf8("\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7");
+    }
+    void exportedTitlesReadBackWhole()
+    {
+        QFETCH(QString, title);
+        const qint64 nTime = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)).toMSecsSinceEpoch();
+        for (const QChar chSep : {QChar(','), QChar(';')}) {
+            CURVE_CSV_SERIES_S stA{title, {qMakePair(nTime, 1.5)}};
+            CURVE_CSV_SERIES_S stB{"B", {qMakePair(nTime, 2.5), qMakePair(nTime + 1000, 3.5)}};
+            const QStringList lstLines = CurveCsvLines({stA, stB}, chSep);
+            const CURVE_REPLAY_S stReplay = ParseCurveReplay(lstLines.join('\n') + '\n', chSep);
+            QCOMPARE(stReplay.nResult, 0);
+            QCOMPARE(stReplay.lstSeries.size(), 2);
+            QCOMPARE(stReplay.lstSeries.at(0).strTitle, "RP_" + title + "_1");
+            QCOMPARE(stReplay.lstSeries.at(0).vecPoints, (QVector<QPair<qint64, double>>{qMakePair(nTime, 1.5)}));
+            QCOMPARE(stReplay.lstSeries.at(1).strTitle, QString("RP_B_3"));
+            QCOMPARE(stReplay.lstSeries.at(1).vecPoints.size(), 2);
+        }
     }
 
     void replayRoundTripKeepsTimesAndValues()

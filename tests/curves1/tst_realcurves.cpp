@@ -1,6 +1,7 @@
 #include "app/msgtable.h"
 #include "app/syspara.h"
 #include "comm/runtimerecords.h"
+#include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
 #include "curves/dlgcurvebaseparamgr.h"
 #include "curves/dlgcurveyaxismgr.h"
@@ -11,6 +12,7 @@
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
+#include "support/pythoncsv.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/switchbutton.h"
 #include "widgets/vrxuicurve.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTest>
 #include <QToolBar>
 
@@ -356,6 +359,60 @@ private slots:
         QCOMPARE(pPanel->Legends().at(3)->pGraph->data()->size(), 10);
         QVERIFY(!pPanel->IsKeepLatest());
         QVERIFY(pPanel->BeginEdit()->isEnabled());
+    }
+
+    void exportedNamesReadBackAndReplayWhole()
+    {
+        // Names holding the separator, quotes, a line break and characters
+        // GBK lacks: Python's csv module reads each as one field with the
+        // separator the export chose, and the replay names its curves after them.
+        QTemporaryDir objDir;
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        const qint64 nBase = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)).toMSecsSinceEpoch();
+        const QString strA = QString::fromUtf8("\u6e29\u5ea6,A;B \"q\"");
+        const QString strB = QString::fromUtf8("P\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7\nline 2");
+        CCurveGraph *pA = pPanel->AddLegend(0, 0, strA, QString(), false);
+        CCurveGraph *pB = pPanel->AddLegend(0, 0, strB, QString(), false);
+        pA->AddPoint(nBase, 1.5);
+        pB->AddPoint(nBase, -2);
+        pB->AddPoint(nBase + 1000, 3.25);
+        const QString strFile = objDir.filePath("names.csv");
+        QCOMPARE(pPanel->ExportCurves(strFile), 526);
+
+        const QString strSep(CurveCsvSeparator(QLocale::system()));
+        bool bRead = false;
+        const QList<QStringList> lstRows = ReadCsvWithPython(strFile, strSep, "gb18030", &bRead);
+        QVERIFY(bRead);
+        // Every line ends with the separator: Python reads an empty last field.
+        QCOMPARE(lstRows, (QList<QStringList>{{"Time", pA->DisplayText(), "Time", pB->DisplayText(), ""},
+                                              {"2026-03-04 05:06:07:089", "1.5", "2026-03-04 05:06:07:089", "-2", ""},
+                                              {"", "", "2026-03-04 05:06:08:089", "3.25", ""}}));
+
+        QCOMPARE(pPanel->ReplayCurves(strFile), 0);
+        QCOMPARE(pPanel->Legends().size(), 4);
+        QCOMPARE(pPanel->Legends().at(2)->strName, "RP_" + pA->DisplayText() + "_1");
+        QCOMPARE(pPanel->Legends().at(3)->strName, "RP_" + pB->DisplayText() + "_3");
+        QCOMPARE(pPanel->Legends().at(2)->pGraph->data()->size(), 1);
+        QCOMPARE(pPanel->Legends().at(3)->pGraph->data()->size(), 2);
+        QCOMPARE(pPanel->Legends().at(3)->pGraph->data()->at(1)->value, 3.25);
+    }
+
+    void earlierGbkFilesStillReplay()
+    {
+        // A file as earlier versions wrote it: GBK, no quotes, a quote inside a name.
+        QTemporaryDir objDir;
+        const QString strFile = objDir.filePath("old.csv");
+        QFile objFile(strFile);
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+        const QString strSep(CurveCsvSeparator(QLocale::system()));
+        objFile.write(QTextCodec::codecForName("GBK")->fromUnicode(
+            QString::fromUtf8("Time,\u6e29\u5ea6 \"q\" \u20ac,\n2026-03-04 05:06:07:089,12.5,\n").replace(",", strSep)));
+        objFile.close();
+        CDlgRealDataCurve *pPanel = m_pMgr->Panel(0);
+        QCOMPARE(pPanel->ReplayCurves(strFile), 0);
+        QCOMPARE(pPanel->Legends().size(), 1);
+        QCOMPARE(pPanel->Legends().at(0)->strName, QString::fromUtf8("RP_\u6e29\u5ea6 \"q\" \u20ac_1"));
+        QCOMPARE(pPanel->Legends().at(0)->pGraph->data()->at(0)->value, 12.5);
     }
 
     void badFiles_data()

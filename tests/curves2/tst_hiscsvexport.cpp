@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/devicestore.h"
 #include "model/projectstore.h"
+#include "support/pythoncsv.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 using namespace hisfixture;
@@ -35,7 +37,7 @@ QStringList FileLines(const QString &strPath)
     QFile objFile(strPath);
     if (!objFile.open(QIODevice::ReadOnly))
         return {QStringLiteral("cannot open ") + strPath};
-    return QString::fromUtf8(objFile.readAll()).split(QLatin1Char('\n'));
+    return QTextCodec::codecForName("GB18030")->toUnicode(objFile.readAll()).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -88,6 +90,11 @@ void TestHisCsvExport::initTestCase()
             SetDataCfgDefaults(stData);
             lstData.append(stData);
         }
+        // Names holding the separator and quotes, and a character GBK lacks.
+        if (nID == m_nDevA) {
+            lstData[0].Name = QString::fromUtf8("\u6e29\u5ea6,A \"q\"");
+            lstData[1].Name = QString::fromUtf8("P\xf0\x9f\x98\x80");
+        }
         InsertDeviceDataCfgs(nID, lstData, 0);
     }
     const QString strA = GetHisDataTblName(m_nDevA);
@@ -102,7 +109,7 @@ void TestHisCsvExport::initTestCase()
                 .arg(strA, strC));
     MakeDay(QStringLiteral("2024-03-03"),
             QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);"
-                           "insert into %1(dtime, D_1, D_2) values('2024-03-03 00:00:00','3','x,y'),"
+                           "insert into %1(dtime, D_1, D_2) values('2024-03-03 00:00:00','3','x,\"y\"'),"
                            "('2024-03-03 10:00:01','4','late');")
                 .arg(strA));
     // Not a database at all: the day simply gives nothing.
@@ -214,11 +221,21 @@ void TestHisCsvExport::exportsEachDeviceDayByDay()
     QVERIFY(lstFiles.at(0).startsWith(QStringLiteral("Line1_HIS_Fan_")));
     QVERIFY(lstFiles.at(1).startsWith(QStringLiteral("Line1_HIS_PumpA_")));
 
-    const QString strHeaderA = QStringList({QStringLiteral("DateTime"), GetDataName(m_nDevA, 1), GetDataName(m_nDevA, 2)})
-                                   .join(QLatin1Char(','));
-    QCOMPARE(FileLines(m_objOut.path() + QLatin1Char('/') + lstFiles.at(1)),
-             QStringList({strHeaderA, QStringLiteral("2024-03-01 08:00:00,1.5,"), QStringLiteral("2024-03-01 23:59:59,2,"),
-                          QStringLiteral("2024-03-03 00:00:00,3,x,y"), QString()}));
+    // Names and values holding the separator or a quote are quoted, so
+    // every field stays in its column; GB18030 keeps what GBK cannot hold.
+    const QString strFileA = m_objOut.path() + QLatin1Char('/') + lstFiles.at(1);
+    const QStringList lstHeaderA{QStringLiteral("DateTime"), GetDataName(m_nDevA, 1), GetDataName(m_nDevA, 2)};
+    QCOMPARE(FileLines(strFileA),
+             QStringList({QString::fromUtf8("DateTime,\"\u6e29\u5ea6,A \"\"q\"\"\",P\xf0\x9f\x98\x80"),
+                          QStringLiteral("2024-03-01 08:00:00,1.5,"), QStringLiteral("2024-03-01 23:59:59,2,"),
+                          QStringLiteral("2024-03-03 00:00:00,3,\"x,\"\"y\"\"\""), QString()}));
+    bool bRead = false;
+    QCOMPARE(ReadCsvWithPython(strFileA, QStringLiteral(","), QStringLiteral("gb18030"), &bRead),
+             (QList<QStringList>{lstHeaderA,
+                                 {"2024-03-01 08:00:00", "1.5", ""},
+                                 {"2024-03-01 23:59:59", "2", ""},
+                                 {"2024-03-03 00:00:00", "3", "x,\"y\""}}));
+    QVERIFY(bRead);
     // A crafted column name never reaches the query; the day's own NULL is empty.
     const QString strHeaderC = QStringList({QStringLiteral("DateTime"), GetDataName(m_nDevC, 1), GetDataName(m_nDevC, 2)})
                                    .join(QLatin1Char(','));

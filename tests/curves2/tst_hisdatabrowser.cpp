@@ -74,6 +74,7 @@ private slots:
     void printAsksOnlyAboveTwoThousandRows_data();
     void printAsksOnlyAboveTwoThousandRows();
     void printWithNoColumnCheckedPrintsNothing();
+    void printOfADayWithoutRowsSaysSo();
     void exportWithoutDeviceStartsNoWorker();
     void choosingRecordedPoints_data();
     void choosingRecordedPoints();
@@ -126,6 +127,8 @@ void TestHisDataBrowser::initTestCase()
                                       + SecondRowsSql(strA, "2024-03-09", 2000)));
     // A file without the device's table.
     QVERIFY(MakeDay("2024-03-04", QStringLiteral("create table other(x);")));
+    // The device's table without a row yet.
+    QVERIFY(MakeDay("2024-04-01", QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text);").arg(strA)));
 }
 
 void TestHisDataBrowser::init()
@@ -371,6 +374,20 @@ void TestHisDataBrowser::printWithNoColumnCheckedPrintsNothing()
     QCOMPARE(lstOffered.at(1).strTitle, QStringLiteral("Pressure"));
     QVERIFY(lstOffered.at(1).bPrint);
     QCOMPARE(objPrompts.seen().size(), 1);
+}
+
+void TestHisDataBrowser::printOfADayWithoutRowsSaysSo()
+{
+    // The columns are there but no row: no empty preview, and the toast says why.
+    CDlgHisData objPage;
+    objPage.DateEdit()->setDate(QDate(2024, 4, 1));
+    ToastLog objToasts;
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([](QDialog *) { return int(QDialog::Accepted); });
+    objPage.slPrintfTblData();
+    QCOMPARE(objPrompts.seen().size(), 1);
+    QCOMPARE(objPrompts.seen().first().strDialogClass, QStringLiteral("CDlgPrintfDataSel"));
+    QVERIFY(objToasts.has(1148));
 }
 
 void TestHisDataBrowser::exportWithoutDeviceStartsNoWorker()

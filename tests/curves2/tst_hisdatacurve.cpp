@@ -1,5 +1,6 @@
 #include "hisviewfixture.h"
 
+#include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
 #include "curves/dlghisdatacurve.h"
 #include "curves/hisviewrules.h"
@@ -7,6 +8,7 @@
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
+#include "support/pythoncsv.h"
 #include "widgets/vrxuicurve.h"
 
 #include <QComboBox>
@@ -26,11 +28,13 @@ private slots:
     void cleanup();
     void curvePointsOverRanges_data();
     void curvePointsOverRanges();
+    void curvesLoadTogetherAsEachAlone();
     void customEndBeforeStartKeepsCurves();
     void rangeTypesCountBackFromToday_data();
     void rangeTypesCountBackFromToday();
     void replayFiles_data();
     void replayFiles();
+    void exportedFileReplays_data();
     void exportedFileReplays();
     void screenshots();
 
@@ -40,6 +44,7 @@ private:
 
     QTemporaryDir m_objData;
     quint32 m_nDevA = 0;
+    quint32 m_nDevB = 0;
 };
 
 void TestHisDataCurve::initTestCase()
@@ -61,6 +66,15 @@ void TestHisDataCurve::initTestCase()
         QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);").arg(strA);
     QVERIFY(MakeDay("2024-03-01", strCreate1 + SecondRowsSql(strA, "2024-03-01", 5999)));
     QVERIFY(MakeDay("2024-03-02", strCreate1 + SecondRowsSql(strA, "2024-03-02", 6000)));
+    // 6000 rows whose first Pressure value is missing: 5999 samples, so no
+    // thinning for it, while Temperature's 6000 are thinned.
+    QVERIFY(MakeDay("2024-03-03",
+                    strCreate2
+                        + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<6000) "
+                                         "insert into %1(dtime, D_1, D_2) select strftime('%Y-%m-%d %H:%M:%S', "
+                                         "'2024-03-03', '+'||i||' seconds'), i, case when i = 0 then NULL else i * 2 end "
+                                         "from n;")
+                              .arg(strA)));
     // Pressure was not recorded on the 6th; a missing value of the 5th counts
     // as no sample but is drawn at 0.
     QVERIFY(MakeDay("2024-03-05", strCreate2
@@ -75,6 +89,16 @@ void TestHisDataCurve::initTestCase()
                                                        "('2024-03-07 10:00:01','5','40'),('2024-03-07 10:00:02','6','50');")
                                             .arg(strA)));
     QVERIFY(MakeBadDay("2024-03-08"));
+
+    // Names holding the separators of every locale, quotes, and characters GBK lacks.
+    m_nDevB = AddMaster(2, {QString::fromUtf8("\u6e29\u5ea6,A;B \"q\""), QString::fromUtf8("P\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7.")});
+    QVERIFY(m_nDevB != 0);
+    AddHisDataCfg(m_nDevB, 1);
+    AddHisDataCfg(m_nDevB, 2);
+    QVERIFY(MakeDay("2024-03-07", QStringLiteral("create table %1(id integer primary key, dtime text, D_1 text, D_2 text);"
+                                                 "insert into %1(dtime, D_1, D_2) values('2024-03-07 11:00:00','7','-1.5'),"
+                                                 "('2024-03-07 11:00:01','8',NULL);")
+                                      .arg(GetHisDataTblName(m_nDevB))));
 }
 
 void TestHisDataCurve::init()
@@ -121,6 +145,10 @@ void TestHisDataCurve::curvePointsOverRanges_data()
         << QDate(2024, 3, 5) << QDate(2024, 3, 7) << 1u << qint64(6) << 6;
     QTest::newRow("days without files or with a broken one") << QDate(2024, 3, 8) << QDate(2024, 3, 9) << 1u
                                                               << qint64(0) << 0;
+    QTest::newRow("a missing value can make the group smaller")
+        << QDate(2024, 3, 3) << QDate(2024, 3, 3) << 2u << qint64(5999) << 6000;
+    QTest::newRow("the other point of that day is thinned")
+        << QDate(2024, 3, 3) << QDate(2024, 3, 3) << 1u << qint64(6000) << 4000;
 }
 
 void TestHisDataCurve::curvePointsOverRanges()
@@ -139,6 +167,45 @@ void TestHisDataCurve::curvePointsOverRanges()
     QVERIFY(pGraph != nullptr);
     pViewer->slUpdateData();
     QCOMPARE(pGraph->dataCount(), drawn);
+}
+
+void TestHisDataCurve::curvesLoadTogetherAsEachAlone()
+{
+    // Every point's curve, loaded with the others (two names for the same
+    // point, a replayed curve among them), has the points it has alone.
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+    const QList<QPair<quint32, QString>> lstCurves{{1, QString()}, {2, QString()}, {1, QStringLiteral("again")}};
+    QList<QVector<QPointF>> lstAlone;
+    for (const auto &objCurve : lstCurves) {
+        CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, objCurve.first, objCurve.second, QStringLiteral("#ff0000"), false);
+        QVERIFY(pGraph != nullptr);
+        pViewer->slUpdateData();
+        QVector<QPointF> vecPoints;
+        for (auto it = pGraph->data()->constBegin(); it != pGraph->data()->constEnd(); ++it)
+            vecPoints << QPointF(it->key, it->value);
+        lstAlone << vecPoints;
+        pViewer->ClearLegends();
+    }
+    // 5999 + 6000 + 6000 + 6 samples: groups of 9 for Temperature.
+    QCOMPARE(lstAlone.at(0).size(), 2 * (5999 / 9) + 5999 % 9 + 2 * 2 * (6000 / 9) + 2 * (6000 % 9) + 6);
+    QCOMPARE(lstAlone.at(2), lstAlone.at(0));
+
+    QVERIFY(pViewer->AddLegend(0, 0, QStringLiteral("HP_x_1"), QStringLiteral("#00ff00"), false) != nullptr);
+    for (const auto &objCurve : lstCurves)
+        QVERIFY(pViewer->AddLegend(m_nDevA, objCurve.first, objCurve.second, QStringLiteral("#ff0000"), false) != nullptr);
+    pViewer->slUpdateData();
+    QCOMPARE(pViewer->Legends().size(), 4);
+    QCOMPARE(pViewer->Legends().at(0)->pGraph->dataCount(), 0);
+    for (int i = 0; i < lstCurves.size(); ++i) {
+        const CCurveGraph *pGraph = pViewer->Legends().at(i + 1)->pGraph;
+        QVector<QPointF> vecPoints;
+        for (auto it = pGraph->data()->constBegin(); it != pGraph->data()->constEnd(); ++it)
+            vecPoints << QPointF(it->key, it->value);
+        QCOMPARE(vecPoints, lstAlone.at(i));
+    }
 }
 
 void TestHisDataCurve::customEndBeforeStartKeepsCurves()
@@ -218,15 +285,30 @@ void TestHisDataCurve::replayFiles()
         QCOMPARE(pLegend->pGraph->dataCount(), 0);
 }
 
+void TestHisDataCurve::exportedFileReplays_data()
+{
+    QTest::addColumn<bool>("trickyNames");
+    QTest::addColumn<QStringList>("curves");
+    QTest::newRow("plain names") << false
+                                 << QStringList{QStringLiteral("HP_Temperature_1:4 5 6"), QStringLiteral("HP_Pressure_2:30 40 50")};
+    QTest::newRow("names holding separators, quotes and characters GBK lacks")
+        << true
+        << QStringList{QString::fromUtf8("HP_\u6e29\u5ea6,A;B \"q\"_1:7 8"),
+                       QString::fromUtf8("HP_P\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7._2:-1.5")};
+}
+
 void TestHisDataCurve::exportedFileReplays()
 {
-    // What the history export writes, the replay reads, in any locale: the
-    // test runs a second time under a German locale, whose digit-group
-    // separator is '.'.
+    // What the history export writes, Python's csv module and the replay
+    // read, in any locale: the test runs a second time under a German
+    // locale, whose digit-group separator is '.'.
+    QFETCH(bool, trickyNames);
+    QFETCH(QStringList, curves);
+    const quint32 nDevice = trickyNames ? m_nDevB : m_nDevA;
     QTemporaryDir objOut;
     QVERIFY(objOut.isValid());
     CKvThreadCsvExport objWorker(objOut.path(), QDateTime(QDate(2024, 3, 7), QTime(0, 0)),
-                                 QDateTime(QDate(2024, 3, 7), QTime(23, 59, 59)), {m_nDevA});
+                                 QDateTime(QDate(2024, 3, 7), QTime(23, 59, 59)), {nDevice});
     QObject::disconnect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, nullptr, nullptr);
     connect(&objWorker, &CKvThreadCsvExport::siGetDeviceFieldNames, &objWorker,
             [](quint32, QStringList &lstFields) { lstFields = QStringList{QStringLiteral("D_1"), QStringLiteral("D_2")}; },
@@ -235,6 +317,14 @@ void TestHisDataCurve::exportedFileReplays()
     QVERIFY(objWorker.wait(20000));
     const QStringList lstFiles = QDir(objOut.path()).entryList(QDir::Files);
     QCOMPARE(lstFiles.size(), 1);
+    bool bRead = false;
+    const QList<QStringList> lstRows = ReadCsvWithPython(objOut.filePath(lstFiles.first()),
+                                                         QString(CurveCsvSeparator(QLocale::system())),
+                                                         QStringLiteral("gb18030"), &bRead);
+    QVERIFY(bRead);
+    QCOMPARE(lstRows.value(0), QStringList({QStringLiteral("DateTime"), GetDataName(nDevice, 1), GetDataName(nDevice, 2)}));
+    for (const QStringList &lstRow : lstRows)
+        QCOMPARE(lstRow.size(), 3);
 
     CDlgHisDataCurve *pViewer = Viewer();
     QCOMPARE(pViewer->ReplayFile(objOut.filePath(lstFiles.first())), 0);
@@ -245,7 +335,7 @@ void TestHisDataCurve::exportedFileReplays()
             lstValues << QString::number(it->value);
         lstCurves << pLegend->strName + QLatin1Char(':') + lstValues.join(QLatin1Char(' '));
     }
-    QCOMPARE(lstCurves, QStringList({QStringLiteral("HP_Temperature_1:4 5 6"), QStringLiteral("HP_Pressure_2:30 40 50")}));
+    QCOMPARE(lstCurves, curves);
 }
 
 void TestHisDataCurve::screenshots()

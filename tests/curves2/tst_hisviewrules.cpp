@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 QVector<QPointF> Ramp(int nCount)
@@ -176,20 +178,82 @@ private slots:
         QTest::newRow("impossible fields") << QStringList{"2024-13-01 00:00:00", "2024-03-05 24:00:00",
                                                           "2024-03-05 10:60:00", "2024-03-05 10:00:60"}
                                            << QList<bool>{false, false, false, false};
+        QTest::newRow("digits that are not ASCII")
+            << QStringList{QString::fromUtf8("\uff12\uff10\uff12\uff14-03-05 08:00:00"), QString::fromUtf8("2024-03-05 08:00:0\u00b9")}
+            << QList<bool>{false, false};
     }
     void timeTexts()
     {
         QFETCH(QStringList, texts);
         QFETCH(QList<bool>, read);
-        // One reader for the whole sequence, as over the rows of a curve.
+        // One reader for the whole sequence, as over the rows of a curve;
+        // the texts as they come from the database read the same.
         CHisTimeReader objReader;
+        CHisTimeReader objBytesReader;
         for (int i = 0; i < texts.size(); ++i) {
             qint64 nMSecs = -1;
             QCOMPARE(objReader.Read(texts.at(i), nMSecs), read.at(i));
+            const QByteArray baText = texts.at(i).toUtf8();
+            qint64 nFromBytes = -1;
+            QCOMPARE(objBytesReader.Read(baText.constData(), baText.size(), nFromBytes), read.at(i));
             if (read.at(i)) {
                 const QDateTime objExpected = QDateTime::fromString(texts.at(i), "yyyy-MM-dd hh:mm:ss");
                 QCOMPARE(nMSecs, objExpected.toMSecsSinceEpoch());
+                QCOMPARE(nFromBytes, nMSecs);
             }
+        }
+    }
+
+    void valueTextsReadAsTheTableShowsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *pszText :
+             {"12.5", "-3.25", "007", "0", "-0", "0.0", "", "abc", "1e3", "-2.5E-3", "1,000", " 12 ", "5.", ".5", "-.5",
+              "+5", "--5", "1.2.3", "0x1A", "1010 0001", "01 02", "12345678901234567890", "9007199254740993",
+              "9007199254740992", "0.1", "0.3", "3.14159265358979", "123456789012345.6", "0.0000000000000000000001",
+              "1.00000000000000000000001", "nan", "inf", "-inf", "1.7976931348623157e308", "1e400", "2024-03-05 08:00:00",
+              "\xe6\xb8\xa9\xe5\xba\xa6", "\xef\xbc\x91\xef\xbc\x92", "\xd9\xa3"})
+            QTest::newRow(pszText) << QString::fromUtf8(pszText);
+    }
+    void valueTextsReadAsTheTableShowsThem()
+    {
+        // The curve reads the database's bytes; the value must be the one the
+        // table's text gives, sign of zero and not-a-number included.
+        QFETCH(QString, text);
+        const QByteArray baText = text.toUtf8();
+        const double fExpected = text.toDouble();
+        const double fRead = HisValueFromText(baText.constData(), baText.size());
+        if (qIsNaN(fExpected)) {
+            QVERIFY(qIsNaN(fRead));
+        } else {
+            QCOMPARE(fRead, fExpected);
+            QCOMPARE(std::signbit(fRead), std::signbit(fExpected));
+        }
+    }
+
+    void recordedDecimalsReadExactly()
+    {
+        // Plain decimals of every length the recorder writes, against the
+        // reading of their text.
+        quint32 nSeed = 12345;
+        const auto fnNext = [&nSeed] {
+            nSeed = nSeed * 1103515245u + 12345u;
+            return nSeed >> 8;
+        };
+        for (int i = 0; i < 200000; ++i) {
+            const int nDigits = 1 + int(fnNext() % 17);
+            QByteArray baText;
+            if (fnNext() % 4 == 0)
+                baText += '-';
+            for (int d = 0; d < nDigits; ++d)
+                baText += char('0' + fnNext() % 10);
+            const int nPoint = int(fnNext() % (nDigits + 1));
+            if (nPoint > 0 && nPoint < nDigits)
+                baText.insert(baText.size() - nPoint, '.');
+            const double fExpected = QString::fromLatin1(baText).toDouble();
+            const double fRead = HisValueFromText(baText.constData(), baText.size());
+            if (fRead != fExpected || std::signbit(fRead) != std::signbit(fExpected))
+                QFAIL(baText.constData());
         }
     }
 

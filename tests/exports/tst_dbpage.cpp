@@ -165,9 +165,9 @@ private slots:
         pPage->select();
         QCOMPARE(pPage->recordsTotal(), count);
         QCOMPARE(pPage->model()->rowCount(), count);
-        QStringList objRows;
+        QList<QStringList> objRows;
         pPage->GetDataContent("name", objRows);
-        QCOMPARE(objRows, QStringList(QVector<QString>(count, value).toList()));
+        QCOMPARE(objRows, QList<QStringList>(QVector<QStringList>(count, QStringList{value}).toList()));
         QCOMPARE(pPage->GetAvrValue("n") == "NA", count == 0);
     }
 
@@ -217,23 +217,24 @@ private slots:
         QCOMPARE(pPage->recordsTotal(), 0);
         QCOMPARE(pPage->GetTblRows(), 0);
         QCOMPARE(pPage->model()->rowCount(), 0);
-        QStringList objRows;
+        QList<QStringList> objRows;
         pPage->GetDataContent("*", objRows);
         QVERIFY(objRows.isEmpty());
         QCOMPARE(objSpy.size(), 1);
     }
 
-    void exportRowsJoinCellsWithSemicolons()
+    void exportRowsKeepEachValueOneCell()
     {
-        QScopedPointer<DbPage> pPage(newPage(3));
+        // A value holding the old cell separator, or any other text, stays one cell.
+        QScopedPointer<DbPage> pPage(newPage(3, {"row1", "a;b", "c;;d|e\n"}));
         QVERIFY(pPage);
         pPage->setWhereSql("WHERE n >= ?", {2});
-        QStringList objRows;
+        QList<QStringList> objRows;
         pPage->GetDataContent("n, name", objRows);
-        QCOMPARE(objRows, QStringList({"2;row2", "3;row3"}));
+        QCOMPARE(objRows, (QList<QStringList>{{"2", "a;b"}, {"3", "c;;d|e\n"}}));
         objRows.clear();
         pPage->GetDataContent("*", "T", objRows);
-        QCOMPARE(objRows, QStringList({"2;row2;1", "3;row3;2"}));
+        QCOMPARE(objRows, (QList<QStringList>{{"2", "a;b", "1"}, {"3", "c;;d|e\n", "2"}}));
     }
 
     void viewGetsHeadersAndWholeRowSelection()

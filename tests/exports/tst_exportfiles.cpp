@@ -9,6 +9,7 @@
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
+#include "support/pythoncsv.h"
 #include "widgets/dataprint.h"
 #include "widgets/dataxls.h"
 #include "widgets/tableexport.h"
@@ -16,14 +17,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QTextDocument>
 
 namespace {
 
@@ -414,6 +417,52 @@ private slots:
             QVERIFY2(strText.contains(pszText), pszText);
     }
 
+    void longTablesPrintEveryRowOnFullPages()
+    {
+        // Split into tables of a few hundred rows, one right under the other:
+        // every row printed once, in order, on as many pages as one table takes.
+        DATA_CONTENT_S stJob;
+        stJob.fileName = path("long.pdf");
+        stJob.title = "Long";
+        stJob.columnNames = QStringList{"Time", "Value"};
+        stJob.columnWidths = {160, 80};
+        for (int i = 0; i < 1234; ++i)
+            stJob.rows << QStringList{QString("r%1").arg(i, 4, 10, QChar('0')), QString::number(i * 0.5)};
+        QString strHtml;
+        DataPrint objPrint;
+        connect(&objPrint, &DataPrint::receiveHtml, this, [&strHtml](const QString &strText) { strHtml = strText; });
+        objPrint.setDataContent(stJob);
+        QVERIFY(objPrint.append());
+        objPrint.takeContent();
+        QVERIFY(objPrint.writePdf());
+        QCOMPARE(strHtml.count("<table "), 3);
+        QCOMPARE(strHtml.count("width='100%'"), 3);
+
+        const QStringList lstWords = ToolText("pdftotext", {stJob.fileName, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        QStringList lstRows;
+        for (const QString &strWord : lstWords) {
+            if (QRegularExpression("^r\\d{4}$").match(strWord).hasMatch())
+                lstRows << strWord;
+        }
+        QCOMPARE(lstRows.size(), 1234);
+        for (int i = 0; i < lstRows.size(); ++i)
+            QCOMPARE(lstRows.at(i), QString("r%1").arg(i, 4, 10, QChar('0')));
+
+        // The same rows as one table, laid out on the same pages.
+        QString strOne = strHtml;
+        strOne.replace("</table><table border='0.5' cellspacing='0' cellpadding='3'>", QString());
+        QCOMPARE(strOne.count("<table "), 1);
+        QTextDocument objOne;
+        objOne.setHtml(strOne);
+        QPdfWriter objWriter(path("one.pdf"));
+        objWriter.setResolution(QPrinter(QPrinter::ScreenResolution).resolution());
+        objWriter.setPageSize(QPageSize(QPageSize::A4));
+        objWriter.setPageMargins(QMarginsF(10, 12, 10, 12), QPageLayout::Millimeter);
+        objOne.setPageSize(objWriter.pageLayout().paintRectPixels(objWriter.resolution()).size());
+        const QRegularExpression objPages("Pages:\\s+(\\d+)");
+        QCOMPARE(objPages.match(ToolText("pdfinfo", {stJob.fileName})).captured(1).toInt(), objOne.pageCount());
+    }
+
     void failedPdfJobWritesAndPrintsNothing_data()
     {
         QTest::addColumn<QString>("fault");
@@ -540,7 +589,7 @@ private slots:
         ScriptedPrompts objPrompts;
         QString strError = "not cleared";
         const QString strResult = ExportTableData(quint8(kind), strDir + name, "Title", "Sub", "Sheet",
-                                                  {"10:00;1.5", "10:01;2.5"}, {"Time", "Value"}, {100, 80}, &strError);
+                                                  {{"10:00", "1.5"}, {"10:01", "2.5"}}, {"Time", "Value"}, {100, 80}, &strError);
         QCOMPARE(strResult, strDir + result);
         QVERIFY(strError.isEmpty());
         QCOMPARE(objPrompts.seen().size(), 0);
@@ -570,7 +619,7 @@ private slots:
             ScriptedPrompts objPrompts;
             objPrompts.answerPath(PROMPT_SAVE_FILE, QString());
             QString strError;
-            QCOMPARE(ExportTableData(quint8(kind), QString(), "", "", "", {"1;2"}, {"A", "B"}, {1, 2}, &strError), QString());
+            QCOMPARE(ExportTableData(quint8(kind), QString(), "", "", "", {{"1", "2"}}, {"A", "B"}, {1, 2}, &strError), QString());
             QVERIFY(strError.isEmpty());
             QCOMPARE(objPrompts.seen().size(), 1);
             QCOMPARE(objPrompts.seen().at(0).strText, QString::fromUtf8("选择保存文件"));
@@ -579,7 +628,7 @@ private slots:
         const QString strChosen = path(QString("chosen%1.%2").arg(kind).arg(filter.mid(0, 3)));
         objPrompts.answerPath(PROMPT_SAVE_FILE, strChosen);
         QString strError;
-        QCOMPARE(ExportTableData(quint8(kind), QString(), "", "", "", {"1;2"}, {"A", "B"}, {1, 2}, &strError), strChosen);
+        QCOMPARE(ExportTableData(quint8(kind), QString(), "", "", "", {{"1", "2"}}, {"A", "B"}, {1, 2}, &strError), strChosen);
         QVERIFY(strError.isEmpty());
         QVERIFY(QFileInfo(strChosen).size() > 0);
         QCOMPARE(objPrompts.seen().size(), 1);
@@ -590,7 +639,7 @@ private slots:
         ScriptedPrompts objPrompts;
         objPrompts.onDialog([](QDialog *) { return int(QDialog::Rejected); });
         QString strError;
-        QCOMPARE(ExportTableData(3, QString(), "T", "", "", {"1;2"}, {"A", "B"}, {1, 2}, &strError), QString());
+        QCOMPARE(ExportTableData(3, QString(), "T", "", "", {{"1", "2"}}, {"A", "B"}, {1, 2}, &strError), QString());
         QVERIFY(strError.isEmpty());
         QCOMPARE(objPrompts.seen().size(), 1);
         QCOMPARE(objPrompts.seen().at(0).enKind, PROMPT_DIALOG);
@@ -606,9 +655,6 @@ private slots:
         QTest::newRow("spreadsheet into a folder under a file") << 1 << "file.txt/x.xls" << true;
         QTest::newRow("spreadsheet onto a folder") << 1 << "folder.csv" << true;
         QTest::newRow("pdf into a folder under a file") << 2 << "file.txt/x.pdf" << true;
-        QTest::newRow("spreadsheet without rows") << 1 << "empty.xls" << false;
-        QTest::newRow("pdf without rows") << 2 << "empty.pdf" << false;
-        QTest::newRow("print without rows") << 3 << "" << false;
     }
     void exportFailuresAreReportedApartFromCancel()
     {
@@ -620,22 +666,76 @@ private slots:
         const QString strTarget = target.isEmpty() ? QString() : path(target);
         ScriptedPrompts objPrompts;
         QString strError;
-        const QString strResult = ExportTableData(quint8(kind), strTarget, "", "", "", rows ? QStringList{"1;2"} : QStringList(),
+        const QString strResult = ExportTableData(quint8(kind), strTarget, "", "", "",
+                                                  rows ? QList<QStringList>{{"1", "2"}} : QList<QStringList>(),
                                                   {"A", "B"}, {1, 2}, &strError);
         QCOMPARE(strResult, strTarget);
         QVERIFY(!strError.isEmpty());
         QVERIFY(strError.startsWith(GetMsgText(527)));
         QCOMPARE(objPrompts.seen().size(), 0);
-        if (!rows && !strTarget.isEmpty())
-            QVERIFY(!QFile::exists(strTarget));
     }
 
-    void csvWithoutRowsHoldsItsHeader()
+    void emptyTableWritesNothingAndSaysSo_data()
     {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("csv") << 0 << "empty.csv";
+        QTest::newRow("spreadsheet") << 1 << "empty.xls";
+        QTest::newRow("pdf") << 2 << "empty.pdf";
+        QTest::newRow("print") << 3 << "";
+        QTest::newRow("csv, no name yet: no dialog") << 0 << "";
+        QTest::newRow("pdf, no name yet: no dialog") << 2 << "";
+    }
+    void emptyTableWritesNothingAndSaysSo()
+    {
+        // One behaviour for every kind: no file, no preview, no dialog, and a
+        // text that says there is nothing to export (not that it failed).
+        QFETCH(int, kind);
+        QFETCH(QString, target);
+        for (int nLang : {0, 1}) {
+            LanguageScope objLang(nLang);
+            const QString strTarget = target.isEmpty() ? QString() : path(QString::number(nLang) + target);
+            ScriptedPrompts objPrompts;
+            QString strError;
+            const QString strResult =
+                ExportTableData(quint8(kind), strTarget, "T", "", "", {}, {"A", "B"}, {1, 2}, &strError);
+            QCOMPARE(strResult, strTarget);
+            QVERIFY(!strError.isEmpty());
+            QCOMPARE(strError, GetMsgText(1148));
+            QVERIFY(!strError.startsWith(GetMsgText(527)));
+            QCOMPARE(objPrompts.seen().size(), 0);
+            if (!strTarget.isEmpty()) {
+                QVERIFY(!QFile::exists(strTarget));
+                QVERIFY(!QFile::exists(strTarget + ".csv"));
+            }
+        }
+    }
+
+    void cellsHoldingTheOldSeparatorStayInTheirColumns()
+    {
+        // Every kind keeps a cell whole whatever its text, and the cells after it in place.
+        const QList<QStringList> lstRows{{"a;b", "c", "d"}, {"x|y", "", "z;"}};
+        const QStringList lstNames{"A", "B", "C"};
         QString strError;
-        const QString strResult = ExportTableData(0, path("header.csv"), "", "", "", {}, {"A", "B"}, {1, 2}, &strError);
+        const QString strCsv = ExportTableData(0, path("semi.csv"), "", "", "", lstRows, lstNames, {90, 90, 90}, &strError);
         QVERIFY(strError.isEmpty());
-        QCOMPARE(ReadAll(strResult), QByteArray("A,B\n"));
+        QCOMPARE(ReadCsvWithPython(strCsv, ","), QList<QStringList>({lstNames, lstRows.at(0), lstRows.at(1)}));
+
+        const QString strXls = ExportTableData(1, path("semi.xls"), "", "", "", lstRows, lstNames, {90, 90, 90}, &strError);
+        QVERIFY(strError.isEmpty());
+        const QString strText = QString::fromUtf8(ReadAll(strXls));
+        QVERIFY(strText.contains("<Cell><Data ss:Type=\"String\">a;b</Data></Cell>\n"
+                                 "    <Cell><Data ss:Type=\"String\">c</Data></Cell>\n"
+                                 "    <Cell><Data ss:Type=\"String\">d</Data></Cell>\n"));
+        QVERIFY(strText.contains("<Cell><Data ss:Type=\"String\">x|y</Data></Cell>\n"
+                                 "    <Cell><Data ss:Type=\"String\"></Data></Cell>\n"
+                                 "    <Cell><Data ss:Type=\"String\">z;</Data></Cell>\n"));
+
+        const QString strPdf = ExportTableData(2, path("semi.pdf"), "", "", "", lstRows, lstNames, {90, 90, 90}, &strError);
+        QVERIFY(strError.isEmpty());
+        const QStringList lstWords = ToolText("pdftotext", {strPdf, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        for (const char *pszCell : {"a;b", "c", "d", "x|y", "z;"})
+            QVERIFY2(lstWords.contains(pszCell), pszCell);
     }
 
     void writeLinesRefusesEmptyNameAndLines()
@@ -648,27 +748,21 @@ private slots:
         QVERIFY(!QFile::exists(path("nolines.csv")));
     }
 
-    void pythonReadsTheCsvAsGbk()
+    void pythonReadsTheCsvAsGb18030()
     {
         const QStringList objColumns{QString::fromUtf8("时间"), "Value", "Note"};
-        const QStringList objRows{QString::fromUtf8("2026-03-04 05:06:07;12.5;温度过高"),
-                                  "x;a,b;say \"hi\"", "y;line1\nline2;", "z;;'single'"};
+        const QList<QStringList> objRows{{"2026-03-04 05:06:07", "12.5", QString::fromUtf8("温度过高")},
+                                         {"x", "a,b", "say \"hi\""},
+                                         {"y", "line1\nline2", ""},
+                                         {"z", "", "'single'"},
+                                         {"emoji", QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6")}};
         QString strError;
         const QString strFile = ExportTableData(0, path("gbk"), "", "", "", objRows, objColumns, {1, 1, 1}, &strError);
         QVERIFY(strError.isEmpty());
+        // Characters GBK has are its bytes; the others are not lost to "?".
         QVERIFY(ReadAll(strFile).contains(QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8("温度过高"))));
-        QByteArray objJson;
-        QVERIFY(RunTool("/usr/bin/python3",
-                                           {"-c", "import csv, json, sys\n"
-                                                  "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
-                                                  "    print(json.dumps(list(csv.reader(f))))\n",
-                                            strFile}, &objJson));
-        const QJsonArray objRead = QJsonDocument::fromJson(objJson).array();
-        QJsonArray objExpected;
-        objExpected.append(QJsonArray::fromStringList(objColumns));
-        for (const QString &strRow : objRows)
-            objExpected.append(QJsonArray::fromStringList(strRow.split(';')));
-        QCOMPARE(objRead, objExpected);
+        QVERIFY(!ReadAll(strFile).contains('?'));
+        QCOMPARE(ReadCsvWithPython(strFile, ","), QList<QStringList>{objColumns} + objRows);
     }
 
 };

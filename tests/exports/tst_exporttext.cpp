@@ -169,10 +169,11 @@ private slots:
         QCOMPARE(CsvField(field), csv);
     }
 
-    void csvLinesTurnRowSeparatorsIntoCommas()
+    void csvLinesKeepEachCellOneField()
     {
-        const QStringList objLines = CsvLines({"Time", "Value"}, {"10:00;1.5", "10:01;a,b", "10:02;"});
-        QCOMPARE(objLines, QStringList({"Time,Value", "10:00,1.5", "10:01,\"a,b\"", "10:02,"}));
+        const QStringList objLines =
+            CsvLines({"Time", "Value"}, {{"10:00", "1.5"}, {"10:01", "a,b"}, {"10:02", ""}, {"10:03", "a;b"}});
+        QCOMPARE(objLines, QStringList({"Time,Value", "10:00,1.5", "10:01,\"a,b\"", "10:02,", "10:03,a;b"}));
     }
 
     void dbTypeNamesMapToPagingForms_data()

@@ -1,4 +1,5 @@
 #include "app/csvreader.h"
+#include "app/csvtext.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -16,6 +17,11 @@ private slots:
     void textIsReadThroughTheNamedCodec();
     void cellsOutsideTheTableAreEmpty();
     void missingFileKeepsTheEarlierRows();
+    void quotedFieldsKeepTheirText_data();
+    void quotedFieldsKeepTheirText();
+    void writtenFieldsReadBackAsThemselves_data();
+    void writtenFieldsReadBackAsThemselves();
+    void gbkFilesReadTheSameAsGb18030();
 
 private:
     QTemporaryDir m_objDir;
@@ -109,6 +115,79 @@ void TestCsvReader::missingFileKeepsTheEarlierRows()
     QVERIFY(!objReader.Load(m_objDir.filePath("missing.csv"), "UTF-8"));
     QCOMPARE(objReader.lstRows.size(), 2);
     QCOMPARE(objReader.GetCell(1, 0), QStringLiteral("c"));
+}
+
+void TestCsvReader::quotedFieldsKeepTheirText_data()
+{
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<QList<QStringList>>("lstRows");
+    QTest::newRow("separator inside quotes") << "\"x,y\",z\n" << QList<QStringList>{{"x,y", "z"}};
+    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",1\n" << QList<QStringList>{{"say \"hi\"", "1"}};
+    QTest::newRow("line break inside quotes")
+        << "\"two\nlines\",b\r\nc,d\n" << QList<QStringList>{{"two\nlines", "b"}, {"c", "d"}};
+    QTest::newRow("empty quoted field at the end is a field") << "a,\"\"\n" << QList<QStringList>{{"a", ""}};
+    QTest::newRow("trailing separator starts no field") << "Time,\"A,B\",\n" << QList<QStringList>{{"Time", "A,B"}};
+    QTest::newRow("just a separator") << ",\n" << QList<QStringList>{{""}};
+    // What files without quoting hold: a quote inside a field is text.
+    QTest::newRow("quote inside an unquoted field") << "T,x \"q\",1\n" << QList<QStringList>{{"T", "x \"q\"", "1"}};
+    QTest::newRow("empty lines give no row") << "a\n\n\r\nb" << QList<QStringList>{{"a"}, {"b"}};
+    QTest::newRow("carriage returns alone end lines") << "a,1\rb,2\r" << QList<QStringList>{{"a", "1"}, {"b", "2"}};
+    QTest::newRow("unterminated quote ends with the text") << "\"open,end" << QList<QStringList>{{"open,end"}};
+}
+
+void TestCsvReader::quotedFieldsKeepTheirText()
+{
+    QFETCH(QString, strText);
+    QFETCH(QList<QStringList>, lstRows);
+    QCOMPARE(SplitCsvText(strText, ','), lstRows);
+}
+
+void TestCsvReader::writtenFieldsReadBackAsThemselves_data()
+{
+    QTest::addColumn<QStringList>("lstFields");
+    QTest::addColumn<QString>("strLine");
+    QTest::newRow("plain") << QStringList{"a", "1.5", ""} << "a,1.5,";
+    QTest::newRow("separator") << QStringList{"a,b", "c"} << "\"a,b\",c";
+    QTest::newRow("quotes") << QStringList{"\u6e29\u5ea6,A \"q\"", "x\"y"} << "\"\u6e29\u5ea6,A \"\"q\"\"\",\"x\"\"y\"";
+    QTest::newRow("line breaks") << QStringList{"1\n2", "3\r4"} << "\"1\n2\",\"3\r4\"";
+    QTest::newRow("semicolons are text") << QStringList{"a;b"} << "a;b";
+}
+
+void TestCsvReader::writtenFieldsReadBackAsThemselves()
+{
+    QFETCH(QStringList, lstFields);
+    QFETCH(QString, strLine);
+    QCOMPARE(CsvJoinFields(lstFields, ','), strLine);
+    // A trailing empty field is dropped on reading: the files that end
+    // their lines with a separator rely on it.
+    QStringList lstBack = SplitCsvText(strLine + "\n", ',').value(0);
+    if (lstFields.last().isEmpty())
+        lstBack << QString();
+    QCOMPARE(lstBack, lstFields);
+}
+
+void TestCsvReader::gbkFilesReadTheSameAsGb18030()
+{
+    QTextCodec *pGbk = QTextCodec::codecForName("GBK");
+    QVERIFY(pGbk != nullptr && CsvTextCodec() != nullptr);
+    // Every character GBK has (but its private-use codes) is written with the
+    // same bytes, but the euro sign; the files of earlier versions read the same.
+    QString strAll;
+    for (uint nCode = 0x20; nCode < 0x10000; ++nCode) {
+        const QChar ch(nCode);
+        if (ch.isSurrogate() || ch.category() == QChar::Other_PrivateUse || nCode == 0x7f || !pGbk->canEncode(ch))
+            continue;
+        strAll += ch;
+    }
+    QVERIFY(strAll.size() > 20000);
+    const QString strNoEuro = QString(strAll).remove(QChar(0x20ac));
+    QCOMPARE(CsvTextCodec()->fromUnicode(strNoEuro), pGbk->fromUnicode(strNoEuro));
+    QCOMPARE(DecodeCsvText(pGbk->fromUnicode(strNoEuro)), strNoEuro);
+    QCOMPARE(DecodeCsvText(pGbk->fromUnicode(strAll)), strAll);
+    QCOMPARE(DecodeCsvText(CsvTextCodec()->fromUnicode(strAll)), strAll);
+    // What GBK cannot hold, GB18030 keeps.
+    const QString strRare = QString::fromUtf8("\xf0\x9f\x98\x80 \xf0\xa0\xae\xb7 \xe2\x82\xac");
+    QCOMPARE(DecodeCsvText(CsvTextCodec()->fromUnicode(strRare)), strRare);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)
