@@ -86,7 +86,7 @@ int RoundProgressTextPixels(const QString &strText, const QFont &objFont, double
     constexpr int kLargest = 60;
     constexpr int kSmallest = 10;
     const double fRoom = 0.8 * fFreeRadius;
-    for (int nPixels = kLargest; nPixels > kSmallest; --nPixels) {
+    auto fnFits = [&](int nPixels) {
         QFont objTry = objFont;
         objTry.setPixelSize(nPixels);
         const QFontMetricsF objMetrics(objTry);
@@ -97,8 +97,16 @@ int RoundProgressTextPixels(const QString &strText, const QFont &objFont, double
             objMetrics.tightBoundingRect(strText).translated(-objMetrics.horizontalAdvance(strText) / 2, fBaseline);
         const double fX = qMax(qAbs(objGlyphs.left()), qAbs(objGlyphs.right()));
         const double fY = qMax(qAbs(objGlyphs.top()), qAbs(objGlyphs.bottom()));
-        if (fX * fX + fY * fY <= fRoom * fRoom)
-            return nPixels;
+        return fX * fX + fY * fY <= fRoom * fRoom;
+    };
+    if (fnFits(kLargest))
+        return kLargest;
+    // Smaller text never needs more room: halve towards the largest that fits.
+    int nLow = kSmallest;
+    int nHigh = kLargest;
+    while (nHigh - nLow > 1) {
+        const int nMiddle = (nLow + nHigh) / 2;
+        (fnFits(nMiddle) ? nLow : nHigh) = nMiddle;
     }
-    return kSmallest;
+    return nLow;
 }

@@ -17,14 +17,27 @@ TEXT_FIT_S FitTextInBox(const QString &strText, const QFont &objFont, const QSiz
     stFit.strText = strText;
     const int nStart = FontPixelSize(objFont);
     const int nFloor = qMin(nStart, qMax(1, nMinPixels));
-    for (int nPixels = nStart; nPixels >= nFloor; --nPixels) {
+    auto fnFits = [&](int nPixels) {
         QFont objTry = objFont;
         objTry.setPixelSize(nPixels);
         const QFontMetricsF objMetrics(objTry);
-        stFit.objFont = objTry;
-        if (objMetrics.horizontalAdvance(strText) <= objBox.width() && objMetrics.height() <= objBox.height())
-            return stFit;
+        return objMetrics.horizontalAdvance(strText) <= objBox.width() && objMetrics.height() <= objBox.height();
+    };
+    // A smaller font never needs more room: the largest size that fits is
+    // found by halving, a few metrics look-ups however large the font.
+    int nPixels = nFloor;
+    if (fnFits(nStart)) {
+        nPixels = nStart;
+    } else if (fnFits(nFloor)) {
+        int nLow = nFloor;
+        int nHigh = nStart;
+        while (nHigh - nLow > 1) {
+            const int nMiddle = (nLow + nHigh) / 2;
+            (fnFits(nMiddle) ? nLow : nHigh) = nMiddle;
+        }
+        nPixels = nLow;
     }
+    stFit.objFont.setPixelSize(nPixels);
     const QFontMetricsF objMetrics(stFit.objFont);
     if (objMetrics.horizontalAdvance(strText) > objBox.width()) {
         stFit.strText = objMetrics.elidedText(strText, Qt::ElideRight, qMax(0.0, objBox.width()));

@@ -401,7 +401,7 @@ private slots:
             for (int i = 1; i < stLayout.objLines.size(); ++i)
                 QVERIFY(stLayout.objLines.at(i).objText.top() - stLayout.objLines.at(i - 1).objText.top() >= fHeight);
         }
-        // At 400 x 300 the half is a 200-unit square at one pixel a unit: the Part's own step.
+        // At 400 x 300 the half is a 200-unit square at one pixel a unit: the square's own step.
         const RingLegendLayout stSquare =
             LayoutRingLegend(QSizeF(400, 300), true, 18, "RING", objTitle, true, objLegend, objTexts, {});
         QCOMPARE(stSquare.objLines.at(0).objText.top(), 43.0);
