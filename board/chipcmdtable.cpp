@@ -3,6 +3,8 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "board/chipbuttontextfit.h"
+#include "board/chiptablefitter.h"
 #include "board/chiptablestyle.h"
 #include "board/extroparas.h"
 #include "devcfg/dlgenumselect.h"
@@ -69,6 +71,8 @@ void CChipCMDTable::BuildUI()
     pHeader->setSectionResizeMode(COL_INTVL, QHeaderView::Stretch);
     m_pTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_pTable->setAlternatingRowColors(false);
+    // Names and ranges give way before the value, the command and the pause do.
+    m_pFitter = new CChipTableFitter(m_pTable, {false, true, true, false, true}, {false, true, false, false, true});
 
     m_pSingleBtn = new QPushButton(GetMsgText(786), this);
     m_pCycleBtn = new QPushButton(GetMsgText(787), this);
@@ -76,6 +80,8 @@ void CChipCMDTable::BuildUI()
         pBtn->setFixedHeight(30);
         pBtn->setObjectName("checkedButton");
         pBtn->setCheckable(true);
+        // Half of a 200-pixel chip is less than either text asks for.
+        new CChipButtonTextFit(pBtn, pBtn->text());
     }
     auto *pBtnLayout = new QHBoxLayout;
     pBtnLayout->setSpacing(10);
@@ -112,6 +118,8 @@ void CChipCMDTable::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, false));
         m_pTable->setItem(i, COL_CMD, NewItem(BindParaValue(stBind, "cmd"), m_stLook.objValueColor, Qt::AlignCenter, true));
         m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft, false));
+        m_pTable->item(i, COL_NAME)->setToolTip(m_pTable->item(i, COL_NAME)->text());
+        m_pTable->item(i, COL_RANGE)->setToolTip(stCfg.Range);
         // A number in the display role gives a spin box that takes no negative pause.
         auto *pIntvl = NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, true);
         pIntvl->setData(Qt::DisplayRole, BindParaValue(stBind, "intvl").trimmed().toUInt());
@@ -119,6 +127,7 @@ void CChipCMDTable::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
     }
     setMinimumHeight(30 * lstBindDatas.size() + 2);
     CChipData::SetBindDatas(lstBindDatas);
+    m_pFitter->Refit();
 }
 
 void CChipCMDTable::setExtroParaValue(const QString &strKey, const QString &strValue)
@@ -127,6 +136,7 @@ void CChipCMDTable::setExtroParaValue(const QString &strKey, const QString &strV
     if (!ApplyChipCmdListKey(m_stLook, m_pTable, COL_RANGE, strKey, strValue))
         qDebug() << "Invalid Extro Para:" << "CChipCMDTable::setExtroParaValue" << strKey << strValue;
     restyle();
+    m_pFitter->Refit();
 }
 
 void CChipCMDTable::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
@@ -134,8 +144,14 @@ void CChipCMDTable::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
     for (int i = 0; i < m_lstBindDatas.size() && i < m_pTable->rowCount(); ++i) {
         if (m_lstBindDatas[i].DeviceID != nDeviceID || m_lstBindDatas[i].DataID != nDataID)
             continue;
-        if (QTableWidgetItem *pItem = m_pTable->item(i, COL_VALUE))
+        QTableWidgetItem *pItem = m_pTable->item(i, COL_VALUE);
+        if (pItem != nullptr && pItem->text() != strValue) {
+            const bool bWider = strValue.size() > pItem->text().size();
             pItem->setText(strValue);
+            // A longer value may need its column wider; a refit is due only then.
+            if (bWider)
+                m_pFitter->Refit();
+        }
         return;
     }
 }
@@ -238,6 +254,7 @@ void CChipCMDTable::slTblChanged(int nRows, int nColumns)
         SetBindExtroParaValue(m_lstBindDatas[nRows], "cmd", cellText(nRows, COL_CMD));
     else if (nColumns == COL_INTVL)
         SetBindExtroParaValue(m_lstBindDatas[nRows], "intvl", cellText(nRows, COL_INTVL));
+    m_pFitter->Refit();
 }
 
 void CChipCMDTable::slEditCmdEvent(int nRow, int nColumn)
@@ -255,6 +272,8 @@ void CChipCMDTable::slEditCmdEvent(int nRow, int nColumn)
     if (ExecDialog(&objDlg) != QDialog::Accepted)
         return;
     const QString strChosen = objDlg.GetSelText();
-    if (strChosen != strCurrent && m_pTable->item(nRow, COL_CMD) != nullptr)
+    if (strChosen != strCurrent && m_pTable->item(nRow, COL_CMD) != nullptr) {
         m_pTable->item(nRow, COL_CMD)->setText(strChosen);
+        m_pFitter->Refit();
+    }
 }

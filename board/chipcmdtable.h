@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QWidget>
 
+class CChipTableFitter;
 class CKvTableWidget;
 class QPushButton;
 class QTimer;
@@ -47,6 +48,7 @@ private:
     QPushButton *m_pSingleBtn = nullptr;
     QPushButton *m_pCycleBtn = nullptr;
     CKvTableWidget *m_pTable = nullptr;
+    CChipTableFitter *m_pFitter = nullptr;
     int m_nCurrRow = -1;
     CHIP_CMD_LIST_LOOK_S m_stLook;
     QTimer *m_pStepTimer = nullptr;

@@ -3,9 +3,11 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "board/boardeditrules.h"
+#include "board/chippopupcolors.h"
 #include "board/chipwrites.h"
 #include "model/datastore.h"
 
+#include <QAbstractItemView>
 #include <QDebug>
 #include <QSignalBlocker>
 
@@ -39,9 +41,21 @@ void CChipCommbox::setExtroParaValue(const QString &strKey, const QString &strVa
 void CChipCommbox::applyStyle()
 {
     // The texts come from profiles: only a parsed colour reaches the style sheet.
-    const QString strText = ColorToText(ColorFromText(m_strTextColor, palette().color(QPalette::Text)));
-    const QString strBack = ColorToText(ColorFromText(m_strBackColor, palette().color(QPalette::Base)));
-    setStyleSheet(QString("QComboBox {color:%1; background: %2;}").arg(strText, strBack));
+    const QColor objText = ColorFromText(m_strTextColor, palette().color(QPalette::Text));
+    const QColor objBack = ColorFromText(m_strBackColor, palette().color(QPalette::Base));
+    setStyleSheet(QString("QComboBox {color:%1; background: %2;}").arg(ColorToText(objText), ColorToText(objBack)));
+    // The list would take the chip's text colour on the style's own list
+    // background: it gets colours of its own that read on each other, in
+    // every colour group (the list is a window that may not be active).
+    const CHIP_POPUP_COLORS_S stPopup = ChipPopupColors(objText, objBack);
+    QPalette objList = view()->palette();
+    for (QPalette::ColorRole enRole : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        objList.setColor(enRole, stPopup.objText);
+    for (QPalette::ColorRole enRole : {QPalette::Base, QPalette::Window, QPalette::Button})
+        objList.setColor(enRole, stPopup.objBack);
+    objList.setColor(QPalette::Highlight, stPopup.objSelectedBack);
+    objList.setColor(QPalette::HighlightedText, stPopup.objSelectedText);
+    view()->setPalette(objList);
 }
 
 void CChipCommbox::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)

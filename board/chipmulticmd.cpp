@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "board/chiptablefitter.h"
 #include "board/chiptablestyle.h"
 #include "devcfg/dlgenumselect.h"
 #include "devcfg/dlgoneedit.h"
@@ -57,6 +58,8 @@ void CChipMultiCMD::BuildUI()
     m_pTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_pTable->setColumnHidden(COL_PENDING, true);
     m_pTable->setAlternatingRowColors(false);
+    // Names and ranges give way before the value does.
+    m_pFitter = new CChipTableFitter(m_pTable, {false, true, false, false}, {false, true, false, false});
 
     m_pApplyBtn = new ColorButton(this);
     m_pApplyBtn->setFixedHeight(30);
@@ -91,10 +94,13 @@ void CChipMultiCMD::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_stLook.bShowUnit), m_stLook.objNameColor, nLeft));
         m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter));
         m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft));
+        m_pTable->item(i, COL_NAME)->setToolTip(m_pTable->item(i, COL_NAME)->text());
+        m_pTable->item(i, COL_RANGE)->setToolTip(stCfg.Range);
         m_pTable->setItem(i, COL_PENDING, NewItem(QString(), QColor(), Qt::AlignCenter));
     }
     setMinimumHeight(30 * lstBindDatas.size() + 2);
     CChipData::SetBindDatas(lstBindDatas);
+    m_pFitter->Refit();
 }
 
 void CChipMultiCMD::setExtroParaValue(const QString &strKey, const QString &strValue)
@@ -103,6 +109,7 @@ void CChipMultiCMD::setExtroParaValue(const QString &strKey, const QString &strV
     if (!ApplyChipCmdListKey(m_stLook, m_pTable, COL_RANGE, strKey, strValue))
         qDebug() << "Invalid Extro Para:" << "CChipMultiCMD::setExtroParaValue" << strKey << strValue;
     restyle();
+    m_pFitter->Refit();
 }
 
 int CChipMultiCMD::firstRowOf(quint32 nDeviceID, quint32 nDataID) const
@@ -126,8 +133,14 @@ void CChipMultiCMD::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
     const int nRow = firstRowOf(nDeviceID, nDataID);
     if (nRow < 0 || !cellText(nRow, COL_PENDING).isEmpty())
         return;
-    if (QTableWidgetItem *pItem = m_pTable->item(nRow, COL_VALUE))
-        pItem->setText(strValue);
+    QTableWidgetItem *pItem = m_pTable->item(nRow, COL_VALUE);
+    if (pItem == nullptr || pItem->text() == strValue)
+        return;
+    const bool bWider = strValue.size() > pItem->text().size();
+    pItem->setText(strValue);
+    // A longer value may need its column wider; a refit is due only then.
+    if (bWider)
+        m_pFitter->Refit();
 }
 
 void CChipMultiCMD::restyle()

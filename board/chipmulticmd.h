@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QWidget>
 
+class CChipTableFitter;
 class CKvTableWidget;
 class ColorButton;
 
@@ -38,5 +39,6 @@ private:
 
     ColorButton *m_pApplyBtn = nullptr;
     CKvTableWidget *m_pTable = nullptr;
+    CChipTableFitter *m_pFitter = nullptr;
     CHIP_CMD_LIST_LOOK_S m_stLook;
 };

@@ -1,6 +1,7 @@
 #include "board/chiptableflat.h"
 
 #include "app/msgtable.h"
+#include "board/chiptablefitter.h"
 #include "board/chiptablestyle.h"
 #include "board/chipvalueindex.h"
 #include "model/datastore.h"
@@ -26,6 +27,8 @@ CChipTableFlat::CChipTableFlat(QWidget *pParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSortingEnabled(false);
+    // Name, unit and range give way before the value does.
+    m_pFitter = new CChipTableFitter(this, {false, true, false, false}, {false, true, false, false});
     restyle();
 }
 
@@ -52,10 +55,13 @@ void CChipTableFlat::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         if (!GetDeviceDataCfg(lstBindDatas[i].DeviceID, lstBindDatas[i].DataID, stCfg))
             continue;
         setItem(i, 0, newItem(stCfg.Name, m_objNameColor));
+        item(i, 0)->setToolTip(stCfg.Name);
         setItem(i, 1, newItem(QString(), m_objValueColor));
         setItem(i, 2, newItem(stCfg.Unit, m_objNameColor));
         setItem(i, 3, newItem(stCfg.Range, m_objNameColor));
+        item(i, 3)->setToolTip(stCfg.Range);
     }
+    m_pFitter->Refit();
     setMinimumHeight(30 * lstBindDatas.size() + 2);
     CChipData::SetBindDatas(lstBindDatas);
 }
@@ -81,6 +87,7 @@ void CChipTableFlat::setExtroParaValue(const QString &strKey, const QString &str
         qDebug() << "Invalid Extro Para:" << "CChipTableFlat::setExtroParaValue" << strKey << strValue;
     }
     restyle();
+    m_pFitter->Refit();
 }
 
 void CChipTableFlat::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
@@ -89,8 +96,14 @@ void CChipTableFlat::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStri
     const int nRow = m_hashFirstRow.value(ChipValueKey(nDeviceID, nDataID), -1);
     if (nRow < 0 || nRow >= rowCount())
         return;
-    if (QTableWidgetItem *pItem = item(nRow, 1))
-        pItem->setText(strValue);
+    QTableWidgetItem *pItem = item(nRow, 1);
+    if (pItem == nullptr || pItem->text() == strValue)
+        return;
+    const bool bWider = strValue.size() > pItem->text().size();
+    pItem->setText(strValue);
+    // A longer value may need its column wider; a refit is due only then.
+    if (bWider)
+        m_pFitter->Refit();
 }
 
 void CChipTableFlat::restyle()

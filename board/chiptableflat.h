@@ -5,6 +5,8 @@
 
 #include "board/chipdata.h"
 
+class CChipTableFitter;
+
 #include <QColor>
 #include <QHash>
 #include <QTableWidget>
@@ -28,6 +30,7 @@ private:
     QColor m_objValueColor = QColor(Qt::black);
     QString m_strGridColor = "#FFD0D0D0";
     QString m_strBackColor = "#FFFFFFFF";
+    CChipTableFitter *m_pFitter = nullptr;
     // The first row of each bound point: a report of thousands of items
     // costs one look-up per item, not a pass over up to 1,000 rows.
     QHash<quint64, int> m_hashFirstRow;

@@ -90,6 +90,8 @@ CDlgSysData::CDlgSysData(QWidget *pParent) : QWidget(pParent)
     const TREE_GROUP_CFG_S *pGroups = GetChipPaletteGroups(nGroups);
     const TREE_ENTRY_CFG_S *pEntries = GetChipPaletteEntries(nEntries);
     m_pPalette->BuildTree(pGroups, nGroups, pEntries, nEntries);
+    // Wide enough for every chip name in the language of this run.
+    m_pPalette->setMinimumWidth(qMax(PALETTE_MIN_WIDTH, m_pPalette->WholeNamesWidth()));
     connect(m_pPalette, &CTreeContents::siItemPressed, this, &CDlgSysData::slSelectedChips);
 
     m_pChipsPara = new CDlgChipsPara;

@@ -7,6 +7,7 @@
 #include "widgets/vrxuicurve.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -84,6 +85,24 @@ void CFlowModelMeter::BuildPlot()
     }
     const double fNow = double(QDateTime::currentMSecsSinceEpoch());
     m_pPlot->xAxis->setRange(fNow - m_fWindowMs, fNow);
+    connect(m_pPlot.data(), &QCustomPlot::afterLayout, this, &CFlowModelMeter::FitValueTicks);
+    FitValueTicks();
+}
+
+void CFlowModelMeter::FitValueTicks()
+{
+    const int nAxisHeight = m_pPlot->axisRect()->height() > 0 ? m_pPlot->axisRect()->height() : m_pPlot->height();
+    const int nCount = ValueTickCount(nAxisHeight, QFontMetrics(m_pPlot->yAxis->tickLabelFont()).height());
+    if (nCount == m_pPlot->yAxis->ticker()->tickCount())
+        return;
+    m_pPlot->yAxis->ticker()->setTickCount(nCount);
+    // The ticks of this paint were worked out before the layout: the next one shows the new count.
+    m_pPlot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+int CFlowModelMeter::ValueTickCount(int nAxisHeight, int nLabelHeight)
+{
+    return qBound(1, nAxisHeight / qMax(1, 2 * nLabelHeight), 5);
 }
 
 QString CFlowModelMeter::caption() const

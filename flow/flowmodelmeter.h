@@ -44,6 +44,9 @@ public:
     static double WindowMsFromSeconds(double fSeconds);
     // A saved size, each side clamped to MIN..MAX_SIDE.
     static QSize ClampedPlotSize(int nWidth, int nHeight);
+    // Ticks the value axis asks for when it is nAxisHeight pixels high with
+    // labels nLabelHeight high: two label heights a tick, 1 to 5 ticks.
+    static int ValueTickCount(int nAxisHeight, int nLabelHeight);
 
     double windowMs() const { return m_fWindowMs; }
     CVrxUICurve *plot() const { return m_pPlot.data(); }
@@ -53,6 +56,8 @@ private:
     void BuildPlot();
     // Rescales and queues a replot, once per REFRESH_MS at most.
     void RefreshIfDue(double fNowMs);
+    // After each layout: as many value ticks as the axis has room for.
+    void FitValueTicks();
 
     QPointer<CVrxUICurve> m_pPlot;
     QCPGraph *m_apTrend[TREND_COUNT] = {};

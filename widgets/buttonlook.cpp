@@ -1,5 +1,6 @@
 #include "widgets/buttonlook.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 
 QRect ButtonFrameRect(const QSize &objSize, int nBorderWidth)
@@ -81,4 +82,98 @@ QString SwitchButtonTitle(bool bOpen, const QString &strDefault, const QString &
 {
     const QString &strState = bOpen ? strOpen : strClose;
     return strState.isEmpty() ? strDefault : strState;
+}
+
+namespace {
+
+// Fits the text into its box; when a check mark is drawn and the text as
+// placed would touch the mark's circle, fits it again into the box cut off
+// left of the mark.
+QRectF FitClearOfCheck(const QRectF &objBox, const QSize &objSize, bool bChecked, const QString &strText,
+                       const QFont &objFont, int nAlign, TEXT_FIT_S &stFit)
+{
+    QRectF objFitBox(objBox);
+    stFit = FitTextInBox(strText, objFont, objFitBox.size());
+    if (!bChecked || strText.isEmpty())
+        return objFitBox;
+    const QRect objSquare = ColorButtonCheckRect(objSize);
+    const QRectF objMark(objSquare.x() + 2, objSquare.y() + 2, 26, 26);
+    const int nFlags = int(ColorButtonTextFlags(nAlign));
+    if (!TextBoundsInBox(stFit.strText, stFit.objFont, objFitBox, nFlags).intersects(objMark))
+        return objFitBox;
+    objFitBox.setRight(qMax(objFitBox.left(), objMark.left() - 1));
+    stFit = FitTextInBox(strText, objFont, objFitBox.size());
+    return objFitBox;
+}
+
+// Better: whole over cut, then the larger font, then the larger box.
+bool FitsBetter(const TEXT_FIT_S &stA, const QRectF &objA, const TEXT_FIT_S &stB, const QRectF &objB)
+{
+    if (stA.bElided != stB.bElided)
+        return !stA.bElided;
+    if (stA.objFont.pixelSize() != stB.objFont.pixelSize())
+        return stA.objFont.pixelSize() > stB.objFont.pixelSize();
+    return objA.width() * objA.height() > objB.width() * objB.height();
+}
+
+} // namespace
+
+COLOR_BUTTON_TEXTS_S FitColorButtonTexts(const QSize &objSize, int nBorderWidth, bool bChecked,
+                                         const QString &strSuper, const QFont &objSuperFont, int nSuperAlign,
+                                         const QString &strText, const QFont &objTextFont, int nTextAlign)
+{
+    COLOR_BUTTON_TEXTS_S stTexts;
+    stTexts.objSuperBox = FitClearOfCheck(ColorButtonSuperTextRect(objSize, nBorderWidth), objSize, bChecked,
+                                          strSuper, objSuperFont, nSuperAlign, stTexts.stSuper);
+    const QRectF objTextRect(ColorButtonTextRect(objSize, nBorderWidth));
+    stTexts.objTextBox =
+        FitClearOfCheck(objTextRect, objSize, bChecked, strText, objTextFont, nTextAlign, stTexts.stText);
+    if (strSuper.isEmpty() || strText.isEmpty())
+        return stTexts;
+    const int nTextFlags = int(ColorButtonTextFlags(nTextAlign));
+    const QRectF objSuper = TextBoundsInBox(stTexts.stSuper.strText, stTexts.stSuper.objFont, stTexts.objSuperBox,
+                                            int(ColorButtonTextFlags(nSuperAlign)));
+    if (!TextBoundsInBox(stTexts.stText.strText, stTexts.stText.objFont, stTexts.objTextBox, nTextFlags)
+             .intersects(objSuper))
+        return stTexts;
+    // On a small button the two texts meet: the main text moves above, below
+    // or beside the super text, wherever it shows best.
+    const QList<QRectF> objAround{
+        QRectF(QPointF(objTextRect.left(), objTextRect.top()), QPointF(objTextRect.right(), objSuper.top() - 1)),
+        QRectF(QPointF(objTextRect.left(), objSuper.bottom() + 1), objTextRect.bottomRight()),
+        QRectF(objTextRect.topLeft(), QPointF(objSuper.left() - 2, objTextRect.bottom())),
+        QRectF(QPointF(objSuper.right() + 2, objTextRect.top()), objTextRect.bottomRight())};
+    bool bFound = false;
+    TEXT_FIT_S stBest;
+    QRectF objBestBox;
+    for (const QRectF &objBox : objAround) {
+        if (objBox.width() <= 0 || objBox.height() <= 0)
+            continue;
+        TEXT_FIT_S stFit;
+        const QRectF objFitBox =
+            FitClearOfCheck(objBox, objSize, bChecked, strText, objTextFont, nTextAlign, stFit);
+        if (stFit.strText.isEmpty()
+            || TextBoundsInBox(stFit.strText, stFit.objFont, objFitBox, nTextFlags).intersects(objSuper))
+            continue;
+        if (!bFound || FitsBetter(stFit, objFitBox, stBest, objBestBox)) {
+            bFound = true;
+            stBest = stFit;
+            objBestBox = objFitBox;
+        }
+    }
+    if (bFound) {
+        stTexts.stText = stBest;
+        stTexts.objTextBox = objBestBox;
+    } else {
+        // No room for both: the main text (a value, a name) stays, the small one goes.
+        stTexts.stSuper.strText.clear();
+        stTexts.stSuper.bElided = true;
+    }
+    return stTexts;
+}
+
+QRectF SwitchButtonTitleBox(const QSize &objSize, int nBorderWidth)
+{
+    // A little clear of the frame's line and its rounded corners.
+    return QRectF(ButtonFrameRect(objSize, nBorderWidth)).adjusted(2, 0, -2, 0);
 }

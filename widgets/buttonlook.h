@@ -3,6 +3,8 @@
 // Look of the painted push buttons: where the frame and the texts go, how
 // the colour button fills, and what the two-state button shows.
 
+#include "widgets/textfit.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QRect>
@@ -38,3 +40,23 @@ QColor SwitchButtonFill(bool bOpen, const QColor &objOpen, const QColor &objClos
 
 // Title of the two-state button: its state's title, else the default title.
 QString SwitchButtonTitle(bool bOpen, const QString &strDefault, const QString &strOpen, const QString &strClose);
+
+// The colour button's texts as drawn: each fitted into its box; a main text
+// that would run into the check mark moves into the part of its box left of
+// the mark (the super text likewise), and one that would run into the super
+// text moves above, below or beside it; where the two cannot both be shown
+// the super text is left out.
+struct COLOR_BUTTON_TEXTS_S
+{
+    QRectF objSuperBox;
+    TEXT_FIT_S stSuper;
+    QRectF objTextBox;
+    TEXT_FIT_S stText;
+};
+
+COLOR_BUTTON_TEXTS_S FitColorButtonTexts(const QSize &objSize, int nBorderWidth, bool bChecked,
+                                         const QString &strSuper, const QFont &objSuperFont, int nSuperAlign,
+                                         const QString &strText, const QFont &objTextFont, int nTextAlign);
+
+// The two-state button's title fitted inside its frame.
+QRectF SwitchButtonTitleBox(const QSize &objSize, int nBorderWidth);

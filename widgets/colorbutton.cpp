@@ -2,8 +2,11 @@
 
 #include "widgets/buttonlook.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
+#include <QToolTip>
 
 namespace {
 // Only one button can be held at a time, so one press point serves them all.
@@ -271,19 +274,43 @@ void ColorButton::drawBg(QPainter *pPainter)
     pPainter->restore();
 }
 
+COLOR_BUTTON_TEXTS_S ColorButton::fittedTexts() const
+{
+    return FitColorButtonTexts(size(), m_nBorderWidth, m_bChecked, m_bShowSuperText ? m_strSuperText : QString(),
+                               m_objSuperTextFont, m_enSuperTextAlign, m_strText, m_objTextFont, m_enTextAlign);
+}
+
+bool ColorButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_objBgImage.isNull()) {
+        // Only a text the button had to cut shows whole; else the owner's tooltip, if any.
+        const COLOR_BUTTON_TEXTS_S stTexts = fittedTexts();
+        QStringList objWhole;
+        if (stTexts.stSuper.bElided)
+            objWhole << m_strSuperText;
+        if (stTexts.stText.bElided)
+            objWhole << m_strText;
+        if (!objWhole.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), objWhole.join('\n'), this);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void ColorButton::drawText(QPainter *pPainter)
 {
+    const COLOR_BUTTON_TEXTS_S stTexts = fittedTexts();
     pPainter->save();
     if (m_bShowSuperText) {
         pPainter->setPen(m_objSuperTextColor);
-        pPainter->setFont(m_objSuperTextFont);
-        pPainter->drawText(ColorButtonSuperTextRect(size(), m_nBorderWidth),
-                           int(ColorButtonTextFlags(m_enSuperTextAlign)), m_strSuperText);
+        pPainter->setFont(stTexts.stSuper.objFont);
+        pPainter->drawText(stTexts.objSuperBox, int(ColorButtonTextFlags(m_enSuperTextAlign)),
+                           stTexts.stSuper.strText);
     }
     pPainter->setPen(m_objTextColor);
-    pPainter->setFont(m_objTextFont);
-    pPainter->drawText(ColorButtonTextRect(size(), m_nBorderWidth), int(ColorButtonTextFlags(m_enTextAlign)),
-                       m_strText);
+    pPainter->setFont(stTexts.stText.objFont);
+    pPainter->drawText(stTexts.objTextBox, int(ColorButtonTextFlags(m_enTextAlign)), stTexts.stText.strText);
     pPainter->restore();
 }
 

@@ -4,6 +4,8 @@
 // an optional small super text, an optional check mark and background
 // picture, and an optional drag-to-move mode for board editing.
 
+#include "widgets/buttonlook.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -78,6 +80,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The texts as the button draws them at its present size.
+    COLOR_BUTTON_TEXTS_S fittedTexts() const;
+
 public slots:
     void setBorderRadius(int borderRadius);
     void setBorderWidth(int borderWidth);
@@ -106,6 +111,7 @@ signals:
     void siDoubleClicked();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,7 +1,10 @@
 #include "widgets/ctlstatelight.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -10,9 +13,12 @@ CCtlStateLight::CCtlStateLight(QWidget *pParent) : QWidget(pParent)
     m_objLampColor = QColor::fromRgba(0xFF808080u);
     m_objTextColor = QColor::fromRgba(0xFF000000u);
     m_pCaption = new QLabel(this);
+    m_pCaption->setObjectName("stateLightCaption");
     m_pLamp = new QLabel(this);
+    m_pLamp->setObjectName("stateLightLamp");
     m_pLamp->setFixedSize(16, 16);
-    m_pLamp->setAutoFillBackground(true);
+    // The lamp paints itself; a filled background would show as a square behind it.
+    m_pLamp->installEventFilter(this);
     m_pLayout = new QGridLayout(this);
     m_pLayout->setSpacing(5);
     m_pLayout->setContentsMargins(0, 0, 0, 0);
@@ -23,22 +29,61 @@ CCtlStateLight::CCtlStateLight(QWidget *pParent) : QWidget(pParent)
     SetTextPosition(0);
 }
 
+CCtlStateLight::LAMP_LOOK_S CCtlStateLight::LampLook(int nHeight, bool bSquare, const QColor &objColor)
+{
+    LAMP_LOOK_S stLook;
+    stLook.nRadius = bSquare ? nHeight / 10 : nHeight / 2;
+    const int nK = nHeight / 10;
+    stLook.nBorder = nK <= 5 ? 6 : (nK <= 10 ? nK : 10);
+    stLook.objBorder = objColor;
+    stLook.objBorder.setAlpha(50);
+    stLook.objFill = objColor;
+    return stLook;
+}
+
 QString CCtlStateLight::LampStyle(int nHeight, bool bSquare, const QColor &objColor)
 {
-    const int nRadius = bSquare ? nHeight / 10 : nHeight / 2;
-    const int nK = nHeight / 10;
-    const int nBorder = nK <= 5 ? 6 : (nK <= 10 ? nK : 10);
-    QColor objBorder = objColor;
-    objBorder.setAlpha(50);
+    const LAMP_LOOK_S stLook = LampLook(nHeight, bSquare, objColor);
     return QString("border-radius: %1px; border:%2px solid; border-color: %3;background:%4;")
-        .arg(nRadius)
-        .arg(nBorder)
-        .arg(objBorder.name(QColor::HexArgb), objColor.name(QColor::HexArgb));
+        .arg(stLook.nRadius)
+        .arg(stLook.nBorder)
+        .arg(stLook.objBorder.name(QColor::HexArgb), stLook.objFill.name(QColor::HexArgb));
 }
 
 void CCtlStateLight::ApplyLampStyle(const QColor &objColor)
 {
-    m_pLamp->setStyleSheet(LampStyle(m_pLamp->height(), m_bSquare, objColor));
+    m_objShownColor = objColor;
+    m_strLampStyle = LampStyle(m_pLamp->height(), m_bSquare, objColor);
+    m_pLamp->update();
+}
+
+bool CCtlStateLight::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pWatched == m_pLamp && pEvent->type() == QEvent::Paint) {
+        PaintLamp();
+        return true;
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+// The border as a ring of its own around the fill, so that the two never
+// overlap and the ring's translucency is even all round.
+void CCtlStateLight::PaintLamp()
+{
+    const LAMP_LOOK_S stLook = LampLook(m_pLamp->height(), m_bSquare, m_objShownColor);
+    const QRectF objOuter(m_pLamp->rect());
+    const double fBorder = qMin<double>(stLook.nBorder, objOuter.height() / 2);
+    const QRectF objInner = objOuter.adjusted(fBorder, fBorder, -fBorder, -fBorder);
+    const double fInnerRadius = qMax(0.0, stLook.nRadius - fBorder);
+    QPainterPath objOuterPath;
+    objOuterPath.addRoundedRect(objOuter, stLook.nRadius, stLook.nRadius);
+    QPainterPath objFill;
+    objFill.addRoundedRect(objInner, fInnerRadius, fInnerRadius);
+    QPainter objPainter(m_pLamp);
+    objPainter.setRenderHint(QPainter::Antialiasing);
+    objPainter.setPen(Qt::NoPen);
+    objPainter.fillPath(objOuterPath.subtracted(objFill), stLook.objBorder);
+    objPainter.fillPath(objFill, stLook.objFill);
 }
 
 void CCtlStateLight::ApplyCaptionStyle(int nPixelSize)
@@ -131,11 +176,13 @@ void CCtlStateLight::SetTextColor(const QColor &objColor)
 {
     m_objTextColor = objColor;
     ApplyCaptionStyle(m_pCaption->font().pixelSize());
+    ShowCaption();
 }
 
 void CCtlStateLight::SetTextFont(const QFont &objFont)
 {
     ApplyCaptionStyle(objFont.pixelSize());
+    ShowCaption();
 }
 
 void CCtlStateLight::SetTextVisible(bool bVisible)
@@ -146,12 +193,13 @@ void CCtlStateLight::SetTextVisible(bool bVisible)
 
 void CCtlStateLight::SetText(const QString &strText)
 {
-    m_pCaption->setText(strText);
+    m_strCaption = strText;
+    ShowCaption();
 }
 
 QString CCtlStateLight::LampStyleSheet() const
 {
-    return m_pLamp->styleSheet();
+    return m_strLampStyle;
 }
 
 int CCtlStateLight::BlinkInterval() const
@@ -179,6 +227,7 @@ void CCtlStateLight::FitLamp(const QSize &objSize)
 {
     const int nW = objSize.width();
     const int nH = objSize.height();
+    // Never wider than the widget: a lamp beyond its edge would be cut.
     if (!m_bTextVisible)
     {
         const int nSide = qMin(nW, nH);
@@ -186,14 +235,38 @@ void CCtlStateLight::FitLamp(const QSize &objSize)
     }
     else if (m_nTextPosition == 0 || m_nTextPosition == 1)
     {
-        m_pLamp->setFixedSize(nH, nH);
+        const int nSide = qMin(nW, nH);
+        m_pLamp->setFixedSize(nSide, nSide);
     }
     else if (m_nTextPosition == 2 || m_nTextPosition == 3)
     {
-        const int nSide = qMax(6, nH - m_pCaption->sizeHint().height() - 5);
+        const int nSide = qMin(qMax(6, nW), qMax(6, nH - m_pCaption->sizeHint().height() - 5));
         m_pLamp->setFixedSize(nSide, nSide);
     }
     ApplyLampStyle(m_objLampColor);
+    ShowCaption();
+}
+
+int CCtlStateLight::CaptionRoom() const
+{
+    if (m_nTextPosition == 0 || m_nTextPosition == 1)
+        return qMax(0, width() - m_pLamp->width() - m_pLayout->horizontalSpacing());
+    return width();
+}
+
+// The caption shows only what fits beside the lamp, so that its width
+// never pushes the lamp past the widget's edge.
+void CCtlStateLight::ShowCaption()
+{
+    m_pCaption->ensurePolished();
+    const QFontMetricsF objMetrics(m_pCaption->font());
+    const QString strShown = objMetrics.elidedText(m_strCaption, Qt::ElideRight, CaptionRoom());
+    m_pCaption->setText(strShown);
+    // With no room for even a letter the caption steps aside, spacing and all.
+    if (m_bTextVisible)
+        m_pCaption->setVisible(m_strCaption.isEmpty() || !strShown.isEmpty());
+    // Only a caption cut short carries the whole text as its tooltip.
+    m_pCaption->setToolTip(strShown == m_strCaption ? QString() : m_strCaption);
 }
 
 void CCtlStateLight::slShrinkCtrl()
@@ -207,5 +280,10 @@ void CCtlStateLight::slShrinkCtrl()
 
 QString CCtlStateLight::GetText() const
 {
-    return m_pCaption != nullptr ? m_pCaption->text() : QString();
+    return m_strCaption;
+}
+
+QString CCtlStateLight::ShownText() const
+{
+    return m_pCaption->text();
 }

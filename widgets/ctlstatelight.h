@@ -1,7 +1,10 @@
 #pragma once
 
 // A coloured lamp with an optional caption beside, above or below it; the
-// lamp can blink. Drawn with style sheets on two labels.
+// lamp can blink. The lamp's look is written as a style sheet (corner
+// radius, border, colours) but painted from the same numbers: Qt's own
+// drawing of a translucent rounded border leaves notches where its sides
+// meet its corners.
 
 #include <QColor>
 #include <QWidget>
@@ -29,7 +32,16 @@ public:
     void SetTextVisible(bool bVisible);
     void SetText(const QString &strText);
 
-    // The lamp's style sheet for a lamp nHeight pixels high.
+    // Corner radius, border width and colours of a lamp nHeight pixels high.
+    struct LAMP_LOOK_S
+    {
+        int nRadius;
+        int nBorder;
+        QColor objBorder;
+        QColor objFill;
+    };
+    static LAMP_LOOK_S LampLook(int nHeight, bool bSquare, const QColor &objColor);
+    // The lamp's look as a style sheet, for a lamp nHeight pixels high.
     static QString LampStyle(int nHeight, bool bSquare, const QColor &objColor);
 
     QString LampStyleSheet() const;
@@ -41,8 +53,11 @@ public:
     bool IsShrink() const { return IsBlinking(); }
     bool IsTextVisible() const { return m_bTextVisible; }
     QSize LampSize() const;
+    // The caption as shown, cut short with an ellipsis when it has too little room.
+    QString ShownText() const;
 
 protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void resizeEvent(QResizeEvent *pEvent) override;
 
 private slots:
@@ -50,12 +65,20 @@ private slots:
 
 private:
     void ApplyLampStyle(const QColor &objColor);
+    void PaintLamp();
     // Sizes the lamp for the widget size and the caption arrangement.
     void FitLamp(const QSize &objSize);
     void ApplyCaptionStyle(int nPixelSize);
+    // The width the caption has beside or above the lamp.
+    int CaptionRoom() const;
+    // The caption elided into that room, the whole text as its tooltip.
+    void ShowCaption();
 
+    QString m_strCaption;
     QLabel *m_pCaption = nullptr;
     QLabel *m_pLamp = nullptr;
+    QString m_strLampStyle;
+    QColor m_objShownColor; // the colour of the last style, dimmed while blinking
     QGridLayout *m_pLayout = nullptr;
     int m_nTextPosition = 0;
     QColor m_objLampColor{0xFF808080u};

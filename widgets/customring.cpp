@@ -4,9 +4,10 @@
 #include "widgets/ringchartgeometry.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 CustomRing::CustomRing(QWidget *pParent) : QWidget(pParent)
 {
@@ -174,6 +175,42 @@ void CustomRing::mouseMoveEvent(QMouseEvent *pEvent)
     QWidget::mouseMoveEvent(pEvent);
 }
 
+bool CustomRing::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip) {
+        auto *pHelp = static_cast<QHelpEvent *>(pEvent);
+        const QString strWhole = elidedTextAt(pHelp->pos());
+        if (strWhole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), strWhole, this);
+        return true;
+    }
+    return QWidget::event(pEvent);
+}
+
+QString CustomRing::elidedTextAt(const QPointF &objPos) const
+{
+    if (m_stLegend.bTitleElided && m_stLegend.objTitle.contains(objPos))
+        return m_strTitle;
+    const QStringList objTexts = legendTexts();
+    for (int i = 0; i < m_stLegend.objLines.size() && i < objTexts.size(); ++i) {
+        const RingLegendLine &stLine = m_stLegend.objLines.at(i);
+        if (stLine.bElided && stLine.objText.united(stLine.objSwatch).contains(objPos))
+            return objTexts.at(i);
+    }
+    return QString();
+}
+
+QStringList CustomRing::legendTexts() const
+{
+    const double fTotal = RingTotal(m_objOutPieData);
+    QStringList objTexts;
+    for (const RingData &stSlice : m_objOutPieData)
+        objTexts << RingLegendText(stSlice.name, stSlice.value, fTotal, m_bShowAblValue);
+    return objTexts;
+}
+
 void CustomRing::paintEvent(QPaintEvent *)
 {
     if (width() < 2 || height() < 1)
@@ -183,12 +220,17 @@ void CustomRing::paintEvent(QPaintEvent *)
     drawBg(&objPainter);
     drawRing(&objPainter);
 
-    const QRectF objRight(width() / 2, 0, width() / 2, height());
-    const double fScale = qMin(objRight.width(), objRight.height()) / 200.0;
-    objPainter.translate(objRight.topLeft());
-    objPainter.scale(fScale, fScale);
+    QFont objTitleFont = QApplication::font();
+    objTitleFont.setPointSize(m_nTitleFontSize);
+    QFont objLegendFont = QApplication::font();
+    objLegendFont.setPointSize(m_nLegendFontSize);
+    QList<bool> objBold;
+    for (const RingData &stSlice : m_objOutPieData)
+        objBold << (stSlice.offset >= 1);
+    m_stLegend = LayoutRingLegend(size(), m_bShowTitle, m_nTitleHeight, m_strTitle, objTitleFont, m_bShowLegend,
+                                  objLegendFont, legendTexts(), objBold);
     drawTitle(&objPainter);
-    drawLegend(&objPainter, fScale);
+    drawLegend(&objPainter);
 }
 
 void CustomRing::drawBg(QPainter *pPainter)
@@ -240,37 +282,28 @@ void CustomRing::drawTitle(QPainter *pPainter)
         return;
     pPainter->setPen(Qt::NoPen);
     pPainter->setBrush(m_objFlagColor);
-    pPainter->drawRect(QRectF(5, 5, 3, m_nTitleHeight));
-    QFont objFont = QApplication::font();
-    objFont.setPointSize(m_nTitleFontSize);
-    pPainter->setFont(objFont);
+    pPainter->drawRect(m_stLegend.objFlag);
+    pPainter->setFont(m_stLegend.objTitleFont);
     pPainter->setPen(m_objTextColor);
-    pPainter->drawText(QRectF(10, 5, 190, m_nTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_strTitle);
+    pPainter->drawText(m_stLegend.objTitle, Qt::AlignLeft | Qt::AlignVCenter, m_stLegend.strTitle);
 }
 
-void CustomRing::drawLegend(QPainter *pPainter, double fScale)
+void CustomRing::drawLegend(QPainter *pPainter)
 {
     if (!m_bShowLegend)
         return;
-    QFont objFont = QApplication::font();
-    objFont.setPointSize(m_nLegendFontSize);
-    const int nStep = int((QFontMetricsF(objFont).height() + 5) * fScale);
-    const double fTotal = RingTotal(m_objOutPieData);
-    const double fBottom = height() / fScale;
-    for (int i = 0; i < m_objOutPieData.size(); ++i) {
+    QFont objFont = m_stLegend.objLegendFont;
+    const double s = qMin(width() / 2.0, double(height())) / 200.0;
+    for (int i = 0; i < m_stLegend.objLines.size() && i < m_objOutPieData.size(); ++i) {
         const RingData &stSlice = m_objOutPieData.at(i);
-        const double fY = m_nTitleHeight + 25 + i * nStep;
-        // Many slices: only whole lines, none cut by the bottom edge.
-        if (fY + 18 > fBottom)
-            break;
+        const RingLegendLine &stLine = m_stLegend.objLines.at(i);
         pPainter->setPen(Qt::NoPen);
         pPainter->setBrush(stSlice.color);
-        pPainter->drawRoundedRect(QRectF(5, fY, 14, 14), 2, 2);
+        pPainter->drawRoundedRect(stLine.objSwatch, 2 * s, 2 * s);
         const bool bHigh = stSlice.offset >= 1;
         objFont.setWeight(bHigh ? QFont::Bold : QFont::Normal);
         pPainter->setFont(objFont);
         pPainter->setPen(bHigh ? m_objHighColor : m_objTextColor);
-        pPainter->drawText(QRectF(21, fY, 190, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                           RingLegendText(stSlice.name, stSlice.value, fTotal, m_bShowAblValue));
+        pPainter->drawText(stLine.objText, Qt::AlignLeft | Qt::AlignVCenter, stLine.strText);
     }
 }

@@ -4,6 +4,7 @@
 // and a title with a legend in the right half; the slice under the mouse
 // pops out and its legend line turns bold.
 
+#include "widgets/ringchartgeometry.h"
 #include "widgets/ringdata.h"
 
 #include <QColor>
@@ -55,6 +56,12 @@ public:
     QList<QColor> getOutPieColors() const { return m_objOutPieColors; }
     const QList<RingData> &getOutPieData() const { return m_objOutPieData; }
 
+    // Title and legend as the last paint laid them out.
+    const RingLegendLayout &legendLayout() const { return m_stLegend; }
+    // The whole text behind an elided title or legend line at that point;
+    // empty where nothing was cut.
+    QString elidedTextAt(const QPointF &objPos) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -84,6 +91,7 @@ public slots:
     void setOutPieData(const QList<RingData> &objPieInfo);
 
 protected:
+    bool event(QEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
 
@@ -91,7 +99,8 @@ private:
     void drawBg(QPainter *pPainter);
     void drawRing(QPainter *pPainter);
     void drawTitle(QPainter *pPainter);
-    void drawLegend(QPainter *pPainter, double fScale);
+    void drawLegend(QPainter *pPainter);
+    QStringList legendTexts() const;
 
     bool m_bShowAblValue = false;
     bool m_bShowSolidPie = false;
@@ -113,4 +122,5 @@ private:
     QString m_strOutPieInfos;
     QList<QColor> m_objOutPieColors;
     QList<RingData> m_objOutPieData;
+    RingLegendLayout m_stLegend;
 };

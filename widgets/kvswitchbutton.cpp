@@ -3,7 +3,9 @@
 #include "widgets/buttonlook.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 CKvSwitchButton::CKvSwitchButton(QWidget *parent)
     : QWidget(parent),
@@ -130,6 +132,13 @@ bool CKvSwitchButton::event(QEvent *event)
     } else if (event->type() == QEvent::Leave) {
         m_bHover = false;
         update();
+    } else if (event->type() == QEvent::ToolTip) {
+        // A title the button had to cut shows whole; else the owner's tooltip, if any.
+        const TEXT_FIT_S stFit = fittedTitle();
+        if (stFit.bElided) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), currentTitle(), this);
+            return true;
+        }
     }
     return QWidget::event(event);
 }
@@ -160,12 +169,22 @@ void CKvSwitchButton::drawFrame(QPainter *pPainter)
     pPainter->restore();
 }
 
+QString CKvSwitchButton::currentTitle() const
+{
+    return SwitchButtonTitle(m_bOpen, m_strDefaultTitle, m_strOpenTitle, m_strCloseTitle);
+}
+
+TEXT_FIT_S CKvSwitchButton::fittedTitle() const
+{
+    return FitTextInBox(currentTitle(), m_objTextFont, SwitchButtonTitleBox(size(), m_nBorderWidth).size());
+}
+
 void CKvSwitchButton::drawTitle(QPainter *pPainter)
 {
+    const TEXT_FIT_S stFit = fittedTitle();
     pPainter->save();
     pPainter->setPen(m_objTextColor);
-    pPainter->setFont(m_objTextFont);
-    pPainter->drawText(ButtonFrameRect(size(), m_nBorderWidth), Qt::AlignCenter,
-                       SwitchButtonTitle(m_bOpen, m_strDefaultTitle, m_strOpenTitle, m_strCloseTitle));
+    pPainter->setFont(stFit.objFont);
+    pPainter->drawText(SwitchButtonTitleBox(size(), m_nBorderWidth), Qt::AlignCenter, stFit.strText);
     pPainter->restore();
 }

@@ -4,6 +4,8 @@
 // own colour and title. It never changes state by itself: a press only
 // emits pressed() and the owner sets the state from the device value.
 
+#include "widgets/textfit.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -18,6 +20,9 @@ public:
 
     bool getOpenState() const { return m_bOpen; }
     bool getUsrCtrlState() const { return m_bUserCtrl; }
+    // The title of the present state, whole, and as drawn at the present size.
+    QString currentTitle() const;
+    TEXT_FIT_S fittedTitle() const;
     bool isHovered() const { return m_bHover; }
 
     QSize sizeHint() const override;

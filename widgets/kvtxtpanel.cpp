@@ -3,8 +3,10 @@
 #include "widgets/assignifchanged.h"
 #include "widgets/txtpanellayout.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 CKvTxtPanel::CKvTxtPanel(QWidget *pParent) : QWidget(pParent)
 {
@@ -86,6 +88,31 @@ void CKvTxtPanel::setValueFontSize(int nPixels)
         update();
 }
 
+TxtPanelTexts CKvTxtPanel::fittedTexts() const
+{
+    return FitTxtPanelTexts(ComputeTxtPanelLayout(size(), m_nBorderWidth), m_strTitle, valueText(), font(),
+                            m_nTitleFontSize, m_nValueFontSize);
+}
+
+bool CKvTxtPanel::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip) {
+        auto *pHelp = static_cast<QHelpEvent *>(pEvent);
+        const TxtPanelTexts stTexts = fittedTexts();
+        QString strWhole;
+        if (stTexts.stTitle.bElided && pHelp->pos().y() < stTexts.objValueBox.top())
+            strWhole = m_strTitle;
+        else if (stTexts.stValue.bElided && pHelp->pos().y() >= stTexts.objValueBox.top())
+            strWhole = valueText();
+        if (strWhole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), strWhole, this);
+        return true;
+    }
+    return QWidget::event(pEvent);
+}
+
 void CKvTxtPanel::paintEvent(QPaintEvent *)
 {
     if (width() < 1 || height() < 1)
@@ -94,40 +121,36 @@ void CKvTxtPanel::paintEvent(QPaintEvent *)
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                               | QPainter::SmoothPixmapTransform);
     const TxtPanelLayout stLayout = ComputeTxtPanelLayout(size(), m_nBorderWidth);
+    const TxtPanelTexts stTexts = fittedTexts();
     QPainterPath objOutline;
     objOutline.addRoundedRect(stLayout.objOutline, m_nBorderRadius, m_nBorderRadius);
-    drawTitle(&objPainter, objOutline, stLayout.objTitle);
-    drawValue(&objPainter, objOutline, stLayout.objValue);
+    drawTitle(&objPainter, objOutline, stTexts);
+    drawValue(&objPainter, objOutline, stLayout.objValue, stTexts);
     drawBorder(&objPainter, objOutline);
 }
 
-void CKvTxtPanel::drawTitle(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objTitle)
+void CKvTxtPanel::drawTitle(QPainter *pPainter, const QPainterPath &objOutline, const TxtPanelTexts &stTexts)
 {
     pPainter->save();
     pPainter->setClipPath(objOutline);
     pPainter->fillRect(objOutline.boundingRect(), m_objTopColor);
-    QFont objFont = font();
-    objFont.setPixelSize(m_nTitleFontSize);
-    objFont.setWeight(QFont::Normal);
-    pPainter->setFont(objFont);
+    pPainter->setFont(stTexts.stTitle.objFont);
     pPainter->setPen(m_objTitleColor);
-    pPainter->drawText(objTitle, Qt::AlignCenter, m_strTitle);
+    pPainter->drawText(stTexts.objTitleBox, Qt::AlignCenter, stTexts.stTitle.strText);
     pPainter->restore();
 }
 
-void CKvTxtPanel::drawValue(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objValue)
+void CKvTxtPanel::drawValue(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objValue,
+                            const TxtPanelTexts &stTexts)
 {
     QPainterPath objBand;
     objBand.addRect(objValue);
     pPainter->save();
     pPainter->setClipPath(objOutline.intersected(objBand));
     pPainter->fillRect(objValue, m_objBottomColor);
-    QFont objFont = font();
-    objFont.setPixelSize(m_nValueFontSize);
-    objFont.setWeight(QFont::Bold);
-    pPainter->setFont(objFont);
+    pPainter->setFont(stTexts.stValue.objFont);
     pPainter->setPen(m_objValueColor);
-    pPainter->drawText(objValue, Qt::AlignCenter, valueText());
+    pPainter->drawText(stTexts.objValueBox, Qt::AlignCenter, stTexts.stValue.strText);
     pPainter->restore();
 }
 

@@ -3,6 +3,8 @@
 // A painted two-part panel: a title band on top and a value with its unit
 // below, inside a rounded border.
 
+#include "widgets/txtpanellayout.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -40,13 +42,17 @@ public:
     int valueFontSize() const { return m_nValueFontSize; }
     // The value line as painted: the value, a blank and the unit.
     QString valueText() const { return m_strValue + " " + m_strUnit; }
+    // Both texts as the panel draws them at its present size.
+    TxtPanelTexts fittedTexts() const;
 
 protected:
+    bool event(QEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
 
 private:
-    void drawTitle(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objTitle);
-    void drawValue(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objValue);
+    void drawTitle(QPainter *pPainter, const QPainterPath &objOutline, const TxtPanelTexts &stTexts);
+    void drawValue(QPainter *pPainter, const QPainterPath &objOutline, const QRectF &objValue,
+                   const TxtPanelTexts &stTexts);
     void drawBorder(QPainter *pPainter, const QPainterPath &objOutline);
 
     QString m_strTitle = "TITLE";

@@ -318,8 +318,13 @@ void ProgressPercent::drawWave(QPainter *pPainter, int nRadius)
 void ProgressPercent::drawText(QPainter *pPainter)
 {
     QFont objFont;
-    objFont.setPixelSize(60);
+    objFont.setPixelSize(centreTextPixels());
     pPainter->setFont(objFont);
     pPainter->setPen(m_objTextColor);
     pPainter->drawText(QRectF(-99, -99, 198, 198), Qt::AlignCenter, centreText());
+}
+
+int ProgressPercent::centreTextPixels() const
+{
+    return RoundProgressTextPixels(centreText(), QFont(), RoundProgressTextRadius(m_enPercentStyle, m_nBorderWidth));
 }

@@ -72,6 +72,8 @@ public:
 
     // The centre text as painted; whether the waves are moving.
     QString centreText() const;
+    // Pixel size of the centre text in the 200 x 200 square: 60, or less to keep off the rim.
+    int centreTextPixels() const;
     bool isWaveRunning() const { return m_objWaveTimer.isActive(); }
     double wavePhase() const { return m_fWavePhase; }
 

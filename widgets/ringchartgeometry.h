@@ -4,9 +4,11 @@
 
 #include "widgets/ringdata.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 
 // The colour of slice i: from the list, or the first palette colour past its end.
 QColor RingSliceColor(const QList<QColor> &objColors, int nIndex);
@@ -32,3 +34,34 @@ QPainterPath RingSlicePath(const QPointF &objCentre, double fScale, int nStart16
 // Pops out the slice under the point and drops the others; true when the
 // chart must repaint (a slice under the point, or one dropped back).
 bool ApplyRingHover(QList<RingData> &objSlices, const QPointF &objPos, int nHoverOffset);
+
+// One legend line as drawn, in widget pixels.
+struct RingLegendLine
+{
+    QRectF objSwatch;
+    QRectF objText;
+    QString strText; // elided when the whole text does not fit
+    bool bElided = false;
+};
+
+// The right half of the chart: title bar and title, then one line per slice.
+// Sizes follow the half's scale s = min(width, height) / 200 as in a 200 x
+// 200 square, but no text is drawn below a readable size, lines never come
+// closer than their text's height, and a text too long for the half is
+// elided. Lines past the bottom edge are left out.
+struct RingLegendLayout
+{
+    QRectF objFlag;
+    QRectF objTitle;
+    QFont objTitleFont;
+    QString strTitle;
+    bool bTitleElided = false;
+    QFont objLegendFont;
+    QList<RingLegendLine> objLines;
+};
+
+// objTexts: the legend texts in slice order; objBold: which of them are drawn
+// bold (the slice under the mouse), since bold text needs more room.
+RingLegendLayout LayoutRingLegend(const QSizeF &objSize, bool bShowTitle, int nTitleHeight, const QString &strTitle,
+                                  const QFont &objTitleFont, bool bShowLegend, const QFont &objLegendFont,
+                                  const QStringList &objTexts, const QList<bool> &objBold);

@@ -1,5 +1,6 @@
 #include "widgets/roundprogressgeometry.h"
 
+#include <QFontMetricsF>
 #include <QtMath>
 
 double RoundProgressAngle(double fShown, double fMin, double fMax, bool bClockWise)
@@ -65,4 +66,47 @@ WavePaths RoundProgressWaves(int nRadius, double fShown, double fMin, double fMa
 bool WaveTimerShouldRun(bool bWaveStyle, double fValue, double fMin, double fMax)
 {
     return bWaveStyle && fValue != fMin && fValue != fMax;
+}
+
+double RoundProgressTextRadius(int nStyle, int nBorderWidth)
+{
+    switch (nStyle) {
+    case 0: // the arc's pen is centred on 99 - b
+        return 99 - 1.5 * nBorderWidth;
+    case 1:
+    case 2:
+        return 99 - nBorderWidth;
+    default: // arc around a fill of radius 99 - 2b
+        return 99 - 2.0 * nBorderWidth;
+    }
+}
+
+int RoundProgressTextPixels(const QString &strText, const QFont &objFont, double fFreeRadius)
+{
+    constexpr int kLargest = 60;
+    constexpr int kSmallest = 10;
+    const double fRoom = 0.8 * fFreeRadius;
+    auto fnFits = [&](int nPixels) {
+        QFont objTry = objFont;
+        objTry.setPixelSize(nPixels);
+        const QFontMetricsF objMetrics(objTry);
+        // Centred as drawText centres a line: the line box on the origin,
+        // the glyphs where they stand on its baseline.
+        const double fBaseline = -(objMetrics.ascent() + objMetrics.descent()) / 2 + objMetrics.ascent();
+        const QRectF objGlyphs =
+            objMetrics.tightBoundingRect(strText).translated(-objMetrics.horizontalAdvance(strText) / 2, fBaseline);
+        const double fX = qMax(qAbs(objGlyphs.left()), qAbs(objGlyphs.right()));
+        const double fY = qMax(qAbs(objGlyphs.top()), qAbs(objGlyphs.bottom()));
+        return fX * fX + fY * fY <= fRoom * fRoom;
+    };
+    if (fnFits(kLargest))
+        return kLargest;
+    // Smaller text never needs more room: halve towards the largest that fits.
+    int nLow = kSmallest;
+    int nHigh = kLargest;
+    while (nHigh - nLow > 1) {
+        const int nMiddle = (nLow + nHigh) / 2;
+        (fnFits(nMiddle) ? nLow : nHigh) = nMiddle;
+    }
+    return nLow;
 }

@@ -4,6 +4,7 @@
 // 200 x 200 square centred on the origin. Kept apart from the widget so
 // angles, fill levels and waves can be checked as numbers.
 
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -38,3 +39,12 @@ WavePaths RoundProgressWaves(int nRadius, double fShown, double fMin, double fMa
 
 // The waves move only while a wave style shows a value strictly inside.
 bool WaveTimerShouldRun(bool bWaveStyle, double fValue, double fMin, double fMax);
+
+// The free radius the centre text sits in: inside the arc's pen for the arc
+// style, inside the fill for the polo and wave styles, inside the inner fill
+// when an arc surrounds a fill. nStyle as PercentStyle (0 arc .. 4 arc+wave).
+double RoundProgressTextRadius(int nStyle, int nBorderWidth);
+
+// Pixel size, in the 200 x 200 square, of the centre text: 60, or less so
+// that the glyphs as drawn centred keep a fifth of the free radius off its rim.
+int RoundProgressTextPixels(const QString &strText, const QFont &objFont, double fFreeRadius);

@@ -220,20 +220,29 @@ void RulerTemp::resizeEvent(QResizeEvent *pEvent)
     workOutGeometry();
 }
 
+ThermometerLayout RulerTemp::layoutNow() const
+{
+    const bool bLeft = m_enTickPosition == TickPosition_Left || m_enTickPosition == TickPosition_Both;
+    const bool bRight = m_enTickPosition == TickPosition_Right || m_enTickPosition == TickPosition_Both;
+    return LayoutThermometer(width(), height(), m_stGeometry, m_nSpace, m_fMinValue, m_fMaxValue, m_nLongStep,
+                             m_nShortStep, m_nPrecision, bLeft, bRight, m_bShowUserValue, font());
+}
+
 void RulerTemp::paintEvent(QPaintEvent *)
 {
     if (width() < 1 || height() < 1)
         return;
     QPainter objPainter(this);
     objPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const ThermometerLayout stLayout = layoutNow();
     drawBg(&objPainter);
     if (m_enTickPosition == TickPosition_Left || m_enTickPosition == TickPosition_Both)
-        drawScale(&objPainter, false);
+        drawScale(&objPainter, stLayout, false);
     if (m_enTickPosition == TickPosition_Right || m_enTickPosition == TickPosition_Both)
-        drawScale(&objPainter, true);
-    drawBarBg(&objPainter);
-    drawBar(&objPainter);
-    drawUserValue(&objPainter);
+        drawScale(&objPainter, stLayout, true);
+    drawBarBg(&objPainter, stLayout.stGeometry);
+    drawBar(&objPainter, stLayout.stGeometry);
+    drawUserValue(&objPainter, stLayout.stGeometry);
     drawValue(&objPainter);
 }
 
@@ -247,49 +256,48 @@ void RulerTemp::drawBg(QPainter *pPainter)
     pPainter->drawRect(rect());
 }
 
-void RulerTemp::drawScale(QPainter *pPainter, bool bRight)
+void RulerTemp::drawScale(QPainter *pPainter, const ThermometerLayout &stLayout, bool bRight)
 {
-    const double fLineX = ThermometerScaleLineX(m_stGeometry, bRight);
-    const double fTop = m_nSpace + qMax(2, m_stGeometry.nBarWidth / 8);
+    const ThermometerGeometry &stGeometry = stLayout.stGeometry;
+    const double fLineX = ThermometerScaleLineX(stGeometry, bRight);
+    const double fTop = m_nSpace + qMax(2, stGeometry.nBarWidth / 8);
     const double fOut = bRight ? 1 : -1; // ticks point away from the bar
     pPainter->save();
     pPainter->setPen(m_objLineColor);
-    pPainter->drawLine(QPointF(fLineX, fTop), QPointF(fLineX, height() - 2 * m_stGeometry.nRadius - 5));
-    const double fFontHeight = QFontMetricsF(font()).height();
-    const QVector<ThermometerTick> objTicks = ThermometerTicks(height(), m_stGeometry, m_nSpace, m_fMinValue,
+    pPainter->drawLine(QPointF(fLineX, fTop), QPointF(fLineX, height() - 2 * stGeometry.nRadius - 5));
+    const QVector<ThermometerTick> objTicks = ThermometerTicks(height(), stGeometry, m_nSpace, m_fMinValue,
                                                                m_fMaxValue, m_nLongStep, m_nShortStep);
     for (const ThermometerTick &stTick : objTicks) {
+        if (!stTick.bLong && !stLayout.bShortTicks)
+            continue;
         const double fLength = stTick.bLong ? 10 : 7;
         pPainter->drawLine(QPointF(fLineX, stTick.fY), QPointF(fLineX + fOut * fLength, stTick.fY));
-        if (!stTick.bLong)
-            continue;
-        const QString strLabel = ThermometerTickLabel(stTick.nValue, m_nPrecision);
-        const int nTop = int(stTick.fY - fFontHeight / 3);
-        if (bRight)
-            pPainter->drawText(QRect(int(fLineX + 10 + 5), nTop, 30, 15), Qt::AlignLeft, strLabel);
-        else
-            pPainter->drawText(QRect(int(fLineX - 45), nTop, 30, 15), Qt::AlignRight, strLabel);
+    }
+    pPainter->setFont(stLayout.objLabelFont);
+    for (const ThermometerLabel &stLabel : stLayout.objLabels) {
+        if (stLabel.bRight == bRight)
+            pPainter->drawText(stLabel.objRect, bRight ? Qt::AlignLeft : Qt::AlignRight, stLabel.strText);
     }
     pPainter->restore();
 }
 
-void RulerTemp::drawBarBg(QPainter *pPainter)
+void RulerTemp::drawBarBg(QPainter *pPainter, const ThermometerGeometry &stGeometry)
 {
-    const int r = m_stGeometry.nRadius;
-    const int w = m_stGeometry.nBarWidth;
+    const int r = stGeometry.nRadius;
+    const int w = stGeometry.nBarWidth;
     QPainterPath objPath;
-    objPath.addRect(m_stGeometry.nBarX - w / 2, m_nSpace, w, m_stGeometry.nBarHeight);
-    objPath.addEllipse(m_stGeometry.nBarX - r, height() - 2 * r - 2, 2 * r, 2 * r);
+    objPath.addRect(stGeometry.nBarX - w / 2, m_nSpace, w, stGeometry.nBarHeight);
+    objPath.addEllipse(stGeometry.nBarX - r, height() - 2 * r - 2, 2 * r, 2 * r);
     objPath.setFillRule(Qt::WindingFill);
     pPainter->setPen(Qt::NoPen);
     pPainter->setBrush(m_objBarBgColor);
     pPainter->drawPath(objPath.simplified());
 }
 
-void RulerTemp::drawBar(QPainter *pPainter)
+void RulerTemp::drawBar(QPainter *pPainter, const ThermometerGeometry &stGeometry)
 {
-    m_objBarRect = ThermometerValueBar(height(), m_stGeometry, m_nSpace, m_fShownValue, m_fMinValue, m_fMaxValue);
-    m_objCircleRect = ThermometerInnerBulb(height(), m_stGeometry);
+    m_objBarRect = ThermometerValueBar(height(), stGeometry, m_nSpace, m_fShownValue, m_fMinValue, m_fMaxValue);
+    m_objCircleRect = ThermometerInnerBulb(height(), stGeometry);
     QPainterPath objPath;
     objPath.addRect(m_objBarRect);
     objPath.addEllipse(m_objCircleRect);
@@ -299,17 +307,17 @@ void RulerTemp::drawBar(QPainter *pPainter)
     pPainter->drawPath(objPath);
 }
 
-void RulerTemp::drawUserValue(QPainter *pPainter)
+void RulerTemp::drawUserValue(QPainter *pPainter, const ThermometerGeometry &stGeometry)
 {
     if (!m_bShowUserValue)
         return;
     pPainter->setPen(Qt::NoPen);
     pPainter->setBrush(m_objUserValueColor);
     if (m_enTickPosition == TickPosition_Left || m_enTickPosition == TickPosition_Both)
-        pPainter->drawPolygon(ThermometerUserMarker(height(), m_stGeometry, m_nSpace, m_fUserValue,
+        pPainter->drawPolygon(ThermometerUserMarker(height(), stGeometry, m_nSpace, m_fUserValue,
                                                     m_fMinValue, m_fMaxValue, false));
     if (m_enTickPosition == TickPosition_Right || m_enTickPosition == TickPosition_Both)
-        pPainter->drawPolygon(ThermometerUserMarker(height(), m_stGeometry, m_nSpace, m_fUserValue,
+        pPainter->drawPolygon(ThermometerUserMarker(height(), stGeometry, m_nSpace, m_fUserValue,
                                                     m_fMinValue, m_fMaxValue, true));
 }
 

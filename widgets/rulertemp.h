@@ -69,6 +69,8 @@ public:
     // The geometry of the last resize, the value the bar shows now and the
     // text in the bulb.
     ThermometerGeometry geometryNow() const { return m_stGeometry; }
+    // Where the scale labels and the bar go at the present size and settings.
+    ThermometerLayout layoutNow() const;
     double getShownValue() const { return m_fShownValue; }
     bool isAnimating() const { return m_objTimer.isActive(); }
     QString bulbText() const;
@@ -114,10 +116,10 @@ private slots:
 private:
     void workOutGeometry();
     void drawBg(QPainter *pPainter);
-    void drawScale(QPainter *pPainter, bool bRight);
-    void drawBarBg(QPainter *pPainter);
-    void drawBar(QPainter *pPainter);
-    void drawUserValue(QPainter *pPainter);
+    void drawScale(QPainter *pPainter, const ThermometerLayout &stLayout, bool bRight);
+    void drawBarBg(QPainter *pPainter, const ThermometerGeometry &stGeometry);
+    void drawBar(QPainter *pPainter, const ThermometerGeometry &stGeometry);
+    void drawUserValue(QPainter *pPainter, const ThermometerGeometry &stGeometry);
     void drawValue(QPainter *pPainter);
 
     double m_fMinValue = 0;

@@ -2,9 +2,11 @@
 
 #include "widgets/assignifchanged.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QToolTip>
 
 namespace {
 
@@ -80,6 +82,24 @@ void SwitchButton::resizeEvent(QResizeEvent *pEvent)
     update();
 }
 
+TEXT_FIT_S SwitchButton::fittedText() const
+{
+    return FitTextInBox(m_bChecked ? m_strTextOn : m_strTextOff, font(),
+                        SwitchTextBox(style(), m_bChecked, width(), height(), m_nSpace).size());
+}
+
+bool SwitchButton::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip && m_bShowText && m_enButtonStyle != ButtonStyle_CircleOut
+        && fittedText().bElided) {
+        // A state text the switch had to cut shows whole; else the owner's tooltip, if any.
+        QToolTip::showText(static_cast<QHelpEvent *>(pEvent)->globalPos(),
+                           m_bChecked ? m_strTextOn : m_strTextOff, this);
+        return true;
+    }
+    return QWidget::event(pEvent);
+}
+
 void SwitchButton::paintEvent(QPaintEvent *pEvent)
 {
     Q_UNUSED(pEvent)
@@ -130,9 +150,11 @@ void SwitchButton::drawText(QPainter &objPainter) const
         return;
     objPainter.save();
     if (m_bShowText) {
+        const TEXT_FIT_S stFit = fittedText();
         objPainter.setPen(m_bChecked ? m_objTextColorOn : m_objTextColorOff);
-        objPainter.drawText(SwitchTextRect(style(), m_bChecked, width(), height(), m_nSpace), Qt::AlignCenter,
-                            m_bChecked ? m_strTextOn : m_strTextOff);
+        objPainter.setFont(stFit.objFont);
+        objPainter.drawText(SwitchTextBox(style(), m_bChecked, width(), height(), m_nSpace), Qt::AlignCenter,
+                            stFit.strText);
     } else if (m_bShowCircle) {
         const int nSide = qMin(width(), height());
         const int nDiameter = nSide / 2;

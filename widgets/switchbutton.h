@@ -6,6 +6,7 @@
 // can always be set by setChecked, which reports checkedChanged like a press.
 
 #include "widgets/switchgeometry.h"
+#include "widgets/textfit.h"
 
 #include <QColor>
 #include <QTimer>
@@ -62,6 +63,9 @@ public:
     int sliderX() const { return m_nSliderX; }
     bool isAnimating() const { return m_objTimer.isActive(); }
 
+    // The state text as drawn at the present size.
+    TEXT_FIT_S fittedText() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -90,6 +94,7 @@ public slots:
     void setReadOnly(bool bIsRO);
 
 protected:
+    bool event(QEvent *pEvent) override;
     void mousePressEvent(QMouseEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
     void resizeEvent(QResizeEvent *pEvent) override;

@@ -62,3 +62,21 @@ QRect SwitchTextRect(SWITCH_STYLE_EN enStyle, bool bChecked, int nWidth, int nHe
         return QRect();
     return QRect(bChecked ? 0 : nInset, 0, nWidth - nInset, nHeight);
 }
+
+QRect SwitchTextBox(SWITCH_STYLE_EN enStyle, bool bChecked, int nWidth, int nHeight, int nSpace)
+{
+    QRect objBox = SwitchTextRect(enStyle, bChecked, nWidth, nHeight, nSpace);
+    if (objBox.isNull())
+        return objBox;
+    const QRect objSlider =
+        SwitchSliderRect(enStyle, nWidth, nHeight, nSpace, SwitchTargetX(enStyle, bChecked, nWidth, nHeight));
+    const int nOuter = qMax(2, nHeight / 12);
+    if (bChecked) {
+        objBox.setLeft(objBox.left() + nOuter);
+        objBox.setRight(qMin(objBox.right(), objSlider.left() - 2));
+    } else {
+        objBox.setLeft(qMax(objBox.left(), objSlider.right() + 2));
+        objBox.setRight(objBox.right() - nOuter);
+    }
+    return objBox.width() > 0 ? objBox : QRect(objBox.topLeft(), QSize(0, objBox.height()));
+}

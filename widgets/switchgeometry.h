@@ -41,3 +41,8 @@ QRect SwitchSliderRect(SWITCH_STYLE_EN enStyle, int nWidth, int nHeight, int nSp
 // The rectangle of the state text, on the side away from the slider; an
 // empty rectangle for the style that shows no text.
 QRect SwitchTextRect(SWITCH_STYLE_EN enStyle, bool bChecked, int nWidth, int nHeight, int nSpace);
+
+// The part of the state text's rectangle that the text may fill: clear of
+// the slider standing at its target, and a little in from the rounded outer
+// end. Empty for the style that shows no text.
+QRect SwitchTextBox(SWITCH_STYLE_EN enStyle, bool bChecked, int nWidth, int nHeight, int nSpace);

@@ -1,7 +1,12 @@
 #include "widgets/thermometergeometry.h"
 
+#include "widgets/textfit.h"
+
+#include <QFontMetricsF>
+#include <QStringList>
 #include <QtGlobal>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -103,4 +108,122 @@ ThermometerStep NextThermometerStep(double fShown, double fTarget, double fStep,
     if (fShown >= fTarget)
         return {fTarget, true};
     return {fShown + fStep, false};
+}
+
+namespace {
+
+constexpr double kTickLength = 10;      // long ticks; the labels sit beyond them
+constexpr double kMarkerReach = 15;     // the user value marker's base, from the scale line
+constexpr double kLabelGap = 5;         // between a long tick's end and its label
+constexpr double kLeastTickGap = 1.5;   // short ticks closer than this are left out
+constexpr double kEdgeMargin = 1;       // labels keep off the widget's edge
+constexpr int kMinLabelPixels = 8;
+
+// The bar centres at which the chosen sides show labels of width fLabel and
+// every tick and the bulb stay inside the widget; empty when lo > hi.
+struct BarRange
+{
+    double fLo;
+    double fHi;
+};
+
+BarRange LabelledBarRange(int nWidth, const ThermometerGeometry &stGeometry, bool bLeftTicks, bool bRightTicks,
+                          bool bLeftLabels, bool bRightLabels, bool bMarkers, double fLabel)
+{
+    const double fHalf = stGeometry.nBarWidth / 2 + 5; // bar centre to scale line
+    const double fBare = bMarkers ? kMarkerReach : kTickLength;
+    const double fLabelled = qMax(fBare, kEdgeMargin + fLabel + kTickLength + kLabelGap);
+    BarRange stRange{double(stGeometry.nRadius), double(nWidth - stGeometry.nRadius)};
+    if (bLeftTicks)
+        stRange.fLo = qMax(stRange.fLo, (bLeftLabels ? fLabelled : fBare) + fHalf);
+    if (bRightTicks)
+        stRange.fHi = qMin(stRange.fHi, nWidth - (bRightLabels ? fLabelled : fBare) - fHalf);
+    return stRange;
+}
+
+} // namespace
+
+ThermometerLayout LayoutThermometer(int nWidth, int nHeight, const ThermometerGeometry &stGeometry, int nSpace,
+                                    double fMin, double fMax, int nLongStep, int nShortStep, int nPrecision,
+                                    bool bLeftTicks, bool bRightTicks, bool bMarkers, const QFont &objFont)
+{
+    ThermometerLayout stLayout;
+    stLayout.stGeometry = stGeometry;
+    stLayout.objLabelFont = objFont;
+    const double fScale = ThermometerScale(nHeight, stGeometry.nRadius, nSpace, fMin, fMax);
+    stLayout.bShortTicks = nShortStep * fScale >= kLeastTickGap;
+    const QVector<ThermometerTick> objTicks =
+        ThermometerTicks(nHeight, stGeometry, nSpace, fMin, fMax, nLongStep, nShortStep);
+    QStringList objTexts;
+    for (const ThermometerTick &stTick : objTicks) {
+        if (stTick.bLong)
+            objTexts << ThermometerTickLabel(stTick.nValue, nPrecision);
+    }
+    if (objTexts.isEmpty() || (!bLeftTicks && !bRightTicks))
+        return stLayout;
+
+    // Both sides first, then the left alone, then the right alone; within
+    // each, the largest font that leaves the labels room.
+    QList<QPair<bool, bool>> objChoices;
+    objChoices << qMakePair(bLeftTicks, bRightTicks);
+    if (bLeftTicks && bRightTicks)
+        objChoices << qMakePair(true, false) << qMakePair(false, true);
+    const int nStart = FontPixelSize(objFont);
+    const int nFloor = qMin(nStart, kMinLabelPixels);
+    bool bFound = false;
+    bool bLeftLabels = false;
+    bool bRightLabels = false;
+    for (const auto &objChoice : objChoices) {
+        for (int nPixels = nStart; nPixels >= nFloor && !bFound; --nPixels) {
+            QFont objTry = objFont;
+            objTry.setPixelSize(nPixels);
+            const QFontMetricsF objMetrics(objTry);
+            double fLabel = 0;
+            for (const QString &strText : objTexts)
+                fLabel = qMax(fLabel, objMetrics.horizontalAdvance(strText));
+            const BarRange stRange = LabelledBarRange(nWidth, stGeometry, bLeftTicks, bRightTicks,
+                                                      objChoice.first, objChoice.second, bMarkers, fLabel);
+            if (stRange.fLo > stRange.fHi)
+                continue;
+            bFound = true;
+            bLeftLabels = objChoice.first;
+            bRightLabels = objChoice.second;
+            stLayout.objLabelFont = objTry;
+            // As little away from where the bar belongs as the labels need.
+            stLayout.stGeometry.nBarX = int(std::ceil(qBound(stRange.fLo, double(stGeometry.nBarX), stRange.fHi)));
+            if (stLayout.stGeometry.nBarX > stRange.fHi)
+                stLayout.stGeometry.nBarX = int(stRange.fHi);
+        }
+        if (bFound)
+            break;
+    }
+    if (!bFound)
+        return stLayout;
+
+    const QFontMetricsF objMetrics(stLayout.objLabelFont);
+    const double fTextHeight = objMetrics.height();
+    // Every k-th long tick, so that neighbouring labels keep a pixel apart.
+    qint64 nEvery = nLongStep;
+    const double fLongGap = nLongStep * fScale;
+    if (fLongGap > 0 && fLongGap < fTextHeight + 1)
+        nEvery = qint64(nLongStep) * qint64(std::ceil((fTextHeight + 1) / fLongGap));
+    const double fLeftLine = ThermometerScaleLineX(stLayout.stGeometry, false);
+    const double fRightLine = ThermometerScaleLineX(stLayout.stGeometry, true);
+    for (const ThermometerTick &stTick : objTicks) {
+        if (!stTick.bLong || stTick.nValue % nEvery != 0)
+            continue;
+        const QString strText = ThermometerTickLabel(stTick.nValue, nPrecision);
+        const double fTop = qBound(0.0, double(int(stTick.fY - fTextHeight / 3)), qMax(0.0, nHeight - fTextHeight));
+        if (bLeftLabels) {
+            const double fRightEdge = fLeftLine - kTickLength - kLabelGap;
+            stLayout.objLabels.append(
+                {QRectF(kEdgeMargin, fTop, fRightEdge - kEdgeMargin, fTextHeight), strText, false});
+        }
+        if (bRightLabels) {
+            const double fLeftEdge = fRightLine + kTickLength + kLabelGap;
+            stLayout.objLabels.append(
+                {QRectF(fLeftEdge, fTop, nWidth - kEdgeMargin - fLeftEdge, fTextHeight), strText, true});
+        }
+    }
+    return stLayout;
 }

@@ -4,6 +4,7 @@
 // value bar and the user value marker, and the animation step. Apart from
 // the widget so they can be checked as numbers.
 
+#include <QFont>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -59,3 +60,32 @@ struct ThermometerStep
 // One animation tick; the shown value may pass the target by less than a
 // step for one tick before it settles on it.
 ThermometerStep NextThermometerStep(double fShown, double fTarget, double fStep, bool bDown);
+
+struct ThermometerLabel
+{
+    QRectF objRect; // the box the label is drawn in, aligned towards the bar
+    QString strText;
+    bool bRight;
+};
+
+// The scale labels as drawn: the bar, the label font and the labels of each
+// side, fitted into the widget. The labels keep their place beside the
+// ticks; where the widget leaves them no room the bar moves aside as little
+// as it can (never past the bulb or the other side's ticks), the font steps
+// down to a readable floor, and only then does a side go without labels.
+// Labels that would touch their neighbours are thinned to every second,
+// third... long tick.
+// Short ticks closer than a few pixels would merge into a solid band; they
+// are left out then. With bMarkers the user value markers, which reach
+// further out than the ticks, keep inside the widget too.
+struct ThermometerLayout
+{
+    ThermometerGeometry stGeometry;
+    QFont objLabelFont;
+    QVector<ThermometerLabel> objLabels;
+    bool bShortTicks = true;
+};
+
+ThermometerLayout LayoutThermometer(int nWidth, int nHeight, const ThermometerGeometry &stGeometry, int nSpace,
+                                    double fMin, double fMax, int nLongStep, int nShortStep, int nPrecision,
+                                    bool bLeftTicks, bool bRightTicks, bool bMarkers, const QFont &objFont);

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 
 CTreeContents::CTreeContents(QWidget *pParent) : QTreeWidget(pParent)
 {
@@ -43,4 +45,19 @@ void CTreeContents::slItemPressed(QTreeWidgetItem *pItem, int nColumn)
     if (pItem == nullptr || pItem->text(1).isEmpty())
         return;
     emit siItemPressed(pItem->text(1).toInt(nullptr, 10));
+}
+
+int CTreeContents::WholeNamesWidth() const
+{
+    int nWidest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<CTreeContents *>(this)); *it != nullptr; ++it) {
+        int nDepth = 0;
+        for (const QTreeWidgetItem *pParent = (*it)->parent(); pParent != nullptr; pParent = pParent->parent())
+            ++nDepth;
+        if (rootIsDecorated())
+            ++nDepth;
+        const int nItem = sizeHintForIndex(indexFromItem(*it, 0)).width();
+        nWidest = qMax(nWidest, nDepth * indentation() + nItem);
+    }
+    return nWidest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }

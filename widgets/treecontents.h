@@ -39,6 +39,10 @@ public:
     void BuildTree(const TREE_GROUP_CFG_S *pGroups, int nGroupCount, const TREE_ENTRY_CFG_S *pEntries,
                    int nEntryCount);
 
+    // The width at which every group and entry, also those of collapsed
+    // groups, shows its whole name beside a vertical scroll bar.
+    int WholeNamesWidth() const;
+
 signals:
     void siItemPressed(int nNodeID);
 

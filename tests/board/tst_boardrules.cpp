@@ -1,4 +1,6 @@
 #include "board/boardeditrules.h"
+#include "board/chipcolumnfit.h"
+#include "board/chippopupcolors.h"
 #include "board/selectframegeometry.h"
 
 #include <QTest>
@@ -29,6 +31,10 @@ private slots:
     void resizedChipStaysOnBoard();
     void draggedHandleGivesTargetGeometry_data();
     void draggedHandleGivesTargetGeometry();
+    void tableColumnsShareTheWidth_data();
+    void tableColumnsShareTheWidth();
+    void dropDownListReadsOnItsBackground_data();
+    void dropDownListReadsOnItsBackground();
 };
 
 void TestBoardRules::standardRowTypedValueClamped_data()
@@ -302,6 +308,80 @@ void TestBoardRules::draggedHandleGivesTargetGeometry()
     const QRect objTarget =
         HandleDragTarget(handle, 10, 20, QRect(100, 50, 200, 100), QPoint(90, 40), QSize(210, 110));
     QCOMPARE(objTarget, target);
+}
+
+using ColumnFits = QVector<CHIP_COLUMN_FIT_S>;
+Q_DECLARE_METATYPE(ColumnFits)
+
+// A name (text) column, a value column and a range (text) column, as the
+// table chips have them: {wanted, least, floor, stretch}.
+void TestBoardRules::tableColumnsShareTheWidth_data()
+{
+    QTest::addColumn<ColumnFits>("columns");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QVector<int>>("widths");
+    const ColumnFits vecChip{{120, 40, 16, false}, {60, 60, 60, true}, {50, 40, 16, false}};
+    QTest::newRow("room to spare goes to the value") << vecChip << 300 << QVector<int>{120, 130, 50};
+    QTest::newRow("exactly the wanted widths") << vecChip << 230 << QVector<int>{120, 60, 50};
+    QTest::newRow("names give way first") << vecChip << 140 << QVector<int>{40, 60, 40};
+    // 45 above the least widths, shared 80 : 10 by what each could give.
+    QTest::newRow("down towards the least widths") << vecChip << 185 << QVector<int>{80, 60, 45};
+    QTest::newRow("below the least, the value still whole") << vecChip << 112 << QVector<int>{26, 60, 26};
+    QTest::newRow("floors reached") << vecChip << 92 << QVector<int>{16, 60, 16};
+    QTest::newRow("even the value gives way at last") << vecChip << 46 << QVector<int>{8, 30, 8};
+    QTest::newRow("nothing to share") << vecChip << 0 << QVector<int>{0, 0, 0};
+    QTest::newRow("no stretching column: the last takes the rest")
+        << ColumnFits{{50, 20, 10, false}, {50, 20, 10, false}} << 130 << QVector<int>{50, 80};
+    QTest::newRow("two stretching columns share the rest")
+        << ColumnFits{{50, 50, 50, true}, {10, 10, 10, false}, {50, 50, 50, true}} << 131 << QVector<int>{61, 10, 60};
+}
+
+void TestBoardRules::tableColumnsShareTheWidth()
+{
+    QFETCH(ColumnFits, columns);
+    QFETCH(int, available);
+    QFETCH(QVector<int>, widths);
+    const QVector<int> vecWidths = FitChipColumns(columns, available);
+    QCOMPARE(vecWidths, widths);
+    int nSum = 0;
+    for (int nWidth : vecWidths)
+        nSum += nWidth;
+    QCOMPARE(nSum, available);
+}
+
+// The drop-down chip's entries: on the chip's own colours where they read,
+// else in black or white; the entry under the mouse swaps the two.
+void TestBoardRules::dropDownListReadsOnItsBackground_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("back");
+    QTest::addColumn<QColor>("listText");
+    QTest::addColumn<QColor>("listBack");
+    QTest::newRow("chip default white on green") << QColor("#FFFFFFFF") << QColor("#FF28A745") << QColor("#FFFFFFFF")
+                                                 << QColor("#FF28A745");
+    QTest::newRow("white on a see-through back") << QColor("#FFFFFFFF") << QColor("#00000000") << QColor(Qt::black)
+                                                 << QColor(Qt::white);
+    QTest::newRow("grey on light grey") << QColor("#FFAAAAAA") << QColor("#FFDDDDDD") << QColor(Qt::black)
+                                        << QColor("#FFDDDDDD");
+    QTest::newRow("yellow on navy") << QColor("#FFFFFF00") << QColor("#FF000080") << QColor("#FFFFFF00")
+                                    << QColor("#FF000080");
+    QTest::newRow("half see-through blue") << QColor("#FFFFFFFF") << QColor("#800000FF") << QColor("#FFFFFFFF")
+                                           << QColor(127, 127, 255);
+}
+
+void TestBoardRules::dropDownListReadsOnItsBackground()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, back);
+    QFETCH(QColor, listText);
+    QFETCH(QColor, listBack);
+    const CHIP_POPUP_COLORS_S stColors = ChipPopupColors(text, back);
+    QCOMPARE(stColors.objText, listText);
+    QCOMPARE(stColors.objBack, listBack);
+    QCOMPARE(stColors.objSelectedText, listBack);
+    QCOMPARE(stColors.objSelectedBack, listText);
+    QVERIFY(ColorContrast(stColors.objText, stColors.objBack) >= 3.0);
+    QCOMPARE(stColors.objBack.alpha(), 255);
 }
 
 QTEST_MAIN(TestBoardRules)

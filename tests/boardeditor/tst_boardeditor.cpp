@@ -17,13 +17,17 @@
 #include "widgets/treecontents.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -218,6 +222,8 @@ private slots:
     void undoAfterDeleteSkipsDeletedChip();
     void refreshAsksEachDuePointOnce();
     void reportReachesChipsByCurrentBindings();
+    void paletteShowsWholeNames_data();
+    void paletteShowsWholeNames();
     void screenshots();
 };
 
@@ -874,6 +880,59 @@ void TestBoardEditor::reportReachesChipsByCurrentBindings()
     QCOMPARE(fnShown(nOff), QString("off"));
 }
 
+// The data page as the main window holds it at its size hint and maximised
+// on a 1920-pixel screen: every chip name in the palette, in either
+// language, fits beside its icon without an ellipsis.
+void TestBoardEditor::paletteShowsWholeNames_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("zh 1230x720") << 0 << QSize(1230, 720);
+    QTest::newRow("en 1230x720") << 1 << QSize(1230, 720);
+    QTest::newRow("zh 1920x1000") << 0 << QSize(1920, 1000);
+    QTest::newRow("en 1920x1000") << 1 << QSize(1920, 1000);
+}
+
+void TestBoardEditor::paletteShowsWholeNames()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, size);
+    LanguageScope objLanguage(language);
+    ClearProjectCfg();
+    AddTestPage("Main", 1000, 620);
+    BoardPage objPage;
+    objPage.page()->resize(size);
+    CTreeContents *pPalette = objPage.page()->GetPalette();
+    pPalette->expandAll();
+    QApplication::processEvents();
+    int nEntries = 0;
+    for (QTreeWidgetItemIterator it(pPalette); *it != nullptr; ++it) {
+        pPalette->scrollToItem(*it);
+        QStyleOptionViewItem objOption;
+        objOption.initFrom(pPalette->viewport());
+        objOption.rect = pPalette->visualItemRect(*it);
+        objOption.font = pPalette->font();
+        objOption.text = (*it)->text(0);
+        objOption.icon = (*it)->icon(0);
+        objOption.decorationSize = pPalette->iconSize().isValid()
+                                       ? pPalette->iconSize()
+                                       : QSize(pPalette->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                               pPalette->style()->pixelMetric(QStyle::PM_SmallIconSize));
+        objOption.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        const QRect objText = pPalette->style()->subElementRect(QStyle::SE_ItemViewItemText, &objOption, pPalette);
+        const int nNeeded = QFontMetrics(pPalette->font()).horizontalAdvance(objOption.text);
+        QVERIFY2(objText.right() <= pPalette->viewport()->width(), qPrintable(objOption.text));
+        QVERIFY2(nNeeded <= objText.width() - 2 * pPalette->style()->pixelMetric(QStyle::PM_FocusFrameHMargin),
+                 qPrintable(QString("%1 needs %2, has %3").arg(objOption.text).arg(nNeeded).arg(objText.width())));
+        ++nEntries;
+    }
+    QCOMPARE(nEntries, 6 + 39);
+    if (size.width() == 1230) {
+        pPalette->scrollToTop();
+        QVERIFY(!SaveScreenshot(objPage.page(), "board", "dashboard-edit-palette-1230x720").isEmpty());
+    }
+}
+
 void TestBoardEditor::screenshots()
 {
     for (int nLanguage : {0, 1}) {
@@ -885,6 +944,11 @@ void TestBoardEditor::screenshots()
         const quint32 nB = AddTestChip(nP1, 36, "", QRect(280, 40, 200, 100));
         AddTestChip(nP1, 6, "", QRect(40, 180, 200, 200));
         AddTestChip(nP1, 28, "", QRect(280, 200, 300, 60));
+        // Chips at their registry sizes, as dropped from the palette.
+        AddTestChip(nP1, 5, "", QRect(620, 40, 300, 50));
+        AddTestChip(nP1, 26, "", QRect(620, 120, 200, 300));
+        AddTestChip(nP1, 0, "", QRect(40, 420, 200, 150));
+        AddTestChip(nP1, 31, "", QRect(280, 300, 200, 50));
         SeedPoints();
         BindChip(nA, {{0, 0}});
         BindChip(nB, {{0, 1}});

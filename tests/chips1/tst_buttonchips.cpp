@@ -358,15 +358,19 @@ void TestButtonChips::screenshotsAtDefaults()
     } arrChips[] = {{25, "command-button"}, {33, "reset-button"}, {11, "switch"},
                     {16, "image-switch"},   {37, "switch-button"},
                     {22, "page-tab"},       {35, "link-button"}};
-    for (const auto &stChip : arrChips) {
-        const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
-        std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));
-        auto *pChip = dynamic_cast<CChipData *>(pWidget.get());
-        QVERIFY(pChip);
-        pChip->SetExtroParas(pChip->GetExtroParas());
-        pChip->SetBindDatas({Bind(nDevice, stData.ID)});
-        pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
-        SaveScreenshot(pWidget.get(), "chips", stChip.pszName);
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        for (const auto &stChip : arrChips) {
+            const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
+            std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));
+            auto *pChip = dynamic_cast<CChipData *>(pWidget.get());
+            QVERIFY(pChip);
+            pChip->SetExtroParas(pChip->GetExtroParas());
+            pChip->SetBindDatas({Bind(nDevice, stData.ID)});
+            pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
+            SaveScreenshot(pWidget.get(), "chips",
+                           QString("%1-%2x%3").arg(stChip.pszName).arg(pInfo->nDefWidth).arg(pInfo->nDefHeight));
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QAbstractItemView>
 #include <QTest>
 
 namespace {
@@ -493,8 +494,16 @@ void TestEntryChips::dropDownEntries()
     // The first entry shows until a value is read; filling writes nothing.
     QCOMPARE(pChip->currentIndex(), lstTexts.isEmpty() ? -1 : 0);
     QVERIFY(objAgent.m_lstWrites.isEmpty());
-    // Only parsed colours reach the style sheet.
+    // Only parsed colours reach the style sheet; the opened list gets its
+    // own colours, so its entries never show white on the style's light grey.
     QCOMPARE(pChip->styleSheet(), QString("QComboBox {color:#FFFFFFFF; background: #FF28A745;}"));
+    const QPalette objList = pChip->view()->palette();
+    for (QPalette::ColorGroup enGroup : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(objList.color(enGroup, QPalette::Text), QColor("#FFFFFFFF"));
+        QCOMPARE(objList.color(enGroup, QPalette::Base), QColor("#FF28A745"));
+        QCOMPARE(objList.color(enGroup, QPalette::HighlightedText), QColor("#FF28A745"));
+        QCOMPARE(objList.color(enGroup, QPalette::Highlight), QColor("#FFFFFFFF"));
+    }
 }
 
 void TestEntryChips::dropDownShowsReadNamesAndWritesChosenName_data()
@@ -574,6 +583,18 @@ void TestEntryChips::screenshotsAtDefaults()
             pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
             QVERIFY(!SaveScreenshot(pWidget.get(), "chips", stChip.pszName).isEmpty());
         }
+        // The drop-down list opened, as the user picks an entry: its window alone.
+        std::unique_ptr<CChipCommbox> pDrop(MakeChip<CChipCommbox>(31, "", {Bind(nDevice, nData)}));
+        pDrop->resize(200, 50);
+        pDrop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pDrop.get()));
+        pDrop->showPopup();
+        QWidget *pList = pDrop->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(pList));
+        // The mouse over the second entry marks it.
+        pDrop->view()->selectionModel()->setCurrentIndex(pDrop->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!SaveScreenshot(pList, "chips", "drop-down-list-open-200x50").isEmpty());
+        pDrop->hidePopup();
     }
 }
 

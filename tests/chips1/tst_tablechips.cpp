@@ -13,10 +13,14 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -96,6 +100,8 @@ private slots:
     void parameterListKeepsEditsUntilApply();
     void parameterListApplySkipsRowsWithoutValue_data();
     void parameterListApplySkipsRowsWithoutValue();
+    void tableChipsShowEveryColumn_data();
+    void tableChipsShowEveryColumn();
     void screenshotsAtDefaults();
 };
 
@@ -396,6 +402,123 @@ void TestTableChips::parameterListApplySkipsRowsWithoutValue()
     QCOMPARE(objToasts.texts(), strToast.isEmpty() ? QStringList{} : QStringList{strToast});
 }
 
+// The three table chips at their registry size (200 x 300) and wider, in
+// both languages, with and without the column titles: every shown column
+// lies inside the table (no sideways scroll bar), values, commands and
+// pauses show whole, and names, ranges and titles give way with an
+// ellipsis and show whole as tooltips.
+void TestTableChips::tableChipsShowEveryColumn_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("titles");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("bound");
+    for (int nLanguage : {0, 1}) {
+        for (int nType : {0, 26, 38}) {
+            for (bool bTitles : {false, true}) {
+                for (int nWidth : {200, 500}) {
+                    QTest::addRow("%s type %d %s %d", nLanguage == 0 ? "zh" : "en", nType,
+                                  bTitles ? "titles" : "no titles", nWidth)
+                        << nLanguage << nType << bTitles << nWidth << true;
+                }
+            }
+            // As dropped from the palette, before any data point is bound.
+            QTest::addRow("%s type %d unbound", nLanguage == 0 ? "zh" : "en", nType)
+                << nLanguage << nType << false << 200 << false;
+        }
+    }
+}
+
+void TestTableChips::tableChipsShowEveryColumn()
+{
+    QFETCH(int, language);
+    QFETCH(int, type);
+    QFETCH(bool, titles);
+    QFETCH(int, width);
+    QFETCH(bool, bound);
+    LanguageScope objLanguage(language);
+    ClearProjectCfg();
+    quint32 nDevice = 0;
+    AddHostDeviceCfg("Pump", nDevice);
+    const bool bZh = language == 0;
+    const quint32 nFlow = AddPoint(nDevice, bZh ? QString::fromUtf8("一号泵出口流量") : "Pump 1 outlet flow", "m3/h",
+                                   "0-1000");
+    const quint32 nTemp = AddPoint(nDevice, bZh ? QString::fromUtf8("温度") : "Temp", "C", "-20-80");
+    QList<CHIP_DATA_BIND_S> lstBinds{Bind(nDevice, nFlow, "cmd::20;intvl::500;"), Bind(nDevice, nTemp)};
+    if (!bound)
+        lstBinds.clear();
+    const QString strParas = QString("vcolmnHead::%1;vrange::ON;").arg(titles ? "ON" : "OFF");
+    std::unique_ptr<QWidget> pChip;
+    QTableWidget *pTable = nullptr;
+    QList<int> lstWhole; // the columns that must show whole
+    if (type == 0) {
+        auto *pFlat = MakeChip<CChipTableFlat>(type, strParas, lstBinds);
+        pChip.reset(pFlat);
+        pTable = pFlat;
+        lstWhole = {1};
+        pFlat->UpdateValue(nDevice, nFlow, "1234.56");
+    } else if (type == 26) {
+        auto *pCmd = MakeChip<CChipCMDTable>(type, strParas, lstBinds);
+        pChip.reset(pCmd);
+        pTable = pCmd->table();
+        lstWhole = {1, 2, 4};
+        pCmd->UpdateValue(nDevice, nFlow, "1234.56");
+    } else {
+        auto *pMulti = MakeChip<CChipMultiCMD>(type, strParas, lstBinds);
+        pChip.reset(pMulti);
+        pTable = pMulti->table();
+        lstWhole = {1};
+        pMulti->UpdateValue(nDevice, nFlow, "1234.56");
+    }
+    QVERIFY(pChip);
+    pChip->resize(width, 300);
+    pChip->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pChip.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(pTable->horizontalScrollBar()->maximum(), 0);
+    const int nMargin = 2 * (pTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTable) + 1);
+    const QFontMetricsF objMetrics(pTable->font());
+    for (int c = 0; c < pTable->columnCount(); ++c) {
+        if (pTable->isColumnHidden(c))
+            continue;
+        const QString strWhere = QString("column %1").arg(c);
+        QVERIFY2(pTable->columnViewportPosition(c) >= 0, qPrintable(strWhere));
+        QVERIFY2(pTable->columnViewportPosition(c) + pTable->columnWidth(c) <= pTable->viewport()->width(),
+                 qPrintable(strWhere));
+        QVERIFY2(!bound || pTable->columnWidth(c) >= nMargin + objMetrics.averageCharWidth(), qPrintable(strWhere));
+        if (!lstWhole.contains(c))
+            continue;
+        for (int r = 0; r < pTable->rowCount(); ++r) {
+            const QString strCell = CellText(pTable, r, c);
+            QVERIFY2(std::ceil(objMetrics.horizontalAdvance(strCell)) + nMargin <= pTable->columnWidth(c),
+                     qPrintable(strWhere + " " + strCell));
+        }
+    }
+    // Cut names and titles keep their whole text as a tooltip.
+    if (bound)
+        QCOMPARE(pTable->item(0, 0)->toolTip(), pTable->item(0, 0)->text());
+    if (titles) {
+        for (int c = 0; c < pTable->columnCount(); ++c) {
+            if (!pTable->isColumnHidden(c))
+                QCOMPARE(pTable->horizontalHeaderItem(c)->toolTip(), pTable->horizontalHeaderItem(c)->text());
+        }
+    }
+    // The command list's two buttons share the chip's width: each text fits
+    // its button, stepped down or cut with the whole text as the tooltip.
+    for (QPushButton *pButton : pChip->findChildren<QPushButton *>()) {
+        QStyleOptionButton objOption;
+        objOption.initFrom(pButton);
+        objOption.text = pButton->text();
+        const QRect objRoom = pButton->style()->subElementRect(QStyle::SE_PushButtonContents, &objOption, pButton);
+        const QString strWhere = pButton->text() + " in " + QString::number(objRoom.width());
+        QVERIFY2(QFontMetrics(pButton->font()).horizontalAdvance(pButton->text()) <= objRoom.width(),
+                 qPrintable(strWhere));
+        QVERIFY2(pButton->geometry().right() < pChip->width(), qPrintable(strWhere));
+        QVERIFY(pButton->toolTip().isEmpty() || pButton->text().endsWith(QChar(0x2026)));
+    }
+}
+
 void TestTableChips::screenshotsAtDefaults()
 {
     for (int nLanguage : {0, 1}) {
@@ -422,6 +545,28 @@ void TestTableChips::screenshotsAtDefaults()
         pMulti->UpdateValue(nDevice, nFlow, "12.5");
         pMulti->resize(400, 160);
         SaveScreenshot(pMulti.get(), "chips", "parameterlist");
+
+        // At the registry's size, as a chip dropped from the palette stands, once with column titles.
+        const quint32 nLong = AddPoint(nDevice, nLanguage == 0 ? QString::fromUtf8("一号泵出口流量") : "Pump 1 outlet flow",
+                                       "m3/h", "0-1000");
+        const QList<CHIP_DATA_BIND_S> lstDefault{Bind(nDevice, nLong, "cmd::20;intvl::500;"), Bind(nDevice, nTemp)};
+        for (bool bTitles : {false, true}) {
+            // As dropped (no titles, no ranges), and with both shown.
+            const QString strParas = bTitles ? "vcolmnHead::ON;vrange::ON;" : "";
+            const QString strTail = bTitles ? "-200x300-titles-ranges" : "-200x300";
+            std::unique_ptr<CChipTableFlat> pFlat(MakeChip<CChipTableFlat>(0, strParas, lstDefault));
+            pFlat->UpdateValue(nDevice, nLong, "1234.56");
+            pFlat->resize(200, 300);
+            SaveScreenshot(pFlat.get(), "chips", "datatable" + strTail);
+            std::unique_ptr<CChipCMDTable> pList(MakeChip<CChipCMDTable>(26, strParas, lstDefault));
+            pList->UpdateValue(nDevice, nLong, "1234.56");
+            pList->resize(200, 300);
+            SaveScreenshot(pList.get(), "chips", "commandlist" + strTail);
+            std::unique_ptr<CChipMultiCMD> pParams(MakeChip<CChipMultiCMD>(38, strParas, lstDefault));
+            pParams->UpdateValue(nDevice, nLong, "1234.56");
+            pParams->resize(200, 300);
+            SaveScreenshot(pParams.get(), "chips", "parameterlist" + strTail);
+        }
     }
 }
 

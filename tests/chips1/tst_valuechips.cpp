@@ -15,7 +15,10 @@
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
 
+#include <QImage>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +67,8 @@ private slots:
     void stateLightBlinkSwitchedOnWhileLit();
     void multiTagColours_data();
     void multiTagColours();
+    void dateTimeShowsEveryDigit_data();
+    void dateTimeShowsEveryDigit();
     void screenshotsAtDefaults();
 };
 
@@ -312,6 +317,49 @@ void TestValueChips::multiTagColours()
     QCOMPARE(pChip->GetStateColor(), QColor(pChip->GetExtroParaValue(strColorKey)));
 }
 
+// The date-time chip at its registry size and smaller: the segments of all
+// nineteen characters, the last second digit included, lie inside the chip
+// with the same margin left and right. The ink is measured on a rendering.
+void TestValueChips::dateTimeShowsEveryDigit_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("zh 300x50") << 0 << QSize(300, 50);
+    QTest::newRow("en 300x50") << 1 << QSize(300, 50);
+    QTest::newRow("en 200x30") << 1 << QSize(200, 30);
+    QTest::newRow("en 600x80") << 1 << QSize(600, 80);
+}
+
+void TestValueChips::dateTimeShowsEveryDigit()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, size);
+    LanguageScope objLanguage(language);
+    // 17:32:58: an 8 at the very end lights every segment of the last digit.
+    SetClockSource([] { return QDateTime(QDate(2026, 3, 8), QTime(17, 32, 58)); });
+    std::unique_ptr<CChipDateTime> pChip(MakeChip<CChipDateTime>(5));
+    pChip->resize(size);
+    QImage objImage(size, QImage::Format_ARGB32);
+    objImage.fill(Qt::white);
+    pChip->render(&objImage);
+    SetClockSource(nullptr);
+    int nLeft = size.width();
+    int nRight = -1;
+    for (int x = 0; x < size.width(); ++x) {
+        for (int y = 0; y < size.height(); ++y) {
+            if (qGray(objImage.pixel(x, y)) < 128) {
+                nLeft = qMin(nLeft, x);
+                nRight = qMax(nRight, x);
+            }
+        }
+    }
+    QVERIFY2(nRight >= 0, "nothing drawn");
+    QVERIFY2(nLeft >= 1 && nRight <= size.width() - 2, qPrintable(QString("ink %1..%2").arg(nLeft).arg(nRight)));
+    QVERIFY2(qAbs(nLeft - (size.width() - 1 - nRight)) <= 4, qPrintable(QString("ink %1..%2").arg(nLeft).arg(nRight)));
+    // The 19 characters take at least nine tenths of what the margins leave.
+    QVERIFY(nRight - nLeft >= 0.9 * (size.width() - 2 * nLeft));
+}
+
 void TestValueChips::screenshotsAtDefaults()
 {
     SetClockSource(&SundayMorning);
@@ -326,17 +374,21 @@ void TestValueChips::screenshotsAtDefaults()
     } arrChips[] = {{18, "static-text", ""},     {36, "data-panel", ""},
                     {5, "date-time", ""},        {21, "device-status", "tagshow::ON;"},
                     {24, "status-led", ""}, {34, "status-tag", ""}};
-    for (const auto &stChip : arrChips) {
-        const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
-        std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));
-        auto *pChip = dynamic_cast<CChipData *>(pWidget.get());
-        QVERIFY(pChip);
-        pChip->SetExtroParas(pChip->GetExtroParas());
-        pChip->SetExtroParas(stChip.pszParas);
-        pChip->SetBindDatas({Bind(nDevice, nData)});
-        pChip->UpdateValue(nDevice, nData, "12.50");
-        pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
-        SaveScreenshot(pWidget.get(), "chips", stChip.pszName);
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        for (const auto &stChip : arrChips) {
+            const CHIP_TYPE_INFO_S *pInfo = FindChipTypeInfo(stChip.nType);
+            std::unique_ptr<QWidget> pWidget(CreateChipByType(stChip.nType, nullptr));
+            auto *pChip = dynamic_cast<CChipData *>(pWidget.get());
+            QVERIFY(pChip);
+            pChip->SetExtroParas(pChip->GetExtroParas());
+            pChip->SetExtroParas(stChip.pszParas);
+            pChip->SetBindDatas({Bind(nDevice, nData)});
+            pChip->UpdateValue(nDevice, nData, "12.50");
+            pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
+            SaveScreenshot(pWidget.get(), "chips",
+                           QString("%1-%2x%3").arg(stChip.pszName).arg(pInfo->nDefWidth).arg(pInfo->nDefHeight));
+        }
     }
 }
 

@@ -1,10 +1,12 @@
-// The channel and polyline dialogs' rules, and screenshots of the nodes
-// with embedded widgets and of the settings dialogs in both languages.
+// The channel and polyline dialogs' rules, the Meter's value axis at its
+// default size, and screenshots of the nodes with embedded widgets and of
+// the settings dialogs in both languages.
 
 #include "app/clock.h"
 #include "flow/dlgchannnelsel.h"
 #include "flow/dlgpolydatacfg.h"
 #include "flow/flowmodeldevdataanalog.h"
+#include "flow/flowmodelmeter.h"
 #include "flow/flowmodelmulticmd.h"
 #include "flow/flowmodelrdctrl.h"
 #include "flow/flowmodelwait.h"
@@ -61,6 +63,19 @@ QStringList PlotLabels(const CDlgPolyDataCfg &objDlg)
     return lstLabels;
 }
 
+// A Meter with a minute of history on two trend lines, as a running flow
+// leaves it.
+void FillMeter(CFlowModelMeter *pMeter, double fBase, double fSwing)
+{
+    const double fNow = double(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < 120; ++i) {
+        const double fKey = fNow - 60000.0 + 500.0 * i;
+        pMeter->trend(0)->addData(fKey, fBase + fSwing * std::sin(i / 10.0));
+        pMeter->trend(1)->addData(fKey, fBase + fSwing / 2 * std::cos(i / 7.0));
+    }
+    pMeter->plot()->yAxis->rescale(true);
+    pMeter->plot()->xAxis->setRange(fNow - 60000.0, fNow + 600.0);
+}
 } // namespace
 
 class TestFlowNodeViews : public QObject
@@ -219,6 +234,68 @@ private slots:
         QCOMPARE(vecPoints, bChanged ? (QVector<QPointF>{{-1, 0}, {1, 10}, {3, 30}}) : (QVector<QPointF>{{3, 30}, {1, 10}}));
     }
 
+    // At its default 300 x 100 the Meter's value axis shows only as many
+    // labels as it has room for: each lies inside the plot and apart from
+    // the next, whatever range the lines span.
+    void meterValueLabelsStayApart_data()
+    {
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("swing");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("no values yet") << 0.0 << 0.0 << QSize(300, 100);
+        QTest::newRow("0 to 100") << 50.0 << 40.0 << QSize(300, 100);
+        QTest::newRow("a tiny range") << 20.0 << 0.003 << QSize(300, 100);
+        QTest::newRow("large values") << 12345.0 << 2000.0 << QSize(300, 100);
+        QTest::newRow("a taller plot shows more") << 50.0 << 40.0 << QSize(420, 260);
+    }
+    void meterValueLabelsStayApart()
+    {
+        QFETCH(double, base);
+        QFETCH(double, swing);
+        QFETCH(QSize, size);
+        CFlowModelMeter objNode;
+        CVrxUICurve *pPlot = objNode.plot();
+        pPlot->resize(size);
+        if (swing > 0)
+            FillMeter(&objNode, base, swing);
+        pPlot->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pPlot));
+        // The count a layout asks for shows from the next replot on.
+        pPlot->replot();
+        pPlot->replot();
+        QCPAxis *pAxis = pPlot->yAxis;
+        const QFontMetrics objMetrics(pAxis->tickLabelFont());
+        const QVector<double> vecTicks = pAxis->tickVector();
+        const QVector<QString> vecLabels = pAxis->tickVectorLabels();
+        QVERIFY(!vecTicks.isEmpty());
+        double fPrevious = -1e9;
+        for (int i = 0; i < vecTicks.size(); ++i) {
+            const double fY = pAxis->coordToPixel(vecTicks.at(i));
+            const QString strWhere = QString("%1 at y %2").arg(vecLabels.value(i)).arg(fY);
+            QVERIFY2(fY - objMetrics.height() / 2.0 >= 0 && fY + objMetrics.height() / 2.0 <= size.height(),
+                     qPrintable(strWhere));
+            QVERIFY2(qAbs(fY - fPrevious) >= objMetrics.height() + 1, qPrintable(strWhere));
+            QVERIFY2(objMetrics.horizontalAdvance(vecLabels.value(i)) < pPlot->axisRect()->left(), qPrintable(strWhere));
+            fPrevious = fY;
+        }
+    }
+
+    void meterTickCountFollowsTheAxisHeight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("too low for two") << 20 << 1;
+        QTest::newRow("default node") << 60 << 2;
+        QTest::newRow("taller") << 150 << 5;
+        QTest::newRow("never more than five") << 1000 << 5;
+    }
+    void meterTickCountFollowsTheAxisHeight()
+    {
+        QFETCH(int, height);
+        QFETCH(int, ticks);
+        QCOMPARE(CFlowModelMeter::ValueTickCount(height, 14), ticks);
+    }
+
     void screenshots()
     {
         SetClockSource(&FixedNow);
@@ -276,6 +353,21 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&objView));
             objView.centerOn(objScene.itemsBoundingRect().center());
             SaveScreenshot(&objView, "flow", "timeddevicenodes");
+
+            // Two Meters at their default size, one with a minute of values, as the flow page shows them.
+            DataFlowGraphModel objMeters(RegisterFlowModels());
+            DataFlowGraphicsScene objMeterScene(objMeters);
+            GraphicsView objMeterView(&objMeterScene);
+            const NodeId nFull = objMeters.addNode("Meter");
+            const NodeId nEmpty = objMeters.addNode("Meter");
+            objMeters.setNodeData(nEmpty, NodeRole::Position, QPointF(0, 200));
+            FillMeter(objMeters.delegateModel<CFlowModelMeter>(nFull), 50, 40);
+            objMeterView.resize(480, 420);
+            objMeterView.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&objMeterView));
+            objMeterView.centerOn(objMeterScene.itemsBoundingRect().center());
+            QTest::qWait(50);
+            SaveScreenshot(&objMeterView, "flow", "meter-300x100");
 
             CDlgChannnelSel objChannels(4, 3);
             objChannels.show();

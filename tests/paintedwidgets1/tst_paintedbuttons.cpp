@@ -1,11 +1,20 @@
 // The painted colour button and two-state button: presses, checks,
-// drag-to-move, the disabled state, and the fill they paint.
+// drag-to-move, the disabled state, and the fill they paint; how their
+// texts, the painted switch's state text and the state lamp's caption fit
+// the sizes the dashboard gives them.
 
 #include "support/gui/guitestenv.h"
+#include "widgets/buttonlook.h"
 #include "widgets/colorbutton.h"
+#include "widgets/ctlstatelight.h"
 #include "widgets/kvswitchbutton.h"
+#include "widgets/switchbutton.h"
+#include "widgets/switchgeometry.h"
+#include "widgets/textfit.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QtMath>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +59,19 @@ struct BUTTON_FIXTURE_S
         pButton->setGeometry(50, 40, 100, 50);
     }
 };
+QString Where(const QString &strText, const QRectF &objRect)
+{
+    return QString("\"%1\" at %2,%3 %4x%5")
+        .arg(strText)
+        .arg(objRect.x())
+        .arg(objRect.y())
+        .arg(objRect.width())
+        .arg(objRect.height());
+}
+
+const QString s_strZhPump = QString::fromUtf8("一号泵");
+const QString s_strZhRunning = QString::fromUtf8("运行中");
+const QString s_strZhCaption = QString::fromUtf8("一号泵运行状态");
 } // namespace
 
 class TstPaintedButtons : public QObject
@@ -225,6 +247,256 @@ private slots:
         QVERIFY(Near(objImage.pixelColor(50, 10), QColor(0, 0, 255)));
         QVERIFY(!Near(objImage.pixelColor(10, 25), QColor(200, 40, 40)));
         QVERIFY(Near(objImage.pixelColor(80, 30), QColor("#CD2929")));
+    }
+
+    // Colour buttons as the chips size them (the data tag's 200 x 50, the
+    // widget's own 100 x 50, a small 60 x 30, the smallest chip's 30 x 30):
+    // both texts lie inside the button and apart, and while the check mark
+    // shows no text runs under it.
+    void colorButtonTextsStayClearOfTheCheckMark_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("checked");
+        const int nCentre = ColorButton::TextAlign_Center_Center;
+        const int nRight = ColorButton::TextAlign_Center_Right;
+        for (bool bChecked : {false, true}) {
+            const char *pszState = bChecked ? "checked" : "unchecked";
+            QTest::addRow("200x50 %s en", pszState) << QSize(200, 50) << "Start pump 1" << nCentre << bChecked;
+            QTest::addRow("200x50 right %s en", pszState) << QSize(200, 50) << "Start pump 1" << nRight << bChecked;
+            QTest::addRow("100x50 %s en", pszState) << QSize(100, 50) << "Pump 1 on" << nCentre << bChecked;
+            QTest::addRow("100x50 %s zh", pszState) << QSize(100, 50) << s_strZhPump << nCentre << bChecked;
+            QTest::addRow("60x30 %s en", pszState) << QSize(60, 30) << "Pump 1" << nCentre << bChecked;
+            QTest::addRow("60x30 %s zh", pszState) << QSize(60, 30) << s_strZhPump << nCentre << bChecked;
+            QTest::addRow("30x30 %s en", pszState) << QSize(30, 30) << "Pump 1" << nCentre << bChecked;
+        }
+    }
+    void colorButtonTextsStayClearOfTheCheckMark()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, text);
+        QFETCH(int, align);
+        QFETCH(bool, checked);
+        ColorButton objButton;
+        objButton.resize(size);
+        QFont objFont = objButton.textFont();
+        objFont.setPixelSize(20); // the chips' default size
+        objButton.setTextFont(objFont);
+        objButton.setTextAlign(ColorButton::TextAlign(align));
+        objButton.setText(text);
+        objButton.setShowSuperText(true);
+        objButton.setSuperText("12");
+        objButton.setCheckable(true);
+        objButton.setChecked(checked);
+        const COLOR_BUTTON_TEXTS_S stTexts = objButton.fittedTexts();
+        const QRectF objWidget(QPointF(0, 0), QSizeF(size));
+        const QRect objSquare = ColorButtonCheckRect(size);
+        const QRectF objMark(objSquare.x() + 3, objSquare.y() + 3, 24, 24);
+        const QRectF objText = TextBoundsInBox(stTexts.stText.strText, stTexts.stText.objFont, stTexts.objTextBox,
+                                               int(ColorButtonTextFlags(align)));
+        const QRectF objSuper = TextBoundsInBox(stTexts.stSuper.strText, stTexts.stSuper.objFont,
+                                                stTexts.objSuperBox, int(ColorButtonTextFlags(0)));
+        if (!stTexts.stText.strText.isEmpty()) {
+            QVERIFY2(objWidget.contains(objText), qPrintable(Where(stTexts.stText.strText, objText)));
+            QVERIFY2(!checked || !objText.intersects(objMark), qPrintable(Where(stTexts.stText.strText, objText)));
+        }
+        if (!stTexts.stSuper.strText.isEmpty()) {
+            QVERIFY2(objWidget.contains(objSuper), qPrintable(Where(stTexts.stSuper.strText, objSuper)));
+            QVERIFY2(!checked || !objSuper.intersects(objMark), qPrintable(Where(stTexts.stSuper.strText, objSuper)));
+        }
+        if (!stTexts.stSuper.strText.isEmpty() && !stTexts.stText.strText.isEmpty())
+            QVERIFY2(!objText.intersects(objSuper), qPrintable(Where(stTexts.stText.strText, objText)));
+        QVERIFY(stTexts.stText.objFont.pixelSize() >= TEXT_FIT_MIN_PIXELS);
+    }
+
+    // A button wide enough keeps its centred text where it was: only a text
+    // that would run under the mark moves.
+    void colorButtonTextMovesOnlyWhenTheMarkWouldCoverIt()
+    {
+        const QFont objFont("Arial");
+        const COLOR_BUTTON_TEXTS_S stWide =
+            FitColorButtonTexts(QSize(300, 50), 2, true, QString(), objFont, 0, "Pump", objFont, 4);
+        QCOMPARE(stWide.objTextBox, QRectF(ColorButtonTextRect(QSize(300, 50), 2)));
+        const COLOR_BUTTON_TEXTS_S stNarrow =
+            FitColorButtonTexts(QSize(100, 50), 2, true, QString(), objFont, 0, "Pump station 1", objFont, 4);
+        QVERIFY(stNarrow.objTextBox.right() < ColorButtonCheckRect(QSize(100, 50)).x() + 3); // the mark's circle
+        const COLOR_BUTTON_TEXTS_S stUnchecked =
+            FitColorButtonTexts(QSize(100, 50), 2, false, QString(), objFont, 0, "Pump station 1", objFont, 4);
+        QCOMPARE(stUnchecked.objTextBox, QRectF(ColorButtonTextRect(QSize(100, 50), 2)));
+    }
+
+    // The switch-button chip's 150 x 50 and smaller: the state's title lies
+    // inside the frame, stepped down or cut, and a cut title is the tooltip.
+    void twoStateTitleFitsTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("150x50 en") << QSize(150, 50) << "RUNNING" << false;
+        QTest::newRow("150x50 zh") << QSize(150, 50) << s_strZhRunning << false;
+        QTest::newRow("60x30 en") << QSize(60, 30) << "RUNNING" << false;
+        QTest::newRow("60x30 zh") << QSize(60, 30) << s_strZhRunning << false;
+        QTest::newRow("30x30 en") << QSize(30, 30) << "RUNNING" << true;
+    }
+    void twoStateTitleFitsTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, title);
+        QFETCH(bool, elided);
+        CKvSwitchButton objButton;
+        objButton.resize(size);
+        QFont objFont = objButton.font();
+        objFont.setPixelSize(20);
+        objButton.setTextFont(objFont);
+        objButton.setOpenTitle(title);
+        objButton.setOpenState(true);
+        const TEXT_FIT_S stFit = objButton.fittedTitle();
+        const QRectF objFrame(ButtonFrameRect(size, 2));
+        const QRectF objText =
+            TextBoundsInBox(stFit.strText, stFit.objFont, SwitchButtonTitleBox(size, 2), Qt::AlignCenter);
+        QVERIFY2(objFrame.contains(objText), qPrintable(Where(stFit.strText, objText)));
+        QCOMPARE(stFit.bElided, elided);
+        QCOMPARE(objButton.currentTitle(), title);
+    }
+
+    // The painted switch in both looks that show a text, at its own 60 x 30,
+    // the switch chip's 100 x 50 and smaller: the state text lies inside the
+    // switch and never under the slider.
+    void switchTextStaysBesideTheSlider_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("text");
+        const QList<QPair<int, const char *>> objStyles{{SwitchButton::ButtonStyle_Rect, "rect"},
+                                                        {SwitchButton::ButtonStyle_CircleIn, "capsule"}};
+        for (const auto &objStyle : objStyles) {
+            for (const QSize &objSize : {QSize(100, 50), QSize(60, 30), QSize(40, 20), QSize(30, 30)}) {
+                for (bool bChecked : {false, true}) {
+                    const QString strText = bChecked ? "ON" : "OFF";
+                    QTest::addRow("%s %dx%d %s", objStyle.second, objSize.width(), objSize.height(),
+                                  qPrintable(strText))
+                        << objStyle.first << objSize << bChecked << strText;
+                }
+                QTest::addRow("%s %dx%d zh", objStyle.second, objSize.width(), objSize.height())
+                    << objStyle.first << objSize << false << QString::fromUtf8("关闭");
+            }
+        }
+    }
+    void switchTextStaysBesideTheSlider()
+    {
+        QFETCH(int, style);
+        QFETCH(QSize, size);
+        QFETCH(bool, checked);
+        QFETCH(QString, text);
+        SwitchButton objSwitch;
+        objSwitch.resize(size);
+        objSwitch.setButtonStyle(SwitchButton::ButtonStyle(style));
+        objSwitch.setTextOn(text);
+        objSwitch.setTextOff(text);
+        objSwitch.setChecked(checked);
+        const SWITCH_STYLE_EN enStyle = SWITCH_STYLE_EN(style);
+        const TEXT_FIT_S stFit = objSwitch.fittedText();
+        const QRect objBox = SwitchTextBox(enStyle, checked, size.width(), size.height(), 2);
+        const QRectF objText = TextBoundsInBox(stFit.strText, stFit.objFont, objBox, Qt::AlignCenter);
+        const QRect objSlider = SwitchSliderRect(enStyle, size.width(), size.height(), 2,
+                                                 SwitchTargetX(enStyle, checked, size.width(), size.height()));
+        if (stFit.strText.isEmpty())
+            return; // no room beside the slider at all
+        QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(objText), qPrintable(Where(stFit.strText, objText)));
+        QVERIFY2(!objText.intersects(QRectF(objSlider)), qPrintable(Where(stFit.strText, objText)));
+    }
+
+    // The state lamp chip: at 110 x 40 the caption beside the lamp is cut
+    // with an ellipsis and shows whole as a tooltip, at 220 x 150 the lamp
+    // lies whole inside the widget, and lamp and caption never overlap.
+    void lampAndCaptionShareTheWidget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("110x40 left en") << QSize(110, 40) << 0 << "Pump 1 running" << true;
+        QTest::newRow("110x40 left zh") << QSize(110, 40) << 0 << s_strZhCaption << true;
+        QTest::newRow("110x40 right en") << QSize(110, 40) << 1 << "Pump 1 running" << true;
+        QTest::newRow("220x150 left en") << QSize(220, 150) << 0 << "Pump 1 running" << true;
+        QTest::newRow("220x150 left zh") << QSize(220, 150) << 0 << s_strZhCaption << true;
+        QTest::newRow("260x60 left en") << QSize(260, 60) << 0 << "Pump 1 running" << false;
+        QTest::newRow("80x60 above en") << QSize(80, 60) << 2 << "Pump 1 running" << true;
+        QTest::newRow("120x80 below zh") << QSize(120, 80) << 3 << s_strZhCaption << false;
+        QTest::newRow("30x50 no room for a caption") << QSize(30, 50) << 0 << "Pump" << true;
+    }
+    void lampAndCaptionShareTheWidget()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, position);
+        QFETCH(QString, caption);
+        QFETCH(bool, elided);
+        QWidget objHost;
+        objHost.resize(400, 300);
+        auto *pLamp = new CCtlStateLight(&objHost);
+        QFont objFont = pLamp->font();
+        objFont.setPixelSize(15); // the lamp chips' default caption size
+        pLamp->setFont(objFont);
+        pLamp->SetTextPosition(position);
+        pLamp->SetText(caption);
+        pLamp->setGeometry(QRect(QPoint(10, 10), size));
+        objHost.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objHost));
+        QApplication::processEvents();
+        auto *pCaption = pLamp->findChild<QLabel *>("stateLightCaption");
+        auto *pBody = pLamp->findChild<QLabel *>("stateLightLamp");
+        const QRect objWidget(QPoint(0, 0), size);
+        QVERIFY2(objWidget.contains(pBody->geometry()), qPrintable(Where("lamp", pBody->geometry())));
+        if (pCaption->isVisible()) {
+            QVERIFY2(objWidget.contains(pCaption->geometry()), qPrintable(Where("caption", pCaption->geometry())));
+            QVERIFY(!pCaption->geometry().intersects(pBody->geometry()));
+        }
+        QCOMPARE(pBody->width(), pBody->height());
+        const QString strShown = pLamp->ShownText();
+        QVERIFY2(QFontMetrics(pCaption->font()).horizontalAdvance(strShown) <= pCaption->width(),
+                 qPrintable(Where(strShown, pCaption->geometry())));
+        QCOMPARE(strShown != caption, elided);
+        QCOMPARE(pCaption->toolTip(), elided ? caption : QString());
+        QCOMPARE(pLamp->GetText(), caption);
+    }
+
+    // The lamp's pale border is one even ring: no darker notches where a
+    // rounded border's sides would meet its corners.
+    void lampRingIsEvenAllRound_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("40 px, border 6") << 40;
+        QTest::newRow("80 px, border 8") << 80;
+        QTest::newRow("150 px, border 10") << 150;
+    }
+    void lampRingIsEvenAllRound()
+    {
+        QFETCH(int, side);
+        QWidget objHost;
+        objHost.setStyleSheet("background: white;");
+        objHost.resize(side, side);
+        auto *pLamp = new CCtlStateLight(&objHost);
+        pLamp->SetTextVisible(false);
+        pLamp->SetStateColor(QColor("#FFFF0033"));
+        pLamp->setGeometry(0, 0, side, side);
+        objHost.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objHost));
+        const QImage objImage = objHost.grab().toImage();
+        const CCtlStateLight::LAMP_LOOK_S stLook = CCtlStateLight::LampLook(side, false, QColor("#FFFF0033"));
+        const double fMiddle = side / 2.0 - stLook.nBorder / 2.0; // halfway across the ring
+        const QColor objFirst = objImage.pixelColor(int(side / 2.0 + fMiddle), side / 2);
+        for (int nDegrees = 0; nDegrees < 360; nDegrees += 15) {
+            const double fRad = qDegreesToRadians(double(nDegrees));
+            const QPoint objAt(int(side / 2.0 + fMiddle * qCos(fRad)), int(side / 2.0 - fMiddle * qSin(fRad)));
+            const QColor objSeen = objImage.pixelColor(objAt);
+            QVERIFY2(Near(objSeen, objFirst), qPrintable(QString("%1 deg: %2 against %3")
+                                                           .arg(nDegrees)
+                                                           .arg(objSeen.name(), objFirst.name())));
+        }
+        // The ring is paler than the lamp's middle.
+        QVERIFY(!Near(objFirst, objImage.pixelColor(side / 2, side / 2)));
     }
 
     void switchButtonOnlyAsksForAChange_data()

@@ -1,16 +1,20 @@
 // Screenshots of every painted widget of this group at 200 x 200 and
-// 400 x 400, enabled and disabled, and of the curve widget with both
-// cursors, a value tip and the reference line, in both languages.
+// 400 x 400, enabled and disabled, of the curve widget with both cursors,
+// a value tip and the reference line, and of the buttons, the painted
+// switch and the state lamp at the sizes the dashboard gives them, in both
+// languages.
 
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
 #include "widgets/colorbutton.h"
+#include "widgets/ctlstatelight.h"
 #include "widgets/gaugecompasspan.h"
 #include "widgets/gaugepanel.h"
 #include "widgets/gaugespeed.h"
 #include "widgets/kvswitchbutton.h"
 #include "widgets/progressshadow.h"
+#include "widgets/switchbutton.h"
 #include "widgets/vrxcursor.h"
 #include "widgets/vrxreferline.h"
 #include "widgets/vrxuicurve.h"
@@ -117,6 +121,83 @@ private slots:
                     QString("%1-%2-%3").arg(name).arg(nSide).arg(bEnabled ? "enabled" : "disabled");
                 const QString strPath = SaveScreenshot(pWidget.get(), "painted", strName);
                 QVERIFY2(QFileInfo::exists(strPath), qPrintable(strName));
+            }
+        }
+    }
+
+    // Name: widget-size, then the language the screenshot helper adds.
+    void buttonsSwitchesAndLampsAtDashboardSizes()
+    {
+        auto fnShoot = [](QWidget *pWidget, const QString &strName) {
+            const QString strPath = SaveScreenshot(
+                pWidget, "painted", QString("%1-%2x%3").arg(strName).arg(pWidget->width()).arg(pWidget->height()));
+            QVERIFY2(QFileInfo::exists(strPath), qPrintable(strName));
+        };
+        for (int nLanguage : {0, 1}) {
+            LanguageScope objLanguage(nLanguage);
+            const bool bZh = nLanguage == 0;
+            for (const QSize &objSize : {QSize(200, 50), QSize(100, 50), QSize(60, 30), QSize(30, 30)}) {
+                for (bool bChecked : {false, true}) {
+                    ColorButton objButton;
+                    objButton.resize(objSize);
+                    QFont objFont = objButton.textFont();
+                    objFont.setPixelSize(20);
+                    objButton.setTextFont(objFont);
+                    objButton.setText(bZh ? QString::fromUtf8("一号泵启动") : QString("Start pump 1"));
+                    objButton.setShowSuperText(true);
+                    objButton.setSuperText("12");
+                    objButton.setBorderRadius(4);
+                    objButton.setNormalColor(QColor("#2E86C1"));
+                    objButton.setCheckable(true);
+                    objButton.setChecked(bChecked);
+                    fnShoot(&objButton, bChecked ? "colorbutton-checked" : "colorbutton");
+                }
+            }
+            for (const QSize &objSize : {QSize(150, 50), QSize(60, 30), QSize(30, 30)}) {
+                CKvSwitchButton objButton;
+                objButton.resize(objSize);
+                QFont objFont = objButton.font();
+                objFont.setPixelSize(20);
+                objButton.setTextFont(objFont);
+                objButton.setBorderRadius(6);
+                objButton.setOpenTitle(bZh ? QString::fromUtf8("运行中") : QString("RUNNING"));
+                objButton.setOpenState(true);
+                fnShoot(&objButton, "kvswitchbutton");
+            }
+            const QList<QPair<SwitchButton::ButtonStyle, QString>> objStyles{
+                {SwitchButton::ButtonStyle_Rect, "rect"}, {SwitchButton::ButtonStyle_CircleIn, "capsule"}};
+            for (const auto &objStyle : objStyles) {
+                for (const QSize &objSize : {QSize(100, 50), QSize(60, 30), QSize(40, 20), QSize(30, 30)}) {
+                    for (bool bChecked : {false, true}) {
+                        SwitchButton objSwitch;
+                        objSwitch.resize(objSize);
+                        objSwitch.setButtonStyle(objStyle.first);
+                        if (bZh) {
+                            objSwitch.setTextOn(QString::fromUtf8("开启"));
+                            objSwitch.setTextOff(QString::fromUtf8("关闭"));
+                        }
+                        objSwitch.setChecked(bChecked);
+                        fnShoot(&objSwitch, QString("switchbutton-%1-%2").arg(objStyle.second, bChecked ? "on" : "off"));
+                    }
+                }
+            }
+            const QList<QPair<QSize, int>> objLamps{
+                {QSize(110, 40), 0}, {QSize(220, 150), 0}, {QSize(50, 50), 0}, {QSize(110, 40), 1}, {QSize(80, 70), 2}};
+            for (const auto &objLampSize : objLamps) {
+                QWidget objHost;
+                objHost.setStyleSheet("background: white;");
+                objHost.resize(objLampSize.first);
+                auto *pLamp = new CCtlStateLight(&objHost);
+                QFont objFont = pLamp->font();
+                objFont.setPixelSize(15);
+                pLamp->setFont(objFont);
+                pLamp->SetTextPosition(objLampSize.second);
+                pLamp->SetStateColor(QColor("#FFFF0033"));
+                pLamp->SetText(bZh ? QString::fromUtf8("一号泵运行状态") : QString("Pump 1 running"));
+                pLamp->setGeometry(QRect(QPoint(0, 0), objLampSize.first));
+                objHost.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&objHost));
+                fnShoot(&objHost, QString("statelight-pos%1").arg(objLampSize.second));
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "widgets/lcdclocktext.h"
 #include "widgets/lcddatetime.h"
 #include "widgets/ringchartgeometry.h"
+#include "widgets/textfit.h"
 #include "widgets/txtpanellayout.h"
 
 #include <QSignalSpy>
@@ -75,6 +76,34 @@ QPoint AtAngle(const QPointF &objCentre, double fDegrees, double fRadius)
 {
     const double fRad = qDegreesToRadians(fDegrees);
     return QPointF(objCentre.x() + fRadius * qCos(fRad), objCentre.y() - fRadius * qSin(fRad)).toPoint();
+}
+
+// Slices named as a dashboard names them, from data point names.
+QList<RingData> NamedSlices(const QStringList &objNames)
+{
+    QList<RingData> objSlices;
+    for (int i = 0; i < objNames.size(); ++i) {
+        RingData stSlice;
+        stSlice.name = objNames.at(i);
+        stSlice.value = 10 + 7 * i;
+        objSlices << stSlice;
+    }
+    return objSlices;
+}
+
+const QStringList &ShortNames(bool bZh)
+{
+    static const QStringList s_objZh{QString::fromUtf8("照明"), QString::fromUtf8("空调"), QString::fromUtf8("水泵")};
+    static const QStringList s_objEn{"Lighting", "Cooling", "Pumps"};
+    return bZh ? s_objZh : s_objEn;
+}
+
+const QStringList &LongNames(bool bZh)
+{
+    static const QStringList s_objZh{QString::fromUtf8("一号泵站北侧进水流量累计"), QString::fromUtf8("空调"),
+                                     QString::fromUtf8("二号压缩机排气温度")};
+    static const QStringList s_objEn{"Pump station north inlet flow", "Cooling", "Compressor 2 outlet temperature"};
+    return bZh ? s_objZh : s_objEn;
 }
 
 void MoveMouse(QWidget *pWidget, const QPoint &objPos, Qt::MouseButtons enButtons = Qt::NoButton)
@@ -278,6 +307,108 @@ private slots:
         QVERIFY(ColorNear(objImage.pixelColor(200 + 12, qMin(nCutY + 7, 296)), objRing.getBgColor()));
     }
 
+    // The sizes the dashboard gives a ring (its small 200 x 150, the chip's
+    // 300 x 200, the widget's own 400 x 300): the title and every legend
+    // line lie whole inside the right half, no two lines touch, no text is
+    // drawn below eight pixels, and a name too long for the half is cut
+    // with an ellipsis and shows whole as a tooltip.
+    void ringLegendFitsTheRightHalf_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("zh");
+        QTest::addColumn<bool>("longNames");
+        QTest::addColumn<bool>("absolute");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        for (bool bZh : {true, false}) {
+            const char *pszLang = bZh ? "zh" : "en";
+            QTest::addRow("200x150 %s", pszLang) << QSize(200, 150) << bZh << false << false << 3 << false;
+            QTest::addRow("200x150 absolute %s", pszLang) << QSize(200, 150) << bZh << false << true << 3 << false;
+            QTest::addRow("300x200 %s", pszLang) << QSize(300, 200) << bZh << false << false << 3 << false;
+            QTest::addRow("400x300 %s", pszLang) << QSize(400, 300) << bZh << false << false << 3 << false;
+            QTest::addRow("400x300 long names %s", pszLang) << QSize(400, 300) << bZh << true << false << 3 << true;
+            QTest::addRow("200x150 long names %s", pszLang) << QSize(200, 150) << bZh << true << false << 3 << true;
+        }
+    }
+    void ringLegendFitsTheRightHalf()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, zh);
+        QFETCH(bool, longNames);
+        QFETCH(bool, absolute);
+        QFETCH(int, lines);
+        QFETCH(bool, elided);
+        CustomRing objRing;
+        objRing.resize(size);
+        objRing.setTitle(zh ? QString::fromUtf8("能耗分布") : QString("Energy use"));
+        objRing.setShowAblValue(absolute);
+        const QList<RingData> objSlices = NamedSlices(longNames ? LongNames(zh) : ShortNames(zh));
+        objRing.setOutPieData(objSlices);
+        RenderWidget(&objRing);
+        const RingLegendLayout &stLayout = objRing.legendLayout();
+        const QRectF objHalf(size.width() / 2.0, 0, size.width() / 2.0, size.height());
+
+        const QRectF objTitle = TextBoundsInBox(stLayout.strTitle, stLayout.objTitleFont, stLayout.objTitle,
+                                                Qt::AlignLeft | Qt::AlignVCenter);
+        QVERIFY2(objHalf.contains(objTitle), qPrintable(stLayout.strTitle));
+        QVERIFY(FontPixelSize(stLayout.objTitleFont) >= TEXT_FIT_MIN_PIXELS);
+        QVERIFY(FontPixelSize(stLayout.objLegendFont) >= TEXT_FIT_MIN_PIXELS);
+
+        QCOMPARE(stLayout.objLines.size(), lines);
+        QRectF objAbove = objTitle;
+        bool bAnyElided = false;
+        for (int i = 0; i < stLayout.objLines.size(); ++i) {
+            const RingLegendLine &stLine = stLayout.objLines.at(i);
+            const QRectF objText = TextBoundsInBox(stLine.strText, stLayout.objLegendFont, stLine.objText,
+                                                   Qt::AlignLeft | Qt::AlignVCenter);
+            const QString strWhere = QString("line %1 \"%2\" at %3,%4 %5x%6")
+                                         .arg(i)
+                                         .arg(stLine.strText)
+                                         .arg(objText.x())
+                                         .arg(objText.y())
+                                         .arg(objText.width())
+                                         .arg(objText.height());
+            QVERIFY2(objHalf.contains(objText), qPrintable(strWhere));
+            QVERIFY2(objHalf.contains(stLine.objSwatch), qPrintable(strWhere));
+            QVERIFY2(stLine.objSwatch.right() <= objText.left(), qPrintable(strWhere));
+            QVERIFY2(objText.top() >= objAbove.bottom(), qPrintable(strWhere));
+            objAbove = objText;
+            if (stLine.bElided) {
+                bAnyElided = true;
+                const QString strWhole = RingLegendText(objSlices.at(i).name, objSlices.at(i).value,
+                                                        RingTotal(objSlices), absolute);
+                QCOMPARE(objRing.elidedTextAt(stLine.objText.center()), strWhole);
+            } else {
+                QCOMPARE(objRing.elidedTextAt(stLine.objText.center()), QString());
+            }
+        }
+        QCOMPARE(bAnyElided, elided);
+    }
+
+    // A 300 x 200 ring draws its legend at three quarters of the square's
+    // sizes: the lines still step by at least their text's height.
+    void ringLegendLinesNeverCloserThanTheirText()
+    {
+        QFont objLegend = QApplication::font();
+        objLegend.setPointSize(10);
+        QFont objTitle = QApplication::font();
+        objTitle.setPointSize(12);
+        const QStringList objTexts{"A", "B", "C", "D"};
+        for (const QSizeF &objSize : {QSizeF(200, 150), QSizeF(300, 200), QSizeF(400, 300), QSizeF(800, 600)}) {
+            const RingLegendLayout stLayout =
+                LayoutRingLegend(objSize, true, 18, "RING", objTitle, true, objLegend, objTexts, {});
+            const double fHeight = QFontMetricsF(stLayout.objLegendFont).height();
+            for (int i = 1; i < stLayout.objLines.size(); ++i)
+                QVERIFY(stLayout.objLines.at(i).objText.top() - stLayout.objLines.at(i - 1).objText.top() >= fHeight);
+        }
+        // At 400 x 300 the half is a 200-unit square at one pixel a unit: the square's own step.
+        const RingLegendLayout stSquare =
+            LayoutRingLegend(QSizeF(400, 300), true, 18, "RING", objTitle, true, objLegend, objTexts, {});
+        QCOMPARE(stSquare.objLines.at(0).objText.top(), 43.0);
+        QCOMPARE(stSquare.objLines.at(1).objText.top() - stSquare.objLines.at(0).objText.top(),
+                 double(int(QFontMetricsF(objLegend).height() + 5)));
+    }
+
     void ringSlicePathIsInWidgetPixels()
     {
         // Scale 0.5: radius int(45) around (50, 50), first quadrant.
@@ -417,6 +548,88 @@ private slots:
         QVERIFY(ColorNear(objImage.pixelColor(60, 12), QColor("#007F7E")));
         QVERIFY(ColorNear(objImage.pixelColor(60, 45), QColor("#333365")));
         QCOMPARE(objImage.pixelColor(0, 0).alpha(), 0); // outside the rounded corner
+    }
+
+    // The data panel chip at 90 x 46 and at its default 200 x 100, with the
+    // chip's 20-pixel fonts: title and value line lie whole in their bands,
+    // a font steps down before a text is cut, and a cut text shows whole as
+    // a tooltip.
+    void panelTextsFitTheirBands_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("titleElided");
+        QTest::addColumn<bool>("titleSmaller");
+        QTest::newRow("90x46 en") << QSize(90, 46) << "Pressure" << "3.52" << "MPa" << false << true;
+        QTest::newRow("90x46 zh") << QSize(90, 46) << QString::fromUtf8("进水压力") << "3.52" << "MPa" << false
+                                  << true;
+        QTest::newRow("90x46 long en") << QSize(90, 46) << "Inlet pressure of pump 2" << "1234.5" << "kPa" << true
+                                       << true;
+        QTest::newRow("200x100 en") << QSize(200, 100) << "Inlet pressure" << "3.52" << "MPa" << false << false;
+        QTest::newRow("200x100 zh") << QSize(200, 100) << QString::fromUtf8("进水压力") << "3.52" << "MPa" << false
+                                    << false;
+    }
+    void panelTextsFitTheirBands()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, title);
+        QFETCH(QString, value);
+        QFETCH(QString, unit);
+        QFETCH(bool, titleElided);
+        QFETCH(bool, titleSmaller);
+        CKvTxtPanel objPanel;
+        objPanel.resize(size);
+        objPanel.setBorderWidth(0);
+        objPanel.setTitle(title);
+        objPanel.setValue(value);
+        objPanel.setUnit(unit);
+        const TxtPanelLayout stLayout = ComputeTxtPanelLayout(size, 0);
+        const TxtPanelTexts stTexts = objPanel.fittedTexts();
+        const QRectF objTitle =
+            TextBoundsInBox(stTexts.stTitle.strText, stTexts.stTitle.objFont, stTexts.objTitleBox, Qt::AlignCenter);
+        const QRectF objValue =
+            TextBoundsInBox(stTexts.stValue.strText, stTexts.stValue.objFont, stTexts.objValueBox, Qt::AlignCenter);
+        QVERIFY2(stLayout.objTitle.contains(objTitle), qPrintable(stTexts.stTitle.strText));
+        QVERIFY2(stLayout.objValue.contains(objValue), qPrintable(stTexts.stValue.strText));
+        QCOMPARE(stTexts.stTitle.bElided, titleElided);
+        QCOMPARE(stTexts.stValue.bElided, false);
+        QCOMPARE(stTexts.stTitle.objFont.pixelSize() < 20, titleSmaller);
+        QVERIFY(stTexts.stTitle.objFont.pixelSize() >= TEXT_FIT_MIN_PIXELS);
+        QCOMPARE(stTexts.stValue.objFont.weight(), int(QFont::Bold));
+    }
+
+    // The floor of the step-down: a text that fits nowhere is cut, never drawn tiny.
+    void fitStepsDownThenElides_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("fits as it is") << "OFF" << QSizeF(100, 40) << 20 << false;
+        QTest::newRow("steps down") << "Temperature" << QSizeF(80, 40) << -1 << false;
+        QTest::newRow("cut at the floor") << "A very long caption indeed" << QSizeF(60, 40) << 8 << true;
+        QTest::newRow("too low a box steps down") << "OFF" << QSizeF(100, 12) << -1 << false;
+    }
+    void fitStepsDownThenElides()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, box);
+        QFETCH(int, pixels);
+        QFETCH(bool, elided);
+        QFont objFont("Arial");
+        objFont.setPixelSize(20);
+        const TEXT_FIT_S stFit = FitTextInBox(text, objFont, box);
+        QCOMPARE(stFit.bElided, elided);
+        if (pixels > 0)
+            QCOMPARE(stFit.objFont.pixelSize(), pixels);
+        else
+            QVERIFY(stFit.objFont.pixelSize() < 20 && stFit.objFont.pixelSize() >= TEXT_FIT_MIN_PIXELS);
+        const QFontMetricsF objMetrics(stFit.objFont);
+        QVERIFY(objMetrics.horizontalAdvance(stFit.strText) <= box.width());
+        if (!elided)
+            QCOMPARE(stFit.strText, text);
     }
 
     void panelValueTextKeepsTheBlankBeforeTheUnit()
@@ -626,6 +839,18 @@ private slots:
             objRing.setShowSolidPie(true);
             objRing.setShowAblValue(true);
             ShootEnabledAndDisabled(&objRing, "customring-solid");
+            for (const QSize &objSize : {QSize(200, 150), QSize(300, 200), QSize(400, 300)}) {
+                CustomRing objSized;
+                objSized.resize(objSize);
+                objSized.setTitle(bZh ? QString::fromUtf8("能耗分布") : QString("Energy use"));
+                objSized.setOutPieData(NamedSlices(LongNames(bZh)));
+                ShootEnabledAndDisabled(&objSized, QString("customring-longnames-%1x%2")
+                                                       .arg(objSize.width())
+                                                       .arg(objSize.height()));
+                objSized.setOutPieData(NamedSlices(ShortNames(bZh)));
+                ShootEnabledAndDisabled(&objSized,
+                                        QString("customring-%1x%2").arg(objSize.width()).arg(objSize.height()));
+            }
             CustomRing objMany;
             objMany.resize(400, 300);
             objMany.setOutPieData(Slices(QVector<double>(18, 1.0).toList()));
@@ -647,6 +872,16 @@ private slots:
             objPanel.setValue("3.52");
             objPanel.setUnit("MPa");
             ShootEnabledAndDisabled(&objPanel, "kvtxtpanel");
+            for (const QSize &objSize : {QSize(90, 46), QSize(200, 100)}) {
+                CKvTxtPanel objChipPanel;
+                objChipPanel.resize(objSize);
+                objChipPanel.setBorderWidth(0);
+                objChipPanel.setTitle(bZh ? QString::fromUtf8("进水压力") : QString("Inlet pressure"));
+                objChipPanel.setValue("1234.5");
+                objChipPanel.setUnit("kPa");
+                ShootEnabledAndDisabled(&objChipPanel,
+                                        QString("kvtxtpanel-chip-%1x%2").arg(objSize.width()).arg(objSize.height()));
+            }
             CKvTxtPanel objSmall;
             objSmall.resize(120, 46);
             objSmall.setTitleFontSize(12);

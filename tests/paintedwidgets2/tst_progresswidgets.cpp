@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -312,6 +313,62 @@ private slots:
         QFETCH(bool, arcWithFill);
         QFETCH(int, radius);
         QCOMPARE(RoundProgressDiscRadius(borderOut, arcOnly, arcWithFill, 10), radius);
+    }
+
+    // The centre text at the styles' free radii (arc 84, fill 89, fill inside
+    // an arc 79 with the default border of 10): its glyphs keep a fifth of
+    // the radius off the rim, a short text keeps the 60-pixel size.
+    void roundCentreTextKeepsOffTheRim_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<bool>("smaller");
+        const int nArcPolo = ProgressPercent::PercentStyle_Arc_Polo;
+        QTest::newRow("chip 60") << nArcPolo << 60.0 << false << 0 << false;
+        QTest::newRow("chip 100.0") << nArcPolo << 100.0 << false << 1 << true;
+        QTest::newRow("chip -12.5") << nArcPolo << -12.5 << false << 1 << true;
+        QTest::newRow("chip 1234.567") << nArcPolo << 1234.567 << false << 3 << true;
+        QTest::newRow("arc 33.3333%") << int(ProgressPercent::PercentStyle_Arc) << 100.0 / 3 << true << 0 << true;
+        QTest::newRow("arc 25%") << int(ProgressPercent::PercentStyle_Arc) << 25.0 << true << 0 << false;
+        QTest::newRow("polo 100%") << int(ProgressPercent::PercentStyle_Polo) << 100.0 << true << 0 << true;
+        QTest::newRow("wave 5%") << int(ProgressPercent::PercentStyle_Wave) << 5.0 << true << 0 << false;
+    }
+    void roundCentreTextKeepsOffTheRim()
+    {
+        QFETCH(int, style);
+        QFETCH(double, value);
+        QFETCH(bool, percent);
+        QFETCH(int, precision);
+        QFETCH(bool, smaller);
+        ProgressPercent objRound;
+        objRound.setLimitData(false);
+        objRound.setPercentStyle(ProgressPercent::PercentStyle(style));
+        objRound.setShowPercent(percent);
+        objRound.setPrecision(precision);
+        objRound.setValue(value);
+        const int nPixels = objRound.centreTextPixels();
+        QCOMPARE(nPixels < 60, smaller);
+        QFont objFont;
+        objFont.setPixelSize(nPixels);
+        const QFontMetricsF objMetrics(objFont);
+        const QString strText = objRound.centreText();
+        // Where drawText centres the line in the 198-unit square, and the glyphs on its baseline.
+        const QRectF objLine = objMetrics.boundingRect(QRectF(-99, -99, 198, 198), Qt::AlignCenter, strText);
+        const QRectF objGlyphs =
+            objMetrics.tightBoundingRect(strText).translated(objLine.left(), objLine.top() + objMetrics.ascent());
+        const double fRim = RoundProgressTextRadius(style, 10);
+        for (const QPointF &objCorner : {objGlyphs.topLeft(), objGlyphs.topRight(), objGlyphs.bottomLeft(),
+                                         objGlyphs.bottomRight()}) {
+            QVERIFY2(std::hypot(objCorner.x(), objCorner.y()) <= 0.82 * fRim,
+                     qPrintable(QString("%1 at %2 px: corner %3,%4 against the rim at %5")
+                                    .arg(strText)
+                                    .arg(nPixels)
+                                    .arg(objCorner.x())
+                                    .arg(objCorner.y())
+                                    .arg(fRim)));
+        }
     }
 
     void roundLevelFillRisesFromTheBottom_data()
@@ -754,6 +811,18 @@ private slots:
                 objRound.setShowSmallCircle(objStyle.first == ProgressPercent::PercentStyle_Arc);
                 objRound.setValue(62);
                 ShootEnabledAndDisabled(&objRound, "progresspercent-" + objStyle.second);
+            }
+            for (double fValue : {60.0, 100.0, -12.5}) {
+                ProgressPercent objChipSize;
+                objChipSize.resize(200, 200);
+                objChipSize.setCircleColor(QColor(70, 70, 70, 100));
+                objChipSize.setPercentStyle(ProgressPercent::PercentStyle_Arc_Polo);
+                objChipSize.setBorderOut(true);
+                objChipSize.setShowPercent(false);
+                objChipSize.setPrecision(fValue == 60.0 ? 0 : 1);
+                objChipSize.setLimitData(false);
+                objChipSize.setValue(fValue);
+                ShootEnabledAndDisabled(&objChipSize, QString("progresspercent-chip-200x200-%1").arg(fValue));
             }
             ProgressPercent objChip;
             objChip.resize(120, 120);

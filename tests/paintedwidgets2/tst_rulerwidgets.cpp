@@ -4,6 +4,7 @@
 #include "widgets/rulerslider.h"
 #include "widgets/rulerslidergeometry.h"
 #include "widgets/rulertemp.h"
+#include "widgets/textfit.h"
 #include "widgets/thermometergeometry.h"
 
 #include <QSignalSpy>
@@ -27,6 +28,16 @@ void SendWheel(QWidget *pWidget, int nDelta)
     QWheelEvent objEvent(objPos, QPointF(pWidget->mapToGlobal(objPos.toPoint())), QPoint(), QPoint(0, nDelta), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pWidget, &objEvent);
+}
+
+// The thermometer as the dashboard chip sets it up: -30 to 100, short ticks
+// every unit, labels in 12-pixel Arial.
+void SetUpAsChip(RulerTemp *pRuler, int nPrecision)
+{
+    pRuler->setShortStep(1);
+    pRuler->setRange(-30.0, 100.0);
+    pRuler->setPrecision(nPrecision);
+    pRuler->setValue(21.0);
 }
 
 // Steps the thermometer's animation once, as its timer would.
@@ -541,6 +552,149 @@ private slots:
         QCOMPARE(objRuler.getAnimationStep(), 1.0);
     }
 
+    // Sizes the dashboard gives a thermometer (its default 100 x 300, the
+    // small 60 x 160) and the widget's own 130 x 350 with the bar in each
+    // place: every label lies whole inside the widget, clear of its ticks
+    // and of its neighbours, and the bulb stays inside.
+    void thermometerLabelsFitTheWidget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("barPosition");
+        QTest::addColumn<int>("tickPosition");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<bool>("chipRange");
+        QTest::addColumn<int>("leastLabels"); // labels at least shown
+        QTest::addColumn<int>("barX");        // -1: wherever the labels leave room
+        const int nLeft = RulerTemp::BarPosition_Left;
+        const int nCentre = RulerTemp::BarPosition_Center;
+        const int nRight = RulerTemp::BarPosition_Right;
+        const int nBoth = RulerTemp::TickPosition_Both;
+        QTest::newRow("chip default 100x300") << QSize(100, 300) << nCentre << nBoth << 0 << true << 20 << 50;
+        QTest::newRow("chip small 60x160") << QSize(60, 160) << nCentre << nBoth << 0 << true << 5 << -1;
+        // With one decimal the labels need more room than 60 px leave beside two scales.
+        QTest::newRow("chip small 60x160 one decimal") << QSize(60, 160) << nCentre << nBoth << 1 << true << 0 << -1;
+        QTest::newRow("chip smallest 30x30") << QSize(30, 30) << nCentre << nBoth << 0 << true << 0 << -1;
+        QTest::newRow("130x350 centre") << QSize(130, 350) << nCentre << nBoth << 0 << false << 22 << 65;
+        QTest::newRow("130x350 bar left") << QSize(130, 350) << nLeft << nBoth << 0 << false << 22 << -1;
+        QTest::newRow("130x350 bar right") << QSize(130, 350) << nRight << nBoth << 0 << false << 11 << -1;
+        QTest::newRow("130x350 bar left ticks left")
+            << QSize(130, 350) << nLeft << int(RulerTemp::TickPosition_Left) << 0 << false << 11 << -1;
+        QTest::newRow("130x350 bar left ticks right")
+            << QSize(130, 350) << nLeft << int(RulerTemp::TickPosition_Right) << 0 << false << 11 << 32;
+    }
+    void thermometerLabelsFitTheWidget()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, barPosition);
+        QFETCH(int, tickPosition);
+        QFETCH(int, precision);
+        QFETCH(bool, chipRange);
+        QFETCH(int, leastLabels);
+        QFETCH(int, barX);
+        RulerTemp objRuler;
+        if (chipRange)
+            SetUpAsChip(&objRuler, precision);
+        else
+            objRuler.setPrecision(precision);
+        objRuler.setBarPosition(RulerTemp::BarPosition(barPosition));
+        objRuler.setTickPosition(RulerTemp::TickPosition(tickPosition));
+        objRuler.resize(size);
+        objRuler.show(); // the geometry follows resize events
+        const ThermometerLayout stLayout = objRuler.layoutNow();
+        const ThermometerGeometry &stBar = stLayout.stGeometry;
+        const QRectF objWidget(QPointF(0, 0), QSizeF(size));
+        QVERIFY2(stLayout.objLabels.size() >= leastLabels, qPrintable(QString::number(stLayout.objLabels.size())));
+        if (barX >= 0)
+            QCOMPARE(stBar.nBarX, barX);
+        if (size.width() >= 2 * stBar.nRadius) {
+            QVERIFY(stBar.nBarX - stBar.nRadius >= 0);
+            QVERIFY(stBar.nBarX + stBar.nRadius <= size.width());
+        }
+        QList<QRectF> objLeft;
+        QList<QRectF> objRight;
+        for (const ThermometerLabel &stLabel : stLayout.objLabels) {
+            const QRectF objText = TextBoundsInBox(stLabel.strText, stLayout.objLabelFont, stLabel.objRect,
+                                                   stLabel.bRight ? Qt::AlignLeft : Qt::AlignRight);
+            const QString strWhere = QString("%1 at %2,%3 %4x%5")
+                                         .arg(stLabel.strText)
+                                         .arg(objText.x())
+                                         .arg(objText.y())
+                                         .arg(objText.width())
+                                         .arg(objText.height());
+            QVERIFY2(objWidget.contains(objText), qPrintable(strWhere));
+            // Clear of the long ticks, which reach 10 px out from the scale line.
+            if (stLabel.bRight)
+                QVERIFY2(objText.left() >= ThermometerScaleLineX(stBar, true) + 10, qPrintable(strWhere));
+            else
+                QVERIFY2(objText.right() <= ThermometerScaleLineX(stBar, false) - 10, qPrintable(strWhere));
+            QList<QRectF> &objSide = stLabel.bRight ? objRight : objLeft;
+            for (const QRectF &objOther : objSide)
+                QVERIFY2(!objOther.intersects(objText), qPrintable(strWhere));
+            objSide << objText;
+        }
+        QVERIFY(stLayout.objLabelFont.pixelSize() >= 8 || stLayout.objLabels.isEmpty());
+    }
+
+    // The user value markers reach 15 px out from the scale: with them shown
+    // the bar leaves them room as it does the labels.
+    void thermometerMarkersStayInside_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("60x160") << QSize(60, 160);
+        QTest::newRow("100x300") << QSize(100, 300);
+        QTest::newRow("130x350") << QSize(130, 350);
+    }
+    void thermometerMarkersStayInside()
+    {
+        QFETCH(QSize, size);
+        RulerTemp objRuler;
+        SetUpAsChip(&objRuler, 0);
+        objRuler.setShowUserValue(true);
+        objRuler.resize(size);
+        objRuler.show();
+        const ThermometerLayout stLayout = objRuler.layoutNow();
+        const QRectF objWidget(QPointF(0, 0), QSizeF(size));
+        for (bool bRight : {false, true}) {
+            const QPolygonF objMarker =
+                ThermometerUserMarker(size.height(), stLayout.stGeometry, 10, 80, -30, 100, bRight);
+            QVERIFY2(objWidget.contains(objMarker.boundingRect()), bRight ? "right" : "left");
+        }
+    }
+
+    // Short ticks closer than one and a half pixels would merge into a band.
+    void thermometerShortTicksOnlyWhereTheyStandApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shortTicks");
+        QTest::newRow("60x160: 0.9 px apart") << QSize(60, 160) << false;
+        QTest::newRow("100x300: 1.8 px apart") << QSize(100, 300) << true;
+    }
+    void thermometerShortTicksOnlyWhereTheyStandApart()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, shortTicks);
+        RulerTemp objRuler;
+        SetUpAsChip(&objRuler, 0);
+        objRuler.resize(size);
+        objRuler.show();
+        QCOMPARE(objRuler.layoutNow().bShortTicks, shortTicks);
+    }
+
+    // Labels keep the widget's font where there is room and step down before
+    // a side goes without them.
+    void thermometerLabelFontStepsDownBeforeLabelsGo()
+    {
+        RulerTemp objRuler;
+        SetUpAsChip(&objRuler, 0);
+        objRuler.resize(100, 300);
+        objRuler.show();
+        QCOMPARE(objRuler.layoutNow().objLabelFont.pixelSize(), 12);
+        objRuler.resize(60, 160);
+        const ThermometerLayout stSmall = objRuler.layoutNow();
+        QVERIFY(stSmall.objLabelFont.pixelSize() < 12);
+        QVERIFY(!stSmall.objLabels.isEmpty());
+    }
+
     // ---- zero sizes and screenshots ----
 
     void zeroSizedWidgetsPaintNothing()
@@ -582,6 +736,27 @@ private slots:
                 objRuler.resize(130, 350);
                 objRuler.setValue(56);
                 ShootEnabledAndDisabled(&objRuler, "rulertemp-" + objTick.second);
+            }
+            const QList<QPair<QSize, int>> objChipSizes{
+                {QSize(100, 300), 0}, {QSize(60, 160), 0}, {QSize(60, 160), 1}, {QSize(30, 30), 0}};
+            for (const auto &objChip : objChipSizes) {
+                RulerTemp objRuler;
+                SetUpAsChip(&objRuler, objChip.second);
+                objRuler.resize(objChip.first);
+                ShootEnabledAndDisabled(&objRuler, QString("rulertemp-chip-%1x%2-p%3")
+                                                       .arg(objChip.first.width())
+                                                       .arg(objChip.first.height())
+                                                       .arg(objChip.second));
+            }
+            const QList<QPair<RulerTemp::BarPosition, QString>> objBars{
+                {RulerTemp::BarPosition_Left, "barleft"}, {RulerTemp::BarPosition_Right, "barright"}};
+            for (const auto &objBar : objBars) {
+                RulerTemp objRuler;
+                objRuler.setBarPosition(objBar.first);
+                objRuler.setShowUserValue(true);
+                objRuler.resize(130, 350);
+                objRuler.setValue(56);
+                ShootEnabledAndDisabled(&objRuler, "rulertemp-" + objBar.second + "-130x350");
             }
             RulerTemp objPrecise;
             objPrecise.setBarPosition(RulerTemp::BarPosition_Left);
