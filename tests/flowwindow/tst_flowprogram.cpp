@@ -6,6 +6,7 @@
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
@@ -126,8 +127,8 @@ private slots:
         } while (!objDeadline.hasExpired() && DarkPixels(objFlowPage, objViewArea) < 20);
         QVERIFY(DarkPixels(objFlowPage, objViewArea) >= 20);
 
-        const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/flow";
-        QVERIFY(QDir().mkpath(strDir));
+        const QString strDir = ProgramScreenshotDir("flow");
+        QVERIFY(!strDir.isEmpty());
         QFile::remove(strDir + "/program-flowpage-en.png");
         QVERIFY(objFlowPage.save(strDir + "/program-flowpage-en.png"));
 

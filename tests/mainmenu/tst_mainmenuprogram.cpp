@@ -6,6 +6,7 @@
 // when Xvfb or the X tools are not installed.
 
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDate>
@@ -99,9 +100,9 @@ private:
         const QImage objRoot(strRoot);
         if (objRoot.isNull())
             return;
-        const QString strDir =
-            qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainmenu";
-        QDir().mkpath(strDir);
+        const QString strDir = ProgramScreenshotDir("mainmenu");
+        if (strDir.isEmpty())
+            return;
         objRoot.copy(QRect(qMax(0, nWidth - 420), 0, 700, 560)).save(strDir + "/" + strName + ".png");
     }
 
