@@ -6,6 +6,7 @@
 #include "app/platform/mynativeeventfilter.h"
 #include "app/platform/quitsignalnotifier.h"
 #include "app/prompt.h"
+#include "app/qttranslation.h"
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/threadstop.h"
@@ -285,6 +286,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
+    ApplyQtTranslation(g_stSysPara.Language);
     CDlgSysPara::SetLanguagePicker(PickLanguage);
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
