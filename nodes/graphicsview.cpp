@@ -15,6 +15,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QtNodes {
@@ -23,6 +24,8 @@ namespace {
 constexpr double kScaleStep = 1.2;
 constexpr double kFineGrid = 15.0;
 constexpr double kCoarseGrid = 150.0;
+// Room left around a graph fitted into the view, in view pixels.
+constexpr double kFitMargin = 20.0;
 } // namespace
 
 GraphicsView::GraphicsView(BasicGraphicsScene *pScene, QWidget *pParent)
@@ -253,8 +256,14 @@ void GraphicsView::fitSceneToView()
     pScene->setSceneRect(objRect);
     resetTransform();
     setSceneRect(objRect);
+    // The whole graph, as large as the scale range allows, with a margin; a
+    // graph too large even at the smallest scale shows from its top left.
+    const QSizeF objRoom = QSizeF(viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
+    double dScale = m_dScaleMax;
+    if (objRect.width() > 0.0 && objRect.height() > 0.0 && objRoom.width() > 0.0 && objRoom.height() > 0.0)
+        dScale = std::min(objRoom.width() / objRect.width(), objRoom.height() / objRect.height());
+    setupScale(dScale);
     centerOn(objRect.topLeft());
-    setupScale(1.0);
     viewport()->update();
 }
 
