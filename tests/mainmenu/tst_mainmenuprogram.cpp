@@ -198,6 +198,60 @@ private slots:
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitCode(), 0);
     }
+
+    // Link Count and Frame Test, opened from the menu on a 1920 x 1080
+    // screen, come up wide enough for every column of their tables.
+    void toolWindowsOpenWideEnoughForTheirColumns()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        QTemporaryDir objAppDir;
+        QVERIFY(objAppDir.isValid());
+        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+
+        // The eleventh and twelfth entries; columns of 1220 and 1190 px, the
+        // frame and the scroll bar beside them.
+        const struct
+        {
+            int nDowns;
+            const char *pTitle;
+            int nColumns;
+            const char *pShot;
+        } astWindows[] = {{11, "Link Count", 1220, "linkcount-opened-en"}, {12, "Frame Test", 1190, "frametest-opened-en"}};
+        for (const auto &stWindow : astWindows) {
+            PickMenuEntry(stWindow.nDowns);
+            QByteArray objTool;
+            QVERIFY2(WaitFor([&] { return !(objTool = WindowNamed(stWindow.pTitle)).isEmpty(); }),
+                     objProgram.output().constData());
+            QTest::qWait(300);
+            int nWidth = 0;
+            const QByteArray objGeometry = m_objDisplay.run("xdotool", {"getwindowgeometry", "--shell", objTool});
+            for (const QByteArray &objLine : objGeometry.split('\n')) {
+                if (objLine.startsWith("WIDTH="))
+                    nWidth = objLine.mid(6).toInt();
+            }
+            QVERIFY2(nWidth >= stWindow.nColumns + 22 && nWidth <= 1280, objGeometry.constData());
+            const QString strDir = ProgramScreenshotDir("mainmenu");
+            QVERIFY(!strDir.isEmpty());
+            QVERIFY(m_objDisplay.saveWindowShot(objTool, strDir + "/" + stWindow.pShot + ".png"));
+            // Out of the way of the main window's menu button.
+            m_objDisplay.run("xdotool", {"windowmove", objTool, "1900", "1060"});
+            QTest::qWait(200);
+        }
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstMainMenuProgram)
