@@ -203,6 +203,7 @@ void GraphicsView::wheelEvent(QWheelEvent *pEvent)
         pEvent->ignore();
         return;
     }
+    m_bFitted = false;
     if (nDelta > 0)
         scaleUp();
     else
@@ -226,6 +227,7 @@ void GraphicsView::keyReleaseEvent(QKeyEvent *pEvent)
 
 void GraphicsView::mousePressEvent(QMouseEvent *pEvent)
 {
+    m_bFitted = false;
     QGraphicsView::mousePressEvent(pEvent);
     if (pEvent->button() == Qt::LeftButton)
         m_objClickPos = mapToScene(pEvent->pos());
@@ -247,6 +249,13 @@ void GraphicsView::showEvent(QShowEvent *pEvent)
     fitSceneToView();
 }
 
+void GraphicsView::resizeEvent(QResizeEvent *pEvent)
+{
+    QGraphicsView::resizeEvent(pEvent);
+    if (m_bFitted)
+        fitSceneToView();
+}
+
 void GraphicsView::fitSceneToView()
 {
     QGraphicsScene *pScene = scene();
@@ -265,6 +274,7 @@ void GraphicsView::fitSceneToView()
     setupScale(dScale);
     centerOn(objRect.topLeft());
     viewport()->update();
+    m_bFitted = true;
 }
 
 QVector<QLineF> GraphicsView::gridLines(const QRectF &objRect, double dStep)

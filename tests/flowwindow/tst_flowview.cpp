@@ -70,6 +70,7 @@ private slots:
     void gridLinesCoverTheRectangle();
     void fitShowsTheWholeGraph_data();
     void fitShowsTheWholeGraph();
+    void fittedGraphFollowsTheViewSizeUntilZoomed();
     void screenshot();
 };
 
@@ -301,6 +302,29 @@ void TestFlowView::fitShowsTheWholeGraph()
                      qPrintable(QString("node %1 at %2,%3 %4x%5").arg(i).arg(objShown.x()).arg(objShown.y())
                                     .arg(objShown.width()).arg(objShown.height())));
     }
+}
+
+void TestFlowView::fittedGraphFollowsTheViewSizeUntilZoomed()
+{
+    ViewFixture f;
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    f.add("Addition", QPointF(0, 0));
+    f.add("Addition", QPointF(1400, 600));
+    f.objView.fitSceneToView();
+    const double dSmall = f.objView.currentScale();
+    // The window's layout gives the view more room after the load.
+    f.objView.resize(1000, 600);
+    QTRY_VERIFY(f.objView.currentScale() > dSmall);
+    const double dLarge = f.objView.currentScale();
+    QVERIFY(dLarge < 1.0);
+    // Once the user zooms, the view keeps the user's scale.
+    f.wheel(QPoint(0, -120));
+    const double dUser = f.objView.currentScale();
+    QVERIFY(dUser < dLarge);
+    f.objView.resize(600, 400);
+    QApplication::processEvents();
+    QCOMPARE(f.objView.currentScale(), dUser);
 }
 
 void TestFlowView::screenshot()
