@@ -199,6 +199,42 @@ private slots:
         QCOMPARE(objProgram.process().exitCode(), 0);
     }
 
+    // In the Chinese interface Qt's own file dialog speaks Chinese too (its
+    // picture is kept to be looked at: Qt draws the buttons, X cannot read them).
+    void qtFileDialogFollowsTheChineseInterface()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        if (!QFile::exists("/usr/share/qt5/translations/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese translations are not installed (package qttranslations5-l10n)");
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        QTemporaryDir objAppDir;
+        QVERIFY(objAppDir.isValid());
+        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 0));
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+
+        // Save as Profile, the third entry, opens Qt's file dialog.
+        PickMenuEntry(3);
+        QByteArray objDialog;
+        QVERIFY2(WaitFor([&] { return !(objDialog = WindowNamed(QString::fromUtf8("另存为工程文件"))).isEmpty(); }),
+                 objProgram.output().constData());
+        QTest::qWait(500);
+        const QString strDir = ProgramScreenshotDir("mainmenu");
+        QVERIFY(!strDir.isEmpty());
+        QVERIFY(m_objDisplay.saveWindowShot(objDialog, strDir + "/qt-file-dialog-zh.png"));
+        m_objDisplay.run("xdotool", {"key", "Escape"});
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+
     // Link Count and Frame Test, opened from the menu on a 1920 x 1080
     // screen, come up wide enough for every column of their tables.
     void toolWindowsOpenWideEnoughForTheirColumns()
