@@ -286,7 +286,6 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
-    ApplyQtTranslation(g_stSysPara.Language);
     CDlgSysPara::SetLanguagePicker(PickLanguage);
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
@@ -296,6 +295,8 @@ int main(int argc, char *argv[])
     const QString strProfileArg = ProfileArgument(objParser);
     if (!strProfileArg.isEmpty())
         g_stSysPara.ConfigFile = strProfileArg;
+    // After the command line: its messages stay the same in every language.
+    ApplyQtTranslation(g_stSysPara.Language);
 
     RUNTIME_S stRun;
     const int nExitCode = StartAndRun(objApp, stRun);
