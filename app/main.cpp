@@ -6,6 +6,7 @@
 #include "app/platform/mynativeeventfilter.h"
 #include "app/platform/quitsignalnotifier.h"
 #include "app/prompt.h"
+#include "app/qttranslation.h"
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/threadstop.h"
@@ -294,6 +295,8 @@ int main(int argc, char *argv[])
     const QString strProfileArg = ProfileArgument(objParser);
     if (!strProfileArg.isEmpty())
         g_stSysPara.ConfigFile = strProfileArg;
+    // After the command line: its messages stay the same in every language.
+    ApplyQtTranslation(g_stSysPara.Language);
 
     RUNTIME_S stRun;
     const int nExitCode = StartAndRun(objApp, stRun);

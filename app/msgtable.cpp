@@ -3,6 +3,8 @@
 #include "app/enumitem.h"
 #include "app/syspara.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <vector>
@@ -60,5 +62,10 @@ const QString &GetEnumItemName(const DATA_ENUM_ITEM_S *pItem)
 
 QString GetDesktopPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // Many Linux set-ups have no desktop folder: a chooser started there
+    // would open somewhere unrelated, a save there would fail.
+    const QString strDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!strDesktop.isEmpty() && QFileInfo(strDesktop).isDir())
+        return strDesktop;
+    return QDir::homePath();
 }

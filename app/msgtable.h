@@ -23,5 +23,6 @@ const QString &GetMsgTextIn(int nMsgID, int nLanguage);
 // of its nMsgID; the empty text for a null item.
 const QString &GetEnumItemName(const DATA_ENUM_ITEM_S *pItem);
 
-// The user's desktop folder, where file dialogs start.
+// The user's desktop folder, where file dialogs start; the home folder when
+// there is no desktop folder.
 QString GetDesktopPath();

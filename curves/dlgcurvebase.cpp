@@ -27,11 +27,14 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int LEGEND_MAX_FIT_WIDTH = 420;
 
 const TBL_COLUMN_CFG_S s_arrLegendColumns[] = {
     {CDlgCurveBase::COL_COLOR, 30, false, false, 1},   {CDlgCurveBase::COL_NAME, 400, false, false, 529},
@@ -269,6 +272,22 @@ void CDlgCurveBase::RefreshLegendList()
         m_pLegendTable->item(nRow, COL_MIN)->setText(CurveStatText(stStat.fMin));
         m_pLegendTable->item(nRow, COL_AVR)->setText(CurveStatText(stStat.Average()));
     }
+    FitLegendWidth();
+}
+
+void CDlgCurveBase::FitLegendWidth()
+{
+    // The widest name with its check box and margins, as the view itself
+    // measures it (QTableView hides the public measure of its base).
+    const QAbstractItemView *pView = m_pLegendTable;
+    int nWidth = qMax(pView->sizeHintForColumn(COL_NAME), m_pLegendTable->horizontalHeader()->sectionSizeHint(COL_NAME));
+    nWidth += 2 * m_pLegendTable->frameWidth() + m_pLegendTable->verticalScrollBar()->sizeHint().width();
+    for (int nColumn = 0; nColumn < m_pLegendTable->columnCount(); ++nColumn) {
+        if (nColumn != COL_NAME && !m_pLegendTable->isColumnHidden(nColumn))
+            nWidth += m_pLegendTable->columnWidth(nColumn);
+    }
+    // Very long names keep most of the panel for the plot; their tool tips show them whole.
+    m_pLegendTable->setMinimumWidth(qMin(nWidth, LEGEND_MAX_FIT_WIDTH));
 }
 
 void CDlgCurveBase::ApplyLegendTable()

@@ -103,4 +103,6 @@ protected:
 
 private:
     void BuildUI();
+    // Keeps the legend beside the plot wide enough for its longest name.
+    void FitLegendWidth();
 };

@@ -15,6 +15,7 @@
 #include "model/configrecords.h"
 #include "model/devicestore.h"
 #include "model/portparastore.h"
+#include "widgets/selectionframedelegate.h"
 #include "widgets/treecommon.h"
 
 #include <QAction>
@@ -111,6 +112,8 @@ void CDlgDeviceList::BuildUI()
     m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pTree->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The current device's cyan mark stays visible while its item is selected.
+    m_pTree->setItemDelegate(new CSelectionFrameDelegate(m_pTree));
     m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto addMenu = [this](QMenu *pMenu, const char *pIcon, int nMsgID, void (CDlgDeviceList::*pSlot)()) {

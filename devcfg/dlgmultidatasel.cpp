@@ -41,6 +41,7 @@ constexpr int WEIGHT_BOLD = 75;
 constexpr int WEIGHT_NORMAL = 50;
 constexpr int MIN_DIALOG_HEIGHT = 500;
 constexpr int TABLE_EXTRA_WIDTH = 20;
+constexpr int LABEL_SIDE_ROOM = 12;
 const QSize BOX_SIZE(150, 30);
 const QSize BUTTON_SIZE(120, 30);
 const QColor CURRENT_DEVICE_BACKGROUND(0, 255, 255);
@@ -130,6 +131,9 @@ void CDlgMultiDataSel::BuildUI(int nDevTypeMask, int nMaxCount, const QList<SEL_
     m_pMaxLabel = new QLabel(GetMsgText(MSG_MAX_SELECTABLE) + QString::number(nMaxCount), this);
     m_pMaxLabel->setFixedHeight(30);
     m_pMaxLabel->setAlignment(Qt::AlignCenter);
+    // Room on both sides, so the text neither meets the search box nor the
+    // dialog's edge at the dialog's own width.
+    m_pMaxLabel->setMinimumWidth(m_pMaxLabel->fontMetrics().horizontalAdvance(m_pMaxLabel->text()) + 2 * LABEL_SIDE_ROOM);
 
     auto *pTopRow = new QHBoxLayout;
     pTopRow->setSpacing(5);

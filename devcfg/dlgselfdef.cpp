@@ -68,6 +68,13 @@ CDlgSelfDef::CDlgSelfDef(QWidget *pParent) : QWidget(pParent)
     setMinimumSize(1000, 600);
 }
 
+QSize CDlgSelfDef::sizeHint() const
+{
+    const QMargins objMargins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    const int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    return QSize(qMax(minimumWidth(), nWidth), minimumHeight());
+}
+
 void CDlgSelfDef::BuildUI()
 {
     auto *pToolBar = new QToolBar(this);

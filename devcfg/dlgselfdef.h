@@ -25,6 +25,9 @@ class CDlgSelfDef : public QWidget
 public:
     explicit CDlgSelfDef(QWidget *pParent = nullptr);
 
+    // Wide enough for every column of the table: the window opens so.
+    QSize sizeHint() const override;
+
     quint32 CurrDeviceID() const { return m_nCurrDeviceID; }
     CKvTableWidget *Table() const { return m_pTable; }
     CWgDevSel *DevSel() const { return m_pDevSel; }

@@ -68,6 +68,13 @@ CDlgLinkCount::~CDlgLinkCount()
     m_pCurveTimer->stop();
 }
 
+QSize CDlgLinkCount::sizeHint() const
+{
+    const QMargins objMargins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    const int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    return QSize(qMax(minimumWidth(), nWidth), minimumHeight());
+}
+
 void CDlgLinkCount::BuildUI()
 {
     m_pStartBtn = new QPushButton(GetMsgText(MSG_START), this);

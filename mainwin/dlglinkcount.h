@@ -26,6 +26,9 @@ public:
     static constexpr int CURVE_PERIOD_MS = 5000;
 
     explicit CDlgLinkCount(QWidget *pParent = nullptr);
+
+    // Wide enough for every column of the table: the window opens so.
+    QSize sizeHint() const override;
     ~CDlgLinkCount() override;
 
     CKvTableWidget *Table() const { return m_pTable; }

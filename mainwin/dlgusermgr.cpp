@@ -4,6 +4,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/syspara.h"
+#include "widgets/textfit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,8 @@ void CDlgUserMgr::BuildUI()
     m_pPwdEdit = fnEntry(MSG_ENTER_PWD);
     m_pNewPwdEdit = fnEntry(MSG_ENTER_NEW_PWD);
     m_pNewPwdAgainEdit = fnEntry(MSG_ENTER_NEW_PWD_AGAIN);
+    // The longest prompt is wider than the entry at the default font.
+    FitLineEditPlaceholders({m_pPwdEdit, m_pNewPwdEdit, m_pNewPwdAgainEdit});
 
     auto fnButton = [this](int nText, const char *pObjectName) {
         auto *pButton = new QPushButton(GetMsgText(nText), this);

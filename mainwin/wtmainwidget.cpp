@@ -23,6 +23,7 @@
 #include "mainwin/wtitlewidget.h"
 #include "model/configrecords.h"
 #include "model/profilefile.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -443,6 +445,13 @@ void CWTMainWidget::slMajorAlarmTip(QString strInfo)
     }
     if (m_stAlarmPopup.fnSetText)
         m_stAlarmPopup.fnSetText(strInfo);
+    // A new window would open at the screen's corner, over the tabs.
+    if (!m_pAlarmPopup->isVisible()) {
+        m_pAlarmPopup->adjustSize();
+        const QScreen *pScreen = screen();
+        const QRect objScreen = pScreen != nullptr ? pScreen->availableGeometry() : QRect();
+        m_pAlarmPopup->move(WindowPosOver(frameGeometry(), m_pAlarmPopup->size(), objScreen));
+    }
     m_pAlarmPopup->showNormal();
 }
 

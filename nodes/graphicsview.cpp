@@ -15,6 +15,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QtNodes {
@@ -23,6 +24,8 @@ namespace {
 constexpr double kScaleStep = 1.2;
 constexpr double kFineGrid = 15.0;
 constexpr double kCoarseGrid = 150.0;
+// Room left around a graph fitted into the view, in view pixels.
+constexpr double kFitMargin = 20.0;
 } // namespace
 
 GraphicsView::GraphicsView(BasicGraphicsScene *pScene, QWidget *pParent)
@@ -200,6 +203,7 @@ void GraphicsView::wheelEvent(QWheelEvent *pEvent)
         pEvent->ignore();
         return;
     }
+    m_bFitted = false;
     if (nDelta > 0)
         scaleUp();
     else
@@ -223,6 +227,7 @@ void GraphicsView::keyReleaseEvent(QKeyEvent *pEvent)
 
 void GraphicsView::mousePressEvent(QMouseEvent *pEvent)
 {
+    m_bFitted = false;
     QGraphicsView::mousePressEvent(pEvent);
     if (pEvent->button() == Qt::LeftButton)
         m_objClickPos = mapToScene(pEvent->pos());
@@ -244,6 +249,13 @@ void GraphicsView::showEvent(QShowEvent *pEvent)
     fitSceneToView();
 }
 
+void GraphicsView::resizeEvent(QResizeEvent *pEvent)
+{
+    QGraphicsView::resizeEvent(pEvent);
+    if (m_bFitted)
+        fitSceneToView();
+}
+
 void GraphicsView::fitSceneToView()
 {
     QGraphicsScene *pScene = scene();
@@ -253,9 +265,16 @@ void GraphicsView::fitSceneToView()
     pScene->setSceneRect(objRect);
     resetTransform();
     setSceneRect(objRect);
+    // The whole graph, as large as the scale range allows, with a margin; a
+    // graph too large even at the smallest scale shows from its top left.
+    const QSizeF objRoom = QSizeF(viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
+    double dScale = m_dScaleMax;
+    if (objRect.width() > 0.0 && objRect.height() > 0.0 && objRoom.width() > 0.0 && objRoom.height() > 0.0)
+        dScale = std::min(objRoom.width() / objRect.width(), objRoom.height() / objRect.height());
+    setupScale(dScale);
     centerOn(objRect.topLeft());
-    setupScale(1.0);
     viewport()->update();
+    m_bFitted = true;
 }
 
 QVector<QLineF> GraphicsView::gridLines(const QRectF &objRect, double dStep)

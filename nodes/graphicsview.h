@@ -50,6 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent *pEvent) override;
     void keyReleaseEvent(QKeyEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
     void drawBackground(QPainter *pPainter, const QRectF &objRect) override;
 
 private:
@@ -69,6 +70,9 @@ private:
     QPointF m_objClickPos;
     double m_dScaleMin = 0.3;
     double m_dScaleMax = 1.0;
+    // A fitted graph follows the view's size until the user zooms or pans:
+    // the first show may come before the window's layout gives the view its size.
+    bool m_bFitted = false;
 };
 
 } // namespace QtNodes

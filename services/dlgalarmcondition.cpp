@@ -10,6 +10,7 @@
 #include "widgets/kvtablewidget.h"
 #include "widgets/pubcombobox.h"
 #include "widgets/switchbutton.h"
+#include "widgets/textfit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -90,6 +91,9 @@ void CDlgAlarmCondition::BuildUI()
         pButton->setFixedSize(40, 200);
         pButton->setObjectName(QStringLiteral("greenButton"));
         pButton->setAutoDefault(false);
+        // The narrow button keeps all of its width for "AND".
+        pButton->setStyleSheet(QStringLiteral("QPushButton#greenButton { padding: 2px 0px; }"));
+        FitPushButtonTexts(pButton, {QString::fromLatin1(AND_TEXT), QString::fromLatin1(OR_TEXT)});
     }
     connect(m_pRelation12, &QPushButton::clicked, this, &CDlgAlarmCondition::slRatation1Proc);
     connect(m_pRelation23, &QPushButton::clicked, this, &CDlgAlarmCondition::slRatation2Proc);

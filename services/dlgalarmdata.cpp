@@ -6,6 +6,7 @@
 #include "app/syspara.h"
 #include "services/corefunc.h"
 #include "services/dlgalarmcfg.h"
+#include "widgets/columnfit.h"
 #include "widgets/dbpage.h"
 #include "widgets/kvtableview.h"
 #include "widgets/navpage.h"
@@ -63,6 +64,12 @@ QList<int> ColumnWidths()
     for (const auto &stColumn : s_arrColumns)
         objWidths << stColumn.nExportWidth;
     return objWidths;
+}
+
+QVector<int> NominalWidths()
+{
+    const QList<int> lstWidths = ColumnWidths();
+    return QVector<int>(lstWidths.begin(), lstWidths.end());
 }
 
 } // namespace
@@ -147,8 +154,22 @@ ALARM_VIEW_EN CDlgAlarmData::CurrentView() const
 
 void CDlgAlarmData::showEvent(QShowEvent *pEvent)
 {
-    m_pTableView->resizeColumnsToContents();
+    FitColumns();
     QWidget::showEvent(pEvent);
+}
+
+void CDlgAlarmData::resizeEvent(QResizeEvent *pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    FitColumns();
+}
+
+void CDlgAlarmData::FitColumns()
+{
+    // The layout gives the table its width only once the page has one.
+    if (layout() != nullptr)
+        layout()->activate();
+    FitTableColumns(m_pTableView, NominalWidths());
 }
 
 void CDlgAlarmData::slChangedAlarmType(int)
@@ -157,7 +178,7 @@ void CDlgAlarmData::slChangedAlarmType(int)
     m_pDbPage->setOrderSql(AlarmViewOrder(enView));
     m_pDbPage->setWhereSql(AlarmViewWhere(enView), AlarmViewValues(enView));
     m_pDbPage->select();
-    m_pTableView->resizeColumnsToContents();
+    FitColumns();
 }
 
 void CDlgAlarmData::slTransToActAlarm()

@@ -50,9 +50,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
 
 private:
     void BuildUI();
+    // The columns across the whole table, each as wide as its contents need.
+    void FitColumns();
 
     QAction *m_pActAction = nullptr;
     QAction *m_pHisAction = nullptr;

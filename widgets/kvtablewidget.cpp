@@ -77,6 +77,18 @@ void CKvTableWidget::InitColumns(const TBL_COLUMN_CFG_S *pTable, int nCount)
     setHorizontalHeaderLabels(objLabels);
 }
 
+int CKvTableWidget::FullWidth() const
+{
+    int nWidth = FRAME_WIDTH;
+    for (int i = 0; i < m_nColumnCount; ++i) {
+        if (m_pColumns[i].nColumn >= 0 && m_pColumns[i].nColumn < m_nColumnCount)
+            nWidth += m_pColumns[i].nWidth;
+    }
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        nWidth += SCROLL_BAR_WIDTH;
+    return nWidth;
+}
+
 void CKvTableWidget::SetDragEnable(bool bEnable)
 {
     setDragEnabled(bEnable);

@@ -24,6 +24,10 @@ public:
     void SetDragEnable(bool bEnable);
     // Ctrl+C copies only the current column of the selected rows.
     void SetCopyColumnOnly(bool bOnly);
+    // The width that shows every column at its width from the column table:
+    // their sum, the frame and, while it is always shown, the vertical
+    // scroll bar. A window sized from it opens with no column cut.
+    int FullWidth() const;
 
     void SetCellChecked(int nRow, int nColumn, bool bChecked);
     bool IsCellChecked(int nRow, int nColumn) const;

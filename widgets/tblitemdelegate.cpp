@@ -1,6 +1,11 @@
 #include "widgets/tblitemdelegate.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -27,4 +32,61 @@ void CTblItemDelegate::setModelData(QWidget *pEditor, QAbstractItemModel *pModel
 {
     QStyledItemDelegate::setModelData(pEditor, pModel, objIndex);
     emit cellEditingFinished(objIndex.row(), objIndex.column());
+}
+
+int CTblItemDelegate::TextRoom(const QStyleOptionViewItem &objOption)
+{
+    const QWidget *pWidget = objOption.widget;
+    const QStyle *pStyle = pWidget != nullptr ? pWidget->style() : QApplication::style();
+    // The item views keep this margin on each side of a cell's text.
+    const int nMargin = pStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pWidget) + 1;
+    return pStyle->subElementRect(QStyle::SE_ItemViewItemText, &objOption, pWidget).width() - 2 * nMargin;
+}
+
+QFont CTblItemDelegate::CellFont(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const
+{
+    QStyleOptionViewItem objCell(objOption);
+    initStyleOption(&objCell, objIndex);
+    return objCell.font;
+}
+
+bool CTblItemDelegate::TextFits(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const
+{
+    QStyleOptionViewItem objCell(objOption);
+    initStyleOption(&objCell, objIndex);
+    return objCell.fontMetrics.horizontalAdvance(objCell.text) <= TextRoom(objCell);
+}
+
+void CTblItemDelegate::initStyleOption(QStyleOptionViewItem *pOption, const QModelIndex &objIndex) const
+{
+    QStyledItemDelegate::initStyleOption(pOption, objIndex);
+    // Sizes asked for without a cell (size hints) stay at the full font.
+    if (pOption->text.isEmpty() || pOption->text.contains(QLatin1Char('\n')) || pOption->rect.width() <= 0)
+        return;
+    const int nRoom = TextRoom(*pOption);
+    QFont objFont = pOption->font;
+    for (int nStep = 0; nStep < MAX_FONT_STEPS && QFontMetrics(objFont).horizontalAdvance(pOption->text) > nRoom;
+         ++nStep) {
+        if (objFont.pixelSize() > 1)
+            objFont.setPixelSize(objFont.pixelSize() - 1);
+        else if (objFont.pixelSize() <= 0 && objFont.pointSizeF() > 1.0)
+            objFont.setPointSizeF(objFont.pointSizeF() - 1.0);
+        else
+            break;
+    }
+    if (objFont != pOption->font) {
+        pOption->font = objFont;
+        pOption->fontMetrics = QFontMetrics(objFont);
+    }
+}
+
+bool CTblItemDelegate::helpEvent(QHelpEvent *pEvent, QAbstractItemView *pView, const QStyleOptionViewItem &objOption,
+                                 const QModelIndex &objIndex)
+{
+    if (pEvent->type() == QEvent::ToolTip && objIndex.isValid() && !objIndex.data(Qt::ToolTipRole).isValid()
+        && !TextFits(objOption, objIndex)) {
+        QToolTip::showText(pEvent->globalPos(), objIndex.data(Qt::DisplayRole).toString(), pView);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(pEvent, pView, objOption, objIndex);
 }

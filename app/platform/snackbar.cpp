@@ -1,18 +1,12 @@
 #include "app/platform/snackbar.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-constexpr int BOX_MIN_WIDTH = 500;
-constexpr int BOX_MIN_HEIGHT = 40;
-constexpr int BOX_PADDING_X = 24;
-constexpr int BOX_PADDING_Y = 10;
-constexpr int BOX_BOTTOM_MARGIN = 20;
 constexpr qreal BOX_RADIUS = 8.0;
 constexpr qreal BOX_OPACITY = 0.9;
 constexpr QRgb BOX_BACKGROUND = 0xFF323232;
@@ -96,16 +90,10 @@ void CSnackbar::slSlideFinished()
     showNext();
 }
 
-QSize CSnackbar::boxSize() const
+SNACKBAR_LAYOUT_S CSnackbar::currentLayout() const
 {
-    // One line when it fits the parent, else wrapped; never below the minimum box.
-    const int nParentWidth = parentWidget() != nullptr ? parentWidget()->width() : BOX_MIN_WIDTH;
-    const QFontMetrics objMetrics(font());
-    const int nOneLine = objMetrics.horizontalAdvance(m_strCurrent) + 2 * BOX_PADDING_X;
-    const int nWidth = qMax(BOX_MIN_WIDTH, qMin(nOneLine, nParentWidth - 2 * BOX_PADDING_X));
-    const QRect objText = objMetrics.boundingRect(QRect(0, 0, nWidth - 2 * BOX_PADDING_X, 0),
-                                                  Qt::AlignCenter | Qt::TextWordWrap, m_strCurrent);
-    return QSize(nWidth, qMax(BOX_MIN_HEIGHT, objText.height() + 2 * BOX_PADDING_Y));
+    const QSize objParent = parentWidget() != nullptr ? parentWidget()->size() : QSize();
+    return LayOutSnackbar(font(), m_strCurrent, objParent);
 }
 
 void CSnackbar::placeBox()
@@ -113,10 +101,10 @@ void CSnackbar::placeBox()
     const QWidget *pParent = parentWidget();
     if (pParent == nullptr || m_enState == STATE_IDLE)
         return;
-    const QSize objSize = boxSize();
-    const int nTravel = objSize.height() + BOX_BOTTOM_MARGIN;
-    setGeometry((pParent->width() - objSize.width()) / 2,
-                pParent->height() - qRound(nTravel * m_fProgress),
+    const SNACKBAR_LAYOUT_S stLayout = currentLayout();
+    const QSize &objSize = stLayout.objBox;
+    const int nTravel = pParent->height() - stLayout.nStandingTop;
+    setGeometry((pParent->width() - objSize.width()) / 2, pParent->height() - qRound(nTravel * m_fProgress),
                 objSize.width(), objSize.height());
 }
 
@@ -158,6 +146,10 @@ void CSnackbar::paintEvent(QPaintEvent *)
     objPath.addRoundedRect(QRectF(rect()), BOX_RADIUS, BOX_RADIUS);
     objPainter.fillPath(objPath, QColor::fromRgba(BOX_BACKGROUND));
     objPainter.setPen(QColor::fromRgba(BOX_TEXT));
-    objPainter.drawText(rect().adjusted(BOX_PADDING_X, BOX_PADDING_Y, -BOX_PADDING_X, -BOX_PADDING_Y),
-                        Qt::AlignCenter | Qt::TextWordWrap, m_strCurrent);
+    const SNACKBAR_LAYOUT_S stLayout = currentLayout();
+    QRect objLine(stLayout.nPaddingX, stLayout.nPaddingY, width() - 2 * stLayout.nPaddingX, stLayout.nLineStep);
+    for (const QString &strLine : stLayout.lstLines) {
+        objPainter.drawText(objLine, Qt::AlignCenter, strLine);
+        objLine.translate(0, stLayout.nLineStep);
+    }
 }

@@ -6,6 +6,8 @@
 // out before the next one slides in. Idle, it is hidden and lets every mouse
 // event through to the widgets under it. GUI thread only.
 
+#include "app/platform/snackbarlayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -53,7 +55,7 @@ private:
     void slideOut();
     void slSlideFinished();
     void placeBox();
-    QSize boxSize() const;
+    SNACKBAR_LAYOUT_S currentLayout() const;
 
     QStringList m_objQueue;
     QString m_strCurrent;

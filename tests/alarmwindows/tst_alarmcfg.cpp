@@ -21,6 +21,7 @@
 #include "widgets/platform/kvradiobutton.h"
 #include "widgets/pubcombobox.h"
 #include "widgets/switchbutton.h"
+#include "widgets/textfit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -518,6 +519,17 @@ void TestAlarmCfg::screenshots()
         stAlarm.Ralation12 = 1;
         CDlgAlarmCondition objCond(stAlarm);
         QVERIFY(!SaveScreenshot(&objCond, QStringLiteral("alarms"), QStringLiteral("alarmcondition")).isEmpty());
+        // The narrow relation buttons keep their size and show either word whole.
+        for (int nButton : {0, 1}) {
+            QPushButton *pButton = objCond.RelationButton(nButton);
+            QCOMPARE(pButton->size(), QSize(40, 200));
+            const QFontMetrics objMetrics(pButton->font());
+            for (const char *pText : {"AND", "OR"})
+                QVERIFY2(objMetrics.horizontalAdvance(QLatin1String(pText)) <= PushButtonTextWidth(pButton),
+                         qPrintable(QString("%1 needs %2 of %3 px").arg(pText)
+                                        .arg(objMetrics.horizontalAdvance(QLatin1String(pText)))
+                                        .arg(PushButtonTextWidth(pButton))));
+        }
 
         CDlgNamesCfg objNames(GetMsgText(358), GetAlarmTypeList());
         QVERIFY(!SaveScreenshot(&objNames, QStringLiteral("alarms"), QStringLiteral("alarmtypes")).isEmpty());

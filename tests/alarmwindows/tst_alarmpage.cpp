@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -97,6 +98,8 @@ private slots:
     void exportOfAnEmptyViewWritesNothing();
     void unreadableDatabaseShowsEmptyViews_data();
     void unreadableDatabaseShowsEmptyViews();
+    void columnsSpanTheTableAndFitTheirTexts_data();
+    void columnsSpanTheTableAndFitTheirTexts();
     void screenshots();
 
 private:
@@ -375,6 +378,53 @@ void TestAlarmPage::unreadableDatabaseShowsEmptyViews()
     WriteAlarmDb(MixedRows());
     objPage.slTransToActAlarm();
     QCOMPARE(ShownNames(objPage).size(), 3);
+}
+
+void TestAlarmPage::columnsSpanTheTableAndFitTheirTexts_data()
+{
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<int>("nWidth");
+    QTest::addColumn<bool>("bRows");
+    for (int nLanguage : {0, 1}) {
+        const char *pLang = nLanguage == 0 ? "zh" : "en";
+        for (int nWidth : {1230, 1920}) {
+            QTest::addRow("%s, %d px, empty", pLang, nWidth) << nLanguage << nWidth << false;
+            QTest::addRow("%s, %d px, three alarms", pLang, nWidth) << nLanguage << nWidth << true;
+        }
+    }
+}
+
+void TestAlarmPage::columnsSpanTheTableAndFitTheirTexts()
+{
+    QFETCH(int, nLanguage);
+    QFETCH(int, nWidth);
+    QFETCH(bool, bRows);
+    LanguageScope objLanguage(nLanguage);
+    WriteAlarmDb(bRows ? MixedRows() : QList<ROW_S>());
+    CDlgAlarmData objPage;
+    objPage.resize(nWidth, 600);
+    objPage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objPage));
+    if (nWidth == 1230 && !bRows)
+        QVERIFY(!SaveScreenshot(&objPage, QStringLiteral("alarms"), QStringLiteral("alarmpage-empty")).isEmpty());
+    const CKvTableView *pView = objPage.TableView();
+    const QHeaderView *pHeader = pView->horizontalHeader();
+    // The columns fill the table, no wider than it.
+    QCOMPARE(pHeader->length(), pView->viewport()->width());
+    const QFontMetrics objTitleMetrics(pHeader->font());
+    for (int nColumn = 0; nColumn < pHeader->count(); ++nColumn) {
+        const QString strTitle = pView->model()->headerData(nColumn, Qt::Horizontal).toString();
+        QVERIFY2(objTitleMetrics.horizontalAdvance(strTitle) < pHeader->sectionSize(nColumn),
+                 qPrintable(strTitle));
+        for (int nRow = 0; nRow < pView->model()->rowCount(); ++nRow) {
+            const QString strCell = pView->model()->index(nRow, nColumn).data().toString();
+            QVERIFY2(pView->fontMetrics().horizontalAdvance(strCell) < pHeader->sectionSize(nColumn),
+                     qPrintable(strCell));
+        }
+    }
+    // An empty table shares its width out, not all of it to one column.
+    if (!bRows)
+        QVERIFY(pHeader->sectionSize(pHeader->count() - 1) < pView->viewport()->width() / 2);
 }
 
 void TestAlarmPage::screenshots()

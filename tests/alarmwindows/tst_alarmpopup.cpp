@@ -9,10 +9,12 @@
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
+#include "widgets/windowplacement.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -43,6 +45,9 @@ private slots:
     void okHidesAndReports();
     void mainWindowRebuildsThePopupAfterOk_data();
     void mainWindowRebuildsThePopupAfterOk();
+    void placedOverItsWindowAndOnTheScreen_data();
+    void placedOverItsWindowAndOnTheScreen();
+    void popupOpensOverTheMainWindow();
     void screenshots();
 };
 
@@ -128,6 +133,55 @@ void TestAlarmPopup::mainWindowRebuildsThePopupAfterOk()
     QCOMPARE(lstPopups.size(), 1);
     QCOMPARE(lstPopups.first()->TipText(), QStringLiteral("Tank low"));
     QVERIFY(lstPopups.first()->isVisible());
+}
+
+void TestAlarmPopup::placedOverItsWindowAndOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("objOwner");
+    QTest::addColumn<QSize>("objWindow");
+    QTest::addColumn<QRect>("objScreen");
+    QTest::addColumn<QPoint>("objExpected");
+    const QRect objFullHd(0, 0, 1920, 1080);
+    const QSize objPopup(800, 500);
+    QTest::newRow("over the window at its size hint") << QRect(0, 0, 1230, 760) << objPopup << objFullHd << QPoint(215, 130);
+    QTest::newRow("over the maximised window") << objFullHd << objPopup << objFullHd << QPoint(560, 290);
+    QTest::newRow("window near the right edge") << QRect(1500, 200, 400, 300) << objPopup << objFullHd << QPoint(1120, 100);
+    QTest::newRow("window partly off the top left") << QRect(-300, -200, 600, 400) << objPopup << objFullHd << QPoint(0, 0);
+    QTest::newRow("screen beside the first") << QRect(2000, 100, 1230, 760) << objPopup << QRect(1920, 0, 1280, 1024)
+                                             << QPoint(2215, 230);
+    QTest::newRow("window larger than the screen") << QRect(0, 0, 1230, 760) << QSize(1400, 900) << QRect(0, 0, 1280, 720)
+                                                   << QPoint(0, 0);
+    QTest::newRow("no screen known") << QRect(100, 100, 1000, 600) << objPopup << QRect() << QPoint(200, 150);
+}
+
+void TestAlarmPopup::placedOverItsWindowAndOnTheScreen()
+{
+    QFETCH(QRect, objOwner);
+    QFETCH(QSize, objWindow);
+    QFETCH(QRect, objScreen);
+    QFETCH(QPoint, objExpected);
+    QCOMPARE(WindowPosOver(objOwner, objWindow, objScreen), objExpected);
+}
+
+void TestAlarmPopup::popupOpensOverTheMainWindow()
+{
+    g_stSysPara.AlarmDataPopUp = 1;
+    g_stSysPara.ShowPages1 = QStringLiteral("0");
+    CWTMainWidget objWindow(AlarmWindowParts());
+    objWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objWindow));
+    // The offscreen screen is small: the window fills it.
+    const QRect objScreen = objWindow.screen()->availableGeometry();
+    objWindow.setGeometry(objScreen);
+    emit CCoreFunc::GetInstance()->siMajorAlarm(QStringLiteral("Pump 1 over pressure"));
+    const QList<CDlgAlarmPopTip *> lstPopups = objWindow.findChildren<CDlgAlarmPopTip *>();
+    QCOMPARE(lstPopups.size(), 1);
+    const QRect objPopup = lstPopups.first()->frameGeometry();
+    QVERIFY(objScreen.contains(objPopup));
+    QVERIFY2(qAbs(objPopup.center().y() - objWindow.frameGeometry().center().y()) <= 1,
+             qPrintable(QString("pop-up at %1,%2").arg(objPopup.x()).arg(objPopup.y())));
+    QVERIFY(qAbs(objPopup.center().x() - objWindow.frameGeometry().center().x()) <= 1
+            || objPopup.width() >= objScreen.width());
 }
 
 void TestAlarmPopup::screenshots()

@@ -16,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -283,7 +285,11 @@ void TestDlgLinkCount::screenshots()
     for (int nLanguage : {0, 1}) {
         LanguageScope objLanguage(nLanguage);
         CDlgLinkCount objDlg;
-        objDlg.resize(1260, 360);
+        // At the size the window opens at: every column whole, and within
+        // the two thirds of a 1920 x 1080 screen that a new window may take.
+        objDlg.resize(objDlg.sizeHint());
+        QVERIFY(objDlg.sizeHint().width() <= 1280);
+        QCOMPARE(objDlg.sizeHint().height(), 500);
         Start(objDlg);
         Emit("COM3", 1, 1, 8);
         Emit("COM3", 1, 2, 6);
@@ -295,6 +301,9 @@ void TestDlgLinkCount::screenshots()
         objDlg.Table()->slInfoTblcellClicked(1, COL_CURVE);
         objDlg.slTblCellCilicked(1, COL_CURVE);
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());
+        QCOMPARE(objDlg.Table()->horizontalHeader()->length(), 1220);
+        QVERIFY(objDlg.Table()->viewport()->width() >= 1220);
+        QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);
     }
 }
 

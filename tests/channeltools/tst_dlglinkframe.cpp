@@ -443,7 +443,9 @@ void TestDlgLinkFrame::cancelledFolderChoiceSavesOnDesktop()
     QTemporaryDir objHome;
     const QByteArray objOldHome = qgetenv("HOME");
     qputenv("HOME", objHome.path().toUtf8());
-    QVERIFY(QDir().mkpath(GetDesktopPath()));
+    // Without a desktop folder the home folder would stand in for it.
+    QVERIFY(QDir(objHome.path()).mkpath("Desktop"));
+    QCOMPARE(GetDesktopPath(), QDir(objHome.path()).filePath("Desktop"));
     {
         ScriptedPrompts objPrompts;
         objPrompts.answerPath(PROMPT_OPEN_FOLDER, QString());

@@ -15,6 +15,7 @@
 #include "support/pythoncsv.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/switchbutton.h"
+#include "widgets/tblitemdelegate.h"
 #include "widgets/vrxuicurve.h"
 
 #include <QDateTime>
@@ -555,6 +556,9 @@ private slots:
         FillWave(m_pMgr->AddLegend(0, 0, "Pump", QString(), false), 3.0);
         FillWave(m_pMgr->AddLegend(0, 0, "Valve", QString(), true), 1.0);
         FillWave(m_pMgr->Panel(1)->AddLegend(0, 0, "Flow", QString(), false), 10.0);
+        // A device point's legend as the window names it: channel, device, point.
+        const QString strLong = language == 0 ? QString("[M]NET002-001:温度") : QString("[M]NET002-001:Temperature");
+        FillWave(m_pMgr->Panel(1)->AddLegend(0, 0, strLong, QString(), false), 20.0);
         m_pMgr->resize(1200, 760);
         m_pMgr->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pMgr));
@@ -565,6 +569,23 @@ private slots:
         m_pMgr->Panel(0)->RefreshLegendList();
         m_pMgr->Panel(1)->RefreshLegendList();
         QVERIFY(!SaveScreenshot(m_pMgr, "curves", "realcurvemgr").isEmpty());
+        // Every legend name shows whole beside its check box.
+        for (int nPanel : {0, 1}) {
+            CKvTableWidget *pLegends = m_pMgr->Panel(nPanel)->LegendTable();
+            const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pLegends->itemDelegate());
+            QVERIFY(pDelegate != nullptr);
+            for (int nRow = 0; nRow < pLegends->rowCount(); ++nRow) {
+                const QModelIndex objIndex = pLegends->model()->index(nRow, CDlgCurveBase::COL_NAME);
+                QStyleOptionViewItem objOption;
+                objOption.initFrom(pLegends->viewport());
+                objOption.widget = pLegends;
+                objOption.font = pLegends->font();
+                objOption.rect = pLegends->visualRect(objIndex);
+                QVERIFY2(pDelegate->TextFits(objOption, objIndex), qPrintable(objIndex.data().toString()));
+                QVERIFY2(pDelegate->CellFont(objOption, objIndex) == pLegends->font(),
+                         qPrintable(QString("%1 in %2 px").arg(objIndex.data().toString()).arg(objOption.rect.width())));
+            }
+        }
         m_pMgr->hide();
 
         CDlgCurveBaseParaMgr objPara(g_stSysPara.CurveWin[0]);

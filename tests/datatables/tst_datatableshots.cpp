@@ -10,6 +10,7 @@
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
 #include "widgets/kvtablewidget.h"
+#include "widgets/tblitemdelegate.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -38,7 +39,8 @@ QList<quint32> SeedPlant(quint32 nDeviceID)
         stPoint.IsBRead = 1;
         stPoint.CmdValue = i == 2 ? "1450" : "--";
         stPoint.Color = i == 7 ? "#ffe0a0" : QString();
-        stPoint.VALUE.Stategy = quint16(i % 4);
+        // Every strategy once, the widest names among them.
+        stPoint.VALUE.Stategy = quint16(i % 7);
         stPoint.VALUE.Coef_a = QString::number(10 * (i + 1));
         lstPoints << stPoint;
     }
@@ -120,6 +122,19 @@ void TestDataTableShots::tablesInBothLanguages()
 
     objTable.SetCurrDevice(objDevices.at(1));
     QVERIFY(!SaveScreenshot(&objTable, "datatables", "slave-table").isEmpty());
+    // The strategy names show whole in their column of fixed width.
+    const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pTable->itemDelegate());
+    QVERIFY(pDelegate != nullptr);
+    QCOMPARE(pTable->columnWidth(MB_COL_STRATEGY), 100);
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        const QModelIndex objIndex = pTable->model()->index(nRow, MB_COL_STRATEGY);
+        QStyleOptionViewItem objOption;
+        objOption.initFrom(pTable->viewport());
+        objOption.widget = pTable;
+        objOption.font = pTable->font();
+        objOption.rect = pTable->visualRect(objIndex);
+        QVERIFY2(pDelegate->TextFits(objOption, objIndex), qPrintable(objIndex.data().toString()));
+    }
     ClearProjectCfg();
 }
 

@@ -35,9 +35,11 @@
 #include "widgets/pubcombobox.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
@@ -723,9 +725,15 @@ void TestDeviceDialogs::screenshots()
                                       {0, 2, "06/00/01/00/05", "Write one", 800, 100},
                                       {0, 3, "", "", 5000, 0}});
         CDlgSelfDef objWnd;
-        objWnd.resize(1000, 600);
+        // At the size the window opens at: every column whole, and within
+        // the two thirds of a 1920 x 1080 screen that a new window may take.
+        objWnd.resize(objWnd.sizeHint());
+        QVERIFY(objWnd.sizeHint().width() <= 1280);
         objWnd.slRefreshSelfDeviceData(m_nMaster, 1, 23);
         SaveScreenshot(&objWnd, "devicedialogs", "frametest");
+        QCOMPARE(objWnd.Table()->horizontalHeader()->length(), 1190);
+        QVERIFY(objWnd.Table()->viewport()->width() >= 1190);
+        QCOMPARE(objWnd.Table()->horizontalScrollBar()->maximum(), 0);
 
         CDlgCoefAssit objCoef;
         objCoef.RawMinEdit()->setText("4000");

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -128,6 +129,7 @@ private slots:
     void bindDeviceChoiceNeedsOneMaster();
     void switchChannelMovesSelectedDevices();
 
+    void currentDeviceKeepsItsMarkWhileSelected();
     void screenshots();
 
 private:
@@ -1010,6 +1012,42 @@ void TestDeviceList::switchChannelMovesSelectedDevices()
     QCOMPARE(GetDevicePortNames(lstIDs.at(2)), QStringList{"NET2"});
     QCOMPARE(objRec.devicesOf(CTRL_CMD_UPDATE_ATTR), lstIDs.mid(0, 2));
     QVERIFY(objList.FindChannelItem("NET3") != nullptr);
+}
+
+void TestDeviceList::currentDeviceKeepsItsMarkWhileSelected()
+{
+    const QList<quint32> lstIDs = storefixture::SeedDevices("M NET1 1; M NET1 2");
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgDeviceList objList;
+        objList.InitDeviceList();
+        objList.resize(objList.minimumWidth(), 300);
+        objList.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objList));
+        CTreeCommon *pTree = objList.Tree();
+        QTreeWidgetItem *pItem = objList.FindDeviceItems(lstIDs.at(1)).value(0);
+        QVERIFY(pItem != nullptr);
+        // A click on the second device's name selects it and makes it current.
+        const QRect objRow = pTree->visualItemRect(pItem);
+        const int nLeft = pTree->header()->sectionViewportPosition(CDlgDeviceList::COL_NAME);
+        const QRect objCell(nLeft, objRow.top(), pTree->header()->sectionSize(CDlgDeviceList::COL_NAME),
+                            objRow.height());
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, objCell.center());
+        QTRY_COMPARE(objList.GetCurrDeviceID(), lstIDs.at(1));
+        QVERIFY(pItem->isSelected());
+        QVERIFY(!SaveScreenshot(&objList, "devicelist", "devicelist-current-selected").isEmpty());
+
+        // Past the name's text the cell still shows the cyan mark (a hover tint
+        // under the pointer aside), framed by the selection.
+        const QImage objImage = pTree->viewport()->grab().toImage();
+        const QColor objMark = objImage.pixelColor(objCell.right() - 6, objCell.center().y());
+        QVERIFY2(objMark.red() < 24 && objMark.green() > 230 && objMark.blue() > 230, qPrintable(objMark.name()));
+        const QColor objHighlight = pTree->palette().color(QPalette::Highlight);
+        bool bFramed = false;
+        for (int nX = objCell.left(); nX < objCell.left() + 3; ++nX)
+            bFramed = bFramed || objImage.pixelColor(nX, objCell.center().y()) == objHighlight;
+        QVERIFY(bFramed);
+    }
 }
 
 void TestDeviceList::screenshots()

@@ -6,6 +6,7 @@
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
@@ -41,7 +42,8 @@ QByteArray ChainFile()
     NodeId nPrevious = InvalidNodeId;
     for (int i = 0; i < 4; ++i) {
         const NodeId nId = objModel.addNode(i % 2 == 0 ? "Addition" : "Multiplication");
-        objModel.setNodeData(nId, NodeRole::Position, QPointF(40 + 200 * i, 40 + 60 * i));
+        // A little wider than the view: only a fitted view shows it all.
+        objModel.setNodeData(nId, NodeRole::Position, QPointF(40 + 360 * i, 40 + 150 * i));
         if (nPrevious != InvalidNodeId)
             objModel.addConnection(ConnectionId{nPrevious, 0, nId, 0});
         nPrevious = nId;
@@ -125,9 +127,14 @@ private slots:
             objViewArea = QRect(260, 120, objFlowPage.width() - 300, objFlowPage.height() - 200);
         } while (!objDeadline.hasExpired() && DarkPixels(objFlowPage, objViewArea) < 20);
         QVERIFY(DarkPixels(objFlowPage, objViewArea) >= 20);
+        // The whole chain: its first node in the top left corner, its last in the bottom right.
+        const QSize objCorner = objViewArea.size() / 4;
+        QVERIFY(DarkPixels(objFlowPage, QRect(objViewArea.topLeft(), objCorner)) >= 20);
+        QVERIFY(DarkPixels(objFlowPage, QRect(objViewArea.bottomRight() - QPoint(objCorner.width(), objCorner.height()),
+                                              objCorner)) >= 20);
 
-        const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/flow";
-        QVERIFY(QDir().mkpath(strDir));
+        const QString strDir = ProgramScreenshotDir("flow");
+        QVERIFY(!strDir.isEmpty());
         QFile::remove(strDir + "/program-flowpage-en.png");
         QVERIFY(objFlowPage.save(strDir + "/program-flowpage-en.png"));
 

@@ -68,6 +68,9 @@ private slots:
     void duplicateOutsidePastesAtCentre();
     void selectAllTakesNodesAndConnections();
     void gridLinesCoverTheRectangle();
+    void fitShowsTheWholeGraph_data();
+    void fitShowsTheWholeGraph();
+    void fittedGraphFollowsTheViewSizeUntilZoomed();
     void screenshot();
 };
 
@@ -254,6 +257,74 @@ void TestFlowView::gridLinesCoverTheRectangle()
     QCOMPARE(objLines.size(), 5 + 4);
     QCOMPARE(objLines.first(), QLineF(-15, -15, -15, 30));
     QCOMPARE(objLines.last(), QLineF(-15, 30, 45, 30));
+}
+
+void TestFlowView::fitShowsTheWholeGraph_data()
+{
+    QTest::addColumn<QList<QPointF>>("lstPositions");
+    QTest::addColumn<double>("dScale");
+    QTest::addColumn<bool>("bWhole");
+    QTest::newRow("small graph at full size")
+        << QList<QPointF>{QPointF(40, 40), QPointF(300, 160)} << 1.0 << true;
+    QTest::newRow("wide graph scaled down")
+        << QList<QPointF>{QPointF(0, 0), QPointF(1400, 100), QPointF(700, 300)} << 0.0 << true;
+    QTest::newRow("tall graph scaled down")
+        << QList<QPointF>{QPointF(0, 0), QPointF(100, 1000)} << 0.0 << true;
+    QTest::newRow("graph far from the origin")
+        << QList<QPointF>{QPointF(5000, 4000), QPointF(5800, 4300)} << 0.0 << true;
+    QTest::newRow("graph too large for the smallest scale")
+        << QList<QPointF>{QPointF(0, 0), QPointF(6000, 0), QPointF(0, 4000)} << 0.3 << false;
+}
+
+void TestFlowView::fitShowsTheWholeGraph()
+{
+    QFETCH(QList<QPointF>, lstPositions);
+    QFETCH(double, dScale);
+    QFETCH(bool, bWhole);
+    ViewFixture f;
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    QList<NodeId> lstNodes;
+    for (const QPointF &objPos : lstPositions)
+        lstNodes << f.add("Addition", objPos);
+    f.objView.fitSceneToView();
+    if (dScale > 0.0)
+        QCOMPARE(f.objView.currentScale(), dScale);
+    else
+        QVERIFY(f.objView.currentScale() < 1.0 && f.objView.currentScale() > 0.3);
+    const QRect objViewport = f.objView.viewport()->rect();
+    for (int i = 0; i < lstNodes.size(); ++i) {
+        const QRectF objNode = f.objScene.findNodeItem(lstNodes[i])->sceneBoundingRect();
+        const QRect objShown = f.objView.mapFromScene(objNode).boundingRect();
+        // Without the whole graph, the first node (its top left) still shows.
+        if (bWhole || i == 0)
+            QVERIFY2(objViewport.contains(objShown),
+                     qPrintable(QString("node %1 at %2,%3 %4x%5").arg(i).arg(objShown.x()).arg(objShown.y())
+                                    .arg(objShown.width()).arg(objShown.height())));
+    }
+}
+
+void TestFlowView::fittedGraphFollowsTheViewSizeUntilZoomed()
+{
+    ViewFixture f;
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    f.add("Addition", QPointF(0, 0));
+    f.add("Addition", QPointF(1400, 600));
+    f.objView.fitSceneToView();
+    const double dSmall = f.objView.currentScale();
+    // The window's layout gives the view more room after the load.
+    f.objView.resize(1000, 600);
+    QTRY_VERIFY(f.objView.currentScale() > dSmall);
+    const double dLarge = f.objView.currentScale();
+    QVERIFY(dLarge < 1.0);
+    // Once the user zooms, the view keeps the user's scale.
+    f.wheel(QPoint(0, -120));
+    const double dUser = f.objView.currentScale();
+    QVERIFY(dUser < dLarge);
+    f.objView.resize(600, 400);
+    QApplication::processEvents();
+    QCOMPARE(f.objView.currentScale(), dUser);
 }
 
 void TestFlowView::screenshot()

@@ -102,9 +102,9 @@ private:
         const QImage objRoot(strRoot);
         if (objRoot.isNull())
             return;
-        const QString strDir =
-            qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/mainmenu";
-        QDir().mkpath(strDir);
+        const QString strDir = ProgramScreenshotDir("mainmenu");
+        if (strDir.isEmpty())
+            return;
         objRoot.copy(QRect(qMax(0, nWidth - 420), 0, 700, 560)).save(strDir + "/" + strName + ".png");
     }
 
@@ -267,6 +267,96 @@ private slots:
         // Remembered for the next start, once the user has mended the file.
         const QSettings objIni(objAppDir.filePath("app_para.ini"), QSettings::IniFormat);
         QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strBroken);
+    }
+
+    // In the Chinese interface Qt's own file dialog speaks Chinese too (its
+    // picture is kept to be looked at: Qt draws the buttons, X cannot read them).
+    void qtFileDialogFollowsTheChineseInterface()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        if (!QFile::exists("/usr/share/qt5/translations/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese translations are not installed (package qttranslations5-l10n)");
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        QTemporaryDir objAppDir;
+        QVERIFY(objAppDir.isValid());
+        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 0));
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+
+        // Save as Profile, the third entry, opens Qt's file dialog.
+        PickMenuEntry(3);
+        QByteArray objDialog;
+        QVERIFY2(WaitFor([&] { return !(objDialog = WindowNamed(QString::fromUtf8("另存为工程文件"))).isEmpty(); }),
+                 objProgram.output().constData());
+        QTest::qWait(500);
+        const QString strDir = ProgramScreenshotDir("mainmenu");
+        QVERIFY(!strDir.isEmpty());
+        QVERIFY(m_objDisplay.saveWindowShot(objDialog, strDir + "/qt-file-dialog-zh.png"));
+        m_objDisplay.run("xdotool", {"key", "Escape"});
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+
+    // Link Count and Frame Test, opened from the menu on a 1920 x 1080
+    // screen, come up wide enough for every column of their tables.
+    void toolWindowsOpenWideEnoughForTheirColumns()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        QTemporaryDir objAppDir;
+        QVERIFY(objAppDir.isValid());
+        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
+
+        PeerProcess objProgram;
+        objProgram.process().setWorkingDirectory(objAppDir.path());
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+
+        // The eleventh and twelfth entries; columns of 1220 and 1190 px, the
+        // frame and the scroll bar beside them.
+        const struct
+        {
+            int nDowns;
+            const char *pTitle;
+            int nColumns;
+            const char *pShot;
+        } astWindows[] = {{11, "Link Count", 1220, "linkcount-opened-en"}, {12, "Frame Test", 1190, "frametest-opened-en"}};
+        for (const auto &stWindow : astWindows) {
+            PickMenuEntry(stWindow.nDowns);
+            QByteArray objTool;
+            QVERIFY2(WaitFor([&] { return !(objTool = WindowNamed(stWindow.pTitle)).isEmpty(); }),
+                     objProgram.output().constData());
+            QTest::qWait(300);
+            int nWidth = 0;
+            const QByteArray objGeometry = m_objDisplay.run("xdotool", {"getwindowgeometry", "--shell", objTool});
+            for (const QByteArray &objLine : objGeometry.split('\n')) {
+                if (objLine.startsWith("WIDTH="))
+                    nWidth = objLine.mid(6).toInt();
+            }
+            QVERIFY2(nWidth >= stWindow.nColumns + 22 && nWidth <= 1280, objGeometry.constData());
+            const QString strDir = ProgramScreenshotDir("mainmenu");
+            QVERIFY(!strDir.isEmpty());
+            QVERIFY(m_objDisplay.saveWindowShot(objTool, strDir + "/" + stWindow.pShot + ".png"));
+            // Out of the way of the main window's menu button.
+            m_objDisplay.run("xdotool", {"windowmove", objTool, "1900", "1060"});
+            QTest::qWait(200);
+        }
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
     }
 };
 

@@ -666,6 +666,14 @@ private slots:
         ShowToast(GetMsgText(MSG_NORMAL_USER_REFUSED));
         QTRY_VERIFY(g_pSnackbar && g_pSnackbar->isStanding());
         QVERIFY(!SaveScreenshot(&objWindow, "mainwin", "window-toast").isEmpty());
+        // A notice of two lines stays inside the band, clear of its top edge.
+        QTest::mouseClick(g_pSnackbar.data(), Qt::LeftButton);
+        ShowToast(GetMsgText(MSG_NORMAL_USER_REFUSED) + "\n/home/user/Documents/plant/line 2/export.csv");
+        QTRY_VERIFY(g_pSnackbar->isStanding() && g_pSnackbar->currentMessage().contains('\n'));
+        const QRect objBox = g_pSnackbar->geometry();
+        QVERIFY2(objBox.top() >= 2 && objBox.bottom() < g_pSnackbar->parentWidget()->height() - 2,
+                 qPrintable(QString("box from %1 to %2").arg(objBox.top()).arg(objBox.bottom())));
+        QVERIFY(!SaveScreenshot(&objWindow, "mainwin", "window-toast-two-lines").isEmpty());
     }
 };
 

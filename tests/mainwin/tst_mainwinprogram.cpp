@@ -113,6 +113,22 @@ private slots:
         QVERIFY(!HasDarkPixel(objBoard, objTreeNames));
         objBoard.save(QString("%1/window-dashboard-%2.png").arg(strDir, language == 0 ? "zh" : "en"));
 
+        // As a window manager maximises it on a 1920 x 1080 screen: the
+        // data page and the alarm page at that size.
+        objDisplay.run("xdotool", {"windowsize", objWindowID, "1920", "1080"});
+        objDisplay.clickAt(objWindowID, TabCentre(0));
+        QImage objWide;
+        objDeadline.setRemainingTime(WAIT_MS);
+        do {
+            QTest::qWait(200);
+            objWide = grab();
+        } while (!objDeadline.hasExpired() && (objWide.width() != 1920 || !HasDarkPixel(objWide, objTreeNames)));
+        QCOMPARE(objWide.size(), QSize(1920, 1080));
+        objWide.save(QString("%1/window-maximised-%2.png").arg(strDir, language == 0 ? "zh" : "en"));
+        objDisplay.clickAt(objWindowID, TabCentre(2));
+        QTest::qWait(500);
+        grab().save(QString("%1/window-maximised-alarms-%2.png").arg(strDir, language == 0 ? "zh" : "en"));
+
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);

@@ -1,13 +1,19 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/qttranslation.h"
 #include "support/languagescope.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -108,6 +114,8 @@ private slots:
     void informativeTextShownOnlyWhenGiven();
     void failureBoxIsCriticalWithOkCaption();
     void yesNoCancelWithoutFlagStillAnswers();
+    void qtOwnTextsFollowTheLanguage_data();
+    void qtOwnTextsFollowTheLanguage();
 };
 
 void MsgBoxTest::yesNoAnswerFollowsChosenButton_data()
@@ -228,6 +236,36 @@ void MsgBoxTest::yesNoCancelWithoutFlagStillAnswers()
     BoxAnswerer objAnswerer(PressEscape);
     QCOMPARE(AskYesNoCancel("Save?", nullptr), false);
     QVERIFY(objAnswerer.answered());
+}
+
+void MsgBoxTest::qtOwnTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<QString>("strCancel");
+    QTest::addColumn<QString>("strSelectAll");
+    QTest::newRow("zh") << 0 << QString("取消") << QString("全选");
+    QTest::newRow("en") << 1 << QString("Cancel") << QString("Select All");
+    // Back from Chinese, Qt speaks English again.
+    QTest::newRow("zh then en") << 1 << QString("Cancel") << QString("Select All");
+}
+
+void MsgBoxTest::qtOwnTextsFollowTheLanguage()
+{
+    QFETCH(int, nLanguage);
+    QFETCH(QString, strCancel);
+    QFETCH(QString, strSelectAll);
+    if (QByteArray(QTest::currentDataTag()) == "zh then en")
+        QVERIFY(ApplyQtTranslation(0));
+    QVERIFY(ApplyQtTranslation(nLanguage));
+    const QDialogButtonBox objButtons(QDialogButtonBox::Cancel);
+    QLineEdit objEdit;
+    const std::unique_ptr<QMenu> pMenu(objEdit.createStandardContextMenu());
+    QStringList lstActions;
+    for (const QAction *pAction : pMenu->actions())
+        lstActions << pAction->text().section('\t', 0, 0).remove('&');
+    ApplyQtTranslation(1);
+    QCOMPARE(objButtons.button(QDialogButtonBox::Cancel)->text().remove('&'), strCancel);
+    QVERIFY2(lstActions.contains(strSelectAll), qPrintable(lstActions.join('|')));
 }
 
 int RunMsgBoxTest(int argc, char *argv[])

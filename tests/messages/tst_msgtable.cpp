@@ -3,7 +3,9 @@
 #include "app/syspara.h"
 #include "support/languagescope.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
@@ -84,6 +86,8 @@ private slots:
     void enumItemNamePrefersNameThenMessage_data();
     void enumItemNamePrefersNameThenMessage();
     void nullEnumItemGivesEmptyText();
+    void choosersStartOnTheDesktopElseAtHome_data();
+    void choosersStartOnTheDesktopElseAtHome();
 };
 
 void MsgTableTest::tellingRowsInBothLanguages_data()
@@ -248,6 +252,41 @@ void MsgTableTest::enumItemNamePrefersNameThenMessage()
 void MsgTableTest::nullEnumItemGivesEmptyText()
 {
     QVERIFY(GetEnumItemName(nullptr).isEmpty());
+}
+
+void MsgTableTest::choosersStartOnTheDesktopElseAtHome_data()
+{
+    QTest::addColumn<QString>("strMade");
+    QTest::addColumn<QString>("strStart");
+    QTest::newRow("desktop folder present") << "Desktop" << "Desktop";
+    QTest::newRow("no desktop folder") << "" << "";
+    QTest::newRow("a file where the desktop should be") << "Desktop as file" << "";
+}
+
+void MsgTableTest::choosersStartOnTheDesktopElseAtHome()
+{
+    QFETCH(QString, strMade);
+    QFETCH(QString, strStart);
+    QTemporaryDir objHome;
+    QVERIFY(objHome.isValid());
+    const QByteArray objOldHome = qgetenv("HOME");
+    const QByteArray objOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", objHome.path().toUtf8());
+    // No user-dirs file there: the desktop is <home>/Desktop.
+    qputenv("XDG_CONFIG_HOME", objHome.filePath("config").toUtf8());
+    if (strMade == "Desktop")
+        QVERIFY(QDir(objHome.path()).mkdir("Desktop"));
+    if (strMade == "Desktop as file") {
+        QFile objFile(objHome.filePath("Desktop"));
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+    }
+    const QString strGot = GetDesktopPath();
+    qputenv("HOME", objOldHome);
+    if (objOldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", objOldConfig);
+    QCOMPARE(QDir::cleanPath(strGot), QDir::cleanPath(objHome.filePath(strStart)));
 }
 
 int RunMsgTableTest(int argc, char *argv[])

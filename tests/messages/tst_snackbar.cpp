@@ -1,7 +1,9 @@
 #include "app/msgbox.h"
 #include "app/platform/snackbar.h"
+#include "app/platform/snackbarlayout.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,6 +40,9 @@ private slots:
     void idleToastLetsClicksThrough();
     void createSnackbarAdoptsParent();
     void toastWithoutSnackbarIsDropped();
+    void boxAndLinesStayInsideTheParent_data();
+    void boxAndLinesStayInsideTheParent();
+    void twoLineToastStaysInsideTheTitleBand();
 };
 
 void SnackbarTest::toastsAppearOneAfterAnotherInCallOrder()
@@ -147,6 +152,83 @@ void SnackbarTest::toastWithoutSnackbarIsDropped()
     CreateSnackbar(nullptr);
     QVERIFY(g_pSnackbar.isNull());
     ShowToast("still no window");
+}
+
+void SnackbarTest::boxAndLinesStayInsideTheParent_data()
+{
+    QTest::addColumn<QSize>("objParent");
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<bool>("bWhole");
+    const QSize objBand(1230, 70);
+    const QSize objWindow(800, 600);
+    const QSize objNarrow(350, 300);
+    const QString strLong = QString("Failed to open serial port /dev/ttyUSB0: Permission denied. ").repeated(4);
+    const QString strLongZh = QString("串口打开失败，请检查串口是否被其他程序占用。").repeated(6);
+    QTest::newRow("one line over the band") << objBand << "Password changed!" << true;
+    QTest::newRow("two lines over the band") << objBand << "Export complete!\n/home/user/data.csv" << true;
+    QTest::newRow("five lines over the band") << objBand << "one\ntwo\nthree\nfour\nfive" << false;
+    QTest::newRow("long text over the band") << objBand << strLong << true;
+    QTest::newRow("long Chinese text over the band") << objBand << strLongZh << true;
+    QTest::newRow("long text over a window") << objWindow << strLong << true;
+    QTest::newRow("long text over a narrow dialog") << objNarrow << strLong << true;
+    QTest::newRow("word longer than a line") << objNarrow << QString("x").repeated(200) << true;
+    QTest::newRow("empty text") << objWindow << QString() << true;
+}
+
+void SnackbarTest::boxAndLinesStayInsideTheParent()
+{
+    QFETCH(QSize, objParent);
+    QFETCH(QString, strText);
+    QFETCH(bool, bWhole);
+    // The program's own font: 16 px.
+    QFont objFont("WenQuanYi Micro Hei");
+    objFont.setPixelSize(16);
+    const QFontMetrics objMetrics(objFont);
+    const SNACKBAR_LAYOUT_S stLayout = LayOutSnackbar(objFont, strText, objParent);
+    const QRect objBox(QPoint((objParent.width() - stLayout.objBox.width()) / 2, stLayout.nStandingTop),
+                       stLayout.objBox);
+    // The box keeps a gap to every edge of the parent.
+    QVERIFY2(QRect(QPoint(0, 0), objParent).adjusted(2, 2, -2, -2).contains(objBox),
+             qPrintable(QString("box %1,%2 %3x%4").arg(objBox.x()).arg(objBox.y()).arg(objBox.width()).arg(objBox.height())));
+    // Every line's ink lies inside the box's text area.
+    const QRect objText = QRect(QPoint(0, 0), stLayout.objBox)
+                              .adjusted(stLayout.nPaddingX, stLayout.nPaddingY, -stLayout.nPaddingX, -stLayout.nPaddingY);
+    QVERIFY(stLayout.nPaddingY >= 2);
+    QVERIFY(stLayout.lstLines.size() * stLayout.nLineStep <= objText.height() + 1);
+    for (const QString &strLine : stLayout.lstLines)
+        QVERIFY2(objMetrics.horizontalAdvance(strLine) <= objText.width(), qPrintable(strLine));
+    // Nothing is lost unless it cannot fit, and then the cut shows.
+    QString strShown = stLayout.lstLines.join(QString());
+    strShown.remove(QRegularExpression("\\s"));
+    QString strAll = strText;
+    strAll.remove(QRegularExpression("\\s"));
+    if (bWhole) {
+        QCOMPARE(strShown, strAll);
+    } else {
+        QVERIFY(stLayout.lstLines.last().endsWith(QChar(0x2026)));
+        QVERIFY(stLayout.lstLines.size() >= 2);
+    }
+}
+
+void SnackbarTest::twoLineToastStaysInsideTheTitleBand()
+{
+    QWidget objWindow;
+    objWindow.resize(1230, 300);
+    QWidget objBand(&objWindow);
+    objBand.setGeometry(0, 0, 1230, 70);
+    QFont objFont("WenQuanYi Micro Hei");
+    objFont.setPixelSize(16);
+    objBand.setFont(objFont);
+    objWindow.show();
+    CreateSnackbar(&objBand);
+    g_pSnackbar->setSlideDuration(40);
+    g_pSnackbar->setAutoHideDuration(60000);
+    ShowToast("The profile could not be saved.\nPlease check the folder and try again.");
+    QTRY_VERIFY(g_pSnackbar->isStanding());
+    const QRect objBox = g_pSnackbar->geometry();
+    QVERIFY2(objBox.top() >= 2 && objBox.bottom() < 70 - 2,
+             qPrintable(QString("box from %1 to %2").arg(objBox.top()).arg(objBox.bottom())));
+    QVERIFY(qAbs(objBox.center().x() - 615) <= 1);
 }
 
 int RunSnackbarTest(int argc, char *argv[])

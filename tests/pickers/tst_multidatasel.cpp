@@ -10,6 +10,7 @@
 #include "widgets/searchbox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -55,6 +56,8 @@ private slots:
     void channelFilterSwitchesDevice();
     void groupFilterKeepsSelfPoints();
     void searchFindsDataByName();
+    void limitLabelKeepsClearOfItsNeighbours_data();
+    void limitLabelKeepsClearOfItsNeighbours();
     void screenshots();
 
 private:
@@ -330,6 +333,37 @@ void TestMultiDataSel::searchFindsDataByName()
     QVERIFY(!objDlg.DataTable()->item(0, 1)->isSelected());
 }
 
+void TestMultiDataSel::limitLabelKeepsClearOfItsNeighbours_data()
+{
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<int>("nMax");
+    for (int nLanguage : {0, 1}) {
+        for (int nMax : {1, 100, 60000})
+            QTest::addRow("%s, %d", nLanguage == 0 ? "zh" : "en", nMax) << nLanguage << nMax;
+    }
+}
+
+void TestMultiDataSel::limitLabelKeepsClearOfItsNeighbours()
+{
+    QFETCH(int, nLanguage);
+    QFETCH(int, nMax);
+    LanguageScope objLanguage(nLanguage);
+    CDlgMultiDataSel objDlg(MASK_ALL, nMax, QList<KV_DEV_DATA_S>(), false);
+    objDlg.adjustSize();
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    const QLabel *pLabel = objDlg.findChild<QLabel *>();
+    QVERIFY(pLabel != nullptr);
+    QVERIFY(pLabel->text().endsWith(QString::number(nMax)));
+    // The text's box, centred in the label, and its distance to the search box and the dialog's edge.
+    const int nText = pLabel->fontMetrics().horizontalAdvance(pLabel->text());
+    const int nTextLeft = pLabel->x() + (pLabel->width() - nText) / 2;
+    const int nTextRight = nTextLeft + nText;
+    const int nSearchRight = objDlg.SearchBox()->geometry().right();
+    QVERIFY2(nTextLeft - nSearchRight >= 10, qPrintable(QString("%1 px from the search box").arg(nTextLeft - nSearchRight)));
+    QVERIFY2(objDlg.width() - nTextRight >= 10, qPrintable(QString("%1 px from the edge").arg(objDlg.width() - nTextRight)));
+}
+
 void TestMultiDataSel::screenshots()
 {
     for (int nLanguage : {0, 1}) {
@@ -342,8 +376,9 @@ void TestMultiDataSel::screenshots()
         stData.nDeviceID = m_nB;
         stData.nDataID = m_lstB.at(0);
         lstGiven << stData;
-        CDlgMultiDataSel objDlg(MASK_ALL, 100, lstGiven, false);
-        objDlg.resize(800, 520);
+        // The largest limit a caller asks for, at the size the dialog opens at.
+        CDlgMultiDataSel objDlg(MASK_ALL, 60000, lstGiven, false);
+        objDlg.adjustSize();
         QVERIFY(!SaveScreenshot(&objDlg, "pickers", "multi-data-select").isEmpty());
         // Nothing of the top row may be squeezed under its size.
         for (QWidget *pWidget : {static_cast<QWidget *>(objDlg.ChannelBox()), static_cast<QWidget *>(objDlg.GroupBox()),

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -317,6 +319,29 @@ private slots:
             QVERIFY(strPath.endsWith(nLang == 0 ? "/screenshots/prompts/echo-zh.png" : "/screenshots/prompts/echo-en.png"));
             QVERIFY(QFileInfo(strPath).size() > 0);
         }
+    }
+
+    // Started by hand from another folder (no CTest variable), a test still
+    // writes into the build folder, never into the folder it was started in.
+    void screenshotStaysInTheBuildFolderWhenStartedElsewhere()
+    {
+        const QString strBuild = qEnvironmentVariable("KORVANT_TEST_BIN_DIR");
+        if (strBuild.isEmpty())
+            QSKIP("needs the build folder from CTest to compare with");
+        QTemporaryDir objElsewhere;
+        QVERIFY(objElsewhere.isValid());
+        const QString strOldDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(objElsewhere.path()));
+        qunsetenv("KORVANT_TEST_BIN_DIR");
+        auto objRestore = qScopeGuard([&] {
+            qputenv("KORVANT_TEST_BIN_DIR", strBuild.toUtf8());
+            QDir::setCurrent(strOldDir);
+        });
+        EchoDialog objDialog;
+        const QString strPath = SaveScreenshot(&objDialog, "prompts", "echo-elsewhere");
+        QVERIFY(!strPath.isEmpty());
+        QCOMPARE(QFileInfo(strPath).absolutePath(), QDir(strBuild).absoluteFilePath("screenshots/prompts"));
+        QCOMPARE(QDir(objElsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 };
 

@@ -15,9 +15,14 @@ bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLa
     return objIni.write(objText) == objText.size();
 }
 
+QString TestBuildDir()
+{
+    const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR");
+    return strDir.isEmpty() ? QStringLiteral(KORVANT_TEST_BUILD_ROOT) : strDir;
+}
+
 QString ProgramScreenshotDir(const QString &strArea)
 {
-    const QString strDir =
-        qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::currentPath()) + "/screenshots/" + strArea;
+    const QString strDir = TestBuildDir() + "/screenshots/" + strArea;
     return QDir().mkpath(strDir) ? strDir : QString();
 }

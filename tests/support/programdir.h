@@ -8,6 +8,11 @@
 
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage);
 
-// The folder, made if need be, where a program test keeps its screenshots
-// for an area: <test binary dir>/screenshots/<area>; empty when it cannot be made.
+// The build folder of the tests: the one CTest names, else the one this
+// support library was built in, so a test started by hand from any folder
+// still writes there and never into the sources.
+QString TestBuildDir();
+
+// The folder, made if need be, where a test keeps its screenshots for an
+// area: <build folder>/screenshots/<area>; empty when it cannot be made.
 QString ProgramScreenshotDir(const QString &strArea);

@@ -5,6 +5,7 @@
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
+#include "widgets/textfit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,6 +317,16 @@ void TstUserMgr::screenshots()
         objDialog.show();
         QTest::mouseClick(Button(objDialog, MSG_CHANGE_ADMIN_PWD), Qt::LeftButton);
         QVERIFY(!SaveScreenshot(&objDialog, "settings", "usermgr-admin").isEmpty());
+        // Every entry keeps its size and shows its whole prompt.
+        const QList<QLineEdit *> lstEdits = objDialog.findChildren<QLineEdit *>();
+        QCOMPARE(lstEdits.size(), 3);
+        for (const QLineEdit *pEdit : lstEdits) {
+            QCOMPARE(pEdit->size(), QSize(300, 40));
+            const int nNeeded = QFontMetrics(pEdit->font()).horizontalAdvance(pEdit->placeholderText());
+            QVERIFY2(nNeeded <= LineEditTextWidth(pEdit),
+                     qPrintable(QString("\"%1\" needs %2 of %3 px")
+                                    .arg(pEdit->placeholderText()).arg(nNeeded).arg(LineEditTextWidth(pEdit))));
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 Q_DECLARE_METATYPE(QList<QList<int>>)
@@ -683,6 +684,50 @@ private slots:
         QCOMPARE(objEdited.count(), 2);
         QCOMPARE(objEdited.at(0), (QList<QVariant>{2, 3}));
         delete pEditor;
+    }
+
+    void cellTextsFitOrShowWholeInTheirToolTip_data()
+    {
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<bool>("bSmaller");
+        QTest::addColumn<bool>("bToolTip");
+        QTest::newRow("fits at the table's font") << "Line" << false << false;
+        QTest::newRow("fits a pixel or two smaller") << "Square Wave" << true << false;
+        QTest::newRow("too wide even so") << "A name far too long for this column" << true << true;
+    }
+
+    void cellTextsFitOrShowWholeInTheirToolTip()
+    {
+        QFETCH(QString, strText);
+        QFETCH(bool, bSmaller);
+        QFETCH(bool, bToolTip);
+        CKvTableWidget objTable;
+        objTable.InitColumns(s_arrColumns, 4);
+        objTable.setRowCount(1);
+        objTable.setItem(0, COL_NAME, new QTableWidgetItem(strText));
+        // "Square Wave" is a little wider than this column at the program's font.
+        objTable.setColumnWidth(COL_NAME, QFontMetrics(objTable.font()).horizontalAdvance("Square Wave") + 4);
+        objTable.resize(500, 200);
+        objTable.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objTable));
+        auto *pDelegate = qobject_cast<CTblItemDelegate *>(objTable.itemDelegate());
+        const QModelIndex objIndex = objTable.model()->index(0, COL_NAME);
+        QStyleOptionViewItem objOption;
+        objOption.initFrom(objTable.viewport());
+        objOption.widget = &objTable;
+        objOption.font = objTable.font();
+        objOption.rect = objTable.visualRect(objIndex);
+        QCOMPARE(pDelegate->TextFits(objOption, objIndex), !bToolTip);
+        // A font smaller than the table's only where needed, and not by more than two pixels.
+        const QFont objCellFont = pDelegate->CellFont(objOption, objIndex);
+        const int nSteps = objTable.font().pixelSize() - objCellFont.pixelSize();
+        QVERIFY2(bSmaller ? nSteps >= 1 && nSteps <= 2 : nSteps == 0, qPrintable(QString::number(nSteps)));
+
+        QToolTip::hideText();
+        QHelpEvent objHelp(QEvent::ToolTip, objOption.rect.center(), objTable.viewport()->mapToGlobal(objOption.rect.center()));
+        QApplication::sendEvent(objTable.viewport(), &objHelp);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), bToolTip ? strText : QString());
+        QToolTip::hideText();
     }
 
     void checkItemHelpers_data()

@@ -1,6 +1,7 @@
 #include "support/gui/screenshot.h"
 
 #include "app/syspara.h"
+#include "support/programdir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,11 +12,8 @@ QString SaveScreenshot(QWidget *pWidget, const QString &strArea, const QString &
 {
     if (pWidget == nullptr)
         return QString();
-    QString strRoot = qEnvironmentVariable("KORVANT_TEST_BIN_DIR");
-    if (strRoot.isEmpty())
-        strRoot = QDir::currentPath();
-    const QString strDir = strRoot + "/screenshots/" + strArea;
-    if (!QDir().mkpath(strDir))
+    const QString strDir = ProgramScreenshotDir(strArea);
+    if (strDir.isEmpty())
         return QString();
     if (!pWidget->isVisible())
         pWidget->show();
