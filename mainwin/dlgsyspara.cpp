@@ -65,6 +65,11 @@ void CDlgSysPara::SetLanguagePicker(LanguagePicker fnPicker)
     s_fnLanguagePicker = std::move(fnPicker);
 }
 
+bool CDlgSysPara::IsLanguagePickerInstalled()
+{
+    return bool(s_fnLanguagePicker);
+}
+
 CDlgSysPara::CDlgSysPara(QWidget *pParent) : QDialog(pParent)
 {
     setModal(true);
