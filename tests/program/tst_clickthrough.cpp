@@ -209,7 +209,7 @@ private:
         Xdo({"mousedown", "1"});
         for (int i = 1; i <= 10; ++i) {
             const QPoint objStep = objFrom + (objAt - objFrom) * i / 10;
-            Xdo({"mousemove", "--sync", QString::number(objStep.x()), QString::number(objStep.y())});
+            Xdo({"mousemove", QString::number(objStep.x()), QString::number(objStep.y())});
             QTest::qWait(40);
         }
         Xdo({"mouseup", "1"});
@@ -293,6 +293,20 @@ void TstClickThrough::initTestCase()
     m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
     QVERIFY(QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile));
     QFile::setPermissions(m_strProfile, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // One data tag on the home page, bound to nothing yet.
+        QFile objProfile(m_strProfile);
+        QVERIFY(objProfile.open(QIODevice::ReadOnly));
+        QByteArray objXml = objProfile.readAll();
+        objProfile.close();
+        const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
+        QVERIFY(objXml.contains(objPage));
+        objXml.replace(objPage, QByteArray(objPage).replace("/>", ">") +
+                                    R"(<CHIPV ID="1" Width="200" Height="50" PosX="100" PosY="100" /></PAGE>)"
+                                    R"(<CHIPV ID="1" lock="0" Type="15" Intvl="10" ExtroPara="" />)");
+        QVERIFY(objProfile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        objProfile.write(objXml);
+    }
     QFile objIni(m_objDir.filePath("app_para.ini"));
     QVERIFY(objIni.open(QIODevice::WriteOnly));
     objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
@@ -319,7 +333,8 @@ void TstClickThrough::controlHasItsEffect_data()
           "main menu: MQTT", "main menu: Channels", "main menu: Custom Menu", "main menu: Users",
           "main menu: Display Message", "tabs: every page", "flow: Timer dropped at a point",
           "flow: Timer run switch", "flow: Clock dropped at a point", "flow: Clock mode and on switches",
-          "dashboard: bind a point through the panel", "main menu: Save Profile"})
+          "dashboard: bind a point through the panel", "main menu: Save Profile",
+          "dashboard: the bound chip shows a live value"})
         QTest::newRow(pRow) << QString::fromLatin1(pRow);
 }
 
@@ -482,6 +497,16 @@ void TstClickThrough::controlHasItsEffect()
                 objNew = objAfter.readAll();
         }
         QVERIFY(objNew != objOld);
+        QVERIFY2(objNew.contains("<DeviceData DeviceID="), "the chip's bound point is not saved");
+    } else if (strControl == "dashboard: the bound chip shows a live value") {
+        QVERIFY(Click(Named("editButton")));
+        QDeadlineTimer objDeadline(WAIT_MS);
+        QString strValue;
+        while (strValue.isEmpty() && !objDeadline.hasExpired()) {
+            strValue = Find(OfClass("CChipDataLabel")).value("text").toString().trimmed();
+            QTest::qWait(200);
+        }
+        QVERIFY2(!strValue.isEmpty(), "the data tag shows no value");
     }
 }
 
@@ -501,7 +526,13 @@ void TstClickThrough::languageRestartFromTheDialog()
     ClickAt(RectOf(objChinese).center());
     QVERIFY(Click(InWindow("CDlgEnumSelect", Both(OfClass("QPushButton"), WithText(GetMsgText(3))))));
     // The restart question, then the main window's save question: Yes, then No.
-    QVERIFY(Click(InWindow("QMessageBox", WithText(GetMsgText(243)))));
+    const bool bAsked = Click(InWindow("QMessageBox", WithText(GetMsgText(243))));
+    if (!bAsked) {
+        for (const QJsonValue &objValue : Widgets())
+            qWarning() << objValue.toObject().value("winCls").toString() << objValue.toObject().value("cls").toString()
+                       << objValue.toObject().value("text").toString();
+    }
+    QVERIFY(bAsked);
     const QJsonObject objNo = WaitFind(InWindow("QMessageBox", WithText(GetMsgText(244))), 3000);
     if (!objNo.isEmpty())
         ClickAt(RectOf(objNo).center());
