@@ -13,6 +13,7 @@
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int WAIT_MS = 15000;
 const char *const MAIN_TITLE = "Korvant Modbus Workbench";
+constexpr int MAIN_WIDTH = 1290;
 
 using Match = std::function<bool(const QJsonObject &)>;
 
@@ -145,10 +147,10 @@ private:
         return QJsonObject();
     }
 
-    void Xdo(const QStringList &lstArgs) { m_objDisplay.run("xdotool", lstArgs); }
+    void Xdo(const QStringList &lstArgs) { QElapsedTimer t; t.start(); m_objDisplay.run("xdotool", lstArgs); if (t.elapsed() > 500) qWarning() << "SLOW" << lstArgs << t.elapsed(); }
     void ClickAt(const QPoint &objAt, int nCount = 1)
     {
-        Xdo({"mousemove", "--sync", QString::number(objAt.x()), QString::number(objAt.y())});
+        Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
         Xdo({"click", "--repeat", QString::number(nCount), "--delay", "80", "1"});
         QTest::qWait(150);
     }
@@ -172,7 +174,7 @@ private:
     {
         const QJsonObject objWidget = Find(Named(strWindow));
         if (!objWidget.isEmpty())
-            Xdo({"windowmove", "--sync", objWidget.value("wid").toString(), "1300", "0"});
+            Xdo({"windowmove", objWidget.value("wid").toString(), QString::number(MAIN_WIDTH + 10), "0"});
         QTest::qWait(200);
     }
     bool PickMenuEntry(const QString &strAction)
@@ -229,6 +231,7 @@ private:
         }
         return lstNodes;
     }
+    void Shot(const QString &strName) { m_objDisplay.run("import", {"-window", "root", "/tmp/ct_" + strName + ".png"}); }
     bool NodeAt(const QPoint &objAt)
     {
         QDeadlineTimer objDeadline(WAIT_MS);
@@ -244,23 +247,27 @@ private:
             QTest::qWait(100);
         }
     }
-    // The switch of the node type's widget whose text (or, without texts, whose order) is given.
+    // The switches of the node type's widget, top to bottom.
+    QList<QJsonObject> NodeSwitches(const QString &strWidget)
+    {
+        QList<QJsonObject> lstSwitches;
+        for (const QJsonValue &objValue : Widgets()) {
+            const QJsonObject objW = objValue.toObject();
+            if (objW.value("cls").toString() == "SwitchButton" && objW.value("winCls").toString() == strWidget)
+                lstSwitches << objW;
+        }
+        std::sort(lstSwitches.begin(), lstSwitches.end(),
+                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).y() < RectOf(b).y(); });
+        return lstSwitches;
+    }
+    // The nIndex-th switch from the top of the node type's widget.
     Match NodeSwitch(const QString &strWidget, int nIndex)
     {
         return [strWidget, nIndex, this](const QJsonObject &objW) {
             if (objW.value("cls").toString() != "SwitchButton" || objW.value("winCls").toString() != strWidget)
                 return false;
-            int nSeen = 0;
-            for (const QJsonValue &objValue : Widgets()) {
-                const QJsonObject objOther = objValue.toObject();
-                if (objOther.value("cls").toString() == "SwitchButton"
-                    && objOther.value("winCls").toString() == strWidget) {
-                    if (objOther == objW)
-                        return nSeen == nIndex;
-                    ++nSeen;
-                }
-            }
-            return false;
+            const QList<QJsonObject> lstSwitches = NodeSwitches(strWidget);
+            return nIndex < lstSwitches.size() && RectOf(lstSwitches.at(nIndex)) == RectOf(objW);
         };
     }
     bool SwitchIs(const Match &fnSwitch, bool bChecked)
@@ -304,6 +311,11 @@ void TstClickThrough::initTestCase()
         objXml.replace(objPage, QByteArray(objPage).replace("/>", ">") +
                                     R"(<CHIPV ID="1" Width="200" Height="50" PosX="100" PosY="100" /></PAGE>)"
                                     R"(<CHIPV ID="1" lock="0" Type="15" Intvl="10" ExtroPara="" />)");
+        // The demo's slave and its master meet on a port free on this host now.
+        const QByteArray objPort = QByteArray::number(peers::FreeTcpPort());
+        QVERIFY(objXml.contains(R"(LocalPortID="5020")") && objXml.contains(R"(DesPortID="5020")"));
+        objXml.replace(R"(LocalPortID="5020")", R"(LocalPortID=")" + objPort + '"');
+        objXml.replace(R"(DesPortID="5020")", R"(DesPortID=")" + objPort + '"');
         QVERIFY(objProfile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         objProfile.write(objXml);
     }
@@ -319,9 +331,16 @@ void TstClickThrough::initTestCase()
     objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
     m_objProgram.process().setProcessEnvironment(objEnv);
     QVERIFY2(m_objProgram.start(m_objDir.filePath("korvant"), {}), qPrintable(m_objProgram.lastError()));
-    QVERIFY2(!m_objDisplay.waitForWindow(MAIN_TITLE, m_objProgram, WAIT_MS).isEmpty(),
-             m_objProgram.output().constData());
+    const QByteArray objMainID = m_objDisplay.waitForWindow(MAIN_TITLE, m_objProgram, WAIT_MS);
+    QVERIFY2(!objMainID.isEmpty(), m_objProgram.output().constData());
     QVERIFY2(!WaitFind(Named("moreButton")).isEmpty(), "the widget probe does not answer");
+    // The display has no window manager to maximise the window: the test
+    // gives it the screen's height and the left part, leaving the right for
+    // the tool windows.
+    Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
+    QVERIFY(!WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) {
+                 return RectOf(objW).height() == 1080;
+             })).isEmpty());
 }
 
 void TstClickThrough::controlHasItsEffect_data()
@@ -345,13 +364,13 @@ void TstClickThrough::controlHasItsEffect()
     QFETCH(QString, strControl);
     if (!m_objProgram.isRunning())
         QSKIP("the program is not running");
-    static const QPoint s_objTimerDrop(700, 300);
-    static const QPoint s_objClockDrop(1000, 450);
+    // Drop points inside the flow view wherever the window lies.
+    const QRect objFlowView = RectOf(Find(OfClass("QtNodes::GraphicsView")));
+    const QPoint objTimerDrop = objFlowView.topLeft() + QPoint(objFlowView.width() / 4, objFlowView.height() / 4);
+    const QPoint objClockDrop = objFlowView.topLeft() + QPoint(objFlowView.width() * 3 / 5, objFlowView.height() / 3);
     // Rows whose driving under Xvfb is not reliable yet: a second palette
     // drag, the chip selection dialog's cells, the restart's question box.
-    static const QStringList s_lstPending = {"flow: Clock dropped at a point", "flow: Clock mode and on switches",
-                                             "dashboard: bind a point through the panel",
-                                             "dashboard: the bound chip shows a live value"};
+    static const QStringList s_lstPending = {};
     if (s_lstPending.contains(strControl))
         QSKIP("driving this control through the real window is not finished");
 
@@ -403,8 +422,8 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "flow: Timer dropped at a point") {
         QVERIFY(ClickTab(4));
         QVERIFY(!WaitFind(OfClass("QtNodes::GraphicsView")).isEmpty());
-        QVERIFY(DropFromPalette(GetMsgText(880), s_objTimerDrop));
-        QVERIFY(NodeAt(s_objTimerDrop));
+        QVERIFY(DropFromPalette(GetMsgText(880), objTimerDrop));
+        QVERIFY(NodeAt(objTimerDrop));
     } else if (strControl == "flow: Timer run switch") {
         const Match fnRun = NodeSwitch("CWidgetTimer", 0);
         QVERIFY(SwitchIs(fnRun, false));
@@ -413,9 +432,11 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(Click(fnRun));
         QVERIFY(SwitchIs(fnRun, false));
     } else if (strControl == "flow: Clock dropped at a point") {
-        QVERIFY(DropFromPalette(GetMsgText(881), s_objClockDrop));
-        QVERIFY(NodeAt(s_objClockDrop));
-        QVERIFY(NodeAt(s_objTimerDrop));
+        Shot("beforeclock");
+        QVERIFY(DropFromPalette(GetMsgText(881), objClockDrop));
+        Shot("afterclock");
+        QVERIFY(NodeAt(objClockDrop));
+        QVERIFY(NodeAt(objTimerDrop));
     } else if (strControl == "flow: Clock mode and on switches") {
         const Match fnOn = NodeSwitch("CWidgetClock", 0);
         const Match fnMode = NodeSwitch("CWidgetClock", 1);
@@ -438,7 +459,10 @@ void TstClickThrough::controlHasItsEffect()
                    && objW.value("winCls").toString() == "CWTMainWidget";
         };
         Q_UNUSED(fnDataTable)
+        Shot("panel");
         QVERIFY(Click(Both(OfClass("QPushButton"), WithText(GetMsgText(350)))));
+        QTest::qWait(1000);
+        Shot("afteradd");
         const QJsonObject objDialog = WaitFind(OfClass("CDlgMultiDataSel"));
         QVERIFY2(!objDialog.isEmpty(), "Add opened no data-point selection");
         const QJsonObject objDevices = WaitFind(InWindow("CDlgMultiDataSel", OfClass("CKvTableWidget")));

@@ -50,12 +50,19 @@ QGraphicsView *ViewOf(const QGraphicsProxyWidget *pProxy)
 
 // The widget's rectangle on the screen; a widget inside a node of a graphics
 // view is mapped through its proxy and that view.
-bool GlobalRect(const QWidget *pWidget, QRect &objRect)
+bool GlobalRect(const QWidget *pWidget, QRect &objRect, bool &bClipped)
 {
+    bClipped = false;
     const QWidget *pTop = pWidget->window();
     const QGraphicsProxyWidget *pProxy = pTop->graphicsProxyWidget();
     if (pProxy == nullptr) {
-        objRect = QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
+        // Only the part the parents leave on screen: a control scrolled out
+        // of its area cannot be clicked where it lies.
+        QRect objVisible = pWidget->rect();
+        for (const QWidget *pUp = pWidget; !pUp->isWindow(); pUp = pUp->parentWidget())
+            objVisible &= pUp->parentWidget()->rect().translated(-pWidget->mapTo(pUp->parentWidget(), QPoint(0, 0)));
+        objRect = QRect(pWidget->mapToGlobal(objVisible.topLeft()), objVisible.size());
+        bClipped = objVisible != pWidget->rect();
         return pWidget->isVisible();
     }
     QGraphicsView *pView = ViewOf(pProxy);
@@ -171,7 +178,7 @@ QJsonArray SceneItems(const QGraphicsView *pView)
     return arrItems;
 }
 
-QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect)
+QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
 {
     QJsonObject objWidget{{"cls", QString::fromLatin1(pWidget->metaObject()->className())},
                           {"name", pWidget->objectName()},
@@ -182,6 +189,8 @@ QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect)
                           {"en", pWidget->isEnabled()},
                           {"text", TextOf(pWidget)},
                           {"rect", RectJson(objRect)}};
+    if (bClipped)
+        objWidget.insert("clip", true);
     const QVariant objChecked = pWidget->property("checked");
     if (objChecked.isValid())
         objWidget.insert("chk", objChecked.toBool());
@@ -215,9 +224,10 @@ QByteArray Dump()
     const QWidgetList lstWidgets = QApplication::allWidgets();
     for (QWidget *pWidget : lstWidgets) {
         QRect objRect;
-        if (!GlobalRect(pWidget, objRect) || objRect.isEmpty())
+        bool bClipped = false;
+        if (!GlobalRect(pWidget, objRect, bClipped) || objRect.isEmpty())
             continue;
-        arrWidgets.append(WidgetJson(pWidget, objRect));
+        arrWidgets.append(WidgetJson(pWidget, objRect, bClipped));
     }
     QJsonObject objActive{{"pid", QString::number(QCoreApplication::applicationPid())}};
     if (QWidget *pModal = QApplication::activeModalWidget())
