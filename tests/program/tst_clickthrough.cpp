@@ -1,78 +1,70 @@
-// The real korvant on an X display of its own (Xvfb), with the English demo
-// profile, as an administrator, driven as a user drives it: a widget probe
-// loaded through Qt's plugin variable reports where each control is, and
-// xdotool clicks, drags and types there. One row per control, each with the
-// effect a user would see: a window, a toast over the window that raised
-// it, a changed switch, a node under the pointer, a bound point, a saved
-// file, a restart in the other language. Skipped without the X tools.
+// The real korvant's window driven control by control, as a user drives it:
+// every entry of the main menu, every tool button of the device list, the
+// data page, the alarm and history pages, the real-time and history curve
+// windows and the tool windows, each with the effect a user sees: a window
+// or dialog on the screen, a changed switch or table, a toast over the window
+// that raised it, a value that stops and starts again, a written file.
+// The rows run in order on one program. Skipped without the X tools.
 
-#include "app/msgtable.h"
-#include "app/restart.h"
+#include "windowdriver.h"
+
 #include "app/syspara.h"
-#include "support/peerprocess.h"
-#include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalSocket>
-#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
-#include <csignal>
-#include <functional>
+using namespace match;
 
 namespace {
 
-constexpr int WAIT_MS = 15000;
-const char *const MAIN_TITLE = "Korvant Modbus Workbench";
-constexpr int MAIN_WIDTH = 1290;
+const char *const SLAVE_DEVICE = "[S]NET001-001";
+const char *const MASTER_DEVICE = "[M]NET002-001";
+const char *const LIVE_POINT = "Temperature";
 
-using Match = std::function<bool(const QJsonObject &)>;
-
-QRect RectOf(const QJsonObject &objItem)
-{
-    const QJsonObject objRect = objItem.value("rect").toObject();
-    return QRect(objRect.value("x").toInt(), objRect.value("y").toInt(), objRect.value("w").toInt(),
-                 objRect.value("h").toInt());
-}
-
-Match Named(const QString &strName)
-{
-    return [strName](const QJsonObject &objW) { return objW.value("name").toString() == strName; };
-}
-
-Match OfClass(const QString &strClass)
-{
-    return [strClass](const QJsonObject &objW) { return objW.value("cls").toString() == strClass; };
-}
-
-Match InWindow(const QString &strWindowName, const Match &fnMatch)
-{
-    return [strWindowName, fnMatch](const QJsonObject &objW) {
-        return (objW.value("winName").toString() == strWindowName || objW.value("winCls").toString() == strWindowName)
-               && fnMatch(objW);
-    };
-}
-
-Match WithText(const QString &strText)
-{
-    return [strText](const QJsonObject &objW) { return objW.value("text").toString() == strText; };
-}
-
-Match Both(const Match &fnA, const Match &fnB)
-{
-    return [fnA, fnB](const QJsonObject &objW) { return fnA(objW) && fnB(objW); };
-}
-
-// A toast standing over the named window with the text of the message.
-Match ToastOver(const QString &strWindow, int nMsgID)
-{
-    return InWindow(strWindow, Both(OfClass("CSnackbar"), WithText(GetMsgText(nMsgID))));
-}
+// Message ids of the controls and of the texts they show.
+enum MSG_ID_EN {
+    MSG_OK = 3,
+    MSG_REAL_CURVE = 104,
+    MSG_HISTORY_CURVE = 129,
+    MSG_ADD = 350,
+    MSG_ASK_CLEAR_ALARMS = 369,
+    MSG_ASK_CONFIRM_ALARMS = 370,
+    MSG_ACTIVE_ALARM = 371,
+    MSG_HISTORY_ALARM = 372,
+    MSG_EDIT_ALARMS = 373,
+    MSG_CLEAR_ALARMS = 374,
+    MSG_FAST_CONFIRM = 375,
+    MSG_EXPORT = 376,
+    MSG_EXPORT_DONE = 382,
+    MSG_ADD_DATA = 422,
+    MSG_DELETE_DATA = 423,
+    MSG_PARSE_FRAME = 426,
+    MSG_COPY_CONFIG = 428,
+    MSG_IMPORT_TEMPLATE = 429,
+    MSG_FILTER_BLOCKS = 433,
+    MSG_FILTER_COLUMNS = 435,
+    MSG_DATA_ADVANCED = 436,
+    MSG_MORE_COLUMNS = 437,
+    MSG_ASK_DELETE_DATA = 453,
+    MSG_RECORDING_SAVED = 467,
+    MSG_ADD_DEVICE = 469,
+    MSG_DELETE_DEVICE = 476,
+    MSG_START_POLLING = 479,
+    MSG_STOP_POLLING = 480,
+    MSG_DEVICE_DETAILS = 482,
+    MSG_ASK_DELETE_DEVICE = 484,
+    MSG_DATA_OVERVIEW = 499,
+    MSG_TIME_RANGE = 500,
+    MSG_PRINT = 502,
+    MSG_CHANNELS = 559,
+    MSG_HISTORY_ADVANCED = 1002,
+    MSG_TEMPLATES = 1018,
+    MSG_YES = 243,
+    MSG_NO = 244,
+};
 
 } // namespace
 
@@ -84,519 +76,460 @@ public:
     TstClickThrough() { g_stSysPara.Language = 1; }
 
 private:
-    XvfbDisplay m_objDisplay;
-    QTemporaryDir m_objDir;
-    QString m_strSocket;
-    QString m_strProfile;
-    PeerProcess m_objProgram;
+    static constexpr int MAX_FAILED_ROWS = 3;
+    CWindowDriver m_objDriver;
+    QString m_strSavedAs;
+    int m_nFailedRows = 0;
 
-    QJsonObject Dump()
+    // The main window's table on the data page.
+    QJsonObject DataTable()
     {
-        QLocalSocket objSocket;
-        objSocket.connectToServer(m_strSocket);
-        if (!objSocket.waitForConnected(2000))
-            return QJsonObject();
-        objSocket.write("dump\n");
-        QByteArray objReply;
-        QDeadlineTimer objDeadline(5000);
-        while (!objReply.endsWith('\n') && !objDeadline.hasExpired()) {
-            if (objSocket.waitForReadyRead(200))
-                objReply += objSocket.readAll();
-        }
-        return QJsonDocument::fromJson(objReply).object();
+        return m_objDriver.WaitFind(InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                                                 return objW.value("path").toString().contains("pageStack");
+                                             })));
     }
-    QJsonArray Widgets() { return Dump().value("widgets").toArray(); }
-
-    QJsonObject Find(const Match &fnMatch)
+    int DataRows()
     {
-        const QJsonArray arrWidgets = Widgets();
-        for (const QJsonValue &objValue : arrWidgets) {
-            if (fnMatch(objValue.toObject()))
-                return objValue.toObject();
-        }
-        return QJsonObject();
+        int nRows = 0;
+        for (const QJsonValue &objValue : DataTable().value("items").toArray())
+            nRows = qMax(nRows, objValue.toObject().value("row").toInt() + 1);
+        return nRows;
     }
-    QJsonObject WaitFind(const Match &fnMatch, int nWaitMs = WAIT_MS)
+    // The value column of the point on the data page.
+    QString PointValue(const QString &strPoint)
     {
-        QDeadlineTimer objDeadline(nWaitMs);
-        for (;;) {
-            const QJsonObject objFound = Find(fnMatch);
-            if (!objFound.isEmpty() || objDeadline.hasExpired())
-                return objFound;
-            QTest::qWait(100);
-        }
+        const QJsonObject objTable = DataTable();
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
+        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, 2)).value("text").toString();
     }
-    bool WaitGone(const Match &fnMatch)
+    // Whether the point's value moves within about two seconds.
+    bool PointMoves(const QString &strPoint)
     {
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (!Find(fnMatch).isEmpty()) {
-            if (objDeadline.hasExpired())
-                return false;
-            QTest::qWait(100);
-        }
-        return true;
-    }
-    // The item of a menu, tab bar, item view or graphics view.
-    static QJsonObject Item(const QJsonObject &objWidget, const std::function<bool(const QJsonObject &)> &fnMatch)
-    {
-        const QJsonArray arrItems = objWidget.value("items").toArray();
-        for (const QJsonValue &objValue : arrItems) {
-            if (fnMatch(objValue.toObject()))
-                return objValue.toObject();
-        }
-        return QJsonObject();
-    }
-
-    void Xdo(const QStringList &lstArgs) { QElapsedTimer t; t.start(); m_objDisplay.run("xdotool", lstArgs); if (t.elapsed() > 500) qWarning() << "SLOW" << lstArgs << t.elapsed(); }
-    void ClickAt(const QPoint &objAt, int nCount = 1)
-    {
-        Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
-        Xdo({"click", "--repeat", QString::number(nCount), "--delay", "80", "1"});
-        QTest::qWait(150);
-    }
-    bool Click(const Match &fnMatch, int nCount = 1)
-    {
-        const QJsonObject objWidget = WaitFind(fnMatch);
-        if (objWidget.isEmpty())
-            return false;
-        ClickAt(RectOf(objWidget).center(), nCount);
-        return true;
-    }
-    // Escape with the pointer over the window: a dialog answers it with reject.
-    void EscapeOver(const QJsonObject &objWidget)
-    {
-        Xdo({"mousemove", "--sync", QString::number(RectOf(objWidget).center().x()),
-             QString::number(RectOf(objWidget).center().y())});
-        Xdo({"key", "Escape"});
-    }
-    // Moves a tool window to the free right half of the screen, off the main window.
-    void MoveAside(const QString &strWindow)
-    {
-        const QJsonObject objWidget = Find(Named(strWindow));
-        if (!objWidget.isEmpty())
-            Xdo({"windowmove", objWidget.value("wid").toString(), QString::number(MAIN_WIDTH + 10), "0"});
-        QTest::qWait(200);
-    }
-    bool PickMenuEntry(const QString &strAction)
-    {
-        if (!Click(Named("moreButton")))
-            return false;
-        const QJsonObject objMenu = WaitFind(Named("mainMenu"));
-        const QJsonObject objEntry =
-            Item(objMenu, [&](const QJsonObject &objItem) { return objItem.value("name").toString() == strAction; });
-        if (objEntry.isEmpty())
-            return false;
-        ClickAt(RectOf(objEntry).center());
-        return true;
-    }
-    bool ClickTab(int nIndex)
-    {
-        const QJsonObject objTabs = WaitFind(Named("pageTabs"));
-        const QJsonArray arrTabs = objTabs.value("items").toArray();
-        if (nIndex >= arrTabs.size())
-            return false;
-        ClickAt(RectOf(arrTabs.at(nIndex).toObject()).center());
-        return true;
-    }
-    // Drags the palette entry onto the flow view and lets go at objAt.
-    bool DropFromPalette(const QString &strEntry, const QPoint &objAt)
-    {
-        const QJsonObject objPalette = WaitFind(OfClass("CTreeContents"));
-        const QJsonObject objEntry =
-            Item(objPalette, [&](const QJsonObject &objItem) { return objItem.value("text").toString() == strEntry; });
-        if (objEntry.isEmpty())
-            return false;
-        const QPoint objFrom = RectOf(objEntry).center();
-        Xdo({"mousemove", "--sync", QString::number(objFrom.x()), QString::number(objFrom.y())});
-        Xdo({"mousedown", "1"});
-        for (int i = 1; i <= 10; ++i) {
-            const QPoint objStep = objFrom + (objAt - objFrom) * i / 10;
-            Xdo({"mousemove", QString::number(objStep.x()), QString::number(objStep.y())});
-            QTest::qWait(40);
-        }
-        Xdo({"mouseup", "1"});
-        QTest::qWait(300);
-        return true;
-    }
-    QList<QPoint> NodePositions()
-    {
-        QList<QPoint> lstNodes;
-        const QJsonObject objView = Find(OfClass("QtNodes::GraphicsView"));
-        for (const QJsonValue &objValue : objView.value("items").toArray()) {
-            const QJsonObject objItem = objValue.toObject();
-            if (objItem.value("cls").toString() == "QtNodes::NodeGraphicsObject") {
-                const QJsonObject objPos = objItem.value("pos").toObject();
-                lstNodes << QPoint(objPos.value("x").toInt(), objPos.value("y").toInt());
-            }
-        }
-        return lstNodes;
-    }
-    void Shot(const QString &strName) { m_objDisplay.run("import", {"-window", "root", "/tmp/ct_" + strName + ".png"}); }
-    bool NodeAt(const QPoint &objAt)
-    {
-        QDeadlineTimer objDeadline(WAIT_MS);
-        for (;;) {
-            for (const QPoint &objNode : NodePositions()) {
-                if ((objNode - objAt).manhattanLength() <= 3)
-                    return true;
-            }
-            if (objDeadline.hasExpired()) {
-                qWarning() << "nodes at" << NodePositions() << "none at" << objAt;
-                return false;
-            }
-            QTest::qWait(100);
-        }
-    }
-    // The switches of the node type's widget, top to bottom.
-    QList<QJsonObject> NodeSwitches(const QString &strWidget)
-    {
-        QList<QJsonObject> lstSwitches;
-        for (const QJsonValue &objValue : Widgets()) {
-            const QJsonObject objW = objValue.toObject();
-            if (objW.value("cls").toString() == "SwitchButton" && objW.value("winCls").toString() == strWidget)
-                lstSwitches << objW;
-        }
-        std::sort(lstSwitches.begin(), lstSwitches.end(),
-                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).y() < RectOf(b).y(); });
-        return lstSwitches;
-    }
-    // The nIndex-th switch from the top of the node type's widget.
-    Match NodeSwitch(const QString &strWidget, int nIndex)
-    {
-        return [strWidget, nIndex, this](const QJsonObject &objW) {
-            if (objW.value("cls").toString() != "SwitchButton" || objW.value("winCls").toString() != strWidget)
-                return false;
-            const QList<QJsonObject> lstSwitches = NodeSwitches(strWidget);
-            return nIndex < lstSwitches.size() && RectOf(lstSwitches.at(nIndex)) == RectOf(objW);
-        };
-    }
-    bool SwitchIs(const Match &fnSwitch, bool bChecked)
-    {
-        QDeadlineTimer objDeadline(WAIT_MS);
-        for (;;) {
-            const QJsonObject objSwitch = Find(fnSwitch);
-            if (!objSwitch.isEmpty() && objSwitch.value("chk").toBool() == bChecked)
+        const QString strFirst = PointValue(strPoint);
+        QDeadlineTimer objDeadline(2500);
+        while (!objDeadline.hasExpired()) {
+            QTest::qWait(250);
+            if (PointValue(strPoint) != strFirst)
                 return true;
+        }
+        return false;
+    }
+    QJsonObject DeviceItem(const QString &strName)
+    {
+        return CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strName));
+    }
+    bool ToolChecked(int nMsgID) { return m_objDriver.Find(ToolButton(nMsgID)).value("chk").toBool(); }
+    bool WaitToolChecked(int nMsgID, bool bChecked)
+    {
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while (ToolChecked(nMsgID) != bChecked) {
             if (objDeadline.hasExpired())
                 return false;
             QTest::qWait(100);
         }
+        return true;
+    }
+    // The tool buttons of the history page without a text, left and right of the date.
+    QJsonObject DayButton(bool bNext)
+    {
+        const QRect objDate = RectOf(m_objDriver.WaitFind(OfClass("QDateEdit")));
+        return m_objDriver.Find([&](const QJsonObject &objW) {
+            const QRect objButton = RectOf(objW);
+            return objW.value("cls").toString() == "QToolButton" && objW.value("tip").toString().isEmpty()
+                   && qAbs(objButton.center().y() - objDate.center().y()) < 10
+                   && (bNext ? objButton.left() > objDate.right() && objButton.left() - objDate.right() < 20
+                             : objButton.right() < objDate.left() && objDate.left() - objButton.right() < 20);
+        });
+    }
+    QString DateShown() { return m_objDriver.Find(OfClass("QDateEdit")).value("text").toString(); }
+    // A dialog of the class opened by the tool button, then closed with Escape.
+    bool ToolOpensDialog(int nMsgID, const QString &strClass)
+    {
+        return m_objDriver.Click(ToolButton(nMsgID)) && m_objDriver.DialogOpensAndCloses(strClass);
+    }
+    bool MenuOpensDialog(const QString &strAction, const QString &strClass)
+    {
+        return m_objDriver.PickMenuEntry(strAction) && m_objDriver.DialogOpensAndCloses(strClass);
+    }
+    // A window of its own shows; it is moved off the main window.
+    bool WindowShows(const QString &strClass)
+    {
+        const WidgetMatch fnWindow = Both(OfClass(strClass), [](const QJsonObject &objW) {
+            return objW.value("winCls").toString() == objW.value("cls").toString();
+        });
+        if (m_objDriver.WaitFind(fnWindow).isEmpty())
+            return false;
+        m_objDriver.MoveAside(fnWindow);
+        return true;
+    }
+    static QByteArray ReadFile(const QString &strPath)
+    {
+        QFile objFile(strPath);
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
     }
 
 private slots:
     void initTestCase();
     void controlHasItsEffect_data();
     void controlHasItsEffect();
-    void languageRestartFromTheDialog();
     void cleanupTestCase();
 };
 
 void TstClickThrough::initTestCase()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
-    QVERIFY(m_objDir.isValid());
-    QVERIFY2(m_objDisplay.start(), "no X display could be started");
-    QVERIFY(QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")));
-    m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
-    QVERIFY(QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile));
-    QFile::setPermissions(m_strProfile, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        // One data tag on the home page, bound to nothing yet.
-        QFile objProfile(m_strProfile);
-        QVERIFY(objProfile.open(QIODevice::ReadOnly));
-        QByteArray objXml = objProfile.readAll();
-        objProfile.close();
-        const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
-        QVERIFY(objXml.contains(objPage));
-        objXml.replace(objPage, QByteArray(objPage).replace("/>", ">") +
-                                    R"(<CHIPV ID="1" Width="200" Height="50" PosX="100" PosY="100" /></PAGE>)"
-                                    R"(<CHIPV ID="1" lock="0" Type="15" Intvl="10" ExtroPara="" />)");
-        // The demo's slave and its master meet on a port free on this host now.
-        const QByteArray objPort = QByteArray::number(peers::FreeTcpPort());
-        QVERIFY(objXml.contains(R"(LocalPortID="5020")") && objXml.contains(R"(DesPortID="5020")"));
-        objXml.replace(R"(LocalPortID="5020")", R"(LocalPortID=")" + objPort + '"');
-        objXml.replace(R"(DesPortID="5020")", R"(DesPortID=")" + objPort + '"');
-        QVERIFY(objProfile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        objProfile.write(objXml);
-    }
-    QFile objIni(m_objDir.filePath("app_para.ini"));
-    QVERIFY(objIni.open(QIODevice::WriteOnly));
-    objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
-    objIni.close();
-
-    m_strSocket = m_objDir.filePath("probe");
-    m_objProgram.process().setWorkingDirectory(m_objDir.path());
-    QProcessEnvironment objEnv = m_objDisplay.environment();
-    objEnv.insert("QT_PLUGIN_PATH", QStringLiteral(KORVANT_PROBE_DIR));
-    objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
-    m_objProgram.process().setProcessEnvironment(objEnv);
-    QVERIFY2(m_objProgram.start(m_objDir.filePath("korvant"), {}), qPrintable(m_objProgram.lastError()));
-    const QByteArray objMainID = m_objDisplay.waitForWindow(MAIN_TITLE, m_objProgram, WAIT_MS);
-    QVERIFY2(!objMainID.isEmpty(), m_objProgram.output().constData());
-    QVERIFY2(!WaitFind(Named("moreButton")).isEmpty(), "the widget probe does not answer");
-    // The display has no window manager to maximise the window: the test
-    // gives it the screen's height and the left part, leaving the right for
-    // the tool windows.
-    Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
-    QVERIFY(!WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) {
-                 return RectOf(objW).height() == 1080;
-             })).isEmpty());
+    QVERIFY2(m_objDriver.Start(), qPrintable(m_objDriver.Error()));
+    m_strSavedAs = m_objDriver.UserFilePath("saved_as.kel");
 }
 
 void TstClickThrough::controlHasItsEffect_data()
 {
     QTest::addColumn<QString>("strControl");
-    for (const char *pRow :
-         {"main menu: Frame Test", "frame test: Send with nothing", "main menu: Link Statistics",
-          "link statistics: Reset with no row", "main menu: Assist Tools", "assist tools: Export without a source",
-          "main menu: MQTT", "main menu: Channels", "main menu: Custom Menu", "main menu: Users",
-          "main menu: Display Message", "tabs: every page", "flow: Timer dropped at a point",
-          "flow: Timer run switch", "flow: Clock dropped at a point", "flow: Clock mode and on switches",
-          "dashboard: bind a point through the panel", "main menu: Save Profile",
-          "dashboard: the bound chip shows a live value"})
-        QTest::newRow(pRow) << QString::fromLatin1(pRow);
+    QTest::addColumn<QString>("strEffect");
+    const QList<QPair<const char *, const char *>> lstRows = {
+        {"main menu: Frame Test", "the frame test window shows"},
+        {"frame test: Send with nothing", "a toast over the frame test window"},
+        {"main menu: Link Count", "the link statistics window shows"},
+        {"link count: Reset with no row", "a toast over the link statistics window"},
+        {"main menu: Assist Tools", "the assist tools window shows"},
+        {"assist tools: Export without a source", "a toast over the assist tools window"},
+        {"main menu: MQTT Forwarding", "the MQTT dialog opens"},
+        {"main menu: Channels Management", "the channel dialog opens"},
+        {"main menu: Custom Menu", "the custom menu dialog opens"},
+        {"main menu: User Management", "the user dialog opens"},
+        {"main menu: Display Message", "the frame log shows, then hides"},
+        {"main menu: Pin to Top", "the entry is checked, then unchecked"},
+        {"tabs: every page", "each page shows"},
+        {"device list: Channels Management", "the channel dialog opens"},
+        {"device list: Add Device", "the add-device dialog opens"},
+        {"device list: Device Details", "the list widens with more columns, then narrows"},
+        {"device list: Delete Device", "the question; No keeps the device"},
+        {"device list: a device", "the data page shows its points"},
+        {"device list: Stop Polling", "the live value stops"},
+        {"device list: Start Polling", "the live value moves again"},
+        {"data: Add Data", "its dialog; OK adds one more point to the table"},
+        {"data: Delete Data", "the question; Yes removes the point"},
+        {"data: Real-Time Curve", "the real-time curve window shows"},
+        {"data: Parse Frame", "the frame input dialog opens"},
+        {"data: Copy configuration", "the device selection opens"},
+        {"data: Template Management", "its menu of four entries pops up"},
+        {"data: Filter Data Blocks", "the block selection opens"},
+        {"data: Filter Columns", "the column selection opens"},
+        {"data: Edit Advanced Params", "the advanced parameter dialog opens"},
+        {"data: More Columns", "the button is checked, then unchecked"},
+        {"data: name search", "the point of that name is selected"},
+        {"data: address search", "the point at that address is selected"},
+        {"alarm: History Alarm", "the history view is checked"},
+        {"alarm: Active Alarm", "the active view is checked"},
+        {"alarm: Fast Confirm", "the question shows"},
+        {"alarm: Clear Records", "the question shows"},
+        {"alarm: Edit", "the alarm condition editor opens"},
+        {"alarm: Export", "the chosen CSV file is written and a toast says so"},
+        {"history: Add", "a point picked for recording; a toast says so"},
+        {"history: previous and next day", "the date goes back a day and forward again"},
+        {"history: Time Range", "the time range dialog opens"},
+        {"history: Data Overview", "the overview dialog opens"},
+        {"history: Curve", "the history curve window shows"},
+        {"history: Export", "the time range dialog opens"},
+        {"history: Print", "the selection of the columns to print opens"},
+        {"history: Advanced Parameters", "the recording parameter dialog opens"},
+        {"main menu: Save as Profile", "the chosen file holds the profile"},
+        {"main menu: Recently Used Profiles", "the saved file is listed"},
+        {"main menu: Open Profile", "the profile chooser opens"},
+        {"main menu: New Profile", "the chosen file is created and the device list is empty"},
+    };
+    for (const auto &objRow : lstRows)
+        QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
 }
 
-// The rows run in order on the one program: each leaves the window as the
-// next expects it.
 void TstClickThrough::controlHasItsEffect()
 {
     QFETCH(QString, strControl);
-    if (!m_objProgram.isRunning())
+    QFETCH(QString, strEffect);
+    if (!m_objDriver.Program().isRunning())
         QSKIP("the program is not running");
-    // Drop points inside the flow view wherever the window lies.
-    const QRect objFlowView = RectOf(Find(OfClass("QtNodes::GraphicsView")));
-    const QPoint objTimerDrop = objFlowView.topLeft() + QPoint(objFlowView.width() / 4, objFlowView.height() / 4);
-    const QPoint objClockDrop = objFlowView.topLeft() + QPoint(objFlowView.width() * 3 / 5, objFlowView.height() / 3);
-    // Rows whose driving under Xvfb is not reliable yet: a second palette
-    // drag, the chip selection dialog's cells, the restart's question box.
-    static const QStringList s_lstPending = {};
-    if (s_lstPending.contains(strControl))
-        QSKIP("driving this control through the real window is not finished");
+    if (m_nFailedRows >= MAX_FAILED_ROWS)
+        QSKIP("too many rows failed before: the window is no longer where the rows expect it");
+    CWindowDriver &objD = m_objDriver;
+    // A failed row says what it expected, leaves a screenshot under the
+    // build folder and closes what it left open, for the next row.
+    const auto fnFailed = qScopeGuard([&] {
+        if (!QTest::currentTestFailed())
+            return;
+        ++m_nFailedRows;
+        qWarning("expected: %s", qPrintable(strEffect));
+        objD.Shot(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "-"));
+        for (int i = 0; i < 3; ++i) {
+            const QString strModal = objD.Dump().value("state").toObject().value("modal").toString();
+            const QJsonObject objOpen = objD.Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
+            if (objOpen.isEmpty())
+                break;
+            objD.EscapeOver(objOpen);
+            QTest::qWait(300);
+        }
+    });
 
     if (strControl == "main menu: Frame Test") {
-        QVERIFY(PickMenuEntry("frameTestAction"));
-        QVERIFY(!WaitFind(Named("frameTestWindow")).isEmpty());
+        QVERIFY(objD.PickMenuEntry("frameTestAction"));
+        QVERIFY(!objD.WaitFind(Named("frameTestWindow")).isEmpty());
     } else if (strControl == "frame test: Send with nothing") {
-        QVERIFY(Click(InWindow("frameTestWindow", Both(OfClass("QToolButton"), WithText(GetMsgText(642))))));
-        QVERIFY(!WaitFind(ToastOver("frameTestWindow", 641)).isEmpty());
-        MoveAside("frameTestWindow");
-    } else if (strControl == "main menu: Link Statistics") {
-        QVERIFY(PickMenuEntry("linkCountAction"));
-        QVERIFY(!WaitFind(Named("linkCountWindow")).isEmpty());
-    } else if (strControl == "link statistics: Reset with no row") {
-        QVERIFY(Click(InWindow("linkCountWindow", Both(OfClass("QPushButton"), WithText(GetMsgText(190))))));
-        QVERIFY(!WaitFind(ToastOver("linkCountWindow", 417)).isEmpty());
-        MoveAside("linkCountWindow");
+        QVERIFY(objD.Click(InWindow("frameTestWindow", Both(OfClass("QToolButton"), WithText(GetMsgText(642))))));
+        QVERIFY(!objD.WaitFind(ToastOver("frameTestWindow", 641)).isEmpty());
+        objD.MoveAside(Named("frameTestWindow"));
+    } else if (strControl == "main menu: Link Count") {
+        QVERIFY(objD.PickMenuEntry("linkCountAction"));
+        QVERIFY(!objD.WaitFind(Named("linkCountWindow")).isEmpty());
+    } else if (strControl == "link count: Reset with no row") {
+        QVERIFY(objD.Click(InWindow("linkCountWindow", Both(OfClass("QPushButton"), WithText(GetMsgText(190))))));
+        QVERIFY(!objD.WaitFind(ToastOver("linkCountWindow", 417)).isEmpty());
+        objD.MoveAside(Named("linkCountWindow"));
     } else if (strControl == "main menu: Assist Tools") {
-        QVERIFY(PickMenuEntry("toolsAction"));
-        QVERIFY(!WaitFind(Named("toolsWindow")).isEmpty());
+        QVERIFY(objD.PickMenuEntry("toolsAction"));
+        QVERIFY(!objD.WaitFind(Named("toolsWindow")).isEmpty());
     } else if (strControl == "assist tools: Export without a source") {
-        QVERIFY(Click(InWindow("toolsWindow", Both(OfClass("QPushButton"), WithText(GetMsgText(376))))));
-        QVERIFY(!WaitFind(ToastOver("toolsWindow", 405)).isEmpty());
-        MoveAside("toolsWindow");
-    } else if (strControl.startsWith("main menu: ") && strControl != "main menu: Display Message"
-               && strControl != "main menu: Save Profile") {
-        const QMap<QString, QPair<QString, QString>> mapDialogs = {
-            {"main menu: MQTT", {"mqttAction", "CDlgMqttParaMgr"}},
-            {"main menu: Channels", {"channelsAction", "CDlgLinkMgr"}},
-            {"main menu: Custom Menu", {"customMenuAction", "CDlgDefPage"}},
-            {"main menu: Users", {"userAction", "CDlgUserMgr"}},
-        };
-        const QPair<QString, QString> objRow = mapDialogs.value(strControl);
-        QVERIFY(PickMenuEntry(objRow.first));
-        const QJsonObject objDialog = WaitFind(OfClass(objRow.second));
-        QVERIFY2(!objDialog.isEmpty(), qPrintable(objRow.second + " did not open"));
-        EscapeOver(objDialog);
-        QVERIFY(WaitGone(OfClass(objRow.second)));
+        QVERIFY(objD.Click(Button("toolsWindow", MSG_EXPORT)));
+        QVERIFY(!objD.WaitFind(ToastOver("toolsWindow", 405)).isEmpty());
+        objD.MoveAside(Named("toolsWindow"));
+    } else if (strControl == "main menu: MQTT Forwarding") {
+        QVERIFY(MenuOpensDialog("mqttAction", "CDlgMqttParaMgr"));
+    } else if (strControl == "main menu: Channels Management") {
+        QVERIFY(MenuOpensDialog("channelsAction", "CDlgLinkMgr"));
+    } else if (strControl == "main menu: Custom Menu") {
+        QVERIFY(MenuOpensDialog("customMenuAction", "CDlgDefPage"));
+    } else if (strControl == "main menu: User Management") {
+        QVERIFY(MenuOpensDialog("userAction", "CDlgUserMgr"));
     } else if (strControl == "main menu: Display Message") {
-        const bool bShown = !Find(Named("frameLog")).isEmpty();
-        QVERIFY(PickMenuEntry("messageAction"));
-        QVERIFY(bShown ? WaitGone(Named("frameLog")) : !WaitFind(Named("frameLog")).isEmpty());
+        // Either way round; it ends hidden, leaving the pages their room.
+        const bool bShown = !objD.Find(Named("frameLog")).isEmpty();
+        QVERIFY(objD.PickMenuEntry("messageAction"));
+        QVERIFY(bShown ? objD.WaitGone(Named("frameLog")) : !objD.WaitFind(Named("frameLog")).isEmpty());
+        if (!bShown) {
+            QVERIFY(objD.PickMenuEntry("messageAction"));
+            QVERIFY(objD.WaitGone(Named("frameLog")));
+        }
+    } else if (strControl == "main menu: Pin to Top") {
+        for (bool bPinned : {true, false}) {
+            QVERIFY(objD.PickMenuEntry("topAction"));
+            QVERIFY(objD.WaitGone(Named("mainMenu")));
+            QVERIFY(objD.Click(Named("moreButton")));
+            const QJsonObject objEntry = CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                return objItem.value("name").toString() == "topAction";
+            });
+            QCOMPARE(objEntry.value("chk").toBool(), bPinned);
+            objD.EscapeOver(objD.Find(Named("mainMenu")));
+            QVERIFY(objD.WaitGone(Named("mainMenu")));
+        }
     } else if (strControl == "tabs: every page") {
         const QStringList lstPages = {"CDlgDeviceDataMgr", "CDlgSysData", "CDlgAlarmData", "CDlgHisData", "CDlgFlow"};
-        for (int i = 0; i < lstPages.size(); ++i) {
-            QVERIFY(ClickTab(i));
-            QVERIFY2(!WaitFind(OfClass(lstPages.at(i))).isEmpty(), qPrintable(lstPages.at(i)));
+        for (int i = lstPages.size() - 1; i >= 0; --i) {
+            QVERIFY(objD.ClickTab(i));
+            QVERIFY2(!objD.WaitFind(OfClass(lstPages.at(i))).isEmpty(), qPrintable(lstPages.at(i)));
         }
-    } else if (strControl == "flow: Timer dropped at a point") {
-        QVERIFY(ClickTab(4));
-        QVERIFY(!WaitFind(OfClass("QtNodes::GraphicsView")).isEmpty());
-        QVERIFY(DropFromPalette(GetMsgText(880), objTimerDrop));
-        QVERIFY(NodeAt(objTimerDrop));
-    } else if (strControl == "flow: Timer run switch") {
-        const Match fnRun = NodeSwitch("CWidgetTimer", 0);
-        QVERIFY(SwitchIs(fnRun, false));
-        QVERIFY(Click(fnRun));
-        QVERIFY(SwitchIs(fnRun, true));
-        QVERIFY(Click(fnRun));
-        QVERIFY(SwitchIs(fnRun, false));
-    } else if (strControl == "flow: Clock dropped at a point") {
-        Shot("beforeclock");
-        QVERIFY(DropFromPalette(GetMsgText(881), objClockDrop));
-        Shot("afterclock");
-        QVERIFY(NodeAt(objClockDrop));
-        QVERIFY(NodeAt(objTimerDrop));
-    } else if (strControl == "flow: Clock mode and on switches") {
-        const Match fnOn = NodeSwitch("CWidgetClock", 0);
-        const Match fnMode = NodeSwitch("CWidgetClock", 1);
-        QVERIFY(Click(fnMode));
-        QVERIFY(SwitchIs(fnMode, true));
-        QVERIFY(Click(fnOn));
-        QVERIFY(SwitchIs(fnOn, true));
-        QVERIFY(Click(fnOn));
-        QVERIFY(SwitchIs(fnOn, false));
-    } else if (strControl == "dashboard: bind a point through the panel") {
-        QVERIFY(ClickTab(1));
-        QVERIFY(!WaitFind(OfClass("CDlgSysData")).isEmpty());
-        QVERIFY(Click(Named("editButton")));
-        QVERIFY(Click(OfClass("SelectWidget")));
-        const Match fnBound = OfClass("CDlgChipsPara");
-        const QJsonObject objPanel = WaitFind(fnBound);
-        QVERIFY(!objPanel.isEmpty());
-        const Match fnDataTable = [](const QJsonObject &objW) {
-            return objW.value("cls").toString() == "CKvTableWidget" && objW.value("path").toString().isEmpty() == false
-                   && objW.value("winCls").toString() == "CWTMainWidget";
-        };
-        Q_UNUSED(fnDataTable)
-        Shot("panel");
-        QVERIFY(Click(Both(OfClass("QPushButton"), WithText(GetMsgText(350)))));
-        QTest::qWait(1000);
-        Shot("afteradd");
-        const QJsonObject objDialog = WaitFind(OfClass("CDlgMultiDataSel"));
-        QVERIFY2(!objDialog.isEmpty(), "Add opened no data-point selection");
-        const QJsonObject objDevices = WaitFind(InWindow("CDlgMultiDataSel", OfClass("CKvTableWidget")));
-        QVERIFY(!objDevices.isEmpty());
-        // The first device, then the select cell of its first point.
-        QList<QJsonObject> lstTables;
-        for (const QJsonValue &objValue : Widgets()) {
-            const QJsonObject objW = objValue.toObject();
-            if (objW.value("winCls").toString() == "CDlgMultiDataSel" && objW.value("cls").toString() == "CKvTableWidget")
-                lstTables << objW;
+    } else if (strControl == "device list: Channels Management") {
+        QVERIFY(ToolOpensDialog(MSG_CHANNELS, "CDlgLinkMgr"));
+    } else if (strControl == "device list: Add Device") {
+        QVERIFY(ToolOpensDialog(MSG_ADD_DEVICE, "CDlgAddDevice"));
+    } else if (strControl == "device list: Device Details") {
+        const int nNarrow = RectOf(objD.WaitFind(OfClass("CTreeCommon"))).width();
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, true));
+        QVERIFY(RectOf(objD.Find(OfClass("CTreeCommon"))).width() > nNarrow);
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, false));
+        QCOMPARE(RectOf(objD.Find(OfClass("CTreeCommon"))).width(), nNarrow);
+    } else if (strControl == "device list: Delete Device") {
+        const QJsonObject objSlave = DeviceItem(SLAVE_DEVICE);
+        QVERIFY(!objSlave.isEmpty());
+        objD.ClickAt(RectOf(objSlave).center());
+        QVERIFY(objD.Click(ToolButton(MSG_DELETE_DEVICE)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DEVICE), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+        QVERIFY(!DeviceItem(SLAVE_DEVICE).isEmpty());
+    } else if (strControl == "device list: a device") {
+        const QJsonObject objMaster = DeviceItem(MASTER_DEVICE);
+        QVERIFY(!objMaster.isEmpty());
+        objD.ClickAt(RectOf(objMaster).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
+        QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "device list: Stop Polling") {
+        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
+        // A reply already on its way may still land.
+        QTest::qWait(500);
+        QVERIFY(!PointMoves(LIVE_POINT));
+    } else if (strControl == "device list: Start Polling") {
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
+        QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "data: Add Data") {
+        const int nRows = DataRows();
+        QVERIFY(nRows > 0);
+        QVERIFY(objD.Click(ToolButton(MSG_ADD_DATA)));
+        // One point of the kind the dialog proposes.
+        QVERIFY(objD.Click(Button("CDlgAddDevData", MSG_OK)));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(), nRows + 1, CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Delete Data") {
+        const int nRows = DataRows();
+        const QJsonObject objLast = CWindowDriver::Item(DataTable(), CWindowDriver::Cell(nRows - 1, 1));
+        QVERIFY(!objLast.isEmpty());
+        objD.ClickAt(RectOf(objLast).center());
+        QVERIFY(objD.Click(ToolButton(MSG_DELETE_DATA)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DATA), GetMsgText(MSG_YES)));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(), nRows - 1, CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Real-Time Curve") {
+        QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
+        QVERIFY(WindowShows("CDlgRealCurveMgr"));
+    } else if (strControl == "data: Parse Frame") {
+        QVERIFY(ToolOpensDialog(MSG_PARSE_FRAME, "CDlgTestFrameInput"));
+    } else if (strControl == "data: Copy configuration") {
+        QVERIFY(ToolOpensDialog(MSG_COPY_CONFIG, "CDlgDeviceSel"));
+    } else if (strControl == "data: Template Management") {
+        QVERIFY(objD.Click(ToolButton(MSG_TEMPLATES)));
+        const QJsonObject objMenu = objD.WaitFind(Both(OfClass("QMenu"), [](const QJsonObject &objW) {
+            return objW.value("items").toArray().size() == 4;
+        }));
+        QVERIFY(!CWindowDriver::Item(objMenu, CWindowDriver::ItemText(GetMsgText(MSG_IMPORT_TEMPLATE))).isEmpty());
+        objD.EscapeOver(objMenu);
+        QVERIFY(objD.WaitGone(OfClass("QMenu")));
+    } else if (strControl == "data: Filter Data Blocks") {
+        QVERIFY(ToolOpensDialog(MSG_FILTER_BLOCKS, "CDlgItemSel"));
+    } else if (strControl == "data: Filter Columns") {
+        QVERIFY(ToolOpensDialog(MSG_FILTER_COLUMNS, "CDlgItemSel"));
+    } else if (strControl == "data: Edit Advanced Params") {
+        QVERIFY(ToolOpensDialog(MSG_DATA_ADVANCED, "CDlgDevAdvPara"));
+    } else if (strControl == "data: More Columns") {
+        for (bool bChecked : {true, false}) {
+            QVERIFY(objD.Click(ToolButton(MSG_MORE_COLUMNS)));
+            QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, bChecked));
         }
-        QCOMPARE(lstTables.size(), 2);
-        std::sort(lstTables.begin(), lstTables.end(),
+    } else if (strControl == "data: name search" || strControl == "data: address search") {
+        // The name search is the first field of the page, the address search the second.
+        QList<QJsonObject> lstFields = objD.FindAll(InWindow("CWTMainWidget", Both(OfClass("QLineEdit"), [](const QJsonObject &objW) {
+            return objW.value("path").toString().contains("pageStack");
+        })));
+        std::sort(lstFields.begin(), lstFields.end(),
                   [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
-        const QJsonObject objFirstDevice =
-            Item(lstTables.at(0), [](const QJsonObject &objItem) { return objItem.value("row").toInt() == 0; });
-        QVERIFY(!objFirstDevice.isEmpty());
-        ClickAt(RectOf(objFirstDevice).center());
-        QJsonObject objSelectCell;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (objSelectCell.isEmpty() && !objDeadline.hasExpired()) {
-            const QJsonObject objData = Find([&](const QJsonObject &objW) {
-                return objW.value("winCls").toString() == "CDlgMultiDataSel"
-                       && objW.value("cls").toString() == "CKvTableWidget" && RectOf(objW).x() > RectOf(objFirstDevice).x();
-            });
-            objSelectCell = Item(objData, [](const QJsonObject &objItem) {
-                return objItem.value("row").toInt() == 0 && objItem.value("col").toInt() == 2;
-            });
-            QTest::qWait(100);
-        }
-        QVERIFY(!objSelectCell.isEmpty());
-        ClickAt(RectOf(objSelectCell).center());
-        QVERIFY(Click(InWindow("CDlgMultiDataSel", Both(OfClass("QPushButton"), WithText(GetMsgText(3))))));
-        QVERIFY(WaitGone(OfClass("CDlgMultiDataSel")));
-        // The panel's bound-data table now lists the point.
-        QDeadlineTimer objListed(WAIT_MS);
-        bool bListed = false;
-        while (!bListed && !objListed.hasExpired()) {
-            for (const QJsonValue &objValue : Widgets()) {
-                const QJsonObject objW = objValue.toObject();
-                if (objW.value("cls").toString() == "CKvTableWidget" && RectOf(objW).top() > RectOf(objPanel).top()
-                    && RectOf(objPanel).contains(RectOf(objW).center())
-                    && !Item(objW, [](const QJsonObject &objItem) {
-                            return objItem.value("col").toInt() == 1 && objItem.value("text").toString() == "Temperature";
-                        }).isEmpty())
-                    bListed = true;
+        QCOMPARE(lstFields.size(), 2);
+        const bool bByName = strControl == "data: name search";
+        objD.ClickAt(RectOf(lstFields.at(bByName ? 0 : 1)).center());
+        objD.Type(bByName ? "Pressure" : "13");
+        objD.Key("Return");
+        // The names of the rows with a selected cell (the name, or the address found).
+        const auto fnSelected = [&] {
+            const QJsonObject objTable = DataTable();
+            QStringList lstNames;
+            for (const QJsonValue &objValue : objTable.value("items").toArray()) {
+                if (objValue.toObject().value("sel").toBool())
+                    lstNames << CWindowDriver::Item(objTable, CWindowDriver::Cell(objValue.toObject().value("row").toInt(), 1))
+                                    .value("text")
+                                    .toString();
             }
-            QTest::qWait(100);
-        }
-        QVERIFY2(bListed, "the bound point is not listed in the panel");
-    } else if (strControl == "main menu: Save Profile") {
-        QFile objBefore(m_strProfile);
-        QVERIFY(objBefore.open(QIODevice::ReadOnly));
-        const QByteArray objOld = objBefore.readAll();
-        objBefore.close();
-        QVERIFY(PickMenuEntry("saveAction"));
-        QDeadlineTimer objDeadline(WAIT_MS);
-        QByteArray objNew = objOld;
-        while (objNew == objOld && !objDeadline.hasExpired()) {
-            QTest::qWait(200);
-            QFile objAfter(m_strProfile);
-            if (objAfter.open(QIODevice::ReadOnly))
-                objNew = objAfter.readAll();
-        }
-        QVERIFY(objNew != objOld);
-    } else if (strControl == "dashboard: the bound chip shows a live value") {
-        QVERIFY(Click(Named("editButton")));
-        QDeadlineTimer objDeadline(WAIT_MS);
-        QString strValue;
-        while (strValue.isEmpty() && !objDeadline.hasExpired()) {
-            strValue = Find(OfClass("CChipDataLabel")).value("text").toString().trimmed();
-            QTest::qWait(200);
-        }
-        QVERIFY2(!strValue.isEmpty(), "the data tag shows no value");
+            return lstNames;
+        };
+        // A find adds its row to the selection the rows had.
+        QTRY_VERIFY_WITH_TIMEOUT(fnSelected().contains(bByName ? "Pressure" : "Mode"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "alarm: History Alarm") {
+        QVERIFY(objD.ClickTab(2));
+        QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
+        QVERIFY(objD.Click(ToolButton(MSG_HISTORY_ALARM)));
+        QVERIFY(WaitToolChecked(MSG_HISTORY_ALARM, true));
+        QVERIFY(!ToolChecked(MSG_ACTIVE_ALARM));
+    } else if (strControl == "alarm: Active Alarm") {
+        QVERIFY(objD.Click(ToolButton(MSG_ACTIVE_ALARM)));
+        QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
+        QVERIFY(!ToolChecked(MSG_HISTORY_ALARM));
+    } else if (strControl == "alarm: Fast Confirm") {
+        QVERIFY(objD.Click(ToolButton(MSG_FAST_CONFIRM)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_CONFIRM_ALARMS), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+    } else if (strControl == "alarm: Clear Records") {
+        QVERIFY(objD.Click(ToolButton(MSG_CLEAR_ALARMS)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_CLEAR_ALARMS), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+    } else if (strControl == "alarm: Edit") {
+        QVERIFY(ToolOpensDialog(MSG_EDIT_ALARMS, "CDlgAlarmCfg"));
+    } else if (strControl == "alarm: Export") {
+        const QString strFile = objD.UserFilePath("alarms.csv");
+        QVERIFY(objD.Click(ToolButton(MSG_EXPORT)));
+        QVERIFY(objD.ChooseFile(strFile));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_EXPORT_DONE)).isEmpty());
+        QVERIFY(!ReadFile(strFile).isEmpty());
+    } else if (strControl == "history: Add") {
+        QVERIFY(objD.ClickTab(3));
+        QVERIFY(objD.Click(ToolButton(MSG_ADD)));
+        QVERIFY(objD.PickPoint(MASTER_DEVICE, LIVE_POINT));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_RECORDING_SAVED)).isEmpty());
+    } else if (strControl == "history: previous and next day") {
+        const QString strToday = DateShown();
+        QVERIFY(!strToday.isEmpty());
+        const QJsonObject objPrevious = DayButton(false);
+        const QJsonObject objNext = DayButton(true);
+        QVERIFY(!objPrevious.isEmpty() && !objNext.isEmpty());
+        objD.ClickAt(RectOf(objPrevious).center());
+        QTRY_COMPARE_WITH_TIMEOUT(DateShown(), QDate::fromString(strToday, Qt::ISODate).addDays(-1).toString(Qt::ISODate),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(objNext).center());
+        QTRY_COMPARE_WITH_TIMEOUT(DateShown(), strToday, CWindowDriver::WAIT_MS);
+    } else if (strControl == "history: Time Range") {
+        QVERIFY(ToolOpensDialog(MSG_TIME_RANGE, "CDateTimeRangeSel"));
+    } else if (strControl == "history: Data Overview") {
+        QVERIFY(ToolOpensDialog(MSG_DATA_OVERVIEW, "CDlgHisDateSummary"));
+    } else if (strControl == "history: Curve") {
+        QVERIFY(objD.Click(ToolButton(MSG_HISTORY_CURVE)));
+        QVERIFY(WindowShows("CDlgHisDataCurve"));
+    } else if (strControl == "history: Export") {
+        QVERIFY(ToolOpensDialog(MSG_EXPORT, "CDateTimeRangeSel"));
+    } else if (strControl == "history: Print") {
+        QVERIFY(ToolOpensDialog(MSG_PRINT, "CDlgPrintfDataSel"));
+    } else if (strControl == "history: Advanced Parameters") {
+        QVERIFY(ToolOpensDialog(MSG_HISTORY_ADVANCED, "CDlgHisDataParaMgr"));
+    } else if (strControl == "main menu: Save as Profile") {
+        QVERIFY(objD.PickMenuEntry("saveAsAction"));
+        QVERIFY(objD.ChooseFile(m_strSavedAs));
+        const QByteArray objSaved = objD.WaitFileChanged(m_strSavedAs, QByteArray());
+        QVERIFY(objSaved.contains(MASTER_DEVICE));
+        QVERIFY(objSaved.contains(SLAVE_DEVICE));
+    } else if (strControl == "main menu: Recently Used Profiles") {
+        QVERIFY(objD.Click(Named("moreButton")));
+        const QJsonObject objRecent = CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+            return objItem.value("name").toString() == "recentAction";
+        });
+        QVERIFY(!objRecent.isEmpty());
+        objD.ClickAt(RectOf(objRecent).center());
+        const QJsonObject objListed = objD.WaitFind(Both(OfClass("QMenu"), [&](const QJsonObject &objW) {
+            return objW.value("name").toString() != "mainMenu"
+                   && !CWindowDriver::Item(objW, [&](const QJsonObject &objItem) {
+                           return objItem.value("text").toString().contains("saved_as.kel");
+                       }).isEmpty();
+        }));
+        QVERIFY(!objListed.isEmpty());
+        objD.Key("Escape");
+        objD.Key("Escape");
+        QVERIFY(objD.WaitGone(OfClass("QMenu")));
+    } else if (strControl == "main menu: Open Profile") {
+        QVERIFY(MenuOpensDialog("openAction", "CDlgFileSel"));
+    } else if (strControl == "main menu: New Profile") {
+        const QString strNew = objD.UserFilePath("new.kel");
+        QVERIFY(objD.PickMenuEntry("newAction"));
+        // A question to save the changes may come first.
+        const QJsonObject objNo = objD.WaitFind(
+            [&](const QJsonObject &objW) {
+                return (objW.value("winCls").toString() == "QMessageBox" && objW.value("cls").toString() == "QPushButton"
+                        && objW.value("text").toString() == GetMsgText(MSG_NO))
+                       || objW.value("cls").toString() == "QFileDialog";
+            });
+        if (objNo.value("cls").toString() == "QPushButton")
+            objD.ClickAt(RectOf(objNo).center());
+        QVERIFY(objD.ChooseFile(strNew));
+        QVERIFY(!objD.WaitFileChanged(strNew, QByteArray()).isEmpty());
+        QVERIFY(objD.WaitGone([](const QJsonObject &objW) {
+            return objW.value("cls").toString() == "CTreeCommon"
+                   && !CWindowDriver::Item(objW, CWindowDriver::ItemText(MASTER_DEVICE)).isEmpty();
+        }));
     }
-}
-
-// Last, as it ends the program: the system parameters' language, Yes to the
-// restart; the program ends with the restart code and a new one comes up in
-// Chinese, which the test then ends.
-void TstClickThrough::languageRestartFromTheDialog()
-{
-    if (!m_objProgram.isRunning())
-        QSKIP("the program is not running");
-    QSKIP("the restart question box is not yet found through the probe");
-    const QString strOldPid = Dump().value("state").toObject().value("pid").toString();
-    QVERIFY(PickMenuEntry("sysParaAction"));
-    QVERIFY(!WaitFind(OfClass("CDlgSysPara")).isEmpty());
-    QVERIFY(Click(InWindow("CDlgSysPara", Both(OfClass("QPushButton"), WithText("English")))));
-    const QJsonObject objChinese = WaitFind(InWindow("CDlgEnumSelect", WithText(QString::fromUtf8("中文"))));
-    QVERIFY(!objChinese.isEmpty());
-    ClickAt(RectOf(objChinese).center());
-    QVERIFY(Click(InWindow("CDlgEnumSelect", Both(OfClass("QPushButton"), WithText(GetMsgText(3))))));
-    // The restart question, then the main window's save question: Yes, then No.
-    const bool bAsked = Click(InWindow("QMessageBox", WithText(GetMsgText(243))));
-    if (!bAsked) {
-        for (const QJsonValue &objValue : Widgets())
-            qWarning() << objValue.toObject().value("winCls").toString() << objValue.toObject().value("cls").toString()
-                       << objValue.toObject().value("text").toString();
-    }
-    QVERIFY(bAsked);
-    const QJsonObject objNo = WaitFind(InWindow("QMessageBox", WithText(GetMsgText(244))), 3000);
-    if (!objNo.isEmpty())
-        ClickAt(RectOf(objNo).center());
-    QVERIFY2(m_objProgram.waitForEnd(WAIT_MS), "the program did not end");
-    QCOMPARE(m_objProgram.process().exitCode(), RESTART_EXIT_CODE);
-
-    // The new instance answers on the same probe socket, in Chinese.
-    QString strNewPid;
-    QDeadlineTimer objDeadline(WAIT_MS);
-    while ((strNewPid.isEmpty() || strNewPid == strOldPid) && !objDeadline.hasExpired()) {
-        strNewPid = Dump().value("state").toObject().value("pid").toString();
-        QTest::qWait(200);
-    }
-    QVERIFY2(!strNewPid.isEmpty() && strNewPid != strOldPid, "no new instance started");
-    const bool bChinese = !WaitFind(Both(Named("moreButton"), [](const QJsonObject &objW) {
-                                  return objW.value("tip").toString() == QString::fromUtf8("更多...");
-                              })).isEmpty()
-                          || !Find([](const QJsonObject &objW) {
-                                  return objW.value("text").toString().contains(QString::fromUtf8("设备"));
-                              }).isEmpty();
-    ::kill(pid_t(strNewPid.toLongLong()), SIGTERM);
-    QDeadlineTimer objGone(WAIT_MS);
-    while (::kill(pid_t(strNewPid.toLongLong()), 0) == 0 && !objGone.hasExpired())
-        QTest::qWait(100);
-    QVERIFY(bChinese);
 }
 
 void TstClickThrough::cleanupTestCase()
 {
-    if (m_objProgram.isRunning()) {
-        ::kill(pid_t(m_objProgram.process().processId()), SIGTERM);
-        m_objProgram.waitForEnd(WAIT_MS);
-    }
+    m_objDriver.Stop();
 }
 
 QTEST_MAIN(TstClickThrough)

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -67,8 +68,6 @@ private:
     QJsonObject BoundTable();
     QStringList BoundPoints();
     bool WaitBoundPoints(const QStringList &lstExpected);
-    // Picks the point of the master device in the open selection dialog and confirms.
-    bool PickPointInDialog(const QString &strPoint);
     // The chip's value text changes while the program polls: two distinct numbers.
     bool ChipShowsLiveValue();
 
@@ -181,40 +180,6 @@ bool TstClickThroughEdit::WaitBoundPoints(const QStringList &lstExpected)
     return true;
 }
 
-bool TstClickThroughEdit::PickPointInDialog(const QString &strPoint)
-{
-    const QString strDialog = "CDlgMultiDataSel";
-    if (m_objDriver.WaitFind(OfClass(strDialog)).isEmpty()) {
-        qWarning("no data-point selection on the screen");
-        return false;
-    }
-    // Two tables side by side: the devices, then the points of the device picked.
-    const auto fnTables = [&] {
-        QList<QJsonObject> lstTables = m_objDriver.FindAll(InWindow(strDialog, OfClass("CKvTableWidget")));
-        std::sort(lstTables.begin(), lstTables.end(),
-                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
-        return lstTables;
-    };
-    const QJsonObject objDevice = CWindowDriver::Item(fnTables().value(0), CWindowDriver::ItemText(MASTER_DEVICE));
-    if (objDevice.isEmpty())
-        return false;
-    m_objDriver.ClickAt(RectOf(objDevice).center());
-    QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
-    QJsonObject objPointCell;
-    while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
-        const QJsonObject objPoints = fnTables().value(1);
-        const int nRow = CWindowDriver::Item(objPoints, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
-        // The third column holds the check box that selects the point.
-        objPointCell = CWindowDriver::Item(objPoints, CWindowDriver::Cell(nRow, 2));
-        if (objPointCell.isEmpty())
-            QTest::qWait(100);
-    }
-    if (objPointCell.isEmpty())
-        return false;
-    m_objDriver.ClickAt(RectOf(objPointCell).center());
-    return m_objDriver.Click(Button(strDialog, MSG_OK)) && m_objDriver.WaitGone(OfClass(strDialog));
-}
-
 bool TstClickThroughEdit::ChipShowsLiveValue()
 {
     QStringList lstSeen;
@@ -242,14 +207,23 @@ void TstClickThroughEdit::initTestCase()
 void TstClickThroughEdit::controlHasItsEffect_data()
 {
     QTest::addColumn<QString>("strControl");
-    for (const char *pRow :
-         {"flow: Timer dropped at a point", "flow: Timer run switch", "flow: Clock dropped at a point",
-          "flow: Clock on and mode switches", "dashboard: edit button", "dashboard: Data Tag dropped at a point",
-          "dashboard panel: Add binds a point", "dashboard panel: Remove unbinds it",
-          "dashboard panel: Add binds another point", "dashboard panel: double-click on the bound point",
-          "dashboard: the bound chip shows a live value",
-          "main menu: Save Profile"})
-        QTest::newRow(pRow) << QString::fromLatin1(pRow);
+    QTest::addColumn<QString>("strEffect");
+    const QList<QPair<const char *, const char *>> lstRows = {
+        {"flow: Timer dropped at a point", "a Timer node lies where the pointer let go"},
+        {"flow: Timer run switch", "the switch turns on, then off"},
+        {"flow: Clock dropped at a point", "a Clock node lies there, the Timer stays where it was"},
+        {"flow: Clock on and mode switches", "the mode switch turns, the on switch turns on and off"},
+        {"dashboard: edit button", "the chip palette shows"},
+        {"dashboard: Data Tag dropped at a point", "a data tag lies there, its panel lists no point"},
+        {"dashboard panel: Add binds a point", "the selection; the picked point is listed"},
+        {"dashboard panel: Remove unbinds it", "the checked point leaves the list"},
+        {"dashboard panel: Add binds another point", "the live point is listed"},
+        {"dashboard panel: double-click on the bound point", "the selection opens; Cancel keeps the point"},
+        {"dashboard: the bound chip shows a live value", "out of editing, the tag's number moves"},
+        {"main menu: Save Profile", "the file holds the placed tag and its binding"},
+    };
+    for (const auto &objRow : lstRows)
+        QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
 }
 
 // The rows run in order on the one program: each leaves the window as the
@@ -257,9 +231,16 @@ void TstClickThroughEdit::controlHasItsEffect_data()
 void TstClickThroughEdit::controlHasItsEffect()
 {
     QFETCH(QString, strControl);
+    QFETCH(QString, strEffect);
     if (!m_objDriver.Program().isRunning())
         QSKIP("the program is not running");
     CWindowDriver &objD = m_objDriver;
+    const auto fnFailed = qScopeGuard([&] {
+        if (QTest::currentTestFailed()) {
+            qWarning("expected: %s", qPrintable(strEffect));
+            objD.Shot(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "-"));
+        }
+    });
 
     if (strControl == "flow: Timer dropped at a point") {
         QVERIFY(objD.ClickTab(4));
@@ -301,7 +282,7 @@ void TstClickThroughEdit::controlHasItsEffect()
         QCOMPARE(BoundPoints(), QStringList());
     } else if (strControl == "dashboard panel: Add binds a point") {
         QVERIFY(objD.Click(Button("CWTMainWidget", MSG_ADD)));
-        QVERIFY(PickPointInDialog("Pressure"));
+        QVERIFY(m_objDriver.PickPoint(MASTER_DEVICE, "Pressure"));
         QVERIFY(WaitBoundPoints({QString(MASTER_DEVICE) + "/Pressure"}));
     } else if (strControl == "dashboard panel: Remove unbinds it") {
         // The row's check box, then Remove.
@@ -312,7 +293,7 @@ void TstClickThroughEdit::controlHasItsEffect()
         QVERIFY(WaitBoundPoints({}));
     } else if (strControl == "dashboard panel: Add binds another point") {
         QVERIFY(objD.Click(Button("CWTMainWidget", MSG_ADD)));
-        QVERIFY(PickPointInDialog("Temperature"));
+        QVERIFY(m_objDriver.PickPoint(MASTER_DEVICE, "Temperature"));
         QVERIFY(WaitBoundPoints({QString(MASTER_DEVICE) + "/Temperature"}));
     } else if (strControl == "dashboard panel: double-click on the bound point") {
         // The selection opens on the bound point; Cancel keeps the binding.

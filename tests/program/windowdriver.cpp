@@ -307,6 +307,40 @@ QJsonObject CWindowDriver::PaletteEntry(const QString &strText)
     return Item(WaitFind(OfClass("CTreeContents")), ItemText(strText));
 }
 
+bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
+{
+    const QString strDialog = "CDlgMultiDataSel";
+    if (WaitFind(OfClass(strDialog)).isEmpty()) {
+        qWarning("no data-point selection on the screen");
+        return false;
+    }
+    // Two tables side by side: the devices, then the points of the device picked.
+    const auto fnTables = [&] {
+        QList<QJsonObject> lstTables = FindAll(InWindow(strDialog, OfClass("CKvTableWidget")));
+        std::sort(lstTables.begin(), lstTables.end(),
+                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
+        return lstTables;
+    };
+    const QJsonObject objDevice = Item(fnTables().value(0), ItemText(strDevice));
+    if (objDevice.isEmpty())
+        return false;
+    ClickAt(RectOf(objDevice).center());
+    QDeadlineTimer objDeadline(WAIT_MS);
+    QJsonObject objPointCell;
+    while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
+        const QJsonObject objPoints = fnTables().value(1);
+        const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
+        // The third column holds the check box that selects the point.
+        objPointCell = Item(objPoints, Cell(nRow, 2));
+        if (objPointCell.isEmpty())
+            QTest::qWait(100);
+    }
+    if (objPointCell.isEmpty())
+        return false;
+    ClickAt(RectOf(objPointCell).center());
+    return Click(Button(strDialog, 3)) && WaitGone(OfClass(strDialog));
+}
+
 bool CWindowDriver::Answer(const QString &strQuestion, const QString &strButton)
 {
     const QJsonObject objBox = WaitFind(Both(OfClass("QMessageBox"), WithText(strQuestion)));

@@ -53,6 +53,8 @@ public:
     bool Start();
     QString Error() const { return m_strError; }
     QString FilePath(const QString &strName) const { return m_objDir.filePath(strName); }
+    // A file a user saves, away from the program's folder (which the program warns about).
+    QString UserFilePath(const QString &strName) const { return m_objUserDir.filePath(strName); }
     QString ProfilePath() const { return m_strProfile; }
     PeerProcess &Program() { return m_objProgram; }
     XvfbDisplay &Display() { return m_objDisplay; }
@@ -85,6 +87,9 @@ public:
     void Drag(const QPoint &objFrom, const QPoint &objTo);
     // The palette entry of the page (a tree of node or chip types) by its text.
     QJsonObject PaletteEntry(const QString &strText);
+    // In the open data-point selection: the device, then the check box of its
+    // point, then OK.
+    bool PickPoint(const QString &strDevice, const QString &strPoint);
     // Clicks the button of the message box whose label is strQuestion.
     bool Answer(const QString &strQuestion, const QString &strButton);
     // Types a path into the file dialog that shows and accepts it.
@@ -98,6 +103,7 @@ public:
 private:
     XvfbDisplay m_objDisplay;
     QTemporaryDir m_objDir;
+    QTemporaryDir m_objUserDir;
     QString m_strSocket;
     QString m_strProfile;
     QString m_strError;

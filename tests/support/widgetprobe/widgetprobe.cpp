@@ -2,7 +2,7 @@
 // (QT_QPA_GENERIC_PLUGINS=korvantprobe:<socket path>): it answers "dump" on
 // that local socket with the visible widgets as JSON (class, object name,
 // window, global rectangle, state, text, and the items of menus, tab bars,
-// item views and graphics views), so the test can find a control by name
+// item views (with their check and selection state) and graphics views), so the test can find a control by name
 // and click it with xdotool where it really is. It reads only; the program
 // is driven from outside like a user does.
 
@@ -146,11 +146,13 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
             if (objRect.isEmpty() || !pView->viewport()->rect().intersects(objRect))
                 continue;
             const QVariant objCheck = objIndex.data(Qt::CheckStateRole);
+            const QItemSelectionModel *pSelection = pView->selectionModel();
             arrItems.append(QJsonObject{
                 {"row", nRow},
                 {"col", nCol},
                 {"text", objIndex.data(Qt::DisplayRole).toString()},
                 {"chk", objCheck.isValid() && objCheck.toInt() == Qt::Checked},
+                {"sel", pSelection != nullptr && pSelection->isSelected(objIndex)},
                 {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}});
         }
         if (nRow < pModel->rowCount(objParent) && pModel->hasChildren(pModel->index(nRow, 0, objParent)))
