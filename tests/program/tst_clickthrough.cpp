@@ -62,6 +62,8 @@ enum MSG_ID_EN {
     MSG_CHANNELS = 559,
     MSG_HISTORY_ADVANCED = 1002,
     MSG_TEMPLATES = 1018,
+    MSG_GROUP_VIEW = 1043,
+    MSG_UNGROUPED_DATA = 1094,
     MSG_YES = 243,
     MSG_NO = 244,
 };
@@ -80,6 +82,7 @@ private:
     CWindowDriver m_objDriver;
     QString m_strSavedAs;
     int m_nFailedRows = 0;
+    QStringList m_lstAllPoints;
 
     // The main window's table on the data page.
     QJsonObject DataTable()
@@ -94,6 +97,16 @@ private:
         for (const QJsonValue &objValue : DataTable().value("items").toArray())
             nRows = qMax(nRows, objValue.toObject().value("row").toInt() + 1);
         return nRows;
+    }
+    // The names of the points the data page lists.
+    QStringList ListedPoints()
+    {
+        QStringList lstNames;
+        for (const QJsonValue &objValue : DataTable().value("items").toArray()) {
+            if (objValue.toObject().value("col").toInt() == 1)
+                lstNames << objValue.toObject().value("text").toString();
+        }
+        return lstNames;
     }
     // The value column of the point on the data page.
     QString PointValue(const QString &strPoint)
@@ -219,6 +232,9 @@ void TstClickThrough::controlHasItsEffect_data()
         {"data: More Columns", "the button is checked, then unchecked"},
         {"data: name search", "the point of that name is selected"},
         {"data: address search", "the point at that address is selected"},
+        {"data: Group View Mode", "the group tabs take effect: the Bits tab lists only bit points"},
+        {"data: Ungrouped Data", "only points without a group are listed, then the group again"},
+        {"data: Group View Mode again", "every point is listed again"},
         {"alarm: History Alarm", "the history view is checked"},
         {"alarm: Active Alarm", "the active view is checked"},
         {"alarm: Fast Confirm", "the question shows"},
@@ -426,6 +442,30 @@ void TstClickThrough::controlHasItsEffect()
         };
         // A find adds its row to the selection the rows had.
         QTRY_VERIFY_WITH_TIMEOUT(fnSelected().contains(bByName ? "Pressure" : "Mode"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Group View Mode") {
+        m_lstAllPoints = ListedPoints();
+        QVERIFY(m_lstAllPoints.contains(LIVE_POINT) && m_lstAllPoints.contains("Pump"));
+        QVERIFY(objD.Click(ToolButton(MSG_GROUP_VIEW)));
+        QVERIFY(WaitToolChecked(MSG_GROUP_VIEW, true));
+        const QJsonObject objBits = CWindowDriver::Item(
+            objD.WaitFind(Both(OfClass("QTabBar"), [](const QJsonObject &objW) { return objW.value("en").toBool(); })),
+            CWindowDriver::ItemText("Bits"));
+        QVERIFY(!objBits.isEmpty());
+        objD.ClickAt(RectOf(objBits).center());
+        QTRY_VERIFY_WITH_TIMEOUT(ListedPoints().contains("Pump") && !ListedPoints().contains(LIVE_POINT),
+                                 CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Ungrouped Data") {
+        // Every point of the demo is in a group.
+        QVERIFY(objD.Click(ToolButton(MSG_UNGROUPED_DATA)));
+        QVERIFY(WaitToolChecked(MSG_UNGROUPED_DATA, true));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedPoints(), QStringList(), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_UNGROUPED_DATA)));
+        QVERIFY(WaitToolChecked(MSG_UNGROUPED_DATA, false));
+        QTRY_VERIFY_WITH_TIMEOUT(ListedPoints().contains("Pump"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Group View Mode again") {
+        QVERIFY(objD.Click(ToolButton(MSG_GROUP_VIEW)));
+        QVERIFY(WaitToolChecked(MSG_GROUP_VIEW, false));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedPoints(), m_lstAllPoints, CWindowDriver::WAIT_MS);
     } else if (strControl == "alarm: History Alarm") {
         QVERIFY(objD.ClickTab(2));
         QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
