@@ -23,6 +23,12 @@ namespace {
 const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const MASTER_DEVICE = "[M]NET002-001";
 const char *const LIVE_POINT = "Temperature";
+// A point the demo's slave holds fixed until a master writes it.
+const char *const FIXED_POINT = "Flow";
+// Columns of the data page's table.
+constexpr int COL_VALUE = 2;
+constexpr int COL_COMMAND = 3;
+constexpr int COL_WRITE = 4;
 
 // Message ids of the controls and of the texts they show.
 enum MSG_ID_EN {
@@ -108,13 +114,14 @@ private:
         }
         return lstNames;
     }
-    // The value column of the point on the data page.
-    QString PointValue(const QString &strPoint)
+    // A cell of the point's row on the data page: by default its value.
+    QJsonObject PointCell(const QString &strPoint, int nColumn)
     {
         const QJsonObject objTable = DataTable();
         const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
-        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, 2)).value("text").toString();
+        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
     }
+    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
     // Whether the point's value moves within about two seconds.
     bool PointMoves(const QString &strPoint)
     {
@@ -220,6 +227,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"device list: a device", "the data page shows its points"},
         {"device list: Stop Polling", "the live value stops"},
         {"device list: Start Polling", "the live value moves again"},
+        {"data: command value and Write", "the demo's slave holds the written value; the master reads it back"},
         {"data: Add Data", "its dialog; OK adds one more point to the table"},
         {"data: Delete Data", "the question; Yes removes the point"},
         {"data: Real-Time Curve", "the real-time curve window shows"},
@@ -375,6 +383,22 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "device list: Start Polling") {
         QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
         QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "data: command value and Write") {
+        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
+        // The cell's editor opens under the pointer.
+        QTest::qWait(300);
+        objD.Key("ctrl+a");
+        objD.Type("33.25");
+        objD.Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("33.25"),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        QVERIFY(PointCell(FIXED_POINT, COL_COMMAND).isEmpty());
+        objD.ClickAt(RectOf(DeviceItem(MASTER_DEVICE)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!PointCell(FIXED_POINT, COL_COMMAND).isEmpty(), CWindowDriver::WAIT_MS);
     } else if (strControl == "data: Add Data") {
         const int nRows = DataRows();
         QVERIFY(nRows > 0);
