@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <csignal>
 
 using namespace match;
 
@@ -331,7 +330,6 @@ void TstClickThroughEdit::languageRestartBringsTheBoundChipBack()
     if (!m_objDriver.Program().isRunning())
         QSKIP("the program is not running");
     CWindowDriver &objD = m_objDriver;
-    const QString strOldPid = objD.Dump().value("state").toObject().value("pid").toString();
     QVERIFY(objD.PickMenuEntry("sysParaAction"));
     QVERIFY(objD.Click(InWindow("CDlgSysPara", Both(OfClass("QPushButton"), WithText("English")))));
     QVERIFY(objD.Click(InWindow("CDlgEnumSelect", WithText(QString::fromUtf8("中文")))));
@@ -357,28 +355,17 @@ void TstClickThroughEdit::languageRestartBringsTheBoundChipBack()
     // main returns 0 once it has started the new instance.
     QCOMPARE(objD.Program().process().exitCode(), 0);
 
-    // The new instance answers on the same probe socket.
-    QString strNewPid;
-    QDeadlineTimer objStarted(CWindowDriver::WAIT_MS);
-    while ((strNewPid.isEmpty() || strNewPid == strOldPid) && !objStarted.hasExpired()) {
-        strNewPid = objD.Dump().value("state").toObject().value("pid").toString();
-        QTest::qWait(200);
+    // The new instance, found by its program file, brings up its probe too;
+    // cleanupTestCase ends it.
+    qint64 nNewPid = 0;
+    QDeadlineTimer objStarted(2 * CWindowDriver::WAIT_MS);
+    while (nNewPid == 0 && !objStarted.hasExpired()) {
+        nNewPid = objD.ProgramPids().value(0);
+        if (nNewPid == 0)
+            QTest::qWait(200);
     }
-    QVERIFY2(!strNewPid.isEmpty() && strNewPid != strOldPid, "no new instance started");
-    const pid_t nNewPid = pid_t(strNewPid.toLongLong());
-    struct EndInstance
-    {
-        pid_t nPid;
-        ~EndInstance()
-        {
-            ::kill(nPid, SIGTERM);
-            QDeadlineTimer objGone(CWindowDriver::WAIT_MS);
-            while (::kill(nPid, 0) == 0 && !objGone.hasExpired())
-                QTest::qWait(100);
-            if (::kill(nPid, 0) == 0)
-                ::kill(nPid, SIGKILL);
-        }
-    } objEnd{nNewPid};
+    QVERIFY2(nNewPid != 0, objD.ProgramLog().right(3000).constData());
+    objD.FollowInstance(nNewPid);
     g_stSysPara.Language = LANGUAGE_CHINESE;
     QVERIFY(!objD.WaitFind(Both(Named("moreButton"), WithTip(GetMsgText(MSG_MORE)))).isEmpty());
     QVERIFY(objD.ClickTab(1));

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTest>
@@ -112,13 +113,18 @@ bool CWindowDriver::Start()
     objEnv.insert("QT_PLUGIN_PATH", QStringLiteral(KORVANT_PROBE_DIR));
     objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
     m_objProgram.process().setProcessEnvironment(objEnv);
+    // To a file, not a pipe: the instance a restart starts inherits the
+    // output, and a pipe the test closes when the first one ends would kill
+    // it at its next line.
+    m_objProgram.process().setStandardOutputFile(m_objDir.filePath("program.log"));
     if (!m_objProgram.start(m_objDir.filePath("korvant"), {})) {
         m_strError = m_objProgram.lastError();
         return false;
     }
+    m_nProbePid = m_objProgram.process().processId();
     const QByteArray objMainID = m_objDisplay.waitForWindow("Korvant Modbus Workbench", m_objProgram, WAIT_MS);
     if (objMainID.isEmpty() || WaitFind(Named("moreButton")).isEmpty()) {
-        m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(m_objProgram.output());
+        m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(ProgramLog());
         return false;
     }
     // The display has no window manager to maximise the window: it gets the
@@ -135,7 +141,7 @@ bool CWindowDriver::Start()
 QJsonObject CWindowDriver::Dump()
 {
     QLocalSocket objSocket;
-    objSocket.connectToServer(m_strSocket);
+    objSocket.connectToServer(m_strSocket + "." + QString::number(m_nProbePid));
     if (!objSocket.waitForConnected(2000))
         return QJsonObject();
     objSocket.write("dump\n");
@@ -385,10 +391,38 @@ void CWindowDriver::Shot(const QString &strName)
     m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
 }
 
+QByteArray CWindowDriver::ProgramLog() const
+{
+    QFile objLog(m_objDir.filePath("program.log"));
+    return objLog.open(QIODevice::ReadOnly) ? objLog.readAll() : QByteArray();
+}
+
+QList<qint64> CWindowDriver::ProgramPids() const
+{
+    QList<qint64> lstPids;
+    const QString strProgram = QFileInfo(m_objDir.filePath("korvant")).canonicalFilePath();
+    const QStringList lstEntries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &strEntry : lstEntries) {
+        bool bNumber = false;
+        const qint64 nPid = strEntry.toLongLong(&bNumber);
+        if (bNumber && QFileInfo(QString("/proc/%1/exe").arg(strEntry)).symLinkTarget() == strProgram)
+            lstPids << nPid;
+    }
+    return lstPids;
+}
+
 void CWindowDriver::Stop()
 {
     if (m_objProgram.isRunning()) {
         ::kill(pid_t(m_objProgram.process().processId()), SIGTERM);
         m_objProgram.waitForEnd(WAIT_MS);
+    }
+    for (qint64 nPid : ProgramPids()) {
+        ::kill(pid_t(nPid), SIGTERM);
+        QDeadlineTimer objGone(WAIT_MS);
+        while (::kill(pid_t(nPid), 0) == 0 && !objGone.hasExpired())
+            QTest::qWait(100);
+        if (::kill(pid_t(nPid), 0) == 0)
+            ::kill(pid_t(nPid), SIGKILL);
     }
 }

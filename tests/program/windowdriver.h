@@ -59,6 +59,9 @@ public:
     PeerProcess &Program() { return m_objProgram; }
     XvfbDisplay &Display() { return m_objDisplay; }
 
+    // The probe of the program with this process id answers from now on
+    // (Start picks the first instance's).
+    void FollowInstance(qint64 nPid) { m_nProbePid = nPid; }
     QJsonObject Dump();
     QJsonArray Widgets() { return Dump().value("widgets").toArray(); }
     QList<QJsonObject> FindAll(const WidgetMatch &fnMatch);
@@ -98,6 +101,12 @@ public:
     QByteArray WaitFileChanged(const QString &strPath, const QByteArray &objOld);
     // Saves the whole screen under the build folder, for a failure to show.
     void Shot(const QString &strName);
+    // What the program and the instances it started printed.
+    QByteArray ProgramLog() const;
+    // The ids of the running processes of this test's copy of the program,
+    // the detached one a restart starts included.
+    QList<qint64> ProgramPids() const;
+    // Ends the program and any instance it started.
     void Stop();
 
 private:
@@ -105,6 +114,7 @@ private:
     QTemporaryDir m_objDir;
     QTemporaryDir m_objUserDir;
     QString m_strSocket;
+    qint64 m_nProbePid = 0;
     QString m_strProfile;
     QString m_strError;
     PeerProcess m_objProgram;

@@ -1,6 +1,6 @@
 // A test-only Qt plugin that a program test loads into the real korvant
 // (QT_QPA_GENERIC_PLUGINS=korvantprobe:<socket path>): it answers "dump" on
-// that local socket with the visible widgets as JSON (class, object name,
+// the local socket <socket path>.<process id> with the visible widgets as JSON (class, object name,
 // window, global rectangle, state, text, and the items of menus, tab bars,
 // item views (with their check and selection state) and graphics views), so the test can find a control by name
 // and click it with xdotool where it really is. It reads only; the program
@@ -242,10 +242,14 @@ class CWidgetProbe : public QObject
 public:
     explicit CWidgetProbe(const QString &strSocket)
     {
-        // The application object is not complete while plugins load.
+        // The application object is not complete while plugins load. The
+        // socket's name ends in the process id: an instance that a restart
+        // starts while the old one still runs must not lose its socket file
+        // to the old one's exit.
         QTimer::singleShot(0, this, [this, strSocket] {
-            QLocalServer::removeServer(strSocket);
-            m_objServer.listen(strSocket);
+            const QString strName = strSocket + "." + QString::number(QCoreApplication::applicationPid());
+            QLocalServer::removeServer(strName);
+            m_objServer.listen(strName);
         });
         connect(&m_objServer, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *pSocket = m_objServer.nextPendingConnection()) {
