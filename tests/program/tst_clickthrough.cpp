@@ -93,9 +93,10 @@ private:
     // The main window's table on the data page.
     QJsonObject DataTable()
     {
-        return m_objDriver.WaitFind(InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
-                                                 return objW.value("path").toString().contains("pageStack");
-                                             })));
+        return m_objDriver.WaitFind(
+            InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                         return objW.value("path").toString().contains("pageStack");
+                     })));
     }
     int DataRows()
     {
@@ -155,10 +156,10 @@ private:
         const QRect objDate = RectOf(m_objDriver.WaitFind(OfClass("QDateEdit")));
         return m_objDriver.Find([&](const QJsonObject &objW) {
             const QRect objButton = RectOf(objW);
-            return objW.value("cls").toString() == "QToolButton" && objW.value("tip").toString().isEmpty()
-                   && qAbs(objButton.center().y() - objDate.center().y()) < 10
-                   && (bNext ? objButton.left() > objDate.right() && objButton.left() - objDate.right() < 20
-                             : objButton.right() < objDate.left() && objDate.left() - objButton.right() < 20);
+            return objW.value("cls").toString() == "QToolButton" && objW.value("tip").toString().isEmpty() &&
+                   qAbs(objButton.center().y() - objDate.center().y()) < 10 &&
+                   (bNext ? objButton.left() > objDate.right() && objButton.left() - objDate.right() < 20
+                          : objButton.right() < objDate.left() && objDate.left() - objButton.right() < 20);
         });
     }
     QString DateShown() { return m_objDriver.Find(OfClass("QDateEdit")).value("text").toString(); }
@@ -336,9 +337,10 @@ void TstClickThrough::controlHasItsEffect()
             QVERIFY(objD.PickMenuEntry("topAction"));
             QVERIFY(objD.WaitGone(Named("mainMenu")));
             QVERIFY(objD.Click(Named("moreButton")));
-            const QJsonObject objEntry = CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
-                return objItem.value("name").toString() == "topAction";
-            });
+            const QJsonObject objEntry =
+                CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                    return objItem.value("name").toString() == "topAction";
+                });
             QCOMPARE(objEntry.value("chk").toBool(), bPinned);
             objD.EscapeOver(objD.Find(Named("mainMenu")));
             QVERIFY(objD.WaitGone(Named("mainMenu")));
@@ -423,9 +425,8 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(ToolOpensDialog(MSG_COPY_CONFIG, "CDlgDeviceSel"));
     } else if (strControl == "data: Template Management") {
         QVERIFY(objD.Click(ToolButton(MSG_TEMPLATES)));
-        const QJsonObject objMenu = objD.WaitFind(Both(OfClass("QMenu"), [](const QJsonObject &objW) {
-            return objW.value("items").toArray().size() == 4;
-        }));
+        const QJsonObject objMenu = objD.WaitFind(
+            Both(OfClass("QMenu"), [](const QJsonObject &objW) { return objW.value("items").toArray().size() == 4; }));
         QVERIFY(!CWindowDriver::Item(objMenu, CWindowDriver::ItemText(GetMsgText(MSG_IMPORT_TEMPLATE))).isEmpty());
         objD.EscapeOver(objMenu);
         QVERIFY(objD.WaitGone(OfClass("QMenu")));
@@ -442,9 +443,10 @@ void TstClickThrough::controlHasItsEffect()
         }
     } else if (strControl == "data: name search" || strControl == "data: address search") {
         // The name search is the first field of the page, the address search the second.
-        QList<QJsonObject> lstFields = objD.FindAll(InWindow("CWTMainWidget", Both(OfClass("QLineEdit"), [](const QJsonObject &objW) {
-            return objW.value("path").toString().contains("pageStack");
-        })));
+        QList<QJsonObject> lstFields =
+            objD.FindAll(InWindow("CWTMainWidget", Both(OfClass("QLineEdit"), [](const QJsonObject &objW) {
+                                      return objW.value("path").toString().contains("pageStack");
+                                  })));
         std::sort(lstFields.begin(), lstFields.end(),
                   [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
         QCOMPARE(lstFields.size(), 2);
@@ -458,7 +460,8 @@ void TstClickThrough::controlHasItsEffect()
             QStringList lstNames;
             for (const QJsonValue &objValue : objTable.value("items").toArray()) {
                 if (objValue.toObject().value("sel").toBool())
-                    lstNames << CWindowDriver::Item(objTable, CWindowDriver::Cell(objValue.toObject().value("row").toInt(), 1))
+                    lstNames << CWindowDriver::Item(objTable,
+                                                    CWindowDriver::Cell(objValue.toObject().value("row").toInt(), 1))
                                     .value("text")
                                     .toString();
             }
@@ -528,7 +531,8 @@ void TstClickThrough::controlHasItsEffect()
         const QJsonObject objNext = DayButton(true);
         QVERIFY(!objPrevious.isEmpty() && !objNext.isEmpty());
         objD.ClickAt(RectOf(objPrevious).center());
-        QTRY_COMPARE_WITH_TIMEOUT(DateShown(), QDate::fromString(strToday, Qt::ISODate).addDays(-1).toString(Qt::ISODate),
+        QTRY_COMPARE_WITH_TIMEOUT(DateShown(),
+                                  QDate::fromString(strToday, Qt::ISODate).addDays(-1).toString(Qt::ISODate),
                                   CWindowDriver::WAIT_MS);
         objD.ClickAt(RectOf(objNext).center());
         QTRY_COMPARE_WITH_TIMEOUT(DateShown(), strToday, CWindowDriver::WAIT_MS);
@@ -553,16 +557,17 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(objSaved.contains(SLAVE_DEVICE));
     } else if (strControl == "main menu: Recently Used Profiles") {
         QVERIFY(objD.Click(Named("moreButton")));
-        const QJsonObject objRecent = CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
-            return objItem.value("name").toString() == "recentAction";
-        });
+        const QJsonObject objRecent =
+            CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                return objItem.value("name").toString() == "recentAction";
+            });
         QVERIFY(!objRecent.isEmpty());
         objD.ClickAt(RectOf(objRecent).center());
         const QJsonObject objListed = objD.WaitFind(Both(OfClass("QMenu"), [&](const QJsonObject &objW) {
-            return objW.value("name").toString() != "mainMenu"
-                   && !CWindowDriver::Item(objW, [&](const QJsonObject &objItem) {
-                           return objItem.value("text").toString().contains("saved_as.kel");
-                       }).isEmpty();
+            return objW.value("name").toString() != "mainMenu" &&
+                   !CWindowDriver::Item(objW, [&](const QJsonObject &objItem) {
+                        return objItem.value("text").toString().contains("saved_as.kel");
+                    }).isEmpty();
         }));
         QVERIFY(!objListed.isEmpty());
         objD.Key("Escape");
@@ -574,19 +579,18 @@ void TstClickThrough::controlHasItsEffect()
         const QString strNew = objD.UserFilePath("new.kel");
         QVERIFY(objD.PickMenuEntry("newAction"));
         // A question to save the changes may come first.
-        const QJsonObject objNo = objD.WaitFind(
-            [&](const QJsonObject &objW) {
-                return (objW.value("winCls").toString() == "QMessageBox" && objW.value("cls").toString() == "QPushButton"
-                        && objW.value("text").toString() == GetMsgText(MSG_NO))
-                       || objW.value("cls").toString() == "QFileDialog";
-            });
+        const QJsonObject objNo = objD.WaitFind([&](const QJsonObject &objW) {
+            return (objW.value("winCls").toString() == "QMessageBox" && objW.value("cls").toString() == "QPushButton" &&
+                    objW.value("text").toString() == GetMsgText(MSG_NO)) ||
+                   objW.value("cls").toString() == "QFileDialog";
+        });
         if (objNo.value("cls").toString() == "QPushButton")
             objD.ClickAt(RectOf(objNo).center());
         QVERIFY(objD.ChooseFile(strNew));
         QVERIFY(!objD.WaitFileChanged(strNew, QByteArray()).isEmpty());
         QVERIFY(objD.WaitGone([](const QJsonObject &objW) {
-            return objW.value("cls").toString() == "CTreeCommon"
-                   && !CWindowDriver::Item(objW, CWindowDriver::ItemText(MASTER_DEVICE)).isEmpty();
+            return objW.value("cls").toString() == "CTreeCommon" &&
+                   !CWindowDriver::Item(objW, CWindowDriver::ItemText(MASTER_DEVICE)).isEmpty();
         }));
     }
 }

@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-
 using namespace match;
 
 namespace {
@@ -110,10 +109,9 @@ bool TstClickThroughEdit::NodeAt(const QPoint &objAt)
 
 QList<QJsonObject> TstClickThroughEdit::NodeSwitches(const QString &strWidget)
 {
-    QList<QJsonObject> lstSwitches =
-        m_objDriver.FindAll(Both(OfClass("SwitchButton"), [&](const QJsonObject &objW) {
-            return objW.value("winCls").toString() == strWidget;
-        }));
+    QList<QJsonObject> lstSwitches = m_objDriver.FindAll(Both(OfClass("SwitchButton"), [&](const QJsonObject &objW) {
+        return objW.value("winCls").toString() == strWidget;
+    }));
     std::sort(lstSwitches.begin(), lstSwitches.end(),
               [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).y() < RectOf(b).y(); });
     return lstSwitches;
@@ -161,8 +159,8 @@ QStringList TstClickThroughEdit::BoundPoints()
         const QJsonObject objDevice = CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, 0));
         if (objDevice.isEmpty())
             return lstPoints;
-        lstPoints << objDevice.value("text").toString() + "/"
-                         + CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, 1)).value("text").toString();
+        lstPoints << objDevice.value("text").toString() + "/" +
+                         CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, 1)).value("text").toString();
     }
 }
 

@@ -32,8 +32,8 @@ WidgetMatch OfClass(const QString &strClass)
 WidgetMatch InWindow(const QString &strWindow, const WidgetMatch &fnMatch)
 {
     return [strWindow, fnMatch](const QJsonObject &objW) {
-        return (objW.value("winName").toString() == strWindow || objW.value("winCls").toString() == strWindow)
-               && fnMatch(objW);
+        return (objW.value("winName").toString() == strWindow || objW.value("winCls").toString() == strWindow) &&
+               fnMatch(objW);
     };
 }
 
@@ -78,8 +78,8 @@ bool CWindowDriver::Start()
         return false;
     }
     m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
-    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant"))
-        || !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
+        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
@@ -130,8 +130,9 @@ bool CWindowDriver::Start()
     // The display has no window manager to maximise the window: it gets the
     // screen's height and the left part, the tool windows the right.
     Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
-    if (WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) { return RectOf(objW).height() == 1080; }))
-            .isEmpty()) {
+    if (WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) {
+            return RectOf(objW).height() == 1080;
+        })).isEmpty()) {
         m_strError = "the main window could not be given the screen's height";
         return false;
     }
@@ -228,7 +229,8 @@ void CWindowDriver::ClickAt(const QPoint &objAt, int nCount)
 bool CWindowDriver::Click(const WidgetMatch &fnMatch, int nCount)
 {
     // A control partly scrolled out of its area is not clicked where it is hidden.
-    const QJsonObject objWidget = WaitFind(Both(fnMatch, [](const QJsonObject &objW) { return !objW.value("clip").toBool(); }));
+    const QJsonObject objWidget =
+        WaitFind(Both(fnMatch, [](const QJsonObject &objW) { return !objW.value("clip").toBool(); }));
     if (objWidget.isEmpty())
         return false;
     ClickAt(RectOf(objWidget).center(), nCount);
@@ -356,8 +358,8 @@ bool CWindowDriver::Answer(const QString &strQuestion, const QString &strButton)
     }
     const QString strWid = objBox.value("wid").toString();
     return Click([&](const QJsonObject &objW) {
-        return objW.value("wid").toString() == strWid && objW.value("cls").toString() == "QPushButton"
-               && objW.value("text").toString() == strButton;
+        return objW.value("wid").toString() == strWid && objW.value("cls").toString() == "QPushButton" &&
+               objW.value("text").toString() == strButton;
     });
 }
 

@@ -97,7 +97,7 @@ public:
     bool Answer(const QString &strQuestion, const QString &strButton);
     // Types a path into the file dialog that shows and accepts it.
     bool ChooseFile(const QString &strPath);
-    // A file dialog's answer, typed and confirmed: the file's content once it changed.
+    // The file's content once it differs from objOld; objOld after the wait.
     QByteArray WaitFileChanged(const QString &strPath, const QByteArray &objOld);
     // Saves the whole screen under the build folder, for a failure to show.
     void Shot(const QString &strName);

@@ -172,10 +172,10 @@ QJsonArray SceneItems(const QGraphicsView *pView)
             continue;
         const QRect objInView = pView->mapFromScene(pItem->sceneBoundingRect()).boundingRect();
         const QPoint objAt = pView->viewport()->mapToGlobal(pView->mapFromScene(pItem->scenePos()));
-        arrItems.append(QJsonObject{{"cls", QString::fromLatin1(pObject->metaObject()->className())},
-                                    {"pos", QJsonObject{{"x", objAt.x()}, {"y", objAt.y()}}},
-                                    {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objInView.topLeft()),
-                                                            objInView.size()))}});
+        arrItems.append(QJsonObject{
+            {"cls", QString::fromLatin1(pObject->metaObject()->className())},
+            {"pos", QJsonObject{{"x", objAt.x()}, {"y", objAt.y()}}},
+            {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objInView.topLeft()), objInView.size()))}});
     }
     return arrItems;
 }
