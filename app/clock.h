@@ -12,4 +12,5 @@ using ClockSource = QDateTime (*)();
 QDateTime CurrentDateTime();
 
 // Installs another source for every thread; null restores the system clock.
+// A seam with a real default: the program installs nothing here, tests do.
 void SetClockSource(ClockSource pSource);

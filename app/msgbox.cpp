@@ -96,6 +96,38 @@ void CreateSnackbar(QWidget *pParent)
     g_pSnackbar->setFont(pParent->font());
 }
 
+namespace {
+const char *const WINDOW_TOAST_NAME = "windowToast";
+
+CSnackbar *WindowToast(QWidget *pWindow)
+{
+    return pWindow->findChild<CSnackbar *>(QLatin1String(WINDOW_TOAST_NAME), Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+void CreateWindowToast(QWidget *pWindow)
+{
+    if (pWindow == nullptr || WindowToast(pWindow) != nullptr)
+        return;
+    auto *pToast = new CSnackbar;
+    pToast->setObjectName(QLatin1String(WINDOW_TOAST_NAME));
+    pToast->setParent(pWindow);
+    pToast->setClickToDismissMode(true);
+    pToast->setFont(pWindow->font());
+}
+
+void ShowToastOver(const QWidget *pFrom, const QString &strText)
+{
+    for (QWidget *pWindow = pFrom != nullptr ? pFrom->window() : nullptr; pWindow != nullptr;
+         pWindow = pWindow->parentWidget() != nullptr ? pWindow->parentWidget()->window() : nullptr) {
+        if (CSnackbar *pToast = WindowToast(pWindow)) {
+            pToast->addMessage(strText);
+            return;
+        }
+    }
+    ShowToast(strText);
+}
+
 void ShowToast(const QString &strText)
 {
     if (g_pSnackbar.isNull()) {

@@ -33,3 +33,10 @@ void CreateSnackbar(QWidget *pParent);
 // Queues a notice on the toast and returns at once. Before CreateSnackbar,
 // or after its parent is gone, the notice goes to the log instead.
 void ShowToast(const QString &strText);
+
+// A toast of a window of its own (a tool window that may stand over the
+// main window's title band, hiding its toast). Made once per window.
+void CreateWindowToast(QWidget *pWindow);
+// Queues the notice on the toast of pFrom's window, or of the nearest window
+// under it that has one; without any, the program's toast (ShowToast).
+void ShowToastOver(const QWidget *pFrom, const QString &strText);

@@ -44,6 +44,8 @@ struct PROMPT_ANSWER_S
 using PromptResponder = std::function<bool(const PROMPT_REQUEST_S &, PROMPT_ANSWER_S &)>;
 
 // Installs the responder (an empty function removes it); returns the one before.
+// A seam with a real default (the boxes and dialogs themselves): the program
+// installs nothing here, tests do.
 PromptResponder SetPromptResponder(PromptResponder fnResponder);
 
 // Runs a modal dialog: dlg.exec(), unless a responder answers for it.

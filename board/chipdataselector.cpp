@@ -17,6 +17,11 @@ ChipDataSelector SetChipDataSelector(ChipDataSelector fnSelector)
     return fnPrevious;
 }
 
+bool IsChipDataSelectorInstalled()
+{
+    return bool(InstalledSelector());
+}
+
 bool SelectChipDatas(QWidget *pParent, int nMaxCount, const QList<CHIP_DATA_BIND_S> &lstPreSel,
                      QList<CHIP_DATA_BIND_S> &lstSel)
 {

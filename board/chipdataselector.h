@@ -1,9 +1,10 @@
 #pragma once
 
 // The way the chip parameter panel lets the user pick the data points bound
-// to a chip. The program plugs its data-point selection dialog in at start;
-// tests plug in a stand-in.
+// to a chip. The program must plug its data-point selection dialog in at
+// start (its wiring test checks it); tests plug in a stand-in.
 
+#include "app/requiredseam.h"
 #include "model/configrecords.h"
 
 #include <QList>
@@ -20,6 +21,9 @@ using ChipDataSelector = std::function<bool(QWidget *pParent, int nMaxCount,
 
 // Installs the picker (an empty function removes it); returns the one before.
 ChipDataSelector SetChipDataSelector(ChipDataSelector fnSelector);
+
+bool IsChipDataSelectorInstalled();
+inline const CRequiredSeam g_objChipDataSelectorSeam{"ChipDataSelector", &IsChipDataSelectorInstalled};
 
 // Runs the installed picker; false (nothing chosen) when none is installed.
 bool SelectChipDatas(QWidget *pParent, int nMaxCount, const QList<CHIP_DATA_BIND_S> &lstPreSel,

@@ -82,6 +82,11 @@ void CDlgDeviceDataBase::SetRealCurveOpener(std::function<void()> fnOpen)
     RealCurveOpener() = std::move(fnOpen);
 }
 
+bool CDlgDeviceDataBase::IsRealCurveOpenerInstalled()
+{
+    return bool(RealCurveOpener());
+}
+
 const QList<DEVICE_DATA_PARA_S> &CDlgDeviceDataBase::CopiedDataCfgs()
 {
     return g_objCopiedDataCfgs;

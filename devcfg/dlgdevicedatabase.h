@@ -7,6 +7,7 @@
 // variants plug in their columns and rules through the virtual operations;
 // the editing operations of the context menu are shared here.
 
+#include "app/requiredseam.h"
 #include "model/configrecords.h"
 
 #include <QList>
@@ -64,9 +65,12 @@ public:
     virtual void WriteSelectedData() = 0;
     virtual void ApplyRowFilter(int nRow, const DEVICE_DATA_PARA_S &stData);
 
-    // The real-time curve window sits in a higher library; the program hands
-    // in how to show it.
+    // The real-time curve window sits in a higher library; the program must
+    // hand in how to show it (its wiring test checks it).
     static void SetRealCurveOpener(std::function<void()> fnOpen);
+    static bool IsRealCurveOpenerInstalled();
+    static inline const CRequiredSeam s_objRealCurveOpenerSeam{"CDlgDeviceDataBase::RealCurveOpener",
+                                                               &CDlgDeviceDataBase::IsRealCurveOpenerInstalled};
 
     // The process-wide copy buffer, shared by every table.
     static const QList<DEVICE_DATA_PARA_S> &CopiedDataCfgs();

@@ -115,7 +115,7 @@ void CDlgSelfDef::BuildUI()
         Q_UNUSED(nRow);
         if ((nColumn == COL_NAME || nColumn == COL_TIMEOUT || nColumn == COL_INTERVAL)
             && GetUserType() != USER_TYPE_ADMIN)
-            ShowToast(GetMsgText(MSG_REFUSED));
+            ShowToastOver(this, GetMsgText(MSG_REFUSED));
     });
     SetCellChangeWatch(true);
     slDevListChanged();
@@ -132,7 +132,7 @@ bool CDlgSelfDef::CheckEditRight() const
 {
     if (GetUserType() == USER_TYPE_ADMIN)
         return true;
-    ShowToast(GetMsgText(MSG_REFUSED));
+    ShowToastOver(this, GetMsgText(MSG_REFUSED));
     return false;
 }
 
@@ -301,7 +301,7 @@ void CDlgSelfDef::slInfoChanged(int nRow, int nColumn)
     // The tick of column 0 picks what to send and stays open to everyone;
     // the command texts are the administrator's.
     if (nColumn != COL_ID && GetUserType() != USER_TYPE_ADMIN) {
-        ShowToast(GetMsgText(MSG_REFUSED));
+        ShowToastOver(this, GetMsgText(MSG_REFUSED));
         ReloadCmdRows();
         return;
     }
@@ -311,7 +311,7 @@ void CDlgSelfDef::slInfoChanged(int nRow, int nColumn)
 void CDlgSelfDef::slCmdChanged()
 {
     if (GetUserType() != USER_TYPE_ADMIN) {
-        ShowToast(GetMsgText(MSG_REFUSED));
+        ShowToastOver(this, GetMsgText(MSG_REFUSED));
         ReloadCmdRows();
         return;
     }
@@ -346,7 +346,7 @@ void CDlgSelfDef::slSendInputData()
         return;
     }
     if (m_nCurrDeviceID == 0 || !HasSendableSelfCmd(TableCmds())) {
-        ShowToast(GetMsgText(MSG_NOTHING_TO_SEND));
+        ShowToastOver(this, GetMsgText(MSG_NOTHING_TO_SEND));
         m_pSendAct->setChecked(false);
     } else if (m_pLoopAct->isChecked()) {
         ProcCtrlCMD(m_nCurrDeviceID, CTRL_CMD_USER_CMDS_REPEAT);

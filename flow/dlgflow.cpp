@@ -2,8 +2,6 @@
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
-#include "flow/dlgpolydatacfg.h"
-#include "flow/flowmodelpolyctrl.h"
 #include "flow/flownodetypes.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/connectionstyle.h"
@@ -62,8 +60,6 @@ CDlgFlow::CDlgFlow(QWidget *pParent)
 
     QtNodes::ConnectionStyle::applyJsonStyle(QString::fromUtf8(kConnectionStyle));
 
-    // The polyline node edits its points in the settings dialog.
-    CFlowModelPolyCtrl::SetPointsEditor(&CDlgPolyDataCfg::EditPoints);
     m_pGraphModel = new QtNodes::DataFlowGraphModel(RegisterFlowModels());
     m_pScene = new QtNodes::DataFlowGraphicsScene(*m_pGraphModel, this);
     m_pView = new QtNodes::GraphicsView(m_pScene);

@@ -25,6 +25,11 @@ void CFlowModelPolyCtrl::SetPointsEditor(PointsEditor fnEditor)
     PointsEditorHook() = std::move(fnEditor);
 }
 
+bool CFlowModelPolyCtrl::IsPointsEditorInstalled()
+{
+    return bool(PointsEditorHook());
+}
+
 CFlowModelPolyCtrl::CFlowModelPolyCtrl()
     : m_pButton(new QPushButton())
 {

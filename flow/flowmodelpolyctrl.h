@@ -4,6 +4,7 @@
 // button shows "P" and the number of points and opens the points editor;
 // the points are saved with the flow.
 
+#include "app/requiredseam.h"
 #include "nodes/nodedelegatemodel.h"
 
 #include <QPointF>
@@ -26,8 +27,12 @@ public:
     // points (ascending x) when the user confirmed.
     using PointsEditor = std::function<bool(QVector<QPointF> &)>;
     // The editor dialog lives with the node settings dialogs; the program
-    // installs it once. Without one the button does nothing.
+    // must install it once (its wiring test checks it). Without one the
+    // button does nothing.
     static void SetPointsEditor(PointsEditor fnEditor);
+    static bool IsPointsEditorInstalled();
+    static inline const CRequiredSeam s_objPointsEditorSeam{"CFlowModelPolyCtrl::PointsEditor",
+                                                            &CFlowModelPolyCtrl::IsPointsEditorInstalled};
 
     CFlowModelPolyCtrl();
     ~CFlowModelPolyCtrl() override;

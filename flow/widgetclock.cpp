@@ -46,6 +46,7 @@ void CWidgetClock::BuildUI()
     m_pOnSwitch->setShowText(true);
     m_pOnSwitch->setTextOn("ON");
     m_pOnSwitch->setTextOff("OFF");
+    m_pOnSwitch->setReadOnly(false);
     connect(m_pOnSwitch, &SwitchButton::siClicked, this, &CWidgetClock::slCtrlClockState);
 
     m_pModeSwitch = new SwitchButton;
@@ -55,6 +56,7 @@ void CWidgetClock::BuildUI()
     m_pModeSwitch->setShowText(true);
     m_pModeSwitch->setTextOff(GetMsgText(241));
     m_pModeSwitch->setTextOn(GetMsgText(242));
+    m_pModeSwitch->setReadOnly(false);
     connect(m_pModeSwitch, &SwitchButton::siClicked, this, &CWidgetClock::slTypeChanged);
 
     const QDateTime objNow = CurrentDateTime();

@@ -68,6 +68,7 @@ void CWidgetTimer::BuildUI()
     m_pRunSwitch->setChecked(false);
     m_pRunSwitch->setButtonStyle(SwitchButton::ButtonStyle_Rect);
     m_pRunSwitch->setShowText(false);
+    m_pRunSwitch->setReadOnly(false);
     connect(m_pRunSwitch, &SwitchButton::siClicked, this, &CWidgetTimer::slCtrlTimerState);
 
     auto *pRow = new QHBoxLayout;

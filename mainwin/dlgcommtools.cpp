@@ -252,12 +252,12 @@ void CDlgCommTools::slConvToBytes()
     m_pBytesBtn->setEnabled(false);
     const QString strText = m_pBytesEdit->toPlainText();
     if (strText.size() >= TEXT_TO_BYTES_LIMIT) {
-        ShowToast(GetMsgText(MSG_TOO_LONG));
+        ShowToastOver(this, GetMsgText(MSG_TOO_LONG));
         m_pBytesBtn->setEnabled(true);
         return;
     }
     if (strText.size() > TEXT_TO_BYTES_WARN)
-        ShowToast(GetMsgText(MSG_LONG_WAIT));
+        ShowToastOver(this, GetMsgText(MSG_LONG_WAIT));
     m_pBytesEdit->setPlainText(TextToHexBytes(strText));
     m_pBytesBtn->setEnabled(true);
 }
@@ -279,23 +279,23 @@ void CDlgCommTools::slCountCRCSizeFromFile()
     m_strSrcFile = strPath;
     const FILE_CRC_S stResult = ComputeFileCrc(strPath);
     if (!stResult.bRead)
-        ShowToast(GetMsgText(MSG_FILE_OPEN_FAILED));
+        ShowToastOver(this, GetMsgText(MSG_FILE_OPEN_FAILED));
     SetCrcResults(stResult.nCrc, stResult.nSize);
 }
 
 void CDlgCommTools::slConvToBytesFile()
 {
     if (m_strSrcFile.isEmpty()) {
-        ShowToast(GetMsgText(MSG_NO_SOURCE));
+        ShowToastOver(this, GetMsgText(MSG_NO_SOURCE));
         return;
     }
     const QString strTarget = HexDumpPath(m_strSrcFile);
     switch (WriteHexDump(m_strSrcFile, strTarget)) {
     case HEX_DUMP_NO_SOURCE:
-        ShowToast(GetMsgText(MSG_OPEN_FAILED));
+        ShowToastOver(this, GetMsgText(MSG_OPEN_FAILED));
         return;
     case HEX_DUMP_NO_TARGET:
-        ShowToast(GetMsgText(MSG_CREATE_FAILED));
+        ShowToastOver(this, GetMsgText(MSG_CREATE_FAILED));
         return;
     case HEX_DUMP_OK:
         break;

@@ -302,7 +302,7 @@ void CDlgLinkCount::slResetCount()
         }
     }
     if (!bAnyChecked)
-        ShowToast(GetMsgText(MSG_SELECT_ITEMS));
+        ShowToastOver(this, GetMsgText(MSG_SELECT_ITEMS));
 }
 
 void CDlgLinkCount::slTblCellCilicked(int nRows, int nColumns)

@@ -65,6 +65,11 @@ void CDlgSysPara::SetLanguagePicker(LanguagePicker fnPicker)
     s_fnLanguagePicker = std::move(fnPicker);
 }
 
+bool CDlgSysPara::IsLanguagePickerInstalled()
+{
+    return bool(s_fnLanguagePicker);
+}
+
 CDlgSysPara::CDlgSysPara(QWidget *pParent) : QDialog(pParent)
 {
     setModal(true);
@@ -196,12 +201,17 @@ void CDlgSysPara::RestartForLanguage()
     // restart code. It is set back only when a window stays open.
     const bool bQuitOnLast = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // This dialog goes first: while it runs modally the main window refuses
+    // to close under it. Its other fields are dropped, as with Cancel.
+    reject();
     QWidget *pMainWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (!CloseTopLevelWindowsBut(this, pMainWindow)) {
+        // A Cancel in a save question keeps the user's changes and the
+        // program open; the new language comes with the next start.
         QGuiApplication::setQuitOnLastWindowClosed(bQuitOnLast);
+        ShowToast(GetMsgText(MSG_RESTART_TO_APPLY));
         return;
     }
-    reject();
     QCoreApplication::exit(RESTART_EXIT_CODE);
 }
 

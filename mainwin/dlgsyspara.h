@@ -6,6 +6,8 @@
 // stores them in the process-wide parameters (written to the INI file at
 // exit); only the language is set at once, when chosen.
 
+#include "app/requiredseam.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -22,9 +24,13 @@ class CDlgSysPara : public QDialog
 public:
     // Runs the pick-one dialog of the languages with nCurrLang checked and
     // answers the value chosen, or -1 when nothing was. The pick-one dialog
-    // lives in a library above this one, so start-up hands it in.
+    // lives in a library above this one, so the program must hand it in
+    // (its wiring test checks it).
     using LanguagePicker = std::function<int(int nCurrLang, QWidget *pParent)>;
     static void SetLanguagePicker(LanguagePicker fnPicker);
+    static bool IsLanguagePickerInstalled();
+    static inline const CRequiredSeam s_objLanguagePickerSeam{"CDlgSysPara::LanguagePicker",
+                                                              &CDlgSysPara::IsLanguagePickerInstalled};
 
     explicit CDlgSysPara(QWidget *pParent = nullptr);
 

@@ -14,6 +14,7 @@
 // while the window is built: none may wait for the device-manager thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -77,6 +78,11 @@ public:
     WIN_PART_S Create(WIN_PART_EN enPart, QWidget *pParent) const;
     const CURVE_WIN_HOOKS_S &CurveWindows() const { return m_stCurveWindows; }
     QObject *MajorAlarmSource() const;
+
+    // What the program's wiring left out: "factory <n>" per part without a
+    // factory, the name of every empty hook. The program must leave nothing
+    // out (its wiring test checks it); tests of this library need not.
+    QStringList MissingParts() const;
 
 private:
     PartFactory m_arrFactories[WIN_PART_COUNT];

@@ -737,6 +737,9 @@ void CWTMainWidget::ShowToolWindow(QPointer<QWidget> &pWindow)
     // A tool window is part of this one: it must not keep the program
     // running once the main window has closed.
     pWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    // It may cover the title band and the toast drawn there: its own
+    // notices show over itself.
+    CreateWindowToast(pWindow);
     pWindow->show();
     pWindow->raise();
     pWindow->activateWindow();

@@ -261,7 +261,12 @@ void GraphicsView::fitSceneToView()
     QGraphicsScene *pScene = scene();
     if (pScene == nullptr)
         return;
-    const QRectF objRect = pScene->itemsBoundingRect();
+    QRectF objRect = pScene->itemsBoundingRect();
+    // An empty rectangle would leave the view following the scene's own,
+    // which grows with each new node and re-centres everything shown: a
+    // node dropped from the palette would then jump away from the pointer.
+    if (objRect.isEmpty())
+        objRect = QRectF(objRect.topLeft(), QSizeF(viewport()->size()));
     pScene->setSceneRect(objRect);
     resetTransform();
     setSceneRect(objRect);

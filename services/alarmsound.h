@@ -30,4 +30,5 @@ private:
 
 using AlarmSoundSink = std::function<void(int nLevel)>;
 // Installs the sink (an empty function restores the speakers); returns the one before.
+// A seam with a real default: the program installs nothing here, tests do.
 AlarmSoundSink SetAlarmSoundSink(AlarmSoundSink fnSink);

@@ -10,6 +10,7 @@
 using DesktopOpener = std::function<bool(const QUrl &)>;
 
 // Installs the opener (an empty function restores the desktop's); returns the one before.
+// A seam with a real default: the program installs nothing here, tests do.
 DesktopOpener SetDesktopOpener(DesktopOpener fnOpener);
 
 // True when the desktop (or the installed opener) took the address.

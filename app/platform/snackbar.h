@@ -17,6 +17,7 @@
 class CSnackbar : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString currentMessage READ currentMessage)
 
 public:
     explicit CSnackbar(QWidget *pParent = nullptr);

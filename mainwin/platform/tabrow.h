@@ -25,9 +25,10 @@ public:
     // Appends a tab and returns its index; the first tab becomes current
     // (without a report, as nobody chose it).
     int addTab(const QString &strText, const QIcon &objIcon = QIcon());
-    int count() const { return m_objTabs.size(); }
-    QString tabText(int nIndex) const;
-    QRect tabRect(int nIndex) const;
+    // Invokable so that tools reading the widget tree find the tabs.
+    Q_INVOKABLE int count() const { return m_objTabs.size(); }
+    Q_INVOKABLE QString tabText(int nIndex) const;
+    Q_INVOKABLE QRect tabRect(int nIndex) const;
 
     int currentIndex() const { return m_nCurrent; }
     QColor textColor() const { return m_objTextColor; }

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 #include <QWheelEvent>
+
 
 using namespace QtNodes;
 
@@ -38,6 +41,39 @@ struct ViewFixture
         QWheelEvent objEvent(QPointF(300, 200), objView.mapToGlobal(QPoint(300, 200)), QPoint(), objAngle,
                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(objView.viewport(), &objEvent);
+    }
+    // A palette entry dragged onto the view and let go at objAt.
+    void dropAt(QPoint objAt, const QString &strText)
+    {
+        QMimeData objMime;
+        objMime.setText(strText);
+        QDragEnterEvent objEnter(objAt, Qt::MoveAction, &objMime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(objView.viewport(), &objEnter);
+        QDragMoveEvent objMove(objAt, Qt::MoveAction, &objMime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(objView.viewport(), &objMove);
+        QDropEvent objDrop(QPointF(objAt), Qt::MoveAction, &objMime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(objView.viewport(), &objDrop);
+        QApplication::processEvents();
+    }
+    // A press on empty ground dragged by objBy: the view pans.
+    void pan(QPoint objFrom, QPoint objBy)
+    {
+        QWidget *pPort = objView.viewport();
+        QMouseEvent objPress(QEvent::MouseButtonPress, objFrom, pPort->mapToGlobal(objFrom), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pPort, &objPress);
+        const QPoint objTo = objFrom + objBy;
+        QMouseEvent objMove(QEvent::MouseMove, objTo, pPort->mapToGlobal(objTo), Qt::NoButton, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pPort, &objMove);
+        QMouseEvent objRelease(QEvent::MouseButtonRelease, objTo, pPort->mapToGlobal(objTo), Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pPort, &objRelease);
+    }
+    // Where the top left corner of the node shows in the view now.
+    QPoint shownAt(NodeId nId) const
+    {
+        return objView.mapFromScene(objModel.nodeData(nId, NodeRole::Position).toPointF());
     }
     QAction *action(const QKeySequence &objKeys) const
     {
@@ -71,8 +107,64 @@ private slots:
     void fitShowsTheWholeGraph_data();
     void fitShowsTheWholeGraph();
     void fittedGraphFollowsTheViewSizeUntilZoomed();
+    void paletteDropLandsUnderThePointer_data();
+    void paletteDropLandsUnderThePointer();
     void screenshot();
 };
+
+void TestFlowView::paletteDropLandsUnderThePointer_data()
+{
+    QTest::addColumn<QString>("strBefore");
+    QTest::newRow("empty graph") << "";
+    QTest::newRow("a node far away") << "node";
+    QTest::newRow("zoomed out") << "zoom";
+    QTest::newRow("panned") << "pan";
+    QTest::newRow("zoomed out and panned") << "zoom pan";
+}
+
+// Each dropped node shows where it was let go, and stays there when the
+// next one is dropped.
+void TestFlowView::paletteDropLandsUnderThePointer()
+{
+    QFETCH(QString, strBefore);
+    ViewFixture f;
+    f.objView.resize(1200, 700);
+    f.objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.objView));
+    if (strBefore.contains("node")) {
+        f.add("Addition", QPointF(-2000, 1500));
+        f.objView.fitSceneToView();
+    }
+    if (strBefore.contains("zoom")) {
+        f.wheel(QPoint(0, -120));
+        f.wheel(QPoint(0, -120));
+    }
+    if (strBefore.contains("pan"))
+        f.pan(QPoint(600, 350), QPoint(-170, 90));
+    QApplication::processEvents();
+
+    const QList<QPoint> lstDrops = {QPoint(400, 200), QPoint(900, 200), QPoint(150, 600)};
+    QList<NodeId> lstNodes;
+    for (const QPoint &objAt : lstDrops) {
+        const auto objBefore = f.objModel.allNodeIds();
+        f.dropAt(objAt, DataFlowGraphicsScene::dragText(7));
+        for (NodeId nId : f.objModel.allNodeIds()) {
+            if (!objBefore.contains(nId))
+                lstNodes << nId;
+        }
+        QCOMPARE(lstNodes.size(), lstDrops.indexOf(objAt) + 1);
+        for (int i = 0; i < lstNodes.size(); ++i) {
+            const QPoint objShown = f.shownAt(lstNodes.at(i));
+            QVERIFY2((objShown - lstDrops.at(i)).manhattanLength() <= 2,
+                     qPrintable(QString("node %1 dropped at (%2, %3) shows at (%4, %5)")
+                                    .arg(i)
+                                    .arg(lstDrops.at(i).x())
+                                    .arg(lstDrops.at(i).y())
+                                    .arg(objShown.x())
+                                    .arg(objShown.y())));
+        }
+    }
+}
 
 void TestFlowView::zoomSteps_data()
 {

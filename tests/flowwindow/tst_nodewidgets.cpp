@@ -76,6 +76,8 @@ private slots:
     void timerMsEmitsAtOnceThenEveryPeriod();
     void timerLongUnitWaitsForThePeriod();
     void timerLocksItsBoxesWhileRunning();
+    void switchesAnswerAClick_data();
+    void switchesAnswerAClick();
 
     void clockTargets_data();
     void clockTargets();
@@ -203,6 +205,43 @@ void TestNodeWidgets::timerLocksItsBoxesWhileRunning()
     objTimer.SetRunning(false);
     QVERIFY(objTimer.CountBox()->isEnabled());
     QVERIFY(objTimer.UnitBox()->isEnabled());
+}
+
+void TestNodeWidgets::switchesAnswerAClick_data()
+{
+    QTest::addColumn<QString>("strSwitch");
+    QTest::newRow("timer run") << "timer run";
+    QTest::newRow("clock on") << "clock on";
+    QTest::newRow("clock mode") << "clock mode";
+}
+
+// The user's click on the switch itself, not the setter: a switch left
+// read-only ignores it.
+void TestNodeWidgets::switchesAnswerAClick()
+{
+    QFETCH(QString, strSwitch);
+    ClockScope objClock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    CWidgetTimer objTimer;
+    CWidgetClock objClockWidget;
+    objClockWidget.SetDate("2024-03-02");
+    SwitchButton *pSwitch = strSwitch == "timer run" ? objTimer.RunSwitch()
+                            : strSwitch == "clock on" ? objClockWidget.OnSwitch()
+                                                      : objClockWidget.ModeSwitch();
+    QWidget *pShown = strSwitch == "timer run" ? static_cast<QWidget *>(&objTimer) : &objClockWidget;
+    pShown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pShown));
+    QVERIFY(!pSwitch->checked());
+    QTest::mouseClick(pSwitch, Qt::LeftButton, Qt::NoModifier, pSwitch->rect().center());
+    QTRY_VERIFY(pSwitch->checked());
+    if (strSwitch == "timer run") {
+        QVERIFY(!objTimer.CountBox()->isEnabled());
+    } else if (strSwitch == "clock on") {
+        QVERIFY(!objClockWidget.ModeSwitch()->isEnabled());
+    } else {
+        QVERIFY(objClockWidget.CycleBox()->isVisibleTo(&objClockWidget));
+    }
+    QTest::mouseClick(pSwitch, Qt::LeftButton, Qt::NoModifier, pSwitch->rect().center());
+    QTRY_VERIFY(!pSwitch->checked());
 }
 
 void TestNodeWidgets::clockTargets_data()

@@ -2,6 +2,7 @@
 #include "app/platform/snackbar.h"
 #include "app/platform/snackbarlayout.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -43,7 +44,53 @@ private slots:
     void boxAndLinesStayInsideTheParent_data();
     void boxAndLinesStayInsideTheParent();
     void twoLineToastStaysInsideTheTitleBand();
+    void toolWindowToastShowsOverThatWindow_data();
+    void toolWindowToastShowsOverThatWindow();
 };
+
+void SnackbarTest::toolWindowToastShowsOverThatWindow_data()
+{
+    QTest::addColumn<QString>("strFrom");
+    QTest::addColumn<bool>("bOverTool");
+    QTest::newRow("button of the tool window") << "tool button" << true;
+    QTest::newRow("dialog over the tool window") << "tool dialog" << true;
+    QTest::newRow("main window") << "main" << false;
+    QTest::newRow("window without a toast") << "plain" << false;
+    QTest::newRow("no widget") << "none" << false;
+}
+
+// A tool window may stand over the main window's toast; what it says shows
+// over itself, everything else over the main window.
+void SnackbarTest::toolWindowToastShowsOverThatWindow()
+{
+    QFETCH(QString, strFrom);
+    QFETCH(bool, bOverTool);
+    ToastFixture objFixture;
+    QWidget objTool;
+    objTool.resize(500, 300);
+    QPushButton *pButton = new QPushButton("send", &objTool);
+    CreateWindowToast(&objTool);
+    CreateWindowToast(&objTool); // once per window
+    objTool.show();
+    QDialog objDialog(&objTool);
+    QWidget objPlain;
+    auto *pToolToast = objTool.findChild<CSnackbar *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(pToolToast != nullptr);
+    QCOMPARE(objTool.findChildren<CSnackbar *>().size(), 1);
+
+    const QWidget *pFrom = strFrom == "tool button" ? pButton
+                           : strFrom == "tool dialog" ? static_cast<QWidget *>(&objDialog)
+                           : strFrom == "main"        ? &objFixture.objParent
+                           : strFrom == "plain"       ? &objPlain
+                                                      : nullptr;
+    ShowToastOver(pFrom, "nothing to send");
+    CSnackbar *pExpected = bOverTool ? pToolToast : g_pSnackbar.data();
+    CSnackbar *pOther = bOverTool ? g_pSnackbar.data() : pToolToast;
+    QTRY_COMPARE(pExpected->currentMessage(), QString("nothing to send"));
+    QTRY_VERIFY(pExpected->isVisible());
+    QCOMPARE(pOther->currentMessage(), QString());
+    QCOMPARE(pOther->pendingCount(), 0);
+}
 
 void SnackbarTest::toastsAppearOneAfterAnotherInCallOrder()
 {

@@ -62,17 +62,24 @@ SwitchButton *Switch(const QDialog &objDialog, SWITCH_ROW_EN enRow)
     return objSwitches.at(enRow);
 }
 
-// A top-level window standing in for the main window: its close asks to
-// save like the real one and refuses on Cancel.
+// A top-level window standing in for the main window: like the real one it
+// refuses to close under a modal dialog, asks to save and refuses on Cancel.
 class SaveAskingWindow : public QWidget
 {
 public:
     SaveAskingWindow() { resize(300, 200); }
     int nCloseAsked = 0;
+    int nRefusedUnderModal = 0;
 
 protected:
     void closeEvent(QCloseEvent *pEvent) override
     {
+        QWidget *pModal = QApplication::activeModalWidget();
+        if (pModal != nullptr && pModal != this) {
+            ++nRefusedUnderModal;
+            pEvent->ignore();
+            return;
+        }
         ++nCloseAsked;
         bool bCancel = false;
         AskYesNoCancel("Save the modified profile?", &bCancel);
@@ -412,16 +419,22 @@ void TstSysParaDialog::refusedCloseKeepsTheProgramOpen()
     QWidget objToolWindow;
     objToolWindow.show();
     CDlgSysPara objDialog(&objMainWindow);
-    objDialog.show();
     CDlgSysPara::SetLanguagePicker([](int, QWidget *) { return 1; });
     int nLoopCode = 0;
+    ToastRecorder objToasts;
     {
         ScriptedPrompts objPrompts;
         objPrompts.answerYes().answer(PROMPT_YES_NO_CANCEL, -1);
         QEventLoop objLoop;
+        // As in the program: the dialog runs modally, the language is chosen in it.
         QTimer::singleShot(0, &objLoop, [&] {
-            QTest::mouseClick(LanguageButton(objDialog), Qt::LeftButton);
+            QTimer::singleShot(0, &objDialog, [&] { QTest::mouseClick(LanguageButton(objDialog), Qt::LeftButton); });
+            objDialog.exec();
             objLoop.exit(1);
+        });
+        QTimer::singleShot(5000, &objLoop, [&] {
+            objDialog.reject();
+            objLoop.exit(-2);
         });
         nLoopCode = objLoop.exec();
         QCOMPARE(objPrompts.boxTexts(),
@@ -429,12 +442,15 @@ void TstSysParaDialog::refusedCloseKeepsTheProgramOpen()
     }
     CDlgSysPara::SetLanguagePicker(PickLanguage);
     QCOMPARE(nLoopCode, 1); // not ended with the restart code
+    QCOMPARE(objMainWindow.nRefusedUnderModal, 0);
     QCOMPARE(objMainWindow.nCloseAsked, 1);
-    // The main window is asked first: after its Cancel nothing has closed.
+    // The dialog went first; the main window is asked next: after its Cancel
+    // every window stays, and the user is told the language waits for a restart.
+    QVERIFY(!objDialog.isVisible());
     QVERIFY(objMainWindow.isVisible());
     QVERIFY(objToolWindow.isVisible());
-    QVERIFY(objDialog.isVisible());
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(MSG_RESTART_TO_APPLY)});
     // The new language is set and goes to the INI file at exit.
     QCOMPARE(g_stSysPara.Language.load(), 1);
 }
@@ -472,6 +488,8 @@ void TstSysParaDialog::closingEveryWindowEndsWithTheRestartCode()
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QCOMPARE(nLoopCode, RESTART_EXIT_CODE);
+    QCOMPARE(objMainWindow.nRefusedUnderModal, 0);
+    QCOMPARE(objMainWindow.nCloseAsked, 1);
     QVERIFY(!objMainWindow.isVisible());
     QVERIFY(!objToolWindow.isVisible());
     QVERIFY(!objDialog.isVisible());

@@ -12,32 +12,15 @@
 #include "app/threadstop.h"
 #include "app/utility.h"
 #include "app/workerdispatcher.h"
-#include "board/dlgdefpage.h"
-#include "board/dlgsysdata.h"
 #include "comm/runtimerecords.h"
-#include "curves/dlghisdata.h"
-#include "curves/dlghisdatacurve.h"
-#include "curves/dlgrealcurvemgr.h"
-#include "devcfg/dlgdevicedatabase.h"
-#include "devcfg/dlgdevicedatamgr.h"
-#include "devcfg/dlgdevicelist.h"
-#include "devcfg/dlgselfdef.h"
-#include "devcfg/languagepicker.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
-#include "flow/dlgflow.h"
-#include "mainwin/dlglinkcount.h"
-#include "mainwin/dlgsyspara.h"
-#include "mainwin/mainwinparts.h"
-#include "mainwin/stayontop.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
+#include "program/programwiring.h"
 #include "services/backcommmgr.h"
 #include "services/corefunc.h"
 #include "services/corefuncthread.h"
-#include "services/dlgalarmdata.h"
-#include "services/dlgalarmpoptip.h"
-#include "services/dlgmqttparamgr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -120,96 +103,6 @@ QString ProfileArgument(const QCommandLineParser &objParser)
     return QString();
 }
 
-// The main window's pages and windows from the libraries above it: main is
-// the one place that knows them all.
-// The link statistics and the frame test window plot into the real-time
-// curve window through the same four requests.
-template <typename Window>
-void ConnectCurveRequests(Window *pWindow)
-{
-    CDlgRealCurveMgr *pManager = CDlgRealCurveMgr::GetInstance();
-    QObject::connect(pWindow, &Window::siAddLegend, pManager,
-                     [pManager](quint32 nDeviceID, quint32 nDataID, const QString &strName, const QString &strColor,
-                                int nAxis) { pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0); });
-    QObject::connect(pWindow, &Window::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
-    QObject::connect(pWindow, &Window::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
-    QObject::connect(pWindow, &Window::siShowCurve, pWindow, [] {
-        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-        pCurves->showNormal();
-        pCurves->raise();
-    });
-}
-
-CMainWinParts MainWindowParts()
-{
-    CMainWinParts objParts;
-    objParts.SetFactory(WIN_PART_PAGE_DATA, [](QWidget *) { return WIN_PART_S{new CDlgDeviceDataMgr}; });
-    objParts.SetFactory(WIN_PART_PAGE_BOARD, [](QWidget *) {
-        auto *pPage = new CDlgSysData;
-        WIN_PART_S stPart{pPage};
-        stPart.fnReload = [pPage] { pPage->ReloadProfile(); };
-        return stPart;
-    });
-    objParts.SetFactory(WIN_PART_PAGE_ALARM, [](QWidget *) { return WIN_PART_S{new CDlgAlarmData}; });
-    objParts.SetFactory(WIN_PART_PAGE_HISTORY, [](QWidget *) { return WIN_PART_S{new CDlgHisData}; });
-    objParts.SetFactory(WIN_PART_PAGE_FLOW, [](QWidget *) {
-        auto *pPage = new CDlgFlow;
-        WIN_PART_S stPart{pPage};
-        stPart.fnCheckClose = [pPage](bool bWithCancel) { return pPage->CheckClose(bWithCancel); };
-        stPart.fnReload = [pPage] { pPage->ReloadFlowFile(); };
-        return stPart;
-    });
-    objParts.SetFactory(WIN_PART_DEVICE_LIST, [](QWidget *pParent) {
-        auto *pList = new CDlgDeviceList(pParent);
-        // Device names shown in the curve legends follow edits of the list.
-        QObject::connect(pList, &CDlgDeviceList::siDevListUpdated, pList,
-                         [] { CDlgRealCurveMgr::GetInstance()->RefreshLegendLists(); });
-        QObject::connect(pList, &CDlgDeviceList::siDeviceDeleted, pList,
-                         [](quint32 nDeviceID) { CDlgRealCurveMgr::GetInstance()->DelDeviceLegends(nDeviceID); });
-        WIN_PART_S stPart{pList};
-        stPart.fnInit = [pList] { pList->InitDeviceList(); };
-        return stPart;
-    });
-    objParts.SetFactory(WIN_PART_CUSTOM_PAGE_DLG,
-                        [](QWidget *pParent) { return WIN_PART_S{new CDlgDefPage(pParent)}; });
-    objParts.SetFactory(WIN_PART_ALARM_POPUP, [](QWidget *pParent) {
-        auto *pPopup = new CDlgAlarmPopTip(pParent);
-        WIN_PART_S stPart{pPopup};
-        stPart.fnSetText = [pPopup](const QString &strText) { pPopup->SetTipText(strText); };
-        return stPart;
-    });
-    objParts.SetFactory(WIN_PART_FRAME_TEST, [](QWidget *pParent) {
-        auto *pWindow = new CDlgSelfDef(pParent);
-        ConnectCurveRequests(pWindow);
-        return WIN_PART_S{pWindow};
-    });
-    objParts.SetFactory(WIN_PART_MQTT_DLG, [](QWidget *pParent) { return WIN_PART_S{new CDlgMqttParaMgr(pParent)}; });
-    CURVE_WIN_HOOKS_S stCurves;
-    stCurves.fnLoadCurveCfg = [] { CDlgRealCurveMgr::GetInstance()->LoadCurveCfg(); };
-    stCurves.fnSetWindTop = [](bool bOnTop) {
-        CDlgRealCurveMgr::GetInstance()->SetWindTop(bOnTop);
-        SetWidgetStayOnTop(CDlgHisDataCurve::GetInstance(), bOnTop);
-    };
-    stCurves.fnDestroy = [] {
-        CDlgHisDataCurve::DestroyInstance();
-        CDlgRealCurveMgr::DestroyInstance();
-    };
-    stCurves.fnConnectLinkCount = [](QObject *pLinkCount) {
-        if (auto *pWindow = qobject_cast<CDlgLinkCount *>(pLinkCount))
-            ConnectCurveRequests(pWindow);
-    };
-    objParts.SetCurveWindows(stCurves);
-    CDlgDeviceDataBase::SetRealCurveOpener([] {
-        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-        pCurves->showNormal();
-        pCurves->activateWindow();
-        pCurves->raise();
-    });
-    // The core services exist by now: their thread made them before it reported running.
-    objParts.SetMajorAlarmSource([] { return static_cast<QObject *>(CCoreFunc::GetInstance()); });
-    return objParts;
-}
-
 // Start-up from the profile on, then the event loop; the exit code of the
 // loop, 0 when it never ran. A quit signal ends start-up at the next safe
 // point: before and after the profile, after each worker thread, before the
@@ -286,7 +179,7 @@ int main(int argc, char *argv[])
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
     LoadAppStyleSheet();
-    CDlgSysPara::SetLanguagePicker(PickLanguage);
+    InstallProgramSeams();
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
 

@@ -1,0 +1,604 @@
+// The real korvant's window driven control by control, as a user drives it:
+// every entry of the main menu, every tool button of the device list, the
+// data page, the alarm and history pages, the real-time and history curve
+// windows and the tool windows, each with the effect a user sees: a window
+// or dialog on the screen, a changed switch or table, a toast over the window
+// that raised it, a value that stops and starts again, a written file.
+// The rows run in order on one program. Skipped without the X tools.
+
+#include "windowdriver.h"
+
+#include "app/syspara.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace match;
+
+namespace {
+
+const char *const SLAVE_DEVICE = "[S]NET001-001";
+const char *const MASTER_DEVICE = "[M]NET002-001";
+const char *const LIVE_POINT = "Temperature";
+// A point the demo's slave holds fixed until a master writes it.
+const char *const FIXED_POINT = "Flow";
+// Columns of the data page's table.
+constexpr int COL_VALUE = 2;
+constexpr int COL_COMMAND = 3;
+constexpr int COL_WRITE = 4;
+
+// Message ids of the controls and of the texts they show.
+enum MSG_ID_EN {
+    MSG_OK = 3,
+    MSG_REAL_CURVE = 104,
+    MSG_HISTORY_CURVE = 129,
+    MSG_ADD = 350,
+    MSG_ASK_CLEAR_ALARMS = 369,
+    MSG_ASK_CONFIRM_ALARMS = 370,
+    MSG_ACTIVE_ALARM = 371,
+    MSG_HISTORY_ALARM = 372,
+    MSG_EDIT_ALARMS = 373,
+    MSG_CLEAR_ALARMS = 374,
+    MSG_FAST_CONFIRM = 375,
+    MSG_EXPORT = 376,
+    MSG_EXPORT_DONE = 382,
+    MSG_ADD_DATA = 422,
+    MSG_DELETE_DATA = 423,
+    MSG_PARSE_FRAME = 426,
+    MSG_COPY_CONFIG = 428,
+    MSG_IMPORT_TEMPLATE = 429,
+    MSG_FILTER_BLOCKS = 433,
+    MSG_FILTER_COLUMNS = 435,
+    MSG_DATA_ADVANCED = 436,
+    MSG_MORE_COLUMNS = 437,
+    MSG_ASK_DELETE_DATA = 453,
+    MSG_RECORDING_SAVED = 467,
+    MSG_ADD_DEVICE = 469,
+    MSG_DELETE_DEVICE = 476,
+    MSG_START_POLLING = 479,
+    MSG_STOP_POLLING = 480,
+    MSG_DEVICE_DETAILS = 482,
+    MSG_ASK_DELETE_DEVICE = 484,
+    MSG_DATA_OVERVIEW = 499,
+    MSG_TIME_RANGE = 500,
+    MSG_PRINT = 502,
+    MSG_CHANNELS = 559,
+    MSG_HISTORY_ADVANCED = 1002,
+    MSG_TEMPLATES = 1018,
+    MSG_GROUP_VIEW = 1043,
+    MSG_UNGROUPED_DATA = 1094,
+    MSG_YES = 243,
+    MSG_NO = 244,
+};
+
+} // namespace
+
+class TstClickThrough : public QObject
+{
+    Q_OBJECT
+
+public:
+    TstClickThrough() { g_stSysPara.Language = 1; }
+
+private:
+    static constexpr int MAX_FAILED_ROWS = 3;
+    CWindowDriver m_objDriver;
+    QString m_strSavedAs;
+    int m_nFailedRows = 0;
+    QStringList m_lstAllPoints;
+
+    // The main window's table on the data page.
+    QJsonObject DataTable()
+    {
+        return m_objDriver.WaitFind(
+            InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                         return objW.value("path").toString().contains("pageStack");
+                     })));
+    }
+    int DataRows()
+    {
+        int nRows = 0;
+        for (const QJsonValue &objValue : DataTable().value("items").toArray())
+            nRows = qMax(nRows, objValue.toObject().value("row").toInt() + 1);
+        return nRows;
+    }
+    // The names of the points the data page lists.
+    QStringList ListedPoints()
+    {
+        QStringList lstNames;
+        for (const QJsonValue &objValue : DataTable().value("items").toArray()) {
+            if (objValue.toObject().value("col").toInt() == 1)
+                lstNames << objValue.toObject().value("text").toString();
+        }
+        return lstNames;
+    }
+    // A cell of the point's row on the data page: by default its value.
+    QJsonObject PointCell(const QString &strPoint, int nColumn)
+    {
+        const QJsonObject objTable = DataTable();
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
+        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
+    }
+    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
+    // Whether the point's value moves within about two seconds.
+    bool PointMoves(const QString &strPoint)
+    {
+        const QString strFirst = PointValue(strPoint);
+        QDeadlineTimer objDeadline(2500);
+        while (!objDeadline.hasExpired()) {
+            QTest::qWait(250);
+            if (PointValue(strPoint) != strFirst)
+                return true;
+        }
+        return false;
+    }
+    QJsonObject DeviceItem(const QString &strName)
+    {
+        return CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strName));
+    }
+    bool ToolChecked(int nMsgID) { return m_objDriver.Find(ToolButton(nMsgID)).value("chk").toBool(); }
+    bool WaitToolChecked(int nMsgID, bool bChecked)
+    {
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while (ToolChecked(nMsgID) != bChecked) {
+            if (objDeadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+    // The tool buttons of the history page without a text, left and right of the date.
+    QJsonObject DayButton(bool bNext)
+    {
+        const QRect objDate = RectOf(m_objDriver.WaitFind(OfClass("QDateEdit")));
+        return m_objDriver.Find([&](const QJsonObject &objW) {
+            const QRect objButton = RectOf(objW);
+            return objW.value("cls").toString() == "QToolButton" && objW.value("tip").toString().isEmpty() &&
+                   qAbs(objButton.center().y() - objDate.center().y()) < 10 &&
+                   (bNext ? objButton.left() > objDate.right() && objButton.left() - objDate.right() < 20
+                          : objButton.right() < objDate.left() && objDate.left() - objButton.right() < 20);
+        });
+    }
+    QString DateShown() { return m_objDriver.Find(OfClass("QDateEdit")).value("text").toString(); }
+    // A dialog of the class opened by the tool button, then closed with Escape.
+    bool ToolOpensDialog(int nMsgID, const QString &strClass)
+    {
+        return m_objDriver.Click(ToolButton(nMsgID)) && m_objDriver.DialogOpensAndCloses(strClass);
+    }
+    bool MenuOpensDialog(const QString &strAction, const QString &strClass)
+    {
+        return m_objDriver.PickMenuEntry(strAction) && m_objDriver.DialogOpensAndCloses(strClass);
+    }
+    // A window of its own shows; it is moved off the main window.
+    bool WindowShows(const QString &strClass)
+    {
+        const WidgetMatch fnWindow = Both(OfClass(strClass), [](const QJsonObject &objW) {
+            return objW.value("winCls").toString() == objW.value("cls").toString();
+        });
+        if (m_objDriver.WaitFind(fnWindow).isEmpty())
+            return false;
+        m_objDriver.MoveAside(fnWindow);
+        return true;
+    }
+    static QByteArray ReadFile(const QString &strPath)
+    {
+        QFile objFile(strPath);
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase();
+    void controlHasItsEffect_data();
+    void controlHasItsEffect();
+    void cleanupTestCase();
+};
+
+void TstClickThrough::initTestCase()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    QVERIFY2(m_objDriver.Start(), qPrintable(m_objDriver.Error()));
+    m_strSavedAs = m_objDriver.UserFilePath("saved_as.kel");
+}
+
+void TstClickThrough::controlHasItsEffect_data()
+{
+    QTest::addColumn<QString>("strControl");
+    QTest::addColumn<QString>("strEffect");
+    const QList<QPair<const char *, const char *>> lstRows = {
+        {"main menu: Frame Test", "the frame test window shows"},
+        {"frame test: Send with nothing", "a toast over the frame test window"},
+        {"main menu: Link Count", "the link statistics window shows"},
+        {"link count: Reset with no row", "a toast over the link statistics window"},
+        {"main menu: Assist Tools", "the assist tools window shows"},
+        {"assist tools: Export without a source", "a toast over the assist tools window"},
+        {"main menu: MQTT Forwarding", "the MQTT dialog opens"},
+        {"main menu: Channels Management", "the channel dialog opens"},
+        {"main menu: Custom Menu", "the custom menu dialog opens"},
+        {"main menu: User Management", "the user dialog opens"},
+        {"main menu: Display Message", "the frame log shows, then hides"},
+        {"main menu: Pin to Top", "the entry is checked, then unchecked"},
+        {"tabs: every page", "each page shows"},
+        {"device list: Channels Management", "the channel dialog opens"},
+        {"device list: Add Device", "the add-device dialog opens"},
+        {"device list: Device Details", "the list widens with more columns, then narrows"},
+        {"device list: Delete Device", "the question; No keeps the device"},
+        {"device list: a device", "the data page shows its points"},
+        {"device list: Stop Polling", "the live value stops"},
+        {"device list: Start Polling", "the live value moves again"},
+        {"data: command value and Write", "the demo's slave holds the written value; the master reads it back"},
+        {"data: Add Data", "its dialog; OK adds one more point to the table"},
+        {"data: Delete Data", "the question; Yes removes the point"},
+        {"data: Real-Time Curve", "the real-time curve window shows"},
+        {"data: Parse Frame", "the frame input dialog opens"},
+        {"data: Copy configuration", "the device selection opens"},
+        {"data: Template Management", "its menu of four entries pops up"},
+        {"data: Filter Data Blocks", "the block selection opens"},
+        {"data: Filter Columns", "the column selection opens"},
+        {"data: Edit Advanced Params", "the advanced parameter dialog opens"},
+        {"data: More Columns", "the button is checked, then unchecked"},
+        {"data: name search", "the point of that name is selected"},
+        {"data: address search", "the point at that address is selected"},
+        {"data: Group View Mode", "the group tabs take effect: the Bits tab lists only bit points"},
+        {"data: Ungrouped Data", "only points without a group are listed, then the group again"},
+        {"data: Group View Mode again", "every point is listed again"},
+        {"alarm: History Alarm", "the history view is checked"},
+        {"alarm: Active Alarm", "the active view is checked"},
+        {"alarm: Fast Confirm", "the question shows"},
+        {"alarm: Clear Records", "the question shows"},
+        {"alarm: Edit", "the alarm condition editor opens"},
+        {"alarm: Export", "the chosen CSV file is written and a toast says so"},
+        {"history: Add", "a point picked for recording; a toast says so"},
+        {"history: previous and next day", "the date goes back a day and forward again"},
+        {"history: Time Range", "the time range dialog opens"},
+        {"history: Data Overview", "the overview dialog opens"},
+        {"history: Curve", "the history curve window shows"},
+        {"history: Export", "the time range dialog opens"},
+        {"history: Print", "the selection of the columns to print opens"},
+        {"history: Advanced Parameters", "the recording parameter dialog opens"},
+        {"main menu: Save as Profile", "the chosen file holds the profile"},
+        {"main menu: Recently Used Profiles", "the saved file is listed"},
+        {"main menu: Open Profile", "the profile chooser opens"},
+        {"main menu: New Profile", "the chosen file is created and the device list is empty"},
+    };
+    for (const auto &objRow : lstRows)
+        QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
+}
+
+void TstClickThrough::controlHasItsEffect()
+{
+    QFETCH(QString, strControl);
+    QFETCH(QString, strEffect);
+    if (!m_objDriver.Program().isRunning())
+        QSKIP("the program is not running");
+    if (m_nFailedRows >= MAX_FAILED_ROWS)
+        QSKIP("too many rows failed before: the window is no longer where the rows expect it");
+    CWindowDriver &objD = m_objDriver;
+    // A failed row says what it expected, leaves a screenshot under the
+    // build folder and closes what it left open, for the next row.
+    const auto fnFailed = qScopeGuard([&] {
+        if (!QTest::currentTestFailed())
+            return;
+        ++m_nFailedRows;
+        qWarning("expected: %s", qPrintable(strEffect));
+        objD.Shot(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "-"));
+        for (int i = 0; i < 3; ++i) {
+            const QString strModal = objD.Dump().value("state").toObject().value("modal").toString();
+            const QJsonObject objOpen = objD.Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
+            if (objOpen.isEmpty())
+                break;
+            objD.EscapeOver(objOpen);
+            QTest::qWait(300);
+        }
+    });
+
+    if (strControl == "main menu: Frame Test") {
+        QVERIFY(objD.PickMenuEntry("frameTestAction"));
+        QVERIFY(!objD.WaitFind(Named("frameTestWindow")).isEmpty());
+    } else if (strControl == "frame test: Send with nothing") {
+        QVERIFY(objD.Click(InWindow("frameTestWindow", Both(OfClass("QToolButton"), WithText(GetMsgText(642))))));
+        QVERIFY(!objD.WaitFind(ToastOver("frameTestWindow", 641)).isEmpty());
+        objD.MoveAside(Named("frameTestWindow"));
+    } else if (strControl == "main menu: Link Count") {
+        QVERIFY(objD.PickMenuEntry("linkCountAction"));
+        QVERIFY(!objD.WaitFind(Named("linkCountWindow")).isEmpty());
+    } else if (strControl == "link count: Reset with no row") {
+        QVERIFY(objD.Click(InWindow("linkCountWindow", Both(OfClass("QPushButton"), WithText(GetMsgText(190))))));
+        QVERIFY(!objD.WaitFind(ToastOver("linkCountWindow", 417)).isEmpty());
+        objD.MoveAside(Named("linkCountWindow"));
+    } else if (strControl == "main menu: Assist Tools") {
+        QVERIFY(objD.PickMenuEntry("toolsAction"));
+        QVERIFY(!objD.WaitFind(Named("toolsWindow")).isEmpty());
+    } else if (strControl == "assist tools: Export without a source") {
+        QVERIFY(objD.Click(Button("toolsWindow", MSG_EXPORT)));
+        QVERIFY(!objD.WaitFind(ToastOver("toolsWindow", 405)).isEmpty());
+        objD.MoveAside(Named("toolsWindow"));
+    } else if (strControl == "main menu: MQTT Forwarding") {
+        QVERIFY(MenuOpensDialog("mqttAction", "CDlgMqttParaMgr"));
+    } else if (strControl == "main menu: Channels Management") {
+        QVERIFY(MenuOpensDialog("channelsAction", "CDlgLinkMgr"));
+    } else if (strControl == "main menu: Custom Menu") {
+        QVERIFY(MenuOpensDialog("customMenuAction", "CDlgDefPage"));
+    } else if (strControl == "main menu: User Management") {
+        QVERIFY(MenuOpensDialog("userAction", "CDlgUserMgr"));
+    } else if (strControl == "main menu: Display Message") {
+        // Either way round; it ends hidden, leaving the pages their room.
+        const bool bShown = !objD.Find(Named("frameLog")).isEmpty();
+        QVERIFY(objD.PickMenuEntry("messageAction"));
+        QVERIFY(bShown ? objD.WaitGone(Named("frameLog")) : !objD.WaitFind(Named("frameLog")).isEmpty());
+        if (!bShown) {
+            QVERIFY(objD.PickMenuEntry("messageAction"));
+            QVERIFY(objD.WaitGone(Named("frameLog")));
+        }
+    } else if (strControl == "main menu: Pin to Top") {
+        for (bool bPinned : {true, false}) {
+            QVERIFY(objD.PickMenuEntry("topAction"));
+            QVERIFY(objD.WaitGone(Named("mainMenu")));
+            QVERIFY(objD.Click(Named("moreButton")));
+            const QJsonObject objEntry =
+                CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                    return objItem.value("name").toString() == "topAction";
+                });
+            QCOMPARE(objEntry.value("chk").toBool(), bPinned);
+            objD.EscapeOver(objD.Find(Named("mainMenu")));
+            QVERIFY(objD.WaitGone(Named("mainMenu")));
+        }
+    } else if (strControl == "tabs: every page") {
+        const QStringList lstPages = {"CDlgDeviceDataMgr", "CDlgSysData", "CDlgAlarmData", "CDlgHisData", "CDlgFlow"};
+        for (int i = lstPages.size() - 1; i >= 0; --i) {
+            QVERIFY(objD.ClickTab(i));
+            QVERIFY2(!objD.WaitFind(OfClass(lstPages.at(i))).isEmpty(), qPrintable(lstPages.at(i)));
+        }
+    } else if (strControl == "device list: Channels Management") {
+        QVERIFY(ToolOpensDialog(MSG_CHANNELS, "CDlgLinkMgr"));
+    } else if (strControl == "device list: Add Device") {
+        QVERIFY(ToolOpensDialog(MSG_ADD_DEVICE, "CDlgAddDevice"));
+    } else if (strControl == "device list: Device Details") {
+        const int nNarrow = RectOf(objD.WaitFind(OfClass("CTreeCommon"))).width();
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, true));
+        QVERIFY(RectOf(objD.Find(OfClass("CTreeCommon"))).width() > nNarrow);
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, false));
+        QCOMPARE(RectOf(objD.Find(OfClass("CTreeCommon"))).width(), nNarrow);
+    } else if (strControl == "device list: Delete Device") {
+        const QJsonObject objSlave = DeviceItem(SLAVE_DEVICE);
+        QVERIFY(!objSlave.isEmpty());
+        objD.ClickAt(RectOf(objSlave).center());
+        QVERIFY(objD.Click(ToolButton(MSG_DELETE_DEVICE)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DEVICE), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+        QVERIFY(!DeviceItem(SLAVE_DEVICE).isEmpty());
+    } else if (strControl == "device list: a device") {
+        const QJsonObject objMaster = DeviceItem(MASTER_DEVICE);
+        QVERIFY(!objMaster.isEmpty());
+        objD.ClickAt(RectOf(objMaster).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
+        QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "device list: Stop Polling") {
+        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
+        // A reply already on its way may still land.
+        QTest::qWait(500);
+        QVERIFY(!PointMoves(LIVE_POINT));
+    } else if (strControl == "device list: Start Polling") {
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
+        QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "data: command value and Write") {
+        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
+        // The cell's editor opens under the pointer.
+        QTest::qWait(300);
+        objD.Key("ctrl+a");
+        objD.Type("33.25");
+        objD.Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("33.25"),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        QVERIFY(PointCell(FIXED_POINT, COL_COMMAND).isEmpty());
+        objD.ClickAt(RectOf(DeviceItem(MASTER_DEVICE)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!PointCell(FIXED_POINT, COL_COMMAND).isEmpty(), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Add Data") {
+        const int nRows = DataRows();
+        QVERIFY(nRows > 0);
+        QVERIFY(objD.Click(ToolButton(MSG_ADD_DATA)));
+        // One point of the kind the dialog proposes.
+        QVERIFY(objD.Click(Button("CDlgAddDevData", MSG_OK)));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(), nRows + 1, CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Delete Data") {
+        const int nRows = DataRows();
+        const QJsonObject objLast = CWindowDriver::Item(DataTable(), CWindowDriver::Cell(nRows - 1, 1));
+        QVERIFY(!objLast.isEmpty());
+        objD.ClickAt(RectOf(objLast).center());
+        QVERIFY(objD.Click(ToolButton(MSG_DELETE_DATA)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DATA), GetMsgText(MSG_YES)));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(), nRows - 1, CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Real-Time Curve") {
+        QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
+        QVERIFY(WindowShows("CDlgRealCurveMgr"));
+    } else if (strControl == "data: Parse Frame") {
+        QVERIFY(ToolOpensDialog(MSG_PARSE_FRAME, "CDlgTestFrameInput"));
+    } else if (strControl == "data: Copy configuration") {
+        QVERIFY(ToolOpensDialog(MSG_COPY_CONFIG, "CDlgDeviceSel"));
+    } else if (strControl == "data: Template Management") {
+        QVERIFY(objD.Click(ToolButton(MSG_TEMPLATES)));
+        const QJsonObject objMenu = objD.WaitFind(
+            Both(OfClass("QMenu"), [](const QJsonObject &objW) { return objW.value("items").toArray().size() == 4; }));
+        QVERIFY(!CWindowDriver::Item(objMenu, CWindowDriver::ItemText(GetMsgText(MSG_IMPORT_TEMPLATE))).isEmpty());
+        objD.EscapeOver(objMenu);
+        QVERIFY(objD.WaitGone(OfClass("QMenu")));
+    } else if (strControl == "data: Filter Data Blocks") {
+        QVERIFY(ToolOpensDialog(MSG_FILTER_BLOCKS, "CDlgItemSel"));
+    } else if (strControl == "data: Filter Columns") {
+        QVERIFY(ToolOpensDialog(MSG_FILTER_COLUMNS, "CDlgItemSel"));
+    } else if (strControl == "data: Edit Advanced Params") {
+        QVERIFY(ToolOpensDialog(MSG_DATA_ADVANCED, "CDlgDevAdvPara"));
+    } else if (strControl == "data: More Columns") {
+        for (bool bChecked : {true, false}) {
+            QVERIFY(objD.Click(ToolButton(MSG_MORE_COLUMNS)));
+            QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, bChecked));
+        }
+    } else if (strControl == "data: name search" || strControl == "data: address search") {
+        // The name search is the first field of the page, the address search the second.
+        QList<QJsonObject> lstFields =
+            objD.FindAll(InWindow("CWTMainWidget", Both(OfClass("QLineEdit"), [](const QJsonObject &objW) {
+                                      return objW.value("path").toString().contains("pageStack");
+                                  })));
+        std::sort(lstFields.begin(), lstFields.end(),
+                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
+        QCOMPARE(lstFields.size(), 2);
+        const bool bByName = strControl == "data: name search";
+        objD.ClickAt(RectOf(lstFields.at(bByName ? 0 : 1)).center());
+        objD.Type(bByName ? "Pressure" : "13");
+        objD.Key("Return");
+        // The names of the rows with a selected cell (the name, or the address found).
+        const auto fnSelected = [&] {
+            const QJsonObject objTable = DataTable();
+            QStringList lstNames;
+            for (const QJsonValue &objValue : objTable.value("items").toArray()) {
+                if (objValue.toObject().value("sel").toBool())
+                    lstNames << CWindowDriver::Item(objTable,
+                                                    CWindowDriver::Cell(objValue.toObject().value("row").toInt(), 1))
+                                    .value("text")
+                                    .toString();
+            }
+            return lstNames;
+        };
+        // A find adds its row to the selection the rows had.
+        QTRY_VERIFY_WITH_TIMEOUT(fnSelected().contains(bByName ? "Pressure" : "Mode"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Group View Mode") {
+        m_lstAllPoints = ListedPoints();
+        QVERIFY(m_lstAllPoints.contains(LIVE_POINT) && m_lstAllPoints.contains("Pump"));
+        QVERIFY(objD.Click(ToolButton(MSG_GROUP_VIEW)));
+        QVERIFY(WaitToolChecked(MSG_GROUP_VIEW, true));
+        const QJsonObject objBits = CWindowDriver::Item(
+            objD.WaitFind(Both(OfClass("QTabBar"), [](const QJsonObject &objW) { return objW.value("en").toBool(); })),
+            CWindowDriver::ItemText("Bits"));
+        QVERIFY(!objBits.isEmpty());
+        objD.ClickAt(RectOf(objBits).center());
+        QTRY_VERIFY_WITH_TIMEOUT(ListedPoints().contains("Pump") && !ListedPoints().contains(LIVE_POINT),
+                                 CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Ungrouped Data") {
+        // Every point of the demo is in a group.
+        QVERIFY(objD.Click(ToolButton(MSG_UNGROUPED_DATA)));
+        QVERIFY(WaitToolChecked(MSG_UNGROUPED_DATA, true));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedPoints(), QStringList(), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_UNGROUPED_DATA)));
+        QVERIFY(WaitToolChecked(MSG_UNGROUPED_DATA, false));
+        QTRY_VERIFY_WITH_TIMEOUT(ListedPoints().contains("Pump"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Group View Mode again") {
+        QVERIFY(objD.Click(ToolButton(MSG_GROUP_VIEW)));
+        QVERIFY(WaitToolChecked(MSG_GROUP_VIEW, false));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedPoints(), m_lstAllPoints, CWindowDriver::WAIT_MS);
+    } else if (strControl == "alarm: History Alarm") {
+        QVERIFY(objD.ClickTab(2));
+        QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
+        QVERIFY(objD.Click(ToolButton(MSG_HISTORY_ALARM)));
+        QVERIFY(WaitToolChecked(MSG_HISTORY_ALARM, true));
+        QVERIFY(!ToolChecked(MSG_ACTIVE_ALARM));
+    } else if (strControl == "alarm: Active Alarm") {
+        QVERIFY(objD.Click(ToolButton(MSG_ACTIVE_ALARM)));
+        QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
+        QVERIFY(!ToolChecked(MSG_HISTORY_ALARM));
+    } else if (strControl == "alarm: Fast Confirm") {
+        QVERIFY(objD.Click(ToolButton(MSG_FAST_CONFIRM)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_CONFIRM_ALARMS), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+    } else if (strControl == "alarm: Clear Records") {
+        QVERIFY(objD.Click(ToolButton(MSG_CLEAR_ALARMS)));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_CLEAR_ALARMS), GetMsgText(MSG_NO)));
+        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
+    } else if (strControl == "alarm: Edit") {
+        QVERIFY(ToolOpensDialog(MSG_EDIT_ALARMS, "CDlgAlarmCfg"));
+    } else if (strControl == "alarm: Export") {
+        const QString strFile = objD.UserFilePath("alarms.csv");
+        QVERIFY(objD.Click(ToolButton(MSG_EXPORT)));
+        QVERIFY(objD.ChooseFile(strFile));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_EXPORT_DONE)).isEmpty());
+        QVERIFY(!ReadFile(strFile).isEmpty());
+    } else if (strControl == "history: Add") {
+        QVERIFY(objD.ClickTab(3));
+        QVERIFY(objD.Click(ToolButton(MSG_ADD)));
+        QVERIFY(objD.PickPoint(MASTER_DEVICE, LIVE_POINT));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_RECORDING_SAVED)).isEmpty());
+    } else if (strControl == "history: previous and next day") {
+        const QString strToday = DateShown();
+        QVERIFY(!strToday.isEmpty());
+        const QJsonObject objPrevious = DayButton(false);
+        const QJsonObject objNext = DayButton(true);
+        QVERIFY(!objPrevious.isEmpty() && !objNext.isEmpty());
+        objD.ClickAt(RectOf(objPrevious).center());
+        QTRY_COMPARE_WITH_TIMEOUT(DateShown(),
+                                  QDate::fromString(strToday, Qt::ISODate).addDays(-1).toString(Qt::ISODate),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(objNext).center());
+        QTRY_COMPARE_WITH_TIMEOUT(DateShown(), strToday, CWindowDriver::WAIT_MS);
+    } else if (strControl == "history: Time Range") {
+        QVERIFY(ToolOpensDialog(MSG_TIME_RANGE, "CDateTimeRangeSel"));
+    } else if (strControl == "history: Data Overview") {
+        QVERIFY(ToolOpensDialog(MSG_DATA_OVERVIEW, "CDlgHisDateSummary"));
+    } else if (strControl == "history: Curve") {
+        QVERIFY(objD.Click(ToolButton(MSG_HISTORY_CURVE)));
+        QVERIFY(WindowShows("CDlgHisDataCurve"));
+    } else if (strControl == "history: Export") {
+        QVERIFY(ToolOpensDialog(MSG_EXPORT, "CDateTimeRangeSel"));
+    } else if (strControl == "history: Print") {
+        QVERIFY(ToolOpensDialog(MSG_PRINT, "CDlgPrintfDataSel"));
+    } else if (strControl == "history: Advanced Parameters") {
+        QVERIFY(ToolOpensDialog(MSG_HISTORY_ADVANCED, "CDlgHisDataParaMgr"));
+    } else if (strControl == "main menu: Save as Profile") {
+        QVERIFY(objD.PickMenuEntry("saveAsAction"));
+        QVERIFY(objD.ChooseFile(m_strSavedAs));
+        const QByteArray objSaved = objD.WaitFileChanged(m_strSavedAs, QByteArray());
+        QVERIFY(objSaved.contains(MASTER_DEVICE));
+        QVERIFY(objSaved.contains(SLAVE_DEVICE));
+    } else if (strControl == "main menu: Recently Used Profiles") {
+        QVERIFY(objD.Click(Named("moreButton")));
+        const QJsonObject objRecent =
+            CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                return objItem.value("name").toString() == "recentAction";
+            });
+        QVERIFY(!objRecent.isEmpty());
+        objD.ClickAt(RectOf(objRecent).center());
+        const QJsonObject objListed = objD.WaitFind(Both(OfClass("QMenu"), [&](const QJsonObject &objW) {
+            return objW.value("name").toString() != "mainMenu" &&
+                   !CWindowDriver::Item(objW, [&](const QJsonObject &objItem) {
+                        return objItem.value("text").toString().contains("saved_as.kel");
+                    }).isEmpty();
+        }));
+        QVERIFY(!objListed.isEmpty());
+        objD.Key("Escape");
+        objD.Key("Escape");
+        QVERIFY(objD.WaitGone(OfClass("QMenu")));
+    } else if (strControl == "main menu: Open Profile") {
+        QVERIFY(MenuOpensDialog("openAction", "CDlgFileSel"));
+    } else if (strControl == "main menu: New Profile") {
+        const QString strNew = objD.UserFilePath("new.kel");
+        QVERIFY(objD.PickMenuEntry("newAction"));
+        // A question to save the changes may come first.
+        const QJsonObject objNo = objD.WaitFind([&](const QJsonObject &objW) {
+            return (objW.value("winCls").toString() == "QMessageBox" && objW.value("cls").toString() == "QPushButton" &&
+                    objW.value("text").toString() == GetMsgText(MSG_NO)) ||
+                   objW.value("cls").toString() == "QFileDialog";
+        });
+        if (objNo.value("cls").toString() == "QPushButton")
+            objD.ClickAt(RectOf(objNo).center());
+        QVERIFY(objD.ChooseFile(strNew));
+        QVERIFY(!objD.WaitFileChanged(strNew, QByteArray()).isEmpty());
+        QVERIFY(objD.WaitGone([](const QJsonObject &objW) {
+            return objW.value("cls").toString() == "CTreeCommon" &&
+                   !CWindowDriver::Item(objW, CWindowDriver::ItemText(MASTER_DEVICE)).isEmpty();
+        }));
+    }
+}
+
+void TstClickThrough::cleanupTestCase()
+{
+    m_objDriver.Stop();
+}
+
+QTEST_MAIN(TstClickThrough)
+#include "tst_clickthrough.moc"

@@ -1,0 +1,430 @@
+#include "windowdriver.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QTest>
+
+#include <csignal>
+
+namespace match {
+
+QRect RectOf(const QJsonObject &objWidget)
+{
+    const QJsonObject objRect = objWidget.value("rect").toObject();
+    return QRect(objRect.value("x").toInt(), objRect.value("y").toInt(), objRect.value("w").toInt(),
+                 objRect.value("h").toInt());
+}
+
+WidgetMatch Named(const QString &strName)
+{
+    return [strName](const QJsonObject &objW) { return objW.value("name").toString() == strName; };
+}
+
+WidgetMatch OfClass(const QString &strClass)
+{
+    return [strClass](const QJsonObject &objW) { return objW.value("cls").toString() == strClass; };
+}
+
+WidgetMatch InWindow(const QString &strWindow, const WidgetMatch &fnMatch)
+{
+    return [strWindow, fnMatch](const QJsonObject &objW) {
+        return (objW.value("winName").toString() == strWindow || objW.value("winCls").toString() == strWindow) &&
+               fnMatch(objW);
+    };
+}
+
+WidgetMatch WithText(const QString &strText)
+{
+    return [strText](const QJsonObject &objW) { return objW.value("text").toString() == strText; };
+}
+
+WidgetMatch WithTip(const QString &strTip)
+{
+    return [strTip](const QJsonObject &objW) { return objW.value("tip").toString() == strTip; };
+}
+
+WidgetMatch Both(const WidgetMatch &fnA, const WidgetMatch &fnB)
+{
+    return [fnA, fnB](const QJsonObject &objW) { return fnA(objW) && fnB(objW); };
+}
+
+WidgetMatch ToastOver(const QString &strWindow, int nMsgID)
+{
+    return InWindow(strWindow, Both(OfClass("CSnackbar"), WithText(GetMsgText(nMsgID))));
+}
+
+WidgetMatch ToolButton(int nMsgID)
+{
+    return InWindow("CWTMainWidget", Both(OfClass("QToolButton"), WithTip(GetMsgText(nMsgID))));
+}
+
+WidgetMatch Button(const QString &strWindow, int nMsgID)
+{
+    return InWindow(strWindow, Both(OfClass("QPushButton"), WithText(GetMsgText(nMsgID))));
+}
+
+} // namespace match
+
+using namespace match;
+
+bool CWindowDriver::Start()
+{
+    if (!m_objDir.isValid() || !m_objDisplay.start()) {
+        m_strError = "no temporary folder or no X display";
+        return false;
+    }
+    m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
+    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
+        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+        m_strError = "the program or the demo profile could not be copied";
+        return false;
+    }
+    QFile objProfile(m_strProfile);
+    objProfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!objProfile.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray objXml = objProfile.readAll();
+    objProfile.close();
+    // The demo's slave and its master meet on a port free on this host now.
+    const QByteArray objPort = QByteArray::number(peers::FreeTcpPort());
+    if (!objXml.contains(R"(LocalPortID="5020")") || !objXml.contains(R"(DesPortID="5020")")) {
+        m_strError = "the demo profile has no slave on port 5020";
+        return false;
+    }
+    objXml.replace(R"(LocalPortID="5020")", R"(LocalPortID=")" + objPort + '"');
+    objXml.replace(R"(DesPortID="5020")", R"(DesPortID=")" + objPort + '"');
+    if (!objProfile.open(QIODevice::WriteOnly | QIODevice::Truncate) || objProfile.write(objXml) != objXml.size())
+        return false;
+    objProfile.close();
+
+    QFile objIni(m_objDir.filePath("app_para.ini"));
+    if (!objIni.open(QIODevice::WriteOnly))
+        return false;
+    objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
+    objIni.close();
+
+    m_strSocket = m_objDir.filePath("probe");
+    m_objProgram.process().setWorkingDirectory(m_objDir.path());
+    QProcessEnvironment objEnv = m_objDisplay.environment();
+    objEnv.insert("QT_PLUGIN_PATH", QStringLiteral(KORVANT_PROBE_DIR));
+    objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
+    m_objProgram.process().setProcessEnvironment(objEnv);
+    // To a file, not a pipe: the instance a restart starts inherits the
+    // output, and a pipe the test closes when the first one ends would kill
+    // it at its next line.
+    m_objProgram.process().setStandardOutputFile(m_objDir.filePath("program.log"));
+    if (!m_objProgram.start(m_objDir.filePath("korvant"), {})) {
+        m_strError = m_objProgram.lastError();
+        return false;
+    }
+    m_nProbePid = m_objProgram.process().processId();
+    const QByteArray objMainID = m_objDisplay.waitForWindow("Korvant Modbus Workbench", m_objProgram, WAIT_MS);
+    if (objMainID.isEmpty() || WaitFind(Named("moreButton")).isEmpty()) {
+        m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(ProgramLog());
+        return false;
+    }
+    // The display has no window manager to maximise the window: it gets the
+    // screen's height and the left part, the tool windows the right.
+    Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
+    if (WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) {
+            return RectOf(objW).height() == 1080;
+        })).isEmpty()) {
+        m_strError = "the main window could not be given the screen's height";
+        return false;
+    }
+    return true;
+}
+
+QJsonObject CWindowDriver::Dump()
+{
+    QLocalSocket objSocket;
+    objSocket.connectToServer(m_strSocket + "." + QString::number(m_nProbePid));
+    if (!objSocket.waitForConnected(2000))
+        return QJsonObject();
+    objSocket.write("dump\n");
+    QByteArray objReply;
+    QDeadlineTimer objDeadline(5000);
+    while (!objReply.endsWith('\n') && !objDeadline.hasExpired()) {
+        if (objSocket.waitForReadyRead(200))
+            objReply += objSocket.readAll();
+    }
+    return QJsonDocument::fromJson(objReply).object();
+}
+
+QList<QJsonObject> CWindowDriver::FindAll(const WidgetMatch &fnMatch)
+{
+    QList<QJsonObject> lstFound;
+    for (const QJsonValue &objValue : Widgets()) {
+        if (fnMatch(objValue.toObject()))
+            lstFound << objValue.toObject();
+    }
+    return lstFound;
+}
+
+QJsonObject CWindowDriver::Find(const WidgetMatch &fnMatch)
+{
+    return FindAll(fnMatch).value(0);
+}
+
+QJsonObject CWindowDriver::WaitFind(const WidgetMatch &fnMatch, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    for (;;) {
+        const QJsonObject objFound = Find(fnMatch);
+        if (!objFound.isEmpty() || objDeadline.hasExpired())
+            return objFound;
+        QTest::qWait(100);
+    }
+}
+
+bool CWindowDriver::WaitGone(const WidgetMatch &fnMatch, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!Find(fnMatch).isEmpty()) {
+        if (objDeadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+QJsonObject CWindowDriver::Item(const QJsonObject &objWidget, const WidgetMatch &fnMatch)
+{
+    for (const QJsonValue &objValue : objWidget.value("items").toArray()) {
+        if (fnMatch(objValue.toObject()))
+            return objValue.toObject();
+    }
+    return QJsonObject();
+}
+
+WidgetMatch CWindowDriver::ItemText(const QString &strText)
+{
+    return [strText](const QJsonObject &objItem) { return objItem.value("text").toString() == strText; };
+}
+
+WidgetMatch CWindowDriver::Cell(int nRow, int nColumn)
+{
+    return [nRow, nColumn](const QJsonObject &objItem) {
+        return objItem.value("row").toInt() == nRow && objItem.value("col").toInt() == nColumn;
+    };
+}
+
+void CWindowDriver::Xdo(const QStringList &lstArgs)
+{
+    m_objDisplay.run("xdotool", lstArgs);
+}
+
+// Without --sync: xdotool waits for ever for a move to where the pointer already is.
+void CWindowDriver::ClickAt(const QPoint &objAt, int nCount)
+{
+    Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
+    Xdo({"click", "--repeat", QString::number(nCount), "--delay", "80", "1"});
+    QTest::qWait(150);
+}
+
+bool CWindowDriver::Click(const WidgetMatch &fnMatch, int nCount)
+{
+    // A control partly scrolled out of its area is not clicked where it is hidden.
+    const QJsonObject objWidget =
+        WaitFind(Both(fnMatch, [](const QJsonObject &objW) { return !objW.value("clip").toBool(); }));
+    if (objWidget.isEmpty())
+        return false;
+    ClickAt(RectOf(objWidget).center(), nCount);
+    return true;
+}
+
+void CWindowDriver::Type(const QString &strText)
+{
+    Xdo({"type", "--delay", "5", strText});
+}
+
+void CWindowDriver::Key(const QString &strKey)
+{
+    Xdo({"key", strKey});
+}
+
+void CWindowDriver::EscapeOver(const QJsonObject &objWidget)
+{
+    const QPoint objAt = RectOf(objWidget).center();
+    Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
+    Key("Escape");
+}
+
+bool CWindowDriver::DialogOpensAndCloses(const QString &strClass)
+{
+    const QJsonObject objDialog = WaitFind(OfClass(strClass));
+    if (objDialog.isEmpty()) {
+        qWarning("no %s on the screen", qPrintable(strClass));
+        return false;
+    }
+    EscapeOver(objDialog);
+    return WaitGone(OfClass(strClass));
+}
+
+void CWindowDriver::MoveAside(const WidgetMatch &fnWindow)
+{
+    const QJsonObject objWidget = WaitFind(fnWindow);
+    if (!objWidget.isEmpty())
+        Xdo({"windowmove", objWidget.value("wid").toString(), QString::number(MAIN_WIDTH + 10), "0"});
+    QTest::qWait(200);
+}
+
+bool CWindowDriver::PickMenuEntry(const QString &strAction)
+{
+    if (!Click(Named("moreButton")))
+        return false;
+    const QJsonObject objEntry = Item(WaitFind(Named("mainMenu")), [&](const QJsonObject &objItem) {
+        return objItem.value("name").toString() == strAction;
+    });
+    if (objEntry.isEmpty())
+        return false;
+    ClickAt(RectOf(objEntry).center());
+    return true;
+}
+
+bool CWindowDriver::ClickTab(int nIndex)
+{
+    const QJsonArray arrTabs = WaitFind(Named("pageTabs")).value("items").toArray();
+    if (nIndex >= arrTabs.size())
+        return false;
+    // Low in the tab: a toast slides in over the middle of the tab row.
+    const QRect objTab = RectOf(arrTabs.at(nIndex).toObject());
+    ClickAt(QPoint(objTab.center().x(), objTab.bottom() - 6));
+    return true;
+}
+
+void CWindowDriver::Drag(const QPoint &objFrom, const QPoint &objTo)
+{
+    Xdo({"mousemove", QString::number(objFrom.x()), QString::number(objFrom.y())});
+    Xdo({"mousedown", "1"});
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint objStep = objFrom + (objTo - objFrom) * i / 10;
+        Xdo({"mousemove", QString::number(objStep.x()), QString::number(objStep.y())});
+        QTest::qWait(40);
+    }
+    Xdo({"mouseup", "1"});
+    QTest::qWait(300);
+}
+
+QJsonObject CWindowDriver::PaletteEntry(const QString &strText)
+{
+    return Item(WaitFind(OfClass("CTreeContents")), ItemText(strText));
+}
+
+bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
+{
+    const QString strDialog = "CDlgMultiDataSel";
+    if (WaitFind(OfClass(strDialog)).isEmpty()) {
+        qWarning("no data-point selection on the screen");
+        return false;
+    }
+    // Two tables side by side: the devices, then the points of the device picked.
+    const auto fnTables = [&] {
+        QList<QJsonObject> lstTables = FindAll(InWindow(strDialog, OfClass("CKvTableWidget")));
+        std::sort(lstTables.begin(), lstTables.end(),
+                  [](const QJsonObject &a, const QJsonObject &b) { return RectOf(a).x() < RectOf(b).x(); });
+        return lstTables;
+    };
+    const QJsonObject objDevice = Item(fnTables().value(0), ItemText(strDevice));
+    if (objDevice.isEmpty())
+        return false;
+    ClickAt(RectOf(objDevice).center());
+    QDeadlineTimer objDeadline(WAIT_MS);
+    QJsonObject objPointCell;
+    while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
+        const QJsonObject objPoints = fnTables().value(1);
+        const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
+        // The third column holds the check box that selects the point.
+        objPointCell = Item(objPoints, Cell(nRow, 2));
+        if (objPointCell.isEmpty())
+            QTest::qWait(100);
+    }
+    if (objPointCell.isEmpty())
+        return false;
+    ClickAt(RectOf(objPointCell).center());
+    return Click(Button(strDialog, 3)) && WaitGone(OfClass(strDialog));
+}
+
+bool CWindowDriver::Answer(const QString &strQuestion, const QString &strButton)
+{
+    const QJsonObject objBox = WaitFind(Both(OfClass("QMessageBox"), WithText(strQuestion)));
+    if (objBox.isEmpty()) {
+        qWarning("no question \"%s\" on the screen", qPrintable(strQuestion));
+        return false;
+    }
+    const QString strWid = objBox.value("wid").toString();
+    return Click([&](const QJsonObject &objW) {
+        return objW.value("wid").toString() == strWid && objW.value("cls").toString() == "QPushButton" &&
+               objW.value("text").toString() == strButton;
+    });
+}
+
+bool CWindowDriver::ChooseFile(const QString &strPath)
+{
+    if (!Click(InWindow("QFileDialog", Named("fileNameEdit"))))
+        return false;
+    Key("ctrl+a");
+    Type(strPath);
+    Key("Return");
+    return WaitGone(OfClass("QFileDialog"));
+}
+
+QByteArray CWindowDriver::WaitFileChanged(const QString &strPath, const QByteArray &objOld)
+{
+    QDeadlineTimer objDeadline(WAIT_MS);
+    QByteArray objNew = objOld;
+    while (objNew == objOld && !objDeadline.hasExpired()) {
+        QTest::qWait(200);
+        QFile objFile(strPath);
+        if (objFile.open(QIODevice::ReadOnly))
+            objNew = objFile.readAll();
+    }
+    return objNew;
+}
+
+void CWindowDriver::Shot(const QString &strName)
+{
+    const QString strFolder = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::tempPath()) + "/screenshots/program";
+    QDir().mkpath(strFolder);
+    m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
+}
+
+QByteArray CWindowDriver::ProgramLog() const
+{
+    QFile objLog(m_objDir.filePath("program.log"));
+    return objLog.open(QIODevice::ReadOnly) ? objLog.readAll() : QByteArray();
+}
+
+QList<qint64> CWindowDriver::ProgramPids() const
+{
+    QList<qint64> lstPids;
+    const QString strProgram = QFileInfo(m_objDir.filePath("korvant")).canonicalFilePath();
+    const QStringList lstEntries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &strEntry : lstEntries) {
+        bool bNumber = false;
+        const qint64 nPid = strEntry.toLongLong(&bNumber);
+        if (bNumber && QFileInfo(QString("/proc/%1/exe").arg(strEntry)).symLinkTarget() == strProgram)
+            lstPids << nPid;
+    }
+    return lstPids;
+}
+
+void CWindowDriver::Stop()
+{
+    if (m_objProgram.isRunning()) {
+        ::kill(pid_t(m_objProgram.process().processId()), SIGTERM);
+        m_objProgram.waitForEnd(WAIT_MS);
+    }
+    for (qint64 nPid : ProgramPids()) {
+        ::kill(pid_t(nPid), SIGTERM);
+        QDeadlineTimer objGone(WAIT_MS);
+        while (::kill(pid_t(nPid), 0) == 0 && !objGone.hasExpired())
+            QTest::qWait(100);
+        if (::kill(pid_t(nPid), 0) == 0)
+            ::kill(pid_t(nPid), SIGKILL);
+    }
+}

@@ -1,0 +1,288 @@
+// A test-only Qt plugin that a program test loads into the real korvant
+// (QT_QPA_GENERIC_PLUGINS=korvantprobe:<socket path>): it answers "dump" on
+// the local socket <socket path>.<process id> with the visible widgets as JSON (class, object name,
+// window, global rectangle, state, text, and the items of menus, tab bars,
+// item views (with their check and selection state) and graphics views), so the test can find a control by name
+// and click it with xdotool where it really is. It reads only; the program
+// is driven from outside like a user does.
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGenericPlugin>
+#include <QGraphicsItem>
+#include <QGraphicsObject>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int MAX_ITEMS = 400;
+
+QJsonObject RectJson(const QRect &objRect)
+{
+    return QJsonObject{{"x", objRect.x()}, {"y", objRect.y()}, {"w", objRect.width()}, {"h", objRect.height()}};
+}
+
+// The first view that shows the scene of a proxied widget, or null.
+QGraphicsView *ViewOf(const QGraphicsProxyWidget *pProxy)
+{
+    if (pProxy == nullptr || pProxy->scene() == nullptr)
+        return nullptr;
+    const QList<QGraphicsView *> lstViews = pProxy->scene()->views();
+    for (QGraphicsView *pView : lstViews) {
+        if (pView->isVisible())
+            return pView;
+    }
+    return nullptr;
+}
+
+// The widget's rectangle on the screen; a widget inside a node of a graphics
+// view is mapped through its proxy and that view.
+bool GlobalRect(const QWidget *pWidget, QRect &objRect, bool &bClipped)
+{
+    bClipped = false;
+    const QWidget *pTop = pWidget->window();
+    const QGraphicsProxyWidget *pProxy = pTop->graphicsProxyWidget();
+    if (pProxy == nullptr) {
+        // Only the part the parents leave on screen: a control scrolled out
+        // of its area cannot be clicked where it lies.
+        QRect objVisible = pWidget->rect();
+        for (const QWidget *pUp = pWidget; !pUp->isWindow(); pUp = pUp->parentWidget())
+            objVisible &= pUp->parentWidget()->rect().translated(-pWidget->mapTo(pUp->parentWidget(), QPoint(0, 0)));
+        objRect = QRect(pWidget->mapToGlobal(objVisible.topLeft()), objVisible.size());
+        bClipped = objVisible != pWidget->rect();
+        return pWidget->isVisible();
+    }
+    QGraphicsView *pView = ViewOf(pProxy);
+    if (pView == nullptr || !pWidget->isVisibleTo(pTop))
+        return false;
+    const QRectF objInTop(pWidget->mapTo(pTop, QPoint(0, 0)), pWidget->size());
+    const QPolygonF objScene = pProxy->mapToScene(objInTop);
+    const QRect objInView = pView->mapFromScene(objScene).boundingRect();
+    objRect = QRect(pView->viewport()->mapToGlobal(objInView.topLeft()), objInView.size());
+    return true;
+}
+
+QString TextOf(const QWidget *pWidget)
+{
+    if (auto *pBox = qobject_cast<const QComboBox *>(pWidget))
+        return pBox->currentText();
+    for (const char *pName : {"text", "currentMessage", "plainText"}) {
+        const QVariant objValue = pWidget->property(pName);
+        if (objValue.isValid())
+            return objValue.toString();
+    }
+    return pWidget->isWindow() ? pWidget->windowTitle() : QString();
+}
+
+QJsonArray MenuItems(const QMenu *pMenu)
+{
+    QJsonArray arrItems;
+    const QList<QAction *> lstActions = pMenu->actions();
+    for (QAction *pAction : lstActions) {
+        if (pAction->isSeparator() || !pAction->isVisible())
+            continue;
+        const QRect objRect = pMenu->actionGeometry(pAction);
+        arrItems.append(QJsonObject{{"name", pAction->objectName()},
+                                    {"text", pAction->text()},
+                                    {"en", pAction->isEnabled()},
+                                    {"chk", pAction->isChecked()},
+                                    {"rect", RectJson(QRect(pMenu->mapToGlobal(objRect.topLeft()), objRect.size()))}});
+    }
+    return arrItems;
+}
+
+// A tab row of the program's own (count, tabText and tabRect invokable).
+QJsonArray InvokableTabItems(QWidget *pRow)
+{
+    QJsonArray arrItems;
+    int nCount = 0;
+    if (!QMetaObject::invokeMethod(pRow, "count", Q_RETURN_ARG(int, nCount)))
+        return arrItems;
+    const int nCurrent = pRow->property("currentIndex").toInt();
+    for (int i = 0; i < nCount; ++i) {
+        QString strText;
+        QRect objRect;
+        QMetaObject::invokeMethod(pRow, "tabText", Q_RETURN_ARG(QString, strText), Q_ARG(int, i));
+        QMetaObject::invokeMethod(pRow, "tabRect", Q_RETURN_ARG(QRect, objRect), Q_ARG(int, i));
+        arrItems.append(QJsonObject{{"text", strText},
+                                    {"chk", i == nCurrent},
+                                    {"rect", RectJson(QRect(pRow->mapToGlobal(objRect.topLeft()), objRect.size()))}});
+    }
+    return arrItems;
+}
+
+QJsonArray TabItems(const QTabBar *pBar)
+{
+    QJsonArray arrItems;
+    for (int i = 0; i < pBar->count(); ++i) {
+        const QRect objRect = pBar->tabRect(i);
+        arrItems.append(QJsonObject{{"text", pBar->tabText(i)},
+                                    {"chk", i == pBar->currentIndex()},
+                                    {"rect", RectJson(QRect(pBar->mapToGlobal(objRect.topLeft()), objRect.size()))}});
+    }
+    return arrItems;
+}
+
+void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, QJsonArray &arrItems)
+{
+    const QAbstractItemModel *pModel = pView->model();
+    for (int nRow = 0; nRow < pModel->rowCount(objParent) && arrItems.size() < MAX_ITEMS; ++nRow) {
+        for (int nCol = 0; nCol < pModel->columnCount(objParent); ++nCol) {
+            const QModelIndex objIndex = pModel->index(nRow, nCol, objParent);
+            const QRect objRect = pView->visualRect(objIndex);
+            if (objRect.isEmpty() || !pView->viewport()->rect().intersects(objRect))
+                continue;
+            const QVariant objCheck = objIndex.data(Qt::CheckStateRole);
+            const QItemSelectionModel *pSelection = pView->selectionModel();
+            arrItems.append(QJsonObject{
+                {"row", nRow},
+                {"col", nCol},
+                {"text", objIndex.data(Qt::DisplayRole).toString()},
+                {"chk", objCheck.isValid() && objCheck.toInt() == Qt::Checked},
+                {"sel", pSelection != nullptr && pSelection->isSelected(objIndex)},
+                {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}});
+        }
+        if (nRow < pModel->rowCount(objParent) && pModel->hasChildren(pModel->index(nRow, 0, objParent)))
+            AddViewItems(pView, pModel->index(nRow, 0, objParent), arrItems);
+    }
+}
+
+QJsonArray SceneItems(const QGraphicsView *pView)
+{
+    QJsonArray arrItems;
+    const QList<QGraphicsItem *> lstItems = pView->scene()->items();
+    for (QGraphicsItem *pItem : lstItems) {
+        if (pItem->parentItem() != nullptr || !pItem->isVisible() || arrItems.size() >= MAX_ITEMS)
+            continue;
+        QGraphicsObject *pObject = pItem->toGraphicsObject();
+        if (pObject == nullptr)
+            continue;
+        const QRect objInView = pView->mapFromScene(pItem->sceneBoundingRect()).boundingRect();
+        const QPoint objAt = pView->viewport()->mapToGlobal(pView->mapFromScene(pItem->scenePos()));
+        arrItems.append(QJsonObject{
+            {"cls", QString::fromLatin1(pObject->metaObject()->className())},
+            {"pos", QJsonObject{{"x", objAt.x()}, {"y", objAt.y()}}},
+            {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objInView.topLeft()), objInView.size()))}});
+    }
+    return arrItems;
+}
+
+QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
+{
+    QJsonObject objWidget{{"cls", QString::fromLatin1(pWidget->metaObject()->className())},
+                          {"name", pWidget->objectName()},
+                          {"win", pWidget->window()->windowTitle()},
+                          {"winName", pWidget->window()->objectName()},
+                          {"winCls", QString::fromLatin1(pWidget->window()->metaObject()->className())},
+                          {"wid", QString::number(pWidget->window()->effectiveWinId())},
+                          {"en", pWidget->isEnabled()},
+                          {"text", TextOf(pWidget)},
+                          {"rect", RectJson(objRect)}};
+    if (bClipped)
+        objWidget.insert("clip", true);
+    const QVariant objChecked = pWidget->property("checked");
+    if (objChecked.isValid())
+        objWidget.insert("chk", objChecked.toBool());
+    if (!pWidget->toolTip().isEmpty())
+        objWidget.insert("tip", pWidget->toolTip());
+    QStringList lstPath;
+    for (QWidget *pUp = pWidget->parentWidget(); pUp != nullptr; pUp = pUp->parentWidget()) {
+        if (!pUp->objectName().isEmpty())
+            lstPath.prepend(pUp->objectName());
+    }
+    objWidget.insert("path", lstPath.join('/'));
+    if (auto *pMenu = qobject_cast<QMenu *>(pWidget))
+        objWidget.insert("items", MenuItems(pMenu));
+    else if (auto *pBar = qobject_cast<QTabBar *>(pWidget))
+        objWidget.insert("items", TabItems(pBar));
+    else if (pWidget->metaObject()->indexOfMethod("tabRect(int)") >= 0)
+        objWidget.insert("items", InvokableTabItems(pWidget));
+    else if (auto *pGraphics = qobject_cast<QGraphicsView *>(pWidget); pGraphics != nullptr && pGraphics->scene())
+        objWidget.insert("items", SceneItems(pGraphics));
+    else if (auto *pView = qobject_cast<QAbstractItemView *>(pWidget); pView != nullptr && pView->model()) {
+        QJsonArray arrItems;
+        AddViewItems(pView, pView->rootIndex(), arrItems);
+        objWidget.insert("items", arrItems);
+    }
+    return objWidget;
+}
+
+QByteArray Dump()
+{
+    QJsonArray arrWidgets;
+    const QWidgetList lstWidgets = QApplication::allWidgets();
+    for (QWidget *pWidget : lstWidgets) {
+        QRect objRect;
+        bool bClipped = false;
+        if (!GlobalRect(pWidget, objRect, bClipped) || objRect.isEmpty())
+            continue;
+        arrWidgets.append(WidgetJson(pWidget, objRect, bClipped));
+    }
+    QJsonObject objActive{{"pid", QString::number(QCoreApplication::applicationPid())}};
+    if (QWidget *pModal = QApplication::activeModalWidget())
+        objActive.insert("modal", QString::fromLatin1(pModal->metaObject()->className()));
+    return QJsonDocument(QJsonObject{{"widgets", arrWidgets}, {"state", objActive}}).toJson(QJsonDocument::Compact);
+}
+
+class CWidgetProbe : public QObject
+{
+public:
+    explicit CWidgetProbe(const QString &strSocket)
+    {
+        // The application object is not complete while plugins load. The
+        // socket's name ends in the process id: an instance that a restart
+        // starts while the old one still runs must not lose its socket file
+        // to the old one's exit.
+        QTimer::singleShot(0, this, [this, strSocket] {
+            const QString strName = strSocket + "." + QString::number(QCoreApplication::applicationPid());
+            QLocalServer::removeServer(strName);
+            m_objServer.listen(strName);
+        });
+        connect(&m_objServer, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *pSocket = m_objServer.nextPendingConnection()) {
+                connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+                connect(pSocket, &QLocalSocket::readyRead, pSocket, [pSocket] {
+                    while (pSocket->canReadLine()) {
+                        const QByteArray objLine = pSocket->readLine().trimmed();
+                        pSocket->write(objLine == "dump" ? Dump() : QByteArray("{}"));
+                        pSocket->write("\n");
+                    }
+                });
+            }
+        });
+    }
+
+private:
+    QLocalServer m_objServer;
+};
+
+} // namespace
+
+class CWidgetProbePlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QGenericPluginFactoryInterface" FILE "widgetprobe.json")
+
+public:
+    QObject *create(const QString &strKey, const QString &strSpec) override
+    {
+        if (strKey.compare(QLatin1String("korvantprobe"), Qt::CaseInsensitive) != 0 || strSpec.isEmpty())
+            return nullptr;
+        return new CWidgetProbe(strSpec);
+    }
+};
+
+#include "widgetprobe.moc"
