@@ -44,7 +44,7 @@ enum MSG_ID_EN {
     MSG_CLEAR_ALARMS = 374,
     MSG_FAST_CONFIRM = 375,
     MSG_EXPORT = 376,
-    MSG_EXPORT_DONE = 382,
+    MSG_EXPORT_EMPTY = 1148,
     MSG_ADD_DATA = 422,
     MSG_DELETE_DATA = 423,
     MSG_PARSE_FRAME = 426,
@@ -514,11 +514,14 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "alarm: Edit") {
         QVERIFY(ToolOpensDialog(MSG_EDIT_ALARMS, "CDlgAlarmCfg"));
     } else if (strControl == "alarm: Export") {
+        // The demo raises no alarm, so the view is empty: nothing is
+        // written, and the toast says why. (A view with rows is exported in
+        // the exports' own program test.)
         const QString strFile = objD.UserFilePath("alarms.csv");
         QVERIFY(objD.Click(ToolButton(MSG_EXPORT)));
         QVERIFY(objD.ChooseFile(strFile));
-        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_EXPORT_DONE)).isEmpty());
-        QVERIFY(!ReadFile(strFile).isEmpty());
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_EXPORT_EMPTY)).isEmpty());
+        QVERIFY(!QFile::exists(strFile));
     } else if (strControl == "history: Add") {
         QVERIFY(objD.ClickTab(3));
         QVERIFY(objD.Click(ToolButton(MSG_ADD)));
