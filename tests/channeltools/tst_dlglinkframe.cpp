@@ -557,7 +557,8 @@ void TestDlgLinkFrame::realTcpChannelLogsItsTraffic()
     QVERIFY(objScope.ConnectMaster(NetChannel("NET001", 0, 2, 0, objServer.Port()), &objSink));
     objScope.Mgr()->SendData("NET001", {ReadRequest(objScope.Mgr()->GetNextSN("NET001"), 3, 0, 2)}, false);
     QTRY_COMPARE(objSink.lstResults.size(), 1);
-    QTRY_VERIFY(ViewLines(objDlg).size() >= 3 || (objDlg.slTimerSaveCheck(), false));
+    // Frames reach the view on the relay's and the window's ticks: wait for the answer's line.
+    QTRY_VERIFY(!ViewLines(objDlg).filter("NET001-RECV:[").isEmpty() || (objDlg.slTimerSaveCheck(), false));
     const QStringList objLines = ViewLines(objDlg);
     QVERIFY2(objLines.filter("NET001-Connected").size() == 1, qPrintable(objLines.join('\n')));
     const QStringList objSent = objLines.filter("NET001-SEND:[");
