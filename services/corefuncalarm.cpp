@@ -42,14 +42,15 @@ const char SQL_CREATE_TABLE[] =
     "create table if not exists alarm_data(id integer, name string, type string, level string, "
     "state_t string, state_c string, time_t datetime, time_c datetime, time_r datetime, data_s string)";
 // Indexes let the statements find open rows without scanning the table, so
-// their cost does not grow with the finished rows: an alarm's open row
-// (recovery, confirmation), the triggered alarms, the unconfirmed rows and
-// the finished ones in their order (the alarm page and summary). Files
-// without them stay readable by anything that read them before.
+// their cost does not grow with the finished rows: the triggered alarms and
+// an alarm's open row (recovery), the unconfirmed rows and the finished ones
+// in their order (confirmation, the alarm page and summary). The first
+// covers what the index on (id, state_t) of earlier files did, which only
+// costs every write. Files with or without them read the same.
 const char *const SQL_CREATE_INDEXES[] = {
-    "create index if not exists alarm_data_id_state on alarm_data(id, state_t)",
     "create index if not exists alarm_data_state_t on alarm_data(state_t, id)",
     "create index if not exists alarm_data_state_c on alarm_data(state_c, state_t, time_r)",
+    "drop index if exists alarm_data_id_state",
 };
 const char SQL_ACTIVE_IDS[] = "SELECT DISTINCT id FROM alarm_data WHERE state_t == 'YES'";
 const char SQL_INSERT[] =
