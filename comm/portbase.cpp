@@ -233,6 +233,8 @@ bool CPortBase::TakeSendData(LINK_SEND_DATA_S &stData)
     if (objSendQueue.isEmpty())
         return false;
     stData = objSendQueue.takeFirst();
+    if (nHeadCount > 0)
+        --nHeadCount;
     return true;
 }
 
@@ -249,7 +251,7 @@ void CPortBase::CheckTimerState()
     slPortProc();
 }
 
-void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
+void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace)
 {
     bool bRefused = false;
     bool bWasEmpty = false;
@@ -261,11 +263,13 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront)
         // The size is tested before the batch goes in, so one batch may pass the limit.
         if (objSendQueue.size() > MAX_SEND_QUEUE_SIZE) {
             bRefused = true;
-        } else if (bFront) {
-            for (auto it = objList.crbegin(); it != objList.crend(); ++it)
-                objSendQueue.prepend(*it);
-        } else {
+        } else if (nPlace == SEND_AT_TAIL) {
             objSendQueue.append(objList);
+        } else {
+            const int nAt = nPlace == SEND_AHEAD_IN_ORDER ? nHeadCount : 0;
+            for (int i = 0; i < objList.size(); ++i)
+                objSendQueue.insert(nAt + i, objList.at(i));
+            nHeadCount += objList.size();
         }
     }
     // A slave's send step writes all it finds queued, so answers added to a
@@ -294,8 +298,11 @@ void CPortBase::RemoveQueuedData(quint16 nSN)
     QMutexLocker objLock(&objQueueMutex);
     const auto it = std::find_if(objSendQueue.begin(), objSendQueue.end(),
                                  [nSN](const LINK_SEND_DATA_S &stData) { return stData.nSN == nSN; });
-    if (it != objSendQueue.end())
-        objSendQueue.erase(it);
+    if (it == objSendQueue.end())
+        return;
+    if (it - objSendQueue.begin() < nHeadCount)
+        --nHeadCount;
+    objSendQueue.erase(it);
 }
 
 quint16 CPortBase::GetState()
@@ -465,7 +472,7 @@ void CPortBase::OnRespTimeout()
         // that timed out is not reported to the devices.
         LINK_SEND_DATA_S stResend = stContext;
         --stResend.nResendCount;
-        AddSendData({stResend}, true);
+        AddSendData({stResend}, SEND_AT_HEAD);
         return;
     }
     emit siRecvData(strPortName, stResult);
@@ -545,6 +552,7 @@ void CPortBase::ClearSendQueue()
     QMutexLocker objLock(&objQueueMutex);
     objDropped.swap(objSendQueue);
     bNextSendDue = false;
+    nHeadCount = 0;
 }
 
 void CPortBase::SetNextSendDue(bool bDue)
@@ -558,6 +566,7 @@ void CPortBase::PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken)
     QMutexLocker objLock(&objQueueMutex);
     for (auto it = lstTaken.crbegin(); it != lstTaken.crend(); ++it)
         objSendQueue.prepend(*it);
+    nHeadCount += lstTaken.size();
 }
 
 bool CPortBase::DropUnlessConnected()

@@ -122,8 +122,8 @@ public:
     // Ends the link of a peer that does not take its answers.
     virtual void DropPeer();
 
-    // Any thread.
-    void AddSendData(const QList<LINK_SEND_DATA_S> &objList, bool bFront);
+    // Any thread. nPlace: SEND_AT_TAIL, SEND_AT_HEAD or SEND_AHEAD_IN_ORDER.
+    void AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace);
     bool IsSendQueueEmpty();
     void RemoveQueuedData(quint16 nSN);
     quint16 GetState();
@@ -199,6 +199,9 @@ protected:
     QElapsedTimer objRecvClock;
     quint16 nWorkMode = PORT_WORK_MASTER;
     QList<LINK_SEND_DATA_S> objSendQueue;
+    // The first nHeadCount requests of the queue went in at the head or in
+    // order; every other one went in at the tail.
+    int nHeadCount = 0;
     QMutex objQueueMutex;
     bool bNextSendDue = false;      // under objQueueMutex; see SetNextSendDue
     QByteArray objRecvBuffer;

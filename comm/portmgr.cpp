@@ -190,12 +190,12 @@ void CPortMgr::DisconnnectDev(const QString &strPortName, QObject *pDevice)
     ReleaseIdleThreads();
 }
 
-void CPortMgr::SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront)
+void CPortMgr::SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, int nPlace)
 {
     QMutexLocker objLock(&objMutex);
     const auto it = mapPortReg.constFind(strPortName);
     if (it != mapPortReg.constEnd() && it->pPortObj)
-        it->pPortObj->AddSendData(objList, bFront);
+        it->pPortObj->AddSendData(objList, nPlace);
 }
 
 void CPortMgr::RemoveQueuedData(const QString &strPortName, quint16 nSN)

@@ -59,7 +59,8 @@ public:
 
     bool RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice);
     void DisconnnectDev(const QString &strPortName, QObject *pDevice);
-    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront);
+    // nPlace: SEND_AT_TAIL, SEND_AT_HEAD or SEND_AHEAD_IN_ORDER.
+    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, int nPlace);
     void RemoveQueuedData(const QString &strPortName, quint16 nSN);
     // A registered slave's answerer (null withdraws it); it replaces the one before.
     void SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,

@@ -25,6 +25,17 @@ struct LINK_SEND_DATA_S
     QByteArray objData;         // PDU after the function code
 };
 
+// Where a batch of requests goes in a port's send queue. false and true
+// read as the tail and the head. Head batches go before everything waiting,
+// so two of them leave last in, first out; in-order batches go after the
+// head and in-order requests still waiting but before the tail, so they
+// overtake waiting polls yet keep the order they were queued in.
+enum : int {
+    SEND_AT_TAIL = 0,
+    SEND_AT_HEAD = 1,
+    SEND_AHEAD_IN_ORDER = 2,
+};
+
 // The kind of a result or frame event; the frame log shows messages 291 to 300.
 enum LINK_PROC_ERR_EN : qint32 {
     LINK_PROC_ERR = 0,

@@ -411,8 +411,9 @@ QString CDeviceMaster::SendWriteRequests(const DTL_DATA_VALUE &objValues)
     // a port that is not connected would drop them unanswered.
     if (!IsRunning() || !HasChannel())
         return GetMsgText(MSG_DEVICE_NOT_RUNNING);
-    // Writes overtake waiting polls.
-    return SendPlanned(Planner().BuildWriteReqs(objValues), REQ_KIND_WRITE, true);
+    // Writes overtake waiting polls but not each other: of several writes
+    // of one point, whoever gave them, the last given is the one that stays.
+    return SendPlanned(Planner().BuildWriteReqs(objValues), REQ_KIND_WRITE, SEND_AHEAD_IN_ORDER);
 }
 
 void CDeviceMaster::SendDeviceCmds(bool bRepeat)
@@ -557,19 +558,19 @@ int CDeviceMaster::FindRequest(quint16 nSN) const
     return -1;
 }
 
-void CDeviceMaster::SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront)
+void CDeviceMaster::SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, int nPlace)
 {
     objReqList += lstReqs;
-    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), bFront);
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), nPlace);
 }
 
-QString CDeviceMaster::SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, bool bFront)
+QString CDeviceMaster::SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, int nPlace)
 {
     if (lstReqs.isEmpty())
         return GetMsgText(MSG_PARAMETERS_EXCEPTION);
     for (MASTER_REQ_DATA_S &stReq : lstReqs)
         stReq.nReqKind = nReqKind;
-    SendRequests(lstReqs, bFront);
+    SendRequests(lstReqs, nPlace);
     return QLatin1String(RESULT_OK);
 }
 

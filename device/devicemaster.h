@@ -83,11 +83,12 @@ private:
     // a new serial number.
     MASTER_REQ_DATA_S RawRequest(const QByteArray &objRequest);
     int FindRequest(quint16 nSN) const;
-    // Queues the requests on the first channel and keeps them pending.
-    void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, bool bFront);
+    // Queues the requests on the first channel and keeps them pending;
+    // nPlace as for CPortLink::SendData (false the tail, true the head).
+    void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, int nPlace);
     // Sends planned requests as requests of the kind: "OK", or the message
     // that the points gave no request.
-    QString SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, bool bFront);
+    QString SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKind, int nPlace);
     // Hands the pending requests at the indexes to the port again, each with
     // a new serial number.
     void Resend(const QList<int> &lstIndexes);

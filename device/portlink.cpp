@@ -17,9 +17,9 @@ public:
     {
         CPortMgr::GetInstance()->DisconnnectDev(strPortName, pDevice);
     }
-    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront) override
+    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, int nPlace) override
     {
-        CPortMgr::GetInstance()->SendData(strPortName, objList, bFront);
+        CPortMgr::GetInstance()->SendData(strPortName, objList, nPlace);
     }
     void RemoveQueuedData(const QString &strPortName, quint16 nSN) override
     {

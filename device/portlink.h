@@ -23,7 +23,8 @@ public:
 
     virtual bool RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice) = 0;
     virtual void DisconnnectDev(const QString &strPortName, QObject *pDevice) = 0;
-    virtual void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront) = 0;
+    // nPlace: SEND_AT_TAIL, SEND_AT_HEAD or SEND_AHEAD_IN_ORDER (comm/runtimerecords.h).
+    virtual void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, int nPlace) = 0;
     virtual void RemoveQueuedData(const QString &strPortName, quint16 nSN) = 0;
     virtual quint16 GetNextSN(const QString &strPortName) = 0;
     virtual quint16 GetPortState(const QString &strPortName) = 0;

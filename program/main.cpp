@@ -36,6 +36,7 @@ namespace {
 
 constexpr int MSG_SAVE_PARA_FAILED = 624;
 constexpr int MSG_ALARM_DB_FAILED = 1134;
+constexpr int MSG_HIS_DB_FAILED = 1149;
 constexpr int THREAD_STOP_WAIT_MS = THREAD_STOP_BOUND_MS;
 
 bool QuitRequested()
@@ -128,6 +129,8 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
     // Said once per run of failures, over the window, while evaluation goes on.
     QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmStoreFailed, &objApp,
                      [](const QString &strFile) { ShowToast(GetMsgText(MSG_ALARM_DB_FAILED) + strFile); });
+    QObject::connect(CCoreFunc::GetInstance(), &CCoreFunc::siHisStoreFailed, &objApp,
+                     [](const QString &strFile) { ShowToast(GetMsgText(MSG_HIS_DB_FAILED) + strFile); });
     CDeviceAgent::GetInstance();
 
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());

@@ -5,12 +5,19 @@
 #include "services/hisdatarules.h"
 
 #include <QDebug>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QSqlError>
 #include <QTimer>
 
 namespace {
 
 // Created and deleted by the core-services thread only.
 CCoreFunc *s_pCoreFunc = nullptr;
+
+// Read by the GUI (the major-alarm pop-up), written by the core services.
+QMutex s_objProblemMutex;
+QString s_strAlarmStoreProblem;
 
 constexpr int ALARM_TIMER_MS = 100;
 
@@ -31,7 +38,45 @@ void CCoreFunc::DeleteInstance()
 
 CCoreFunc::CCoreFunc() = default;
 
-CCoreFunc::~CCoreFunc() = default;
+CCoreFunc::~CCoreFunc()
+{
+    SetAlarmStoreProblem(QString());
+}
+
+QString CCoreFunc::AlarmStoreProblem()
+{
+    QMutexLocker objLock(&s_objProblemMutex);
+    return s_strAlarmStoreProblem;
+}
+
+void CCoreFunc::SetAlarmStoreProblem(const QString &strFile)
+{
+    QMutexLocker objLock(&s_objProblemMutex);
+    s_strAlarmStoreProblem = strFile;
+}
+
+void CCoreFunc::connectNotify(const QMetaMethod &objSignal)
+{
+    // The windows connect once the services run, after start-up may already
+    // have found the database unusable: they hear it then (in this thread).
+    if (objSignal == QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed)
+        || objSignal == QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed))
+        QMetaObject::invokeMethod(this, &CCoreFunc::AnnounceUnheardFailures, Qt::QueuedConnection);
+}
+
+void CCoreFunc::AnnounceUnheardFailures()
+{
+    if (m_bAlarmFailUnheard && m_bAlarmDbFailing
+        && isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed))) {
+        m_bAlarmFailUnheard = false;
+        emit siAlarmStoreFailed(m_objAlarmDb.databaseName());
+    }
+    if (m_bHisFailUnheard && m_bHisDbFailing
+        && isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed))) {
+        m_bHisFailUnheard = false;
+        emit siHisStoreFailed(m_strHisFailFile);
+    }
+}
 
 bool CCoreFunc::Init()
 {
@@ -51,7 +96,7 @@ bool CCoreFunc::Init()
         qDebug("Success to Link Alarm DB!");
     else
         qDebug("Err: Failed to Link Alarm DB!");
-    NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table"));
+    NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table: ") + m_objAlarmDb.lastError().text());
 
     m_pAlarmTimer = new QTimer(this);
     connect(m_pAlarmTimer, SIGNAL(timeout()), this, SLOT(slAlarmDataProcTimer()));

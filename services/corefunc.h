@@ -15,7 +15,9 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
 
 class CAlarmSound;
 class QDate;
@@ -33,12 +35,21 @@ public:
     // Connections, timers and sounds, in the core-services thread. True.
     bool Init();
 
+    // Any thread: the alarm database file while alarms cannot be written to
+    // it, else empty.
+    static QString AlarmStoreProblem();
+
 signals:
     void siAlarmRecordChanged();
     void siMajorAlarm(QString strInfo);
     // Once per run of failures: the alarm database cannot record alarms;
-    // evaluation goes on from memory. strInfo names the database file.
+    // evaluation goes on from memory and the rows are written once it can.
+    // strInfo names the database file. A listener that connects after the
+    // announcement hears it then, once.
     void siAlarmStoreFailed(QString strInfo);
+    // Once per run of failures: history rows cannot be written and are lost.
+    // strInfo names the day's database file. Heard late as above.
+    void siHisStoreFailed(QString strInfo);
     // A link's state: 0 connected, 1 connecting, 2 disconnected, 4 no client.
     void siMqttLinkState(quint32 nLinkID, int nCurrState);
 
@@ -59,6 +70,9 @@ public slots:
     void slMqttLinkError(CMqttClient::ClientError enError);
     void slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained);
 
+protected:
+    void connectNotify(const QMetaMethod &objSignal) override;
+
 private:
     CCoreFunc();
     ~CCoreFunc() override;
@@ -74,6 +88,13 @@ private:
     void DropTableColumn(quint32 nDeviceID, const QString &strName);
     bool RunHisColumnFix(const QString &strSql);
     QStringList GetHisTableColumns(quint32 nDeviceID);
+    // The data IDs of a device's table in the open file, read once a file.
+    QList<quint32> HisTableDataIDsOf(quint32 nDeviceID);
+    // The next devices of the running tick: their rows in one transaction,
+    // then the rest after the events that wait (the MQTT and alarm ticks).
+    void WriteHisSlice();
+    bool WriteHisRow(quint32 nDeviceID, const QList<quint32> &lstDataIDs, const QStringList &lstValues,
+                     const QString &strTime, QString &strError);
     // Alarms.
     bool CreateAlarmTbl();
     void ProcOneAlarm(const ALARM_PARA_S &stAlarm);
@@ -94,8 +115,22 @@ private:
     void CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms);
     void SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue);
     // Every statement result passes here: failures are logged once per run
-    // of failures and announced once; a success ends the run.
+    // of failures and announced once; a success ends the run, once no write
+    // is left waiting.
     bool NoteAlarmDbResult(bool bOk, const QString &strWhat);
+    // The alarms the table holds as triggered, with the waiting writes applied.
+    void RefreshActiveAlarms();
+    // A write of the pass; all of them go to the table together at its end.
+    void QueueAlarmWrite(int nKind, quint32 nAlarmID, const char *szSql, const QVariantList &lstValues);
+    // The waiting writes in one transaction; false, and all of them kept
+    // for the next attempt, when any of them fails.
+    bool FlushAlarmWrites();
+    // After a pass or a command: writes what waits (a failed write again
+    // only after a pause) and reports the changes.
+    void FinishAlarmWrites(bool bRetryNow);
+    void AnnounceUnheardFailures();
+    static void SetAlarmStoreProblem(const QString &strFile);
+    bool NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile);
 
     // MQTT links.
     void InitMqttLinks();
@@ -115,6 +150,19 @@ private:
     QMap<quint32, int> m_mapTriggerCount;
     QMap<quint32, int> m_mapRecoverCount;
     QString m_strOpenDay;
+    // The history tick being written, a slice of devices at a time.
+    struct HIS_TICK_S
+    {
+        bool bRunning = false;
+        QString strDay;
+        QString strTime;
+        QList<quint32> lstDevices;
+        int nNext = 0;
+    };
+    HIS_TICK_S m_stHisTick;
+    // Of the open file: data columns and prepared inserts by device.
+    QHash<quint32, QList<quint32>> m_hashHisDataIDs;
+    QHash<quint32, QSqlQuery> m_hashHisInserts;
     QTimer *m_pMqttTimer = nullptr;
     struct MQTT_LINK_ENTRY_S
     {
@@ -134,13 +182,34 @@ private:
     // Data points of the devices published in the running tick, by data ID.
     QHash<quint32, QHash<quint32, DEVICE_DATA_PARA_S>> m_hashTickPoints;
 
-    // The alarms the table says are triggered, kept in step with it, so
-    // that evaluation stays right while the database cannot answer.
+    // The alarms the table says are triggered, read once a pass and kept
+    // in step with every committed write, so that evaluation stays right
+    // while the database cannot answer.
+    QSet<quint32> m_setTableActive;
+    // The same with the writes still waiting applied: what evaluation sees.
     QSet<quint32> m_setActiveAlarms;
+    struct ALARM_WRITE_S
+    {
+        int nKind;
+        quint32 nAlarmID;
+        const char *szSql;
+        QVariantList lstValues;
+    };
+    // Writes not yet committed, in the order they were made.
+    QList<ALARM_WRITE_S> m_lstAlarmWrites;
+    static void ApplyAlarmWrites(QSet<quint32> &setActive, const QList<ALARM_WRITE_S> &lstWrites);
+    // Passes to wait before writes that failed are tried again.
+    int m_nAlarmRetryWait = 0;
+    bool m_bAlarmsChanged = false;
+    QStringList m_lstMajorAlarms;
     // Alarm IDs configured at the last pass; null before the first.
     QSet<quint32> m_setKnownAlarms;
     bool m_bKnownAlarmsRead = false;
     bool m_bAlarmDbFailing = false;
+    bool m_bAlarmFailUnheard = false;
+    bool m_bHisDbFailing = false;
+    bool m_bHisFailUnheard = false;
+    QString m_strHisFailFile;
     // Alarm and condition pairs already logged as watching no data point.
     QSet<quint64> m_setLoggedNoPoint;
 };

@@ -14,6 +14,8 @@
 #include "services/alarmsound.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -22,15 +24,34 @@ namespace {
 constexpr int ENUM_ALARM_LEVEL = 6;
 constexpr quint32 ALARM_LEVEL_MAJOR = 0;
 constexpr int SOUND_EVERY_PASSES = 30;
+// Writes that failed are tried again after this many passes (a second).
+constexpr int RETRY_AFTER_PASSES = 10;
+// Writes kept while the table cannot take them; the oldest go beyond this.
+constexpr int MAX_WAITING_WRITES = 100000;
+
+// What a write does to the set of triggered alarms.
+enum : int {
+    ALARM_WRITE_TRIGGER = 0,
+    ALARM_WRITE_RECOVER = 1,
+    ALARM_WRITE_CONFIRM = 2,
+    ALARM_WRITE_CLEAR = 3,
+};
 
 // Table and column names are constants; every value is bound.
 const char SQL_CREATE_TABLE[] =
     "create table if not exists alarm_data(id integer, name string, type string, level string, "
     "state_t string, state_c string, time_t datetime, time_c datetime, time_r datetime, data_s string)";
-// Lets the activity query find an alarm's open row without scanning the
-// table; files without it stay readable by anything that read them before.
-const char SQL_CREATE_INDEX[] = "create index if not exists alarm_data_id_state on alarm_data(id, state_t)";
-const char SQL_IS_ACTIVE[] = "SELECT id FROM alarm_data WHERE id == ? AND state_t == 'YES' LIMIT 1";
+// Indexes let the statements find open rows without scanning the table, so
+// their cost does not grow with the finished rows: the triggered alarms and
+// an alarm's open row (recovery), the unconfirmed rows and the finished ones
+// in their order (confirmation, the alarm page and summary). The first
+// covers what the index on (id, state_t) of earlier files did, which only
+// costs every write. Files with or without them read the same.
+const char *const SQL_CREATE_INDEXES[] = {
+    "create index if not exists alarm_data_state_t on alarm_data(state_t, id)",
+    "create index if not exists alarm_data_state_c on alarm_data(state_c, state_t, time_r)",
+    "drop index if exists alarm_data_id_state",
+};
 const char SQL_ACTIVE_IDS[] = "SELECT DISTINCT id FROM alarm_data WHERE state_t == 'YES'";
 const char SQL_INSERT[] =
     "INSERT INTO alarm_data(id, name, type, level, state_t, state_c, time_t, time_c, time_r, data_s) "
@@ -60,35 +81,149 @@ const ALARM_CONDITION_S &ConditionAt(const ALARM_PARA_S &stAlarm, int nIndex)
 bool CCoreFunc::CreateAlarmTbl()
 {
     QSqlQuery objQuery(m_objAlarmDb);
-    return RunStatement(objQuery, SQL_CREATE_TABLE, {}) && RunStatement(objQuery, SQL_CREATE_INDEX, {});
+    if (!RunStatement(objQuery, SQL_CREATE_TABLE, {}))
+        return false;
+    for (const char *szSql : SQL_CREATE_INDEXES) {
+        if (!RunStatement(objQuery, szSql, {}))
+            return false;
+    }
+    return true;
 }
 
 bool CCoreFunc::NoteAlarmDbResult(bool bOk, const QString &strWhat)
 {
     if (bOk) {
-        m_bAlarmDbFailing = false;
+        // A table that answers reads may still refuse writes (a full disk).
+        if (m_bAlarmDbFailing && m_lstAlarmWrites.isEmpty()) {
+            m_bAlarmDbFailing = false;
+            SetAlarmStoreProblem(QString());
+        }
         return true;
     }
     if (!m_bAlarmDbFailing) {
         m_bAlarmDbFailing = true;
         const QString strFile = m_objAlarmDb.databaseName();
-        qWarning().noquote() << "Alarm DB Failed:" << strWhat << strFile << m_objAlarmDb.lastError().text();
+        SetAlarmStoreProblem(strFile);
+        qWarning().noquote() << "Alarm DB Failed:" << strWhat << strFile;
+        m_bAlarmFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed));
         emit siAlarmStoreFailed(strFile);
     }
     return false;
+}
+
+void CCoreFunc::RefreshActiveAlarms()
+{
+    QSqlQuery objQuery(m_objAlarmDb);
+    objQuery.setForwardOnly(true);
+    const bool bRead = RunStatement(objQuery, SQL_ACTIVE_IDS, {});
+    if (NoteAlarmDbResult(bRead, QStringLiteral("read active: ") + objQuery.lastError().text())) {
+        m_setTableActive.clear();
+        while (objQuery.next())
+            m_setTableActive.insert(objQuery.value(0).toUInt());
+    }
+    m_setActiveAlarms = m_setTableActive;
+    ApplyAlarmWrites(m_setActiveAlarms, m_lstAlarmWrites);
+}
+
+void CCoreFunc::QueueAlarmWrite(int nKind, quint32 nAlarmID, const char *szSql, const QVariantList &lstValues)
+{
+    if (nKind == ALARM_WRITE_CLEAR)
+        m_lstAlarmWrites.clear();
+    if (m_lstAlarmWrites.size() >= MAX_WAITING_WRITES)
+        m_lstAlarmWrites.removeFirst();
+    m_lstAlarmWrites.append({nKind, nAlarmID, szSql, lstValues});
+    ApplyAlarmWrites(m_setActiveAlarms, {m_lstAlarmWrites.last()});
+    m_bAlarmsChanged = true;
+}
+
+bool CCoreFunc::FlushAlarmWrites()
+{
+    if (m_lstAlarmWrites.isEmpty())
+        return true;
+    // One transaction: one disk sync for a storm of triggers, and a pass
+    // whose rows cannot all be written leaves none half written.
+    bool bOk = m_objAlarmDb.transaction();
+    QString strWhat = QStringLiteral("begin: ") + m_objAlarmDb.lastError().text();
+    // Each statement prepared once for the whole flush.
+    QHash<const char *, QSqlQuery> hashPrepared;
+    for (const ALARM_WRITE_S &stWrite : qAsConst(m_lstAlarmWrites)) {
+        if (!bOk)
+            break;
+        auto it = hashPrepared.find(stWrite.szSql);
+        if (it == hashPrepared.end()) {
+            it = hashPrepared.insert(stWrite.szSql, QSqlQuery(m_objAlarmDb));
+            bOk = it->prepare(QString::fromLatin1(stWrite.szSql));
+        }
+        for (int i = 0; bOk && i < stWrite.lstValues.size(); ++i)
+            it->bindValue(i, stWrite.lstValues.at(i));
+        bOk = bOk && it->exec();
+        strWhat = QString::fromLatin1(stWrite.szSql).section(QLatin1Char(' '), 0, 0) + QStringLiteral(": ")
+            + it->lastError().text();
+    }
+    if (bOk) {
+        bOk = m_objAlarmDb.commit();
+        strWhat = QStringLiteral("commit: ") + m_objAlarmDb.lastError().text();
+    }
+    if (!bOk) {
+        m_objAlarmDb.rollback();
+        NoteAlarmDbResult(false, strWhat);
+        return false;
+    }
+    ApplyAlarmWrites(m_setTableActive, m_lstAlarmWrites);
+    m_lstAlarmWrites.clear();
+    NoteAlarmDbResult(true, strWhat);
+    return true;
+}
+
+void CCoreFunc::ApplyAlarmWrites(QSet<quint32> &setActive, const QList<ALARM_WRITE_S> &lstWrites)
+{
+    for (const ALARM_WRITE_S &stWrite : lstWrites) {
+        if (stWrite.nKind == ALARM_WRITE_TRIGGER)
+            setActive.insert(stWrite.nAlarmID);
+        else if (stWrite.nKind == ALARM_WRITE_RECOVER)
+            setActive.remove(stWrite.nAlarmID);
+        else if (stWrite.nKind == ALARM_WRITE_CLEAR)
+            setActive.clear();
+    }
+}
+
+void CCoreFunc::FinishAlarmWrites(bool bRetryNow)
+{
+    if (!m_lstAlarmWrites.isEmpty() && (bRetryNow || m_nAlarmRetryWait == 0)) {
+        if (FlushAlarmWrites())
+            m_bAlarmsChanged = true;
+        else
+            m_nAlarmRetryWait = RETRY_AFTER_PASSES;
+    }
+    const QStringList lstMajors = m_lstMajorAlarms;
+    m_lstMajorAlarms.clear();
+    if (m_bAlarmsChanged) {
+        m_bAlarmsChanged = false;
+        emit siAlarmRecordChanged();
+    }
+    for (const QString &strName : lstMajors)
+        emit siMajorAlarm(strName);
 }
 
 void CCoreFunc::slAlarmDataProcTimer()
 {
     ALARM_CFG_MAP mapAlarms;
     GetAlarmCfgs(mapAlarms);
+    // One reading of the table a pass instead of one query an alarm.
+    RefreshActiveAlarms();
     CloseRemovedAlarms(mapAlarms);
     for (const ALARM_PARA_S &stAlarm : qAsConst(mapAlarms)) {
-        // A thread asked to stop leaves the rest of a long pass.
+        // A thread asked to stop leaves the rest of a long pass unevaluated;
+        // what it found so far is still written.
         if (IsThreadStopRequested())
-            return;
+            break;
         ProcOneAlarm(stAlarm);
     }
+    if (m_nAlarmRetryWait > 0)
+        --m_nAlarmRetryWait;
+    FinishAlarmWrites(false);
+    if (IsThreadStopRequested())
+        return;
     if (++m_nSoundPass >= SOUND_EVERY_PASSES) {
         m_nSoundPass = 0;
         PlayAlarmSound();
@@ -99,44 +234,25 @@ void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
 {
     if (!m_bKnownAlarmsRead) {
         // Rows left open by alarms removed while the program was not running.
-        QSqlQuery objQuery(m_objAlarmDb);
-        if (NoteAlarmDbResult(RunStatement(objQuery, SQL_ACTIVE_IDS, {}), QStringLiteral("read active"))) {
-            while (objQuery.next())
-                m_setKnownAlarms.insert(objQuery.value(0).toUInt());
-        }
+        m_setKnownAlarms = m_setActiveAlarms;
         m_bKnownAlarmsRead = true;
     }
     const QSet<quint32> setNow(mapAlarms.keyBegin(), mapAlarms.keyEnd());
-    bool bClosed = false;
     for (quint32 nAlarmID : qAsConst(m_setKnownAlarms)) {
         if (setNow.contains(nAlarmID))
             continue;
         // A removed alarm can never recover by itself, and an alarm added
         // later under its ID must start inactive.
-        QSqlQuery objQuery(m_objAlarmDb);
-        NoteAlarmDbResult(RunStatement(objQuery, SQL_RECOVER, {GetCurrMsTimeText(), nAlarmID}),
-                          QStringLiteral("close removed"));
-        m_setActiveAlarms.remove(nAlarmID);
+        QueueAlarmWrite(ALARM_WRITE_RECOVER, nAlarmID, SQL_RECOVER, {GetCurrMsTimeText(), nAlarmID});
         m_mapTriggerCount.remove(nAlarmID);
         m_mapRecoverCount.remove(nAlarmID);
-        bClosed = true;
     }
     m_setKnownAlarms = setNow;
-    if (bClosed)
-        emit siAlarmRecordChanged();
 }
 
 bool CCoreFunc::IsAlarmActive(quint32 nAlarmID)
 {
-    QSqlQuery objQuery(m_objAlarmDb);
-    if (!NoteAlarmDbResult(RunStatement(objQuery, SQL_IS_ACTIVE, {nAlarmID}), QStringLiteral("query active")))
-        return m_setActiveAlarms.contains(nAlarmID);
-    const bool bActive = objQuery.next();
-    if (bActive)
-        m_setActiveAlarms.insert(nAlarmID);
-    else
-        m_setActiveAlarms.remove(nAlarmID);
-    return bActive;
+    return m_setActiveAlarms.contains(nAlarmID);
 }
 
 void CCoreFunc::ProcOneAlarm(const ALARM_PARA_S &stAlarm)
@@ -269,47 +385,37 @@ void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
 {
     const bool bNeedsConfirm = stAlarm.Confirm != 0;
     const QString strLevel = GetEnumName(ENUM_ALARM_LEVEL, qint32(stAlarm.Level));
-    QSqlQuery objQuery(m_objAlarmDb);
-    NoteAlarmDbResult(RunStatement(objQuery, SQL_INSERT,
-                                   {stAlarm.ID, stAlarm.Name, stAlarm.Type, strLevel,
-                                    bNeedsConfirm ? QStringLiteral("NO") : QStringLiteral("YES"),
-                                    GetCurrMsTimeText(), bNeedsConfirm ? QString("") : QStringLiteral("--"),
-                                    BuildAlarmDataText(stAlarm)}),
-                      QStringLiteral("insert"));
-    // Active from now on, whether or not the row could be written.
-    m_setActiveAlarms.insert(stAlarm.ID);
-    emit siAlarmRecordChanged();
+    // Written with the pass's other writes; active from now on, and kept
+    // to be written later if the table cannot take it now.
+    QueueAlarmWrite(ALARM_WRITE_TRIGGER, stAlarm.ID, SQL_INSERT,
+                    {stAlarm.ID, stAlarm.Name, stAlarm.Type, strLevel,
+                     bNeedsConfirm ? QStringLiteral("NO") : QStringLiteral("YES"), GetCurrMsTimeText(),
+                     bNeedsConfirm ? QString("") : QStringLiteral("--"), BuildAlarmDataText(stAlarm)});
     if (stAlarm.Level == ALARM_LEVEL_MAJOR && bNeedsConfirm)
-        emit siMajorAlarm(stAlarm.Name);
+        m_lstMajorAlarms.append(stAlarm.Name);
     SetAlarmOutputs(stAlarm, QStringLiteral("1"));
 }
 
 void CCoreFunc::RecordAlarmRecovery(const ALARM_PARA_S &stAlarm)
 {
-    QSqlQuery objQuery(m_objAlarmDb);
-    NoteAlarmDbResult(RunStatement(objQuery, SQL_RECOVER, {GetCurrMsTimeText(), stAlarm.ID}),
-                      QStringLiteral("recover"));
-    m_setActiveAlarms.remove(stAlarm.ID);
-    emit siAlarmRecordChanged();
+    QueueAlarmWrite(ALARM_WRITE_RECOVER, stAlarm.ID, SQL_RECOVER, {GetCurrMsTimeText(), stAlarm.ID});
     SetAlarmOutputs(stAlarm, QStringLiteral("0"));
 }
 
 void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
 {
-    QSqlQuery objQuery(m_objAlarmDb);
-    const bool bOk = nAlarmID != 0
-        ? RunStatement(objQuery, SQL_CONFIRM_ONE, {GetCurrMsTimeText(), nAlarmID})
-        : RunStatement(objQuery, SQL_CONFIRM_ALL, {GetCurrMsTimeText()});
-    NoteAlarmDbResult(bOk, QStringLiteral("confirm"));
-    emit siAlarmRecordChanged();
+    if (nAlarmID != 0)
+        QueueAlarmWrite(ALARM_WRITE_CONFIRM, nAlarmID, SQL_CONFIRM_ONE, {GetCurrMsTimeText(), nAlarmID});
+    else
+        QueueAlarmWrite(ALARM_WRITE_CONFIRM, 0, SQL_CONFIRM_ALL, {GetCurrMsTimeText()});
+    // Asked for by a user: tried at once, after the writes still waiting.
+    FinishAlarmWrites(true);
 }
 
 void CCoreFunc::slClearAllAlarm()
 {
-    QSqlQuery objQuery(m_objAlarmDb);
-    NoteAlarmDbResult(RunStatement(objQuery, SQL_CLEAR, {}), QStringLiteral("clear"));
-    m_setActiveAlarms.clear();
-    emit siAlarmRecordChanged();
+    QueueAlarmWrite(ALARM_WRITE_CLEAR, 0, SQL_CLEAR, {});
+    FinishAlarmWrites(true);
 }
 
 void CCoreFunc::PlayAlarmSound()

@@ -15,39 +15,15 @@
 #include "services/hisdatarules.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-// One device's row of a tick, gathered before anything is written.
-struct HIS_ROW_S
-{
-    quint32 nDeviceID = 0;
-    QList<quint32> lstDataIDs;
-    QStringList lstValues;
-};
-
-// All rows of a tick in one transaction, each with its time in the insert
-// itself, so no reader and no crash ever sees a row without its time.
-void WriteHisRows(QSqlDatabase &objDb, const QString &strTime, const QList<HIS_ROW_S> &lstRows)
-{
-    if (lstRows.isEmpty())
-        return;
-    const bool bInTransaction = objDb.transaction();
-    for (const HIS_ROW_S &stRow : lstRows) {
-        QSqlQuery objQuery(objDb);
-        if (!objQuery.prepare(HisInsertSql(stRow.nDeviceID, stRow.lstDataIDs)))
-            continue;
-        objQuery.addBindValue(strTime);
-        for (const QString &strValue : stRow.lstValues)
-            objQuery.addBindValue(strValue);
-        objQuery.exec();
-    }
-    if (bInTransaction && !objDb.commit())
-        objDb.rollback();
-}
+// Devices of a history tick written before the other timers get their turn.
+constexpr int HIS_DEVICES_PER_SLICE = 50;
 
 } // namespace
 
@@ -60,34 +36,134 @@ void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
     StartHisSaveTimer();
 }
 
+bool CCoreFunc::NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile)
+{
+    if (bOk) {
+        m_bHisDbFailing = false;
+        return true;
+    }
+    if (!m_bHisDbFailing) {
+        m_bHisDbFailing = true;
+        m_strHisFailFile = strFile;
+        qWarning().noquote() << "His DB Failed:" << strWhat << strFile;
+        m_bHisFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed));
+        emit siHisStoreFailed(strFile);
+    }
+    return false;
+}
+
 void CCoreFunc::slHisDataSaveTimer()
 {
     // One reading of the clock: the row's time and its file agree at midnight.
     const QDateTime objNow = CurrentDateTime();
-    if (!OpenHisDb(objNow.date()))
+    const bool bOpening = !m_objHisDb.isOpen() || m_strOpenDay != GetHisDataDayText(objNow.date());
+    if (!OpenHisDb(objNow.date())) {
+        // Only a selection makes rows that are now lost.
+        if (GetHisDataCfgCount() > 0)
+            NoteHisDbResult(false, QStringLiteral("open"), GetHisDataDbPath(objNow.date()));
         return;
-    CRealValueStore *pValues = CRealValueStore::GetInstance();
-    QList<HIS_ROW_S> lstRows;
-    const QStringList lstTables = m_objHisDb.tables();
-    for (const QString &strTable : lstTables) {
+    }
+    // A file that opens again ends a run of failures to open it; one that
+    // was open all along may still refuse writes.
+    if (bOpening)
+        NoteHisDbResult(true, QString(), QString());
+    // A tick still writing (a very large project) takes this one's turn.
+    if (m_stHisTick.bRunning)
+        return;
+    m_stHisTick.strDay = m_strOpenDay;
+    m_stHisTick.strTime = HisRowTimeText(objNow);
+    m_stHisTick.lstDevices.clear();
+    m_stHisTick.nNext = 0;
+    for (const QString &strTable : m_objHisDb.tables()) {
         const quint32 nDeviceID = HisDataTblDeviceID(strTable);
-        if (nDeviceID == 0)
-            continue;
-        // Asked before the transaction: the device manager may take its time.
+        if (nDeviceID != 0)
+            m_stHisTick.lstDevices.append(nDeviceID);
+    }
+    m_stHisTick.bRunning = true;
+    WriteHisSlice();
+}
+
+void CCoreFunc::WriteHisSlice()
+{
+    HIS_TICK_S &stTick = m_stHisTick;
+    // The file changed day meanwhile (a field-name request at midnight), or
+    // the thread ends: the rest of the tick is left.
+    if (!stTick.bRunning || IsThreadStopRequested() || !m_objHisDb.isOpen() || m_strOpenDay != stTick.strDay) {
+        stTick.bRunning = false;
+        return;
+    }
+    // The rows first: the device manager may take its time to say a state.
+    struct HIS_ROW_S
+    {
+        quint32 nDeviceID;
+        QList<quint32> lstDataIDs;
+        QStringList lstValues;
+    };
+    QList<HIS_ROW_S> lstRows;
+    CRealValueStore *pValues = CRealValueStore::GetInstance();
+    const int nEnd = qMin(stTick.nNext + HIS_DEVICES_PER_SLICE, stTick.lstDevices.size());
+    for (; stTick.nNext < nEnd; ++stTick.nNext) {
+        const quint32 nDeviceID = stTick.lstDevices.at(stTick.nNext);
         if (!IsHisRecordState(GetDeviceState(nDeviceID)))
             continue;
-        HIS_ROW_S stRow;
-        stRow.nDeviceID = nDeviceID;
-        stRow.lstDataIDs = HisTableDataIDs(GetHisTableColumns(nDeviceID));
-        if (stRow.lstDataIDs.isEmpty())
-            continue;
+        const QList<quint32> lstDataIDs = HisTableDataIDsOf(nDeviceID);
         DTL_DATA_VALUE objValues;
-        if (!pValues->GetDeviceValues(nDeviceID, objValues))
+        if (lstDataIDs.isEmpty() || !pValues->GetDeviceValues(nDeviceID, objValues))
             continue;
-        stRow.lstValues = HisRowValues(stRow.lstDataIDs, objValues);
-        lstRows.append(stRow);
+        lstRows.append({nDeviceID, lstDataIDs, HisRowValues(lstDataIDs, objValues)});
     }
-    WriteHisRows(m_objHisDb, HisRowTimeText(objNow), lstRows);
+    // Then all of them in one transaction, each with its time in the insert
+    // itself, so no reader and no crash ever sees a row without it.
+    if (!lstRows.isEmpty()) {
+        const bool bInTransaction = m_objHisDb.transaction();
+        bool bAllWritten = true;
+        QString strError;
+        for (const HIS_ROW_S &stRow : qAsConst(lstRows)) {
+            if (!WriteHisRow(stRow.nDeviceID, stRow.lstDataIDs, stRow.lstValues, stTick.strTime, strError))
+                bAllWritten = false;
+        }
+        if (bInTransaction && !m_objHisDb.commit()) {
+            strError = m_objHisDb.lastError().text();
+            m_objHisDb.rollback();
+            bAllWritten = false;
+        }
+        NoteHisDbResult(bAllWritten, QStringLiteral("write ") + strError, m_objHisDb.databaseName());
+    }
+    if (stTick.nNext >= stTick.lstDevices.size()) {
+        stTick.bRunning = false;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &CCoreFunc::WriteHisSlice, Qt::QueuedConnection);
+}
+
+bool CCoreFunc::WriteHisRow(quint32 nDeviceID, const QList<quint32> &lstDataIDs, const QStringList &lstValues,
+                            const QString &strTime, QString &strError)
+{
+    auto it = m_hashHisInserts.find(nDeviceID);
+    if (it == m_hashHisInserts.end()) {
+        QSqlQuery objQuery(m_objHisDb);
+        if (!objQuery.prepare(HisInsertSql(nDeviceID, lstDataIDs))) {
+            strError = objQuery.lastError().text();
+            return false;
+        }
+        it = m_hashHisInserts.insert(nDeviceID, objQuery);
+    }
+    QSqlQuery &objQuery = it.value();
+    objQuery.bindValue(0, strTime);
+    for (int i = 0; i < lstValues.size(); ++i)
+        objQuery.bindValue(i + 1, lstValues.at(i));
+    if (objQuery.exec())
+        return true;
+    strError = objQuery.lastError().text();
+    return false;
+}
+
+QList<quint32> CCoreFunc::HisTableDataIDsOf(quint32 nDeviceID)
+{
+    auto it = m_hashHisDataIDs.constFind(nDeviceID);
+    if (it == m_hashHisDataIDs.constEnd())
+        it = m_hashHisDataIDs.insert(nDeviceID, HisTableDataIDs(GetHisTableColumns(nDeviceID)));
+    return it.value();
 }
 
 void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields)
@@ -95,7 +171,7 @@ void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFiel
     objAllFields.clear();
     if (!OpenHisDb(CurrentDateTime().date()))
         return;
-    for (quint32 nDataID : HisTableDataIDs(GetHisTableColumns(nDeviceID)))
+    for (quint32 nDataID : HisTableDataIDsOf(nDeviceID))
         objAllFields.append(GetHisDataColName(nDataID));
 }
 
@@ -105,8 +181,12 @@ bool CCoreFunc::OpenHisDb(const QDate &objToday)
     if (m_objHisDb.isOpen()) {
         if (m_strOpenDay == strToday)
             return true;
+        m_hashHisInserts.clear();
         m_objHisDb.close();
     }
+    // Tables are brought in line below: what was read of them is stale.
+    m_hashHisInserts.clear();
+    m_hashHisDataIDs.clear();
     m_objHisDb.setDatabaseName(GetHisDataDbPath(objToday));
     if (!m_objHisDb.open()) {
         qDebug().noquote() << "Err: Failed to Link His DB!" << strToday;

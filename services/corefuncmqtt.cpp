@@ -285,7 +285,10 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
             continue;
         ++m_nCommandsThisTick;
         const QString strResult = WriteDeviceData(nDeviceID, stData.ID, stCmd.strValue);
-        qDebug().noquote() << "Mqtt Write:" << stLink.ID << stTopic.Name << stCmd.strDevice << stData.Name
-                           << stCmd.strValue << strResult;
+        // Only failures, and without the value: a steady stream of commands
+        // adds nothing to the log, a stream of failures one line and its count.
+        if (strResult != QLatin1String(RESULT_OK))
+            qDebug().noquote() << "Mqtt Write Failed:" << stLink.ID << stTopic.Name << stCmd.strDevice << stData.Name
+                               << strResult;
     }
 }

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,6 +38,8 @@ constexpr int MSG_HISTORY_LIST = 381;
 constexpr int MSG_EXPORT_DONE = 382;
 constexpr int USER_ADMIN = 1;
 constexpr int RECORDS_PER_PAGE = 30;
+// The shortest time between two reloads for change reports.
+constexpr int RELOAD_TICK_MS = 100;
 constexpr int COL_ID = 0;
 constexpr int COL_NAME = 1;
 constexpr int COL_CONFIRMED = 5;
@@ -82,6 +85,12 @@ CDlgAlarmData::CDlgAlarmData(QWidget *pParent) : QWidget(pParent)
     connect(this, &CDlgAlarmData::siAlarmConfirm, pCore, &CCoreFunc::slAlarmConfirm);
     connect(this, &CDlgAlarmData::siClearAllAlarm, pCore, &CCoreFunc::slClearAllAlarm);
     connect(m_pTableView, &QAbstractItemView::doubleClicked, this, &CDlgAlarmData::slDoubleClicked);
+    m_pReloadTimer = new QTimer(this);
+    m_pReloadTimer->setSingleShot(true);
+    connect(m_pReloadTimer, &QTimer::timeout, this, [this] {
+        if (m_bReloadWanted && isVisible())
+            ReloadActiveView();
+    });
     slTransToActAlarm();
 }
 
@@ -156,6 +165,9 @@ void CDlgAlarmData::showEvent(QShowEvent *pEvent)
 {
     FitColumns();
     QWidget::showEvent(pEvent);
+    // Changes reported while the page was hidden are shown now.
+    if (m_bReloadWanted)
+        ReloadActiveView();
 }
 
 void CDlgAlarmData::resizeEvent(QResizeEvent *pEvent)
@@ -197,6 +209,25 @@ void CDlgAlarmData::slTransToHisAlarm()
 
 void CDlgAlarmData::slAlarmRecordChanged()
 {
+    if (CurrentView() != ALARM_VIEW_ACTIVE)
+        return;
+    m_bReloadWanted = true;
+    if (!isVisible())
+        return;
+    const qint64 nSinceLast = m_objLastReload.isValid() ? m_objLastReload.elapsed() : RELOAD_TICK_MS;
+    if (nSinceLast >= RELOAD_TICK_MS) {
+        ReloadActiveView();
+        return;
+    }
+    if (!m_pReloadTimer->isActive())
+        m_pReloadTimer->start(int(RELOAD_TICK_MS - nSinceLast));
+}
+
+void CDlgAlarmData::ReloadActiveView()
+{
+    m_bReloadWanted = false;
+    m_pReloadTimer->stop();
+    m_objLastReload.start();
     if (CurrentView() == ALARM_VIEW_ACTIVE)
         slChangedAlarmType(ALARM_VIEW_ACTIVE);
 }

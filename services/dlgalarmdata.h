@@ -6,10 +6,13 @@
 // (administrator), CSV export of the shown view and the alarm
 // configuration (administrator). It only reads the table, through its own
 // connection; confirm and clear go to the core services, which own every
-// write, and their change report refreshes the active view.
+// write, and their change report refreshes the active view: at once while
+// the page is visible, at most once per 100 ms tick, and when the page is
+// shown again if it was hidden, so a busy alarm table costs nothing unseen.
 
 #include "services/alarmrecords.h"
 
+#include <QElapsedTimer>
 #include <QModelIndex>
 #include <QWidget>
 
@@ -17,6 +20,7 @@ class CKvTableView;
 class DbPage;
 class NavPage;
 class QAction;
+class QTimer;
 
 class CDlgAlarmData : public QWidget
 {
@@ -56,10 +60,16 @@ private:
     void BuildUI();
     // The columns across the whole table, each as wide as its contents need.
     void FitColumns();
+    void ReloadActiveView();
 
     QAction *m_pActAction = nullptr;
     QAction *m_pHisAction = nullptr;
     CKvTableView *m_pTableView = nullptr;
     DbPage *m_pDbPage = nullptr;
     NavPage *m_pNavPage = nullptr;
+    // A change report not yet shown, the time of the last reload for one,
+    // and the timer that brings a report within the tick up to date.
+    bool m_bReloadWanted = false;
+    QElapsedTimer m_objLastReload;
+    QTimer *m_pReloadTimer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "services/dlgalarmpoptip.h"
 
 #include "app/msgtable.h"
+#include "services/corefunc.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int MSG_OK = 3;
+constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr int FLASH_MS = 600;
 const char STYLE_YELLOW[] = "CDlgAlarmPopTip{border:2px solid yellow; background-color: yellow; border-radius: 10px;}";
 const char STYLE_RED[] = "CDlgAlarmPopTip{border:2px solid red; background-color: red; border-radius: 10px;}";
@@ -37,6 +39,14 @@ CDlgAlarmPopTip::CDlgAlarmPopTip(QWidget *pParent)
     m_pMessage->setStyleSheet(
         QStringLiteral("background-color: transparent; font:bold 28px; color: white; padding: 10px;"));
 
+    m_pStoreProblem = new QLabel(this);
+    m_pStoreProblem->setObjectName(QStringLiteral("alarmStoreProblem"));
+    m_pStoreProblem->setAlignment(Qt::AlignCenter);
+    m_pStoreProblem->setWordWrap(true);
+    m_pStoreProblem->setStyleSheet(
+        QStringLiteral("background-color: black; font:bold 18px; color: yellow; padding: 8px;"));
+    m_pStoreProblem->hide();
+
     m_pOkBtn = new QPushButton(GetMsgText(MSG_OK), this);
     m_pOkBtn->setFixedHeight(50);
     m_pOkBtn->setObjectName(QStringLiteral("blackButton"));
@@ -47,6 +57,7 @@ CDlgAlarmPopTip::CDlgAlarmPopTip(QWidget *pParent)
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(pTitle);
     pLayout->addWidget(m_pMessage);
+    pLayout->addWidget(m_pStoreProblem);
     pLayout->addWidget(m_pOkBtn);
 
     m_pTimer = new QTimer(this);
@@ -60,6 +71,17 @@ CDlgAlarmPopTip::~CDlgAlarmPopTip() = default;
 void CDlgAlarmPopTip::SetTipText(const QString &strText)
 {
     m_pMessage->setText(strText);
+    SetStoreProblem(CCoreFunc::AlarmStoreProblem());
+}
+
+void CDlgAlarmPopTip::SetStoreProblem(const QString &strFile)
+{
+    m_pStoreProblem->setText(strFile.isEmpty() ? QString() : GetMsgText(MSG_ALARM_DB_FAILED) + strFile);
+    m_pStoreProblem->setVisible(!strFile.isEmpty());
+    // The wrapped band takes the height its text needs at the fixed width,
+    // in its style sheet font.
+    ensurePolished();
+    resize(width(), heightForWidth(width()));
 }
 
 QString CDlgAlarmPopTip::TipText() const

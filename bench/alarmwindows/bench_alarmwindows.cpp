@@ -1,8 +1,10 @@
 // The alarm windows over a large alarm table: the summary's recount (one
-// statement) against the four count statements it replaces, and the alarm
-// page's first page of the active and the history view. Prints figures only.
+// statement) against the four count statements it replaces, the alarm
+// page's first page of the active and the history view, and what one change
+// report costs the shown alarm page. The core services open the table first,
+// as at the program's start. Prints figures only.
 //
-// Usage: bench_alarmwindows [rows, default 100000]
+// Usage: bench_alarmwindows [rows, default 100000] [active rows in 1000, default 100]
 
 #include "app/syspara.h"
 #include "services/alarmrecords.h"
@@ -17,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -41,9 +44,9 @@ double MedianMs(const std::function<void()> &fnBody)
     return vecMs[vecMs.size() / 2];
 }
 
-// Rows as the core services write them (its table and index); one in ten
-// still active, level names of both languages.
-void FillTable(int nRows)
+// Rows as the core services write them; nActivePerMille of each 1000 still
+// active, level names of both languages.
+void FillTable(int nRows, int nActivePerMille)
 {
     QSqlDatabase objDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_writer"));
     objDb.setDatabaseName(AlarmDbFile());
@@ -57,7 +60,7 @@ void FillTable(int nRows)
     objQuery.prepare(QStringLiteral("insert into alarm_data values(?,?,?,?,?,?,?,?,?,?)"));
     const char *const arrLevels[] = {"Major", "Minor", "Tip", "\xe9\x87\x8d\xe8\xa6\x81"};
     for (int i = 0; i < nRows; ++i) {
-        const bool bActive = i % 10 == 0;
+        const bool bActive = i % 1000 < nActivePerMille;
         const QString strTime =
             QStringLiteral("2026-%1-%2 10:00:00:000").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10,
                                                                                                    QLatin1Char('0'));
@@ -99,6 +102,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
     const int nRows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int nActivePerMille = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
     QTemporaryDir objDir;
     QDir().mkpath(objDir.path() + QStringLiteral("/db_file"));
     g_stSysPara.DataPath.Set(objDir.path());
@@ -106,8 +110,15 @@ int main(int argc, char *argv[])
 
     QElapsedTimer objFill;
     objFill.start();
-    FillTable(nRows);
-    std::printf("alarm table: %d rows written in %.0f ms\n", nRows, double(objFill.elapsed()));
+    FillTable(nRows, nActivePerMille);
+    std::printf("alarm table: %d rows (%d in 1000 active) written in %.0f ms\n", nRows, nActivePerMille,
+                double(objFill.elapsed()));
+    objFill.restart();
+    CCoreFunc::GetInstance()->Init();
+    std::printf("core services opened it in %.0f ms\n", double(objFill.elapsed()));
+    // Their passes would run between the measured steps in this thread.
+    for (QTimer *pTimer : CCoreFunc::GetInstance()->findChildren<QTimer *>())
+        pTimer->stop();
 
     QSqlDatabase objReader = AlarmReaderDb(QString::fromLatin1(g_pszAlarmSummaryConn));
     ALARM_COUNTS_S stCounts;
@@ -135,5 +146,27 @@ int main(int argc, char *argv[])
     std::printf("first page, active view:  %8.2f ms\n", fActive);
     std::printf("first page, history view: %8.2f ms (%d rows)\n", fHistory, objPage.PageModel()->recordsTotal());
     std::printf("first and last page, history view: %8.2f ms\n", fLast);
+
+    // A change report with the active view shown, one a tick, as alarms come.
+    objPage.slTransToActAlarm();
+    objPage.show();
+    std::vector<double> vecReports;
+    for (int i = 0; i < RUNS; ++i) {
+        QElapsedTimer objTick;
+        objTick.start();
+        while (objTick.elapsed() < 110)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        objTick.restart();
+        emit CCoreFunc::GetInstance()->siAlarmRecordChanged();
+        QCoreApplication::processEvents();
+        vecReports.push_back(double(objTick.nsecsElapsed()) / 1e6);
+    }
+    std::sort(vecReports.begin(), vecReports.end());
+    const double fReport = vecReports[vecReports.size() / 2];
+    std::printf("change report, alarm page shown (page and summary): %8.2f ms\n", fReport);
+    objPage.hide();
+    const double fHidden = MedianMs([&] { emit CCoreFunc::GetInstance()->siAlarmRecordChanged(); });
+    std::printf("change report, alarm page hidden (summary only):    %8.2f ms\n", fHidden);
+    CCoreFunc::DeleteInstance();
     return 0;
 }

@@ -1,6 +1,8 @@
 // One alarm evaluation pass at scale: 1,000 alarms of three conditions each
 // over 10,000 data points, with 100,000 rows already in the alarm table.
-// The pass must stay far below the 100 ms tick. Prints figures only.
+// The pass must stay far below the 100 ms tick. Then storms: the same alarms
+// all watching one point, switched so that every alarm triggers in one pass
+// and recovers in the next. Prints figures only.
 //
 // Usage: bench_alarmpass [alarms, default 1000] [old rows, default 100000]
 
@@ -116,6 +118,46 @@ int main(int argc, char *argv[])
                 DEVICES * POINTS_PER_DEVICE, nOldRows);
     std::printf("  per pass: median %.2f ms, min %.2f ms, max %.2f ms (tick 100 ms)\n", vecMs[vecMs.size() / 2],
                 vecMs.front(), vecMs.back());
+
+    // Storms: every alarm on one point, all three conditions holding above 0.
+    ALARM_CFG_MAP mapAlarms;
+    GetAlarmCfgs(mapAlarms);
+    const quint32 nStormDevice = lstDevices.first();
+    const quint32 nStormPoint = 1;
+    CRealValueStore::GetInstance()->SetValue(nStormDevice, nStormPoint, QStringLiteral("0"));
+    for (ALARM_PARA_S stAlarm : qAsConst(mapAlarms)) {
+        ALARM_CONDITION_S *apCond[3] = {&stAlarm.Condition1, &stAlarm.Condition2, &stAlarm.Condition3};
+        const quint32 arrOperators[3] = {0, 1, 3};
+        const char *const arrThresholds[3] = {"0", "1", "0"};
+        for (int c = 0; c < 3; ++c) {
+            apCond[c]->DeviceID = nStormDevice;
+            apCond[c]->DataID = nStormPoint;
+            apCond[c]->Type = arrOperators[c];
+            apCond[c]->Th1 = QString::fromLatin1(arrThresholds[c]);
+        }
+        stAlarm.Ralation12 = 0;
+        stAlarm.Ralation23 = 0;
+        SetAlarmCfg(stAlarm.ID, stAlarm);
+    }
+    pCore->slAlarmDataProcTimer();
+    std::vector<double> vecTrigger;
+    std::vector<double> vecRecover;
+    for (int i = 0; i < 7; ++i) {
+        for (std::vector<double> *pVec : {&vecTrigger, &vecRecover}) {
+            CRealValueStore::GetInstance()->SetValue(nStormDevice, nStormPoint,
+                                                     pVec == &vecTrigger ? QStringLiteral("1") : QStringLiteral("0"));
+            QElapsedTimer objTimer;
+            objTimer.start();
+            pCore->slAlarmDataProcTimer();
+            pVec->push_back(double(objTimer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(vecTrigger.begin(), vecTrigger.end());
+    std::sort(vecRecover.begin(), vecRecover.end());
+    std::printf("storm: all %d alarms trigger in one pass, recover in the next (7 storms)\n", nAlarms);
+    std::printf("  trigger pass: median %.2f ms, max %.2f ms; recovery pass: median %.2f ms, max %.2f ms\n",
+                vecTrigger[vecTrigger.size() / 2], vecTrigger.back(), vecRecover[vecRecover.size() / 2],
+                vecRecover.back());
     CCoreFunc::DeleteInstance();
     return 0;
 }

@@ -1,8 +1,9 @@
 // One history tick at scale: 500 host devices of 50 recorded points each,
 // the device runtime in its thread answering the state query of every
-// device. Prints the time per tick and rows per second, and beside them the
-// same rows written one by one with a later time update and no transaction,
-// as a reference. Prints figures only.
+// device. Prints the time per tick and rows per second, the longest time
+// the tick holds the core-services thread in one go (other timers, MQTT,
+// wait that long), and beside them the same rows written one by one with a
+// later time update and no transaction, as a reference. Prints figures only.
 //
 // Usage: bench_hisrecord [devices, default 500] [points, default 50] [ticks, default 20]
 
@@ -62,6 +63,40 @@ QList<quint32> BuildProject(int nDevices, int nPoints)
         lstDevices.append(nID);
     }
     return lstDevices;
+}
+
+// Counts the queued calls the core services make to themselves: a tick
+// written in parts goes on that way.
+class QueuedCalls : public QObject
+{
+public:
+    int nCount = 0;
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::MetaCall)
+            ++nCount;
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
+
+// One tick to its end: the total time, and the longest part in one go.
+void RunTick(CCoreFunc *pCore, QueuedCalls &objCalls, double &fTotalMs, double &fLongestMs)
+{
+    QElapsedTimer objTimer;
+    objTimer.start();
+    pCore->slHisDataSaveTimer();
+    fLongestMs = double(objTimer.nsecsElapsed()) / 1e6;
+    fTotalMs = fLongestMs;
+    for (;;) {
+        const int nBefore = objCalls.nCount;
+        objTimer.restart();
+        QCoreApplication::sendPostedEvents(pCore, QEvent::MetaCall);
+        if (objCalls.nCount == nBefore)
+            break;
+        const double fPart = double(objTimer.nsecsElapsed()) / 1e6;
+        fTotalMs += fPart;
+        fLongestMs = std::max(fLongestMs, fPart);
+    }
 }
 
 double Median(std::vector<double> vecMs)
@@ -140,15 +175,19 @@ int main(int argc, char *argv[])
 
     CCoreFunc *pCore = CCoreFunc::GetInstance();
     pCore->Init();
-    objTimer.restart();
-    pCore->slHisDataSaveTimer();
-    const double fFirstMs = double(objTimer.nsecsElapsed()) / 1e6;
+    QueuedCalls objCalls;
+    pCore->installEventFilter(&objCalls);
+    double fFirstMs = 0;
+    double fLongestMs = 0;
+    RunTick(pCore, objCalls, fFirstMs, fLongestMs);
     std::vector<double> vecMs;
+    std::vector<double> vecLongestMs;
     for (int i = 0; i < nTicks; ++i) {
         g_objNow = g_objNow.addSecs(10);
-        objTimer.restart();
-        pCore->slHisDataSaveTimer();
-        vecMs.push_back(double(objTimer.nsecsElapsed()) / 1e6);
+        double fMs = 0;
+        RunTick(pCore, objCalls, fMs, fLongestMs);
+        vecMs.push_back(fMs);
+        vecLongestMs.push_back(fLongestMs);
     }
     const double fTickMs = Median(vecMs);
     // One reference tick: it costs a disk sync per statement.
@@ -164,6 +203,8 @@ int main(int argc, char *argv[])
     std::printf("  per tick: median %.2f ms, min %.2f ms, max %.2f ms over %d ticks\n", fTickMs,
                 *std::min_element(vecMs.begin(), vecMs.end()), *std::max_element(vecMs.begin(), vecMs.end()),
                 nTicks);
+    std::printf("  longest part in one go (what other timers wait): median %.2f ms, max %.2f ms\n",
+                Median(vecLongestMs), *std::max_element(vecLongestMs.begin(), vecLongestMs.end()));
     std::printf("  rows per second: %.0f (%.0f values per second)\n", nDevices * 1000.0 / fTickMs,
                 double(nDevices) * nPoints * 1000.0 / fTickMs);
     std::printf("  reference, row by row with a time update, no transaction: %.2f ms per tick, ratio %.1f\n", fRefMs,

@@ -81,6 +81,10 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
     CWTMainWidget objWindow(AlarmWindowParts());
     auto *pPage = objWindow.findChild<CDlgAlarmData *>();
     QVERIFY(pPage != nullptr);
+    // The alarm page shown, as a user watching it has it.
+    objWindow.show();
+    objWindow.slTurnPage(2);
+    QVERIFY(pPage->isVisible());
     CAlarmWin objSummary;
     QTest::qWait(300);
     QCOMPARE(pPage->TableView()->model()->rowCount(), 0);

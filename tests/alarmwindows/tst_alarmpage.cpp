@@ -1,6 +1,8 @@
 // The alarm page over alarm tables written by the sqlite3 tool: the active
 // and history views, paging, confirm one and all, clear and configure by
 // role, CSV export read back by Python, and a database that cannot answer.
+// Change reports reload the active view only while the page is visible, at
+// most once a 100 ms tick, and a hidden page catches up when it is shown.
 
 #include "alarmdbfixture.h"
 #include "devcfgbasic/toastrecorder.h"
@@ -86,6 +88,7 @@ private slots:
     void init();
     void viewsSplitTheTable();
     void activeViewFollowsReportsHistoryDoesNot();
+    void reportsReloadOnlyWhatIsSeen();
     void pagesOfThirtyRows();
     void doubleClickOnConfirmedConfirmsThatAlarm_data();
     void doubleClickOnConfirmedConfirmsThatAlarm();
@@ -140,6 +143,7 @@ void TestAlarmPage::activeViewFollowsReportsHistoryDoesNot()
 {
     WriteAlarmDb(MixedRows());
     CDlgAlarmData objPage;
+    objPage.show();
     objPage.slTransToHisAlarm();
     QList<ROW_S> lstRows = MixedRows();
     lstRows << ROW_S{6, QStringLiteral("Newest"), QStringLiteral("Major"), "NO", "YES", Time(20), Time(30)};
@@ -154,6 +158,39 @@ void TestAlarmPage::activeViewFollowsReportsHistoryDoesNot()
     QCOMPARE(ShownNames(objPage), QStringList{});
 }
 
+void TestAlarmPage::reportsReloadOnlyWhatIsSeen()
+{
+    WriteAlarmDb(MixedRows());
+    CDlgAlarmData objPage;
+    QSignalSpy objReloads(objPage.PageModel(), &DbPage::receivePage);
+    QList<ROW_S> lstRows = MixedRows();
+    lstRows << ROW_S{7, QStringLiteral("Fresh"), QStringLiteral("Major"), "YES", "NO", Time(40)};
+    WriteAlarmDb(lstRows);
+    // Hidden: the reports cost nothing; showing the page brings it up to date.
+    for (int i = 0; i < 50; ++i)
+        objPage.slAlarmRecordChanged();
+    QCOMPARE(objReloads.count(), 0);
+    objPage.show();
+    QCOMPARE(objReloads.count(), 1);
+    QCOMPARE(ShownNames(objPage).first(), QStringLiteral("Fresh"));
+    // Visible: a burst of reports is one reload at once and one at the end
+    // of the tick.
+    lstRows << ROW_S{8, QStringLiteral("Fresher"), QStringLiteral("Major"), "YES", "NO", Time(50)};
+    WriteAlarmDb(lstRows);
+    QTest::qWait(150);
+    objReloads.clear();
+    for (int i = 0; i < 50; ++i)
+        objPage.slAlarmRecordChanged();
+    QCOMPARE(objReloads.count(), 1);
+    QCOMPARE(ShownNames(objPage).first(), QStringLiteral("Fresher"));
+    QTest::qWait(300);
+    QCOMPARE(objReloads.count(), 2);
+    objPage.hide();
+    objPage.slAlarmRecordChanged();
+    QTest::qWait(300);
+    QCOMPARE(objReloads.count(), 2);
+}
+
 void TestAlarmPage::pagesOfThirtyRows()
 {
     QList<ROW_S> lstRows;
@@ -162,6 +199,7 @@ void TestAlarmPage::pagesOfThirtyRows()
                          QStringLiteral("2026-12-14 10:00:%1:000").arg(i, 2, 10, QLatin1Char('0'))};
     WriteAlarmDb(lstRows);
     CDlgAlarmData objPage;
+    objPage.show();
     QSignalSpy objPages(objPage.PageModel(), &DbPage::receivePage);
     objPage.slTransToActAlarm();
     QCOMPARE(objPages.last().at(1).toUInt(), 3u);

@@ -1,10 +1,14 @@
 // The major-alarm pop-up: its frame flashes yellow and red only while it
 // shows, OK hides it and reports, and in the main window one pop-up takes
-// every alarm until OK, after which the next alarm builds a new one.
+// every alarm until OK, after which the next alarm builds a new one. While
+// the alarm database cannot record alarms, the pop-up itself says so, since
+// it covers the main window's toast.
 
 #include "alarmwindowparts.h"
 
+#include "app/msgtable.h"
 #include "app/syspara.h"
+#include "services/alarmsound.h"
 #include "mainwin/wtmainwidget.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -48,6 +53,7 @@ private slots:
     void placedOverItsWindowAndOnTheScreen_data();
     void placedOverItsWindowAndOnTheScreen();
     void popupOpensOverTheMainWindow();
+    void unrecordedAlarmIsExplainedInThePopup();
     void screenshots();
 };
 
@@ -182,6 +188,56 @@ void TestAlarmPopup::popupOpensOverTheMainWindow()
              qPrintable(QString("pop-up at %1,%2").arg(objPopup.x()).arg(objPopup.y())));
     QVERIFY(qAbs(objPopup.center().x() - objWindow.frameGeometry().center().x()) <= 1
             || objPopup.width() >= objScreen.width());
+}
+
+void TestAlarmPopup::unrecordedAlarmIsExplainedInThePopup()
+{
+    // db_file is a plain file: the core services cannot make the alarm database.
+    QTemporaryDir objDir;
+    QFile objBlock(objDir.path() + QStringLiteral("/db_file"));
+    QVERIFY(objBlock.open(QIODevice::WriteOnly));
+    objBlock.close();
+    g_stSysPara.DataPath.Set(objDir.path());
+    g_stSysPara.AlarmDataPopUp = 1;
+    g_stSysPara.ShowPages1 = QStringLiteral("0");
+    SetAlarmSoundSink([](int) {});
+    CCoreFunc *pCore = CCoreFunc::GetInstance();
+    pCore->Init();
+    const QString strFile = objDir.path() + QStringLiteral("/db_file/alarmdata.db");
+    QCOMPARE(CCoreFunc::AlarmStoreProblem(), strFile);
+
+    CWTMainWidget objWindow(AlarmWindowParts());
+    objWindow.show();
+    emit pCore->siMajorAlarm(QStringLiteral("Boiler over pressure"));
+    const QList<CDlgAlarmPopTip *> lstPopups = objWindow.findChildren<CDlgAlarmPopTip *>();
+    QCOMPARE(lstPopups.size(), 1);
+    CDlgAlarmPopTip *pPopup = lstPopups.first();
+    QVERIFY(QTest::qWaitForWindowExposed(pPopup));
+    QCOMPARE(pPopup->TipText(), QStringLiteral("Boiler over pressure"));
+    QLabel *pBand = pPopup->StoreProblemLabel();
+    QVERIFY(pBand->isVisible());
+    QCOMPARE(pBand->text(), GetMsgText(1134) + strFile);
+    // The whole text fits inside the window, under the alarm text.
+    QVERIFY(pPopup->rect().contains(pBand->geometry()));
+    QVERIFY(pBand->height() >= pBand->heightForWidth(pBand->width()));
+    QVERIFY(pBand->geometry().top() >= 450);
+    QCOMPARE(pPopup->height(), 500 + pBand->height());
+
+    pPopup->hide();
+    CCoreFunc::DeleteInstance();
+    SetAlarmSoundSink({});
+    QVERIFY(CCoreFunc::AlarmStoreProblem().isEmpty());
+
+    // Recorded again: the next pop-up has no band.
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgAlarmPopTip objPopup;
+        objPopup.SetTipText(QStringLiteral("Boiler over pressure"));
+        QVERIFY(!objPopup.StoreProblemLabel()->isVisibleTo(&objPopup));
+        objPopup.SetStoreProblem(QStringLiteral("/home/operator/korvant/db_file/alarmdata.db"));
+        QVERIFY(objPopup.StoreProblemLabel()->isVisibleTo(&objPopup));
+        QVERIFY(!SaveScreenshot(&objPopup, QStringLiteral("alarms"), QStringLiteral("alarmpopup-unrecorded")).isEmpty());
+    }
 }
 
 void TestAlarmPopup::screenshots()

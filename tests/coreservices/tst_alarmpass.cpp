@@ -4,6 +4,7 @@
 
 #include "alarmfixture.h"
 
+#include "app/utility.h"
 #include "services/alarmsound.h"
 #include "services/corefunc.h"
 
@@ -54,6 +55,9 @@ private slots:
     void hugeDelayDoesNotOverflow();
     void soundFollowsTheMostImportantUnconfirmedAlarm();
     void failingDatabaseAnnouncesOnceAndKeepsState();
+    void refusedWritesAreKeptAndTriedOnceASecond_data();
+    void refusedWritesAreKeptAndTriedOnceASecond();
+    void stormOfTriggersIsOneReport();
 
 private:
     void Pass(int nCount = 1);
@@ -359,6 +363,80 @@ void TestAlarmPass::failingDatabaseAnnouncesOnceAndKeepsState()
     QCOMPARE(objFailed.count(), 1);
     QVERIFY(objFailed.first().first().toString().endsWith(QStringLiteral("alarmdata.db")));
     QCOMPARE(LogLinesWith(QStringLiteral("Alarm DB Failed")), 1);
+}
+
+void TestAlarmPass::refusedWritesAreKeptAndTriedOnceASecond_data()
+{
+    QTest::addColumn<bool>("recoverWhileRefused");
+    QTest::newRow("still triggered when space is back") << false;
+    QTest::newRow("recovered meanwhile") << true;
+}
+
+void TestAlarmPass::refusedWritesAreKeptAndTriedOnceASecond()
+{
+    QFETCH(bool, recoverWhileRefused);
+    StartServices();
+    const quint32 nID = AddAlarm(QStringLiteral("Major"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 0,
+                                 true, 0, 0, {{m_nDevice, OUT_POINT}});
+    // The table still answers reads but refuses new rows, as on a full disk.
+    QCOMPARE(SqliteRows(QStringLiteral("create trigger refuse before insert on alarm_data "
+                                       "begin select raise(abort, 'database or disk is full'); end;")),
+             QStringList{});
+    CCoreFunc *pCore = CCoreFunc::GetInstance();
+    QSignalSpy objFailed(pCore, &CCoreFunc::siAlarmStoreFailed);
+    QSignalSpy objMajor(pCore, &CCoreFunc::siMajorAlarm);
+    qInstallMessageHandler(CollectLog);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    const QString strBefore = GetCurrMsTimeText();
+    Pass();
+    const QString strAfter = GetCurrMsTimeText();
+    QCOMPARE(Value(m_nDevice, OUT_POINT), QStringLiteral("1"));
+    QCOMPARE(CCoreFunc::AlarmStoreProblem(), AlarmDbPath());
+    if (recoverWhileRefused) {
+        SetValue(m_nDevice, DEC_POINT, QStringLiteral("5"));
+        Pass();
+        QCOMPARE(Value(m_nDevice, OUT_POINT), QStringLiteral("0"));
+    }
+    // Space is back; the rows wait for the next attempt, a second (ten
+    // passes) after the failed one, not for every pass.
+    QCOMPARE(SqliteRows(QStringLiteral("drop trigger refuse;")), QStringList{});
+    Pass(recoverWhileRefused ? 8 : 9);
+    QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data")), QStringList{"0"});
+    Pass();
+    qInstallMessageHandler(nullptr);
+    // Written once, as it happened, with its trigger time.
+    QCOMPARE(SqliteRows(QStringLiteral("select id, state_t, state_c, time_t between '%1' and '%2' from alarm_data")
+                            .arg(strBefore, strAfter)),
+             QStringList{QStringLiteral("%1|%2|NO|1").arg(nID).arg(recoverWhileRefused ? "NO" : "YES")});
+    QCOMPARE(objMajor.count(), 1);
+    QCOMPARE(objFailed.count(), 1);
+    QCOMPARE(LogLinesWith(QStringLiteral("Alarm DB Failed")), 1);
+    QVERIFY(CCoreFunc::AlarmStoreProblem().isEmpty());
+    // Still triggered: nothing more is written.
+    Pass(20);
+    QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data")), QStringList{"1"});
+}
+
+void TestAlarmPass::stormOfTriggersIsOneReport()
+{
+    StartServices();
+    constexpr int ALARMS = 300;
+    for (int i = 0; i < ALARMS; ++i)
+        AddAlarm(QStringLiteral("A%1").arg(i), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 0, true);
+    QSignalSpy objChanged(CCoreFunc::GetInstance(), &CCoreFunc::siAlarmRecordChanged);
+    QSignalSpy objMajor(CCoreFunc::GetInstance(), &CCoreFunc::siMajorAlarm);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    Pass();
+    // Every row is in, reported once for the pass; each major alarm is announced.
+    QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data where state_t = 'YES'")),
+             QStringList{QString::number(ALARMS)});
+    QCOMPARE(objChanged.count(), 1);
+    QCOMPARE(objMajor.count(), ALARMS);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("1"));
+    Pass();
+    QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data where state_t = 'NO'")),
+             QStringList{QString::number(ALARMS)});
+    QCOMPARE(objChanged.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmPass)

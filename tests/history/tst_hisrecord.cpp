@@ -1,7 +1,8 @@
 // History recording driven tick by tick against the real project store,
 // value store and device runtime (its thread answers the state queries):
 // what a day file holds, which devices get rows, the switch at midnight,
-// files that cannot be opened, foreign and damaged tables.
+// files that cannot be opened or written (told once per run of failures),
+// foreign and damaged tables, a tick of many devices written in slices.
 
 #include "hisfixture.h"
 
@@ -17,6 +18,7 @@
 #include "store/storefixture.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -91,6 +93,8 @@ private slots:
     void rowAfterMidnightGoesIntoTheNewFile();
     void unopenableFileIsRetriedEveryTick_data();
     void unopenableFileIsRetriedEveryTick();
+    void refusedRowsAreToldOncePerRunOfFailures();
+    void tickOfManyDevicesIsWrittenWhole();
     void foreignTablesAndColumnsAreLeftAlone();
     void damagedTableIsRepairedAndGetsItsTime_data();
     void damagedTableIsRepairedAndGetsItsTime();
@@ -319,9 +323,14 @@ void TestHisRecord::unopenableFileIsRetriedEveryTick()
     Select(nDeviceID, {1});
     LoadDevices();
     CCoreFunc::GetInstance()->Init();
+    QSignalSpy objFailed(CCoreFunc::GetInstance(), &CCoreFunc::siHisStoreFailed);
     SetValue(nDeviceID, 1, QStringLiteral("3"));
     Tick(2);
     QCOMPARE(LogLinesWith(QStringLiteral("Err: Failed to Link His DB! 20260307")), 2);
+    // The user hears of it once, with the file that cannot be made.
+    QCOMPARE(objFailed.count(), 1);
+    QCOMPARE(objFailed.first().first().toString(), GetHisDataDbPath(QDate::fromString(DAY1, Qt::ISODate)));
+    QCOMPARE(LogLinesWith(QStringLiteral("His DB Failed")), 1);
     QStringList lstFields{QStringLiteral("stale")};
     CCoreFunc::GetInstance()->slGetDeviceFieldNames(nDeviceID, lstFields);
     QVERIFY(lstFields.isEmpty());
@@ -332,6 +341,65 @@ void TestHisRecord::unopenableFileIsRetriedEveryTick()
     QVERIFY(QDir().mkpath(strFolder));
     Tick();
     QCOMPARE(DayLines(DAY1, QStringLiteral("select D_1 from hisdata_%1").arg(nDeviceID)), QStringList{"3"});
+    QCOMPARE(objFailed.count(), 1);
+}
+
+void TestHisRecord::refusedRowsAreToldOncePerRunOfFailures()
+{
+    const quint32 nDeviceID = AddHost(QStringLiteral("Boiler"), 1);
+    Select(nDeviceID, {1});
+    LoadDevices();
+    CCoreFunc::GetInstance()->Init();
+    QSignalSpy objFailed(CCoreFunc::GetInstance(), &CCoreFunc::siHisStoreFailed);
+    SetValue(nDeviceID, 1, QStringLiteral("3"));
+    Tick();
+    // The open file stops taking rows, as on a full disk.
+    const QString strTable = QStringLiteral("hisdata_%1").arg(nDeviceID);
+    const QString strRefuse = QStringLiteral("create trigger refuse before insert on %1 "
+                                             "begin select raise(abort, 'database or disk is full'); end")
+                                  .arg(strTable);
+    PrepareDayFile(DAY1, {strRefuse});
+    Tick(3);
+    QCOMPARE(objFailed.count(), 1);
+    QCOMPARE(LogLinesWith(QStringLiteral("His DB Failed")), 1);
+    QCOMPARE(DayLines(DAY1, QStringLiteral("select count(*) from %1").arg(strTable)), QStringList{"1"});
+    // Space is back: rows again, and a later failure is a new run.
+    PrepareDayFile(DAY1, {QStringLiteral("drop trigger refuse")});
+    Tick();
+    QCOMPARE(DayLines(DAY1, QStringLiteral("select count(*) from %1").arg(strTable)), QStringList{"2"});
+    PrepareDayFile(DAY1, {strRefuse});
+    Tick(2);
+    QCOMPARE(objFailed.count(), 2);
+    QCOMPARE(LogLinesWith(QStringLiteral("His DB Failed")), 2);
+}
+
+void TestHisRecord::tickOfManyDevicesIsWrittenWhole()
+{
+    QList<quint32> lstDevices;
+    for (int i = 0; i < 120; ++i) {
+        lstDevices.append(AddHost(QStringLiteral("Host %1").arg(i), 2));
+        Select(lstDevices.last(), {1, 2});
+    }
+    LoadDevices();
+    for (quint32 nDeviceID : qAsConst(lstDevices)) {
+        SetValue(nDeviceID, 1, QString::number(nDeviceID));
+        SetValue(nDeviceID, 2, QStringLiteral("x"));
+    }
+    CCoreFunc::GetInstance()->Init();
+    const QString strLast = QStringLiteral("select count(*) from hisdata_%1").arg(lstDevices.last());
+    Tick();
+    QTRY_COMPARE(DayLines(DAY1, strLast), QStringList{"1"});
+    SetNow(DAY1 + QStringLiteral(" 10:00:10"));
+    // Other timers run while a tick of many devices is being written.
+    QStringList lstSeenMeanwhile;
+    QTimer::singleShot(0, this, [&] { lstSeenMeanwhile = DayLines(DAY1, strLast); });
+    Tick();
+    QTRY_COMPARE(lstSeenMeanwhile, QStringList{"1"});
+    for (quint32 nDeviceID : qAsConst(lstDevices)) {
+        QTRY_COMPARE(DayLines(DAY1, QStringLiteral("select D_1, D_2, dtime from hisdata_%1 order by id").arg(nDeviceID)),
+                     (QStringList{QStringLiteral("%1|x|2026-03-07 10:00:00").arg(nDeviceID),
+                                  QStringLiteral("%1|x|2026-03-07 10:00:10").arg(nDeviceID)}));
+    }
 }
 
 void TestHisRecord::foreignTablesAndColumnsAreLeftAlone()

@@ -39,9 +39,9 @@ public:
                          &CDeviceBase::slRecvData, Qt::QueuedConnection);
         return FakePortLink::RegDevice(strPortName, nWorkMode, pDevice);
     }
-    void SendData(const QString &, const QList<LINK_SEND_DATA_S> &objList, bool bFront) override
+    void SendData(const QString &, const QList<LINK_SEND_DATA_S> &objList, int nPlace) override
     {
-        objPort.AddSendData(objList, bFront);
+        objPort.AddSendData(objList, nPlace);
     }
     void RemoveQueuedData(const QString &, quint16 nSN) override { objPort.RemoveQueuedData(nSN); }
     quint16 GetPortState(const QString &) override { return objPort.GetState(); }
@@ -106,6 +106,7 @@ private slots:
     void stopDropsEverythingAndRefusesRequests();
     void updateAttrRestartsCycleWithNewConfiguration();
     void pollingGoesOnAfterFailedSendsThroughAPort();
+    void writesOvertakeWaitingPollsInTheirOwnOrder();
 
 private:
     // A master on COM1, unit 1, with points as in storefixture::DataPoint:
@@ -1016,6 +1017,35 @@ void TestMaster::pollingGoesOnAfterFailedSendsThroughAPort()
 
     objLink.objPort.m_bFailWrites = false;
     QTRY_VERIFY(objLink.objPort.m_objWritten.size() >= 4);
+    m_pMaster.reset();
+}
+
+void TestMaster::writesOvertakeWaitingPollsInTheirOwnOrder()
+{
+    m_pLink.reset();
+    MemoryPortLink objLink;
+    // Two points too far apart for one read: one poll in flight, one waiting.
+    MakeMaster("H0 H300", [](DEVICE_PARA_S &stCfg) { stCfg.PORTS = QStringList{"MEM"}; });
+    m_pMaster.reset(new CDeviceMaster(m_nDeviceID));
+    m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
+    QTRY_COMPARE(objLink.objPort.InFlight(), 1);
+
+    // Each write its own batch, as separate commands, table edits or chips give them.
+    for (const char *szValue : {"41", "42", "43"})
+        QCOMPARE(m_pMaster->WriteData({DATA_VALUE_S{1, szValue}}), QString("OK"));
+    QCOMPARE(m_pMaster->WriteData({DATA_VALUE_S{2, "7"}}), QString("OK"));
+
+    QStringList lstQueued;
+    for (const LINK_SEND_DATA_S &stReq : objLink.objPort.Queued()) {
+        if (stReq.nFuncCode != 6) {
+            lstQueued << QString("read %1").arg(int(stReq.nFuncCode));
+            continue;
+        }
+        const QByteArray &objData = stReq.objData;
+        lstQueued << QString("%1=%2").arg(quint8(objData.at(0)) << 8 | quint8(objData.at(1)))
+                         .arg(quint8(objData.at(2)) << 8 | quint8(objData.at(3)));
+    }
+    QCOMPARE(lstQueued, (QStringList{"0=41", "0=42", "0=43", "300=7", "read 3"}));
     m_pMaster.reset();
 }
 

@@ -71,6 +71,7 @@ private slots:
     void commandsWriteThroughTheDeviceManager_data();
     void commandsWriteThroughTheDeviceManager();
     void retainedCommandsAreIgnored();
+    void onlyFailedWritesAreLogged();
     void protocolLevelsConnect_data();
     void protocolLevelsConnect();
     void passwordsAreCheckedByTheBroker_data();
@@ -319,6 +320,40 @@ void TestMqttLinks::retainedCommandsAreIgnored()
     START_AND_WAIT(nLink, 0);
     QTest::qWait(700);
     QCOMPARE(CRealValueStore::GetInstance()->GetValue(m_nHostID, m_lstData.at(0)), QStringLiteral("0"));
+}
+
+void TestMqttLinks::onlyFailedWritesAreLogged()
+{
+    QVERIFY2(m_pBroker->Start(), qPrintable(m_pBroker->Error()));
+    const quint32 nLink = AddLink(1);
+    MQTT_SUB_TOPIC_S stSub;
+    AddMqttSubTopic(nLink, stSub);
+    MQTT_LINK_PARA_S stLink;
+    GetMqttLinkCfg(nLink, stLink);
+    stLink.TOPICSUB[0].Name = QStringLiteral("plant/log");
+    SetMqttLinkCfg(stLink);
+    CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(0), QStringLiteral("0"));
+    CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(1), QStringLiteral("0"));
+    START_AND_WAIT(nLink, 0);
+    QTest::qWait(300);
+    g_lstLog.clear();
+    g_fnQtHandler = qInstallMessageHandler(CollectLog);
+    // Two writes the device takes, two it refuses (an empty value) the same way.
+    QVERIFY(m_pBroker->Publish(QStringLiteral("plant/log"),
+                               R"({"cmd":[{"devicename":"Boiler","dataName":"Temp","value":"51"},)"
+                               R"({"devicename":"Boiler","dataName":"Temp","value":""},)"
+                               R"({"devicename":"Boiler","dataName":"Temp","value":""},)"
+                               R"({"devicename":"Boiler","dataName":"Pump","value":"1"}]})"));
+    QTRY_COMPARE_WITH_TIMEOUT(CRealValueStore::GetInstance()->GetValue(m_nHostID, m_lstData.at(1)),
+                              QStringLiteral("1"), 5000);
+    qInstallMessageHandler(g_fnQtHandler);
+    QCOMPARE(CRealValueStore::GetInstance()->GetValue(m_nHostID, m_lstData.at(0)), QStringLiteral("51"));
+    const QStringList lstFailed = g_lstLog.filter(QStringLiteral("Mqtt Write Failed:"));
+    // One text for the same failure, so the log writes it once and a count.
+    QCOMPARE(lstFailed.size(), 2);
+    QCOMPARE(lstFailed.at(0), lstFailed.at(1));
+    QVERIFY2(lstFailed.at(0).contains(QStringLiteral("Boiler Temp")), qPrintable(lstFailed.at(0)));
+    QCOMPARE(g_lstLog.filter(QStringLiteral("Mqtt Write:")), QStringList{});
 }
 
 void TestMqttLinks::protocolLevelsConnect_data()

@@ -57,6 +57,16 @@ LINK_RECV_DATA_S Result(const QSignalSpy &objSpy, int nIndex)
     return objSpy.at(nIndex).at(1).value<LINK_RECV_DATA_S>();
 }
 
+// One step on a queue: a batch of serial numbers added at a place, or one
+// request taken from the head (TAKE) or removed by its number (REMOVE).
+struct QUEUE_STEP_S
+{
+    int nPlace;
+    QList<quint16> lstSNs;
+};
+constexpr int TAKE = -1;
+constexpr int REMOVE = -2;
+
 // A started port with spies on its three result signals.
 struct Fixture
 {
@@ -80,6 +90,7 @@ struct Fixture
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
+Q_DECLARE_METATYPE(QList<QUEUE_STEP_S>)
 
 class TestPorts : public QObject
 {
@@ -88,7 +99,8 @@ class TestPorts : public QObject
 private slots:
     void initTestCase();
 
-    void frontBatchLandsAtHeadInItsOwnOrder();
+    void batchesLandWhereTheirPlaceSays_data();
+    void batchesLandWhereTheirPlaceSays();
     void queueRefusesBatchOnlyOncePastItsLimit();
     void removeQueuedDataTakesOnlyTheFirstMatch();
     void stateSignalsOnlyRealChanges();
@@ -126,18 +138,58 @@ void TestPorts::initTestCase()
     RegisterRuntimeMetaTypes();
 }
 
-void TestPorts::frontBatchLandsAtHeadInItsOwnOrder()
+void TestPorts::batchesLandWhereTheirPlaceSays_data()
 {
+    QTest::addColumn<QList<QUEUE_STEP_S>>("steps");
+    QTest::addColumn<QList<quint16>>("order");
+    QTest::newRow("a head batch goes before the tail in its own order")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10}}, {SEND_AT_HEAD, {1, 2}}, {SEND_AT_TAIL, {20}}}
+        << QList<quint16>{1, 2, 10, 20};
+    QTest::newRow("head batches one after the other leave last in, first out")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10}}, {SEND_AT_HEAD, {1}}, {SEND_AT_HEAD, {2}}}
+        << QList<quint16>{2, 1, 10};
+    QTest::newRow("in-order batches overtake the tail and keep their order")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10, 11}}, {SEND_AHEAD_IN_ORDER, {1}}, {SEND_AHEAD_IN_ORDER, {2, 3}},
+                               {SEND_AHEAD_IN_ORDER, {4}}, {SEND_AT_TAIL, {12}}}
+        << QList<quint16>{1, 2, 3, 4, 10, 11, 12};
+    QTest::newRow("an in-order batch goes after the head batches still waiting")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10}}, {SEND_AHEAD_IN_ORDER, {1}}, {SEND_AT_HEAD, {5}},
+                               {SEND_AHEAD_IN_ORDER, {2}}}
+        << QList<quint16>{5, 1, 2, 10};
+    QTest::newRow("taking from the head keeps the in-order place")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10, 11}}, {SEND_AHEAD_IN_ORDER, {1, 2}}, {TAKE, {}},
+                               {TAKE, {}}, {TAKE, {}}, {SEND_AHEAD_IN_ORDER, {3}}}
+        << QList<quint16>{3, 11};
+    QTest::newRow("removing a waiting in-order request keeps the place of the rest")
+        << QList<QUEUE_STEP_S>{{SEND_AT_TAIL, {10}}, {SEND_AHEAD_IN_ORDER, {1, 2}}, {REMOVE, {1}},
+                               {SEND_AHEAD_IN_ORDER, {3}}, {REMOVE, {10}}, {SEND_AT_TAIL, {11}},
+                               {SEND_AHEAD_IN_ORDER, {4}}}
+        << QList<quint16>{2, 3, 4, 11};
+}
+
+void TestPorts::batchesLandWhereTheirPlaceSays()
+{
+    QFETCH(QList<QUEUE_STEP_S>, steps);
+    QFETCH(QList<quint16>, order);
     // Work mode 2 has no send step, so the queue keeps what it is given.
     MemoryPort objPort(PORT_WORK_OTHER, TRANS_MODE_RTU);
-    objPort.AddSendData({ReadHolding(10)}, false);
-    objPort.AddSendData({ReadHolding(1), ReadHolding(2)}, true);
-    objPort.AddSendData({ReadHolding(20)}, false);
-    QList<quint16> objOrder;
     LINK_SEND_DATA_S stData;
+    for (const QUEUE_STEP_S &stStep : steps) {
+        if (stStep.nPlace == TAKE) {
+            QVERIFY(objPort.TakeSendData(stData));
+        } else if (stStep.nPlace == REMOVE) {
+            objPort.RemoveQueuedData(stStep.lstSNs.first());
+        } else {
+            QList<LINK_SEND_DATA_S> lstBatch;
+            for (quint16 nSN : stStep.lstSNs)
+                lstBatch.append(ReadHolding(nSN));
+            objPort.AddSendData(lstBatch, stStep.nPlace);
+        }
+    }
+    QList<quint16> lstOrder;
     while (objPort.TakeSendData(stData))
-        objOrder.append(stData.nSN);
-    QCOMPARE(objOrder, (QList<quint16>{1, 2, 10, 20}));
+        lstOrder.append(stData.nSN);
+    QCOMPARE(lstOrder, order);
     QVERIFY(objPort.IsSendQueueEmpty());
 }
 

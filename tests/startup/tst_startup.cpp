@@ -1,9 +1,11 @@
 #include "app/msgtable.h"
+#include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -18,6 +20,21 @@ namespace {
 constexpr int START_WAIT_MS = 20000;
 constexpr int MSG_PROFILE_OPEN_FAILED = 341;
 constexpr int MSG_SAVE_PARA_FAILED = 624;
+const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
+
+// A toast's box across the middle of the window: dark on the light window,
+// 500 px wide at the least; no other part of the empty window is.
+bool ShowsToast(const QImage &objShot)
+{
+    for (int nY = 0; nY < objShot.height(); nY += 4) {
+        bool bDark = true;
+        for (int nX = objShot.width() / 2 - 200; bDark && nX <= objShot.width() / 2 + 200; nX += 20)
+            bDark = objShot.pixelColor(nX, nY).lightness() < 100;
+        if (bDark)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -42,6 +59,7 @@ private slots:
     void unwritableParametersAreReportedAndProgramStillEnds();
     void signalClosesOpenBoxOnDisplay_data();
     void signalClosesOpenBoxOnDisplay();
+    void unusableDataFolderIsToldOverTheWindow();
     void restartStartsOneInstanceWithSameArguments();
 
 private:
@@ -287,6 +305,47 @@ void StartupTest::unwritableParametersAreReportedAndProgramStillEnds()
     const QString strLog = LogText();
     QVERIFY(strLog.contains("::Failed to save the system parameters\n"));
     QVERIFY(strLog.contains("::" + strBoxLine + "\n"));
+}
+
+void StartupTest::unusableDataFolderIsToldOverTheWindow()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    XvfbDisplay objDisplay;
+    QVERIFY2(objDisplay.start(), "no X display could be started");
+    // The data folder's db_file is a plain file: no database can be made there.
+    const QString strData = Dir() + "/data";
+    QVERIFY(QDir().mkpath(strData));
+    QFile objBlock(strData + "/db_file");
+    QVERIFY(objBlock.open(QIODevice::WriteOnly));
+    objBlock.close();
+    Ini()->setValue("syspara/Language", 1);
+    Ini()->setValue("HisData/DataPath", strData);
+    Ini()->sync();
+
+    PeerProcess objProgram;
+    objProgram.process().setWorkingDirectory(Dir());
+    objProgram.process().setProcessEnvironment(objDisplay.environment());
+    QVERIFY2(objProgram.start(Dir() + "/korvant", {}), qPrintable(objProgram.lastError()));
+    const QByteArray objWindow = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, START_WAIT_MS);
+    QVERIFY2(!objWindow.isEmpty(), objProgram.output().constData());
+    // Start-up found the alarm database unusable before the window was
+    // there; the window says so once it shows.
+    const QString strShot = Dir() + "/shot.png";
+    QImage objShot;
+    QDeadlineTimer objDeadline(8000);
+    do {
+        QTest::qWait(200);
+        objDisplay.saveWindowShot(objWindow, strShot);
+        objShot.load(strShot);
+    } while (!objDeadline.hasExpired() && !(objShot.width() > 600 && ShowsToast(objShot)));
+    const QString strDir = ProgramScreenshotDir("startup");
+    QVERIFY(!strDir.isEmpty());
+    objShot.save(strDir + "/unusable-data-folder-en.png");
+    QVERIFY2(ShowsToast(objShot), qPrintable(LogText()));
+    QVERIFY(LogText().contains("Alarm DB Failed"));
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(START_WAIT_MS));
 }
 
 void StartupTest::signalClosesOpenBoxOnDisplay_data()

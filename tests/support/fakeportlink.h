@@ -21,7 +21,8 @@ public:
     {
         QString strPortName;
         QList<LINK_SEND_DATA_S> objList;
-        bool bFront = false;
+        bool bFront = false;    // anywhere but the tail
+        int nPlace = SEND_AT_TAIL;
     };
 
     FakePortLink() { CPortLink::Install(this); }
@@ -41,9 +42,9 @@ public:
         lstDisconnected.append(strPortName);
         mapDevices[strPortName].removeOne(pDevice);
     }
-    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, bool bFront) override
+    void SendData(const QString &strPortName, const QList<LINK_SEND_DATA_S> &objList, int nPlace) override
     {
-        lstBatches.append({strPortName, objList, bFront});
+        lstBatches.append({strPortName, objList, nPlace != SEND_AT_TAIL, nPlace});
     }
     void RemoveQueuedData(const QString &strPortName, quint16 nSN) override
     {

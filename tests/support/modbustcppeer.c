@@ -1,7 +1,7 @@
 /*
  * A libmodbus TCP peer for tests and benchmarks, on 127.0.0.1.
  *
- *   modbustcppeer server PORT
+ *   modbustcppeer server PORT [DELAY_MS]
  *       Serves 2000 coils, discrete inputs, holding and input registers to
  *       any number of clients at once, any unit. Holding register i starts
  *       at i, input register i at 1000 + i, discrete input i at i % 2, coil i
@@ -9,7 +9,9 @@
  *           REQ <ms> <unit, function code and data in hex>
  *       (ms since the server started) and, after a write inside the tables,
  *           STORE co|hr <first address> <value> <value> ...
- *       with the values of the written range as they now stand.
+ *       with the values of the written range as they now stand. With
+ *       DELAY_MS each answer leaves that many ms after its request came,
+ *       as a slow device answers.
  *   modbustcppeer count PORT EVERY
  *       Serves the same tables without a line per request; prints READY,
  *       then after every EVERY requests
@@ -73,7 +75,14 @@ static void print_store(const uint8_t *pdu, int len, const modbus_mapping_t *map
     printf("\n");
 }
 
-static int run_server(int port, int every)
+static void sleep_ms(int ms)
+{
+    struct timespec pause = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) == -1 && errno == EINTR) {
+    }
+}
+
+static int run_server(int port, int every, int delay_ms)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
     modbus_mapping_t *map = modbus_mapping_new(AREA_SIZE, AREA_SIZE, AREA_SIZE, AREA_SIZE);
@@ -133,6 +142,8 @@ static int run_server(int port, int every)
             } else if (rc > 0) {
                 /* header - 1: the unit byte ends the MBAP header. */
                 print_request(elapsed_ms(&start), query + header - 1, rc - header + 1);
+                if (delay_ms > 0)
+                    sleep_ms(delay_ms);
                 modbus_reply(ctx, query, rc, map);
                 print_store(query + header - 1, rc - header + 1, map);
                 fflush(stdout);
@@ -177,12 +188,13 @@ static int run_bench(int port, int rounds, int count)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && strcmp(argv[1], "server") == 0)
-        return run_server(atoi(argv[2]), 0);
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "server") == 0)
+        return run_server(atoi(argv[2]), 0, argc == 4 ? atoi(argv[3]) : 0);
     if (argc == 4 && strcmp(argv[1], "count") == 0 && atoi(argv[3]) > 0)
-        return run_server(atoi(argv[2]), atoi(argv[3]));
+        return run_server(atoi(argv[2]), atoi(argv[3]), 0);
     if (argc == 5 && strcmp(argv[1], "bench") == 0)
         return run_bench(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: %s server PORT | count PORT EVERY | bench PORT ROUNDS COUNT\n", argv[0]);
+    fprintf(stderr, "usage: %s server PORT [DELAY_MS] | count PORT EVERY | bench PORT ROUNDS COUNT
+", argv[0]);
     return 2;
 }

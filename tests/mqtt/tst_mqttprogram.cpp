@@ -1,0 +1,165 @@
+// The korvant program started headless with a profile that forwards MQTT
+// commands to a master polling a slow libmodbus server: commands given in a
+// burst, in one message or in several, reach the server in their order, so
+// the last one given is the value that stays; successful writes leave no
+// line in the log.
+
+#include "brokerfixture.h"
+
+#include "model/devicestore.h"
+#include "model/mqttstore.h"
+#include "model/portparastore.h"
+#include "model/profilefile.h"
+#include "model/projectstore.h"
+#include "store/storefixture.h"
+#include "support/peerprocess.h"
+#include "support/programdir.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int WAIT_MS = 20000;
+const char *const COMMAND_TOPIC = "plant/cmd";
+
+QByteArray Command(const QStringList &lstValues, const QString &strPoint = QStringLiteral("Setpoint"))
+{
+    QStringList lstElements;
+    for (const QString &strValue : lstValues)
+        lstElements << QStringLiteral(R"({"devicename":"Pump","dataName":"%1","value":"%2"})").arg(strPoint, strValue);
+    return QStringLiteral(R"({"cmd":[%1]})").arg(lstElements.join(',')).toUtf8();
+}
+
+// The values the server stored into a holding register, in the order written.
+QStringList Stored(PeerProcess &objServer, int nAddr)
+{
+    const QByteArray objPrefix = "STORE hr " + QByteArray::number(nAddr) + ' ';
+    QStringList lstValues;
+    for (const QByteArray &objLine : objServer.output().split('\n')) {
+        if (objLine.startsWith(objPrefix))
+            lstValues << QString::fromLatin1(objLine.mid(objPrefix.size()).trimmed());
+    }
+    return lstValues;
+}
+
+QString LogText(const QString &strDir)
+{
+    QString strText;
+    const QDir objLogDir(strDir + "/log_file");
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files)) {
+        QFile objFile(objLogDir.filePath(strName));
+        if (objFile.open(QIODevice::ReadOnly))
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+} // namespace
+
+class TestMqttProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void burstOfCommandsLeavesTheLastValue();
+};
+
+void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    BrokerFixture objBroker;
+    QVERIFY2(objBroker.Start(), qPrintable(objBroker.Error()));
+    // Answers 20 ms after each request, as a slow device does.
+    const quint16 nServerPort = peers::FreeTcpPort();
+    PeerProcess objServer;
+    QVERIFY2(objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nServerPort), "20"},
+                             [&objServer] { return objServer.output().contains("READY"); }),
+             qPrintable(objServer.lastError()));
+
+    // The profile: NET2 a TCP client of the server, master "Pump" polling
+    // its registers 0 to 2 without a pause, a link that takes commands.
+    ClearProjectCfg();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg("NET2", stChannel);
+    stChannel.LinkMode = 0;
+    stChannel.TransMode = 2;
+    stChannel.DesIP = "127.0.0.1";
+    stChannel.DesPortID = nServerPort;
+    stChannel.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stChannel));
+    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1 =Pump").at(0);
+    DEVICE_PARA_S stDevice;
+    GetDeviceCfg(nMasterID, stDevice);
+    stDevice.BathReadMode = 2;
+    stDevice.p_invl = 0;
+    SetDeviceAdvCfg(stDevice);
+    DEVICE_DATA_PARA_S stSetpoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 2);
+    stSetpoint.Name = "Setpoint";
+    DEVICE_DATA_PARA_S stProbe = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
+    stProbe.Name = "Probe";
+    storefixture::AppendDataPoints(nMasterID, {stProbe, stSetpoint});
+    MQTT_LINK_PARA_S stLink;
+    AddMqttLinkCfg(stLink);
+    stLink.host = "127.0.0.1";
+    stLink.port = objBroker.Port();
+    stLink.clientid = "korvant-program";
+    stLink.vsion = 1;
+    stLink.kpav = 30;
+    stLink.clnssn = 1;
+    MQTT_SUB_TOPIC_S stSub;
+    stSub.ID = 1;
+    stSub.Name = COMMAND_TOPIC;
+    stLink.TOPICSUB.append(stSub);
+    SetMqttLinkCfg(stLink);
+    QVERIFY(SaveProfileToFile(objDir.filePath("mqtt.kel")));
+    ClearProjectCfg();
+
+    QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+    PeerProcess objProgram;
+    objProgram.process().setWorkingDirectory(objDir.path());
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objProgram.process().setProcessEnvironment(objEnv);
+    QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"mqtt.kel"}), qPrintable(objProgram.lastError()));
+
+    // The link is subscribed once a probe command reaches the server.
+    QDeadlineTimer objDeadline(WAIT_MS);
+    int nProbe = 100;
+    while (!objDeadline.hasExpired() && Stored(objServer, 0).isEmpty()) {
+        QVERIFY(objBroker.Publish(COMMAND_TOPIC, Command({QString::number(++nProbe)}, "Probe")));
+        QTest::qWait(300);
+    }
+    QVERIFY2(!Stored(objServer, 0).isEmpty(), objProgram.output().constData());
+    QVERIFY(objServer.output().count("REQ ") > 5);
+
+    // One message of three values, then three messages at once.
+    QVERIFY(objBroker.Publish(COMMAND_TOPIC, Command({"1", "2", "3"})));
+    QTRY_COMPARE_WITH_TIMEOUT(Stored(objServer, 2).size(), 3, WAIT_MS);
+    QCOMPARE(Stored(objServer, 2), (QStringList{"1", "2", "3"}));
+    QProcess objPub;
+    objPub.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(objBroker.Port()), "-t", COMMAND_TOPIC, "-l"});
+    QVERIFY(objPub.waitForStarted(WAIT_MS));
+    for (const char *szValue : {"41", "42", "43"})
+        objPub.write(Command({szValue}) + '\n');
+    objPub.closeWriteChannel();
+    QVERIFY(objPub.waitForFinished(WAIT_MS));
+    QTRY_COMPARE_WITH_TIMEOUT(Stored(objServer, 2).size(), 6, WAIT_MS);
+    QCOMPARE(Stored(objServer, 2), (QStringList{"1", "2", "3", "41", "42", "43"}));
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitCode(), 0);
+    // Written, so not a line of the log (the program logs by default).
+    const QString strLog = LogText(objDir.path());
+    QVERIFY2(strLog.contains("Startup Finished"), qPrintable(strLog));
+    QVERIFY2(!strLog.contains("Mqtt Write"), qPrintable(strLog));
+}
+
+QTEST_GUILESS_MAIN(TestMqttProgram)
+#include "tst_mqttprogram.moc"
