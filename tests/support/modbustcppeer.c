@@ -194,7 +194,6 @@ int main(int argc, char **argv)
         return run_server(atoi(argv[2]), atoi(argv[3]), 0);
     if (argc == 5 && strcmp(argv[1], "bench") == 0)
         return run_bench(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: %s server PORT [DELAY_MS] | count PORT EVERY | bench PORT ROUNDS COUNT
-", argv[0]);
+    fprintf(stderr, "usage: %s server PORT [DELAY_MS] | count PORT EVERY | bench PORT ROUNDS COUNT\n", argv[0]);
     return 2;
 }
