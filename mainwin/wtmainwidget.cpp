@@ -447,7 +447,10 @@ void CWTMainWidget::slMajorAlarmTip(QString strInfo)
         m_stAlarmPopup.fnSetText(strInfo);
     // A new window would open at the screen's corner, over the tabs.
     if (!m_pAlarmPopup->isVisible()) {
-        m_pAlarmPopup->adjustSize();
+        // A pop-up that sized itself keeps that size: adjustSize would cap
+        // it to two thirds of the screen and squeeze its bands.
+        if (!m_pAlarmPopup->testAttribute(Qt::WA_Resized))
+            m_pAlarmPopup->adjustSize();
         const QScreen *pScreen = screen();
         const QRect objScreen = pScreen != nullptr ? pScreen->availableGeometry() : QRect();
         m_pAlarmPopup->move(WindowPosOver(frameGeometry(), m_pAlarmPopup->size(), objScreen));

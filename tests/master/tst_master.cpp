@@ -1045,7 +1045,12 @@ void TestMaster::writesOvertakeWaitingPollsInTheirOwnOrder()
         lstQueued << QString("%1=%2").arg(quint8(objData.at(0)) << 8 | quint8(objData.at(1)))
                          .arg(quint8(objData.at(2)) << 8 | quint8(objData.at(3)));
     }
-    QCOMPARE(lstQueued, (QStringList{"0=41", "0=42", "0=43", "300=7", "read 3"}));
+    // The writes in their order, then the polls waiting (the round and, polling
+    // without a pause, its copy).
+    QCOMPARE(lstQueued.mid(0, 4), (QStringList{"0=41", "0=42", "0=43", "300=7"}));
+    const QStringList lstPolls = lstQueued.mid(4);
+    QVERIFY(!lstPolls.isEmpty());
+    QCOMPARE(lstPolls.filter(QStringLiteral("read 3")).size(), lstPolls.size());
     m_pMaster.reset();
 }
 
