@@ -133,14 +133,7 @@ void CChipMultiCMD::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
     const int nRow = firstRowOf(nDeviceID, nDataID);
     if (nRow < 0 || !cellText(nRow, COL_PENDING).isEmpty())
         return;
-    QTableWidgetItem *pItem = m_pTable->item(nRow, COL_VALUE);
-    if (pItem == nullptr || pItem->text() == strValue)
-        return;
-    const bool bWider = strValue.size() > pItem->text().size();
-    pItem->setText(strValue);
-    // A longer value may need its column wider; a refit is due only then.
-    if (bWider)
-        m_pFitter->Refit();
+    m_pFitter->SetValueText(m_pTable->item(nRow, COL_VALUE), strValue);
 }
 
 void CChipMultiCMD::restyle()

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTableWidgetItem>
 
 namespace {
 
@@ -78,4 +79,14 @@ bool CChipTableFitter::eventFilter(QObject *pWatched, QEvent *pEvent)
     if (pWatched == m_pTable->viewport() && pEvent->type() == QEvent::Resize)
         FitNow();
     return QObject::eventFilter(pWatched, pEvent);
+}
+
+void CChipTableFitter::SetValueText(QTableWidgetItem *pItem, const QString &strValue)
+{
+    if (pItem == nullptr || pItem->text() == strValue)
+        return;
+    const bool bWider = strValue.size() > pItem->text().size();
+    pItem->setText(strValue);
+    if (bWider)
+        Refit();
 }

@@ -11,6 +11,8 @@
 #include <QVector>
 
 class QTableView;
+class QTableWidgetItem;
+class QString;
 
 class CChipTableFitter : public QObject
 {
@@ -24,6 +26,9 @@ public:
     void Refit();
     // Fits them now; the chips' tests and a first show call it directly.
     void FitNow();
+    // Shows a new value in its cell; a longer value may need its column
+    // wider, so a refit is due only then.
+    void SetValueText(QTableWidgetItem *pItem, const QString &strValue);
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;

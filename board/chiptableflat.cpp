@@ -96,14 +96,7 @@ void CChipTableFlat::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStri
     const int nRow = m_hashFirstRow.value(ChipValueKey(nDeviceID, nDataID), -1);
     if (nRow < 0 || nRow >= rowCount())
         return;
-    QTableWidgetItem *pItem = item(nRow, 1);
-    if (pItem == nullptr || pItem->text() == strValue)
-        return;
-    const bool bWider = strValue.size() > pItem->text().size();
-    pItem->setText(strValue);
-    // A longer value may need its column wider; a refit is due only then.
-    if (bWider)
-        m_pFitter->Refit();
+    m_pFitter->SetValueText(item(nRow, 1), strValue);
 }
 
 void CChipTableFlat::restyle()

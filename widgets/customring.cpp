@@ -2,12 +2,12 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/ringchartgeometry.h"
+#include "widgets/textfit.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 CustomRing::CustomRing(QWidget *pParent) : QWidget(pParent)
 {
@@ -180,10 +180,7 @@ bool CustomRing::event(QEvent *pEvent)
     if (pEvent->type() == QEvent::ToolTip) {
         auto *pHelp = static_cast<QHelpEvent *>(pEvent);
         const QString strWhole = elidedTextAt(pHelp->pos());
-        if (strWhole.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(pHelp->globalPos(), strWhole, this);
+        ShowWholeTextTip(this, pHelp->globalPos(), strWhole);
         return true;
     }
     return QWidget::event(pEvent);

@@ -1,12 +1,12 @@
 #include "widgets/kvtxtpanel.h"
 
 #include "widgets/assignifchanged.h"
+#include "widgets/textfit.h"
 #include "widgets/txtpanellayout.h"
 
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 CKvTxtPanel::CKvTxtPanel(QWidget *pParent) : QWidget(pParent)
 {
@@ -104,10 +104,7 @@ bool CKvTxtPanel::event(QEvent *pEvent)
             strWhole = m_strTitle;
         else if (stTexts.stValue.bElided && pHelp->pos().y() >= stTexts.objValueBox.top())
             strWhole = valueText();
-        if (strWhole.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(pHelp->globalPos(), strWhole, this);
+        ShowWholeTextTip(this, pHelp->globalPos(), strWhole);
         return true;
     }
     return QWidget::event(pEvent);

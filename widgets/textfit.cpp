@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 namespace {
 
@@ -67,6 +68,14 @@ TEXT_FIT_S FitTextInBox(const QString &strText, const QFont &objFont, const QSiz
         stFit.bElided = stFit.strText != strText;
     }
     return stFit;
+}
+
+void ShowWholeTextTip(QWidget *pWidget, const QPoint &objGlobalPos, const QString &strWhole)
+{
+    if (strWhole.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(objGlobalPos, strWhole, pWidget);
 }
 
 QRectF TextBoundsInBox(const QString &strText, const QFont &objFont, const QRectF &objBox, int nFlags)

@@ -12,7 +12,9 @@
 #include <QStringList>
 
 class QLineEdit;
+class QPoint;
 class QPushButton;
+class QWidget;
 
 // Below this a painted label is no longer read, only seen.
 constexpr int TEXT_FIT_MIN_PIXELS = 8;
@@ -32,6 +34,10 @@ int FontPixelSize(const QFont &objFont);
 // A font already below the floor is only elided.
 TEXT_FIT_S FitTextInBox(const QString &strText, const QFont &objFont, const QSizeF &objBox,
                         int nMinPixels = TEXT_FIT_MIN_PIXELS);
+
+// A widget's tooltip for an elided text: the whole text at the pointer, or
+// no tip where nothing was cut (strWhole empty).
+void ShowWholeTextTip(QWidget *pWidget, const QPoint &objGlobalPos, const QString &strWhole);
 
 // Where a single line drawn with these flags lands inside the box: the
 // rectangle the font's metrics give it, for checks of a layout.
