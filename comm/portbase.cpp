@@ -361,7 +361,7 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
         EmitRecvDataRaw(stData.nAddr, LINK_SEND_OK, NowMSecs(), objFrame);
         return true;
     }
-    emit siRecvData(strPortName, ResultOf(stData, LINK_SEND_FAILED));
+    EmitResult(ResultOf(stData, LINK_SEND_FAILED));
     EmitRecvDataRaw(stData.nAddr, LINK_SEND_FAILED, NowMSecs(), objFrame);
     return false;
 }
@@ -437,7 +437,7 @@ void CPortBase::ProcSlaveRecvBuffer()
             stData.nTime = NowMSecs();
             if (AnswerInPort(stData))
                 continue;
-            emit siRecvData(strPortName, stData);
+            EmitResult(stData);
             pQueuedRequests->ref();
             ++nQueued;
         }
@@ -475,7 +475,7 @@ void CPortBase::OnRespTimeout()
         AddSendData({stResend}, SEND_AT_HEAD);
         return;
     }
-    emit siRecvData(strPortName, stResult);
+    EmitResult(stResult);
     slPortProc();
 }
 
@@ -553,6 +553,29 @@ void CPortBase::ClearSendQueue()
     objDropped.swap(objSendQueue);
     bNextSendDue = false;
     nHeadCount = 0;
+}
+
+void CPortBase::EmitResult(const LINK_RECV_DATA_S &stResult)
+{
+    ReleaseHeldResult();
+    emit siRecvData(strPortName, stResult);
+}
+
+void CPortBase::HoldResult(const LINK_RECV_DATA_S &stResult)
+{
+    ReleaseHeldResult();
+    stHeldResult = stResult;
+    bResultHeld = true;
+}
+
+void CPortBase::ReleaseHeldResult()
+{
+    if (!bResultHeld)
+        return;
+    bResultHeld = false;
+    LINK_RECV_DATA_S stResult;
+    std::swap(stResult, stHeldResult);
+    emit siRecvData(strPortName, stResult);
 }
 
 void CPortBase::SetNextSendDue(bool bDue)

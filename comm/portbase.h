@@ -163,6 +163,14 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Hands a result to the devices, after the one held back, if any.
+    void EmitResult(const LINK_RECV_DATA_S &stResult);
+    // A reply's result is held back while the next request goes out: handing
+    // it over wakes the devices' thread, which would keep the next request
+    // off the wire meanwhile. Results the send step makes itself follow it,
+    // so the devices get every result in order.
+    void HoldResult(const LINK_RECV_DATA_S &stResult);
+    void ReleaseHeldResult();
     // Master work one request at a time, port thread: whether a request
     // awaiting its reply is out, so that the port takes the next queued one
     // on its own when the reply or the time-out comes. Requests other threads
@@ -233,6 +241,8 @@ private:
     void CheckUnsentStall();
 
     bool bResumePending = false;
+    bool bResultHeld = false;
+    LINK_RECV_DATA_S stHeldResult;
     std::shared_ptr<CPostTarget> pSelfTarget;
     std::shared_ptr<CPostTarget> pResultTarget;
     std::shared_ptr<const std::atomic<int>> pFrameListeners;

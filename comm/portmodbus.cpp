@@ -147,7 +147,7 @@ void CPortModbus::ProcSend()
     }
 
     if (stData.bNeedResp == 0) {
-        emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
+        EmitResult(ResultOf(stData, LINK_RECV_OK));
         nTimerMode = TIMER_WAIT_INTERVAL;
         StartWorkTimer(stData.nIntervalTime);
         return;
@@ -208,7 +208,6 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
     }
     stResult.nRespTime = int(stPending.objSendTime.elapsed());
     stResult.nTime = NowMSecs();
-    emit siRecvData(strPortName, stResult);
 
     // The whole buffer goes to the log; bytes after the frame are discarded.
     EmitRecvDataRaw(stPending.nAddr, stResult.enResult, NowMSecs(), objRecvBuffer);
@@ -216,6 +215,7 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
 
     objSendContextBuffer.clear();
     if (stPending.nIntervalTime != 0) {
+        EmitResult(stResult);
         nTimerMode = TIMER_WAIT_INTERVAL;
         StartWorkTimer(stPending.nIntervalTime);
         return;
@@ -223,7 +223,9 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
     if (pWorkTimer)
         pWorkTimer->stop();
     nTimerMode = TIMER_IDLE;
+    HoldResult(stResult);
     slPortProc();
+    ReleaseHeldResult();
 }
 
 LINK_PROC_ERR_EN CPortModbus::extractMasterResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,

@@ -140,7 +140,7 @@ bool CPortNet::WriteBatch(const QList<LINK_SEND_DATA_S> &lstBatch, const QList<Q
     if (!WriteBytes(objBytes)) {
         // Reported for the first request, as a write of it alone would be;
         // the others go back to the head of the queue untouched.
-        emit siRecvData(strPortName, ResultOf(lstBatch.first(), LINK_SEND_FAILED));
+        EmitResult(ResultOf(lstBatch.first(), LINK_SEND_FAILED));
         EmitRecvDataRaw(lstBatch.first().nAddr, LINK_SEND_FAILED, NowMSecs(), lstFrames.first());
         PutBackAtHead(lstBatch.mid(1));
         return false;
@@ -149,7 +149,7 @@ bool CPortNet::WriteBatch(const QList<LINK_SEND_DATA_S> &lstBatch, const QList<Q
         const LINK_SEND_DATA_S &stData = lstBatch.at(i);
         EmitRecvDataRaw(stData.nAddr, LINK_SEND_OK, NowMSecs(), lstFrames.at(i));
         if (stData.bNeedResp == 0)
-            emit siRecvData(strPortName, ResultOf(stData, LINK_RECV_OK));
+            EmitResult(ResultOf(stData, LINK_RECV_OK));
         else
             AddSendContext(stData, lstFrames.at(i));
     }
@@ -197,7 +197,7 @@ void CPortNet::ParseAsyncReplies()
                     stResult.enResult = LINK_RECV_FRAME_ERR;
                 }
                 enKind = stResult.enResult;
-                emit siRecvData(strPortName, stResult);
+                EmitResult(stResult);
             }
         }
         EmitRecvDataRaw(stFrame.nAddr, enKind, NowMSecs(), objFrame);
@@ -222,7 +222,7 @@ void CPortNet::CheckAsyncTimeouts()
                 objSendContextBuffer.append(stContext);
             continue;
         }
-        emit siRecvData(strPortName, ResultOf(stContext, LINK_RECV_TIMEOUT));
+        EmitResult(ResultOf(stContext, LINK_RECV_TIMEOUT));
     }
 
     // Only a partial frame that got nothing new for a whole tick is dropped:
