@@ -22,6 +22,7 @@ constexpr int MULTI_REQ_HEADER_SIZE = 5;    // start, quantity and byte count
 constexpr quint16 COIL_ON = 0xFF00;
 constexpr quint16 COIL_OFF = 0x0000;
 constexpr quint8 EXCEPTION_FLAG = 0x80;
+constexpr int MAX_KEPT_RANGES = 256;        // ranges a slave keeps read
 
 // Big-endian 16-bit field of request data at the offset.
 quint16 RequestField(const QByteArray &objData, int nOffset)
@@ -144,6 +145,36 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
 QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, quint16 nStartAddr,
                                                               quint16 nCount) const
 {
+    // Taken before the read: a change during the read leaves the items under
+    // the older number, so the next request reads them again.
+    const quint64 nGeneration = DataCfgGeneration();
+    const quint64 nKey = quint64(nBlock) << 32 | quint64(nStartAddr) << 16 | nCount;
+    {
+        QMutexLocker objLock(&objRangeMutex);
+        if (nRangeGeneration == nGeneration) {
+            const auto it = hashRanges.constFind(nKey);
+            if (it != hashRanges.constEnd())
+                return *it;
+        }
+    }
+    const QList<SLAVE_DATA_ITEM_S> lstItems = ReadRangeDataItems(nBlock, nStartAddr, nCount);
+    QMutexLocker objLock(&objRangeMutex);
+    if (nRangeGeneration != nGeneration) {
+        if (nGeneration < nRangeGeneration)
+            return lstItems;
+        hashRanges.clear();
+        nRangeGeneration = nGeneration;
+    }
+    // Masters that scan the whole address space do not grow it without end.
+    if (hashRanges.size() >= MAX_KEPT_RANGES)
+        hashRanges.clear();
+    hashRanges.insert(nKey, lstItems);
+    return lstItems;
+}
+
+QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::ReadRangeDataItems(quint16 nBlock, quint16 nStartAddr,
+                                                               quint16 nCount) const
+{
     QList<SLAVE_DATA_ITEM_S> lstItems;
     QList<DEVICE_DATA_PARA_S> lstOwn = GetDeviceDataCfgsInRange(nDeviceID, nBlock, nStartAddr, nCount);
     if (stPara.BindMode != 2) {
@@ -229,6 +260,7 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     const int nByteCount = bBits ? BitCountToByteCount(nQuantity) : 2 * nQuantity;
     QByteArray objAnswer(1 + nByteCount, '\0');
     objAnswer[0] = char(nByteCount);
+    stOut.lstValues.reserve(lstItems.size());
     bool bAnyCounted = false;
     for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
         const QString strValue = ItemValueText(stItem);

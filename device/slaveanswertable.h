@@ -12,7 +12,9 @@
 #include "comm/slaveanswerer.h"
 #include "model/configrecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 
 #include <memory>
 
@@ -108,8 +110,16 @@ private:
     void TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
                          SLAVE_ANSWER_S &stOut) const;
     qint64 SimulMoment(quint16 nTimeBngrWay) const;
+    QList<SLAVE_DATA_ITEM_S> ReadRangeDataItems(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
 
     const quint32 nDeviceID;
     const DEVICE_PARA_S stPara;
     const std::shared_ptr<CSlaveReportBox> pBox;
+
+    // The items of the ranges masters asked for, read again after any change
+    // of data points: a master asks for the same few ranges over and over,
+    // and reading a range copies every point in it.
+    mutable QMutex objRangeMutex;
+    mutable quint64 nRangeGeneration = 0;
+    mutable QHash<quint64, QList<SLAVE_DATA_ITEM_S>> hashRanges;
 };

@@ -282,6 +282,12 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
     return bAllFound;
 }
 
+quint64 DataCfgGeneration()
+{
+    QMutexLocker objLock(&g_mtxDataCfg);
+    return g_nDataCfgGeneration;
+}
+
 QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,
                                                    quint16 nFirstAddr, quint16 nCount)
 {

@@ -27,6 +27,9 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
                             QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,
                                                    quint16 nFirstAddr, quint16 nCount);
+// A number that grows at every change of any device's data points: what was
+// read while it had an earlier value may be out of date.
+quint64 DataCfgGeneration();
 bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
                              QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 QString GetDataName(quint32 nDeviceID, quint32 nDataID);

@@ -48,6 +48,17 @@ quint32 AddSlave(const QString &strPort, quint16 nUnit)
     return lstIDs.value(0);
 }
 
+// The registers of a read answer; empty for an exception or no answer.
+QList<int> Registers(const QByteArray &objFrame)
+{
+    QList<int> lstValues;
+    if (objFrame.size() < 9 || quint8(objFrame.at(7)) & 0x80)
+        return lstValues;
+    for (int i = 9; i + 1 < objFrame.size(); i += 2)
+        lstValues << (quint8(objFrame.at(i)) << 8 | quint8(objFrame.at(i + 1)));
+    return lstValues;
+}
+
 // Values the device reported, as the GUI hears them.
 class ValueReports : public QObject
 {
@@ -77,6 +88,7 @@ private slots:
     void answersToALateReaderArriveWholeAndInOrder();
     void answersGivenInThePortReachTheDevice();
     void settingsSwappedWhileAClientPolls();
+    void pointsEditedBetweenTwoReadsAreServedAtOnce();
 
 private:
     quint16 nPort = 0;
@@ -311,6 +323,42 @@ void TestSlaveInPort::settingsSwappedWhileAClientPolls()
     stCfg.AddrOffset = 0;
     SetDeviceCfg(stCfg);
     ProcCtrlCMD(nSlaveID, CTRL_CMD_UPDATE_ATTR);
+}
+
+void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
+{
+    // A slave keeps the points of the ranges it was asked for; the first
+    // read after an edit of the points must already serve the edit.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    quint16 nTransaction = 0;
+    const auto read = [&](quint16 nStart, quint16 nCount) {
+        ++nTransaction;
+        return SendAll(nFd, ReadRegisters(nTransaction, nStart, nCount)) ? Registers(TakeFrame(nFd, 2000))
+                                                                          : QList<int>();
+    };
+    const QList<int> lstAll{1010, 1011, 1012, 1013, 1014};
+    QCOMPARE(read(10, 5), lstAll);
+
+    const quint32 nMovedID = storefixture::DataIDs(nSlaveID).at(12);
+    DEVICE_DATA_PARA_S stMoved;
+    QVERIFY(GetDeviceDataCfg(nSlaveID, nMovedID, stMoved));
+    stMoved.Addr = 40;
+    QVERIFY(SetDeviceDataCfg(nSlaveID, stMoved));
+    QCOMPARE(read(10, 5), QList<int>({1010, 1011, 0, 1013, 1014}));
+    QCOMPARE(read(40, 1), QList<int>{1012});
+    stMoved.Addr = 12;
+    QVERIFY(SetDeviceDataCfg(nSlaveID, stMoved));
+    QCOMPARE(read(10, 5), lstAll);
+
+    DEVICE_DATA_PARA_S stDeleted;
+    QVERIFY(GetDeviceDataCfg(nSlaveID, storefixture::DataIDs(nSlaveID).at(13), stDeleted));
+    DeleteDeviceDataCfgs(nSlaveID, {stDeleted.ID});
+    QCOMPARE(read(10, 5), QList<int>({1010, 1011, 1012, 0, 1014}));
+    InsertDeviceDataCfg(nSlaveID, stDeleted, 13);
+    QCOMPARE(read(10, 5), lstAll);
+    ::close(nFd);
 }
 
 QTEST_GUILESS_MAIN(TestSlaveInPort)
