@@ -53,6 +53,8 @@ namespace {
 
 constexpr int REGISTERS = 10;
 constexpr int ASYNC_WINDOW = 15;
+// One client in flight a channel does not reach the flood's rate on its own.
+constexpr int FLOOD_CHANNELS = 4;
 constexpr int WAIT_MS = 30000;
 const QString SERVER_CHANNEL = QStringLiteral("NET1");
 const QString CLIENT_CHANNEL = QStringLiteral("NET2");
@@ -231,6 +233,26 @@ bool SaveSlaveProfile(const QString &strPath, quint16 nPort, int nDevices, int n
         for (int i = 0; i < nPoints; ++i)
             lstPoints.append(Register(quint16(i), i % 30000));
         InsertDeviceDataCfgs(nID, lstPoints, 0);
+    }
+    const bool bSaved = SaveProfileToFile(strPath);
+    ClearProjectCfg();
+    return bSaved;
+}
+
+// A slave of nPoints holding registers on each of nChannels TCP server
+// channel (NET1, NET2, ...), one a port.
+bool SaveFloodProfile(const QString &strPath, const QList<quint16> &lstPorts, int nPoints)
+{
+    ClearProjectCfg();
+    for (int nChannel = 0; nChannel < lstPorts.size(); ++nChannel) {
+        const QString strChannel = QString("NET%1").arg(nChannel + 1);
+        AddChannel(strChannel, 1, 2, lstPorts.at(nChannel));
+        QList<quint32> lstIDs;
+        AddDeviceCfgs({strChannel}, lstIDs, DEV_TYPE_MB_SLAVE, 1, 1);
+        QList<DEVICE_DATA_PARA_S> lstPoints;
+        for (int i = 0; i < nPoints; ++i)
+            lstPoints.append(Register(quint16(i), i));
+        InsertDeviceDataCfgs(lstIDs.at(0), lstPoints, 0);
     }
     const bool bSaved = SaveProfileToFile(strPath);
     ClearProjectCfg();
@@ -447,14 +469,20 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
     PrintCpu("while polling", MedianCpu(lstAsyncCpu), Median(lstAsync));
 }
 
-// The GUI thread under a paced flood of frames (a slave answering a paced
-// client: two frames a request). With Xvfb, the window manager's ping is
-// answered meanwhile.
+// The GUI thread under a paced flood of frames (slaves answering paced
+// clients, one a channel, as one client in flight does not reach the rate:
+// two frames a request). With Xvfb, the window manager's ping is answered
+// meanwhile.
 void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
 {
-    const quint16 nPort = peers::FreeTcpPort();
+    QList<quint16> lstPorts;
+    while (lstPorts.size() < FLOOD_CHANNELS) {
+        const quint16 nPort = peers::FreeTcpPort();
+        if (!lstPorts.contains(nPort))
+            lstPorts << nPort;
+    }
     const QString strSlave = QDir(strDir).filePath("flood.kel");
-    if (!SaveSlaveProfile(strSlave, nPort, 1, REGISTERS)) {
+    if (!SaveFloodProfile(strSlave, lstPorts, REGISTERS)) {
         g_bFailed = true;
         return;
     }
@@ -462,8 +490,10 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     const bool bDisplay = !stSet.bShort && XvfbDisplay::missingTool({"Xvfb", "xdotool"}).isEmpty()
                           && objDisplay.start();
     Program objProgram(strDir);
-    if (!objProgram.Start(strSlave, bDisplay ? objDisplay.environment() : Program::offscreen())
-        || !peers::WaitForTcpPort(nPort, WAIT_MS)) {
+    bool bListening = objProgram.Start(strSlave, bDisplay ? objDisplay.environment() : Program::offscreen());
+    for (int nChannel = 0; bListening && nChannel < FLOOD_CHANNELS; ++nChannel)
+        bListening = peers::WaitForTcpPort(lstPorts.at(nChannel), WAIT_MS);
+    if (!bListening) {
         std::fprintf(stderr, "korvant did not start\n");
         g_bFailed = true;
         return;
@@ -481,7 +511,8 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
         }
     }
     const int nRate = stSet.nFloodFramesPerSec / 2;
-    const int nRequests = nRate * stSet.nFloodSeconds;
+    const int nClientRate = nRate / FLOOD_CHANNELS;
+    const int nClientRequests = nClientRate * stSet.nFloodSeconds;
     // An idle GUI thread first: the ping with nothing to do.
     QByteArray objIdlePing;
     PeerProcess objPing;
@@ -493,22 +524,25 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
             objIdlePing = objPing.output().trimmed();
     }
     Wait(300);
-    PeerProcess objClient;
+    PeerProcess arrClients[FLOOD_CHANNELS];
     const auto mapBefore = ThreadTicks(objProgram.Pid());
     QElapsedTimer objClock;
     objClock.start();
-    objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1",
-                                              QString("bench:%1:%2:%3").arg(nRequests).arg(REGISTERS).arg(nRate)});
+    for (int nChannel = 0; nChannel < FLOOD_CHANNELS; ++nChannel) {
+        arrClients[nChannel].start(KORVANT_MODBUS_RTU_PEER,
+                                   {"client", QString("tcp:%1").arg(lstPorts.at(nChannel)), "1",
+                                    QString("bench:%1:%2:%3").arg(nClientRequests).arg(REGISTERS).arg(nClientRate)});
+    }
     QByteArray objFloodPing;
     if (!objWindow.isEmpty()) {
         Wait(200);
         if (objPing.start(KORVANT_XPING, lstPing) && objPing.waitForEnd(WAIT_MS))
             objFloodPing = objPing.output().trimmed();
     }
-    objClient.waitForEnd(120000);
-    const QMap<QString, double> mapCpu =
-        CpuByName(mapBefore, ThreadTicks(objProgram.Pid()), double(objClock.nsecsElapsed()) / 1e6);
-    const QByteArray objResult = objClient.output().trimmed();
+    for (PeerProcess &objClient : arrClients)
+        objClient.waitForEnd(120000);
+    const double fFloodMs = double(objClock.nsecsElapsed()) / 1e6;
+    const QMap<QString, double> mapCpu = CpuByName(mapBefore, ThreadTicks(objProgram.Pid()), fFloodMs);
     // The frames still queued reach the view at the next ticks: the GUI
     // thread's time until the backlog is gone counts too.
     const auto mapDrain = ThreadTicks(objProgram.Pid());
@@ -517,13 +551,21 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
         CpuByName(mapDrain, ThreadTicks(objProgram.Pid()), 1000.0);
     objProgram.Stop();
 
-    const QList<QByteArray> lstWords = objResult.split(' ');
-    if (lstWords.size() != 3)
-        g_bFailed = true;
-    const double fAchieved = lstWords.size() == 3 ? 2.0 * nRequests * 1000.0 / std::max(1, lstWords.at(2).toInt()) : 0.0;
-    std::printf("Frame flood: a slave answering a client paced at %d requests/s (%d frames/s asked, %.0f "
-                "frames/s reached) for %d s, frame log on%s\n",
-                nRate, stSet.nFloodFramesPerSec, fAchieved, stSet.nFloodSeconds,
+    // Each client's own time for its requests; the slowest gives the rate reached.
+    int nSlowestMs = 0;
+    for (PeerProcess &objClient : arrClients) {
+        const QList<QByteArray> lstWords = objClient.output().trimmed().split(' ');
+        if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
+            g_bFailed = true;
+        else
+            nSlowestMs = std::max(nSlowestMs, lstWords.at(2).toInt());
+    }
+    const double fAchieved =
+        2.0 * nClientRequests * FLOOD_CHANNELS * 1000.0 / std::max(1, nSlowestMs);
+    std::printf("Frame flood: slaves on %d channels answering clients paced at %d requests/s in all (%d frames/s "
+                "asked, %.0f frames/s reached) for %d s, frame log on%s\n",
+                FLOOD_CHANNELS, nClientRate * FLOOD_CHANNELS, stSet.nFloodFramesPerSec, fAchieved,
+                stSet.nFloodSeconds,
                 bDisplay ? ", on Xvfb" : ", offscreen");
     std::printf("    GUI thread (korvant) %.0f%% of a core during the flood, %.0f%% in the second after it\n",
                 mapCpu.value("korvant"), mapAfter.value("korvant"));
