@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -151,6 +152,10 @@ int main(int argc, char *argv[])
     // First of all: a SIGTERM or SIGINT from here on ends the program through
     // the shut-down below instead of killing it.
     CQuitSignalNotifier::CatchQuitSignals();
+    // A reader of the output that goes away (a closed terminal, the end of a
+    // pipe, the one a restarted instance inherited) makes a write fail with
+    // EPIPE instead of killing the program with unsaved work.
+    ::signal(SIGPIPE, SIG_IGN);
 
     // The application object does not exist yet, but the high-DPI attributes
     // must be set before it is created.

@@ -61,6 +61,7 @@ private slots:
     void signalClosesOpenBoxOnDisplay();
     void unusableDataFolderIsToldOverTheWindow();
     void restartStartsOneInstanceWithSameArguments();
+    void outputReaderGoneIsNoEnd();
 
 private:
     QString Dir() const { return m_pDir->path(); }
@@ -417,6 +418,30 @@ void StartupTest::restartStartsOneInstanceWithSameArguments()
     const QString strExpected = (QStringList{QDir(objWorkDir.path()).canonicalPath()} + objArgs).join('|');
     QCOMPARE(Lines().at(0), strExpected);
     QCOMPARE(Lines().at(1), strExpected);
+}
+
+void StartupTest::outputReaderGoneIsNoEnd()
+{
+    // The program's output goes into a pipe whose reader ends at once, as
+    // when the terminal or the reader of a restarted instance goes away.
+    // Every log line written after that must not end the program.
+    const QString strPidFile = Dir() + "/korvant.pid";
+    m_pProc->start("bash", {"-o", "pipefail", "-c",
+                            QString("sh -c 'echo $$ > \"%1\"; exec ./korvant' 2>&1 | true").arg(strPidFile)});
+    QVERIFY(m_pProc->waitForStarted(START_WAIT_MS));
+    QVERIFY(WaitForLog("::Startup Finished\n"));
+    QFile objPidFile(strPidFile);
+    QVERIFY(objPidFile.open(QIODevice::ReadOnly));
+    const pid_t nPid = pid_t(objPidFile.readAll().trimmed().toInt());
+    QVERIFY(nPid > 0);
+    QTest::qWait(300);
+    QCOMPARE(::kill(nPid, 0), 0);
+    QCOMPARE(::kill(nPid, SIGTERM), 0);
+    QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
+    // With pipefail the shell ends with the program's own status.
+    QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pProc->exitCode(), 0);
+    QVERIFY(QFile::exists(Dir() + "/app_para.ini"));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
