@@ -3,6 +3,7 @@
 #include "widgets/textfit.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QtGlobal>
 #include <climits>
@@ -170,32 +171,59 @@ ThermometerLayout LayoutThermometer(int nWidth, int nHeight, const ThermometerGe
         objChoices << qMakePair(true, false) << qMakePair(false, true);
     const int nStart = FontPixelSize(objFont);
     const int nFloor = qMin(nStart, kMinLabelPixels);
+    // The widest label at each size tried, measured once: a long scale has
+    // thousands of labels, and every choice of sides asks for the same sizes.
+    QHash<int, double> hashWidest;
+    auto fnWidest = [&](int nPixels) {
+        auto it = hashWidest.constFind(nPixels);
+        if (it != hashWidest.constEnd())
+            return it.value();
+        QFont objTry = objFont;
+        objTry.setPixelSize(nPixels);
+        const QFontMetricsF objMetrics(objTry);
+        double fLabel = 0;
+        for (const QString &strText : objTexts)
+            fLabel = qMax(fLabel, objMetrics.horizontalAdvance(strText));
+        hashWidest.insert(nPixels, fLabel);
+        return fLabel;
+    };
+    auto fnRange = [&](const QPair<bool, bool> &objChoice, int nPixels) {
+        return LabelledBarRange(nWidth, stGeometry, bLeftTicks, bRightTicks, objChoice.first, objChoice.second,
+                                bMarkers, fnWidest(nPixels));
+    };
+    auto fnFits = [&](const QPair<bool, bool> &objChoice, int nPixels) {
+        const BarRange stRange = fnRange(objChoice, nPixels);
+        return stRange.fLo <= stRange.fHi;
+    };
     bool bFound = false;
     bool bLeftLabels = false;
     bool bRightLabels = false;
     for (const auto &objChoice : objChoices) {
-        for (int nPixels = nStart; nPixels >= nFloor && !bFound; --nPixels) {
-            QFont objTry = objFont;
-            objTry.setPixelSize(nPixels);
-            const QFontMetricsF objMetrics(objTry);
-            double fLabel = 0;
-            for (const QString &strText : objTexts)
-                fLabel = qMax(fLabel, objMetrics.horizontalAdvance(strText));
-            const BarRange stRange = LabelledBarRange(nWidth, stGeometry, bLeftTicks, bRightTicks,
-                                                      objChoice.first, objChoice.second, bMarkers, fLabel);
-            if (stRange.fLo > stRange.fHi)
+        // Smaller labels never need more room: the largest size that fits is
+        // found by halving.
+        int nPixels = nStart;
+        if (!fnFits(objChoice, nStart)) {
+            if (!fnFits(objChoice, nFloor))
                 continue;
-            bFound = true;
-            bLeftLabels = objChoice.first;
-            bRightLabels = objChoice.second;
-            stLayout.objLabelFont = objTry;
-            // As little away from where the bar belongs as the labels need.
-            stLayout.stGeometry.nBarX = int(std::ceil(qBound(stRange.fLo, double(stGeometry.nBarX), stRange.fHi)));
-            if (stLayout.stGeometry.nBarX > stRange.fHi)
-                stLayout.stGeometry.nBarX = int(stRange.fHi);
+            int nLow = nFloor;
+            int nHigh = nStart;
+            while (nHigh - nLow > 1) {
+                const int nMiddle = (nLow + nHigh) / 2;
+                (fnFits(objChoice, nMiddle) ? nLow : nHigh) = nMiddle;
+            }
+            nPixels = nLow;
         }
-        if (bFound)
-            break;
+        bFound = true;
+        bLeftLabels = objChoice.first;
+        bRightLabels = objChoice.second;
+        stLayout.objLabelFont = objFont;
+        stLayout.objLabelFont.setPixelSize(nPixels);
+        const BarRange stRange = fnRange(objChoice, nPixels);
+        // As little away from where the bar belongs as the labels need.
+        stLayout.stGeometry.nBarX = int(std::ceil(qBound(stRange.fLo, double(stGeometry.nBarX), stRange.fHi)));
+        if (stLayout.stGeometry.nBarX > stRange.fHi)
+            stLayout.stGeometry.nBarX = int(stRange.fHi);
+        break;
     }
     if (!bFound)
         return stLayout;
