@@ -220,12 +220,30 @@ void RulerTemp::resizeEvent(QResizeEvent *pEvent)
     workOutGeometry();
 }
 
+bool RulerTemp::LAYOUT_INPUT_S::operator==(const LAYOUT_INPUT_S &stOther) const
+{
+    return objSize == stOther.objSize && stGeometry.nRadius == stOther.stGeometry.nRadius
+           && stGeometry.nBarWidth == stOther.stGeometry.nBarWidth
+           && stGeometry.nBarHeight == stOther.stGeometry.nBarHeight && stGeometry.nBarX == stOther.stGeometry.nBarX
+           && nSpace == stOther.nSpace && fMin == stOther.fMin && fMax == stOther.fMax
+           && nLongStep == stOther.nLongStep && nShortStep == stOther.nShortStep && nPrecision == stOther.nPrecision
+           && bLeft == stOther.bLeft && bRight == stOther.bRight && bMarkers == stOther.bMarkers
+           && objFont == stOther.objFont;
+}
+
 ThermometerLayout RulerTemp::layoutNow() const
 {
     const bool bLeft = m_enTickPosition == TickPosition_Left || m_enTickPosition == TickPosition_Both;
     const bool bRight = m_enTickPosition == TickPosition_Right || m_enTickPosition == TickPosition_Both;
-    return LayoutThermometer(width(), height(), m_stGeometry, m_nSpace, m_fMinValue, m_fMaxValue, m_nLongStep,
-                             m_nShortStep, m_nPrecision, bLeft, bRight, m_bShowUserValue, font());
+    const LAYOUT_INPUT_S stInput{size(), m_stGeometry, m_nSpace, m_fMinValue, m_fMaxValue, m_nLongStep, m_nShortStep,
+                                 m_nPrecision, bLeft, bRight, m_bShowUserValue, font()};
+    if (!m_optLayoutInput || !(*m_optLayoutInput == stInput)) {
+        m_stLayout = LayoutThermometer(width(), height(), m_stGeometry, m_nSpace, m_fMinValue, m_fMaxValue,
+                                       m_nLongStep, m_nShortStep, m_nPrecision, bLeft, bRight, m_bShowUserValue,
+                                       font());
+        m_optLayoutInput = stInput;
+    }
+    return m_stLayout;
 }
 
 void RulerTemp::paintEvent(QPaintEvent *)

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class RulerTemp : public QWidget
 {
     Q_OBJECT
@@ -143,6 +145,27 @@ private:
     TickPosition m_enTickPosition = TickPosition_Both;
 
     ThermometerGeometry m_stGeometry{};
+    // What the last layout was made from, and that layout: measuring the
+    // labels is the dearest part of a paint, and a new value alone (every
+    // animation tick) leaves it as it was.
+    struct LAYOUT_INPUT_S
+    {
+        QSize objSize;
+        ThermometerGeometry stGeometry;
+        int nSpace;
+        double fMin;
+        double fMax;
+        int nLongStep;
+        int nShortStep;
+        int nPrecision;
+        bool bLeft;
+        bool bRight;
+        bool bMarkers;
+        QFont objFont;
+        bool operator==(const LAYOUT_INPUT_S &stOther) const;
+    };
+    mutable std::optional<LAYOUT_INPUT_S> m_optLayoutInput;
+    mutable ThermometerLayout m_stLayout;
     QRectF m_objBarRect;
     QRectF m_objCircleRect;
     bool m_bDown = false;

@@ -695,6 +695,64 @@ private slots:
         QVERIFY(!stSmall.objLabels.isEmpty());
     }
 
+    // The layout made for one paint is kept for the next: a change of any
+    // setting it depends on gives the layout a new ruler with that setting
+    // would have, a new value leaves it as it was.
+    void thermometerLayoutFollowsEverySetting_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *pszChange : {"smaller font", "wider range", "longer step", "precision", "left ticks only",
+                                      "narrower", "new value"})
+            QTest::newRow(pszChange) << QString(pszChange);
+    }
+    void thermometerLayoutFollowsEverySetting()
+    {
+        QFETCH(QString, change);
+        auto fnChange = [&change](RulerTemp *pRuler) {
+            if (change == "smaller font") {
+                QFont objFont = pRuler->font();
+                objFont.setPixelSize(9);
+                pRuler->setFont(objFont);
+            } else if (change == "wider range") {
+                pRuler->setRange(-3000.0, 10000.0);
+            } else if (change == "longer step") {
+                pRuler->setLongStep(50);
+            } else if (change == "precision") {
+                pRuler->setPrecision(3);
+            } else if (change == "left ticks only") {
+                pRuler->setTickPosition(RulerTemp::TickPosition_Left);
+            } else if (change == "narrower") {
+                pRuler->resize(70, 300);
+            } else {
+                pRuler->setValue(80.0);
+            }
+        };
+        RulerTemp objRuler;
+        SetUpAsChip(&objRuler, 0);
+        objRuler.resize(100, 300);
+        objRuler.show();
+        const ThermometerLayout stBefore = objRuler.layoutNow();
+        fnChange(&objRuler);
+        const ThermometerLayout stAfter = objRuler.layoutNow();
+
+        RulerTemp objFresh;
+        SetUpAsChip(&objFresh, 0);
+        objFresh.resize(100, 300);
+        fnChange(&objFresh);
+        objFresh.show();
+        const ThermometerLayout stFresh = objFresh.layoutNow();
+        QCOMPARE(stAfter.objLabelFont, stFresh.objLabelFont);
+        QCOMPARE(stAfter.stGeometry.nBarX, stFresh.stGeometry.nBarX);
+        QCOMPARE(stAfter.bShortTicks, stFresh.bShortTicks);
+        QCOMPARE(stAfter.objLabels.size(), stFresh.objLabels.size());
+        for (int i = 0; i < stAfter.objLabels.size(); ++i) {
+            QCOMPARE(stAfter.objLabels.at(i).strText, stFresh.objLabels.at(i).strText);
+            QCOMPARE(stAfter.objLabels.at(i).objRect, stFresh.objLabels.at(i).objRect);
+        }
+        if (change == "new value")
+            QCOMPARE(stAfter.objLabels.size(), stBefore.objLabels.size());
+    }
+
     // ---- zero sizes and screenshots ----
 
     void zeroSizedWidgetsPaintNothing()
