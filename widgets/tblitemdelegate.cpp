@@ -1,5 +1,7 @@
 #include "widgets/tblitemdelegate.h"
 
+#include "widgets/textfit.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -63,17 +65,7 @@ void CTblItemDelegate::initStyleOption(QStyleOptionViewItem *pOption, const QMod
     // Sizes asked for without a cell (size hints) stay at the full font.
     if (pOption->text.isEmpty() || pOption->text.contains(QLatin1Char('\n')) || pOption->rect.width() <= 0)
         return;
-    const int nRoom = TextRoom(*pOption);
-    QFont objFont = pOption->font;
-    for (int nStep = 0; nStep < MAX_FONT_STEPS && QFontMetrics(objFont).horizontalAdvance(pOption->text) > nRoom;
-         ++nStep) {
-        if (objFont.pixelSize() > 1)
-            objFont.setPixelSize(objFont.pixelSize() - 1);
-        else if (objFont.pixelSize() <= 0 && objFont.pointSizeF() > 1.0)
-            objFont.setPointSizeF(objFont.pointSizeF() - 1.0);
-        else
-            break;
-    }
+    const QFont objFont = FontFittingWidth(pOption->font, {pOption->text}, TextRoom(*pOption), MAX_FONT_STEPS);
     if (objFont != pOption->font) {
         pOption->font = objFont;
         pOption->fontMetrics = QFontMetrics(objFont);
