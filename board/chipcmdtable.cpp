@@ -144,14 +144,7 @@ void CChipCMDTable::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStrin
     for (int i = 0; i < m_lstBindDatas.size() && i < m_pTable->rowCount(); ++i) {
         if (m_lstBindDatas[i].DeviceID != nDeviceID || m_lstBindDatas[i].DataID != nDataID)
             continue;
-        QTableWidgetItem *pItem = m_pTable->item(i, COL_VALUE);
-        if (pItem != nullptr && pItem->text() != strValue) {
-            const bool bWider = strValue.size() > pItem->text().size();
-            pItem->setText(strValue);
-            // A longer value may need its column wider; a refit is due only then.
-            if (bWider)
-                m_pFitter->Refit();
-        }
+        m_pFitter->SetValueText(m_pTable->item(i, COL_VALUE), strValue);
         return;
     }
 }
