@@ -53,7 +53,6 @@ QString CCtlStateLight::LampStyle(int nHeight, bool bSquare, const QColor &objCo
 void CCtlStateLight::ApplyLampStyle(const QColor &objColor)
 {
     m_objShownColor = objColor;
-    m_strLampStyle = LampStyle(m_pLamp->height(), m_bSquare, objColor);
     m_pLamp->update();
 }
 
@@ -199,7 +198,7 @@ void CCtlStateLight::SetText(const QString &strText)
 
 QString CCtlStateLight::LampStyleSheet() const
 {
-    return m_strLampStyle;
+    return LampStyle(m_pLamp->height(), m_bSquare, m_objShownColor);
 }
 
 int CCtlStateLight::BlinkInterval() const

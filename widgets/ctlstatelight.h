@@ -44,6 +44,7 @@ public:
     // The lamp's look as a style sheet, for a lamp nHeight pixels high.
     static QString LampStyle(int nHeight, bool bSquare, const QColor &objColor);
 
+    // The look of the lamp as shown now (dimmed in a blink's off phase).
     QString LampStyleSheet() const;
     int BlinkInterval() const;
     bool IsBlinking() const;
@@ -77,8 +78,7 @@ private:
     QString m_strCaption;
     QLabel *m_pCaption = nullptr;
     QLabel *m_pLamp = nullptr;
-    QString m_strLampStyle;
-    QColor m_objShownColor; // the colour of the last style, dimmed while blinking
+    QColor m_objShownColor; // the colour shown now, dimmed while blinking
     QGridLayout *m_pLayout = nullptr;
     int m_nTextPosition = 0;
     QColor m_objLampColor{0xFF808080u};
