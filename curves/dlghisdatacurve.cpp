@@ -244,7 +244,18 @@ void CDlgHisDataCurve::slUpdateData()
         lstLoads.append(stLoad);
         lstGraphs.append(pLegend->pGraph);
     }
-    LoadHisCurves(lstLoads, objStart, objEnd);
+    // The window may be deleted by the events handled while the days are
+    // read (the program closing): the reading stops then, and nothing of
+    // the window is touched afterwards.
+    const QPointer<CDlgHisDataCurve> pSelf(this);
+    std::atomic<bool> bCancel{false};
+    const QMetaObject::Connection objStop = connect(this, &QObject::destroyed, [&bCancel] { bCancel = true; });
+    const bool bLoaded = LoadHisCurves(lstLoads, objStart, objEnd, bCancel);
+    if (pSelf.isNull())
+        return;
+    disconnect(objStop);
+    if (!bLoaded)
+        return;
     // Replayed curves have no table: they end up empty.
     for (int i = 0; i < lstGraphs.size(); ++i) {
         CCurveGraph *pGraph = lstGraphs.at(i);

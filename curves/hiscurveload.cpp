@@ -55,22 +55,27 @@ QThreadPool &ReaderPool()
 
 // Runs fnDay for every day index on the reader threads and returns when all
 // are done, handling events other than user input meanwhile so the windows
-// keep painting.
-void RunDays(int nDays, const std::function<void(int)> &fnDay)
+// keep painting. Days not begun when bCancel is set are skipped.
+void RunDays(int nDays, std::atomic<bool> &bCancel, const std::function<void(int)> &fnDay)
 {
     if (nDays <= 0)
         return;
     QEventLoop objLoop;
     QAtomicInt nLeft(nDays);
     for (int d = 0; d < nDays; ++d) {
-        ReaderPool().start(QRunnable::create([&objLoop, &nLeft, &fnDay, d] {
-            fnDay(d);
+        ReaderPool().start(QRunnable::create([&objLoop, &nLeft, &bCancel, &fnDay, d] {
+            if (!bCancel.load(std::memory_order_relaxed))
+                fnDay(d);
             if (!nLeft.deref())
                 QMetaObject::invokeMethod(&objLoop, "quit", Qt::QueuedConnection);
         }));
     }
     if (nLeft.loadAcquire() > 0)
         objLoop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Only the last reader ends the loop: ended earlier, every loop of the
+    // thread was told to end, and the program quits without these days.
+    if (nLeft.loadAcquire() > 0)
+        bCancel = true;
     // The last reader may still be on its way out of its task.
     ReaderPool().waitForDone();
 }
@@ -84,7 +89,8 @@ qint64 EffectiveGroup(qint64 nGroup)
 // Reads one day for the curves in setCurves (all when empty), each thinned
 // with its group size.
 void ReadDay(const QDate &objDay, const QList<DEVICE_CURVES_S> &lstDevices, const std::vector<DAY_DEVICE_S> &vecDay,
-             const QVector<qint64> &vecGroups, const QSet<int> &setCurves, DAY_POINTS_S &stOut)
+             const QVector<qint64> &vecGroups, const QSet<int> &setCurves, const std::atomic<bool> &bCancel,
+             DAY_POINTS_S &stOut)
 {
     const CHisDayReader objReader(objDay);
     if (!objReader.IsOpen())
@@ -130,7 +136,10 @@ void ReadDay(const QDate &objDay, const QList<DEVICE_CURVES_S> &lstDevices, cons
                 for (size_t nThinner : vecColumnThinners[c])
                     vecThinners[nThinner].Add(objPoint);
             }
+            return !bCancel.load(std::memory_order_relaxed);
         });
+        if (bCancel.load(std::memory_order_relaxed))
+            return;
         if (!bRead) {
             // A day whose table cannot be read adds neither points nor samples.
             for (const QList<int> &lstFeeds : vecFeeds) {
@@ -150,7 +159,8 @@ void ReadDay(const QDate &objDay, const QList<DEVICE_CURVES_S> &lstDevices, cons
 
 } // namespace
 
-void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, const QDate &objEnd)
+bool LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, const QDate &objEnd,
+                   std::atomic<bool> &bCancel)
 {
     const int nCurves = lstCurves.size();
     QList<DEVICE_CURVES_S> lstDevices;
@@ -174,7 +184,7 @@ void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, 
     for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1))
         lstDays.append(objDay);
     if (lstDevices.isEmpty() || lstDays.isEmpty())
-        return;
+        return true;
 
     // The columns and row counts of every day first. A table's row count
     // bounds the samples of each of its columns and is known without
@@ -182,7 +192,7 @@ void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, 
     // read.
     std::vector<std::vector<DAY_DEVICE_S>> vecDays(size_t(lstDays.size()),
                                                    std::vector<DAY_DEVICE_S>(size_t(lstDevices.size())));
-    RunDays(lstDays.size(), [&](int d) {
+    RunDays(lstDays.size(), bCancel, [&](int d) {
         const CHisDayReader objReader(lstDays.at(d));
         if (!objReader.IsOpen())
             return;
@@ -196,6 +206,8 @@ void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, 
                 stDay.nRows = objReader.RowCount(lstDevices.at(n).nDeviceID);
         }
     });
+    if (bCancel)
+        return false;
     QVector<qint64> vecGroups(nCurves, 0);
     {
         QVector<qint64> vecBound(nCurves, 0);
@@ -217,12 +229,14 @@ void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, 
     QSet<int> setCurves;
     for (int nPass = 0; nPass < 2; ++nPass) {
         std::vector<DAY_POINTS_S> vecOut(size_t(lstDays.size()));
-        RunDays(lstDays.size(), [&](int d) {
+        RunDays(lstDays.size(), bCancel, [&](int d) {
             DAY_POINTS_S &stOut = vecOut[size_t(d)];
             stOut.vecPoints.resize(size_t(nCurves));
             stOut.vecSamples.resize(size_t(nCurves), 0);
-            ReadDay(lstDays.at(d), lstDevices, vecDays.at(size_t(d)), vecGroups, setCurves, stOut);
+            ReadDay(lstDays.at(d), lstDevices, vecDays.at(size_t(d)), vecGroups, setCurves, bCancel, stOut);
         });
+        if (bCancel)
+            return false;
         QSet<int> setAgain;
         for (int i = 0; i < nCurves; ++i) {
             if (!setCurves.isEmpty() && !setCurves.contains(i))
@@ -244,4 +258,5 @@ void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, 
             break;
         setCurves = setAgain;
     }
+    return true;
 }

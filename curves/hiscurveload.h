@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QVector>
 
+#include <atomic>
+
 // One data-point curve: what to read and, after loading, what to draw.
 struct HIS_CURVE_POINTS_S
 {
@@ -23,5 +25,8 @@ struct HIS_CURVE_POINTS_S
 // drawn at 0, and each day thinned with the group size of the curve's
 // samples (HisThinGroupSize). Days without a file or without the point's
 // column add nothing. The calling thread keeps handling events other than
-// user input while the days are read.
-void LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, const QDate &objEnd);
+// user input while the days are read. bCancel, set meanwhile (by the
+// caller's window going), or an end of every event loop of the thread (the
+// program quitting) stops the reading: false then, the curves incomplete.
+bool LoadHisCurves(QList<HIS_CURVE_POINTS_S> &lstCurves, const QDate &objStart, const QDate &objEnd,
+                   std::atomic<bool> &bCancel);

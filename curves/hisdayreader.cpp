@@ -101,7 +101,7 @@ qint64 CHisDayReader::RowCount(quint32 nDeviceID) const
 }
 
 bool CHisDayReader::ReadRows(quint32 nDeviceID, const QStringList &lstColumns,
-                             const std::function<void(const HIS_DAY_ROW_S &)> &fnRow) const
+                             const std::function<bool(const HIS_DAY_ROW_S &)> &fnRow) const
 {
     if (m_pDb == nullptr || nDeviceID == 0)
         return false;
@@ -127,7 +127,8 @@ bool CHisDayReader::ReadRows(quint32 nDeviceID, const QStringList &lstColumns,
             stRow.vecNull[size_t(i)] = nType == SQLITE_NULL ? 1 : 0;
             stRow.vecValues[size_t(i)] = nType == SQLITE_NULL ? 0.0 : ColumnValue(pStmt, i + 1, nType);
         }
-        fnRow(stRow);
+        if (!fnRow(stRow))
+            return false;
     }
     return nResult == SQLITE_DONE;
 }

@@ -41,9 +41,10 @@ public:
     // pages without reading the rows' values; 0 without the table.
     qint64 RowCount(quint32 nDeviceID) const;
     // Every row of the device's table in table order with the time and the
-    // columns named (names from DataColumns); false when the query fails.
+    // columns named (names from DataColumns), until fnRow returns false;
+    // false when the query fails or fnRow stopped it.
     bool ReadRows(quint32 nDeviceID, const QStringList &lstColumns,
-                  const std::function<void(const HIS_DAY_ROW_S &)> &fnRow) const;
+                  const std::function<bool(const HIS_DAY_ROW_S &)> &fnRow) const;
 
 private:
     sqlite3 *m_pDb = nullptr;

@@ -13,8 +13,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 
 using namespace hisview;
 
@@ -30,6 +32,7 @@ private slots:
     void curvePointsOverRanges();
     void curvesLoadTogetherAsEachAlone();
     void customEndBeforeStartKeepsCurves();
+    void windowDeletedWhileDaysAreReadStopsTheLoad();
     void rangeTypesCountBackFromToday_data();
     void rangeTypesCountBackFromToday();
     void replayFiles_data();
@@ -37,6 +40,8 @@ private slots:
     void exportedFileReplays_data();
     void exportedFileReplays();
     void screenshots();
+    // Last: after a quit every event loop of the thread ends at once.
+    void quitWhileDaysAreReadStopsTheLoad();
 
 private:
     CDlgHisDataCurve *Viewer();
@@ -208,6 +213,21 @@ void TestHisDataCurve::curvesLoadTogetherAsEachAlone()
     }
 }
 
+void TestHisDataCurve::windowDeletedWhileDaysAreReadStopsTheLoad()
+{
+    // The program closes while the days are read: the window goes with the
+    // events handled meanwhile, and the load neither finishes on it nor
+    // touches it afterwards.
+    QPointer<CDlgHisDataCurve> pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+    QVERIFY(pViewer->AddLegend(m_nDevA, 1, QString(), QStringLiteral("#ff0000"), false) != nullptr);
+    QTimer::singleShot(0, [] { CDlgHisDataCurve::DestroyInstance(); });
+    pViewer->slUpdateData();
+    QTRY_VERIFY(pViewer.isNull());
+}
+
 void TestHisDataCurve::customEndBeforeStartKeepsCurves()
 {
     CDlgHisDataCurve *pViewer = Viewer();
@@ -358,6 +378,22 @@ void TestHisDataCurve::screenshots()
         QVERIFY(!SaveScreenshot(pViewer, "curves2", "hisdata-curve").isEmpty());
         pViewer->hide();
     }
+}
+
+void TestHisDataCurve::quitWhileDaysAreReadStopsTheLoad()
+{
+    // The program quits (a SIGTERM) while the days are read: the days left
+    // are not read, and the curves stay as they were.
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+    const CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, 1, QString(), QStringLiteral("#ff0000"), false);
+    QVERIFY(pGraph != nullptr);
+    QCOMPARE(pGraph->dataCount(), 0);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    pViewer->slUpdateData();
+    QCOMPARE(pGraph->dataCount(), 0);
 }
 
 QTEST_MAIN(TestHisDataCurve)
