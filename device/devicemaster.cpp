@@ -84,16 +84,16 @@ void CDeviceMaster::Stop()
 
 QString CDeviceMaster::ReadData(const SFT_LIST_DATA_IDS &objDataIDs)
 {
-    return SendReadRequests(objDataIDs, REQ_KIND_READ_ONCE, true);
+    return SendReadRequests(objDataIDs, REQ_KIND_READ_ONCE, SEND_AT_HEAD);
 }
 
-QString CDeviceMaster::SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, bool bFront)
+QString CDeviceMaster::SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, int nPlace)
 {
     if (!IsRunning() || !HasChannel())
         return GetMsgText(MSG_DEVICE_NOT_RUNNING);
     if (stDevicePara.IsBCDevice != 0)
         return GetMsgText(MSG_BROADCAST_NO_READ);
-    return SendPlanned(Planner().BuildReadReqs(lstDataIDs), nReqKind, bFront);
+    return SendPlanned(Planner().BuildReadReqs(lstDataIDs), nReqKind, nPlace);
 }
 
 void CDeviceMaster::StartCycleRead()
@@ -102,7 +102,8 @@ void CDeviceMaster::StartCycleRead()
     if (!IsRunning())
         return;
     const QList<quint32> lstDataIDs = DataIDsOf(nDeviceID, true);
-    if (lstDataIDs.isEmpty() || SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false) != QLatin1String(RESULT_OK))
+    if (lstDataIDs.isEmpty()
+        || SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, SEND_AT_TAIL) != QLatin1String(RESULT_OK))
         return;
     bCycleRead = true;
     // Without a pause between rounds a second copy of the round follows the
@@ -110,7 +111,7 @@ void CDeviceMaster::StartCycleRead()
     // in, instead of waiting for this thread to send it again. The requests
     // still go out in the order of the round.
     if (stDevicePara.p_invl == 0)
-        SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, false);
+        SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, SEND_AT_TAIL);
 }
 
 void CDeviceMaster::ReadAllOnce()
@@ -119,7 +120,7 @@ void CDeviceMaster::ReadAllOnce()
         return;
     const QList<quint32> lstDataIDs = DataIDsOf(nDeviceID, false);
     if (!lstDataIDs.isEmpty())
-        SendReadRequests(lstDataIDs, REQ_KIND_READ_ONCE, false);
+        SendReadRequests(lstDataIDs, REQ_KIND_READ_ONCE, SEND_AT_TAIL);
 }
 
 void CDeviceMaster::StopCycleRead()
@@ -431,7 +432,7 @@ void CDeviceMaster::SendDeviceCmds(bool bRepeat)
         stReq.nTimeout = stCmd.timeout;
         stReq.nReqKind = bRepeat ? REQ_KIND_CMD_REPEAT : REQ_KIND_CMD_ONCE;
         stReq.nCmdID = stCmd.ID;
-        SendRequests({stReq}, !bRepeat);
+        SendRequests({stReq}, bRepeat ? SEND_AT_TAIL : SEND_AT_HEAD);
     }
 }
 
@@ -475,7 +476,7 @@ bool CDeviceMaster::SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRe
     stReq.nReqKind = REQ_KIND_FORWARDED;
     stReq.nSrcDeviceID = nSrcDeviceID;
     nSN = stReq.nSN;
-    SendRequests({stReq}, true);
+    SendRequests({stReq}, SEND_AT_HEAD);
     return true;
 }
 
@@ -585,7 +586,7 @@ void CDeviceMaster::Resend(const QList<int> &lstIndexes)
         stReq.bAnswered = false;
         lstReqs.append(stReq);
     }
-    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), false);
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), SEND_AT_TAIL);
 }
 
 void CDeviceMaster::RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue)

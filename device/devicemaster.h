@@ -43,7 +43,7 @@ public:
     bool IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData) override;
 
     // "OK" or the message text that says why nothing was sent.
-    QString SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, bool bFront);
+    QString SendReadRequests(const QList<quint32> &lstDataIDs, int nReqKind, int nPlace);
     void StartCycleRead();
     void ReadAllOnce();
     void StopCycleRead();
@@ -84,7 +84,7 @@ private:
     MASTER_REQ_DATA_S RawRequest(const QByteArray &objRequest);
     int FindRequest(quint16 nSN) const;
     // Queues the requests on the first channel and keeps them pending;
-    // nPlace as for CPortLink::SendData (false the tail, true the head).
+    // nPlace as for CPortLink::SendData.
     void SendRequests(const QList<MASTER_REQ_DATA_S> &lstReqs, int nPlace);
     // Sends planned requests as requests of the kind: "OK", or the message
     // that the points gave no request.

@@ -94,7 +94,7 @@ bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S 
     SLAVE_ANSWER_S stOut;
     pTable->Answer(strPortName, stData, false, stOut);
     if (stOut.bHasAnswer)
-        CPortLink::Get()->SendData(strPortName, {stOut.stAnswer}, false);
+        CPortLink::Get()->SendData(strPortName, {stOut.stAnswer}, SEND_AT_TAIL);
     for (const SLAVE_BOUND_WRITE_S &stWrite : qAsConst(stOut.lstBoundWrites)) {
         if (CDeviceBase *pBound = FindDeviceObj(stWrite.nDeviceID))
             pBound->WriteData({{stWrite.nDataID, stWrite.strValue}});
@@ -143,7 +143,7 @@ void CDeviceSlave::SendReply(const QString &strPortName, const LINK_RECV_DATA_S 
 {
     LINK_SEND_DATA_S stAnswer;
     if (pTable->MakeReply(strPortName, stReq, objData, 0, bException, stAnswer))
-        CPortLink::Get()->SendData(strPortName, {stAnswer}, false);
+        CPortLink::Get()->SendData(strPortName, {stAnswer}, SEND_AT_TAIL);
 }
 
 void CDeviceSlave::Forward(const QString &strPortName, const LINK_RECV_DATA_S &stReq)

@@ -143,7 +143,10 @@ bool CCoreFunc::FlushAlarmWrites()
     // One transaction: one disk sync for a storm of triggers, and a pass
     // whose rows cannot all be written leaves none half written.
     bool bOk = m_objAlarmDb.transaction();
-    QString strWhat = QStringLiteral("begin: ") + m_objAlarmDb.lastError().text();
+    // What failed, told only then: a storm's writes build no texts.
+    QString strWhat;
+    if (!bOk)
+        strWhat = QStringLiteral("begin: ") + m_objAlarmDb.lastError().text();
     // Each statement prepared once for the whole flush.
     QHash<const char *, QSqlQuery> hashPrepared;
     for (const ALARM_WRITE_S &stWrite : qAsConst(m_lstAlarmWrites)) {
@@ -157,12 +160,14 @@ bool CCoreFunc::FlushAlarmWrites()
         for (int i = 0; bOk && i < stWrite.lstValues.size(); ++i)
             it->bindValue(i, stWrite.lstValues.at(i));
         bOk = bOk && it->exec();
-        strWhat = QString::fromLatin1(stWrite.szSql).section(QLatin1Char(' '), 0, 0) + QStringLiteral(": ")
-            + it->lastError().text();
+        if (!bOk)
+            strWhat = QString::fromLatin1(stWrite.szSql).section(QLatin1Char(' '), 0, 0) + QStringLiteral(": ")
+                + it->lastError().text();
     }
     if (bOk) {
         bOk = m_objAlarmDb.commit();
-        strWhat = QStringLiteral("commit: ") + m_objAlarmDb.lastError().text();
+        if (!bOk)
+            strWhat = QStringLiteral("commit: ") + m_objAlarmDb.lastError().text();
     }
     if (!bOk) {
         m_objAlarmDb.rollback();
