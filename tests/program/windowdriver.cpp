@@ -1,5 +1,7 @@
 #include "windowdriver.h"
 
+#include "support/programdir.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -388,9 +390,9 @@ QByteArray CWindowDriver::WaitFileChanged(const QString &strPath, const QByteArr
 
 void CWindowDriver::Shot(const QString &strName)
 {
-    const QString strFolder = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::tempPath()) + "/screenshots/program";
-    QDir().mkpath(strFolder);
-    m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
+    const QString strFolder = ProgramScreenshotDir("program");
+    if (!strFolder.isEmpty())
+        m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
 }
 
 QByteArray CWindowDriver::ProgramLog() const
