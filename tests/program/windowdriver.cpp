@@ -21,6 +21,11 @@ QRect RectOf(const QJsonObject &objWidget)
                  objRect.value("h").toInt());
 }
 
+QRect CheckBoxOf(const QJsonObject &objItem)
+{
+    return RectOf(QJsonObject{{"rect", objItem.value("box")}});
+}
+
 WidgetMatch Named(const QString &strName)
 {
     return [strName](const QJsonObject &objW) { return objW.value("name").toString() == strName; };
