@@ -105,21 +105,6 @@ qint64 LogBytes(const QString &strDir)
     return nBytes;
 }
 
-bool WaitForLog(const QString &strDir, const QString &strText, PeerProcess &objProgram)
-{
-    QDeadlineTimer objUntil(WAIT_MS);
-    while (!objUntil.hasExpired() && objProgram.isRunning()) {
-        const QDir objLogDir(strDir + "/log_file");
-        for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files)) {
-            QFile objFile(objLogDir.filePath(strName));
-            if (objFile.open(QIODevice::ReadOnly) && objFile.readAll().contains(strText.toUtf8()))
-                return true;
-        }
-        WaitMs(50);
-    }
-    return false;
-}
-
 void StopProgram(PeerProcess &objProgram)
 {
     if (!objProgram.isRunning())
@@ -206,21 +191,6 @@ bool StartPublisher(QProcess &objPub, quint16 nBrokerPort)
     return objPub.waitForStarted(WAIT_MS);
 }
 
-bool StartProgram(PeerProcess &objProgram, const QString &strDir, const QString &strProfile,
-                  const QProcessEnvironment &objEnv)
-{
-    objProgram.process().setWorkingDirectory(strDir);
-    objProgram.process().setProcessEnvironment(objEnv);
-    return objProgram.start(strDir + "/korvant", {strProfile}) && WaitForLog(strDir, "Startup Finished", objProgram);
-}
-
-QProcessEnvironment Headless()
-{
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    return objEnv;
-}
-
 // ---- 1. Storms ------------------------------------------------------------
 
 bool RunStorms(const SIZES_S &stSizes)
@@ -255,7 +225,7 @@ bool RunStorms(const SIZES_S &stSizes)
     const bool bSaved = SaveProfileToFile(strProfile);
     ClearProjectCfg();
     PeerProcess objProgram;
-    if (!bSaved || !StartProgram(objProgram, objDir.path(), "storms.kel", Headless())) {
+    if (!bSaved || !StartProgramUntilUp(objProgram, objDir.path(), {"storms.kel"}, HeadlessEnvironment(), WAIT_MS)) {
         std::printf("storms: the program did not start: %s\n", objProgram.output().constData());
         return false;
     }
@@ -423,7 +393,7 @@ bool RunSoak(const SIZES_S &stSizes)
         const bool bSaved = SaveProfileToFile(objDir.filePath("soak.kel"));
         ClearProjectCfg();
         PeerProcess objProgram;
-        if (!bSaved || !StartProgram(objProgram, objDir.path(), "soak.kel", objDisplay.environment())) {
+        if (!bSaved || !StartProgramUntilUp(objProgram, objDir.path(), {"soak.kel"}, objDisplay.environment(), WAIT_MS)) {
             std::printf("alarm page: the program did not start: %s\n", objProgram.output().constData());
             return false;
         }

@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
         stJob.columnWidths = Widths(XLS_COLUMNS);
         stJob.content = objRows;
         const double fXls = Seconds([&] { ExportTableXls(stJob); });
-        PrintFigure("spreadsheet 100,000 rows x 10 columns", fXls);
+        PrintFigure(qPrintable(QString("spreadsheet %1 rows x %2 columns").arg(XLS_ROWS).arg(XLS_COLUMNS)), fXls);
         std::printf("%-46s %10.1f MB\n", "  file size", QFileInfo(stJob.fileName).size() / 1e6);
     }
 
@@ -199,7 +199,7 @@ int main(int argc, char *argv[])
                                 + QString::number(CSV_ROWS - 1) + ") select i, i * 0.25, 'AI' || (i % 16) as n from c;"},
                     "/dev/null");
         const double fPeer = Sqlite3Wall({"-csv", strDb, "select * from t;"}, objDir.filePath("peer.csv"));
-        PrintFigure("CSV 1,000,000 rows x 3 columns (GB18030)", fCsv, fPeer, "sqlite3 -csv");
+        PrintFigure(qPrintable(QString("CSV %1 rows x 3 columns (GB18030)").arg(CSV_ROWS)), fCsv, fPeer, "sqlite3 -csv");
     }
 
     {

@@ -13,6 +13,7 @@
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
+#include "support/pythoncsv.h"
 #include "widgets/dbpage.h"
 #include "widgets/kvtableview.h"
 #include "widgets/navpage.h"
@@ -20,8 +21,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -53,28 +52,6 @@ QStringList ShownNames(const CDlgAlarmData &objPage)
     for (int nRow = 0; pModel != nullptr && nRow < pModel->rowCount(); ++nRow)
         lstNames << pModel->index(nRow, 1).data().toString();
     return lstNames;
-}
-
-// The CSV file as Python's csv module reads it.
-QList<QStringList> ReadCsvWithPython(const QString &strFile)
-{
-    QProcess objPython;
-    objPython.start(QStringLiteral("python3"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("import csv, json, sys\n"
-                                    "with open(sys.argv[1], newline='', encoding='gbk') as f:\n"
-                                    "    print(json.dumps(list(csv.reader(f))))\n"),
-                     strFile});
-    if (!objPython.waitForFinished(10000) || objPython.exitCode() != 0)
-        return {{QStringLiteral("python failed"), QString::fromLocal8Bit(objPython.readAllStandardError())}};
-    QList<QStringList> lstRows;
-    for (const QJsonValue &objRow : QJsonDocument::fromJson(objPython.readAllStandardOutput()).array()) {
-        QStringList lstCells;
-        for (const QJsonValue &objCell : objRow.toArray())
-            lstCells << objCell.toString();
-        lstRows << lstCells;
-    }
-    return lstRows;
 }
 
 } // namespace
@@ -346,7 +323,9 @@ void TestAlarmPage::exportWritesTheShownView()
     objPage.slExportfTblData();
     QCOMPARE(objToasts.shown(), QStringList{GetMsgText(382)});
 
-    const QList<QStringList> lstRows = ReadCsvWithPython(strFile);
+    bool bRead = false;
+    const QList<QStringList> lstRows = ReadCsvWithPython(strFile, QStringLiteral(","), QStringLiteral("gbk"), &bRead);
+    QVERIFY(bRead);
     QCOMPARE(lstRows.size(), names.size() + 1);
     QCOMPARE(lstRows.first(), (QStringList{"ID", "Name", "Type", "Level", "Triggered", "Confirmed", "Trigger Time",
                                            "Confirmed Time", "Recovery Time", "Snapshot"}));

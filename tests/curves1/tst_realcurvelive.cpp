@@ -9,11 +9,11 @@
 #include "curves/dlgrealdatacurve.h"
 #include "datatables/datatablefixture.h"
 #include "devcfg/dlgdevicedatamb.h"
-#include "model/portparastore.h"
 #include "model/selectionstore.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/peerprocess.h"
+#include "support/polledmaster.h"
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -43,26 +43,11 @@ void TestRealCurveLive::curveOfATablePointGrowsWithTheServer()
     QFETCH(uint, mode);
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(peers::Python(),
-                             {peers::Script("pymodbus_net_server.py"), "--port", QString::number(nServerPort)},
-                             [&objServer] { return objServer.output().contains("READY"); }),
-             qPrintable(objServer.lastError()));
+    QVERIFY2(StartPymodbusNetServer(objServer, nServerPort), qPrintable(objServer.lastError()));
 
     ClearProjectCfg();
-    NET_LINK_PARA_S stChannel;
-    GetNetLinkCfg("NET2", stChannel);
-    stChannel.LinkMode = 0;
-    stChannel.TransMode = 2;
-    stChannel.DesIP = "127.0.0.1";
-    stChannel.DesPortID = nServerPort;
-    stChannel.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stChannel));
-    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1").at(0);
-    DEVICE_PARA_S stDevice;
-    GetDeviceCfg(nMasterID, stDevice);
-    stDevice.BathReadMode = 2;
-    stDevice.p_invl = 1;
-    SetDeviceAdvCfg(stDevice);
+    const quint32 nMasterID = SeedPolledNetMaster(nServerPort);
+    QVERIFY(nMasterID != 0);
     const QList<quint32> objIDs = datatablefixture::SeedPoints(nMasterID, 6);
     for (quint32 nDataID : objIDs) {
         DEVICE_DATA_PARA_S stData;

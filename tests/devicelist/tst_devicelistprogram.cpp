@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -59,6 +60,21 @@ bool HasStateIcon(const QImage &objShot, const QRect &objRow)
         }
     }
     return false;
+}
+
+// Shots of the window until the device tree marks a current device (with
+// bWithIcon, once that row has its state icon too) or the wait ends: the
+// mark, empty when none came, and the last shot in objShot.
+QRect WaitForCurrentMark(const std::function<QImage()> &fnGrab, QImage &objShot, bool bWithIcon)
+{
+    QRect objRow;
+    QDeadlineTimer objDeadline(WAIT_MS);
+    do {
+        QTest::qWait(200);
+        objShot = fnGrab();
+        objRow = CurrentMark(objShot);
+    } while (!objDeadline.hasExpired() && (objRow.isEmpty() || (bWithIcon && !HasStateIcon(objShot, objRow))));
+    return objRow;
 }
 
 // Whether the band holds pixels dark enough to be text: table headers and
@@ -159,13 +175,7 @@ private slots:
         // NET002 with the master, each device with its state icon once the
         // runtime has reported it.
         QImage objShot;
-        QRect objSlaveRow;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        do {
-            QTest::qWait(200);
-            objShot = grab();
-            objSlaveRow = CurrentMark(objShot);
-        } while (!objDeadline.hasExpired() && (objSlaveRow.isEmpty() || !HasStateIcon(objShot, objSlaveRow)));
+        const QRect objSlaveRow = WaitForCurrentMark(grab, objShot, true);
         QVERIFY2(!objSlaveRow.isEmpty(), "no current device marked in the tree");
         QVERIFY(HasStateIcon(objShot, objSlaveRow));
 
@@ -184,7 +194,7 @@ private slots:
         };
         const QRect objMasterRow(QPoint(objSlaveRow.left(), objSlaveRow.top() + 2 * nRowPitch),
                                  QSize(objSlaveRow.width(), objSlaveRow.height()));
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         do {
             QTest::qWait(200);
             objShot = grab();
@@ -257,13 +267,7 @@ private slots:
         // The big device is current (marked) in the tree; the small one is
         // the row under it.
         QImage objShot;
-        QRect objBigRow;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        do {
-            QTest::qWait(200);
-            objShot = grab();
-            objBigRow = CurrentMark(objShot);
-        } while (!objDeadline.hasExpired() && objBigRow.isEmpty());
+        const QRect objBigRow = WaitForCurrentMark(grab, objShot, false);
         QVERIFY2(!objBigRow.isEmpty(), "no current device marked in the tree");
         const QPoint objBigName = objBigRow.center();
         const QPoint objSmallName(objBigName.x(), objBigName.y() + objBigRow.height() + 1);

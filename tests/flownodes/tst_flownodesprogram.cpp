@@ -14,7 +14,6 @@
 #include "support/xvfbdisplay.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -93,18 +92,6 @@ QString TextNodeSize(const QByteArray &objFlow)
     return QString();
 }
 
-QString LogText(const QString &strDir)
-{
-    QString strText;
-    const QDir objLogDir(strDir + "/log_file");
-    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile objFile(objLogDir.filePath(strName));
-        if (objFile.open(QIODevice::ReadOnly))
-            strText += QString::fromUtf8(objFile.readAll());
-    }
-    return strText;
-}
-
 // The resident memory of a process in kB, -1 when it cannot be read.
 qint64 ResidentKb(qint64 nPid)
 {
@@ -163,17 +150,9 @@ private slots:
         objFlowFile.close();
 
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objDir.path());
-        objProgram.process().setProcessEnvironment(objDisplay.environment());
-        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
+        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, objDisplay.environment(), WAIT_MS),
+                 qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
         const qint64 nPid = objProgram.process().processId();
-
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (!objDeadline.hasExpired() && objProgram.isRunning()
-               && !LogText(objDir.path()).contains("::Startup Finished\n"))
-            QTest::qWait(50);
-        QVERIFY2(LogText(objDir.path()).contains("::Startup Finished\n"),
-                 qPrintable(LogText(objDir.path()) + objProgram.output()));
         const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
 
@@ -187,7 +166,7 @@ private slots:
         // click shows the program is not stuck on the note.
         QImage objFlowPage;
         QRect objViewArea;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         do {
             // A click while the window is still settling can be lost: the
             // tab is clicked again until the page shows.

@@ -70,7 +70,7 @@ private slots:
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
         const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
         QFile objSource(strBuild + "/cfg_demo_en.kel");
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
@@ -85,26 +85,12 @@ private slots:
         const QByteArray objFlowBytes = ChainFile();
         objFlowFile.write(objFlowBytes);
         objFlowFile.close();
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::WriteOnly));
-        objIni.write("[syspara]\nLanguage=1\n");
-        objIni.close();
 
         PeerProcess objProgram;
         objProgram.process().setWorkingDirectory(objDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("DISPLAY", objDisplay.display());
-        objEnv.insert("QT_QPA_PLATFORM", "xcb");
-        objProgram.process().setProcessEnvironment(objEnv);
+        objProgram.process().setProcessEnvironment(objDisplay.environment());
         QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
-
-        QByteArray objWindowID;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (objWindowID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objWindowID = objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", WINDOW_TITLE}).split('\n').value(0);
-            if (objWindowID.isEmpty())
-                QTest::qWait(100);
-        }
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
 
         const QString strShot = objDir.filePath("shot.png");
@@ -120,7 +106,7 @@ private slots:
         // nodes, with their dark captions, are drawn.
         QImage objFlowPage;
         QRect objViewArea;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         do {
             QTest::qWait(200);
             objFlowPage = grab();

@@ -10,6 +10,7 @@
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -184,14 +185,7 @@ void TestShutdownUnderLoad::init()
 
 QString TestShutdownUnderLoad::LogText() const
 {
-    QString strText;
-    const QDir objLogDir(m_objDir.filePath("log_file"));
-    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile objFile(objLogDir.filePath(strName));
-        if (objFile.open(QIODevice::ReadOnly))
-            strText += QString::fromUtf8(objFile.readAll());
-    }
-    return strText;
+    return ProgramLogText(m_objDir.path());
 }
 
 bool TestShutdownUnderLoad::WaitFor(const std::function<bool()> &bReady, int nWaitMs)

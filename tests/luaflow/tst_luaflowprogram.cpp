@@ -10,11 +10,12 @@
 #include "nodes/flowfile.h"
 #include "support/hostileluascripts.h"
 #include "support/peerprocess.h"
+#include "support/programdir.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,23 +98,41 @@ QByteArray FedLuaFlow(const QString &strScript)
     return serializeGraph(objModel);
 }
 
-QString LogText(const QString &strDir)
-{
-    QString strText;
-    const QDir objLogDir(strDir + "/log_file");
-    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile objFile(objLogDir.filePath(strName));
-        if (objFile.open(QIODevice::ReadOnly))
-            strText += QString::fromUtf8(objFile.readAll());
-    }
-    return strText;
-}
-
 } // namespace
 
 class TestLuaFlowProgram : public QObject
 {
     Q_OBJECT
+
+    // Writes the demo profile, its flow file strFlow holding objFlow, into the
+    // folder with the program (English) and starts it headless there, until
+    // it is up. The demo's slave moves off 5020, which a parallel run may
+    // hold, to nSlavePort, and its master polls a port where nobody listens.
+    void startWithFlow(const QTemporaryDir &objDir, const QString &strFlow, const QByteArray &objFlow,
+                       quint16 nSlavePort, PeerProcess &objProgram)
+    {
+        QVERIFY(objDir.isValid());
+        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(objSource.open(QIODevice::ReadOnly));
+        QByteArray objProfile = objSource.readAll();
+        QVERIFY(objProfile.contains("fwpath=\"\""));
+        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        QCOMPARE(objProfile.count("LocalPortID=\"5020\""), 1);
+        QCOMPARE(objProfile.count("DesPortID=\"5020\""), 1);
+        objProfile.replace("LocalPortID=\"5020\"", QString("LocalPortID=\"%1\"").arg(nSlavePort).toUtf8());
+        objProfile.replace("DesPortID=\"5020\"", QString("DesPortID=\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
+        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
+        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
+        QCOMPARE(objProfileFile.write(objProfile), qint64(objProfile.size()));
+        objProfileFile.close();
+        QFile objFlowFile(strFlow);
+        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
+        QCOMPARE(objFlowFile.write(objFlow), qint64(objFlow.size()));
+        objFlowFile.close();
+        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, HeadlessEnvironment(), WAIT_MS),
+                 qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
+    }
 
 private slots:
     // The same bytes the program gets: each runaway node ends red on its
@@ -164,52 +183,18 @@ private slots:
     {
         QFETCH(QString, strScript);
         QTemporaryDir objDir;
-        QVERIFY(objDir.isValid());
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
-        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
-        QVERIFY(objSource.open(QIODevice::ReadOnly));
-        QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("hostile.klcc");
-        QVERIFY(objProfile.contains("fwpath=\"\""));
-        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
-        // The demo slave moves off 5020, which a parallel run may hold, and
-        // takes its one client from here: the demo's own master polls a
-        // port where nobody listens.
-        const quint16 nPort = peers::FreeTcpPort();
-        QCOMPARE(objProfile.count("LocalPortID=\"5020\""), 1);
-        QCOMPARE(objProfile.count("DesPortID=\"5020\""), 1);
-        objProfile.replace("LocalPortID=\"5020\"", QString("LocalPortID=\"%1\"").arg(nPort).toUtf8());
-        objProfile.replace("DesPortID=\"5020\"", QString("DesPortID=\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
-        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
-        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
-        objProfileFile.write(objProfile);
-        objProfileFile.close();
         const QByteArray objFlowBytes = FedLuaFlow(strScript);
-        QFile objFlowFile(strFlow);
-        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
-        objFlowFile.write(objFlowBytes);
-        objFlowFile.close();
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::WriteOnly));
-        objIni.write("[syspara]\nLanguage=1\n");
-        objIni.close();
-
+        // The slave takes its one client from here.
+        const quint16 nPort = peers::FreeTcpPort();
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("QT_QPA_PLATFORM", "offscreen");
-        objProgram.process().setProcessEnvironment(objEnv);
-        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (!objDeadline.hasExpired() && objProgram.isRunning()
-               && !LogText(objDir.path()).contains("::Startup Finished\n"))
-            QTest::qWait(50);
-        QVERIFY2(LogText(objDir.path()).contains("::Startup Finished\n"),
-                 qPrintable(LogText(objDir.path()) + objProgram.output()));
+        startWithFlow(objDir, strFlow, objFlowBytes, nPort, objProgram);
+        if (QTest::currentTestFailed())
+            return;
 
         // The slave answers a master from outside.
         QString strAnswer;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(WAIT_MS);
         while (!objDeadline.hasExpired() && !strAnswer.startsWith("OK ")) {
             PeerProcess objMaster;
             QVERIFY2(objMaster.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
@@ -220,7 +205,7 @@ private slots:
             if (!strAnswer.startsWith("OK "))
                 QTest::qWait(200);
         }
-        QVERIFY2(strAnswer.startsWith("OK "), qPrintable(strAnswer + LogText(objDir.path())));
+        QVERIFY2(strAnswer.startsWith("OK "), qPrintable(strAnswer + ProgramLogText(objDir.path())));
 
         QElapsedTimer objClock;
         objClock.start();
@@ -229,8 +214,10 @@ private slots:
         qInfo("ended %lld ms after SIGTERM", objClock.elapsed());
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(objProgram.process().exitCode(), 0);
+        QFile objFlowFile(strFlow);
         QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
         QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+        QFile objIni(objDir.filePath("app_para.ini"));
         QVERIFY(objIni.open(QIODevice::ReadOnly));
         QVERIFY(objIni.readAll().contains("ConfigFile="));
     }
@@ -238,47 +225,19 @@ private slots:
     void programStartsWithRunawayScriptsInItsFlow()
     {
         QTemporaryDir objDir;
-        QVERIFY(objDir.isValid());
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
-        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
-        QVERIFY(objSource.open(QIODevice::ReadOnly));
-        QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("runaway.klcc");
-        QVERIFY(objProfile.contains("fwpath=\"\""));
-        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
-        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
-        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
-        objProfileFile.write(objProfile);
-        objProfileFile.close();
         const QByteArray objFlowBytes = RunawayFlow();
-        QFile objFlowFile(strFlow);
-        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
-        objFlowFile.write(objFlowBytes);
-        objFlowFile.close();
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::WriteOnly));
-        objIni.write("[syspara]\nLanguage=1\n");
-        objIni.close();
-
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("QT_QPA_PLATFORM", "offscreen");
-        objProgram.process().setProcessEnvironment(objEnv);
-        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
-
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (!objDeadline.hasExpired() && objProgram.isRunning()
-               && !LogText(objDir.path()).contains("::Startup Finished\n"))
-            QTest::qWait(50);
-        QVERIFY2(LogText(objDir.path()).contains("::Startup Finished\n"),
-                 qPrintable(LogText(objDir.path()) + objProgram.output()));
+        startWithFlow(objDir, strFlow, objFlowBytes, peers::FreeTcpPort(), objProgram);
+        if (QTest::currentTestFailed())
+            return;
         // The event loop answers: the quit signal goes through it.
         QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(objProgram.process().exitCode(), 0);
         // The flow was loaded, not changed.
+        QFile objFlowFile(strFlow);
         QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
         QCOMPARE(objFlowFile.readAll(), objFlowBytes);
     }

@@ -108,6 +108,28 @@ private:
         objRoot.copy(QRect(qMax(0, nWidth - 420), 0, 700, 560)).save(strDir + "/" + strName + ".png");
     }
 
+    // Starts the program copied into strDir on the display, until its main
+    // window shows; the display is started by the first test that needs it.
+    void StartUntilWindow(PeerProcess &objProgram, const QString &strDir, const QStringList &lstArgs)
+    {
+        if (m_objDisplay.display().isEmpty())
+            QVERIFY2(m_objDisplay.start(), "no X display could be started");
+        objProgram.process().setWorkingDirectory(strDir);
+        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
+        QVERIFY2(objProgram.start(strDir + "/korvant", lstArgs), qPrintable(objProgram.lastError()));
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
+        QTest::qWait(500);
+    }
+
+    // SIGTERM ends the program with exit code 0.
+    static void EndOnSigterm(PeerProcess &objProgram)
+    {
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
+    }
+
     // Types a path into the dialog that has the focus: all of the line
     // replaced, then the given keys.
     void TypePath(const QString &strPath, const QStringList &lstThen)
@@ -124,7 +146,6 @@ private slots:
             if (XvfbDisplay::findTool(pTool).isEmpty())
                 QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick, libxml2-utils)").arg(pTool)));
         }
-        QVERIFY2(m_objDisplay.start(), "no X display could be started");
 
         QTemporaryDir objAppDir;
         QTemporaryDir objWorkDir;
@@ -146,18 +167,9 @@ private slots:
             QString("log_file/Korvant_Log_%1.txt").arg(QDate::currentDate().toString("yyyyMM")));
 
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objAppDir.path());
-        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-        objEnv.insert("DISPLAY", m_objDisplay.display());
-        objEnv.insert("QT_QPA_PLATFORM", "xcb");
-        objProgram.process().setProcessEnvironment(objEnv);
-        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
-        QVERIFY2(WaitFor([&] {
-                     m_objWindowID = WindowNamed(WINDOW_TITLE);
-                     return !m_objWindowID.isEmpty() || !objProgram.isRunning();
-                 }) && !m_objWindowID.isEmpty(),
-                 objProgram.output().constData());
-        QTest::qWait(500);
+        StartUntilWindow(objProgram, objAppDir.path(), {});
+        if (QTest::currentTestFailed())
+            return;
 
         // Open Profile: the second entry; the path typed into the selection
         // dialog, then Tab past the browse button to OK.
@@ -196,9 +208,7 @@ private slots:
         QVERIFY(!objSavedNames.isEmpty());
         QCOMPARE(objSavedNames, XmlLint(lstQuery + QStringList{strDemo}));
 
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-        QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        EndOnSigterm(objProgram);
     }
 
     // The program started on a profile with one malformed element near its
@@ -260,9 +270,9 @@ private slots:
         QTest::qWait(300);
         QVERIFY(ReadFile(strBroken) == objBroken);
 
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-        QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        EndOnSigterm(objProgram);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(ReadFile(strBroken) == objBroken);
         // Remembered for the next start, once the user has mended the file.
         const QSettings objIni(objAppDir.filePath("app_para.ini"), QSettings::IniFormat);
@@ -276,18 +286,13 @@ private slots:
         KORVANT_SKIP_WITHOUT_X_TOOLS();
         if (!QFile::exists("/usr/share/qt5/translations/qtbase_zh_CN.qm"))
             QSKIP("Qt's Chinese translations are not installed (package qttranslations5-l10n)");
-        if (m_objDisplay.display().isEmpty())
-            QVERIFY2(m_objDisplay.start(), "no X display could be started");
         QTemporaryDir objAppDir;
         QVERIFY(objAppDir.isValid());
         QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 0));
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objAppDir.path());
-        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
-        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
-        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
-        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
-        QTest::qWait(500);
+        StartUntilWindow(objProgram, objAppDir.path(), {});
+        if (QTest::currentTestFailed())
+            return;
 
         // Save as Profile, the third entry, opens Qt's file dialog.
         PickMenuEntry(3);
@@ -300,9 +305,7 @@ private slots:
         QVERIFY(m_objDisplay.saveWindowShot(objDialog, strDir + "/qt-file-dialog-zh.png"));
         m_objDisplay.run("xdotool", {"key", "Escape"});
 
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-        QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        EndOnSigterm(objProgram);
     }
 
     // Link Count and Frame Test, opened from the menu on a 1920 x 1080
@@ -310,19 +313,13 @@ private slots:
     void toolWindowsOpenWideEnoughForTheirColumns()
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS();
-        if (m_objDisplay.display().isEmpty())
-            QVERIFY2(m_objDisplay.start(), "no X display could be started");
         QTemporaryDir objAppDir;
         QVERIFY(objAppDir.isValid());
         QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
-
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objAppDir.path());
-        objProgram.process().setProcessEnvironment(m_objDisplay.environment());
-        QVERIFY2(objProgram.start(objAppDir.filePath("korvant"), {}), qPrintable(objProgram.lastError()));
-        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
-        QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
-        QTest::qWait(500);
+        StartUntilWindow(objProgram, objAppDir.path(), {});
+        if (QTest::currentTestFailed())
+            return;
 
         // The eleventh and twelfth entries; columns of 1220 and 1190 px, the
         // frame and the scroll bar beside them.
@@ -354,9 +351,7 @@ private slots:
             QTest::qWait(200);
         }
 
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-        QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        EndOnSigterm(objProgram);
     }
 };
 

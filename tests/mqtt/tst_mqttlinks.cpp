@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -82,6 +83,9 @@ private slots:
 
 private:
     quint32 AddLink(quint32 nVersion = 1, const QString &strUser = QString(), const QString &strPassword = QString());
+    // A version 1 link subscribed to the one command topic; fnTopic sets
+    // the topic's further parameters.
+    quint32 AddCommandLink(const QString &strTopic, const std::function<void(MQTT_SUB_TOPIC_S &)> &fnTopic = {});
     void Tick(int nCount);
     void StopMqttTimer();
 
@@ -153,6 +157,20 @@ quint32 TestMqttLinks::AddLink(quint32 nVersion, const QString &strUser, const Q
     stLink.psw = strPassword;
     SetMqttLinkCfg(stLink);
     return stLink.ID;
+}
+
+quint32 TestMqttLinks::AddCommandLink(const QString &strTopic, const std::function<void(MQTT_SUB_TOPIC_S &)> &fnTopic)
+{
+    const quint32 nLink = AddLink(1);
+    MQTT_SUB_TOPIC_S stSub;
+    AddMqttSubTopic(nLink, stSub);
+    MQTT_LINK_PARA_S stLink;
+    GetMqttLinkCfg(nLink, stLink);
+    stLink.TOPICSUB[0].Name = strTopic;
+    if (fnTopic)
+        fnTopic(stLink.TOPICSUB[0]);
+    SetMqttLinkCfg(stLink);
+    return nLink;
 }
 
 void TestMqttLinks::StopMqttTimer()
@@ -283,15 +301,10 @@ void TestMqttLinks::commandsWriteThroughTheDeviceManager()
     QFETCH(QByteArray, command);
     QFETCH(QString, written);
     QVERIFY2(m_pBroker->Start(), qPrintable(m_pBroker->Error()));
-    const quint32 nLink = AddLink(1);
-    MQTT_SUB_TOPIC_S stSub;
-    AddMqttSubTopic(nLink, stSub);
-    MQTT_LINK_PARA_S stLink;
-    GetMqttLinkCfg(nLink, stLink);
-    stLink.TOPICSUB[0].Name = QStringLiteral("plant/cmd");
-    stLink.TOPICSUB[0].format = format;
-    stLink.TOPICSUB[0].unzip = zipped ? 1 : 0;
-    SetMqttLinkCfg(stLink);
+    const quint32 nLink = AddCommandLink(QStringLiteral("plant/cmd"), [&](MQTT_SUB_TOPIC_S &stTopic) {
+        stTopic.format = format;
+        stTopic.unzip = zipped ? 1 : 0;
+    });
     CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(0), QStringLiteral("0"));
     START_AND_WAIT(nLink, 0);
     QTest::qWait(300);  // the subscription reaches the broker
@@ -307,13 +320,7 @@ void TestMqttLinks::commandsWriteThroughTheDeviceManager()
 void TestMqttLinks::retainedCommandsAreIgnored()
 {
     QVERIFY2(m_pBroker->Start(), qPrintable(m_pBroker->Error()));
-    const quint32 nLink = AddLink(1);
-    MQTT_SUB_TOPIC_S stSub;
-    AddMqttSubTopic(nLink, stSub);
-    MQTT_LINK_PARA_S stLink;
-    GetMqttLinkCfg(nLink, stLink);
-    stLink.TOPICSUB[0].Name = QStringLiteral("plant/retained");
-    SetMqttLinkCfg(stLink);
+    const quint32 nLink = AddCommandLink(QStringLiteral("plant/retained"));
     CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(0), QStringLiteral("0"));
     QVERIFY(m_pBroker->Publish(QStringLiteral("plant/retained"),
                                R"({"cmd":[{"devicename":"Boiler","dataName":"Temp","value":"77"}]})", true));
@@ -325,13 +332,7 @@ void TestMqttLinks::retainedCommandsAreIgnored()
 void TestMqttLinks::onlyFailedWritesAreLogged()
 {
     QVERIFY2(m_pBroker->Start(), qPrintable(m_pBroker->Error()));
-    const quint32 nLink = AddLink(1);
-    MQTT_SUB_TOPIC_S stSub;
-    AddMqttSubTopic(nLink, stSub);
-    MQTT_LINK_PARA_S stLink;
-    GetMqttLinkCfg(nLink, stLink);
-    stLink.TOPICSUB[0].Name = QStringLiteral("plant/log");
-    SetMqttLinkCfg(stLink);
+    const quint32 nLink = AddCommandLink(QStringLiteral("plant/log"));
     CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(0), QStringLiteral("0"));
     CRealValueStore::GetInstance()->SetValue(m_nHostID, m_lstData.at(1), QStringLiteral("0"));
     START_AND_WAIT(nLink, 0);

@@ -16,7 +16,6 @@
 #include "support/programdir.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,18 +44,6 @@ QStringList Stored(PeerProcess &objServer, int nAddr)
             lstValues << QString::fromLatin1(objLine.mid(objPrefix.size()).trimmed());
     }
     return lstValues;
-}
-
-QString LogText(const QString &strDir)
-{
-    QString strText;
-    const QDir objLogDir(strDir + "/log_file");
-    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files)) {
-        QFile objFile(objLogDir.filePath(strName));
-        if (objFile.open(QIODevice::ReadOnly))
-            strText += QString::fromUtf8(objFile.readAll());
-    }
-    return strText;
 }
 
 } // namespace
@@ -122,11 +109,8 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
 
     QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
     PeerProcess objProgram;
-    objProgram.process().setWorkingDirectory(objDir.path());
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
-    objProgram.process().setProcessEnvironment(objEnv);
-    QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"mqtt.kel"}), qPrintable(objProgram.lastError()));
+    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
+             qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
 
     // The link is subscribed once a probe command reaches the server.
     QDeadlineTimer objDeadline(WAIT_MS);
@@ -156,7 +140,7 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitCode(), 0);
     // Written, so not a line of the log (the program logs by default).
-    const QString strLog = LogText(objDir.path());
+    const QString strLog = ProgramLogText(objDir.path());
     QVERIFY2(strLog.contains("Startup Finished"), qPrintable(strLog));
     QVERIFY2(!strLog.contains("Mqtt Write"), qPrintable(strLog));
 }

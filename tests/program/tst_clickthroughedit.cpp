@@ -285,7 +285,9 @@ void TstClickThroughEdit::controlHasItsEffect()
         // The row's check box, then Remove.
         const QJsonObject objRow = CWindowDriver::Item(BoundTable(), CWindowDriver::Cell(0, 0));
         QVERIFY(!objRow.isEmpty());
-        objD.ClickAt(RectOf(objRow).topLeft() + QPoint(12, RectOf(objRow).height() / 2));
+        const QRect objBox = CheckBoxOf(objRow);
+        QVERIFY2(!objBox.isEmpty() && RectOf(objRow).contains(objBox.center()), "the cell shows no check box");
+        objD.ClickAt(objBox.center());
         QVERIFY(objD.Click(Button("CWTMainWidget", MSG_REMOVE)));
         QVERIFY(WaitBoundPoints({}));
     } else if (strControl == "dashboard panel: Add binds another point") {

@@ -1,5 +1,7 @@
 #include "windowdriver.h"
 
+#include "support/programdir.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,11 @@ QRect RectOf(const QJsonObject &objWidget)
     const QJsonObject objRect = objWidget.value("rect").toObject();
     return QRect(objRect.value("x").toInt(), objRect.value("y").toInt(), objRect.value("w").toInt(),
                  objRect.value("h").toInt());
+}
+
+QRect CheckBoxOf(const QJsonObject &objItem)
+{
+    return RectOf(QJsonObject{{"rect", objItem.value("box")}});
 }
 
 WidgetMatch Named(const QString &strName)
@@ -388,9 +395,9 @@ QByteArray CWindowDriver::WaitFileChanged(const QString &strPath, const QByteArr
 
 void CWindowDriver::Shot(const QString &strName)
 {
-    const QString strFolder = qEnvironmentVariable("KORVANT_TEST_BIN_DIR", QDir::tempPath()) + "/screenshots/program";
-    QDir().mkpath(strFolder);
-    m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
+    const QString strFolder = ProgramScreenshotDir("program");
+    if (!strFolder.isEmpty())
+        m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
 }
 
 QByteArray CWindowDriver::ProgramLog() const

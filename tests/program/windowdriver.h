@@ -24,6 +24,8 @@ using WidgetMatch = std::function<bool(const QJsonObject &)>;
 // Widget rows of the probe's report, matched by what a user can see.
 namespace match {
 QRect RectOf(const QJsonObject &objWidget);
+// The check box of an item-view cell where the style draws it; empty without one.
+QRect CheckBoxOf(const QJsonObject &objItem);
 WidgetMatch Named(const QString &strName);
 WidgetMatch OfClass(const QString &strClass);
 // In the window whose object name or class is given.

@@ -104,14 +104,7 @@ bool StartupTest::Start(const QStringList &objArgs)
 
 QString StartupTest::LogText() const
 {
-    QString strText;
-    const QDir objLogDir(Dir() + "/log_file");
-    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile objFile(objLogDir.filePath(strName));
-        if (objFile.open(QIODevice::ReadOnly))
-            strText += QString::fromUtf8(objFile.readAll());
-    }
-    return strText;
+    return ProgramLogText(Dir());
 }
 
 // The line is in the log; the program's output is kept for the failure text.

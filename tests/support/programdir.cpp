@@ -1,7 +1,9 @@
 #include "support/programdir.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage)
 {
@@ -25,4 +27,41 @@ QString ProgramScreenshotDir(const QString &strArea)
 {
     const QString strDir = TestBuildDir() + "/screenshots/" + strArea;
     return QDir().mkpath(strDir) ? strDir : QString();
+}
+
+QString ProgramLogText(const QString &strDir)
+{
+    QString strText;
+    const QDir objLogDir(strDir + "/log_file");
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile objFile(objLogDir.filePath(strName));
+        if (objFile.open(QIODevice::ReadOnly))
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+QProcessEnvironment HeadlessEnvironment()
+{
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    return objEnv;
+}
+
+bool StartProgramUntilUp(PeerProcess &objProgram, const QString &strDir, const QStringList &lstArgs,
+                         const QProcessEnvironment &objEnv, int nWaitMs)
+{
+    objProgram.process().setWorkingDirectory(strDir);
+    objProgram.process().setProcessEnvironment(objEnv);
+    if (!objProgram.start(QDir(strDir).filePath("korvant"), lstArgs))
+        return false;
+#ifdef KORVANT_SANITIZED_BUILD
+    // The program starts several times slower under a sanitizer.
+    nWaitMs *= 4;
+#endif
+    const QString strUp = QStringLiteral("::Startup Finished\n");
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired() && objProgram.isRunning() && !ProgramLogText(strDir).contains(strUp))
+        QTest::qWait(50);
+    return ProgramLogText(strDir).contains(strUp);
 }

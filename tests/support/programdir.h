@@ -4,7 +4,11 @@
 // copy of the program (it finds its files beside itself) and an
 // app_para.ini that picks the language.
 
+#include "support/peerprocess.h"
+
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage);
 
@@ -16,3 +20,17 @@ QString TestBuildDir();
 // The folder, made if need be, where a test keeps its screenshots for an
 // area: <build folder>/screenshots/<area>; empty when it cannot be made.
 QString ProgramScreenshotDir(const QString &strArea);
+
+// What the program wrote to its log in the folder (log_file/Korvant_Log_*.txt),
+// the months in order.
+QString ProgramLogText(const QString &strDir);
+
+// The test's environment with Qt's offscreen platform: no display needed.
+QProcessEnvironment HeadlessEnvironment();
+
+// Starts the program copied into strDir, with that folder as its working
+// folder, and waits up to nWaitMs until its log says the start-up finished.
+// False when it did not start, ended, or never got that far; the caller
+// shows ProgramLogText() and the program's output.
+bool StartProgramUntilUp(PeerProcess &objProgram, const QString &strDir, const QStringList &lstArgs,
+                         const QProcessEnvironment &objEnv, int nWaitMs);

@@ -2,7 +2,8 @@
 // (QT_QPA_GENERIC_PLUGINS=korvantprobe:<socket path>): it answers "dump" on
 // the local socket <socket path>.<process id> with the visible widgets as JSON (class, object name,
 // window, global rectangle, state, text, and the items of menus, tab bars,
-// item views (with their check and selection state) and graphics views), so the test can find a control by name
+// item views (with their check and selection state, and where a cell's check
+// box lies) and graphics views), so the test can find a control by name
 // and click it with xdotool where it really is. It reads only; the program
 // is driven from outside like a user does.
 
@@ -22,6 +23,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
@@ -147,13 +150,25 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
                 continue;
             const QVariant objCheck = objIndex.data(Qt::CheckStateRole);
             const QItemSelectionModel *pSelection = pView->selectionModel();
-            arrItems.append(QJsonObject{
+            QJsonObject objItem{
                 {"row", nRow},
                 {"col", nCol},
                 {"text", objIndex.data(Qt::DisplayRole).toString()},
                 {"chk", objCheck.isValid() && objCheck.toInt() == Qt::Checked},
                 {"sel", pSelection != nullptr && pSelection->isSelected(objIndex)},
-                {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}});
+                {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}};
+            if (objCheck.isValid()) {
+                // Where the style draws the cell's check box: a click elsewhere in the cell does not toggle it.
+                QStyleOptionViewItem stOption;
+                stOption.initFrom(pView->viewport());
+                stOption.rect = objRect;
+                stOption.features |= QStyleOptionViewItem::HasCheckIndicator;
+                if (!objIndex.data(Qt::DisplayRole).toString().isEmpty())
+                    stOption.features |= QStyleOptionViewItem::HasDisplay;
+                const QRect objBox = pView->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &stOption, pView);
+                objItem.insert("box", RectJson(QRect(pView->viewport()->mapToGlobal(objBox.topLeft()), objBox.size())));
+            }
+            arrItems.append(objItem);
         }
         if (nRow < pModel->rowCount(objParent) && pModel->hasChildren(pModel->index(nRow, 0, objParent)))
             AddViewItems(pView, pModel->index(nRow, 0, objParent), arrItems);
