@@ -6,7 +6,7 @@
 // that raised it, a value that stops and starts again, a written file.
 // The rows run in order on one program. Skipped without the X tools.
 
-#include "windowdriver.h"
+#include "support/windowdriver/windowdriver.h"
 
 #include "app/syspara.h"
 

@@ -6,7 +6,7 @@
 // instance shows the bound chip with its live value again. One row per
 // control with the effect a user sees. Skipped without the X tools.
 
-#include "windowdriver.h"
+#include "support/windowdriver/windowdriver.h"
 
 #include "app/syspara.h"
 

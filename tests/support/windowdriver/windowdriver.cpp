@@ -1,4 +1,4 @@
-#include "windowdriver.h"
+#include "support/windowdriver/windowdriver.h"
 
 #include "support/programdir.h"
 

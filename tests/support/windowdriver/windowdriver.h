@@ -3,7 +3,7 @@
 // Drives the real korvant on an X display of its own (Xvfb) as a user does:
 // the widget probe loaded into it (QT_QPA_GENERIC_PLUGINS) reports where
 // each control is and what it shows, and xdotool clicks, drags and types
-// there. The click-through tests share it; each runs its own program.
+// there. The program tests of every area share it; each runs its own program.
 
 #include "app/msgtable.h"
 #include "support/peerprocess.h"
