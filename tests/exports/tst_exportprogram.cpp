@@ -4,48 +4,51 @@
 // an empty view; a data point named with a comma, quotes and a character GBK
 // lacks keeps its name whole in the history page's export and in a
 // real-time curve's export, read back by Python's csv module, which is
-// replayed and exported again. File dialogs are answered by typing the
-// path. Skipped when Xvfb or the X tools are not installed.
+// replayed and exported again. Controls are found through the widget tree
+// and file dialogs answered by typing the path. Skipped when Xvfb or the X
+// tools are not installed.
 
-#include "support/peerprocess.h"
-#include "support/programdir.h"
 #include "support/pythoncsv.h"
-#include "support/xvfbdisplay.h"
+#include "support/windowdriver/windowdriver.h"
+
+#include "app/syspara.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
-#include <csignal>
-#include <functional>
+#include <algorithm>
+
+using namespace match;
 
 namespace {
 
 constexpr int WAIT_MS = 20000;
-const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
-const char *const PROFILE = "cfg_demo_en.kel";
 
-// Places in the windows of the program's fixed layout (English): the title
-// band's tabs are 140 px wide from 10 px in; the alarm page's toolbar; the
-// data page's curve button; the real-time panel's Replay and Export actions.
-QPoint TabCentre(int nIndex)
-{
-    return QPoint(10 + 140 * nIndex + 70, 35);
-}
-const QPoint HISTORY_EXPORT(848, 93);
-const QPoint RANGE_OK(218, 527);
-const QPoint DEVICE_FIRST_TICK(318, 85);
-const QPoint DEVICE_OK(115, 480);
-const QPoint ALARM_HISTORY_VIEW(235, 96);
-const QPoint ALARM_EXPORT(735, 96);
-const QPoint DATA_PAGE_CURVE(611, 97);
-const QPoint PANEL_REPLAY(326, 38);
-const QPoint PANEL_EXPORT(365, 38);
+// Message ids of the controls and of the titles of the windows they open.
+enum MSG_ID_EN {
+    MSG_OK = 3,
+    MSG_REAL_CURVE = 104,
+    MSG_HISTORY_ALARM = 372,
+    MSG_EXPORT = 376,
+    MSG_ALARM_EXPORT_PATH = 379,
+    MSG_EXPORT_LOCATION = 505,
+    MSG_CURVE_VIEWER = 525,
+    MSG_TIME_RANGE_TITLE = 647,
+    MSG_SELECT_DEVICE = 649,
+    MSG_REPLAY_FILE = 1010,
+    MSG_EXPORT_EMPTY = 1148,
+};
+
+constexpr int ALARM_PAGE = 2;
+constexpr int HISTORY_PAGE = 3;
+const char *const MASTER_DEVICE = "[M]NET002-001";
+// The device selection's column with the check box that picks a device.
+constexpr int COL_DEVICE_SELECT = 2;
 
 // The field separator the curve export takes from the locale (the program
 // runs in the test's environment): the digit-group separator, unless a
@@ -76,108 +79,65 @@ bool WaitForFile(const QString &strPath, int nWaitMs = WAIT_MS)
     return QFile::exists(strPath);
 }
 
-class ProgramRun
+// A tool button of the window by its tool tip: the top left one where
+// several panels show the same buttons.
+WidgetMatch PanelTool(CWindowDriver &objD, const QString &strWindow, int nMsgID)
 {
-public:
-    // Starts korvant in its own folder with the profile text; false with a
-    // reason in strError when the program or its window does not come up.
-    bool start(const QString &strProfile, const std::function<void(const QString &)> &fnPrepare = {})
-    {
-        if (!m_objDisplay.start()) {
-            m_strError = "no X display could be started";
-            return false;
-        }
-        if (!m_objDir.isValid() || !PrepareProgramDir(m_objDir.path(), KORVANT_PROGRAM, 1)) {
-            m_strError = "no program folder";
-            return false;
-        }
-        QFile objOut(m_objDir.filePath(PROFILE));
-        if (!objOut.open(QIODevice::WriteOnly) || objOut.write(strProfile.toUtf8()) < 0) {
-            m_strError = "profile not written";
-            return false;
-        }
-        objOut.close();
-        QDir(m_objDir.path()).mkpath("db_file");
-        if (fnPrepare)
-            fnPrepare(m_objDir.path());
-        m_objProgram.process().setWorkingDirectory(m_objDir.path());
-        m_objProgram.process().setProcessEnvironment(m_objDisplay.environment());
-        if (!m_objProgram.start(m_objDir.filePath("korvant"), {PROFILE})) {
-            m_strError = m_objProgram.lastError();
-            return false;
-        }
-        m_objMain = m_objDisplay.waitForWindow(WINDOW_TITLE, m_objProgram, WAIT_MS);
-        if (m_objMain.isEmpty()) {
-            m_strError = QString::fromLocal8Bit(m_objProgram.output());
-            return false;
-        }
-        QTest::qWait(500);
-        return true;
-    }
+    const WidgetMatch fnTool = InWindow(strWindow, Both(OfClass("QToolButton"), WithTip(GetMsgText(nMsgID))));
+    QList<QJsonObject> lstTools = objD.FindAll(fnTool);
+    if (lstTools.isEmpty())
+        return fnTool;
+    std::sort(lstTools.begin(), lstTools.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        const QRect objA = RectOf(a);
+        const QRect objB = RectOf(b);
+        return objA.y() != objB.y() ? objA.y() < objB.y() : objA.x() < objB.x();
+    });
+    const QRect objFirst = RectOf(lstTools.first());
+    return Both(fnTool, [objFirst](const QJsonObject &objW) { return RectOf(objW) == objFirst; });
+}
 
-    // Clicks where the window's action is and answers the file dialog it
-    // opens (titled strDialog) with the path.
-    bool chooseFile(const QByteArray &objWindow, const QPoint &objAction, const QString &strDialog, const QString &strPath)
-    {
-        m_objDisplay.clickAt(objWindow, objAction);
-        const QByteArray objDialog = m_objDisplay.waitForWindow(strDialog, m_objProgram, WAIT_MS);
-        if (objDialog.isEmpty())
-            return false;
-        QTest::qWait(300);
-        // The name field has the focus and may hold a proposed name.
-        m_objDisplay.run("xdotool", {"key", "--clearmodifiers", "ctrl+a"});
-        m_objDisplay.run("xdotool", {"type", "--delay", "5", strPath});
-        m_objDisplay.run("xdotool", {"key", "Return"});
-        return true;
-    }
-
-    bool stop()
-    {
-        if (::kill(pid_t(m_objProgram.process().processId()), SIGTERM) != 0 || !m_objProgram.waitForEnd(WAIT_MS))
-            return false;
-        return m_objProgram.process().exitStatus() == QProcess::NormalExit && m_objProgram.process().exitCode() == 0;
-    }
-
-    XvfbDisplay &display() { return m_objDisplay; }
-    PeerProcess &program() { return m_objProgram; }
-    QByteArray mainWindow() const { return m_objMain; }
-    QString path(const QString &strName) const { return m_objDir.filePath(strName); }
-    QString error() const { return m_strError; }
-
-private:
-    XvfbDisplay m_objDisplay;
-    QTemporaryDir m_objDir;
-    PeerProcess m_objProgram;
-    QByteArray m_objMain;
-    QString m_strError;
-};
-
-// The demo profile, its slave on a port nobody holds.
-QString DemoProfile()
+// Clicks the control and answers the file dialog it opens, titled with the
+// message's text, with the path.
+bool ChooseFileFrom(CWindowDriver &objD, const WidgetMatch &fnControl, int nTitleMsgID, const QString &strPath)
 {
-    QFile objDemo(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + PROFILE);
-    if (!objDemo.open(QIODevice::ReadOnly))
-        return QString();
-    QString strText = QString::fromUtf8(objDemo.readAll());
-    strText.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()));
-    return strText;
+    if (!objD.Click(fnControl)) {
+        qWarning("the control that opens \"%s\" is not on the screen", qPrintable(GetMsgText(nTitleMsgID)));
+        return false;
+    }
+    if (objD.WaitFind(Both(OfClass("QFileDialog"), WithText(GetMsgText(nTitleMsgID)))).isEmpty()) {
+        qWarning("no file dialog \"%s\" on the screen", qPrintable(GetMsgText(nTitleMsgID)));
+        return false;
+    }
+    return objD.ChooseFile(strPath);
 }
 
 const char *const TRICKY_NAME = "\u6e29\u5ea6,A \"q\" \xf0\x9f\x98\x80";
 
-// The demo with the master's Temperature named TRICKY_NAME; empty when the
+// The demo with the master's Temperature named TRICKY_NAME; false when the
 // demo is not as expected.
-QString TrickyProfile()
+bool MakeTricky(QString &strProfile)
 {
-    QString strProfile = DemoProfile();
     const int nMaster = strProfile.indexOf("<DEVICE ID=\"2\"");
     const QString strPoint("<DATA ID=\"1\" Name=\"Temperature\"");
     const int nPoint = strProfile.indexOf(strPoint, nMaster);
     if (nMaster < 0 || nPoint < 0)
-        return QString();
+        return false;
     QString strName = QString::fromUtf8(TRICKY_NAME);
     strName.replace("\"", "&quot;");
-    return strProfile.replace(nPoint, strPoint.size(), "<DATA ID=\"1\" Name=\"" + strName + "\"");
+    strProfile.replace(nPoint, strPoint.size(), "<DATA ID=\"1\" Name=\"" + strName + "\"");
+    return true;
+}
+
+// The demo with TRICKY_NAME whose empty element strEmpty is replaced by
+// strFilled; bShaped tells whether the demo was as expected.
+CWindowDriver::ProfileEdit TrickyProfile(const QString &strEmpty, const QString &strFilled, bool &bShaped)
+{
+    return [strEmpty, strFilled, &bShaped](QByteArray &objXml) {
+        QString strProfile = QString::fromUtf8(objXml);
+        bShaped = MakeTricky(strProfile) && strProfile.contains(strEmpty);
+        objXml = strProfile.replace(strEmpty, strFilled).toUtf8();
+        return true;
+    };
 }
 
 } // namespace
@@ -186,39 +146,48 @@ class TstExportProgram : public QObject
 {
     Q_OBJECT
 
+public:
+    TstExportProgram() { g_stSysPara.Language = 1; }
+
 private slots:
     void alarmExportKeepsCellsWholeAndSkipsAnEmptyView()
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS("sqlite3");
-        const QString strProfile = DemoProfile();
-        QVERIFY(strProfile.contains("NET002"));
         // A recovered alarm whose name and snapshot hold ";", "," and quotes,
         // in the database as another program would have left it.
-        ProgramRun objRun;
-        QVERIFY2(objRun.start(strProfile,
-                              [](const QString &strDir) {
-                                  RunSqlite(strDir + "/db_file/alarmdata.db",
-                                            "create table alarm_data(id integer, name string, type string, level string, "
-                                            "state_t string, state_c string, time_t datetime, time_c datetime, "
-                                            "time_r datetime, data_s string);"
-                                            "insert into alarm_data values(7, 'Tank;high, \"A\"', 'Process', 'Major', 'NO', "
-                                            "'YES', '2026-03-04 05:06:07', '2026-03-04 05:06:08', '2026-03-04 05:06:09', "
-                                            "'Level;1:12; ok ');");
-                              }),
-                 qPrintable(objRun.error()));
-        const QByteArray objMain = objRun.mainWindow();
-        objRun.display().clickAt(objMain, TabCentre(2));
-        QTest::qWait(500);
+        bool bDemo = false;
+        CWindowDriver objD;
+        QVERIFY2(objD.Start(
+                     [&bDemo](QByteArray &objXml) {
+                         bDemo = objXml.contains("NET002");
+                         return true;
+                     },
+                     [](const QString &strDir) {
+                         QDir(strDir).mkpath("db_file");
+                         RunSqlite(strDir + "/db_file/alarmdata.db",
+                                   "create table alarm_data(id integer, name string, type string, level string, "
+                                   "state_t string, state_c string, time_t datetime, time_c datetime, "
+                                   "time_r datetime, data_s string);"
+                                   "insert into alarm_data values(7, 'Tank;high, \"A\"', 'Process', 'Major', 'NO', "
+                                   "'YES', '2026-03-04 05:06:07', '2026-03-04 05:06:08', '2026-03-04 05:06:09', "
+                                   "'Level;1:12; ok ');");
+                     }),
+                 qPrintable(objD.Error()));
+        QVERIFY(bDemo);
+        QVERIFY(objD.ClickTab(ALARM_PAGE));
 
-        // The active view is empty: no file, not even a header.
-        const QString strEmpty = objRun.path("empty.csv");
-        QVERIFY(objRun.chooseFile(objMain, ALARM_EXPORT, "Select export path for alarm records", strEmpty));
+        // The active view is empty: no file, not even a header, and a toast says why.
+        const QString strEmpty = objD.FilePath("empty.csv");
+        QVERIFY(ChooseFileFrom(objD, ToolButton(MSG_EXPORT), MSG_ALARM_EXPORT_PATH, strEmpty));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_EXPORT_EMPTY)).isEmpty());
         QVERIFY(!WaitForFile(strEmpty, 2000));
 
-        objRun.display().clickAt(objMain, ALARM_HISTORY_VIEW);
-        QTest::qWait(500);
-        const QString strHistory = objRun.path("history.csv");
-        QVERIFY(objRun.chooseFile(objMain, ALARM_EXPORT, "Select export path for alarm records", strHistory));
+        QVERIFY(objD.Click(ToolButton(MSG_HISTORY_ALARM)));
+        QVERIFY(!objD.WaitFind(Both(ToolButton(MSG_HISTORY_ALARM), [](const QJsonObject &objW) {
+                         return objW.value("chk").toBool();
+                     })).isEmpty());
+        const QString strHistory = objD.FilePath("history.csv");
+        QVERIFY(ChooseFileFrom(objD, ToolButton(MSG_EXPORT), MSG_ALARM_EXPORT_PATH, strHistory));
         QVERIFY(WaitForFile(strHistory));
         bool bRead = false;
         const QList<QStringList> lstRows = ReadCsvWithPython(strHistory, ",", "gb18030", &bRead);
@@ -228,25 +197,27 @@ private slots:
                                               {"7", "Tank;high, \"A\"", "Process", "Major", "NO", "YES",
                                                "2026-03-04 05:06:07", "2026-03-04 05:06:08", "2026-03-04 05:06:09",
                                                "Level;1:12; ok "}}));
-        QVERIFY(objRun.stop());
+        QVERIFY(objD.Stop());
     }
 
     void historyExportKeepsNamesWhole()
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS("sqlite3");
         // The master's two first points recorded every second.
-        QString strProfile = TrickyProfile();
-        QVERIFY(strProfile.contains("<HISDATA />"));
-        strProfile.replace("<HISDATA />", "<HISDATA><DEVICE ID=\"2\"><DATA ID=\"1\"/><DATA ID=\"2\"/></DEVICE></HISDATA>");
-        ProgramRun objRun;
-        QVERIFY2(objRun.start(strProfile,
-                              [](const QString &strDir) {
-                                  QFile objIni(strDir + "/app_para.ini");
-                                  if (objIni.open(QIODevice::Append))
-                                      objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
-                              }),
-                 qPrintable(objRun.error()));
-        const QString strDay = objRun.path("db_file/hisdata%1.db").arg(QDate::currentDate().toString("yyyyMMdd"));
+        bool bShaped = false;
+        CWindowDriver objD;
+        QVERIFY2(objD.Start(TrickyProfile("<HISDATA />",
+                                          "<HISDATA><DEVICE ID=\"2\"><DATA ID=\"1\"/><DATA ID=\"2\"/></DEVICE></HISDATA>",
+                                          bShaped),
+                            [](const QString &strDir) {
+                                QDir(strDir).mkpath("db_file");
+                                QFile objIni(strDir + "/app_para.ini");
+                                if (objIni.open(QIODevice::Append))
+                                    objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
+                            }),
+                 qPrintable(objD.Error()));
+        QVERIFY(bShaped);
+        const QString strDay = objD.FilePath("db_file/hisdata%1.db").arg(QDate::currentDate().toString("yyyyMMdd"));
         QDeadlineTimer objDeadline(WAIT_MS);
         while (!objDeadline.hasExpired()) {
             QTest::qWait(300);
@@ -258,22 +229,24 @@ private slots:
         QVERIFY(!objDeadline.hasExpired());
 
         // Export, today's whole day, the master, a folder.
-        const QByteArray objMain = objRun.mainWindow();
-        objRun.display().clickAt(objMain, TabCentre(3));
-        QTest::qWait(500);
-        objRun.display().clickAt(objMain, HISTORY_EXPORT);
-        const QByteArray objRange = objRun.display().waitForWindow("Select Time Range", objRun.program(), WAIT_MS);
-        QVERIFY(!objRange.isEmpty());
-        QTest::qWait(300);
-        objRun.display().clickAt(objRange, RANGE_OK);
-        const QByteArray objDevices = objRun.display().waitForWindow("Select Device", objRun.program(), WAIT_MS);
-        QVERIFY(!objDevices.isEmpty());
-        QTest::qWait(300);
-        objRun.display().clickAt(objDevices, DEVICE_FIRST_TICK);
-        QTest::qWait(300);
-        const QString strFolder = objRun.path("export");
+        QVERIFY(objD.ClickTab(HISTORY_PAGE));
+        QVERIFY(objD.Click(ToolButton(MSG_EXPORT)));
+        QVERIFY(!objD.WaitFind(Both(OfClass("CDateTimeRangeSel"), WithText(GetMsgText(MSG_TIME_RANGE_TITLE)))).isEmpty());
+        QVERIFY(objD.Click(Button("CDateTimeRangeSel", MSG_OK)));
+        QVERIFY(!objD.WaitFind(Both(OfClass("CDlgDeviceSel"), WithText(GetMsgText(MSG_SELECT_DEVICE)))).isEmpty());
+        const auto fnMasterTick = [&objD] {
+            const QJsonObject objTable = objD.WaitFind(InWindow("CDlgDeviceSel", OfClass("CKvTableWidget")));
+            const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(MASTER_DEVICE)).value("row").toInt(-1);
+            return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, COL_DEVICE_SELECT));
+        };
+        const QJsonObject objTick = fnMasterTick();
+        QVERIFY(!objTick.isEmpty());
+        // The table ticks a cell clicked anywhere; its check box alone would tick it twice.
+        objD.ClickAt(RectOf(objTick).center());
+        QTRY_VERIFY_WITH_TIMEOUT(fnMasterTick().value("chk").toBool(), WAIT_MS);
+        const QString strFolder = objD.FilePath("export");
         QVERIFY(QDir().mkpath(strFolder));
-        QVERIFY(objRun.chooseFile(objDevices, DEVICE_OK, "Select Export File Location", strFolder));
+        QVERIFY(ChooseFileFrom(objD, Button("CDlgDeviceSel", MSG_OK), MSG_EXPORT_LOCATION, strFolder));
         QStringList lstFiles;
         objDeadline.setRemainingTime(WAIT_MS);
         while (lstFiles.isEmpty() && !objDeadline.hasExpired()) {
@@ -282,10 +255,7 @@ private slots:
         }
         QCOMPARE(lstFiles.size(), 1);
         // The progress window closes once the file is complete.
-        objDeadline.setRemainingTime(WAIT_MS);
-        while (!objDeadline.hasExpired()
-               && !objRun.display().run("xdotool", {"search", "--onlyvisible", "--name", "Data Exporting"}).isEmpty())
-            QTest::qWait(200);
+        QVERIFY(objD.WaitGone(OfClass("CDlgProgress"), WAIT_MS));
         QTest::qWait(300);
 
         bool bRead = false;
@@ -296,29 +266,30 @@ private slots:
         QCOMPARE(lstRows.first(), (QStringList{"DateTime", QString::fromUtf8(TRICKY_NAME), "Pressure"}));
         for (const QStringList &lstRow : lstRows)
             QCOMPARE(lstRow.size(), 3);
-        QVERIFY(objRun.stop());
+        QVERIFY(objD.Stop());
     }
 
     void curveExportReadsBackAndReplays()
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS();
         // The master's renamed Temperature on the first curve panel.
-        QString strProfile = TrickyProfile();
-        QVERIFY(strProfile.contains("<CURVE />"));
-        strProfile.replace("<CURVE />",
-                           "<CURVE><DATA DeviceID=\"2\" DataID=\"1\" IsRightY=\"0\" Color=\"#ffff0000\" spsn=\"0\" /></CURVE>");
-        ProgramRun objRun;
-        QVERIFY2(objRun.start(strProfile), qPrintable(objRun.error()));
-        objRun.display().clickAt(objRun.mainWindow(), DATA_PAGE_CURVE);
-        const QByteArray objPanel =
-            objRun.display().waitForWindow("Real-time Data Curve Viewer", objRun.program(), WAIT_MS);
-        QVERIFY(!objPanel.isEmpty());
+        bool bShaped = false;
+        CWindowDriver objD;
+        QVERIFY2(objD.Start(TrickyProfile(
+                     "<CURVE />",
+                     "<CURVE><DATA DeviceID=\"2\" DataID=\"1\" IsRightY=\"0\" Color=\"#ffff0000\" spsn=\"0\" /></CURVE>",
+                     bShaped)),
+                 qPrintable(objD.Error()));
+        QVERIFY(bShaped);
+        QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
+        QVERIFY(!objD.WaitFind(Both(OfClass("CDlgRealCurveMgr"), WithText(GetMsgText(MSG_CURVE_VIEWER)))).isEmpty());
         // A few polls onto the curve.
         QTest::qWait(1500);
 
+        const QString strPanel = "CDlgRealCurveMgr";
         const QString strSep = CurveSeparator();
-        const QString strFirst = objRun.path("first.csv");
-        QVERIFY(objRun.chooseFile(objPanel, PANEL_EXPORT, "Select Export File Location", strFirst));
+        const QString strFirst = objD.FilePath("first.csv");
+        QVERIFY(ChooseFileFrom(objD, PanelTool(objD, strPanel, MSG_EXPORT), MSG_EXPORT_LOCATION, strFirst));
         QVERIFY(WaitForFile(strFirst));
         bool bRead = false;
         const QList<QStringList> lstFirst = ReadCsvWithPython(strFirst, strSep, "gb18030", &bRead);
@@ -329,10 +300,10 @@ private slots:
         for (const QStringList &lstRow : lstFirst)
             QCOMPARE(lstRow.size(), 3);
 
-        QVERIFY(objRun.chooseFile(objPanel, PANEL_REPLAY, "Select the data file to be replayed", strFirst));
+        QVERIFY(ChooseFileFrom(objD, PanelTool(objD, strPanel, MSG_REPLAY_FILE), MSG_REPLAY_FILE, strFirst));
         QTest::qWait(1000);
-        const QString strSecond = objRun.path("second.csv");
-        QVERIFY(objRun.chooseFile(objPanel, PANEL_EXPORT, "Select Export File Location", strSecond));
+        const QString strSecond = objD.FilePath("second.csv");
+        QVERIFY(ChooseFileFrom(objD, PanelTool(objD, strPanel, MSG_EXPORT), MSG_EXPORT_LOCATION, strSecond));
         QVERIFY(WaitForFile(strSecond));
         const QList<QStringList> lstSecond = ReadCsvWithPython(strSecond, strSep, "gb18030", &bRead);
         QVERIFY(bRead);
@@ -345,7 +316,7 @@ private slots:
         for (int i = 1; i < lstFirst.size(); ++i)
             lstExported << lstFirst.at(i).value(0) + "=" + lstFirst.at(i).value(1);
         QCOMPARE(lstReplayed, lstExported);
-        QVERIFY(objRun.stop());
+        QVERIFY(objD.Stop());
     }
 };
 

@@ -78,7 +78,7 @@ WidgetMatch Button(const QString &strWindow, int nMsgID)
 
 using namespace match;
 
-bool CWindowDriver::Start()
+bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrepare)
 {
     if (!m_objDir.isValid() || !m_objDisplay.start()) {
         m_strError = "no temporary folder or no X display";
@@ -104,6 +104,10 @@ bool CWindowDriver::Start()
     }
     objXml.replace(R"(LocalPortID="5020")", R"(LocalPortID=")" + objPort + '"');
     objXml.replace(R"(DesPortID="5020")", R"(DesPortID=")" + objPort + '"');
+    if (fnEdit && !fnEdit(objXml)) {
+        m_strError = "the demo profile is not as the test expects";
+        return false;
+    }
     if (!objProfile.open(QIODevice::WriteOnly | QIODevice::Truncate) || objProfile.write(objXml) != objXml.size())
         return false;
     objProfile.close();
@@ -113,6 +117,8 @@ bool CWindowDriver::Start()
         return false;
     objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
     objIni.close();
+    if (fnPrepare)
+        fnPrepare(m_objDir.path());
 
     m_strSocket = m_objDir.filePath("probe");
     m_objProgram.process().setWorkingDirectory(m_objDir.path());
@@ -420,11 +426,13 @@ QList<qint64> CWindowDriver::ProgramPids() const
     return lstPids;
 }
 
-void CWindowDriver::Stop()
+bool CWindowDriver::Stop()
 {
+    bool bClean = false;
     if (m_objProgram.isRunning()) {
-        ::kill(pid_t(m_objProgram.process().processId()), SIGTERM);
-        m_objProgram.waitForEnd(WAIT_MS);
+        bClean = ::kill(pid_t(m_objProgram.process().processId()), SIGTERM) == 0 && m_objProgram.waitForEnd(WAIT_MS) &&
+                 m_objProgram.process().exitStatus() == QProcess::NormalExit &&
+                 m_objProgram.process().exitCode() == 0;
     }
     for (qint64 nPid : ProgramPids()) {
         ::kill(pid_t(nPid), SIGTERM);
@@ -434,4 +442,5 @@ void CWindowDriver::Stop()
         if (::kill(pid_t(nPid), 0) == 0)
             ::kill(pid_t(nPid), SIGKILL);
     }
+    return bClean;
 }

@@ -48,11 +48,18 @@ public:
     // The main window's width on the 1920 pixel screen; tool windows go to the right of it.
     static constexpr int MAIN_WIDTH = 1290;
 
+    // Changes the demo profile's text before the program reads it; false
+    // when the text is not as the test expects.
+    using ProfileEdit = std::function<bool(QByteArray &objXml)>;
+    // Readies the program's folder (databases, settings) before it starts.
+    using FolderPrepare = std::function<void(const QString &strDir)>;
+
     // Copies the program and the English demo profile into a temporary
     // folder, lets the slave and master of the demo meet on a free port,
-    // starts the program as an administrator with the probe and waits for
-    // its window, which it gives the screen's height.
-    bool Start();
+    // applies fnEdit to the profile and fnPrepare to the folder, starts the
+    // program as an administrator with the probe and waits for its window,
+    // which it gives the screen's height.
+    bool Start(const ProfileEdit &fnEdit = {}, const FolderPrepare &fnPrepare = {});
     QString Error() const { return m_strError; }
     QString FilePath(const QString &strName) const { return m_objDir.filePath(strName); }
     // A file a user saves, away from the program's folder (which the program warns about).
@@ -108,8 +115,9 @@ public:
     // The ids of the running processes of this test's copy of the program,
     // the detached one a restart starts included.
     QList<qint64> ProgramPids() const;
-    // Ends the program and any instance it started.
-    void Stop();
+    // Ends the program and any instance it started; true when the program
+    // was still running and ended cleanly (exit code 0) on the request.
+    bool Stop();
 
 private:
     XvfbDisplay m_objDisplay;
