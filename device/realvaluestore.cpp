@@ -22,15 +22,6 @@ void AppendSqlLiteral(QString &strOut, const QString &strText)
     }
 }
 
-const DATA_VALUE_S *FindValue(const DTL_DATA_VALUE &objValues, quint32 nDataID)
-{
-    for (const DATA_VALUE_S &stValue : objValues) {
-        if (stValue.nDataID == nDataID)
-            return &stValue;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CRealValueStore *CRealValueStore::GetInstance()
@@ -41,26 +32,46 @@ CRealValueStore *CRealValueStore::GetInstance()
 void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
 {
     QMutexLocker objLock(&m_objMutex);
-    DTL_DATA_VALUE &objValues = m_hashValues[nDeviceID];
-    for (DATA_VALUE_S &stValue : objValues) {
-        if (stValue.nDataID == nDataID) {
-            stValue.strValue = strValue;
+    DEVICE_VALUES_S &stDevice = m_hashValues[nDeviceID];
+    const auto it = stDevice.hashIndex.constFind(nDataID);
+    if (it != stDevice.hashIndex.constEnd()) {
+        QString &strStored = stDevice.lstValues[it.value()].strValue;
+        // The same text again changes nothing (a null and an empty text differ:
+        // GetValue reads a null one as missing).
+        if (strStored == strValue && strStored.isNull() == strValue.isNull())
             return;
-        }
+        strStored = strValue;
+    } else {
+        stDevice.hashIndex.insert(nDataID, stDevice.lstValues.size());
+        stDevice.lstValues.append(DATA_VALUE_S{nDataID, strValue});
     }
-    objValues.append(DATA_VALUE_S{nDataID, strValue});
+    stDevice.nGeneration = ++m_nLastGeneration;
+}
+
+const DATA_VALUE_S *CRealValueStore::FindValueLocked(quint32 nDeviceID, quint32 nDataID) const
+{
+    const auto it = m_hashValues.constFind(nDeviceID);
+    if (it == m_hashValues.constEnd())
+        return nullptr;
+    const auto itIndex = it->hashIndex.constFind(nDataID);
+    return itIndex == it->hashIndex.constEnd() ? nullptr : &it->lstValues.at(itIndex.value());
 }
 
 QString CRealValueStore::GetValue(quint32 nDeviceID, quint32 nDataID)
 {
     QMutexLocker objLock(&m_objMutex);
-    const auto it = m_hashValues.constFind(nDeviceID);
-    if (it != m_hashValues.constEnd()) {
-        const DATA_VALUE_S *pValue = FindValue(*it, nDataID);
-        if (pValue && !pValue->strValue.isNull())
-            return pValue->strValue;
-    }
+    const DATA_VALUE_S *pValue = FindValueLocked(nDeviceID, nDataID);
+    if (pValue && !pValue->strValue.isNull())
+        return pValue->strValue;
     return QStringLiteral("");
+}
+
+quint64 CRealValueStore::GetGeneration(quint32 nDeviceID)
+{
+    QMutexLocker objLock(&m_objMutex);
+    const auto it = m_hashValues.constFind(nDeviceID);
+    // No entry is one state of its own: nothing stored.
+    return it == m_hashValues.constEnd() ? 0 : it->nGeneration;
 }
 
 bool CRealValueStore::GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues)
@@ -69,7 +80,7 @@ bool CRealValueStore::GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValu
     const auto it = m_hashValues.constFind(nDeviceID);
     if (it == m_hashValues.constEnd())
         return false;
-    objValues = *it;
+    objValues = it->lstValues;
     return true;
 }
 
@@ -83,7 +94,7 @@ QString CRealValueStore::GetSqlValueList(quint32 nDeviceID, const QList<quint32>
     for (int i = 0; i < objDataIDs.size(); ++i) {
         if (i > 0)
             strList += QLatin1Char(',');
-        const DATA_VALUE_S *pValue = FindValue(*it, objDataIDs.at(i));
+        const DATA_VALUE_S *pValue = FindValueLocked(nDeviceID, objDataIDs.at(i));
         AppendSqlLiteral(strList, pValue ? pValue->strValue : QString());
     }
     return strList;
@@ -93,8 +104,11 @@ void CRealValueStore::RemoveDevice(quint32 nDeviceID)
 {
     QMutexLocker objLock(&m_objMutex);
     const auto it = m_hashValues.find(nDeviceID);
-    if (it != m_hashValues.end())
-        it->clear();
+    if (it == m_hashValues.end())
+        return;
+    it->lstValues.clear();
+    it->hashIndex.clear();
+    it->nGeneration = ++m_nLastGeneration;
 }
 
 void CRealValueStore::Clear()

@@ -20,6 +20,10 @@ public:
     void SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue);
     // The stored text, or an empty (not null) text when nothing is stored.
     QString GetValue(quint32 nDeviceID, quint32 nDataID);
+    // A number that changes whenever a text of the device changes (a new
+    // data id, another text, the device emptied or the store cleared) and
+    // stays while its texts stay: what was made from them may be kept.
+    quint64 GetGeneration(quint32 nDeviceID);
     // False and objValues untouched when the device has no entry.
     bool GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues);
     // The values of an SQL INSERT for the data ids, in their order: one string
@@ -38,6 +42,19 @@ private:
 
     static CRealValueStore s_objInstance;
 
+    // A device's texts in the order they came, found by data id.
+    struct DEVICE_VALUES_S
+    {
+        DTL_DATA_VALUE lstValues;
+        QHash<quint32, int> hashIndex;
+        quint64 nGeneration = 0;
+    };
+
+    const DATA_VALUE_S *FindValueLocked(quint32 nDeviceID, quint32 nDataID) const;
+
     QMutex m_objMutex;
-    QHash<quint32, DTL_DATA_VALUE> m_hashValues;
+    QHash<quint32, DEVICE_VALUES_S> m_hashValues;
+    // Gives each change a number never used before, so a device emptied and
+    // written again, or cleared and made anew, never repeats an old one.
+    quint64 m_nLastGeneration = 0;
 };

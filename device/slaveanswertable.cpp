@@ -12,6 +12,7 @@
 #include "device/simulation.h"
 #include "device/slavereportbox.h"
 #include "model/datastore.h"
+#include "model/selectionstore.h"
 
 #include <algorithm>
 
@@ -145,10 +146,25 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
 QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, quint16 nStartAddr,
                                                               quint16 nCount) const
 {
-    // Taken before the read: a change during the read leaves the items under
-    // the older number, so the next request reads them again.
+    return KeptRange(nBlock, nStartAddr, nCount).lstItems;
+}
+
+namespace {
+
+quint64 RangeKey(quint16 nBlock, quint16 nStartAddr, quint16 nCount)
+{
+    return quint64(nBlock) << 32 | quint64(nStartAddr) << 16 | nCount;
+}
+
+} // namespace
+
+CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, quint16 nStartAddr,
+                                                             quint16 nCount) const
+{
+    // Taken before the read: a change during the read leaves the range under
+    // the older number, so the next request reads it again.
     const quint64 nGeneration = DataCfgGeneration();
-    const quint64 nKey = quint64(nBlock) << 32 | quint64(nStartAddr) << 16 | nCount;
+    const quint64 nKey = RangeKey(nBlock, nStartAddr, nCount);
     {
         QMutexLocker objLock(&objRangeMutex);
         if (nRangeGeneration == nGeneration) {
@@ -157,19 +173,36 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, qu
                 return *it;
         }
     }
-    const QList<SLAVE_DATA_ITEM_S> lstItems = ReadRangeDataItems(nBlock, nStartAddr, nCount);
+    KEPT_RANGE_S stRange;
+    stRange.lstItems = ReadRangeDataItems(nBlock, nStartAddr, nCount);
+    stRange.nMaxDelay = GetMaxIntervalTime(stRange.lstItems);
+    stRange.bServable =
+        std::all_of(stRange.lstItems.cbegin(), stRange.lstItems.cend(), [&](const SLAVE_DATA_ITEM_S &stItem) {
+            return stItem.nDeviceID == nDeviceID && stItem.stDataCfg.VALUE.Stategy == SIMUL_FIXED;
+        });
     QMutexLocker objLock(&objRangeMutex);
     if (nRangeGeneration != nGeneration) {
         if (nGeneration < nRangeGeneration)
-            return lstItems;
+            return stRange;
         hashRanges.clear();
         nRangeGeneration = nGeneration;
     }
     // Masters that scan the whole address space do not grow it without end.
     if (hashRanges.size() >= MAX_KEPT_RANGES)
         hashRanges.clear();
-    hashRanges.insert(nKey, lstItems);
-    return lstItems;
+    stRange.nSerial = ++nLastRangeSerial;
+    hashRanges.insert(nKey, stRange);
+    return stRange;
+}
+
+void CSlaveAnswerTable::KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
+                                   std::shared_ptr<const SERVED_READ_S> pServed) const
+{
+    QMutexLocker objLock(&objRangeMutex);
+    const auto it = hashRanges.find(RangeKey(nBlock, nStartAddr, nCount));
+    // Only onto the range it was served from: points changed since are read anew.
+    if (it != hashRanges.end() && it->nSerial == stRange.nSerial)
+        it->pServed = std::move(pServed);
 }
 
 QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::ReadRangeDataItems(quint16 nBlock, quint16 nStartAddr,
@@ -212,22 +245,23 @@ QString CSlaveAnswerTable::GetSlaveValueText(quint32 nDataID) const
     return SlaveValueText(stDataCfg);
 }
 
-QString CSlaveAnswerTable::SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const
+QString CSlaveAnswerTable::SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg, bool *pStored) const
 {
     const quint32 nDataID = stDataCfg.ID;
     if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
         return CalcSimulValue(nDeviceID, stDataCfg, SimulMoment(stDataCfg.VALUE.TimeBngrWay));
 
-    QString strValue = CRealValueStore::GetInstance()->GetValue(nDeviceID, nDataID);
-    if (strValue.isEmpty())
-        strValue = stDataCfg.VALUE.Coef_a;
-    if (stDataCfg.ShowType != SHOW_TYPE_ENUM)
-        return strValue;
-    for (const DATA_ENUM_ITEM_S &stItem : qAsConst(stDataCfg.ENUMS)) {
-        if (stItem.Name == strValue)
-            return strValue;
+    const QString strStored = CRealValueStore::GetInstance()->GetValue(nDeviceID, nDataID);
+    QString strValue = strStored.isEmpty() ? stDataCfg.VALUE.Coef_a : strStored;
+    if (stDataCfg.ShowType == SHOW_TYPE_ENUM) {
+        const bool bNamed = std::any_of(stDataCfg.ENUMS.cbegin(), stDataCfg.ENUMS.cend(),
+                                        [&](const DATA_ENUM_ITEM_S &stItem) { return stItem.Name == strValue; });
+        if (!bNamed)
+            strValue = stDataCfg.ENUMS.isEmpty() ? QString() : stDataCfg.ENUMS.first().Name;
     }
-    return stDataCfg.ENUMS.isEmpty() ? QString() : stDataCfg.ENUMS.first().Name;
+    if (pStored)
+        *pStored = !strStored.isEmpty() && strValue == strStored;
+    return strValue;
 }
 
 quint32 CSlaveAnswerTable::GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems)
@@ -248,22 +282,34 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
-    const QList<SLAVE_DATA_ITEM_S> lstItems =
-        RequestItems(strPortName, stReq, quint16(GetFuncCodeBlock(stReq.nFuncCode)), nQuantity, stOut);
-    if (lstItems.isEmpty())
+    const quint16 nBlock = quint16(GetFuncCodeBlock(stReq.nFuncCode));
+    const quint16 nStart = StartAddress(stReq.objData);
+    const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nQuantity);
+    if (stRange.lstItems.isEmpty()) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
-    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    }
+    const quint32 nDelay = stRange.nMaxDelay;
     if (bInPort && nDelay != 0)
         return false;
+    // Read before the values: one changed meanwhile leaves what is served
+    // under the older number, so the next read serves anew.
+    const quint64 nValueGeneration = stRange.bServable ? CRealValueStore::GetInstance()->GetGeneration(nDeviceID) : 0;
+    if (stRange.bServable && stRange.pServed && stRange.pServed->nValueGeneration == nValueGeneration) {
+        ServeKept(strPortName, stReq, *stRange.pServed, nDelay, stOut);
+        return true;
+    }
 
-    const quint16 nStart = StartAddress(stReq.objData);
     const int nByteCount = bBits ? BitCountToByteCount(nQuantity) : 2 * nQuantity;
     QByteArray objAnswer(1 + nByteCount, '\0');
     objAnswer[0] = char(nByteCount);
-    stOut.lstValues.reserve(lstItems.size());
+    stOut.lstValues.reserve(stRange.lstItems.size());
+    auto pServed = std::make_shared<SERVED_READ_S>();
+    pServed->nValueGeneration = nValueGeneration;
     bool bAnyCounted = false;
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const QString strValue = ItemValueText(stItem);
+    for (const SLAVE_DATA_ITEM_S &stItem : stRange.lstItems) {
+        bool bStored = false;
+        const QString strValue = ItemValueText(stItem, &bStored);
         if (strValue.isEmpty())
             continue;
         const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
@@ -277,7 +323,14 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
             continue;
         const double fCurve =
             bBits ? strValue.toUInt() : data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue);
-        ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, fCurve, stOut);
+        ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, fCurve, stOut, bStored);
+        pServed->vecCurve.append(qMakePair(stItem.stDataCfg.ID, fCurve));
+    }
+    if (stRange.bServable) {
+        if (bAnyCounted)
+            pServed->objAnswer = objAnswer;
+        pServed->lstValues = stOut.lstValues;
+        KeepServed(nBlock, nStart, nQuantity, stRange, std::move(pServed));
     }
     if (!bAnyCounted) {
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
@@ -285,6 +338,23 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     }
     Reply(strPortName, stReq, objAnswer, nDelay, false, stOut);
     return true;
+}
+
+void CSlaveAnswerTable::ServeKept(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                  const SERVED_READ_S &stServed, quint32 nDelayMs, SLAVE_ANSWER_S &stOut) const
+{
+    if (stServed.objAnswer.isNull()) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return;
+    }
+    stOut.lstValues = stServed.lstValues;
+    if (IsAnyCurveDataSelected(nDeviceID)) {
+        for (const QPair<quint32, double> &stCurve : stServed.vecCurve) {
+            if (CDeviceBase::IsCurveSelected(nDeviceID, stCurve.first))
+                AppendCrvData(stOut.lstCurve, QString(), stCurve.first, stReq.nTime, stCurve.second);
+        }
+    }
+    Reply(strPortName, stReq, stServed.objAnswer, nDelayMs, false, stOut);
 }
 
 bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
@@ -393,18 +463,21 @@ quint16 CSlaveAnswerTable::StartAddress(const QByteArray &objReqData) const
     return quint16(RequestField(objReqData, 0) - quint16(stPara.AddrOffset));
 }
 
-QString CSlaveAnswerTable::ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const
+QString CSlaveAnswerTable::ItemValueText(const SLAVE_DATA_ITEM_S &stItem, bool *pStored) const
 {
     if (stItem.nDeviceID == nDeviceID)
-        return SlaveValueText(stItem.stDataCfg);
+        return SlaveValueText(stItem.stDataCfg, pStored);
     return CRealValueStore::GetInstance()->GetValue(stItem.nDeviceID, stItem.stDataCfg.ID);
 }
 
 void CSlaveAnswerTable::ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime,
-                                       double fCurve, SLAVE_ANSWER_S &stOut) const
+                                       double fCurve, SLAVE_ANSWER_S &stOut, bool bStored) const
 {
     AppendRealData(stOut.lstValues, stDataCfg.ID, stDataCfg.nRowIndex, strValue);
-    CRealValueStore::GetInstance()->SetValue(nDeviceID, stDataCfg.ID, strValue);
+    // Writing back the text just read could undo a master's write that came
+    // in between on another channel.
+    if (!bStored)
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stDataCfg.ID, strValue);
     if (CDeviceBase::IsCurveSelected(nDeviceID, stDataCfg.ID))
         AppendCrvData(stOut.lstCurve, QString(), stDataCfg.ID, nTime, fCurve);
 }

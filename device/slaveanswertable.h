@@ -4,10 +4,11 @@
 // the answer's bytes and delay, the values served or taken. A table is made
 // from the slave's settings in the device manager's thread and never changes
 // after; the slave makes a new one when its settings change and swaps it in
-// on its channels. Data points and values are read from the project store
-// and the current-value store at each request (both locked), so a table
-// answers from any thread: the slave's own for requests that take the
-// devices' way, a port thread for the rest.
+// on its channels. Data points and values come from the project store and
+// the current-value store (both locked), so a table answers from any thread:
+// the slave's own for requests that take the devices' way, a port thread for
+// the rest. A range read again while neither store changed what it serves
+// is answered as the read before it.
 
 #include "comm/slaveanswerer.h"
 #include "model/configrecords.h"
@@ -15,6 +16,8 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPair>
+#include <QVector>
 
 #include <memory>
 
@@ -97,12 +100,14 @@ private:
     QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                                           quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
     quint16 StartAddress(const QByteArray &objReqData) const;
-    QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem) const;
+    // pStored: set when the text is the one the current-value store holds.
+    QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem, bool *pStored = nullptr) const;
     // The value the slave serves for one of its own points.
-    QString SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const;
-    // Stores and reports a value one of the slave's own points served or took.
+    QString SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg, bool *pStored = nullptr) const;
+    // Reports a value one of the slave's own points served or took, and
+    // stores it unless the store holds it already.
     void ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime, double fCurve,
-                        SLAVE_ANSWER_S &stOut) const;
+                        SLAVE_ANSWER_S &stOut, bool bStored = false) const;
     // A value written by a master: kept for an own point, written on to the
     // bound device for one of its points.
     void TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime, double fCurve,
@@ -116,10 +121,38 @@ private:
     const DEVICE_PARA_S stPara;
     const std::shared_ptr<CSlaveReportBox> pBox;
 
-    // The items of the ranges masters asked for, read again after any change
-    // of data points: a master asks for the same few ranges over and over,
-    // and reading a range copies every point in it.
+    // What the last read of a range served: while the slave's values keep
+    // their generation, the next read of the range serves the same.
+    struct SERVED_READ_S
+    {
+        quint64 nValueGeneration = 0;
+        QByteArray objAnswer;               // null: no item counted
+        QList<KV_REAL_DATA_S> lstValues;
+        QVector<QPair<quint32, double>> vecCurve;   // data ID and curve value of each item served
+    };
+    // A range a master asked for.
+    struct KEPT_RANGE_S
+    {
+        QList<SLAVE_DATA_ITEM_S> lstItems;
+        quint32 nMaxDelay = 0;
+        // Every item the slave's own with a fixed value: what a read serves
+        // follows from the points and the stored values alone.
+        bool bServable = false;
+        std::shared_ptr<const SERVED_READ_S> pServed;
+        quint64 nSerial = 0;                // which reading of the range this is
+    };
+
+    KEPT_RANGE_S KeptRange(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    void KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
+                    std::shared_ptr<const SERVED_READ_S> pServed) const;
+    void ServeKept(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const SERVED_READ_S &stServed,
+                   quint32 nDelayMs, SLAVE_ANSWER_S &stOut) const;
+
+    // The ranges masters asked for, read again after any change of data
+    // points: a master asks for the same few ranges over and over, and
+    // reading a range copies every point in it.
     mutable QMutex objRangeMutex;
     mutable quint64 nRangeGeneration = 0;
-    mutable QHash<quint64, QList<SLAVE_DATA_ITEM_S>> hashRanges;
+    mutable QHash<quint64, KEPT_RANGE_S> hashRanges;
+    mutable quint64 nLastRangeSerial = 0;
 };

@@ -59,6 +59,13 @@ bool IsCurveDataSelected(quint32 nDeviceID, quint32 nDataID)
     });
 }
 
+bool IsAnyCurveDataSelected(quint32 nDeviceID)
+{
+    QMutexLocker objLock(&g_mtxCurveData);
+    return std::any_of(g_lstCurveData.cbegin(), g_lstCurveData.cend(),
+                       [&](const CURVE_DATA_PARA_S &stCfg) { return stCfg.DeviceID == nDeviceID; });
+}
+
 void AddHisDataCfg(quint32 nDeviceID, quint32 nDataID)
 {
     QMutexLocker objLock(&g_mtxHisData);

@@ -19,6 +19,8 @@ void UpdateCurveDataCfg(const CURVE_DATA_PARA_S &stCurveCfg);
 void DeleteCurveDataCfg(quint32 nSpsn, quint32 nDeviceID, quint32 nDataID);
 void GetCurveDataCfgs(QList<CURVE_DATA_PARA_S> &lstCurveCfgs);
 bool IsCurveDataSelected(quint32 nDeviceID, quint32 nDataID);
+// Whether any data point of the device is on a curve.
+bool IsAnyCurveDataSelected(quint32 nDeviceID);
 
 void AddHisDataCfg(quint32 nDeviceID, quint32 nDataID);
 void ClearHisDataCfg();

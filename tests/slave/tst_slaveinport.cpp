@@ -14,6 +14,7 @@
 #include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "model/selectionstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
 #include "mbapclient.h"
@@ -71,6 +72,28 @@ public slots:
     void slValues(quint32, const QList<KV_REAL_DATA_S> &objDatas) { lstValues += objDatas; }
 };
 
+// Curve samples the device reported.
+class CurveReports : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<KV_CRV_DATA_S> lstSamples;
+
+public slots:
+    void slSamples(quint32, const QList<KV_CRV_DATA_S> &objDatas) { lstSamples += objDatas; }
+};
+
+// What changes between two reads of the same registers.
+enum SERVED_CHANGE_E {
+    CHANGE_STORED_VALUE,
+    CHANGE_MASTER_WRITE,
+    CHANGE_VALUES_REMOVED,
+    CHANGE_STORE_CLEARED,
+    CHANGE_SIMULATED,
+    CHANGE_CURVE_SELECTED,
+};
+
 } // namespace
 
 class TestSlaveInPort : public QObject
@@ -89,6 +112,8 @@ private slots:
     void answersGivenInThePortReachTheDevice();
     void settingsSwappedWhileAClientPolls();
     void pointsEditedBetweenTwoReadsAreServedAtOnce();
+    void servedValuesFollowEveryChange_data();
+    void servedValuesFollowEveryChange();
 
 private:
     quint16 nPort = 0;
@@ -359,6 +384,107 @@ void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
     InsertDeviceDataCfg(nSlaveID, stDeleted, 13);
     QCOMPARE(read(10, 5), lstAll);
     ::close(nFd);
+}
+
+void TestSlaveInPort::servedValuesFollowEveryChange_data()
+{
+    QTest::addColumn<int>("nChange");
+    QTest::newRow("a value stored by another part") << int(CHANGE_STORED_VALUE);
+    QTest::newRow("a master's write of the register") << int(CHANGE_MASTER_WRITE);
+    QTest::newRow("the slave's values emptied") << int(CHANGE_VALUES_REMOVED);
+    QTest::newRow("every value cleared") << int(CHANGE_STORE_CLEARED);
+    QTest::newRow("the point made a ramp") << int(CHANGE_SIMULATED);
+    QTest::newRow("the point put on a curve") << int(CHANGE_CURVE_SELECTED);
+}
+
+void TestSlaveInPort::servedValuesFollowEveryChange()
+{
+    // A read of a range the slave served before, with nothing changed, may
+    // serve what it served then; any change must show in the next read.
+    QFETCH(int, nChange);
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    quint16 nTransaction = 0;
+    const auto read = [&]() {
+        ++nTransaction;
+        return SendAll(nFd, ReadRegisters(nTransaction, 5, 5)) ? Registers(TakeFrame(nFd, 2000)) : QList<int>();
+    };
+    const quint32 nDataID = storefixture::DataIDs(nSlaveID).at(7);
+    DEVICE_DATA_PARA_S stPoint;
+    QVERIFY(GetDeviceDataCfg(nSlaveID, nDataID, stPoint));
+    const DEVICE_DATA_PARA_S stOriginal = stPoint;
+    const auto restore = qScopeGuard([&] {
+        SetDeviceDataCfg(nSlaveID, stOriginal);
+        DeleteCurveDataCfg(1, nSlaveID, nDataID);
+        CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "1007");
+    });
+    CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "555");
+    const QList<int> lstBefore{1005, 1006, 555, 1008, 1009};
+    // Twice: the second is served as the first was.
+    QCOMPARE(read(), lstBefore);
+    QCOMPARE(read(), lstBefore);
+
+    CurveReports objCurves;
+    ConnectDevCurveData(&objCurves, SLOT(slSamples(quint32, QList<KV_CRV_DATA_S>)));
+    switch (nChange) {
+    case CHANGE_STORED_VALUE:
+        CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "4321");
+        QCOMPARE(read(), QList<int>({1005, 1006, 4321, 1008, 1009}));
+        break;
+    case CHANGE_MASTER_WRITE:
+        QVERIFY(SendAll(nFd, QByteArray::fromHex("0100 0000 0006 01 06 0007 0929")));
+        QCOMPARE(TakeFrame(nFd, 2000), QByteArray::fromHex("0100 0000 0006 01 06 0007 0929"));
+        QCOMPARE(read(), QList<int>({1005, 1006, 2345, 1008, 1009}));
+        break;
+    case CHANGE_VALUES_REMOVED:
+        CRealValueStore::GetInstance()->RemoveDevice(nSlaveID);
+        QCOMPARE(read(), QList<int>({1005, 1006, 1007, 1008, 1009}));
+        break;
+    case CHANGE_STORE_CLEARED:
+        CRealValueStore::GetInstance()->Clear();
+        QCOMPARE(read(), QList<int>({1005, 1006, 1007, 1008, 1009}));
+        break;
+    case CHANGE_SIMULATED: {
+        // A ramp of one unit a millisecond, taken every 50 ms: reads within
+        // one step serve the same value, a read a few steps later another,
+        // though no value was stored in between.
+        stPoint.VALUE.Stategy = SIMUL_LINE;
+        stPoint.VALUE.Coef_a = "0";
+        stPoint.VALUE.Coef_b = "60000";
+        stPoint.VALUE.Coef_c = QString::number(1.0 / 60, 'g', 17);
+        stPoint.VALUE.ResetStep = 0;
+        stPoint.VALUE.XInvl = 50;
+        QVERIFY(SetDeviceDataCfg(nSlaveID, stPoint));
+        read();
+        read();
+        const int nFirst = read().value(2, -1);
+        QTest::qWait(120);
+        const int nSecond = read().value(2, -1);
+        QVERIFY2(nFirst >= 0 && nSecond >= 0 && nFirst != nSecond,
+                 qPrintable(QString("%1 then %2").arg(nFirst).arg(nSecond)));
+        break;
+    }
+    case CHANGE_CURVE_SELECTED: {
+        CURVE_DATA_PARA_S stCurve;
+        stCurve.spsn = 1;
+        stCurve.DeviceID = nSlaveID;
+        stCurve.DataID = nDataID;
+        AddCurveDataCfg(stCurve);
+        // Every read from now on gives a sample of its own.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(read(), lstBefore);
+        const auto samples = [&] {
+            return std::count_if(objCurves.lstSamples.cbegin(), objCurves.lstSamples.cend(),
+                                 [&](const KV_CRV_DATA_S &stSample) {
+                                     return stSample.nDataID == nDataID && stSample.fValue == 555.0;
+                                 });
+        };
+        QTRY_COMPARE(samples(), 3);
+        break;
+    }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSlaveInPort)

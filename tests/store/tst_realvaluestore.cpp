@@ -14,6 +14,8 @@ private slots:
 
     void setValueAppendsNewIdsAndReplacesInPlace();
     void removeDeviceKeepsEmptyEntryUntilClear();
+    void generationChangesOnlyWithTheTexts_data();
+    void generationChangesOnlyWithTheTexts();
     void missingValuesReadAsEmptyNotNull_data();
     void missingValuesReadAsEmptyNotNull();
     void sqlValueListQuotesEachValue_data();
@@ -56,6 +58,44 @@ void TestRealValueStore::removeDeviceKeepsEmptyEntryUntilClear()
 
     Store()->Clear();
     QVERIFY(!Store()->GetDeviceValues(5, objValues));
+}
+
+void TestRealValueStore::generationChangesOnlyWithTheTexts_data()
+{
+    QTest::addColumn<int>("nStep");
+    QTest::addColumn<bool>("bChanges");
+    QTest::newRow("the same text again") << 0 << false;
+    QTest::newRow("another text") << 1 << true;
+    QTest::newRow("a new data id") << 2 << true;
+    QTest::newRow("a null text for an empty one") << 3 << true;
+    QTest::newRow("another device's text") << 4 << false;
+    QTest::newRow("the device emptied") << 5 << true;
+    QTest::newRow("the store cleared") << 6 << true;
+}
+
+void TestRealValueStore::generationChangesOnlyWithTheTexts()
+{
+    // What is made from a device's texts is kept while its number stays.
+    QFETCH(int, nStep);
+    QFETCH(bool, bChanges);
+    Store()->SetValue(7, 1, "10");
+    Store()->SetValue(7, 2, "");
+    const quint64 nBefore = Store()->GetGeneration(7);
+    QVERIFY(nBefore != 0);
+    switch (nStep) {
+    case 0: Store()->SetValue(7, 1, "10"); break;
+    case 1: Store()->SetValue(7, 1, "11"); break;
+    case 2: Store()->SetValue(7, 3, "10"); break;
+    case 3: Store()->SetValue(7, 2, QString()); break;
+    case 4: Store()->SetValue(8, 1, "11"); break;
+    case 5: Store()->RemoveDevice(7); break;
+    case 6: Store()->Clear(); break;
+    }
+    QCOMPARE(Store()->GetGeneration(7) != nBefore, bChanges);
+    // A device emptied and written again never takes an older number back.
+    Store()->RemoveDevice(7);
+    Store()->SetValue(7, 1, "10");
+    QVERIFY(Store()->GetGeneration(7) != nBefore);
 }
 
 void TestRealValueStore::missingValuesReadAsEmptyNotNull_data()
