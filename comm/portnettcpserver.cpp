@@ -6,8 +6,6 @@
 
 #include <QDebug>
 
-#include <algorithm>
-
 namespace {
 
 // An IPv4 client of the dual-stack listener shows as its IPv4 address.
@@ -179,11 +177,13 @@ void CPortNetTCPServer::LinkEnded()
 
 bool CPortNetTCPServer::ReadLink()
 {
-    const int nOld = objRecvBuffer.size();
-    const int nRoom = int(MAX_READ_SLICE);
-    objRecvBuffer.resize(nOld + nRoom);
-    const qint64 nRead = pLink->Read(objRecvBuffer.data() + nOld, nRoom);
-    objRecvBuffer.resize(nOld + int(std::max<qint64>(0, nRead)));
+    // Read on the stack and appended: each frame cut off takes the receive
+    // buffer's storage with it, so reading into the buffer itself would grow
+    // a fresh one for every request; a request fits the room it leaves.
+    char arrSlice[MAX_READ_SLICE];
+    const qint64 nRead = pLink->Read(arrSlice, MAX_READ_SLICE);
+    if (nRead > 0)
+        objRecvBuffer.append(arrSlice, int(nRead));
     if (nRead < 0) {
         // The bytes before the end still count; the link goes once they are taken.
         ProcRecvBuffer();
@@ -191,7 +191,7 @@ bool CPortNetTCPServer::ReadLink()
             LinkEnded();
         return false;
     }
-    return nRead == nRoom;
+    return nRead == MAX_READ_SLICE;
 }
 
 void CPortNetTCPServer::slRecvBuffData()
