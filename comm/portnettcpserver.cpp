@@ -115,7 +115,7 @@ void CPortNetTCPServer::ClosePort()
 
 bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
 {
-    if (!HasClient())
+    if (!pLink)
         return false;
     if (!pLink->Write(objData)) {
         qDebug().noquote() << "WriteData Error:" << strPortName << pLink->ErrorString();
@@ -165,12 +165,12 @@ void CPortNetTCPServer::slClientLinkBreak()
 {
     if (!pLink || (sender() && sender() != pLink))
         return;
-    LinkEnded();
+    LinkEnded(true);
 }
 
-void CPortNetTCPServer::LinkEnded()
+void CPortNetTCPServer::LinkEnded(bool bAbort)
 {
-    ReleaseLink(true);
+    ReleaseLink(bAbort);
     SetState(PORT_STATE_CONNECTING);
     qDebug().noquote() << "Server Link Break: " << strPortName << stNetPara.DesIP;
 }
@@ -188,7 +188,7 @@ bool CPortNetTCPServer::ReadLink()
         // The bytes before the end still count; the link goes once they are taken.
         ProcRecvBuffer();
         if (pLink)
-            LinkEnded();
+            LinkEnded(false);
         return false;
     }
     return nRead == MAX_READ_SLICE;
@@ -205,9 +205,7 @@ void CPortNetTCPServer::slRecvBuffData()
     // requests before it are taken.
     bool bMore = false;
     do {
-        bMore = false;
-        if (objRecvBuffer.size() < MAX_READ_SLICE && MayRead())
-            bMore = ReadLink();
+        bMore = objRecvBuffer.size() < MAX_READ_SLICE && MayRead() && ReadLink();
         ProcRecvBuffer();
     } while (pLink && bMore && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE);
     // A held-back reader is told nothing until it may read again.
@@ -243,5 +241,5 @@ void CPortNetTCPServer::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
     if (pLink)
-        LinkEnded();
+        LinkEnded(true);
 }

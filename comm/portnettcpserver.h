@@ -52,8 +52,10 @@ public slots:
 private:
     bool HasClient() const;
     void EndReservation();
-    // The client has gone, or its link is cut: the port waits for the next one.
-    void LinkEnded();
+    // The client has gone, or its link is cut (bAbort): the port waits for
+    // the next one. A client that only ended its sending still gets what
+    // was written to it.
+    void LinkEnded(bool bAbort);
     // Lets go of the link: closed in order, or cut when bAbort.
     void ReleaseLink(bool bAbort);
     // One read into the receive buffer; true when it filled the room asked

@@ -92,13 +92,13 @@ void CTcpLink::WatchReads(bool bWatch)
 
 qint64 CTcpLink::Read(char *pData, qint64 nMax)
 {
-    if (nSocket < 0 || bBroken)
+    if (nSocket < 0 || bBroken || bPeerEnded)
         return -1;
     const ssize_t nDone = ::recv(nSocket, pData, size_t(nMax), MSG_DONTWAIT);
     if (nDone > 0)
         return nDone;
     if (nDone == 0) {
-        bBroken = true;
+        bPeerEnded = true;
         strError = QStringLiteral("The remote host closed the connection");
         WatchReads(false);
         return -1;
@@ -111,7 +111,8 @@ qint64 CTcpLink::Read(char *pData, qint64 nMax)
 
 bool CTcpLink::Write(const QByteArray &objData)
 {
-    if (!IsConnected())
+    // A peer that ended its sending may still read.
+    if (nSocket < 0 || bBroken || bClosing)
         return false;
     qint64 nSent = 0;
     if (objUnsent.isEmpty()) {

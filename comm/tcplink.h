@@ -29,7 +29,7 @@ public:
     // False when the descriptor is no connected socket.
     bool IsValid() const { return nSocket >= 0 && nLocalPort != 0; }
     // Neither ended by the peer or an error nor closed here.
-    bool IsConnected() const { return nSocket >= 0 && !bBroken && !bClosing; }
+    bool IsConnected() const { return nSocket >= 0 && !bBroken && !bPeerEnded && !bClosing; }
     QHostAddress PeerAddress() const { return objPeerAddr; }
     quint16 PeerPort() const { return nPeerPort; }
     QHostAddress LocalAddress() const { return objLocalAddr; }
@@ -50,14 +50,14 @@ public:
     // now, -1 when the peer has ended the connection or it failed.
     qint64 Read(char *pData, qint64 nMax);
     // Sends what the system takes now and keeps the rest, in order; false
-    // when the connection is gone.
+    // when the connection has failed or is being closed.
     bool Write(const QByteArray &objData);
     // Bytes written and not yet taken by the system.
     qint64 UnsentBytes() const { return objUnsent.size(); }
 
-    // Ends the link in order: what is unsent goes first, then the
-    // connection is closed. The link deletes itself afterwards; it reports
-    // nothing more.
+    // Ends the link in order: what is unsent goes first (a peer that has
+    // ended its sending may still take it), then the connection is closed.
+    // The link deletes itself afterwards; it reports nothing more.
     void Close();
     // Ends the link at once; unsent bytes are dropped. The link deletes itself.
     void Abort();
@@ -93,6 +93,7 @@ private:
     QSocketNotifier *pWriteNotifier = nullptr;
     QTimer *pLingerTimer = nullptr;
     bool bWatchReads = true;
-    bool bBroken = false;
+    bool bBroken = false;       // failed: nothing more goes either way
+    bool bPeerEnded = false;    // the peer sends nothing more
     bool bClosing = false;
 };

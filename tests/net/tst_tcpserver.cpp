@@ -611,6 +611,8 @@ void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder_data()
     QTest::addColumn<QString>("strEnd");
     QTest::newRow("link stays open") << "open";
     QTest::newRow("link closed in order") << "close";
+    // A client that ended its sending still reads its answers.
+    QTest::newRow("link closed after the peer ended its sending") << "peer ended";
     QTest::newRow("link aborted") << "abort";
 }
 
@@ -632,7 +634,13 @@ void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder()
     const qint64 nKept = pLink->UnsentBytes();
     QVERIFY2(nKept > 0, "the system took everything; the buffers are not small");
 
-    if (strEnd == "close")
+    if (strEnd == "peer ended") {
+        QCOMPARE(::shutdown(stPair.nClient, SHUT_WR), 0);
+        char cByte = 0;
+        QTRY_COMPARE(pLink->Read(&cByte, 1), qint64(-1));
+        QVERIFY(!pLink->IsConnected());
+    }
+    if (strEnd == "close" || strEnd == "peer ended")
         pLink->Close();
     else if (strEnd == "abort")
         pLink->Abort();
@@ -649,7 +657,7 @@ void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder()
     }
     QCOMPARE(stGot.objBytes.size(), objAll.size());
     QVERIFY(stGot.objBytes == objAll);
-    if (strEnd == "close") {
+    if (strEnd != "open") {
         // Every unsent byte went before the orderly end, and the link let go of itself.
         QVERIFY(stGot.bEnded);
         QTRY_VERIFY(pLink.isNull());
