@@ -2,9 +2,9 @@
 
 #include "comm/netaddr.h"
 #include "comm/porttcpservermgr.h"
+#include "comm/tcplink.h"
 
 #include <QDebug>
-#include <QTcpSocket>
 
 namespace {
 
@@ -43,14 +43,14 @@ void CPortNetTCPServer::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, Q
     strRemoteAddr = strClientAddr;
 }
 
-bool CPortNetTCPServer::HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver)
+bool CPortNetTCPServer::HandOverIfWaiting(CTcpLink *pTempLink, const std::function<void()> &fnHandOver)
 {
     QMutexLocker objLock(&objStateMutex);
-    if (nPortState != PORT_STATE_CONNECTING || bReserved || !NetAddrFilterAdmits(stNetPara.cip, pTempSocket->peerAddress())
-        || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempSocket->localAddress()))
+    if (nPortState != PORT_STATE_CONNECTING || bReserved || !NetAddrFilterAdmits(stNetPara.cip, pTempLink->PeerAddress())
+        || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress()))
         return false;
     bReserved = true;
-    pTempSocket->moveToThread(thread());
+    pTempLink->moveToThread(thread());
     fnHandOver();
     return true;
 }
@@ -82,106 +82,135 @@ void CPortNetTCPServer::EndReservation()
 
 bool CPortNetTCPServer::HasClient() const
 {
-    return pSocket && pSocket->state() == QAbstractSocket::ConnectedState;
+    return pLink && pLink->IsConnected();
 }
 
-void CPortNetTCPServer::ReleaseSocket()
+void CPortNetTCPServer::ReleaseLink(bool bAbort)
 {
-    QTcpSocket *pOld = pSocket;
+    CTcpLink *pOld = pLink;
     if (!pOld)
         return;
     {
         QMutexLocker objLock(&objStateMutex);
-        pSocket = nullptr;
+        pLink = nullptr;
     }
-    DisposeSocket(pOld);
+    // Its reports are cut off first, so ending it reaches no slot.
+    disconnect(pOld, nullptr, this, nullptr);
+    if (bAbort)
+        pOld->Abort();
+    else
+        pOld->Close();
+    DropRecvBuffer();
 }
 
 void CPortNetTCPServer::ClosePort()
 {
-    if (!pSocket)
+    if (!pLink)
         return;
     const bool bWasConnected = HasClient();
-    ReleaseSocket();
+    ReleaseLink(false);
     if (bWasConnected)
         SetState(PORT_STATE_CONNECTING);
 }
 
 bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
 {
-    if (!HasClient())
+    if (!pLink)
         return false;
-    if (!WriteTcp(pSocket, objData)) {
-        qDebug().noquote() << "WriteData Error:" << strPortName << pSocket->errorString();
+    if (!pLink->Write(objData)) {
+        qDebug().noquote() << "WriteData Error:" << strPortName << pLink->ErrorString();
         return false;
     }
     return true;
 }
 
-void CPortNetTCPServer::slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvObj)
+void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
 {
-    if (!pTempSocket || pRecvObj != this)
+    if (!pTempLink || pRecvObj != this)
         return;
     // The port may have been stopped since the manager chose it.
-    if (HasClient() || bStopped || pTempSocket->localPort() != stNetPara.LocalPortID
-        || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempSocket->localAddress())) {
-        pTempSocket->close();
-        pTempSocket->deleteLater();
+    if (HasClient() || bStopped || pTempLink->LocalPort() != stNetPara.LocalPortID
+        || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress())) {
+        pTempLink->Close();
         EndReservation();
         return;
     }
     ClosePort();
 
-    pTempSocket->setParent(this);
-    pTempSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    pTempLink->setParent(this);
+    pTempLink->SetLowDelay();
     {
         QMutexLocker objLock(&objStateMutex);
-        pSocket = pTempSocket;
-        nClientLocalPort = pTempSocket->localPort();
-        nClientPeerPort = pTempSocket->peerPort();
-        strClientAddr = AddressText(pTempSocket->peerAddress());
+        pLink = pTempLink;
+        nClientLocalPort = pTempLink->LocalPort();
+        nClientPeerPort = pTempLink->PeerPort();
+        strClientAddr = AddressText(pTempLink->PeerAddress());
     }
     objIdleTime.start();
-    connect(pSocket, &QAbstractSocket::disconnected, this, &CPortNetTCPServer::slClientLinkBreak,
-            Qt::DirectConnection);
-    connect(pSocket, &QIODevice::readyRead, this, &CPortNetTCPServer::slRecvBuffData, Qt::DirectConnection);
-    connect(pSocket, &QIODevice::bytesWritten, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
+    connect(pLink, &CTcpLink::siBroken, this, &CPortNetTCPServer::slClientLinkBreak, Qt::DirectConnection);
+    connect(pLink, &CTcpLink::siReadable, this, &CPortNetTCPServer::slRecvBuffData, Qt::DirectConnection);
+    connect(pLink, &CTcpLink::siBytesTaken, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     SetState(PORT_STATE_CONNECTED);
     // Only now that the state shows the client may the manager look at the port again.
     EndReservation();
     qDebug().noquote() << "New Server Link: " << strPortName << stNetPara.DesIP << nClientPeerPort;
 
-    // What the client sent, or its leaving, before the socket reached this
-    // thread raised no signal here.
-    if (pSocket->bytesAvailable() > 0)
-        slRecvBuffData();
-    if (pSocket && pSocket->state() != QAbstractSocket::ConnectedState)
-        slClientLinkBreak();
+    // The link watches only from this thread on; what the client sent, or
+    // its leaving, before the link reached it is read now.
+    pLink->StartWatching();
+    slRecvBuffData();
 }
 
 void CPortNetTCPServer::slClientLinkBreak()
 {
-    if (!pSocket || (sender() && sender() != pSocket))
+    if (!pLink || (sender() && sender() != pLink))
         return;
-    ReleaseSocket();
+    LinkEnded(true);
+}
+
+void CPortNetTCPServer::LinkEnded(bool bAbort)
+{
+    ReleaseLink(bAbort);
     SetState(PORT_STATE_CONNECTING);
     qDebug().noquote() << "Server Link Break: " << strPortName << stNetPara.DesIP;
 }
 
+bool CPortNetTCPServer::ReadLink()
+{
+    // Read on the stack and appended: each frame cut off takes the receive
+    // buffer's storage with it, so reading into the buffer itself would grow
+    // a fresh one for every request; a request fits the room it leaves.
+    char arrSlice[MAX_READ_SLICE];
+    const qint64 nRead = pLink->Read(arrSlice, MAX_READ_SLICE);
+    if (nRead > 0)
+        objRecvBuffer.append(arrSlice, int(nRead));
+    if (nRead < 0) {
+        // The bytes before the end still count; the link goes once they are taken.
+        ProcRecvBuffer();
+        if (pLink)
+            LinkEnded(false);
+        return false;
+    }
+    return nRead == MAX_READ_SLICE;
+}
+
 void CPortNetTCPServer::slRecvBuffData()
 {
-    if (!pSocket)
+    if (!pLink)
         return;
     objIdleTime.start();
     // A slice is read only once less than a slice waits unparsed, so what
     // the flow control holds back stays within two slices and is never
-    // dropped; what the socket keeps meanwhile is read as soon as the
-    // requests before it are taken (the socket signals only new bytes).
+    // dropped; what the system keeps meanwhile is read as soon as the
+    // requests before it are taken.
+    bool bMore = false;
     do {
-        if (objRecvBuffer.size() < MAX_READ_SLICE && MayRead())
-            AppendReadable(pSocket);
+        bMore = objRecvBuffer.size() < MAX_READ_SLICE && MayRead() && ReadLink();
         ProcRecvBuffer();
-    } while (pSocket && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE && pSocket->bytesAvailable() > 0);
+    } while (pLink && bMore && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE);
+    // A held-back reader is told nothing until it may read again.
+    if (pLink)
+        pLink->WatchReads(!IsReadPaused());
 }
 
 void CPortNetTCPServer::Proc100ms()
@@ -200,7 +229,7 @@ void CPortNetTCPServer::Proc100ms()
 
 qint64 CPortNetTCPServer::UnsentBytes()
 {
-    return pSocket ? pSocket->bytesToWrite() : 0;
+    return pLink ? pLink->UnsentBytes() : 0;
 }
 
 void CPortNetTCPServer::ReadChannel()
@@ -211,8 +240,6 @@ void CPortNetTCPServer::ReadChannel()
 void CPortNetTCPServer::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
-    if (pSocket)
-        pSocket->abort();
-    if (pSocket)
-        slClientLinkBreak();
+    if (pLink)
+        LinkEnded(true);
 }

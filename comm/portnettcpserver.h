@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class QTcpSocket;
+class CTcpLink;
 
 class CPortNetTCPServer : public CPortNet
 {
@@ -34,27 +34,35 @@ public:
     // Server-manager thread: when the port waits for a client (not serving
     // one, not stopped by the user, not failed, no hand-over on its way) and
     // its client and local address filters admit the connection, reserves
-    // the port, moves the socket into the port's thread, runs fnHandOver
+    // the port, moves the link into the port's thread, runs fnHandOver
     // (which posts the hand-over) and gives true. All of it happens under the
     // state lock, so a second connection accepted before the port has taken
     // the first goes to another channel, and a port being stopped, and then
     // deleted, still receives the hand-over before its deletion.
-    bool HandOverIfWaiting(QTcpSocket *pTempSocket, const std::function<void()> &fnHandOver);
+    bool HandOverIfWaiting(CTcpLink *pTempLink, const std::function<void()> &fnHandOver);
 
 signals:
     bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
 
 public slots:
-    void slNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvObj);
+    void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
     void slClientLinkBreak();
     void slRecvBuffData();
 
 private:
     bool HasClient() const;
     void EndReservation();
-    void ReleaseSocket();
+    // The client has gone, or its link is cut (bAbort): the port waits for
+    // the next one. A client that only ended its sending still gets what
+    // was written to it.
+    void LinkEnded(bool bAbort);
+    // Lets go of the link: closed in order, or cut when bAbort.
+    void ReleaseLink(bool bAbort);
+    // One read into the receive buffer; true when it filled the room asked
+    // for, so more may wait.
+    bool ReadLink();
 
-    QTcpSocket *pSocket = nullptr;
+    CTcpLink *pLink = nullptr;
     CElapsedClock objIdleTime;
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;

@@ -3,9 +3,9 @@
 #include "app/sharedinstance.h"
 #include "comm/kvtcpserver.h"
 #include "comm/portnettcpserver.h"
+#include "comm/tcplink.h"
 
 #include <QDebug>
-#include <QTcpSocket>
 
 namespace {
 
@@ -25,7 +25,7 @@ void CPortTCPServerMgr::DeleteInstance()
 
 CPortTCPServerMgr::CPortTCPServerMgr()
 {
-    qRegisterMetaType<QTcpSocket *>("QTcpSocket*");
+    qRegisterMetaType<CTcpLink *>("CTcpLink*");
     qRegisterMetaType<QObject *>("QObject*");
     qRegisterMetaType<quint16>("quint16");
 }
@@ -104,23 +104,21 @@ void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
 
 void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
 {
-    auto *pSocket = new QTcpSocket;
-    // Bounded from the start: a client that floods before its port takes
-    // the link over must not pile up more than one slice.
-    pSocket->setReadBufferSize(CPortBase::MAX_READ_SLICE);
-    if (!pSocket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
-        delete pSocket;
+    // Nothing is read here: what a client sends before its port takes the
+    // link over stays with the system, whose flow control holds it back.
+    auto *pLink = new CTcpLink(socketDescriptor);
+    if (!pLink->IsValid()) {
+        delete pLink;
         return;
     }
 
-    const int nIndex = FindEntry(pSocket->localPort());
+    const int nIndex = FindEntry(pLink->LocalPort());
     const QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
     for (QObject *pObj : lstPorts) {
         auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
-        if (pPort && pPort->HandOverIfWaiting(pSocket, [&]() { emit siNewClientLink(pSocket, pPort); }))
+        if (pPort && pPort->HandOverIfWaiting(pLink, [&]() { emit siNewClientLink(pLink, pPort); }))
             return;
     }
     // Nobody takes it: the client sees its connection closed.
-    pSocket->close();
-    delete pSocket;
+    delete pLink;
 }

@@ -11,7 +11,7 @@
 #include <QObject>
 
 class CKvTCPServer;
-class QTcpSocket;
+class CTcpLink;
 
 struct TCP_SERVER_INFO_S
 {
@@ -31,8 +31,8 @@ public:
     ~CPortTCPServerMgr() override;
 
 signals:
-    // The socket already belongs to pRecvObj's thread; only that port acts on it.
-    void siNewClientLink(QTcpSocket *pTempSocket, QObject *pRecvObj);
+    // The link already belongs to pRecvObj's thread; only that port acts on it.
+    void siNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
 
 public slots:
     bool slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);

@@ -3,20 +3,30 @@
 // address filters compare whole addresses; a stopped channel takes no
 // client; a connection flood is turned away without holding resources; and
 // a server channel in slave work answers independent Modbus masters in
-// every framing.
+// every framing. The link a server channel serves its client on keeps what
+// the system refuses and delivers it in order, closes in order after its
+// unsent bytes, and sees the peer's close and reset.
 
 #include "netfixture.h"
 
 #include "app/elapsedclock.h"
+#include "comm/tcplink.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -61,6 +71,113 @@ void AnswerReads(CPortMgr *pMgr, const QString &strChannel, ResultSink &objSink)
     };
 }
 
+// A connected pair of sockets on 127.0.0.1 made by hand, so the server's
+// end can be given to a link and both ends given small system buffers.
+struct SocketPair
+{
+    int nClient = -1;
+    int nServer = -1;
+
+    SocketPair() = default;
+    SocketPair(const SocketPair &) = delete;
+    SocketPair &operator=(const SocketPair &) = delete;
+    ~SocketPair()
+    {
+        if (nClient >= 0)
+            ::close(nClient);
+        if (nServer >= 0)
+            ::close(nServer);
+    }
+
+    // 0 keeps the system's buffer size.
+    bool Connect(int nClientRecvBuffer, int nServerSendBuffer)
+    {
+        const int nListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in stAddr{};
+        stAddr.sin_family = AF_INET;
+        stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLen = sizeof(stAddr);
+        bool bDone = ::bind(nListener, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0
+                     && ::listen(nListener, 1) == 0
+                     && ::getsockname(nListener, reinterpret_cast<sockaddr *>(&stAddr), &nLen) == 0;
+        nClient = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (nClientRecvBuffer > 0)
+            ::setsockopt(nClient, SOL_SOCKET, SO_RCVBUF, &nClientRecvBuffer, sizeof(nClientRecvBuffer));
+        bDone = bDone && ::connect(nClient, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0;
+        nServer = bDone ? ::accept4(nListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC) : -1;
+        ::close(nListener);
+        if (nServer >= 0 && nServerSendBuffer > 0)
+            ::setsockopt(nServer, SOL_SOCKET, SO_SNDBUF, &nServerSendBuffer, sizeof(nServerSendBuffer));
+        return nServer >= 0;
+    }
+
+    int TakeServer()
+    {
+        const int nFd = nServer;
+        nServer = -1;
+        return nFd;
+    }
+
+    // The client leaves with a reset instead of an orderly close.
+    void ResetClient()
+    {
+        const linger stLinger{1, 0};
+        ::setsockopt(nClient, SOL_SOCKET, SO_LINGER, &stLinger, sizeof(stLinger));
+        CloseClient();
+    }
+
+    void CloseClient()
+    {
+        ::close(nClient);
+        nClient = -1;
+    }
+};
+
+// Bytes no two offsets of a short stretch share, so a gap or a reordering shows.
+QByteArray Pattern(int nSize)
+{
+    QByteArray objBytes(nSize, Qt::Uninitialized);
+    for (int i = 0; i < nSize; ++i)
+        objBytes[i] = char(i % 251);
+    return objBytes;
+}
+
+// What the client receives while the event loop runs, until it holds nWant
+// bytes (nWant < 0: until the connection ends) or 10 s pass.
+struct Received
+{
+    QByteArray objBytes;
+    bool bEnded = false;    // an orderly end came after the bytes
+    int nError = 0;         // the error that ended it instead
+};
+
+Received Drain(int nFd, int nWant)
+{
+    Received stGot;
+    QElapsedTimer objClock;
+    objClock.start();
+    char arrBuffer[65536];
+    while (objClock.elapsed() < 10000 && (nWant < 0 || stGot.objBytes.size() < nWant)) {
+        QCoreApplication::processEvents();
+        const ssize_t nRead = ::recv(nFd, arrBuffer, sizeof(arrBuffer), MSG_DONTWAIT);
+        if (nRead > 0) {
+            stGot.objBytes.append(arrBuffer, int(nRead));
+            continue;
+        }
+        if (nRead == 0) {
+            stGot.bEnded = true;
+            break;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            stGot.nError = errno;
+            break;
+        }
+        pollfd stPoll{nFd, POLLIN, 0};
+        ::poll(&stPoll, 1, 5);
+    }
+    return stGot;
+}
+
 } // namespace
 
 class TestTcpServer : public QObject
@@ -82,6 +199,12 @@ private slots:
     void idleClientIsDroppedAfterHoldTime();
     void slaveChannelAnswersMasters_data();
     void slaveChannelAnswersMasters();
+    void clientLeavingFreesTheChannel_data();
+    void clientLeavingFreesTheChannel();
+    void linkDeliversWhatTheSystemRefusedInOrder_data();
+    void linkDeliversWhatTheSystemRefusedInOrder();
+    void linkSeesThePeersEnd_data();
+    void linkSeesThePeersEnd();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -443,6 +566,167 @@ void TestTcpServer::slaveChannelAnswersMasters()
                  QStringList({"OK 103 104 105 106", "OK 100 101"}));
     }
     QCOMPARE(arrSinks[0].Count(LINK_RECV_OK), strMaster == "mbpoll" ? 1 : 2);
+}
+
+void TestTcpServer::clientLeavingFreesTheChannel_data()
+{
+    QTest::addColumn<bool>("bReset");
+    QTest::newRow("client closes") << false;
+    QTest::newRow("client resets") << true;
+}
+
+void TestTcpServer::clientLeavingFreesTheChannel()
+{
+    QFETCH(bool, bReset);
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+
+    SocketPtr pClient = Connect(nPort);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    if (bReset) {
+        const linger stLinger{1, 0};
+        QVERIFY(::setsockopt(int(pClient->socketDescriptor()), SOL_SOCKET, SO_LINGER, &stLinger,
+                             sizeof(stLinger)) == 0);
+        pClient->abort();
+    } else {
+        pClient->disconnectFromHost();
+    }
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+
+    // The next client is served.
+    SocketPtr pNext = Connect(nPort);
+    QVERIFY(pNext);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    pNext->write(QByteArray::fromHex("0007 0000 0006 01 03 0000 0001"));
+    QTRY_COMPARE(arrSinks[0].lstResults.size(), 1);
+    QCOMPARE(arrSinks[0].lstResults.first().nSN, quint16(7));
+}
+
+void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder_data()
+{
+    QTest::addColumn<QString>("strEnd");
+    QTest::newRow("link stays open") << "open";
+    QTest::newRow("link closed in order") << "close";
+    // A client that ended its sending still reads its answers.
+    QTest::newRow("link closed after the peer ended its sending") << "peer ended";
+    QTest::newRow("link aborted") << "abort";
+}
+
+void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder()
+{
+    QFETCH(QString, strEnd);
+    SocketPair stPair;
+    QVERIFY(stPair.Connect(4096, 4096));
+    QPointer<CTcpLink> pLink = new CTcpLink(stPair.TakeServer());
+    QVERIFY(pLink->IsValid());
+    pLink->StartWatching();
+    qint64 nTaken = 0;
+    connect(pLink.data(), &CTcpLink::siBytesTaken, this, [&nTaken](qint64 nBytes) { nTaken += nBytes; });
+
+    // Written in answer-sized pieces while the client reads nothing.
+    const QByteArray objAll = Pattern(256 * 1024);
+    for (int i = 0; i < objAll.size(); i += 4096)
+        QVERIFY(pLink->Write(objAll.mid(i, 4096)));
+    const qint64 nKept = pLink->UnsentBytes();
+    QVERIFY2(nKept > 0, "the system took everything; the buffers are not small");
+
+    if (strEnd == "peer ended") {
+        QCOMPARE(::shutdown(stPair.nClient, SHUT_WR), 0);
+        char cByte = 0;
+        QTRY_COMPARE(pLink->Read(&cByte, 1), qint64(-1));
+        QVERIFY(!pLink->IsConnected());
+    }
+    if (strEnd == "close" || strEnd == "peer ended")
+        pLink->Close();
+    else if (strEnd == "abort")
+        pLink->Abort();
+    const Received stGot = Drain(stPair.nClient, strEnd == "open" ? objAll.size() : -1);
+    QCOMPARE(stGot.nError, 0);
+
+    if (strEnd == "abort") {
+        // What the system had taken arrives; what the link kept is dropped.
+        QVERIFY(stGot.bEnded);
+        QCOMPARE(stGot.objBytes.size(), objAll.size() - int(nKept));
+        QVERIFY(stGot.objBytes == objAll.left(stGot.objBytes.size()));
+        QTRY_VERIFY(pLink.isNull());
+        return;
+    }
+    QCOMPARE(stGot.objBytes.size(), objAll.size());
+    QVERIFY(stGot.objBytes == objAll);
+    if (strEnd != "open") {
+        // Every unsent byte went before the orderly end, and the link let go of itself.
+        QVERIFY(stGot.bEnded);
+        QTRY_VERIFY(pLink.isNull());
+        return;
+    }
+    QTRY_COMPARE(nTaken, nKept);
+    QCOMPARE(pLink->UnsentBytes(), qint64(0));
+    QVERIFY(pLink->IsConnected());
+    delete pLink;
+}
+
+void TestTcpServer::linkSeesThePeersEnd_data()
+{
+    QTest::addColumn<QByteArray>("objSent");
+    QTest::addColumn<bool>("bReset");
+    QTest::addColumn<bool>("bHeldBack");
+
+    const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 000a");
+    QTest::newRow("peer closes") << QByteArray() << false << false;
+    QTest::newRow("peer closes right after a request") << objRequest << false << false;
+    QTest::newRow("peer resets") << QByteArray() << true << false;
+    // Nobody reads: the failed sending of what waits must tell.
+    QTest::newRow("peer resets while the reader is held back and answers wait") << QByteArray() << true << true;
+}
+
+void TestTcpServer::linkSeesThePeersEnd()
+{
+    QFETCH(QByteArray, objSent);
+    QFETCH(bool, bReset);
+    QFETCH(bool, bHeldBack);
+    SocketPair stPair;
+    QVERIFY(stPair.Connect(4096, 4096));
+    std::unique_ptr<CTcpLink> pLink(new CTcpLink(stPair.TakeServer()));
+    pLink->StartWatching();
+    QByteArray objRead;
+    bool bEnded = false;
+    int nBroken = 0;
+    connect(pLink.get(), &CTcpLink::siBroken, this, [&nBroken] { ++nBroken; });
+    connect(pLink.get(), &CTcpLink::siReadable, this, [&] {
+        char arrBuffer[64];
+        qint64 nRead = 0;
+        while ((nRead = pLink->Read(arrBuffer, sizeof(arrBuffer))) > 0)
+            objRead.append(arrBuffer, int(nRead));
+        bEnded = bEnded || nRead < 0;
+    });
+    if (bHeldBack) {
+        pLink->WatchReads(false);
+        const QByteArray objAnswers = Pattern(256 * 1024);
+        QVERIFY(pLink->Write(objAnswers));
+        QVERIFY(pLink->UnsentBytes() > 0);
+    }
+
+    QVERIFY(::send(stPair.nClient, objSent.constData(), size_t(objSent.size()), MSG_NOSIGNAL) == objSent.size());
+    if (bReset)
+        stPair.ResetClient();
+    else
+        stPair.CloseClient();
+
+    if (bHeldBack) {
+        QTRY_COMPARE(nBroken, 1);
+        QCOMPARE(pLink->UnsentBytes(), qint64(0));
+    } else {
+        QTRY_VERIFY(bEnded);
+        QCOMPARE(nBroken, 0);
+        QCOMPARE(objRead, objSent);
+    }
+    QVERIFY(!pLink->IsConnected());
+    char cByte = 0;
+    QCOMPARE(pLink->Read(&cByte, 1), qint64(-1));
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)

@@ -1,0 +1,99 @@
+#pragma once
+
+// An accepted TCP connection served straight on its descriptor: a read is
+// one recv() into the caller's buffer and a write one send() while nothing
+// waits unsent, so an answered request costs no copy through an
+// intermediate buffer and no size query. What the system does not take is
+// kept here and sent when the socket is writable.
+//
+// The link is made in the thread that accepts and watches its descriptor
+// only from StartWatching on, which must run in the thread it then lives in.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class QTimer;
+
+class CTcpLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes over the descriptor; it is closed when the link ends.
+    explicit CTcpLink(qintptr nDescriptor, QObject *parent = nullptr);
+    ~CTcpLink() override;
+
+    // False when the descriptor is no connected socket.
+    bool IsValid() const { return nSocket >= 0 && nLocalPort != 0; }
+    // Neither ended by the peer or an error nor closed here.
+    bool IsConnected() const { return nSocket >= 0 && !bBroken && !bPeerEnded && !bClosing; }
+    QHostAddress PeerAddress() const { return objPeerAddr; }
+    quint16 PeerPort() const { return nPeerPort; }
+    QHostAddress LocalAddress() const { return objLocalAddr; }
+    quint16 LocalPort() const { return nLocalPort; }
+    QString ErrorString() const { return strError; }
+
+    // Sends small frames at once instead of waiting to gather more.
+    void SetLowDelay();
+    // In the link's own thread: starts the read notifications. Bytes or an
+    // end that came before are reported then too.
+    void StartWatching();
+    // Read notifications while the reader wants them: a reader held back
+    // turns them off (the socket would report the same bytes again and
+    // again) and reads again when it may.
+    void WatchReads(bool bWatch);
+
+    // One recv() of at most nMax bytes: the count read, 0 when nothing waits
+    // now, -1 when the peer has ended the connection or it failed.
+    qint64 Read(char *pData, qint64 nMax);
+    // Sends what the system takes now and keeps the rest, in order; false
+    // when the connection has failed or is being closed.
+    bool Write(const QByteArray &objData);
+    // Bytes written and not yet taken by the system.
+    qint64 UnsentBytes() const { return objUnsent.size(); }
+
+    // Ends the link in order: what is unsent goes first (a peer that has
+    // ended its sending may still take it), then the connection is closed.
+    // The link deletes itself afterwards; it reports nothing more.
+    void Close();
+    // Ends the link at once; unsent bytes are dropped. The link deletes itself.
+    void Abort();
+
+    // A link closing in order gives up on a peer that takes nothing for this long.
+    static constexpr int LINGER_MS = 10000;
+
+signals:
+    // The socket has bytes or an end to read.
+    void siReadable();
+    // The system took nBytes of those kept unsent.
+    void siBytesTaken(qint64 nBytes);
+    // The connection failed while sending.
+    void siBroken();
+
+private:
+    void slReadNotified();
+    void slWriteNotified();
+    // Sends what is kept; false on a failure (the link is broken then).
+    bool SendUnsent(qint64 &nTaken);
+    void Fail(int nErr);
+    void ReleaseDescriptor();
+    void FinishClose();
+
+    int nSocket = -1;
+    QHostAddress objPeerAddr;
+    QHostAddress objLocalAddr;
+    quint16 nPeerPort = 0;
+    quint16 nLocalPort = 0;
+    QString strError;
+    QByteArray objUnsent;
+    QSocketNotifier *pReadNotifier = nullptr;
+    QSocketNotifier *pWriteNotifier = nullptr;
+    QTimer *pLingerTimer = nullptr;
+    bool bWatchReads = true;
+    bool bBroken = false;       // failed: nothing more goes either way
+    bool bPeerEnded = false;    // the peer sends nothing more
+    bool bClosing = false;
+};
