@@ -61,7 +61,7 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
     // While the devices still owe an answer, or one waits out its delay,
     // later requests go their way too, so the answers keep the order that
     // way gives.
-    if (pQueuedRequests->loadAcquire() != 0 || !objSendContextBuffer.isEmpty() || !IsSendQueueEmpty())
+    if (!NothingOwed())
         return false;
     CSlaveAnswerer *pConcerned = nullptr;
     for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
@@ -85,8 +85,14 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
         QByteArray objFrame;
         BuildFrame(stAnswer, objFrame);
         WriteSlaveAnswer(stAnswer, objFrame);
+        ++nInPortAnswers;
     }
     return true;
+}
+
+bool CPortBase::NothingOwed()
+{
+    return pQueuedRequests->loadAcquire() == 0 && objSendContextBuffer.isEmpty() && IsSendQueueEmpty();
 }
 
 qint64 CPortBase::UnsentBytes()

@@ -192,6 +192,10 @@ protected:
     // Slave work: false while the flow control holds reading back.
     bool MayRead();
     bool IsReadPaused() const { return bReadPaused; }
+    // Answers this port gave itself so far.
+    quint64 InPortAnswerCount() const { return nInPortAnswers; }
+    // Nothing handed to the devices, parked or queued is still to be sent.
+    bool NothingOwed();
     // The peer took answers: reading held back for them may go on.
     void OnAnswersTaken();
     // Appends what the device holds to the receive buffer, read straight
@@ -241,6 +245,7 @@ private:
     void CheckUnsentStall();
 
     bool bResumePending = false;
+    quint64 nInPortAnswers = 0;
     bool bResultHeld = false;
     LINK_RECV_DATA_S stHeldResult;
     std::shared_ptr<CPostTarget> pSelfTarget;

@@ -1,10 +1,12 @@
 #include "comm/portnettcpserver.h"
 
+#include "app/threadstop.h"
 #include "comm/netaddr.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/tcplink.h"
 
 #include <QDebug>
+#include <QThread>
 
 namespace {
 
@@ -182,8 +184,10 @@ bool CPortNetTCPServer::ReadLink()
     // a fresh one for every request; a request fits the room it leaves.
     char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pLink->Read(arrSlice, MAX_READ_SLICE);
-    if (nRead > 0)
+    if (nRead > 0) {
         objRecvBuffer.append(arrSlice, int(nRead));
+        objIdleTime.start();
+    }
     if (nRead < 0) {
         // The bytes before the end still count; the link goes once they are taken.
         ProcRecvBuffer();
@@ -198,7 +202,17 @@ void CPortNetTCPServer::slRecvBuffData()
 {
     if (!pLink)
         return;
-    objIdleTime.start();
+    const quint64 nAnswersBefore = InPortAnswerCount();
+    ReadAvailable();
+    if (InPortAnswerCount() != nAnswersBefore)
+        ReadOnAfterAnswers();
+    // A held-back reader is told nothing until it may read again.
+    if (pLink)
+        pLink->WatchReads(!IsReadPaused());
+}
+
+void CPortNetTCPServer::ReadAvailable()
+{
     // A slice is read only once less than a slice waits unparsed, so what
     // the flow control holds back stays within two slices and is never
     // dropped; what the system keeps meanwhile is read as soon as the
@@ -208,9 +222,49 @@ void CPortNetTCPServer::slRecvBuffData()
         bMore = objRecvBuffer.size() < MAX_READ_SLICE && MayRead() && ReadLink();
         ProcRecvBuffer();
     } while (pLink && bMore && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE);
-    // A held-back reader is told nothing until it may read again.
-    if (pLink)
-        pLink->WatchReads(!IsReadPaused());
+}
+
+bool CPortNetTCPServer::MaySpin()
+{
+    // Only while the channel answers by itself: answers owed by the devices
+    // or waiting out a delay need the event loop.
+    return pLink && pLink->IsConnected() && pLink->UnsentBytes() == 0 && objRecvBuffer.size() < MAX_READ_SLICE
+           && NothingOwed() && MayRead() && !IsThreadStopRequested();
+}
+
+void CPortNetTCPServer::ReadOnAfterAnswers()
+{
+    const qint64 nSliceEnd = CReadSpin::NowNs() + CReadSpin::SLICE_NS;
+    while (MaySpin() && CReadSpin::NowNs() < nSliceEnd && objReadSpin.Due()) {
+        const qint64 nWindowEnd = CReadSpin::NowNs() + CReadSpin::WINDOW_NS;
+        for (bool bFirst = true;; bFirst = false) {
+            const int nHeld = objRecvBuffer.size();
+            ReadLink();
+            if (!pLink)
+                return;
+            if (objRecvBuffer.size() != nHeld) {
+                // Bytes already waiting are a flood or a pipelining master,
+                // served as well from the event loop, between the other
+                // channels of the thread.
+                if (bFirst) {
+                    ProcRecvBuffer();
+                    return;
+                }
+                break;
+            }
+            const qint64 nNow = CReadSpin::NowNs();
+            if (nNow >= nSliceEnd)
+                return;
+            if (nNow >= nWindowEnd) {
+                objReadSpin.Missed();
+                return;
+            }
+            // A master on the same processor gets to send meanwhile.
+            QThread::yieldCurrentThread();
+        }
+        objReadSpin.Caught();
+        ProcRecvBuffer();
+    }
 }
 
 void CPortNetTCPServer::Proc100ms()

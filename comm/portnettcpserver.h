@@ -7,6 +7,7 @@
 
 #include "app/elapsedclock.h"
 #include "comm/portnet.h"
+#include "comm/readspin.h"
 
 #include <QHostAddress>
 
@@ -61,8 +62,15 @@ private:
     // One read into the receive buffer; true when it filled the room asked
     // for, so more may wait.
     bool ReadLink();
+    void ReadAvailable();
+    // After answers given here, keeps reading for the next request for as
+    // long as the spin policy says, so a master polling back to back is
+    // answered without the thread going to sleep between its requests.
+    void ReadOnAfterAnswers();
+    bool MaySpin();
 
     CTcpLink *pLink = nullptr;
+    CReadSpin objReadSpin;
     CElapsedClock objIdleTime;
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;

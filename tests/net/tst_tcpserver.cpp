@@ -10,6 +10,7 @@
 #include "netfixture.h"
 
 #include "app/elapsedclock.h"
+#include "comm/readspin.h"
 #include "comm/tcplink.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
@@ -205,6 +206,8 @@ private slots:
     void linkDeliversWhatTheSystemRefusedInOrder();
     void linkSeesThePeersEnd_data();
     void linkSeesThePeersEnd();
+    void readSpinFollowsTheMastersPace_data();
+    void readSpinFollowsTheMastersPace();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -730,4 +733,39 @@ void TestTcpServer::linkSeesThePeersEnd()
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
+void TestTcpServer::readSpinFollowsTheMastersPace_data()
+{
+    // What each spin finds, over and over: C a request within the window, M none.
+    QTest::addColumn<QString>("strOutcomes");
+    QTest::addColumn<int>("nMinSpins");
+    QTest::addColumn<int>("nMaxSpins");
+    const int nWaits = 1000;
+    QTest::newRow("master polling back to back") << "C" << nWaits << nWaits;
+    // A pausing master costs at most one window in MAX_SKIPPED_WAITS waits
+    // once the skips have grown, and is still looked for that often.
+    QTest::newRow("master pausing between requests")
+        << "M" << nWaits / (CReadSpin::MAX_SKIPPED_WAITS + 1) << nWaits / CReadSpin::MAX_SKIPPED_WAITS + 8;
+    // One late request among prompt ones costs a single skipped wait.
+    QTest::newRow("an odd request late") << "CCCCCCCCCM" << nWaits * 9 / 10 << nWaits;
+    QTest::newRow("every other request late") << "CM" << nWaits / 2 << nWaits * 2 / 3 + 1;
+}
+
+void TestTcpServer::readSpinFollowsTheMastersPace()
+{
+    QFETCH(QString, strOutcomes);
+    QFETCH(int, nMinSpins);
+    QFETCH(int, nMaxSpins);
+    CReadSpin objSpin;
+    int nSpins = 0;
+    for (int nWait = 0; nWait < 1000; ++nWait) {
+        if (!objSpin.Due())
+            continue;
+        if (strOutcomes.at(nSpins++ % strOutcomes.size()) == QLatin1Char('C'))
+            objSpin.Caught();
+        else
+            objSpin.Missed();
+    }
+    QVERIFY2(nSpins >= nMinSpins && nSpins <= nMaxSpins, qPrintable(QString::number(nSpins)));
+}
+
 #include "tst_tcpserver.moc"
