@@ -13,7 +13,9 @@ bool CReadSpin::Due()
 
 void CReadSpin::Caught()
 {
-    nBackoff = 0;
+    // Halved, not dropped: a master that is only now and then quick enough
+    // still costs few windows.
+    nBackoff /= 2;
     nSkip = 0;
 }
 
