@@ -134,6 +134,9 @@ struct SocketPair
     }
 };
 
+// Waits a channel goes through in the read spin's cases.
+constexpr int SPIN_WAITS = 1000;
+
 // Bytes no two offsets of a short stretch share, so a gap or a reordering shows.
 QByteArray Pattern(int nSize)
 {
@@ -732,14 +735,13 @@ void TestTcpServer::linkSeesThePeersEnd()
     QCOMPARE(pLink->Read(&cByte, 1), qint64(-1));
 }
 
-QTEST_GUILESS_MAIN(TestTcpServer)
 void TestTcpServer::readSpinFollowsTheMastersPace_data()
 {
     // What each spin finds, over and over: C a request within the window, M none.
     QTest::addColumn<QString>("strOutcomes");
     QTest::addColumn<int>("nMinSpins");
     QTest::addColumn<int>("nMaxSpins");
-    const int nWaits = 1000;
+    const int nWaits = SPIN_WAITS;
     QTest::newRow("master polling back to back") << "C" << nWaits << nWaits;
     // A pausing master costs at most one window in MAX_SKIPPED_WAITS waits
     // once the skips have grown, and is still looked for that often.
@@ -757,7 +759,7 @@ void TestTcpServer::readSpinFollowsTheMastersPace()
     QFETCH(int, nMaxSpins);
     CReadSpin objSpin;
     int nSpins = 0;
-    for (int nWait = 0; nWait < 1000; ++nWait) {
+    for (int nWait = 0; nWait < SPIN_WAITS; ++nWait) {
         if (!objSpin.Due())
             continue;
         if (strOutcomes.at(nSpins++ % strOutcomes.size()) == QLatin1Char('C'))
@@ -768,4 +770,5 @@ void TestTcpServer::readSpinFollowsTheMastersPace()
     QVERIFY2(nSpins >= nMinSpins && nSpins <= nMaxSpins, qPrintable(QString::number(nSpins)));
 }
 
+QTEST_GUILESS_MAIN(TestTcpServer)
 #include "tst_tcpserver.moc"
