@@ -41,6 +41,9 @@ public:
         ProcRecvBuffer();
     }
 
+    // The line falls silent for 3.5 characters after the bytes received.
+    void Silence() { OnLineSilence(); }
+
     QList<LINK_SEND_DATA_S> Queued()
     {
         QMutexLocker objLock(&objQueueMutex);
