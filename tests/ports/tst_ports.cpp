@@ -129,6 +129,7 @@ private slots:
 
     void slaveRequestsAreCutFromTheStream_data();
     void slaveRequestsAreCutFromTheStream();
+    void silenceTimerLateForBytesStillUnreadCutsNothing();
     void slaveAnswerWaitsOutItsDelay();
     void slaveFlushesStaleBytes();
     void receiveBufferStaysBounded_data();
@@ -676,6 +677,23 @@ void TestPorts::slaveRequestsAreCutFromTheStream()
         QVERIFY(stRequest.nTime > 0);
     }
     QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+// A busy port thread may run its silence timer after more bytes have come:
+// while they wait unread, the line was not silent.
+void TestPorts::silenceTimerLateForBytesStillUnreadCutsNothing()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
+    objFix.objPort.Receive(Hex("0141AABB"));
+    objFix.objPort.m_bUnreadInput = true;
+    objFix.objPort.Silence();
+    QCOMPARE(objFix.objRaw.size(), 0);
+
+    objFix.objPort.m_bUnreadInput = false;
+    objFix.objPort.Receive(Hex("6F1F"));
+    objFix.objPort.Silence();
+    QCOMPARE(RawKinds(objFix.objRaw), QList<int>{2});
+    QCOMPARE(Result(objFix.objResults, 0).nFuncCode, quint8(0x41));
 }
 
 void TestPorts::slaveAnswerWaitsOutItsDelay()
