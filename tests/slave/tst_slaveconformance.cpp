@@ -4,14 +4,18 @@
 // and by libmodbus over Modbus TCP and RTU, each peer framing the requests
 // and reading the answers its own way; libmodbus's own request functions
 // for the function codes it has; and RTU frames cut where the line falls
-// silent, driven by a peer that paces its bytes on a pty pair. The device
+// silent, driven by a peer that paces its bytes on a pty pair; the program's
+// own master polls the slave and sends it the frame test window's commands
+// of every function code over an RTU line. The device
 // runtime runs in the test thread, which keeps its events flowing while a
 // peer works.
 
 #include "comm/modbuscodec.h"
 #include "comm/portbase.h"
 #include "comm/portmgr.h"
+#include "device/devicebase.h"
 #include "device/devicemgr.h"
+#include "device/deviceregistry.h"
 #include "device/realvaluestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
@@ -20,8 +24,10 @@
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,15 +121,18 @@ struct CHANNEL_S
     std::unique_ptr<SocatPair> pLine;
 };
 
-// The frames a channel reported receiving, by kind.
+// The frames the channels (or the one named) reported receiving, by kind,
+// as the frame log and the link statistics see them.
 class ReceivedKinds : public QObject
 {
 public:
-    explicit ReceivedKinds(CPortMgr *pMgr)
+    explicit ReceivedKinds(CPortMgr *pMgr, const QString &strOnly = QString())
     {
         connect(pMgr, &CPortMgr::siRecvDataRaw, this,
-                [this](const QString &, quint16, LINK_PROC_ERR_EN enType, qint64, const QByteArray &) {
-                    if (enType != LINK_SEND_OK && enType != LINK_SEND_FAILED)
+                [this, strOnly](const QString &strPortName, quint16, LINK_PROC_ERR_EN enType, qint64,
+                                const QByteArray &) {
+                    if (enType != LINK_SEND_OK && enType != LINK_SEND_FAILED
+                        && (strOnly.isEmpty() || strPortName == strOnly))
                         lstKinds.append(int(enType));
                 });
     }
@@ -157,6 +166,7 @@ private slots:
     void libmodbusRequestFunctionsAcceptTheAnswers();
     void rtuFramesEndWhereTheLineFallsSilent_data();
     void rtuFramesEndWhereTheLineFallsSilent();
+    void ownMasterPollsAndSendsFrameTestCommandsOverRtu();
 
 private:
     // Makes the channel with a conformance slave on it, starts the device
@@ -377,6 +387,48 @@ void TestSlaveConformance::rtuFramesEndWhereTheLineFallsSilent()
                                      "700"} + lstSteps);
     QCOMPARE(lstOut.value(0), objAnswers.isEmpty() ? QByteArray("-") : objAnswers.toHex());
     QTRY_COMPARE(objKinds.lstKinds, lstKinds);
+}
+
+void TestSlaveConformance::ownMasterPollsAndSendsFrameTestCommandsOverRtu()
+{
+    SocatPair objLine;
+    QVERIFY2(objLine.start(), qPrintable(objLine.lastError()));
+    AddComChannel(objLine.pathA(), 0);
+    AddComChannel(objLine.pathB(), 0);
+    AddConformanceSlave(objLine.pathA());
+    const quint32 nMasterID = storefixture::SeedDevices(QString("M %1 1").arg(objLine.pathB())).at(0);
+    QList<DEVICE_DATA_PARA_S> lstPolled;
+    for (quint16 i = 0; i < 3; ++i) {
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, i, 1, 0, 16);
+        stPoint.ShowType = SHOW_TYPE_DEC;
+        stPoint.PointNum = 0;
+        lstPolled << stPoint;
+    }
+    const QList<quint32> lstPolledIDs = storefixture::AppendDataPoints(nMasterID, lstPolled);
+    SetDeviceSelfCmds(nMasterID, {SELF_CMD_PARA_S{2, 1, "11", "server id", 1000, 0},
+                                  SELF_CMD_PARA_S{2, 2, "16 0003 00f2 0025", "mask", 1000, 0},
+                                  SELF_CMD_PARA_S{2, 3, "17 0007 0003 0008 0001 02 0063", "read/write", 1000, 0},
+                                  SELF_CMD_PARA_S{2, 4, "2b 0e 01 00", "identification", 1000, 0},
+                                  SELF_CMD_PARA_S{2, 5, "41", "unknown", 1000, 0}});
+    ReceivedKinds objMasterKinds(CPortMgr::GetInstance(), objLine.pathB());
+    CDeviceMgr::GetInstance()->LoadAllDevices();
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(objLine.pathA()), quint16(PORT_STATE_CONNECTED));
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(objLine.pathB()), quint16(PORT_STATE_CONNECTED));
+    CDeviceBase *pMaster = FindDeviceObj(nMasterID);
+    QVERIFY(pMaster);
+
+    pMaster->ProcCtrlCMD(CTRL_CMD_READ_ALL_ONCE);
+    QTRY_COMPARE(CRealValueStore::GetInstance()->GetValue(nMasterID, lstPolledIDs.at(2)), QString("20"));
+    QCOMPARE(CRealValueStore::GetInstance()->GetValue(nMasterID, lstPolledIDs.at(1)), QString("10"));
+
+    QSignalSpy objTimes(pMaster, &CDeviceBase::siRefreshSelfDeviceData);
+    pMaster->ProcCtrlCMD(CTRL_CMD_USER_CMDS_ONCE);
+    QTRY_COMPARE(objTimes.size(), 5);
+    // Every answer is cut whole: the read, four commands, and the unknown
+    // code's exception (the commands go out in the master's own order).
+    QList<int> lstKinds = objMasterKinds.lstKinds;
+    std::sort(lstKinds.begin(), lstKinds.end());
+    QCOMPARE(lstKinds, (QList<int>{2, 2, 2, 2, 2, 4}));
 }
 
 QTEST_GUILESS_MAIN(TestSlaveConformance)
