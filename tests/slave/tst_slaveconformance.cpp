@@ -395,7 +395,7 @@ void TestSlaveConformance::ownMasterPollsAndSendsFrameTestCommandsOverRtu()
     QVERIFY2(objLine.start(), qPrintable(objLine.lastError()));
     AddComChannel(objLine.pathA(), 0);
     AddComChannel(objLine.pathB(), 0);
-    AddConformanceSlave(objLine.pathA());
+    const quint32 nSlaveID = AddConformanceSlave(objLine.pathA());
     const quint32 nMasterID = storefixture::SeedDevices(QString("M %1 1").arg(objLine.pathB())).at(0);
     QList<DEVICE_DATA_PARA_S> lstPolled;
     for (quint16 i = 0; i < 3; ++i) {
@@ -416,6 +416,12 @@ void TestSlaveConformance::ownMasterPollsAndSendsFrameTestCommandsOverRtu()
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(objLine.pathB()), quint16(PORT_STATE_CONNECTED));
     CDeviceBase *pMaster = FindDeviceObj(nMasterID);
     QVERIFY(pMaster);
+    // The master takes commands once its state says it runs, which follows
+    // the port's state through the event loop.
+    QTRY_VERIFY(CDeviceBase::IsRunState(pMaster->GetState()));
+    CDeviceBase *pSlave = FindDeviceObj(nSlaveID);
+    QVERIFY(pSlave);
+    QTRY_VERIFY(CDeviceBase::IsRunState(pSlave->GetState()));
 
     pMaster->ProcCtrlCMD(CTRL_CMD_READ_ALL_ONCE);
     QTRY_COMPARE(CRealValueStore::GetInstance()->GetValue(nMasterID, lstPolledIDs.at(2)), QString("20"));
@@ -426,9 +432,14 @@ void TestSlaveConformance::ownMasterPollsAndSendsFrameTestCommandsOverRtu()
     QTRY_COMPARE(objTimes.size(), 5);
     // Every answer is cut whole: the read, four commands, and the unknown
     // code's exception (the commands go out in the master's own order).
-    QList<int> lstKinds = objMasterKinds.lstKinds;
-    std::sort(lstKinds.begin(), lstKinds.end());
-    QCOMPARE(lstKinds, (QList<int>{2, 2, 2, 2, 2, 4}));
+    // The raw frames' reports and the commands' results come through
+    // different queues, so the last report may follow the last result.
+    const auto fnSortedKinds = [&objMasterKinds] {
+        QList<int> lstKinds = objMasterKinds.lstKinds;
+        std::sort(lstKinds.begin(), lstKinds.end());
+        return lstKinds;
+    };
+    QTRY_COMPARE(fnSortedKinds(), (QList<int>{2, 2, 2, 2, 2, 4}));
 }
 
 QTEST_GUILESS_MAIN(TestSlaveConformance)
