@@ -578,6 +578,8 @@ void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
     PortMgrScope objScope;
     CPortMgr *pMgr = objScope.Mgr();
     ResultSink arrSinks[1];
+    // Set to one master: every other connection is turned away, after the
+    // moment it may wait for the link to end.
     NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
     stPara.MaxLinkNum = 1;
     OpenChannels(objScope, {stPara}, arrSinks);
