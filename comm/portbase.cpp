@@ -253,7 +253,7 @@ void CPortBase::CheckUnsentStall()
     }
     if (stPeer.objStallClock.elapsed() > UNSENT_STALL_MS) {
         stPeer.objStallClock.invalidate();
-        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName;
+        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName << LinkName(stPeer.nLinkID);
         DropPeer();
     }
 }
