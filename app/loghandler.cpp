@@ -146,9 +146,9 @@ void WriteMessage(const QDateTime &objNow, const QString &strMsg)
 
 } // namespace
 
-void SetLogAppDir(const QString &strAppDir)
+void SetLogAppDir(const QString &strDir)
 {
-    Log().strAppDir = strAppDir;
+    Log().strAppDir = strDir;
 }
 
 void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QString &strMsg)

@@ -3,14 +3,15 @@
 // The process-wide Qt message handler. While the swlog setting is on, every
 // debug, warning and critical message of every thread becomes one line
 // "yyyy-MM-dd hh:mm:ss::text" of the month's file
-// <application directory>/log_file/Korvant_Log_yyyyMM.txt.
+// <folder>/log_file/Korvant_Log_yyyyMM.txt, the folder being the program's
+// own or, installed, the user's state folder (app/appfiles.h).
 
 #include <QString>
 #include <QtGlobal>
 
-// The directory whose log_file folder takes the monthly files. Set once,
+// The folder whose log_file folder takes the monthly files. Set once,
 // before the handler is installed.
-void SetLogAppDir(const QString &strAppDir);
+void SetLogAppDir(const QString &strDir);
 
 void LogMessageHandler(QtMsgType enType, const QMessageLogContext &objContext,
                        const QString &strMsg);

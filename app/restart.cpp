@@ -4,10 +4,7 @@
 #include <QDir>
 #include <QProcess>
 
-bool StartNewInstance()
+bool StartNewInstance(const QStringList &lstArgs)
 {
-    // arguments() begins with the program path; passed on whole, every
-    // restart would add one more copy of it.
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   QCoreApplication::arguments().mid(1), QDir::currentPath());
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), lstArgs, QDir::currentPath());
 }

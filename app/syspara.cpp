@@ -1,5 +1,6 @@
 #include "app/syspara.h"
 
+#include "app/appfiles.h"
 #include "app/msgtable.h"
 #include "app/passwordhash.h"
 #include "app/utility.h"
@@ -17,17 +18,13 @@ constexpr quint32 REPAIRED_FONT_SIZE = 15;
 constexpr int MSG_DEMO_PROFILE_NAME = 763;
 constexpr int CURVE_WIN_NUM = 4;
 
-// The program's directory handed to LoadSysPara; written once at start.
-QString s_strAppDir;
-
-QString AppDir()
-{
-    return s_strAppDir.isEmpty() ? QCoreApplication::applicationDirPath() : s_strAppDir;
-}
+// The language of the file and the one given for this run (-1: none).
+int s_nStoredLanguage = 0;
+int s_nRunLanguage = -1;
 
 QString IniPath()
 {
-    return AppDir() + "/app_para.ini";
+    return GetAppFiles().strConfigDir + "/app_para.ini";
 }
 
 // The keys of one curve axis; the left (Y1) and right (Y2) axes differ in name.
@@ -181,7 +178,7 @@ void ResetCurveParameters(SYS_PARA_S &stPara)
     stPara.HisY2 = CURVE_WIN_PARA_S().Y2;
 }
 
-void RepairLoadedValues(SYS_PARA_S &stPara, const QString &strAppDir)
+void RepairLoadedValues(SYS_PARA_S &stPara)
 {
     if (stPara.fontsize < 10 || stPara.fontsize > 30)
         stPara.fontsize = REPAIRED_FONT_SIZE;
@@ -191,8 +188,6 @@ void RepairLoadedValues(SYS_PARA_S &stPara, const QString &strAppDir)
     // The message table has two languages; anything else would index past them.
     if (stPara.Language != 0 && stPara.Language != 1)
         stPara.Language = 0;
-    if (stPara.ConfigFile.isEmpty())
-        stPara.ConfigFile = strAppDir + "/" + GetMsgText(MSG_DEMO_PROFILE_NAME);
     ClampUInt(stPara.SplitNum, CURVE_WIN_NUM, 1);
     for (CURVE_WIN_PARA_S &stWin : stPara.CurveWin)
         ClampUInt(stWin.MaxRecordTime, 24, 1);
@@ -224,15 +219,27 @@ QString JoinNumberList(const QList<int> &objNumbers)
 
 } // namespace
 
-void LoadSysPara(const QString &strAppDir)
+void LoadSysPara(int nRunLanguage)
 {
-    s_strAppDir = strAppDir;
     ResetCurveParameters(g_stSysPara);
     QSettings objSettings(IniPath(), QSettings::IniFormat);
     objSettings.setIniCodec("UTF-8");
     CIniReader objReader(objSettings);
     VisitSysPara(g_stSysPara, objReader);
-    RepairLoadedValues(g_stSysPara, strAppDir);
+    RepairLoadedValues(g_stSysPara);
+    s_nStoredLanguage = g_stSysPara.Language;
+    s_nRunLanguage = nRunLanguage == 0 || nRunLanguage == 1 ? nRunLanguage : -1;
+    if (s_nRunLanguage >= 0)
+        g_stSysPara.Language = s_nRunLanguage;
+    // The demo profile of the language the run speaks.
+    if (g_stSysPara.ConfigFile.isEmpty())
+        g_stSysPara.ConfigFile = GetAppFiles().strShareDir + "/" + GetMsgText(MSG_DEMO_PROFILE_NAME);
+}
+
+void LoadSysPara(const QString &strAppDir)
+{
+    SetAppFiles(PortableAppFiles(strAppDir));
+    LoadSysPara();
 }
 
 void ApplyHighDpiSetting()
@@ -251,6 +258,9 @@ bool SaveSysPara()
     objSettings.setIniCodec("UTF-8");
     CIniWriter objWriter(objSettings);
     VisitSysPara(g_stSysPara, objWriter);
+    // The language of one run is not kept, unless the user picked another since.
+    if (s_nRunLanguage >= 0 && g_stSysPara.Language == s_nRunLanguage)
+        objSettings.setValue("syspara/Language", s_nStoredLanguage);
     // Flush now so a failed write is seen here rather than lost in the destructor.
     const bool bWritable = objSettings.isWritable();
     objSettings.sync();
@@ -260,7 +270,7 @@ bool SaveSysPara()
 QString GetDataPath()
 {
     const QString strDataPath = g_stSysPara.DataPath.Get();
-    return strDataPath.isEmpty() ? AppDir() : strDataPath;
+    return strDataPath.isEmpty() ? GetAppFiles().strDataDir : strDataPath;
 }
 
 QList<int> GetHideColumnList()

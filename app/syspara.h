@@ -1,7 +1,8 @@
 #pragma once
 
-// System parameters of the installation, kept in app_para.ini beside the
-// program: read once at start, written once at exit.
+// System parameters of the installation, kept in app_para.ini in the
+// configuration folder (app/appfiles.h): read once at start, written once
+// at exit.
 
 #include "app/guardedtext.h"
 
@@ -87,15 +88,20 @@ extern SYS_PARA_S g_stSysPara;
 constexpr int USER_TYPE_ADMIN = 1;
 constexpr int USER_TYPE_NORMAL = 2;
 
-// Fills g_stSysPara from strAppDir/app_para.ini; missing or unreadable keys
-// keep their defaults. Called once, before the application object exists.
+// Fills g_stSysPara from app_para.ini in the configuration folder of
+// GetAppFiles(); missing or unreadable keys keep their defaults. Called once,
+// before the application object exists. A language given for this run only
+// (0 Chinese, 1 English; -1 none) stands in for the stored one, which stays
+// in the file unless the user picks another language during the run.
+void LoadSysPara(int nRunLanguage = -1);
+// The portable layout: every file in strAppDir (SetAppFiles), then LoadSysPara().
 void LoadSysPara(const QString &strAppDir);
 // The high-DPI attributes from Scaling; before the application object exists.
 void ApplyHighDpiSetting();
 // Writes every key back to app_para.ini; false when the file could not be written.
 bool SaveSysPara();
 
-// DataPath, or the program's directory when it is empty. Any thread.
+// DataPath, or the data folder of GetAppFiles() when it is empty. Any thread.
 QString GetDataPath();
 
 // The packed lists "3-7-": numbers joined by "-".

@@ -1,10 +1,11 @@
 #include "app/utility.h"
 
+#include "app/appfiles.h"
+#include "app/appversion.h"
 #include "app/clock.h"
 #include "app/msgtable.h"
 #include "app/platform/environment.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -14,7 +15,7 @@
 #include <cfloat>
 #include <cmath>
 
-const QString g_strAppVersion = QStringLiteral("V1.0.0");
+const QString g_strAppVersion = QStringLiteral(KORVANT_VERSION_TEXT);
 qint64 g_nAppStartMs = 0;
 
 namespace {
@@ -143,8 +144,12 @@ qint64 GetAppRunMSecs()
 
 bool IsPathInAppDir(const QString &strPath)
 {
-    const QString strAppDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    return strPath.contains(strAppDir, Qt::CaseInsensitive);
+    const APP_FILES_S stFiles = GetAppFiles();
+    for (const QString &strDir : {stFiles.strProgramDir, stFiles.strShareDir}) {
+        if (strPath.contains(QDir::toNativeSeparators(strDir), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 bool IsSameStringSet(const QStringList &objFirst, const QStringList &objSecond)

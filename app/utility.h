@@ -45,7 +45,8 @@ qint64 SetAppStartMSecs();
 qint64 GetAppStartMSecs();
 qint64 GetAppRunMSecs();
 
-// Whether the path contains the application directory (case-insensitive).
+// Whether the path contains the program's folder or, installed, the folder of
+// its shipped files (case-insensitive).
 bool IsPathInAppDir(const QString &strPath);
 // Same size, and every string of the first list occurs in the second.
 bool IsSameStringSet(const QStringList &objFirst, const QStringList &objSecond);

@@ -171,6 +171,7 @@ quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const Q
         return quint16(BitCountToByteCount(nQuantity) + 2);
     case 3:
     case 4:
+    case MODBUS_FC_READ_WRITE_REGS:
         // A length past 16 bits would wrap to a small, wrong value.
         return nQuantity < 0x7FFF ? quint16(2 * nQuantity + 2) : quint16(0xFFFF);
     case 5:
@@ -178,9 +179,97 @@ quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const Q
     case 15:
     case 16:
         return 5;
+    case MODBUS_FC_MASK_WRITE_REG:
+        return 7;
     default:
         return int(nRespFuncCode) == int(nReqFuncCode) + 0x80 ? 2 : 0xFFFF;
     }
+}
+
+quint16 GetReplyPduLength(quint8 nReqFuncCode, const QByteArray &objReqData, const char *pReplyPdu, int nSize)
+{
+    if (nSize < 1)
+        return 0;
+    const quint8 nRespFuncCode = quint8(pReplyPdu[0]);
+    if (int(nRespFuncCode) == int(nReqFuncCode) + 0x80)
+        return 2;
+    if (nRespFuncCode != nReqFuncCode)
+        return GetExpectedRespLength(nReqFuncCode, nRespFuncCode, objReqData);
+    switch (nRespFuncCode) {
+    case MODBUS_FC_REPORT_SERVER_ID:
+        // Function code, byte count, then that many bytes.
+        return nSize < 2 ? quint16(0) : quint16(2 + quint8(pReplyPdu[1]));
+    case MODBUS_FC_ENCAPSULATED: {
+        if (nSize < 2)
+            return 0;
+        if (quint8(pReplyPdu[1]) != MODBUS_MEI_READ_DEVICE_ID)
+            return 0xFFFF;
+        // Seven bytes of header, the last the number of objects; then each
+        // object as its id, its length and its value.
+        constexpr int HEADER_SIZE = 7;
+        if (nSize < HEADER_SIZE)
+            return 0;
+        int nPos = HEADER_SIZE;
+        for (int nObject = quint8(pReplyPdu[HEADER_SIZE - 1]); nObject > 0; --nObject) {
+            if (nPos + 2 > nSize)
+                return 0;
+            nPos += 2 + quint8(pReplyPdu[nPos + 1]);
+            if (nPos > MODBUS_MAX_PDU_SIZE)
+                return 0xFFFF;
+        }
+        return quint16(nPos);
+    }
+    default:
+        return GetExpectedRespLength(nReqFuncCode, nRespFuncCode, objReqData);
+    }
+}
+
+int GetRtuRequestLength(const char *pFrame, int nSize)
+{
+    if (nSize < 2)
+        return 0;
+    // Unit, function code and CRC around the request data of each layout.
+    constexpr int FRAME_OVERHEAD = 4;
+    int nLength = -1;
+    switch (quint8(pFrame[1])) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        nLength = FRAME_OVERHEAD + 4;
+        break;
+    case 15:
+    case 16:
+        // Start, quantity, byte count, then the values.
+        if (nSize < 7)
+            return 0;
+        nLength = FRAME_OVERHEAD + 5 + quint8(pFrame[6]);
+        break;
+    case MODBUS_FC_REPORT_SERVER_ID:
+        nLength = FRAME_OVERHEAD;
+        break;
+    case MODBUS_FC_MASK_WRITE_REG:
+        nLength = FRAME_OVERHEAD + 6;
+        break;
+    case MODBUS_FC_READ_WRITE_REGS:
+        // Read start and quantity, write start and quantity, byte count, values.
+        if (nSize < 11)
+            return 0;
+        nLength = FRAME_OVERHEAD + 9 + quint8(pFrame[10]);
+        break;
+    case MODBUS_FC_ENCAPSULATED:
+        // Interface type, read device id code and object id.
+        if (nSize < 3)
+            return 0;
+        if (quint8(pFrame[2]) == MODBUS_MEI_READ_DEVICE_ID)
+            nLength = FRAME_OVERHEAD + 3;
+        break;
+    default:
+        break;
+    }
+    return nLength <= MODBUS_MAX_RTU_FRAME_SIZE ? nLength : -1;
 }
 
 QByteArray BuildReadRequestData(quint16 nStartAddr, quint16 nQuantity)

@@ -8,6 +8,23 @@
 
 #include <QByteArray>
 
+// The longest PDU (function code and data) and the longest RTU frame.
+constexpr int MODBUS_MAX_PDU_SIZE = 253;
+constexpr int MODBUS_MAX_RTU_FRAME_SIZE = 256;
+
+// Function codes the simulated slave answers besides those of the table.
+enum : quint8 {
+    MODBUS_FC_REPORT_SERVER_ID = 17,
+    MODBUS_FC_MASK_WRITE_REG = 22,
+    MODBUS_FC_READ_WRITE_REGS = 23,
+    MODBUS_FC_ENCAPSULATED = 43,
+};
+// The encapsulated interface of Read Device Identification (function 43).
+constexpr quint8 MODBUS_MEI_READ_DEVICE_ID = 14;
+// Quantities of function 23: registers read and registers written.
+constexpr quint16 MODBUS_RW_MAX_READ_QUANTITY = 125;
+constexpr quint16 MODBUS_RW_MAX_WRITE_QUANTITY = 121;
+
 // One supported function code.
 struct FUNC_CODE_DEF_S
 {
@@ -49,6 +66,15 @@ bool IsOutOfRequestBlock(quint8 nFuncCode, quint16 nBlockStart, quint16 nItemAdd
 // Length of the reply PDU (function code onwards, no address or check sum);
 // 0xFFFF when it cannot be told.
 quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const QByteArray &objReqData);
+// The same told from the reply received so far (its PDU, from the function
+// code on) as well, for replies whose length only they carry (17, 43/14):
+// 0 while the bytes so far do not tell it, 0xFFFF when nothing can.
+quint16 GetReplyPduLength(quint8 nReqFuncCode, const QByteArray &objReqData, const char *pReplyPdu, int nSize);
+
+// Length of the RTU request frame (unit to CRC) at pFrame, as the layout of
+// its function code gives it: 0 while the bytes so far do not tell it, -1
+// for a code whose layout does not (one the slave does not answer).
+int GetRtuRequestLength(const char *pFrame, int nSize);
 
 // Request data: the PDU after the function code.
 QByteArray BuildReadRequestData(quint16 nStartAddr, quint16 nQuantity);

@@ -5,6 +5,10 @@
 #include <QDebug>
 #include <QThread>
 
+#include <sys/ioctl.h>
+
+#include <cmath>
+
 CPortCOM::CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortModbus(strPortName, nWorkMode, parent)
 {
@@ -102,6 +106,25 @@ bool CPortCOM::TakeSendData(LINK_SEND_DATA_S &stData)
     if (nWorkMode == PORT_WORK_MASTER && stData.nIntervalTime < MIN_WORK_TIMER_MS)
         stData.nIntervalTime = MIN_WORK_TIMER_MS;
     return true;
+}
+
+int CPortCOM::RtuSilenceMs()
+{
+    // 3.5 characters of 11 bits each; above 19,200 baud the standard fixes
+    // 1.75 ms. A timer counts whole ms, so the figure is rounded up.
+    constexpr int FAST_LINE_BAUD = 19200;
+    if (stComPara.Baund <= 0 || stComPara.Baund > FAST_LINE_BAUD)
+        return CPortModbus::RtuSilenceMs();
+    return int(std::ceil(3.5 * 11 * 1000.0 / stComPara.Baund));
+}
+
+bool CPortCOM::HasUnreadInput()
+{
+    if (!pSerialPort)
+        return false;
+    const qintptr nHandle = pSerialPort->handle();
+    int nPending = 0;
+    return nHandle >= 0 && ::ioctl(int(nHandle), FIONREAD, &nPending) == 0 && nPending > 0;
 }
 
 void CPortCOM::slRecvBuffData()

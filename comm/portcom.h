@@ -28,6 +28,9 @@ public slots:
     void slCOMError(QSerialPort::SerialPortError enError);
 
 protected:
+    int RtuSilenceMs() override;
+    bool HasUnreadInput() override;
+
     QSerialPort *pSerialPort = nullptr;
     COM_PORT_PARA_S stComPara;
 

@@ -46,6 +46,20 @@ quint16 BigEndian16(const QByteArray &objBytes, int nPos)
     return quint16(quint8(objBytes.at(nPos)) << 8 | quint8(objBytes.at(nPos + 1)));
 }
 
+// Whether the RTU frame of nSize bytes at pFrame carries its CRC, in either byte order.
+bool RtuCrcHolds(const char *pFrame, int nSize)
+{
+    if (nSize < 4)
+        return false;
+    const quint16 nCrc = ModbusCRC16Continue(0xFFFF, pFrame, nSize - 2);
+    const quint8 nLow = quint8(nCrc & 0xFF);
+    const quint8 nHigh = quint8(nCrc >> 8);
+    const quint8 nFirst = quint8(pFrame[nSize - 2]);
+    const quint8 nSecond = quint8(pFrame[nSize - 1]);
+    // Devices differ in which CRC byte they send first; both are accepted.
+    return (nFirst == nLow && nSecond == nHigh) || (nFirst == nHigh && nSecond == nLow);
+}
+
 // Moves the first nCount bytes of the buffer to the output.
 void MoveHead(QByteArray &objBuffer, int nCount, QByteArray &objOut)
 {
@@ -115,15 +129,7 @@ bool CPortModbus::checkFrame(const QByteArray &objPdu)
 
 bool CPortModbus::checkRtuCrc(const QByteArray &objFrame)
 {
-    if (objFrame.size() < 4)
-        return false;
-    const quint16 nCrc = ModbusCRC16(objFrame.left(objFrame.size() - 2));
-    const quint8 nLow = quint8(nCrc & 0xFF);
-    const quint8 nHigh = quint8(nCrc >> 8);
-    const quint8 nFirst = quint8(objFrame.at(objFrame.size() - 2));
-    const quint8 nSecond = quint8(objFrame.at(objFrame.size() - 1));
-    // Devices differ in which CRC byte they send first; both are accepted.
-    return (nFirst == nLow && nSecond == nHigh) || (nFirst == nHigh && nSecond == nLow);
+    return RtuCrcHolds(objFrame.constData(), objFrame.size());
 }
 
 void CPortModbus::ProcSend()
@@ -286,7 +292,10 @@ LINK_PROC_ERR_EN CPortModbus::extractRtuResponse(const SEND_CONTEXT_S &stPending
         MoveHead(objBuffer, i, objPdu);
         return LINK_RECV_FRAME_ERR;
     }
-    const quint16 nLength = GetExpectedRespLength(stPending.nFuncCode, quint8(objBuffer.at(1)), stPending.objData);
+    const quint16 nLength =
+        GetReplyPduLength(stPending.nFuncCode, stPending.objData, objBuffer.constData() + 1, objBuffer.size() - 1);
+    if (nLength == 0)
+        return LINK_PROC_ERR;
     if (nLength == 0xFFFF) {
         objPdu = objBuffer;
         objBuffer.clear();
@@ -338,7 +347,11 @@ void CPortModbus::ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stD
         cutAsciiRequest(objBuffer, objPdu, objFrame);
         break;
     case TRANS_MODE_RTU:
-        splitRtuRequest(objBuffer, objPdu, objFrame);
+        // The window the port cuts from ends where the bytes read end only
+        // while it is not full.
+        splitRtuRequest(objBuffer, objPdu, objFrame, bLineSilent && objBuffer.size() < PARSE_WINDOW);
+        if (objFrame.isEmpty() && !objBuffer.isEmpty() && !bLineSilent)
+            armSilenceTimer();
         break;
     default:
         cutMbapRequest(objBuffer, objPdu, objFrame);
@@ -410,58 +423,95 @@ void CPortModbus::cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByt
     MoveHead(objBuffer, nLength + 6, objFrame);
 }
 
-void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame)
+void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds)
 {
     objPdu.clear();
     objFrame.clear();
-    if (objBuffer.size() < 4)
+    const int nSize = objBuffer.size();
+    if (nSize == 0)
         return;
+    const char *pData = objBuffer.constData();
 
-    int nFunc = -1;
-    for (int n = 1; n < objBuffer.size(); ++n) {
-        if (GetFuncCodeBlock(quint8(objBuffer.at(n))) >= 0) {
-            nFunc = n;
-            break;
-        }
-    }
-    if (nFunc < 0) {
-        objFrame = objBuffer;
-        objBuffer.clear();
+    // A request whose layout gives its length and whose CRC holds is taken
+    // at once, whatever follows it.
+    const int nLength = GetRtuRequestLength(pData, nSize);
+    if (nLength > 0 && nSize >= nLength && RtuCrcHolds(pData, nLength)) {
+        objPdu = objBuffer.left(nLength);
+        MoveHead(objBuffer, nLength, objFrame);
         return;
     }
-    if (nFunc > 1) {
-        MoveHead(objBuffer, nFunc - 1, objFrame);
+    // Anything else is cut where the line falls silent, unless the bytes
+    // are more than one frame can hold: then they hold noise, and the frames
+    // behind it are found without waiting.
+    const bool bOverlong = nSize > MODBUS_MAX_RTU_FRAME_SIZE;
+    if (!bBlockEnds && !bOverlong)
+        return;
+    if (!bOverlong && RtuCrcHolds(pData, nSize)) {
+        objPdu = objBuffer;
+        MoveHead(objBuffer, nSize, objFrame);
         return;
     }
-
-    // Resynchronising drops the first byte alone, so the next call starts one byte later.
-    const auto resync = [&]() { MoveHead(objBuffer, 1, objFrame); };
-
-    int nLength = 8;
-    const quint8 nFuncCode = quint8(objBuffer.at(1));
-    if (nFuncCode == 15 || nFuncCode == 16) {
-        if (objBuffer.size() < (nFuncCode == 15 ? 10 : 11))
-            return;
-        const quint16 nQuantity = BigEndian16(objBuffer, 4);
-        const quint8 nByteCount = quint8(objBuffer.at(6));
-        const bool bValid = nFuncCode == 15
-                                ? nQuantity != 0 && nQuantity <= 1968 && nByteCount == BitCountToByteCount(nQuantity)
-                                : nQuantity != 0 && nQuantity <= 123 && nByteCount == 2 * nQuantity;
-        if (!bValid) {
-            resync();
+    // Noise ahead of a frame: the frame starts at the first place where a
+    // request of known layout, or the whole rest of the block, passes its CRC.
+    for (int nAt = 1; nAt + 4 <= nSize; ++nAt) {
+        const int nRest = nSize - nAt;
+        const int nLengthAt = GetRtuRequestLength(pData + nAt, nRest);
+        const bool bFrameAt = (nLengthAt > 0 && nLengthAt <= nRest && RtuCrcHolds(pData + nAt, nLengthAt))
+                              || (bBlockEnds && nRest <= MODBUS_MAX_RTU_FRAME_SIZE && RtuCrcHolds(pData + nAt, nRest));
+        if (bFrameAt) {
+            MoveHead(objBuffer, nAt, objFrame);
             return;
         }
-        nLength = nByteCount + 9;
     }
-    if (objBuffer.size() < nLength)
-        return;
-    const QByteArray objCandidate = objBuffer.left(nLength);
-    // With more bytes behind it the candidate must prove itself by its CRC;
-    // alone in the buffer it is taken and a bad CRC is reported as such.
-    if (objBuffer.size() > nLength && !checkRtuCrc(objCandidate)) {
-        resync();
+    if (bOverlong) {
+        // What could still be the start of a frame stays.
+        MoveHead(objBuffer, nSize - (MODBUS_MAX_RTU_FRAME_SIZE - 1), objFrame);
         return;
     }
-    objPdu = objCandidate;
-    MoveHead(objBuffer, nLength, objFrame);
+    // A request whose layout asks for more bytes waits for them past the
+    // silence: USB adapters hand a frame over in bursts further apart than
+    // that. The stale-byte flush bounds the wait.
+    if (nLength == 0 || nLength > nSize)
+        return;
+    // The block is one frame that failed its check; too short, it is noise.
+    MoveHead(objBuffer, nSize, objFrame);
+    if (nSize >= 4)
+        objPdu = objFrame;
+}
+
+int CPortModbus::RtuSilenceMs()
+{
+    return 2;
+}
+
+bool CPortModbus::HasUnreadInput()
+{
+    return false;
+}
+
+void CPortModbus::armSilenceTimer()
+{
+    if (!pSilenceTimer) {
+        pSilenceTimer = new QTimer(this);
+        pSilenceTimer->setSingleShot(true);
+        pSilenceTimer->setTimerType(Qt::PreciseTimer);
+        connect(pSilenceTimer, &QTimer::timeout, this, &CPortModbus::OnLineSilence);
+    }
+    pSilenceTimer->start(RtuSilenceMs());
+}
+
+void CPortModbus::OnLineSilence()
+{
+    // Reading held back by the flow control parses again when it goes on.
+    if (bStopped || nWorkMode != PORT_WORK_SLAVE || GetTransMode() != TRANS_MODE_RTU || IsReadPaused())
+        return;
+    // Bytes the port has not read yet mean the line was not silent: the
+    // timer runs again once they have been read.
+    if (HasUnreadInput()) {
+        armSilenceTimer();
+        return;
+    }
+    bLineSilent = true;
+    ProcRecvBuffer();
+    bLineSilent = false;
 }

@@ -7,6 +7,8 @@
 
 #include "comm/portbase.h"
 
+class QTimer;
+
 // Framing modes of a channel.
 enum : quint16 {
     TRANS_MODE_RTU = 0,
@@ -44,7 +46,19 @@ protected:
                                            QByteArray &objPdu);
     LINK_PROC_ERR_EN extractMbapResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
                                          QByteArray &objPdu);
-    void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
+    // Cuts one RTU request off the buffer. bBlockEnds: the line has been
+    // silent for 3.5 characters since the buffer's last byte.
+    void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds);
+
+    // RTU slave work: the silence in ms that ends a frame (3.5 characters);
+    // 2 here, the standard's 1.75 ms of fast lines, for channels without a
+    // line speed.
+    virtual int RtuSilenceMs();
+    // Whether bytes wait in the channel that the port has not read yet.
+    virtual bool HasUnreadInput();
+    // The line has stayed silent since the last byte read: the bytes left
+    // over are cut as a frame that is complete.
+    void OnLineSilence();
 
     quint16 nSlaveSN = 0;
 
@@ -56,4 +70,8 @@ private:
     void cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
     void completeRequest(const SEND_CONTEXT_S &stPending, const QByteArray &objPdu);
     bool isMbapMode();
+    void armSilenceTimer();
+
+    QTimer *pSilenceTimer = nullptr;
+    bool bLineSilent = false;
 };

@@ -100,19 +100,7 @@ bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S 
             pBound->WriteData({{stWrite.nDataID, stWrite.strValue}});
     }
     PublishValues(stOut.lstValues, stOut.lstCurve);
-    switch (stData.nFuncCode) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 15:
-    case 16:
-        return true;
-    default:
-        return false;
-    }
+    return CSlaveAnswerTable::IsAnsweredFunction(stData.nFuncCode);
 }
 
 QList<SLAVE_DATA_ITEM_S> CDeviceSlave::GetRangeDataItems(quint16 nBlock, quint16 nStartAddr, quint16 nCount)

@@ -24,6 +24,31 @@ constexpr quint16 COIL_ON = 0xFF00;
 constexpr quint16 COIL_OFF = 0x0000;
 constexpr quint8 EXCEPTION_FLAG = 0x80;
 constexpr int MAX_KEPT_RANGES = 256;        // ranges a slave keeps read
+constexpr quint32 ADDRESS_SPACE = 0x10000;
+constexpr int MASK_WRITE_DATA_SIZE = 6;     // address, AND mask, OR mask
+constexpr int READ_WRITE_HEADER_SIZE = 9;   // read start and quantity, write start and quantity, byte count
+constexpr int DEVICE_ID_REQ_SIZE = 3;       // interface type, read device id code, object id
+constexpr quint8 RUN_INDICATOR_ON = 0xFF;
+
+// Read Device Identification: its codes, the objects of the basic category
+// and how the slave conforms (basic category, stream and individual access).
+enum : quint8 {
+    READ_DEV_ID_BASIC = 1,
+    READ_DEV_ID_INDIVIDUAL = 4,
+    DEVICE_ID_CONFORMITY = 0x81,
+    MORE_FOLLOWS = 0xFF,
+};
+// The answer's data ahead of its objects: interface type, code, conformity,
+// more follows, next object id, number of objects.
+constexpr int DEVICE_ID_HEADER_SIZE = 6;
+// Answer data after the function code: the largest PDU less that code.
+constexpr int MAX_ANSWER_DATA_SIZE = MODBUS_MAX_PDU_SIZE - 1;
+// The longest object value that fits an answer alone.
+constexpr int MAX_DEVICE_ID_OBJECT_SIZE = MAX_ANSWER_DATA_SIZE - DEVICE_ID_HEADER_SIZE - 2;
+// Report Server ID: byte count, server id and run indicator ahead of the name.
+constexpr int MAX_SERVER_ID_NAME_SIZE = MAX_ANSWER_DATA_SIZE - 3;
+
+const char *const PROGRAM_NAME = "Korvant";
 
 // Big-endian 16-bit field of request data at the offset.
 quint16 RequestField(const QByteArray &objData, int nOffset)
@@ -63,6 +88,26 @@ bool PutRegisters(QByteArray &objAnswer, int nItem, const QByteArray &objValue, 
     return true;
 }
 
+// Whether nCount items from the wire address lie inside the address space.
+bool FitsAddressSpace(quint16 nWireStart, quint16 nCount)
+{
+    return quint32(nWireStart) + nCount <= ADDRESS_SPACE;
+}
+
+// The UTF-8 bytes of a text cut to at most nMax bytes between characters.
+QByteArray Utf8Within(const QString &strText, int nMax)
+{
+    QByteArray objBytes = strText.toUtf8();
+    if (objBytes.size() <= nMax)
+        return objBytes;
+    int nCut = nMax;
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    while (nCut > 0 && (quint8(objBytes.at(nCut)) & 0xC0) == 0x80)
+        --nCut;
+    objBytes.truncate(nCut);
+    return objBytes;
+}
+
 } // namespace
 
 CSlaveAnswerTable::CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara,
@@ -94,6 +139,27 @@ bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV
     return true;
 }
 
+bool CSlaveAnswerTable::IsAnsweredFunction(quint8 nFuncCode)
+{
+    switch (nFuncCode) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+    case MODBUS_FC_REPORT_SERVER_ID:
+    case MODBUS_FC_MASK_WRITE_REG:
+    case MODBUS_FC_READ_WRITE_REGS:
+    case MODBUS_FC_ENCAPSULATED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CSlaveAnswerTable::Answer(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
                                SLAVE_ANSWER_S &stOut) const
 {
@@ -112,6 +178,16 @@ bool CSlaveAnswerTable::Answer(const QString &strPortName, const LINK_RECV_DATA_
         return AnswerWriteMulti(strPortName, stReq, true, bInPort, stOut);
     case 16:
         return AnswerWriteMulti(strPortName, stReq, false, bInPort, stOut);
+    case MODBUS_FC_MASK_WRITE_REG:
+        return AnswerMaskWrite(strPortName, stReq, bInPort, stOut);
+    case MODBUS_FC_READ_WRITE_REGS:
+        return AnswerReadWrite(strPortName, stReq, bInPort, stOut);
+    case MODBUS_FC_REPORT_SERVER_ID:
+        AnswerReportServerID(strPortName, stReq, stOut);
+        return true;
+    case MODBUS_FC_ENCAPSULATED:
+        AnswerEncapsulated(strPortName, stReq, stOut);
+        return true;
     default:
         Exception(strPortName, stReq, EXC_ILLEGAL_FUNCTION, stOut);
         return true;
@@ -133,7 +209,8 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
 
     stAnswer.nSN = stReq.nSN;
     stAnswer.nAddr = stReq.nAddr;
-    stAnswer.nFuncCode = bException ? quint8(stReq.nFuncCode + EXCEPTION_FLAG) : stReq.nFuncCode;
+    // A request code that has the exception bit already keeps it.
+    stAnswer.nFuncCode = bException ? quint8(stReq.nFuncCode | EXCEPTION_FLAG) : stReq.nFuncCode;
     stAnswer.bNeedResp = 0;
     stAnswer.nIntervalTime = nDelayMs;
     stAnswer.nResendCount = 0;
@@ -280,6 +357,10 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
         return true;
     const quint16 nQuantity = RequestField(stReq.objData, 2);
     if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode)) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return true;
+    }
+    if (!FitsAddressSpace(RequestField(stReq.objData, 0), nQuantity)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -293,18 +374,27 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     const quint32 nDelay = stRange.nMaxDelay;
     if (bInPort && nDelay != 0)
         return false;
+    ServeRead(strPortName, stReq, bBits, nBlock, nStart, nQuantity, stRange, nDelay, stOut);
+    return true;
+}
+
+void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits,
+                                  quint16 nBlock, quint16 nStart, quint16 nQuantity, const KEPT_RANGE_S &stRange,
+                                  quint32 nDelay, SLAVE_ANSWER_S &stOut) const
+{
     // Read before the values: one changed meanwhile leaves what is served
     // under the older number, so the next read serves anew.
     const quint64 nValueGeneration = stRange.bServable ? CRealValueStore::GetInstance()->GetGeneration(nDeviceID) : 0;
     if (stRange.bServable && stRange.pServed && stRange.pServed->nValueGeneration == nValueGeneration) {
         ServeKept(strPortName, stReq, *stRange.pServed, nDelay, stOut);
-        return true;
+        return;
     }
 
     const int nByteCount = bBits ? BitCountToByteCount(nQuantity) : 2 * nQuantity;
     QByteArray objAnswer(1 + nByteCount, '\0');
     objAnswer[0] = char(nByteCount);
-    stOut.lstValues.reserve(stRange.lstItems.size());
+    stOut.lstValues.reserve(stOut.lstValues.size() + stRange.lstItems.size());
+    const int nFirstValue = stOut.lstValues.size();
     auto pServed = std::make_shared<SERVED_READ_S>();
     pServed->nValueGeneration = nValueGeneration;
     bool bAnyCounted = false;
@@ -330,15 +420,14 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     if (stRange.bServable) {
         if (bAnyCounted)
             pServed->objAnswer = objAnswer;
-        pServed->lstValues = stOut.lstValues;
+        pServed->lstValues = stOut.lstValues.mid(nFirstValue);
         KeepServed(nBlock, nStart, nQuantity, stRange, std::move(pServed));
     }
     if (!bAnyCounted) {
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
-        return true;
+        return;
     }
     Reply(strPortName, stReq, objAnswer, nDelay, false, stOut);
-    return true;
 }
 
 void CSlaveAnswerTable::ServeKept(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
@@ -348,7 +437,7 @@ void CSlaveAnswerTable::ServeKept(const QString &strPortName, const LINK_RECV_DA
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
         return;
     }
-    stOut.lstValues = stServed.lstValues;
+    stOut.lstValues += stServed.lstValues;
     if (IsAnyCurveDataSelected(nDeviceID)) {
         for (const QPair<quint32, double> &stCurve : stServed.vecCurve) {
             if (CDeviceBase::IsCurveSelected(nDeviceID, stCurve.first))
@@ -363,14 +452,15 @@ bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_R
 {
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return true;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
-    if (lstItems.isEmpty())
-        return true;
+    // The value is checked before the address, as the standard orders them.
     const quint16 nValue = RequestField(stReq.objData, 2);
     if (nValue != COIL_ON && nValue != COIL_OFF) {
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
         return true;
     }
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
+    if (lstItems.isEmpty())
+        return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
         return false;
@@ -403,12 +493,17 @@ bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RE
 bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits,
                                          bool bInPort, SLAVE_ANSWER_S &stOut) const
 {
-    if (stReq.objData.size() <= MULTI_REQ_HEADER_SIZE)
+    if (stReq.objData.size() < MULTI_REQ_HEADER_SIZE)
         return true;
     const quint16 nQuantity = RequestField(stReq.objData, 2);
     const int nByteCount = quint8(stReq.objData.at(4));
     const int nExpected = bBits ? int(BitCountToByteCount(nQuantity)) : 2 * int(nQuantity);
-    if (stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE || nByteCount != nExpected) {
+    if (nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(stReq.nFuncCode) || nByteCount != nExpected
+        || stReq.objData.size() != nByteCount + MULTI_REQ_HEADER_SIZE) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return true;
+    }
+    if (!FitsAddressSpace(RequestField(stReq.objData, 0), nQuantity)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -435,6 +530,149 @@ bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_
         TakeWrittenRegs(stItem, stReq.objData.mid(nOffset, 2 * stItem.stDataCfg.Size), stReq.nTime, stOut);
     }
     return true;
+}
+
+bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                                        SLAVE_ANSWER_S &stOut) const
+{
+    if (stReq.objData.size() != MASK_WRITE_DATA_SIZE)
+        return true;
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
+    if (lstItems.isEmpty())
+        return true;
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
+    const quint16 nAndMask = RequestField(stReq.objData, 2);
+    const quint16 nOrMask = RequestField(stReq.objData, 4);
+    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+        // The register as a read would serve it; without a value it reads as 0.
+        const QByteArray objNow =
+            data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, ItemValueText(stItem));
+        const quint16 nNow = objNow.size() == 2 ? BytesToUShort(objNow, 0) : quint16(0);
+        const quint16 nNew = quint16((nNow & nAndMask) | (nOrMask & ~nAndMask));
+        TakeWrittenRegs(stItem, UShortToBytes(nNew, 0), stReq.nTime, stOut);
+    }
+    return true;
+}
+
+bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                                        SLAVE_ANSWER_S &stOut) const
+{
+    const QByteArray &objData = stReq.objData;
+    if (objData.size() < READ_WRITE_HEADER_SIZE)
+        return true;
+    const quint16 nReadWire = RequestField(objData, 0);
+    const quint16 nReadQuantity = RequestField(objData, 2);
+    const quint16 nWriteWire = RequestField(objData, 4);
+    const quint16 nWriteQuantity = RequestField(objData, 6);
+    const int nByteCount = quint8(objData.at(8));
+    if (nReadQuantity == 0 || nReadQuantity > MODBUS_RW_MAX_READ_QUANTITY || nWriteQuantity == 0
+        || nWriteQuantity > MODBUS_RW_MAX_WRITE_QUANTITY || nByteCount != 2 * nWriteQuantity
+        || objData.size() != READ_WRITE_HEADER_SIZE + nByteCount) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return true;
+    }
+    if (!FitsAddressSpace(nReadWire, nReadQuantity) || !FitsAddressSpace(nWriteWire, nWriteQuantity)) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return true;
+    }
+    const quint16 nWriteStart = quint16(nWriteWire - quint16(stPara.AddrOffset));
+    const quint16 nReadStart = quint16(nReadWire - quint16(stPara.AddrOffset));
+    const QList<SLAVE_DATA_ITEM_S> lstWritten =
+        GetRangeDataItems(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity);
+    const KEPT_RANGE_S stRange = lstWritten.isEmpty()
+                                     ? KEPT_RANGE_S()
+                                     : KeptRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity);
+    if (stRange.lstItems.isEmpty()) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return true;
+    }
+    const quint32 nDelay = qMax(GetMaxIntervalTime(lstWritten), stRange.nMaxDelay);
+    if (bInPort && nDelay != 0)
+        return false;
+    for (const SLAVE_DATA_ITEM_S &stItem : lstWritten) {
+        const int nOffset = READ_WRITE_HEADER_SIZE + 2 * (stItem.stDataCfg.Addr - nWriteStart);
+        TakeWrittenRegs(stItem, objData.mid(nOffset, 2 * stItem.stDataCfg.Size), stReq.nTime, stOut);
+    }
+    ServeRead(strPortName, stReq, false, DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity, stRange, nDelay, stOut);
+    return true;
+}
+
+void CSlaveAnswerTable::AnswerReportServerID(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                             SLAVE_ANSWER_S &stOut) const
+{
+    if (!stReq.objData.isEmpty())
+        return;
+    // Server id (the slave's unit), run indicator, then the device's name.
+    const QByteArray objName = Utf8Within(stPara.Name, MAX_SERVER_ID_NAME_SIZE);
+    QByteArray objAnswer;
+    objAnswer.reserve(3 + objName.size());
+    objAnswer.append(char(2 + objName.size())).append(char(quint8(stPara.Addr))).append(char(RUN_INDICATOR_ON));
+    objAnswer.append(objName);
+    Reply(strPortName, stReq, objAnswer, 0, false, stOut);
+}
+
+QList<QByteArray> CSlaveAnswerTable::DeviceIdObjects() const
+{
+    // The device's name is its product code when it fits an answer; the
+    // program stands in for what the device has no field for.
+    const QByteArray objName = stPara.Name.toUtf8();
+    const bool bNameFits = !objName.isEmpty() && objName.size() <= MAX_DEVICE_ID_OBJECT_SIZE;
+    return {QByteArray(PROGRAM_NAME), bNameFits ? objName : QByteArray(PROGRAM_NAME),
+            Utf8Within(g_strAppVersion, MAX_DEVICE_ID_OBJECT_SIZE)};
+}
+
+void CSlaveAnswerTable::AnswerEncapsulated(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                           SLAVE_ANSWER_S &stOut) const
+{
+    const QByteArray &objData = stReq.objData;
+    if (objData.isEmpty())
+        return;
+    if (quint8(objData.at(0)) != MODBUS_MEI_READ_DEVICE_ID) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_FUNCTION, stOut);
+        return;
+    }
+    if (objData.size() != DEVICE_ID_REQ_SIZE)
+        return;
+    const quint8 nCode = quint8(objData.at(1));
+    const quint8 nObjectID = quint8(objData.at(2));
+    if (nCode < READ_DEV_ID_BASIC || nCode > READ_DEV_ID_INDIVIDUAL) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+        return;
+    }
+    const QList<QByteArray> lstObjects = DeviceIdObjects();
+    const bool bIndividual = nCode == READ_DEV_ID_INDIVIDUAL;
+    if (bIndividual && nObjectID >= lstObjects.size()) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return;
+    }
+
+    // A stream from an object the slave does not have starts again at the
+    // first; the regular and extended streams give what the slave has, the
+    // basic objects.
+    const int nFirst = nObjectID < lstObjects.size() ? nObjectID : 0;
+    QByteArray objAnswer;
+    objAnswer.append(char(MODBUS_MEI_READ_DEVICE_ID)).append(char(nCode)).append(char(DEVICE_ID_CONFORMITY));
+    QByteArray objObjects;
+    int nCount = 0;
+    int nNext = nFirst;
+    for (; nNext < lstObjects.size(); ++nNext) {
+        const QByteArray &objValue = lstObjects.at(nNext);
+        if (DEVICE_ID_HEADER_SIZE + objObjects.size() + 2 + objValue.size() > MAX_ANSWER_DATA_SIZE)
+            break;
+        objObjects.append(char(nNext)).append(char(objValue.size())).append(objValue);
+        ++nCount;
+        if (bIndividual) {
+            nNext = lstObjects.size();
+            break;
+        }
+    }
+    const bool bMore = nNext < lstObjects.size();
+    objAnswer.append(char(bMore ? MORE_FOLLOWS : 0)).append(char(bMore ? nNext : 0)).append(char(nCount));
+    objAnswer.append(objObjects);
+    Reply(strPortName, stReq, objAnswer, 0, false, stOut);
 }
 
 void CSlaveAnswerTable::Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,

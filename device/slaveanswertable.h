@@ -68,9 +68,12 @@ public:
     bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override;
 
-    // Carries out a request of function 1 to 6, 15 or 16 (an exception 1
-    // for any other). bInPort: gives false, with nothing done, when the
-    // answer would be delayed.
+    // Whether the slave carries out requests of the function code (others
+    // get exception 1).
+    static bool IsAnsweredFunction(quint8 nFuncCode);
+    // Carries out a request of function 1 to 6, 15, 16, 17, 22, 23 or 43/14
+    // (an exception 1 for any other). bInPort: gives false, with nothing
+    // done, when the answer would be delayed.
     bool Answer(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort, SLAVE_ANSWER_S &stOut) const;
     // The answer record to a request: the data, or the exception code with bException.
     bool MakeReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
@@ -91,6 +94,16 @@ private:
     // Multiple writes of coils (15) or registers (16).
     bool AnswerWriteMulti(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits, bool bInPort,
                           SLAVE_ANSWER_S &stOut) const;
+    bool AnswerMaskWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                         SLAVE_ANSWER_S &stOut) const;
+    // Function 23: the write first, then the read, in one answer.
+    bool AnswerReadWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
+                         SLAVE_ANSWER_S &stOut) const;
+    void AnswerReportServerID(const QString &strPortName, const LINK_RECV_DATA_S &stReq, SLAVE_ANSWER_S &stOut) const;
+    // Function 43: Read Device Identification (interface 14) only.
+    void AnswerEncapsulated(const QString &strPortName, const LINK_RECV_DATA_S &stReq, SLAVE_ANSWER_S &stOut) const;
+    // The values of the basic identification objects: vendor, product, revision.
+    QList<QByteArray> DeviceIdObjects() const;
     void Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
                quint32 nDelayMs, bool bException, SLAVE_ANSWER_S &stOut) const;
     void Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,
@@ -147,6 +160,10 @@ private:
                     std::shared_ptr<const SERVED_READ_S> pServed) const;
     void ServeKept(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const SERVED_READ_S &stServed,
                    quint32 nDelayMs, SLAVE_ANSWER_S &stOut) const;
+    // Answers a read of the range with the values the items hold now.
+    void ServeRead(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits, quint16 nBlock,
+                   quint16 nStart, quint16 nQuantity, const KEPT_RANGE_S &stRange, quint32 nDelayMs,
+                   SLAVE_ANSWER_S &stOut) const;
 
     // The ranges masters asked for, read again after any change of data
     // points: a master asks for the same few ranges over and over, and

@@ -2,6 +2,7 @@
 
 #include "mainwin/dlgwelcome.h"
 
+#include "app/appfiles.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -93,7 +94,24 @@ const char *const FLAT_BUTTON_STYLE =
 
 QString RecentFilePath()
 {
-    return QCoreApplication::applicationDirPath() + "/recent";
+    return GetAppFiles().strConfigDir + "/recent";
+}
+
+// A profile shipped with an installed program (a demo) cannot be written:
+// saving it asks where the user's copy goes.
+bool IsShippedProfile(const QString &strPath)
+{
+    return GetAppFiles().bInstalled && IsPathInAppDir(strPath);
+}
+
+// Where the file dialogs of New, Save and Save as start: the current
+// profile, or for a shipped one its name in the user's folder.
+QString ProposedProfilePath()
+{
+    const QString strPath = g_stSysPara.ConfigFile;
+    if (!IsShippedProfile(strPath))
+        return strPath;
+    return GetUserFilesDir() + "/" + QFileInfo(strPath).fileName();
 }
 
 // A refused save names its reason (the key file) under the failure text.
@@ -550,11 +568,16 @@ bool CWTMainWidget::AskSaveProfile(bool bWithCancel)
 void CWTMainWidget::slSaveCfgFile()
 {
     // A project that is not the content of ConfigFile (that file failed to
-    // load) goes where the user says, never over the file unasked.
-    const bool bFromFile = IsProjectFromConfigFile();
+    // load) goes where the user says, never over the file unasked; so does
+    // a shipped one.
+    const bool bShipped = IsShippedProfile(g_stSysPara.ConfigFile);
+    const bool bFromFile = IsProjectFromConfigFile() && !bShipped;
     QString strPath = bFromFile ? g_stSysPara.ConfigFile : QString();
-    const QString strStartDir =
-        bFromFile || g_stSysPara.ConfigFile.isEmpty() ? QString() : QFileInfo(g_stSysPara.ConfigFile).absolutePath();
+    QString strStartDir;
+    if (bShipped)
+        strStartDir = ProposedProfilePath();
+    else if (!bFromFile && !g_stSysPara.ConfigFile.isEmpty())
+        strStartDir = QFileInfo(g_stSysPara.ConfigFile).absolutePath();
     while (strPath.isEmpty()) {
         const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), strStartDir, CFG_FILTER);
         if (strChosen.isEmpty())
@@ -691,7 +714,7 @@ void CWTMainWidget::slNewCfgFile()
 {
     AskSaveProfile(false);
     const QString strPath =
-        PromptSaveFile(this, GetMsgText(MSG_NEW_PROFILE_CAPTION), g_stSysPara.ConfigFile, CFG_FILTER);
+        PromptSaveFile(this, GetMsgText(MSG_NEW_PROFILE_CAPTION), ProposedProfilePath(), CFG_FILTER);
     if (strPath.isEmpty() || !AcceptProfilePath(strPath))
         return;
     const QString strResult = CreateNewProfile(strPath);
@@ -707,7 +730,7 @@ void CWTMainWidget::slNewCfgFile()
 void CWTMainWidget::slSaveOtherCfgFile()
 {
     const QString strPath =
-        PromptSaveFile(this, GetMsgText(MSG_SAVE_AS_CAPTION), g_stSysPara.ConfigFile, CFG_FILTER);
+        PromptSaveFile(this, GetMsgText(MSG_SAVE_AS_CAPTION), ProposedProfilePath(), CFG_FILTER);
     if (strPath.isEmpty() || !AcceptProfilePath(strPath))
         return;
     if (SaveProfileToFile(strPath)) {
@@ -826,7 +849,7 @@ void CWTMainWidget::slOpenToolsDlg()
 
 void CWTMainWidget::slOpenHelpDoc()
 {
-    OpenDesktopPath(QCoreApplication::applicationDirPath() + GetMsgText(MSG_MANUAL_FILE));
+    OpenDesktopPath(GetAppFiles().strShareDir + GetMsgText(MSG_MANUAL_FILE));
 }
 
 void CWTMainWidget::slOpenAboutDlg()

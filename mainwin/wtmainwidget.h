@@ -47,7 +47,7 @@ public:
     bool AskSaveProfile(bool bWithCancel);
 
     // The recently used profiles, newest first, at most 15, kept in the
-    // file "recent" beside the program.
+    // file "recent" of the configuration folder (app/appfiles.h).
     void LoadRecentProfiles();
     void SaveRecentProfiles();
     void AddRecentProfile(const QString &strPath);

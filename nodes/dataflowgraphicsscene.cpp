@@ -1,5 +1,6 @@
 #include "nodes/dataflowgraphicsscene.h"
 
+#include "app/appfiles.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
@@ -87,7 +88,7 @@ void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
 void DataFlowGraphicsScene::newfile()
 {
     askSaveIfModified(false);
-    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetDesktopPath(), tr(kFilter));
+    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetUserFilesDir(), tr(kFilter));
     if (strPath.isEmpty())
         return;
     if (QFileInfo::exists(strPath) && !AskYesNo(GetMsgText(968)))
@@ -104,7 +105,7 @@ void DataFlowGraphicsScene::openfile()
     askSaveIfModified(false);
     const QString strCurrent = GetFlowFilePath();
     const QString strPath = PromptOpenFile(nullptr, GetMsgText(864),
-                                           strCurrent.isEmpty() ? GetDesktopPath() : strCurrent, tr(kFilter));
+                                           strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, tr(kFilter));
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile())
         return;
     QFile objFile(strPath);
@@ -165,7 +166,7 @@ bool DataFlowGraphicsScene::save()
     if (strPath.isEmpty()) {
         if (m_objDataModel.allNodeIds().isEmpty())
             return false;
-        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetDesktopPath(), tr(kFirstSaveFilter));
+        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetUserFilesDir(), tr(kFirstSaveFilter));
         if (strPath.isEmpty())
             return false;
         strPath = withFlowExtension(strPath);
@@ -178,7 +179,7 @@ bool DataFlowGraphicsScene::saveas()
 {
     const QString strCurrent = GetFlowFilePath();
     QString strPath = PromptSaveFile(nullptr, GetMsgText(867),
-                                     strCurrent.isEmpty() ? GetDesktopPath() : strCurrent, tr(kFilter));
+                                     strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, tr(kFilter));
     if (strPath.isEmpty())
         return false;
     strPath = withFlowExtension(strPath);

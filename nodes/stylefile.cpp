@@ -1,6 +1,7 @@
 #include "nodes/stylefile.h"
 
-#include <QCoreApplication>
+#include "app/appfiles.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QString styleFilePath()
         if (!g_strPathOverride.isEmpty())
             return g_strPathOverride;
     }
-    return QCoreApplication::applicationDirPath() + "/ctrl_style";
+    return GetAppFiles().strShareDir + "/ctrl_style";
 }
 
 void setStyleFilePath(const QString &strPath)

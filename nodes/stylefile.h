@@ -1,7 +1,8 @@
 #pragma once
 
-// Where the editor's styles come from: the file ctrl_style in the program's
-// directory, else the copy of it compiled into the program. Without either
+// Where the editor's styles come from: the file ctrl_style among the
+// program's shipped files (app/appfiles.h), else the copy of it compiled
+// into the program. Without either
 // the nodes would be transparent and their ports too small to hit.
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 
 namespace QtNodes {
 
-// The program directory + "/ctrl_style", unless set otherwise.
+// The shipped files' folder + "/ctrl_style", unless set otherwise.
 QString styleFilePath();
 // Points the styles at another file (tests); an empty path restores the default.
 void setStyleFilePath(const QString &strPath);

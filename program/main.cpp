@@ -1,3 +1,4 @@
+#include "app/appfiles.h"
 #include "app/loghandler.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
@@ -17,13 +18,13 @@
 #include "device/devicemgrthread.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
+#include "program/commandline.h"
 #include "program/programwiring.h"
 #include "services/backcommmgr.h"
 #include "services/corefunc.h"
 #include "services/corefuncthread.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
@@ -93,16 +94,45 @@ void SelectLocaleCodec()
     qDebug("Codec For Locale: %s", QTextCodec::codecForLocale()->name().constData());
 }
 
-// The first positional argument naming a profile (".kel" anywhere in it,
-// case-sensitive); empty when there is none.
-QString ProfileArgument(const QCommandLineParser &objParser)
+// The command line without the program name.
+QStringList ProgramArguments(int argc, char *argv[])
 {
-    const QStringList objArgs = objParser.positionalArguments();
-    for (const QString &strArg : objArgs) {
-        if (strArg.contains(".kel"))
-            return strArg;
-    }
-    return QString();
+    QStringList lstArgs;
+    for (int i = 1; i < argc; ++i)
+        lstArgs.append(QString::fromLocal8Bit(argv[i]));
+    return lstArgs;
+}
+
+// Before the application object: where the files are, the system
+// parameters (in the language of the run), and what the command line asks.
+COMMAND_LINE_S PrepareRun(const QStringList &lstArgs, const char *pArgv0)
+{
+    const COMMAND_LINE_S stLine = ParseCommandLine(lstArgs);
+    SetAppFiles(LocateAppFiles(GetExecutableDir(pArgv0)));
+    LoadSysPara(stLine.nLanguage);
+    if (stLine.bHeadless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return CheckProfileArgument(stLine);
+}
+
+// Help, version or a fault of the command line: printed, and no window.
+int AnswerCommandLine(const COMMAND_LINE_S &stLine)
+{
+    const QByteArray objText = CommandLineOutput(stLine).toUtf8();
+    std::FILE *pOut = stLine.enAction == COMMAND_ERROR ? stderr : stdout;
+    std::fwrite(objText.constData(), 1, size_t(objText.size()), pOut);
+    std::fflush(pOut);
+    return CommandLineExitCode(stLine);
+}
+
+// The folders this run writes to: the data folder's databases, the log and
+// the system parameters.
+void MakeWritableFolders()
+{
+    const APP_FILES_S stFiles = GetAppFiles();
+    QDir().mkpath(GetDataPath() + "/db_file");
+    QDir().mkpath(stFiles.strStateDir + "/log_file");
+    QDir().mkpath(stFiles.strConfigDir);
 }
 
 // Start-up from the profile on, then the event loop; the exit code of the
@@ -157,12 +187,18 @@ int main(int argc, char *argv[])
     // EPIPE instead of killing the program with unsaved work.
     ::signal(SIGPIPE, SIG_IGN);
 
+    const QStringList lstArgs = ProgramArguments(argc, argv);
+    const COMMAND_LINE_S stCommandLine = PrepareRun(lstArgs, argv[0]);
+    if (stCommandLine.enAction != COMMAND_RUN)
+        return AnswerCommandLine(stCommandLine);
     // The application object does not exist yet, but the high-DPI attributes
     // must be set before it is created.
-    LoadSysPara(GetExecutableDir(argv[0]));
     ApplyHighDpiSetting();
     SelectWorkerEventDispatcher();
-    QApplication objApp(argc, argv);
+    // The command line is the program's own: Qt takes no option from it.
+    int nQtArgc = 1;
+    QApplication objApp(nQtArgc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvant.Korvant"));
 
     // Lives until the process ends, as the application's filter.
     static MyNativeEventFilter *const s_pNativeEventFilter = new MyNativeEventFilter;
@@ -175,14 +211,12 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
 
-    const QString strAppDir = QCoreApplication::applicationDirPath();
-    QDir().mkpath(GetDataPath() + "/db_file");
-    QDir().mkpath(strAppDir + "/log_file");
+    MakeWritableFolders();
 
     InstallFontSubstitutes();
     ApplyApplicationFont();
 
-    SetLogAppDir(strAppDir);
+    SetLogAppDir(GetAppFiles().strStateDir);
     qInstallMessageHandler(LogMessageHandler);
     RegisterRuntimeMetaTypes();
     SelectLocaleCodec();
@@ -191,12 +225,9 @@ int main(int argc, char *argv[])
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
 
-    QCommandLineParser objParser;
-    objParser.process(objApp);
-    const QString strProfileArg = ProfileArgument(objParser);
-    if (!strProfileArg.isEmpty())
-        g_stSysPara.ConfigFile = strProfileArg;
-    // After the command line: its messages stay the same in every language.
+    if (!stCommandLine.strProfile.isEmpty())
+        g_stSysPara.ConfigFile = stCommandLine.strProfile;
+    // Qt's own dialogs and buttons in the language of the run.
     ApplyQtTranslation(g_stSysPara.Language);
 
     RUNTIME_S stRun;
@@ -213,7 +244,7 @@ int main(int argc, char *argv[])
     }
     CloseLogFile();
     if (nExitCode == RESTART_EXIT_CODE)
-        StartNewInstance();
+        StartNewInstance(RestartArguments(lstArgs));
     if (ThreadsLeftRunning() > 0) {
         // A worker still running must not see the process unwind beneath it;
         // everything is saved, so the process ends here.

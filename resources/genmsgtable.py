@@ -4,7 +4,9 @@
 Usage: genmsgtable.py <messages.tsv> <output.cpp>
 
 The table file holds one row per message id, 0 to MSG_ID_NUM - 1 (checked
-when the output compiles), in ascending order: id<TAB>Chinese<TAB>English. Inside a text, \\n is a line break, \\t a
+when the output compiles), in ascending order: id<TAB>Chinese<TAB>English.
+Ids left out between two rows (a range kept for texts still to come) are
+empty in both languages. Inside a text, \\n is a line break, \\t a
 tab and \\\\ a backslash; any other backslash sequence is an error, so the
 file reads one way only. Lines starting with # are comments. Any fault in the
 file stops the build with its line number rather than shifting every later
@@ -55,8 +57,9 @@ def read_table(path):
             fields = line.split('\t')
             if len(fields) != 3:
                 raise ValueError(f'{where}: expected 3 fields, found {len(fields)}')
-            if fields[0] != str(len(rows)):
-                raise ValueError(f'{where}: expected id {len(rows)}, found "{fields[0]}"')
+            if not fields[0].isdigit() or int(fields[0]) < len(rows):
+                raise ValueError(f'{where}: expected id {len(rows)} or above, found "{fields[0]}"')
+            rows.extend([('', '')] * (int(fields[0]) - len(rows)))
             rows.append((unescape(fields[1], where), unescape(fields[2], where)))
     return rows
 

@@ -1,6 +1,7 @@
 #include "services/alarmsound.h"
 
-#include <QCoreApplication>
+#include "app/appfiles.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSoundEffect>
@@ -28,7 +29,7 @@ CAlarmSound::CAlarmSound(QObject *pParent) : QObject(pParent) {}
 
 void CAlarmSound::CreateSounds()
 {
-    const QString strDir = QCoreApplication::applicationDirPath() + QStringLiteral("/sound/");
+    const QString strDir = GetAppFiles().strShareDir + QStringLiteral("/sound/");
     for (int i = 0; i < 3; ++i) {
         m_apSounds[i] = new QSoundEffect(this);
         m_apSounds[i]->setSource(QUrl::fromLocalFile(strDir + QLatin1String(SOUND_FILES[i])));

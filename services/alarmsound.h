@@ -2,7 +2,8 @@
 
 // The looping alarm sounds of the three levels, one playing at a time.
 // The sounds are the files sound/alam_major.wav, alam_minor.wav and
-// alam_tip.wav beside the program, made when the program is built. A sink
+// alam_tip.wav among the program's shipped files (app/appfiles.h), made
+// when the program is built. A sink
 // installed by a test hears the choices instead of the speakers.
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "services/backcommmgr.h"
 
+#include "app/appfiles.h"
+#include "app/appversion.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/syspara.h"
@@ -8,7 +10,6 @@
 #include "model/pagestore.h"
 #include "model/selectionstore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +20,7 @@
 
 namespace {
 constexpr int LINK_HOLD_MS = 5000;
-const char *const APP_VERSION_TEXT = "V1.0.0";
+const char *const APP_VERSION_TEXT = KORVANT_VERSION_TEXT;
 } // namespace
 
 CBackCommMgr::CBackCommMgr()
@@ -124,7 +125,7 @@ void CBackCommMgr::slRecvBuffData()
         return;
     // No upgrader is shipped with this build and nothing downloaded is ever
     // started: the offer ends in the failure notice.
-    const QString strPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/KUpgrade");
+    const QString strPath = QDir::toNativeSeparators(GetAppFiles().strProgramDir + "/KUpgrade");
     ShowToast(GetMsgText(1016) + "\n" + strPath);
 }
 

@@ -238,6 +238,8 @@ private slots:
         QTest::newRow("largest countable quantity") << 3 << 3 << Hex("00007FFE") << 0xFFFE;
         QTest::newRow("quantity beyond 16-bit length") << 4 << 4 << Hex("0000FFFF") << 0xFFFF;
         QTest::newRow("65535 coils") << 1 << 1 << Hex("0000FFFF") << 8194;
+        QTest::newRow("mask write") << 22 << 22 << Hex("0004F2FF0025") << 7;
+        QTest::newRow("read/write: by the read quantity") << 23 << 23 << Hex("000000030002000102000A") << 8;
     }
 
     void expectedReplyLengths()
@@ -247,6 +249,69 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, length);
         QCOMPARE(int(GetExpectedRespLength(quint8(request), quint8(reply), data)), length);
+    }
+
+    // Replies whose length only they carry: the length once the bytes so far
+    // tell it, 0 before, 0xFFFF when nothing can.
+    void replyLengthsFromTheReplySoFar_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QByteArray>("requestData");
+        QTest::addColumn<QByteArray>("replyPdu");
+        QTest::addColumn<int>("length");
+        QTest::newRow("nothing yet") << 17 << QByteArray() << QByteArray() << 0;
+        QTest::newRow("server id: code only") << 17 << QByteArray() << Hex("11") << 0;
+        QTest::newRow("server id: by its byte count") << 17 << QByteArray() << Hex("1105") << 7;
+        QTest::newRow("server id exception") << 17 << QByteArray() << Hex("91") << 2;
+        const QByteArray objDeviceID = Hex("2B0E01810000020007") + "Korvant" + Hex("0103") + "abc";
+        QTest::newRow("device id: header cut") << 43 << Hex("0E0100") << objDeviceID.left(6) << 0;
+        QTest::newRow("device id: object cut") << 43 << Hex("0E0100") << objDeviceID.left(12) << 0;
+        QTest::newRow("device id: second object header") << 43 << Hex("0E0100") << objDeviceID.left(16) << 0;
+        QTest::newRow("device id: whole") << 43 << Hex("0E0100") << objDeviceID << objDeviceID.size();
+        QTest::newRow("device id: no objects") << 43 << Hex("0E0100") << Hex("2B0E01810000 00") << 7;
+        QTest::newRow("device id: past the largest PDU")
+            << 43 << Hex("0E0100") << Hex("2B0E0181000002 00FA") + QByteArray(250, 'x') + Hex("01") << 0xFFFF;
+        QTest::newRow("other interface") << 43 << Hex("0D0000") << Hex("2B0D") << 0xFFFF;
+        QTest::newRow("fixed lengths as before") << 3 << Hex("00000002") << Hex("03") << 6;
+        QTest::newRow("exception of a short request") << 3 << QByteArray() << Hex("83") << 2;
+        QTest::newRow("unrelated code") << 3 << Hex("00000002") << Hex("07") << 0xFFFF;
+    }
+
+    void replyLengthsFromTheReplySoFar()
+    {
+        QFETCH(int, request);
+        QFETCH(QByteArray, requestData);
+        QFETCH(QByteArray, replyPdu);
+        QFETCH(int, length);
+        QCOMPARE(int(GetReplyPduLength(quint8(request), requestData, replyPdu.constData(), replyPdu.size())), length);
+    }
+
+    void rtuRequestLengthsByLayout_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("length");
+        QTest::newRow("unit only") << Hex("01") << 0;
+        QTest::newRow("read") << Hex("0103") << 8;
+        QTest::newRow("single write") << Hex("0105") << 8;
+        QTest::newRow("registers write before its byte count") << Hex("011000000002") << 0;
+        QTest::newRow("registers write") << Hex("01100000000204") << 13;
+        QTest::newRow("coils write, byte count past a frame") << Hex("010F000000FFFFFF") << -1;
+        QTest::newRow("report server id") << Hex("0111") << 4;
+        QTest::newRow("mask write") << Hex("0116") << 10;
+        QTest::newRow("read/write before its byte count") << Hex("0117000000010000") << 0;
+        QTest::newRow("read/write") << Hex("0117000000010000000102") << 15;
+        QTest::newRow("device identification") << Hex("012B0E") << 7;
+        QTest::newRow("encapsulated before its interface") << Hex("012B") << 0;
+        QTest::newRow("other encapsulated interface") << Hex("012B0D") << -1;
+        QTest::newRow("unknown code") << Hex("0141") << -1;
+        QTest::newRow("exception form") << Hex("0183") << -1;
+    }
+
+    void rtuRequestLengthsByLayout()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, length);
+        QCOMPARE(GetRtuRequestLength(frame.constData(), frame.size()), length);
     }
 
     void requestDataIsBigEndian()

@@ -5,7 +5,8 @@
 // a frame or still buffered).
 //
 // Input: byte 0 picks the port (bit 0 slave work, bits 1-2 framing, bit 3
-// lower-case ASCII, bits 4-7 the master's request), byte 1 the read size,
+// lower-case ASCII, bits 4-7 the master's request), byte 1 the read size
+// (bits 0-5) and whether the line falls silent after each read (bit 6),
 // the rest is what arrives on the line.
 
 #include "support/memoryport.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     const quint16 nCharType = (pData[0] >> 3) & 1;
     const int nPick = pData[0] >> 4;
     const size_t nReadSize = size_t(pData[1] % 64) + 1;
+    const bool bSilences = (pData[1] & 0x40) != 0;
 
     MemoryPort objPort(nWorkMode, nTransMode, nCharType);
     size_t nReported = 0;
@@ -77,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
             objPort.AddSendData({MasterRequest(nPick + int(nPos))}, false);
         const size_t nLength = std::min(nReadSize, nSize - nPos);
         objPort.Receive(QByteArray(reinterpret_cast<const char *>(pData + nPos), int(nLength)));
+        if (bSilences)
+            objPort.Silence();
         nFed += nLength;
         if (objPort.RecvBufferSize() > CPortBase::MAX_RECV_BUFFER_SIZE)
             abort();

@@ -2,14 +2,17 @@
 // slave on a TCP server channel: mbpoll reads and writes it, and the program
 // still ends cleanly. A slave of 10,000 data points answers a client that
 // pipelines thousands of requests and reads late, every answer whole, right
-// and in order, and then a libmodbus client loop.
+// and in order, and then a libmodbus client loop. Slaves on a TCP server
+// channel and on a serial line give pymodbus the conformance table's answers.
 
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
+#include "slave/conformancetable.h"
 #include "slave/mbapclient.h"
+#include "support/socatpair.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -59,6 +62,7 @@ class TestHeadlessSlave : public QObject
 private slots:
     void profileSlaveAnswersMbpoll();
     void bigSlaveKeepsUpWithAPipeliningClient();
+    void profileSlavesAnswerTheConformanceTable();
 };
 
 void TestHeadlessSlave::profileSlaveAnswersMbpoll()
@@ -205,6 +209,70 @@ void TestHeadlessSlave::bigSlaveKeepsUpWithAPipeliningClient()
     }
     QVERIFY2(objLoop.startsWith("BENCH 2000 "), objLoop.constData());
     qInfo().noquote() << "libmodbus client loop against a slave of" << BIG_SLAVE_POINTS << "points:" << objLoop;
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProgram.process().exitCode(), 0);
+}
+
+void TestHeadlessSlave::profileSlavesAnswerTheConformanceTable()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    SocatPair objLine;
+    QVERIFY2(objLine.start(), qPrintable(objLine.lastError()));
+
+    // The profile: the conformance slave on a TCP server channel and on a
+    // serial channel (RTU, the pty pair's first end).
+    ClearProjectCfg();
+    const quint16 nPort = ServerChannel("NET1");
+    COM_PORT_PARA_S stLine;
+    stLine.Name = objLine.pathA();
+    stLine.TransMode = 0;
+    {
+        QMutexLocker objLock(&PortCfgMutex());
+        GetComPortCfgs().append(stLine);
+    }
+    const QList<quint32> lstSlaves = storefixture::SeedDevices(
+        QString("S NET1 %1; S %2 %1").arg(conformancetable::UNIT).arg(objLine.pathA()));
+    for (const quint32 nSlaveID : lstSlaves) {
+        DEVICE_PARA_S stCfg;
+        GetDeviceCfg(nSlaveID, stCfg);
+        stCfg.Name = conformancetable::SLAVE_NAME;
+        SetDeviceCfg(stCfg);
+        storefixture::AppendDataPoints(nSlaveID, conformancetable::Points());
+    }
+    QVERIFY(SaveProfileToFile(objDir.filePath("conformance.kel")));
+    ClearProjectCfg();
+
+    PeerProcess objProgram;
+    QVERIFY2(StartProgram(objProgram, objDir, "conformance.kel"), qPrintable(objProgram.lastError()));
+    QDeadlineTimer objDeadline(WAIT_MS);
+    while (!objDeadline.hasExpired() && !peers::IsListening(nPort))
+        QTest::qWait(50);
+    QVERIFY(peers::IsListening(nPort));
+
+    QStringList lstRequests;
+    QList<QByteArray> lstExpected;
+    for (const conformancetable::CASE_S &stCase : conformancetable::Cases()) {
+        lstRequests << QString::fromLatin1(stCase.objRequest);
+        lstExpected << stCase.objAnswer;
+    }
+    const QStringList lstScript{peers::Script("pymodbus_pdu_client.py"), "--unit",
+                                QString::number(conformancetable::UNIT)};
+    for (const QStringList &lstWhere : {QStringList{"--tcp", QString::number(nPort)},
+                                        QStringList{"--serial", objLine.pathB(), "--framer", "rtu"}}) {
+        PeerProcess objClient;
+        QVERIFY(objClient.start(peers::Python(), lstScript + lstWhere + lstRequests));
+        QVERIFY(objClient.waitForEnd(WAIT_MS));
+        const QList<QByteArray> lstGot = objClient.output().trimmed().split('\n');
+        for (int i = 0; i < lstExpected.size(); ++i)
+            QVERIFY2(lstGot.value(i) == lstExpected.at(i),
+                     qPrintable(QString("%1 %2: expected %3, got %4")
+                                    .arg(lstWhere.first(), lstRequests.at(i).left(16),
+                                         QString(lstExpected.at(i)), QString(lstGot.value(i)))));
+    }
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));

@@ -4,6 +4,7 @@
 // refresh after an open, the administrator-only entries, the tool windows
 // made once, and F1.
 
+#include "app/appfiles.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/platform/desktopopener.h"
@@ -229,6 +230,7 @@ private slots:
     {
         QFile::remove(RecentFile());
         SetDesktopOpener(DesktopOpener());
+        SetAppFiles(PortableAppFiles(AppDir()));
     }
 
     void menuHoldsEveryEntryInOrder()
@@ -774,6 +776,71 @@ private slots:
         ScriptedPrompts objPrompts;
         QVERIFY(pWindow->close());
         QTRY_VERIFY(pTool.isNull());
+    }
+
+    // An installed program's demo profile is among its shipped files, which
+    // no user may write: Save asks for a path as for a profile without one,
+    // New, Save and Save as start in the user's data folder, and a path
+    // among the shipped files is warned about like the program's folder.
+    void shippedProfileOfAnInstalledProgramIsNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("paths");   // file dialog answers: "shipped", "user", "" (cancel)
+        QTest::addColumn<QList<int>>("answers");  // answers to message 615
+        QTest::addColumn<QString>("savedAt");     // the ConfigFile afterwards: "shipped", "user"
+        QTest::newRow("save asks") << "saveAction" << QStringList{"user"} << QList<int>{} << "user";
+        QTest::newRow("save cancelled") << "saveAction" << QStringList{""} << QList<int>{} << "shipped";
+        QTest::newRow("save among the shipped files, no, then the user's")
+            << "saveAction" << QStringList{"shipped", "user"} << QList<int>{0} << "user";
+        QTest::newRow("save as") << "saveAsAction" << QStringList{"user"} << QList<int>{} << "user";
+        QTest::newRow("save as among the shipped files, no")
+            << "saveAsAction" << QStringList{"shipped"} << QList<int>{0} << "shipped";
+        QTest::newRow("new") << "newAction" << QStringList{"user"} << QList<int>{} << "user";
+    }
+    void shippedProfileOfAnInstalledProgramIsNotWrittenOver()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, paths);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, savedAt);
+        QTemporaryDir objPrefix;
+        QVERIFY(objPrefix.isValid());
+        QVERIFY(QDir().mkpath(objPrefix.filePath("usr/bin")));
+        QVERIFY(QDir().mkpath(objPrefix.filePath("usr/share/korvant")));
+        QProcessEnvironment objEnv;
+        objEnv.insert("HOME", objPrefix.filePath("home"));
+        const APP_FILES_S stFiles = LocateAppFiles(objPrefix.filePath("usr/bin"), objEnv);
+        QVERIFY(stFiles.bInstalled);
+        QVERIFY(QDir().mkpath(stFiles.strDataDir));
+        SetAppFiles(stFiles);
+        const QString strShipped = stFiles.strShareDir + "/cfg_demo_en.kel";
+        QVERIFY(QFile::copy(m_strDemo, strShipped));
+        const QByteArray objShipped = ReadFile(strShipped);
+        const QString strUser = stFiles.strDataDir + "/mine.kel";
+        const QString strOtherShipped = stFiles.strShareDir + "/mine.kel";
+        QCOMPARE(ImportProfile(strShipped), QString("OK"));
+        g_stSysPara.ConfigFile = strShipped;
+
+        CWTMainWidget objWindow;
+        ScriptedPrompts objPrompts;
+        for (const QString &strWhich : qAsConst(paths)) {
+            objPrompts.answerPath(PROMPT_SAVE_FILE,
+                                  strWhich == "user" ? strUser : strWhich == "shipped" ? strOtherShipped : QString());
+            if (strWhich == "shipped")
+                objPrompts.answer(PROMPT_YES_NO, answers.takeFirst());
+        }
+        Entry(objWindow, qPrintable(entry))->trigger();
+
+        QCOMPARE(objPrompts.unexpected(), 0);
+        QCOMPARE(objPrompts.pending(), 0);
+        QCOMPARE(objPrompts.seen().value(0).enKind, PROMPT_SAVE_FILE);
+        QCOMPARE(objPrompts.seen().value(0).strInfo, stFiles.strDataDir + "/cfg_demo_en.kel");
+        QCOMPARE(objPrompts.boxTexts(),
+                 QStringList(paths.contains("shipped") ? QStringList{GetMsgText(MSG_IN_APP_DIR)} : QStringList{}));
+        QCOMPARE(g_stSysPara.ConfigFile, savedAt == "user" ? strUser : strShipped);
+        QCOMPARE(QFile::exists(strUser), savedAt == "user");
+        QCOMPARE(ReadFile(strShipped), objShipped);
+        QVERIFY(!QFile::exists(strOtherShipped));
     }
 
     void f1OpensTheManual_data()

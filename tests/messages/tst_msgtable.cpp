@@ -19,6 +19,7 @@ struct MsgRow
 {
     int nMsgID = -1;
     QString strText[MSG_LANGUAGE_NUM];
+    bool bInFile = true;    // false: an id the file leaves out, empty
 };
 
 QString Unescape(const QString &strField)
@@ -53,6 +54,12 @@ QVector<MsgRow> ReadTableFile()
             stRow.nMsgID = objFields[0].toInt();
             stRow.strText[0] = Unescape(objFields[1]);
             stRow.strText[1] = Unescape(objFields[2]);
+        }
+        while (vecRows.size() < stRow.nMsgID) {
+            MsgRow stLeftOut;
+            stLeftOut.nMsgID = vecRows.size();
+            stLeftOut.bInFile = false;
+            vecRows.append(stLeftOut);
         }
         vecRows.append(stRow);
     }
@@ -153,10 +160,12 @@ void MsgTableTest::compiledTableMatchesTableFile()
 
 void MsgTableTest::emptyIdsAreEmptyInBothLanguages()
 {
+    const QVector<MsgRow> vecRows = ReadTableFile();
+    QCOMPARE(vecRows.size(), MSG_ID_NUM);
     for (int nLanguage = 0; nLanguage < MSG_LANGUAGE_NUM; ++nLanguage) {
         LanguageScope objLang(nLanguage);
         for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID)
-            QCOMPARE(GetMsgText(nMsgID).isEmpty(), EmptyIds().contains(nMsgID));
+            QCOMPARE(GetMsgText(nMsgID).isEmpty(), EmptyIds().contains(nMsgID) || !vecRows[nMsgID].bInFile);
     }
 }
 

@@ -2,6 +2,7 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "comm/modbuscodec.h"
 #include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
 #include "support/memoryport.h"
@@ -17,6 +18,13 @@ namespace {
 QByteArray Hex(const char *szHex)
 {
     return QByteArray::fromHex(szHex);
+}
+
+// An RTU frame: the bytes with their CRC, low byte first.
+QByteArray WithCrc(const QByteArray &objBytes)
+{
+    const quint16 nCrc = ModbusCRC16(objBytes);
+    return objBytes + char(nCrc & 0xFF) + char(nCrc >> 8);
 }
 
 LINK_SEND_DATA_S Request(quint8 nFuncCode, const QByteArray &objData, quint16 nSN = 1, quint32 nTimeout = 100)
@@ -112,6 +120,8 @@ private slots:
     void broadcastIsAnsweredOnceWrittenThenPauses();
     void masterRepliesAreExtractedAndChecked_data();
     void masterRepliesAreExtractedAndChecked();
+    void rtuMasterCutsRepliesOfEveryFunctionTheSlaveAnswers_data();
+    void rtuMasterCutsRepliesOfEveryFunctionTheSlaveAnswers();
     void bytesWithNothingInFlightAreFrameErrors();
     void failedWriteDoesNotStallTheQueue();
     void requestsQueuedWhileDownAreDropped();
@@ -119,6 +129,7 @@ private slots:
 
     void slaveRequestsAreCutFromTheStream_data();
     void slaveRequestsAreCutFromTheStream();
+    void silenceTimerLateForBytesStillUnreadCutsNothing();
     void slaveAnswerWaitsOutItsDelay();
     void slaveFlushesStaleBytes();
     void receiveBufferStaysBounded_data();
@@ -416,6 +427,56 @@ void TestPorts::masterRepliesAreExtractedAndChecked()
     QCOMPARE(objFix.objPort.InFlight(), 0);
 }
 
+// The frame test window's commands and a gateway's forwarded requests go
+// out with any function code: replies whose length only they carry are cut
+// once their bytes tell it.
+void TestPorts::rtuMasterCutsRepliesOfEveryFunctionTheSlaveAnswers_data()
+{
+    QTest::addColumn<QByteArray>("objRequest");
+    QTest::addColumn<QList<QByteArray>>("objReads");
+    QTest::addColumn<int>("nResult");
+    QTest::addColumn<QByteArray>("objData");
+
+    const QByteArray objServerID = WithCrc(Hex("01110a01ff") + "Boiler 3");
+    QTest::newRow("report server id in pieces")
+        << Hex("11") << QList<QByteArray>{objServerID.left(3), objServerID.mid(3, 5), objServerID.mid(8)} << 2
+        << Hex("0a01ff") + "Boiler 3";
+    QTest::newRow("report server id exception") << Hex("11") << QList<QByteArray>{WithCrc(Hex("019101"))} << 4
+                                                << Hex("01");
+    const QByteArray objDeviceID = Hex("2b0e0181000002") + Hex("0007") + "Korvant" + Hex("0108") + "Boiler 3";
+    const QByteArray objDeviceIDFrame = WithCrc(Hex("01") + objDeviceID);
+    QTest::newRow("device identification in pieces")
+        << Hex("2b0e0100")
+        << QList<QByteArray>{objDeviceIDFrame.left(6), objDeviceIDFrame.mid(6, 10), objDeviceIDFrame.mid(16, 3),
+                             objDeviceIDFrame.mid(19)}
+        << 2 << objDeviceID.mid(1);
+    QTest::newRow("mask write echo") << Hex("16000300f20025") << QList<QByteArray>{WithCrc(Hex("0116000300f20025"))}
+                                     << 2 << Hex("000300f20025");
+    QTest::newRow("read/write answer by the read quantity")
+        << Hex("17000700030008000102 0063") << QList<QByteArray>{WithCrc(Hex("011706000800 63005a"))} << 2
+        << Hex("06000800 63005a");
+}
+
+void TestPorts::rtuMasterCutsRepliesOfEveryFunctionTheSlaveAnswers()
+{
+    QFETCH(QByteArray, objRequest);
+    QFETCH(QList<QByteArray>, objReads);
+    QFETCH(int, nResult);
+    QFETCH(QByteArray, objData);
+
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    objFix.Send(Request(quint8(objRequest.at(0)), objRequest.mid(1), 1, 5000));
+    for (const QByteArray &objRead : objReads) {
+        QCOMPARE(objFix.objResults.size(), 0);
+        objFix.objPort.Receive(objRead);
+    }
+    QCOMPARE(objFix.objResults.size(), 1);
+    const LINK_RECV_DATA_S stResult = Result(objFix.objResults, 0);
+    QCOMPARE(int(stResult.enResult), nResult);
+    QCOMPARE(stResult.objData.toHex(' '), objData.toHex(' '));
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
 void TestPorts::bytesWithNothingInFlightAreFrameErrors()
 {
     Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
@@ -492,6 +553,8 @@ void TestPorts::slaveRequestsAreCutFromTheStream_data()
     QTest::addColumn<QList<QByteArray>>("objRequestData");
     QTest::addColumn<QList<quint16>>("objRequestSNs");
 
+    // An empty read stands for the line falling silent for 3.5 characters.
+    const QByteArray objSilence;
     const QByteArray objRead = Hex("010300000001840A");
     QTest::newRow("RTU request") << quint16(0) << QList<QByteArray>{objRead} << QList<int>{2}
                                  << QList<QByteArray>{objRead} << QList<QByteArray>{Hex("00000001")}
@@ -499,25 +562,52 @@ void TestPorts::slaveRequestsAreCutFromTheStream_data()
     QTest::newRow("RTU request in pieces") << quint16(0) << QList<QByteArray>{Hex("0103"), Hex("000000"), Hex("01840A")}
                                            << QList<int>{2} << QList<QByteArray>{objRead}
                                            << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
-    QTest::newRow("RTU leading byte resynchronised") << quint16(0) << QList<QByteArray>{Hex("00") + objRead}
+    // A USB adapter hands a frame over in bursts further apart than the
+    // silence: a request whose layout asks for more bytes waits for them.
+    QTest::newRow("RTU request in bursts apart") << quint16(0)
+                                                 << QList<QByteArray>{Hex("010300"), objSilence, Hex("000001840A")}
+                                                 << QList<int>{2} << QList<QByteArray>{objRead}
+                                                 << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    QTest::newRow("RTU leading byte resynchronised") << quint16(0) << QList<QByteArray>{Hex("00") + objRead, objSilence}
                                                      << QList<int>{6, 2} << QList<QByteArray>{Hex("00"), objRead}
                                                      << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
     QTest::newRow("RTU two requests in one read")
         << quint16(0) << QList<QByteArray>{objRead + Hex("01100000000204000A000B926A")} << QList<int>{2, 2}
         << QList<QByteArray>{objRead, Hex("01100000000204000A000B926A")}
         << QList<QByteArray>{Hex("00000001"), Hex("0000000204000A000B")} << QList<quint16>{0, 1};
-    QTest::newRow("RTU wrong CRC") << quint16(0) << QList<QByteArray>{Hex("010300000001840B")} << QList<int>{7}
-                                   << QList<QByteArray>{Hex("010300000001840B")} << QList<QByteArray>{}
-                                   << QList<quint16>{};
-    // Byte count 3 for two registers: resynchronised a byte at a time until
-    // something else reads as a request (here one with a bad CRC).
+    QTest::newRow("RTU wrong CRC") << quint16(0) << QList<QByteArray>{Hex("010300000001840B"), objSilence}
+                                   << QList<int>{7} << QList<QByteArray>{Hex("010300000001840B")}
+                                   << QList<QByteArray>{} << QList<quint16>{};
+    // Byte count 3 for two registers: the silence and the CRC make it a
+    // request all the same, which the slave answers with exception 3.
     QTest::newRow("RTU function 16 with a wrong byte count")
-        << quint16(0) << QList<QByteArray>{Hex("011000000002") + Hex("03000A000B00")} << QList<int>{6, 6, 7}
-        << QList<QByteArray>{Hex("01"), Hex("100000"), Hex("000203000A000B00")} << QList<QByteArray>{}
-        << QList<quint16>{};
-    QTest::newRow("RTU no function code at all") << quint16(0) << QList<QByteArray>{Hex("FF00FF00")} << QList<int>{6}
-                                                 << QList<QByteArray>{Hex("FF00FF00")} << QList<QByteArray>{}
-                                                 << QList<quint16>{};
+        << quint16(0) << QList<QByteArray>{Hex("01100000000203000A009326"), objSilence} << QList<int>{2}
+        << QList<QByteArray>{Hex("01100000000203000A009326")} << QList<QByteArray>{Hex("0000000203000A00")}
+        << QList<quint16>{0};
+    QTest::newRow("RTU unknown function code ends at the silence")
+        << quint16(0) << QList<QByteArray>{Hex("0141AABB"), Hex("6F1F"), objSilence} << QList<int>{2}
+        << QList<QByteArray>{Hex("0141AABB6F1F")} << QList<QByteArray>{Hex("AABB")} << QList<quint16>{0};
+    QTest::newRow("RTU noise, then an unknown function code")
+        << quint16(0) << QList<QByteArray>{Hex("FF0141AABB6F1F"), objSilence} << QList<int>{6, 2}
+        << QList<QByteArray>{Hex("FF"), Hex("0141AABB6F1F")} << QList<QByteArray>{Hex("AABB")} << QList<quint16>{0};
+    QTest::newRow("RTU frame broken by a silence")
+        << quint16(0) << QList<QByteArray>{Hex("0141"), objSilence, Hex("AABB6F1F"), objSilence} << QList<int>{6, 7}
+        << QList<QByteArray>{Hex("0141"), Hex("AABB6F1F")} << QList<QByteArray>{} << QList<quint16>{};
+    QTest::newRow("RTU new function codes by their layouts")
+        << quint16(0)
+        << QList<QByteArray>{Hex("0111C02C") + Hex("01160002FF0000FFFF92") + Hex("0117000000020000000102002A9564")
+                             + Hex("012B0E01007077")}
+        << QList<int>{2, 2, 2, 2}
+        << QList<QByteArray>{Hex("0111C02C"), Hex("01160002FF0000FFFF92"), Hex("0117000000020000000102002A9564"),
+                             Hex("012B0E01007077")}
+        << QList<QByteArray>{QByteArray(), Hex("0002FF0000FF"), Hex("000000020000000102002A"), Hex("0E0100")}
+        << QList<quint16>{0, 1, 2, 3};
+    QTest::newRow("RTU no function code at all") << quint16(0) << QList<QByteArray>{Hex("FF00FF00"), objSilence}
+                                                 << QList<int>{7} << QList<QByteArray>{Hex("FF00FF00")}
+                                                 << QList<QByteArray>{} << QList<quint16>{};
+    QTest::newRow("RTU noise too short for a frame") << quint16(0) << QList<QByteArray>{Hex("FF00"), objSilence}
+                                                     << QList<int>{6} << QList<QByteArray>{Hex("FF00")}
+                                                     << QList<QByteArray>{} << QList<quint16>{};
 
     QTest::newRow("ASCII request") << quint16(1) << QList<QByteArray>{":010300000001FB\r\n"} << QList<int>{2}
                                    << QList<QByteArray>{":010300000001FB\r\n"}
@@ -564,8 +654,12 @@ void TestPorts::slaveRequestsAreCutFromTheStream()
     QFETCH(QList<quint16>, objRequestSNs);
 
     Fixture objFix(PORT_WORK_SLAVE, nTransMode);
-    for (const QByteArray &objRead : objReads)
-        objFix.objPort.Receive(objRead);
+    for (const QByteArray &objRead : objReads) {
+        if (objRead.isEmpty())
+            objFix.objPort.Silence();
+        else
+            objFix.objPort.Receive(objRead);
+    }
 
     QCOMPARE(RawKinds(objFix.objRaw), objRawKinds);
     QList<QByteArray> objFrames;
@@ -583,6 +677,23 @@ void TestPorts::slaveRequestsAreCutFromTheStream()
         QVERIFY(stRequest.nTime > 0);
     }
     QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+// A busy port thread may run its silence timer after more bytes have come:
+// while they wait unread, the line was not silent.
+void TestPorts::silenceTimerLateForBytesStillUnreadCutsNothing()
+{
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
+    objFix.objPort.Receive(Hex("0141AABB"));
+    objFix.objPort.m_bUnreadInput = true;
+    objFix.objPort.Silence();
+    QCOMPARE(objFix.objRaw.size(), 0);
+
+    objFix.objPort.m_bUnreadInput = false;
+    objFix.objPort.Receive(Hex("6F1F"));
+    objFix.objPort.Silence();
+    QCOMPARE(RawKinds(objFix.objRaw), QList<int>{2});
+    QCOMPARE(Result(objFix.objResults, 0).nFuncCode, quint8(0x41));
 }
 
 void TestPorts::slaveAnswerWaitsOutItsDelay()

@@ -197,7 +197,9 @@ bool TstClickThroughEdit::ChipShowsLiveValue()
 void TstClickThroughEdit::initTestCase()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
-    QVERIFY2(m_objDriver.Start(), qPrintable(m_objDriver.Error()));
+    // English for this run only: the language restart at the end must drop
+    // it, or the new instance would not speak the language just picked.
+    QVERIFY2(m_objDriver.Start({}, {}, {"--lang", "en"}), qPrintable(m_objDriver.Error()));
     m_strSavedProfile = m_objDriver.ProfilePath();
 }
 

@@ -1,5 +1,6 @@
 #include "app/clock.h"
 #include "app/syspara.h"
+#include "app/utility.h"
 #include "comm/modbuscodec.h"
 #include "comm/portbase.h"
 #include "device/deviceregistry.h"
@@ -127,6 +128,11 @@ private slots:
     void answersRequest();
     void answerCarriesRequestNumberDelayAndCrcOrder();
     void writesChangeServedValues();
+    void maskAndReadWriteTakeThePathOfWrites();
+    void reportServerIdGivesUnitRunIndicatorAndName_data();
+    void reportServerIdGivesUnitRunIndicatorAndName();
+    void deviceIdentificationStreamsAndSingleObjects_data();
+    void deviceIdentificationStreamsAndSingleObjects();
     void coilBitsFollowBlockBitOrder();
     void addressOffsetIsSubtractedAndEchoedAsReceived();
     void broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming_data();
@@ -196,26 +202,35 @@ void TestDeviceSlave::answersRequest_data()
     row("registers wholly inside", 3, "00000003", "03 06000100020007");
     row("unmapped tail reads as zero", 3, "00000004", "03 0800010002000700 00");
     row("register inside a wider point", 3, "00010001", "83 02");
-    row("quantity 0", 3, "00000000", "83 02");
-    row("quantity above 125", 3, "0000007e", "83 02");
+    row("quantity 0", 3, "00000000", "83 03");
+    row("quantity above 125", 3, "0000007e", "83 03");
+    row("read past the address space", 3, "ffff0002", "83 02");
     row("input register", 4, "00050001", "04 02012c");
     row("no input register there", 4, "00060001", "84 02");
     row("coils with gap", 1, "0000000a", "01 020102");
-    row("coil quantity above 2000", 1, "000007d1", "81 02");
-    row("coil quantity 0", 1, "00000000", "81 02");
+    row("coil quantity above 2000", 1, "000007d1", "81 03");
+    row("coil quantity 0", 1, "00000000", "81 03");
     row("discrete inputs", 2, "00000008", "02 0108");
     row("value that does not convert", 3, "00140001", "83 03");
-    row("mask write unknown", 22, "0002ff0000ff", "96 01");
     row("function 7 unknown", 7, "", "87 01");
+    row("function 8 unknown", 8, "00000000", "88 01");
+    row("code with the exception bit keeps it", 0x83, "00000001", "83 01");
     row("read data too short", 3, "000000", "none");
     row("read data too long", 3, "0000000100", "none");
     row("single write data too long", 6, "0002000900", "none");
-    row("multiple write header only", 16, "0000000102", "none");
-    row("byte count off by one", 16, "000000020300010002", "90 02");
-    row("data shorter than byte count", 16, "0000000104000a", "90 02");
-    row("quantity 0 with a byte", 16, "000000000100", "90 02");
-    row("coil byte count not matching", 15, "0000000a01ff", "8f 02");
+    row("multiple write shorter than its header", 16, "00000001", "none");
+    row("multiple write header only", 16, "0000000102", "90 03");
+    row("byte count off by one", 16, "000000020300010002", "90 03");
+    row("data shorter than byte count", 16, "0000000104000a", "90 03");
+    row("quantity 0 with a byte", 16, "000000000100", "90 03");
+    row("quantity 0 without data", 16, "0000000000", "90 03");
+    row("register quantity above 123", 16, ("0000007cf8" + QByteArray(2 * 248, '0')).constData(), "90 03");
+    row("coil byte count not matching", 15, "0000000a01ff", "8f 03");
+    row("coil quantity 0", 15, "0000000000", "8f 03");
+    row("coil quantity above 1968", 15, ("000007b1f7" + QByteArray(2 * 247, '0')).constData(), "8f 03");
+    row("write past the address space", 16, "ffff00020400010002", "90 02");
     row("coil value neither on nor off", 5, "000900ff", "85 03");
+    row("bad coil value where no coil is", 5, "000100ff", "85 03");
     row("no coil at address", 5, "0001ff00", "85 02");
     row("single write to wider point", 6, "00000009", "86 02");
     row("single register write echoed", 6, "00020009", "06 00020009");
@@ -223,6 +238,30 @@ void TestDeviceSlave::answersRequest_data()
     row("registers write echoed", 16, "0000000306000000010002", "10 00000003");
     row("coils write echoed", 15, "0000000a02ff03", "0f 0000000a");
     row("registers write to nothing", 16, "003000010200aa", "90 02");
+    // Mask write: (7 AND 0xff00) OR (0x00ff AND NOT 0xff00).
+    row("mask write echoed", 22, "0002ff0000ff", "16 0002ff0000ff");
+    row("mask write where no register is", 22, "0003ff0000ff", "96 02");
+    row("mask write to wider point", 22, "0000ff0000ff", "96 02");
+    row("mask write data too short", 22, "0002ff00", "none");
+    // Read/write: register 2 written with 9 first, then 0..2 read.
+    row("read/write writes then reads", 23, "00000003000200010200 09", "17 06000100020009");
+    row("read/write read quantity 0", 23, "00000000000200010200 09", "97 03");
+    row("read/write read quantity above 125", 23, "0000007e000200010200 09", "97 03");
+    row("read/write write quantity 0", 23, "000000030002000000", "97 03");
+    row("read/write write quantity above 121",
+        23, ("000000010002007af4" + QByteArray(2 * 244, '0')).constData(), "97 03");
+    row("read/write byte count not twice the quantity", 23, "00000003000200010300 0900", "97 03");
+    row("read/write data shorter than byte count", 23, "00000003000200020400 09", "97 03");
+    row("read/write write to nothing", 23, "000000030030000102 0009", "97 02");
+    row("read/write read of nothing", 23, "003000030002000102 0009", "97 02");
+    row("read/write read past the address space", 23, "ffff0002000200010200 09", "97 02");
+    row("read/write header too short", 23, "0000000300020001", "none");
+    row("encapsulated interface other than 14", 43, "0d0000", "ab 01");
+    row("device identification code 0", 43, "0e0000", "ab 03");
+    row("device identification code 5", 43, "0e0500", "ab 03");
+    row("individual object the slave lacks", 43, "0e0403", "ab 02");
+    row("device identification data too long", 43, "0e010000", "none");
+    row("report server id with data", 17, "00", "none");
 }
 
 void TestDeviceSlave::answersRequest()
@@ -298,6 +337,136 @@ void TestDeviceSlave::writesChangeServedValues()
     QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(3)), QString("1"));
     QCOMPARE(Ask(objSlave, 5, "00000000"), QString("05 00000000"));
     QCOMPARE(Ask(objSlave, 1, "0000000a"), QString("01 020002"));
+}
+
+void TestDeviceSlave::maskAndReadWriteTakeThePathOfWrites()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(
+        nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "4660"), Point(DATA_BLOCK_HOLDING_REGS, 1, ""),
+                   Point(DATA_BLOCK_HOLDING_REGS, 2, "7")});
+    AddCurveDataCfg({1, nSlaveID, lstIDs.at(0), 0, QString()});
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objData(&objSlave, &CDeviceBase::siRefreshDeviceData);
+    QSignalSpy objCurve(&objSlave, &CDeviceBase::siRefreshDeviceCurveData);
+
+    // 0x1234 AND 0x00f2 OR (0x0025 AND NOT 0x00f2) = 0x0035.
+    QCOMPARE(Ask(objSlave, 22, "000000f20025"), QString("16 000000f20025"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(0)), QString("53"));
+    auto lstValues = objData.takeFirst().at(1).value<QList<KV_REAL_DATA_S>>();
+    QCOMPARE(lstValues.size(), 1);
+    QCOMPARE(lstValues.at(0).nDataID, lstIDs.at(0));
+    QCOMPARE(lstValues.at(0).strValue, QString("53"));
+    QCOMPARE(objCurve.takeFirst().at(1).value<QList<KV_CRV_DATA_S>>().at(0).fValue, 53.0);
+    // A register without a value reads as 0 for the masks.
+    QCOMPARE(Ask(objSlave, 22, "0001ffff0000"), QString("16 0001ffff0000"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("0"));
+    QCOMPARE(Ask(objSlave, 22, "00010000abcd"), QString("16 00010000abcd"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("43981"));
+    objData.clear();
+    objCurve.clear();
+
+    // The write lands before the read of the same answer.
+    QCOMPARE(Ask(objSlave, 23, "0000000300010002040064 00c8"), QString("17 060035006400c8"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(1)), QString("100"));
+    QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(2)), QString("200"));
+    QCOMPARE(objData.size(), 1);
+    lstValues = objData.takeFirst().at(1).value<QList<KV_REAL_DATA_S>>();
+    QStringList lstReported;
+    for (const KV_REAL_DATA_S &stValue : lstValues)
+        lstReported << QString("%1=%2").arg(stValue.nRowIndex).arg(stValue.strValue);
+    QCOMPARE(lstReported, (QStringList{"1=100", "2=200", "0=53", "1=100", "2=200"}));
+    QCOMPARE(objCurve.size(), 1);
+}
+
+void TestDeviceSlave::reportServerIdGivesUnitRunIndicatorAndName_data()
+{
+    QTest::addColumn<QString>("strName");
+    QTest::addColumn<QByteArray>("objName");
+    QTest::newRow("plain name") << "Boiler 3" << QByteArray("Boiler 3");
+    QTest::newRow("name in UTF-8") << QString::fromUtf8("锅炉") << QString::fromUtf8("锅炉").toUtf8();
+    // 249 bytes fit after byte count, unit and run indicator; the cut falls
+    // between characters.
+    QTest::newRow("long name cut between characters")
+        << QString(248, 'a') + QString::fromUtf8("锅") << QByteArray(248, 'a');
+}
+
+void TestDeviceSlave::reportServerIdGivesUnitRunIndicatorAndName()
+{
+    QFETCH(QString, strName);
+    QFETCH(QByteArray, objName);
+    const quint32 nSlaveID = AddSlave("COM1", 7);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.Name = strName;
+    SetDeviceCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    m_pLink->TakeSent();
+    objSlave.slRecvData("COM1", Request(7, 17, QByteArray()));
+    const LINK_SEND_DATA_S stAnswer = m_pLink->TakeSent().value(0);
+    QCOMPARE(stAnswer.nFuncCode, quint8(17));
+    QCOMPARE(stAnswer.objData, QByteArray(1, char(2 + objName.size())) + "\x07\xff" + objName);
+}
+
+void TestDeviceSlave::deviceIdentificationStreamsAndSingleObjects_data()
+{
+    QTest::addColumn<QString>("strName");
+    QTest::addColumn<QByteArray>("objRequest");
+    QTest::addColumn<QByteArray>("objAnswer");
+
+    const QByteArray objVendor = Hex("0007") + "Korvant";
+    const QByteArray objProduct = Hex("0108") + "Boiler 3";
+    const QByteArray objRevision = Hex("02") + char(g_strAppVersion.size()) + g_strAppVersion.toUtf8();
+    const QByteArray objAll = objVendor + objProduct + objRevision;
+    // Interface 14, the code asked for, conformity 0x81 (basic, stream and individual).
+    const auto head = [](char nCode, char nMore, char nNext, char nCount) {
+        return QByteArray("\x0e") + nCode + '\x81' + nMore + nNext + nCount;
+    };
+    QTest::newRow("basic stream") << "Boiler 3" << Hex("0e0100") << head(1, 0, 0, 3) + objAll;
+    QTest::newRow("basic stream from the second object") << "Boiler 3" << Hex("0e0101")
+                                                         << head(1, 0, 0, 2) + objProduct + objRevision;
+    QTest::newRow("stream from an unknown object starts again") << "Boiler 3" << Hex("0e0105")
+                                                                << head(1, 0, 0, 3) + objAll;
+    QTest::newRow("regular stream gives the basic objects") << "Boiler 3" << Hex("0e0200")
+                                                            << head(2, 0, 0, 3) + objAll;
+    QTest::newRow("extended stream from an extended id") << "Boiler 3" << Hex("0e0380")
+                                                         << head(3, 0, 0, 3) + objAll;
+    QTest::newRow("individual product code") << "Boiler 3" << Hex("0e0401") << head(4, 0, 0, 1) + objProduct;
+    QTest::newRow("individual revision") << "Boiler 3" << Hex("0e0402") << head(4, 0, 0, 1) + objRevision;
+    QTest::newRow("unnamed device is the program") << "" << Hex("0e0401")
+                                                   << head(4, 0, 0, 1) + Hex("0107") + "Korvant";
+    // A name of 240 bytes leaves no room beside the vendor: more follows.
+    const QByteArray objLong(240, 'n');
+    const QByteArray objLongProduct = Hex("01") + char(240) + objLong;
+    QTest::newRow("long name: first answer") << QString(objLong) << Hex("0e0100")
+                                             << head(1, '\xff', 1, 1) + objVendor;
+    QTest::newRow("long name: second answer") << QString(objLong) << Hex("0e0101")
+                                              << head(1, '\xff', 2, 1) + objLongProduct;
+    QTest::newRow("long name: last answer") << QString(objLong) << Hex("0e0102") << head(1, 0, 0, 1) + objRevision;
+    QTest::newRow("long name alone") << QString(objLong) << Hex("0e0401") << head(4, 0, 0, 1) + objLongProduct;
+    QTest::newRow("name too long for any answer") << QString(245, 'n') << Hex("0e0401")
+                                                  << head(4, 0, 0, 1) + Hex("0107") + "Korvant";
+}
+
+void TestDeviceSlave::deviceIdentificationStreamsAndSingleObjects()
+{
+    QFETCH(QString, strName);
+    QFETCH(QByteArray, objRequest);
+    QFETCH(QByteArray, objAnswer);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.Name = strName;
+    SetDeviceCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+
+    m_pLink->TakeSent();
+    objSlave.slRecvData("COM1", Request(1, 43, objRequest));
+    const LINK_SEND_DATA_S stAnswer = m_pLink->TakeSent().value(0);
+    QCOMPARE(stAnswer.nFuncCode, quint8(43));
+    QCOMPARE(stAnswer.objData.toHex(' '), objAnswer.toHex(' '));
+    QVERIFY(stAnswer.objData.size() <= 252);
 }
 
 void TestDeviceSlave::coilBitsFollowBlockBitOrder()
@@ -602,6 +771,15 @@ void TestDeviceSlave::mergedAddressSpaceReadsAndWritesBoundDevice()
     QCOMPARE(Store()->GetValue(nSlaveID, nOwnID), QString("8"));
     QCOMPARE(pBound->lstWrites.size(), 2);
     QCOMPARE(pBound->lstWrites.at(1).strValue, QString("0"));
+
+    // Mask writes start from the bound device's value; both go on to it.
+    QCOMPARE(Ask(objSlave, 22, "000a00ff0100"), QString("16 000a00ff0100"));
+    QCOMPARE(pBound->lstWrites.size(), 3);
+    QCOMPARE(pBound->lstWrites.at(2).nDataID, lstBoundIDs.at(0));
+    QCOMPARE(pBound->lstWrites.at(2).strValue, QString("321"));
+    QCOMPARE(Ask(objSlave, 23, "000a0001000a0001020022"), QString("17 020141"));
+    QCOMPARE(pBound->lstWrites.size(), 4);
+    QCOMPARE(pBound->lstWrites.at(3).strValue, QString("34"));
 }
 
 void TestDeviceSlave::userWritesAreStored()

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     const QStringList objLine = QStringList{QDir::currentPath()} + QCoreApplication::arguments().mid(1);
     objRecord.write((objLine.join('|') + "\n").toUtf8());
     objRecord.close();
-    if (bFirst && !StartNewInstance())
+    if (bFirst && !StartNewInstance(QCoreApplication::arguments().mid(1)))
         return 3;
     return 0;
 }

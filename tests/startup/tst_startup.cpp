@@ -50,8 +50,8 @@ private slots:
 
     void startsHeadlessAndEndsCleanlyOnSignal_data();
     void startsHeadlessAndEndsCleanlyOnSignal();
-    void firstProfileArgumentBecomesConfigFile_data();
-    void firstProfileArgumentBecomesConfigFile();
+    void profileArgumentBecomesConfigFile_data();
+    void profileArgumentBecomesConfigFile();
     void profileArgumentIsImported();
     void unreadableProfileIsReportedAndStartupGoesOn();
     void garbageParametersStillStartAndAreRepaired();
@@ -176,20 +176,25 @@ void StartupTest::startsHeadlessAndEndsCleanlyOnSignal()
     QVERIFY(strLog.contains("::Core Func Thread Exit!\n"));
 }
 
-void StartupTest::firstProfileArgumentBecomesConfigFile_data()
+void StartupTest::profileArgumentBecomesConfigFile_data()
 {
     QTest::addColumn<QStringList>("objArgs");
-    QTest::addColumn<QString>("strConfigFile");
-    QTest::newRow("first of two") << QStringList{"a.kel", "b.kel"} << "a.kel";
-    QTest::newRow("after another argument") << QStringList{"notes.txt", "p.kel.bak"} << "p.kel.bak";
-    QTest::newRow("capital extension ignored") << QStringList{"A.KEL"} << "<dir>/cfg_demo.kel";
+    QTest::addColumn<QString>("strConfigFile");   // made as an empty profile, unless it is the demo
+    QTest::newRow("profile") << QStringList{"a.kel"} << "a.kel";
+    QTest::newRow("any name") << QStringList{"P.KEL.bak"} << "P.KEL.bak";
+    QTest::newRow("after the options") << QStringList{"--lang", "en", "--", "-a.kel"} << "-a.kel";
     QTest::newRow("no argument") << QStringList{} << "<dir>/cfg_demo.kel";
 }
 
-void StartupTest::firstProfileArgumentBecomesConfigFile()
+void StartupTest::profileArgumentBecomesConfigFile()
 {
     QFETCH(QStringList, objArgs);
     QFETCH(QString, strConfigFile);
+    if (!strConfigFile.startsWith("<dir>")) {
+        QFile objProfile(Dir() + "/" + strConfigFile);
+        QVERIFY(objProfile.open(QIODevice::WriteOnly));
+        objProfile.write("<?xml version=\"1.0\"?>\n<Korvant/>\n");
+    }
     QVERIFY(Start(objArgs));
     QVERIFY(WaitForLog("Codec For Locale: UTF-8"));
     QVERIFY(Signal(SIGTERM));
@@ -275,8 +280,8 @@ void StartupTest::unknownOptionEndsBeforeAnyWindow()
 {
     QVERIFY(Start({"-x"}));
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
-    QCOMPARE(m_pProc->exitCode(), 1);
-    QVERIFY(m_pProc->readAllStandardError().contains("Unknown option 'x'"));
+    QCOMPARE(m_pProc->exitCode(), 2);
+    QVERIFY(QString::fromUtf8(m_pProc->readAllStandardError()).startsWith("korvant: " + GetMsgText(1321) + "-x"));
     QVERIFY(!QFile::exists(Dir() + "/app_para.ini"));
     QVERIFY(!LogText().contains("Core Func Thread Exit!"));
 }

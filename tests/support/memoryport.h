@@ -41,6 +41,10 @@ public:
         ProcRecvBuffer();
     }
 
+    // The line falls silent for 3.5 characters after the bytes received.
+    void Silence() { OnLineSilence(); }
+    bool HasUnreadInput() override { return m_bUnreadInput; }
+
     QList<LINK_SEND_DATA_S> Queued()
     {
         QMutexLocker objLock(&objQueueMutex);
@@ -56,6 +60,8 @@ public:
     QList<QByteArray> m_objWritten;
     bool m_bFailWrites = false;
     bool m_bOpenOk = true;
+    // Bytes wait in the channel that the port has not read yet.
+    bool m_bUnreadInput = false;
 
 private:
     quint16 m_nTransMode;

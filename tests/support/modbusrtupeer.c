@@ -12,6 +12,11 @@
  *       "OK v v ...", "EXC code" (a Modbus exception) or "ERR text".
  *       OPs: r1:ADDR:N r2:ADDR:N r3:ADDR:N r4:ADDR:N w5:ADDR:0|1 w6:ADDR:V
  *            w15:ADDR:b,b,... w16:ADDR:v,v,... m22:ADDR:AND,OR (mask write)
+ *            rw23:RADDR:N,WADDR,v,v,... (write the values from WADDR, then
+ *            read N registers from RADDR, in one request; prints the read)
+ *            id17:0:0 (report server id; prints "OK" and the data in hex)
+ *            raw:HEX (the PDU in hex sent as it is; prints "PDU" and the
+ *            answer's PDU in hex as libmodbus received it)
  *            bench:N[:COUNT[:RATE]] (N reads of COUNT holding registers from
  *            address 0, COUNT 1 when left out, at most RATE a second when
  *            given, else as fast as the server answers; prints "BENCH N ms").
@@ -191,6 +196,36 @@ static void wait_until(const struct timespec *start, long long ns)
     }
 }
 
+/* Sends a PDU given in hex as it is and prints the answer's PDU. */
+static void run_raw(modbus_t *ctx, const char *hex)
+{
+    uint8_t request[MODBUS_MAX_PDU_LENGTH + 1];
+    int size = 0;
+    request[size++] = (uint8_t)modbus_get_slave(ctx);
+    for (; hex[0] && hex[1] && size < (int)sizeof(request); hex += 2) {
+        unsigned int byte = 0;
+        if (sscanf(hex, "%2x", &byte) != 1)
+            break;
+        request[size++] = (uint8_t)byte;
+    }
+    uint8_t answer[MODBUS_MAX_ADU_LENGTH];
+    int length = -1;
+    if (modbus_send_raw_request(ctx, request, size) != -1)
+        length = modbus_receive_confirmation(ctx, answer);
+    if (length < 0) {
+        print_failure();
+        return;
+    }
+    /* The unit is the last byte of the header (seven bytes over TCP, one
+     * on a line); a line's frame ends in its CRC. */
+    const int first = modbus_get_header_length(ctx);
+    const int last = length - (first > 1 ? 0 : 2);
+    printf("PDU ");
+    for (int i = first; i < last; ++i)
+        printf("%02x", answer[i]);
+    printf("\n");
+}
+
 static void run_op(modbus_t *ctx, const char *op)
 {
     char kind[8] = {0};
@@ -218,6 +253,10 @@ static void run_op(modbus_t *ctx, const char *op)
             }
         }
         printf("BENCH %d %ld\n", addr, elapsed_ms(&start));
+        return;
+    }
+    if (strncmp(op, "raw:", 4) == 0) {
+        run_raw(ctx, op + 4);
         return;
     }
     if (sscanf(op, "%7[^:]:%d:%1023s", kind, &addr, rest) != 3) {
@@ -250,6 +289,22 @@ static void run_op(modbus_t *ctx, const char *op)
         rc = modbus_write_registers(ctx, addr, count, regs);
     } else if (strcmp(kind, "m22") == 0 && count == 2) {
         rc = modbus_mask_write_register(ctx, addr, (uint16_t)values[0], (uint16_t)values[1]);
+    } else if (strcmp(kind, "rw23") == 0 && count >= 3) {
+        uint16_t written[MAX_VALUES];
+        for (int i = 2; i < count; ++i)
+            written[i - 2] = (uint16_t)values[i];
+        rc = modbus_write_and_read_registers(ctx, values[1], count - 2, written, addr, values[0], regs);
+        if (rc >= 0)
+            print_registers(regs, rc);
+    } else if (strcmp(kind, "id17") == 0) {
+        uint8_t data[MODBUS_MAX_PDU_LENGTH];
+        rc = modbus_report_slave_id(ctx, (int)sizeof(data), data);
+        if (rc >= 0) {
+            printf("OK ");
+            for (int i = 0; i < rc; ++i)
+                printf("%02x", data[i]);
+            printf("\n");
+        }
     } else {
         printf("ERR unknown op %s\n", kind);
         return;

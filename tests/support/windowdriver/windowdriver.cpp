@@ -78,7 +78,7 @@ WidgetMatch Button(const QString &strWindow, int nMsgID)
 
 using namespace match;
 
-bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrepare)
+bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrepare, const QStringList &lstArgs)
 {
     if (!m_objDir.isValid() || !m_objDisplay.start()) {
         m_strError = "no temporary folder or no X display";
@@ -130,7 +130,7 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     // output, and a pipe the test closes when the first one ends would kill
     // it at its next line.
     m_objProgram.process().setStandardOutputFile(m_objDir.filePath("program.log"));
-    if (!m_objProgram.start(m_objDir.filePath("korvant"), {})) {
+    if (!m_objProgram.start(m_objDir.filePath("korvant"), lstArgs)) {
         m_strError = m_objProgram.lastError();
         return false;
     }

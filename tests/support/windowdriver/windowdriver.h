@@ -57,9 +57,10 @@ public:
     // Copies the program and the English demo profile into a temporary
     // folder, lets the slave and master of the demo meet on a free port,
     // applies fnEdit to the profile and fnPrepare to the folder, starts the
-    // program as an administrator with the probe and waits for its window,
-    // which it gives the screen's height.
-    bool Start(const ProfileEdit &fnEdit = {}, const FolderPrepare &fnPrepare = {});
+    // program as an administrator with the probe and the arguments and waits
+    // for its window, which it gives the screen's height.
+    bool Start(const ProfileEdit &fnEdit = {}, const FolderPrepare &fnPrepare = {},
+               const QStringList &lstArgs = {});
     QString Error() const { return m_strError; }
     QString FilePath(const QString &strName) const { return m_objDir.filePath(strName); }
     // A file a user saves, away from the program's folder (which the program warns about).

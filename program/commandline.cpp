@@ -1,0 +1,136 @@
+#include "program/commandline.h"
+
+#include "app/appversion.h"
+#include "app/msgtable.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int MSG_USAGE = 1320;
+constexpr int MSG_UNKNOWN_OPTION = 1321;
+constexpr int MSG_NO_VALUE = 1322;
+constexpr int MSG_BAD_LANGUAGE = 1323;
+constexpr int MSG_EXTRA_ARGUMENT = 1324;
+constexpr int MSG_NO_PROFILE = 1325;
+constexpr int MSG_SEE_HELP = 1326;
+
+const QString LANG_OPTION = QStringLiteral("--lang");
+
+void SetFault(COMMAND_LINE_S &stLine, int nMsg, const QString &strArg)
+{
+    stLine.enAction = COMMAND_ERROR;
+    stLine.nErrorMsg = nMsg;
+    stLine.strErrorArg = strArg;
+}
+
+// The language index of a --lang value, -1 for none.
+int LanguageOf(const QString &strValue)
+{
+    if (strValue.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0)
+        return 0;
+    if (strValue.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        return 1;
+    return -1;
+}
+
+} // namespace
+
+COMMAND_LINE_S ParseCommandLine(const QStringList &lstArgs)
+{
+    COMMAND_LINE_S stLine;
+    bool bOptionsEnded = false;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        const QString &strArg = lstArgs.at(i);
+        const bool bOption = !bOptionsEnded && strArg.startsWith('-') && strArg != QLatin1String("-");
+        const bool bDecided = stLine.enAction != COMMAND_RUN;
+        if (!bOption) {
+            if (bDecided)
+                continue;
+            if (!stLine.strProfile.isEmpty())
+                SetFault(stLine, MSG_EXTRA_ARGUMENT, strArg);
+            // An empty argument names no file; it must not read as "none given".
+            else if (strArg.isEmpty())
+                SetFault(stLine, MSG_NO_PROFILE, strArg);
+            stLine.strProfile = strArg;
+        } else if (strArg == LANG_OPTION || strArg.startsWith(LANG_OPTION + '=')) {
+            const bool bSeparate = strArg == LANG_OPTION;
+            if (bSeparate && i + 1 == lstArgs.size()) {
+                if (!bDecided)
+                    SetFault(stLine, MSG_NO_VALUE, strArg);
+                continue;
+            }
+            const QString strValue = bSeparate ? lstArgs.at(++i) : strArg.mid(LANG_OPTION.size() + 1);
+            // Once the outcome is decided, a language still says what it is printed in.
+            const int nLanguage = LanguageOf(strValue);
+            if (nLanguage >= 0)
+                stLine.nLanguage = nLanguage;
+            else if (!bDecided)
+                SetFault(stLine, MSG_BAD_LANGUAGE, strValue);
+        } else if (bDecided) {
+            continue;
+        } else if (strArg == QLatin1String("--")) {
+            bOptionsEnded = true;
+        } else if (strArg == QLatin1String("-h") || strArg == QLatin1String("--help")) {
+            stLine.enAction = COMMAND_HELP;
+        } else if (strArg == QLatin1String("-v") || strArg == QLatin1String("--version")) {
+            stLine.enAction = COMMAND_VERSION;
+        } else if (strArg == QLatin1String("--headless")) {
+            stLine.bHeadless = true;
+        } else {
+            SetFault(stLine, MSG_UNKNOWN_OPTION, strArg);
+        }
+    }
+    return stLine;
+}
+
+COMMAND_LINE_S CheckProfileArgument(const COMMAND_LINE_S &stLine)
+{
+    COMMAND_LINE_S stChecked = stLine;
+    if (stLine.enAction == COMMAND_RUN && !stLine.strProfile.isEmpty() && !QFileInfo(stLine.strProfile).isFile())
+        SetFault(stChecked, MSG_NO_PROFILE, stLine.strProfile);
+    return stChecked;
+}
+
+QString CommandLineOutput(const COMMAND_LINE_S &stLine)
+{
+    switch (stLine.enAction) {
+    case COMMAND_RUN:
+        break;
+    case COMMAND_HELP:
+        return GetMsgText(MSG_USAGE) + '\n';
+    case COMMAND_VERSION:
+        return QStringLiteral("korvant " KORVANT_VERSION "\n");
+    case COMMAND_ERROR: {
+        QString strText = "korvant: " + GetMsgText(stLine.nErrorMsg) + stLine.strErrorArg;
+        if (stLine.nErrorMsg != MSG_NO_PROFILE)
+            strText += ' ' + GetMsgText(MSG_SEE_HELP);
+        return strText + '\n';
+    }
+    }
+    return QString();
+}
+
+int CommandLineExitCode(const COMMAND_LINE_S &stLine)
+{
+    return stLine.enAction == COMMAND_ERROR ? COMMAND_EXIT_BAD_LINE : COMMAND_EXIT_OK;
+}
+
+QStringList RestartArguments(const QStringList &lstArgs)
+{
+    QStringList lstRestart;
+    for (int i = 0; i < lstArgs.size(); ++i) {
+        const QString &strArg = lstArgs.at(i);
+        if (strArg == QLatin1String("--")) {
+            lstRestart += lstArgs.mid(i);
+            break;
+        }
+        if (strArg == LANG_OPTION) {
+            ++i;
+            continue;
+        }
+        if (!strArg.startsWith(LANG_OPTION + '='))
+            lstRestart.append(strArg);
+    }
+    return lstRestart;
+}

@@ -1,0 +1,181 @@
+// korvant [options] [profile]: the command line read as a table of cases,
+// the arguments a restart passes on, and the real program answering help,
+// version and faults on its own, without a window and without writing a file.
+
+#include "app/appversion.h"
+#include "app/msgtable.h"
+#include "program/commandline.h"
+#include "support/languagescope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int WAIT_MS = 20000;
+
+// What a case expects of the parsed line, in one comparable text:
+// "run headless=1 lang=1 profile=p.kel" or "error 1321 -x lang=-1".
+QString Describe(const COMMAND_LINE_S &stLine)
+{
+    const QString strLang = QString(" lang=%1").arg(stLine.nLanguage);
+    switch (stLine.enAction) {
+    case COMMAND_HELP:
+        return "help" + strLang;
+    case COMMAND_VERSION:
+        return "version" + strLang;
+    case COMMAND_ERROR:
+        return QString("error %1 %2").arg(stLine.nErrorMsg).arg(stLine.strErrorArg) + strLang;
+    case COMMAND_RUN:
+        break;
+    }
+    return QString("run headless=%1 lang=%2 profile=%3").arg(int(stLine.bHeadless)).arg(stLine.nLanguage)
+        .arg(stLine.strProfile);
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void argumentsAreReadInOrder_data();
+    void argumentsAreReadInOrder();
+    void restartDropsTheLanguageOfOneRun_data();
+    void restartDropsTheLanguageOfOneRun();
+    void programAnswersWithoutAWindow_data();
+    void programAnswersWithoutAWindow();
+};
+
+void CommandLineTest::argumentsAreReadInOrder_data()
+{
+    QTest::addColumn<QStringList>("lstArgs");
+    QTest::addColumn<QString>("strExpected");
+    QTest::newRow("nothing") << QStringList{} << "run headless=0 lang=-1 profile=";
+    QTest::newRow("profile") << QStringList{"p.kel"} << "run headless=0 lang=-1 profile=p.kel";
+    QTest::newRow("profile of any name") << QStringList{"/plant/line 1.xml"}
+                                         << "run headless=0 lang=-1 profile=/plant/line 1.xml";
+    QTest::newRow("every option") << QStringList{"--headless", "--lang", "en", "p.kel"}
+                                  << "run headless=1 lang=1 profile=p.kel";
+    QTest::newRow("options after the profile") << QStringList{"p.kel", "--lang=zh", "--headless"}
+                                                << "run headless=1 lang=0 profile=p.kel";
+    QTest::newRow("language in capitals") << QStringList{"--lang", "EN"} << "run headless=0 lang=1 profile=";
+    QTest::newRow("last language wins") << QStringList{"--lang", "en", "--lang=zh"} << "run headless=0 lang=0 profile=";
+    QTest::newRow("dash-dash ends the options") << QStringList{"--", "--headless"}
+                                                << "run headless=0 lang=-1 profile=--headless";
+    QTest::newRow("a lone dash is a name") << QStringList{"-"} << "run headless=0 lang=-1 profile=-";
+    QTest::newRow("help") << QStringList{"--help"} << "help lang=-1";
+    QTest::newRow("short help, after a profile") << QStringList{"p.kel", "-h"} << "help lang=-1";
+    QTest::newRow("help, language before") << QStringList{"--lang=zh", "--help"} << "help lang=0";
+    QTest::newRow("help, language after") << QStringList{"--help", "--lang", "en"} << "help lang=1";
+    QTest::newRow("help, bad language after") << QStringList{"--help", "--lang", "fr"} << "help lang=-1";
+    QTest::newRow("version") << QStringList{"--version"} << "version lang=-1";
+    QTest::newRow("short version before help") << QStringList{"-v", "--help"} << "version lang=-1";
+    QTest::newRow("unknown option") << QStringList{"-x"} << "error 1321 -x lang=-1";
+    QTest::newRow("unknown long option") << QStringList{"--full-screen", "p.kel"} << "error 1321 --full-screen lang=-1";
+    QTest::newRow("Qt's own option") << QStringList{"-platform", "xcb"} << "error 1321 -platform lang=-1";
+    QTest::newRow("fault, language after") << QStringList{"-x", "--lang=en"} << "error 1321 -x lang=1";
+    QTest::newRow("fault before help") << QStringList{"--bogus", "--help"} << "error 1321 --bogus lang=-1";
+    QTest::newRow("help before faults") << QStringList{"--help", "--bogus", "a.kel", "b.kel"} << "help lang=-1";
+    QTest::newRow("language without value") << QStringList{"--lang"} << "error 1322 --lang lang=-1";
+    QTest::newRow("language unknown") << QStringList{"--lang", "fr"} << "error 1323 fr lang=-1";
+    QTest::newRow("language empty") << QStringList{"--lang="} << "error 1323  lang=-1";
+    QTest::newRow("language option as value") << QStringList{"--lang", "--headless"} << "error 1323 --headless lang=-1";
+    QTest::newRow("two profiles") << QStringList{"a.kel", "b.kel"} << "error 1324 b.kel lang=-1";
+    QTest::newRow("empty profile") << QStringList{""} << "error 1325  lang=-1";
+}
+
+void CommandLineTest::argumentsAreReadInOrder()
+{
+    QFETCH(QStringList, lstArgs);
+    QFETCH(QString, strExpected);
+    QCOMPARE(Describe(ParseCommandLine(lstArgs)), strExpected);
+}
+
+void CommandLineTest::restartDropsTheLanguageOfOneRun_data()
+{
+    QTest::addColumn<QStringList>("lstArgs");
+    QTest::addColumn<QStringList>("lstRestart");
+    QTest::newRow("nothing") << QStringList{} << QStringList{};
+    QTest::newRow("no language") << QStringList{"--headless", "p.kel"} << QStringList{"--headless", "p.kel"};
+    QTest::newRow("language with a blank") << QStringList{"--lang", "en", "--headless", "p.kel"}
+                                           << QStringList{"--headless", "p.kel"};
+    QTest::newRow("language with =") << QStringList{"p.kel", "--lang=zh"} << QStringList{"p.kel"};
+    QTest::newRow("twice") << QStringList{"--lang", "zh", "--lang=en"} << QStringList{};
+    QTest::newRow("after dash-dash it is a profile") << QStringList{"--lang", "en", "--", "--lang"}
+                                                     << QStringList{"--", "--lang"};
+}
+
+void CommandLineTest::restartDropsTheLanguageOfOneRun()
+{
+    QFETCH(QStringList, lstArgs);
+    QFETCH(QStringList, lstRestart);
+    QCOMPARE(RestartArguments(lstArgs), lstRestart);
+    // What a restart passes on must start the program as well.
+    QCOMPARE(ParseCommandLine(lstRestart).enAction, ParseCommandLine(lstArgs).enAction);
+}
+
+void CommandLineTest::programAnswersWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("lstArgs");
+    QTest::addColumn<int>("nExitCode");
+    QTest::addColumn<QString>("strStdout");   // the whole output; "<help en>", "<help zh>"
+    QTest::addColumn<QString>("strStderr");   // the whole output; <dir> the program's folder
+    const QString strHint = " (korvant --help lists the options)\n";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "<help zh>" << "";
+    QTest::newRow("help in English") << QStringList{"-h", "--lang", "en"} << 0 << "<help en>" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "korvant " KORVANT_VERSION "\n" << "";
+    QTest::newRow("unknown option") << QStringList{"-x", "--lang=en"} << 2 << ""
+                                    << "korvant: Unknown option: -x" + strHint;
+    QTest::newRow("missing profile") << QStringList{"--lang=en", "--headless", "gone.kel"} << 2 << ""
+                                     << "korvant: No such profile file: gone.kel\n";
+    QTest::newRow("profile is a folder") << QStringList{"--lang=en", "<dir>"} << 2 << ""
+                                         << "korvant: No such profile file: <dir>\n";
+    QTest::newRow("bad language") << QStringList{"--lang", "de"} << 2 << ""
+                                  << "korvant: --lang \u53ea\u63a5\u53d7 en \u6216 zh\uff0c\u800c\u4e0d\u662f\uff1a"
+                                     "de \uff08korvant --help \u5217\u51fa\u5168\u90e8\u9009\u9879\uff09\n";
+}
+
+void CommandLineTest::programAnswersWithoutAWindow()
+{
+    QFETCH(QStringList, lstArgs);
+    QFETCH(int, nExitCode);
+    QFETCH(QString, strStdout);
+    QFETCH(QString, strStderr);
+    // A copy of the program in a folder of its own: whatever it wrote would
+    // show there (the portable layout keeps every file beside it).
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+    for (QString &strArg : lstArgs)
+        strArg.replace("<dir>", objDir.path());
+    QProcess objProc;
+    objProc.setWorkingDirectory(objDir.path());
+    // No display at all: a window, or even the application object on the
+    // default platform, would end the program with another code.
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.remove("QT_QPA_PLATFORM");
+    objEnv.remove("DISPLAY");
+    objEnv.remove("WAYLAND_DISPLAY");
+    objProc.setProcessEnvironment(objEnv);
+    objProc.start(objDir.filePath("korvant"), lstArgs);
+    QVERIFY(objProc.waitForFinished(WAIT_MS));
+    QCOMPARE(objProc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProc.exitCode(), nExitCode);
+
+    if (strStdout.startsWith("<help")) {
+        LanguageScope objLang(strStdout == "<help en>" ? 1 : 0);
+        strStdout = GetMsgText(1320) + "\n";
+    }
+    QCOMPARE(QString::fromUtf8(objProc.readAllStandardOutput()), strStdout);
+    QCOMPARE(QString::fromUtf8(objProc.readAllStandardError()), strStderr.replace("<dir>", objDir.path()));
+    QCOMPARE(QDir(objDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"korvant"});
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_commandline.moc"

@@ -1,0 +1,382 @@
+// The Debian package as a user gets it: unpacked into a root of its own, its
+// name, version and dependencies, its files, its desktop entry and AppStream
+// file, its profile file type, and the program it holds run headless with
+// HOME and the XDG folders in a temporary folder: it opens the demo profile
+// from its shipped files, answers mbpoll, ends on SIGTERM with 0, writes
+// only into the user's folders and finds its system parameters again.
+
+#include "app/appversion.h"
+#include "support/peerprocess.h"
+#include "support/programdir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QHash>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int WAIT_MS = 30000;
+const char *const APP_ID = "org.korvant.Korvant";
+// The demo profile's slave: unit 1, the text "Korvant!" in holding registers 14 to 17.
+const QStringList DEMO_TAG_WORDS{"0x4B6F", "0x7276", "0x616E", "0x7421"};
+
+struct RUN_S
+{
+    int nExitCode = -1;
+    QString strOutput;
+};
+
+RUN_S Run(const QString &strProgram, const QStringList &lstArgs)
+{
+    QProcess objProc;
+    objProc.setProcessChannelMode(QProcess::MergedChannels);
+    objProc.start(strProgram, lstArgs);
+    RUN_S stRun;
+    if (!objProc.waitForFinished(WAIT_MS)) {
+        objProc.kill();
+        objProc.waitForFinished();
+        stRun.strOutput = "did not end: " + strProgram;
+        return stRun;
+    }
+    stRun.nExitCode = objProc.exitStatus() == QProcess::NormalExit ? objProc.exitCode() : -1;
+    stRun.strOutput = QString::fromUtf8(objProc.readAll());
+    return stRun;
+}
+
+// Every entry under the folder with its size, time and permissions.
+QStringList Snapshot(const QString &strDir)
+{
+    QStringList lstEntries;
+    QDirIterator it(strDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo objInfo(it.next());
+        lstEntries << QString("%1 %2 %3 %4").arg(objInfo.filePath().mid(strDir.size()))
+                          .arg(objInfo.isDir() ? 0 : objInfo.size())
+                          .arg(objInfo.lastModified().toMSecsSinceEpoch())
+                          .arg(int(objInfo.permissions()), 0, 16);
+    }
+    lstEntries.sort();
+    return lstEntries;
+}
+
+QStringList DependencyNames(const QString &strDepends)
+{
+    QStringList lstNames;
+    for (const QString &strAlternatives : strDepends.split(',', Qt::SkipEmptyParts))
+        for (const QString &strOne : strAlternatives.split('|'))
+            lstNames << strOne.trimmed().section(' ', 0, 0).section(':', 0, 0);
+    return lstNames;
+}
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void packageIsNamedAndVersionedFromTheProject();
+    void dependenciesComeFromTheProgramAndItsRuntime_data();
+    void dependenciesComeFromTheProgramAndItsRuntime();
+    void installedFilesAreInPlace_data();
+    void installedFilesAreInPlace();
+    void desktopFilesPassTheirValidators_data();
+    void desktopFilesPassTheirValidators();
+    void desktopEntryStartsThePackagedProgram();
+    void profilesAreKnownByTheirFileType();
+    void packagedProgramRunsAndWritesOnlyIntoTheUsersFolders();
+
+private:
+    QString Root(const QString &strPath = QString()) const { return m_objRoot.path() + strPath; }
+    QString Field(const QString &strName);
+    // Starts the packaged program; true once its log says it is up.
+    bool StartProgram(PeerProcess &objProgram, const QStringList &lstArgs);
+    bool StopProgram(PeerProcess &objProgram);
+    QString LogText() const { return ProgramLogText(m_strHome + "/state/korvant"); }
+    QStringList ReadTag(quint16 nPort);
+
+    QString m_strDeb;
+    QTemporaryDir m_objRoot;
+    QTemporaryDir m_objUser;
+    QString m_strHome;
+};
+
+void PackageTest::initTestCase()
+{
+    const QDir objDir(KORVANT_PACKAGE_DIR);
+    const QStringList lstDebs = objDir.entryList({"korvant_*.deb"}, QDir::Files);
+    QVERIFY2(lstDebs.size() == 1, qPrintable("one korvant_*.deb expected in " + objDir.path()
+                                                 + " (scripts/package makes it): " + lstDebs.join(' ')));
+    m_strDeb = objDir.filePath(lstDebs.first());
+    QVERIFY(m_objRoot.isValid() && m_objUser.isValid());
+    const RUN_S stUnpack = Run("dpkg-deb", {"-x", m_strDeb, Root()});
+    QVERIFY2(stUnpack.nExitCode == 0, qPrintable(stUnpack.strOutput));
+    m_strHome = m_objUser.path();
+}
+
+QString PackageTest::Field(const QString &strName)
+{
+    return Run("dpkg-deb", {"-f", m_strDeb, strName}).strOutput.trimmed();
+}
+
+void PackageTest::packageIsNamedAndVersionedFromTheProject()
+{
+    const QString strArch = Run("dpkg", {"--print-architecture"}).strOutput.trimmed();
+    QCOMPARE(QFileInfo(m_strDeb).fileName(), QString("korvant_%1_%2.deb").arg(KORVANT_VERSION, strArch));
+    QCOMPARE(Field("Package"), QString("korvant"));
+    QCOMPARE(Field("Version"), QString(KORVANT_VERSION));
+    QCOMPARE(Field("Architecture"), strArch);
+    const RUN_S stVersion = Run(Root("/usr/bin/korvant"), {"--version"});
+    QCOMPARE(stVersion.strOutput, QString("korvant " KORVANT_VERSION "\n"));
+}
+
+void PackageTest::dependenciesComeFromTheProgramAndItsRuntime_data()
+{
+    QTest::addColumn<QString>("strPackage");
+    // Found in the program by dpkg-shlibdeps.
+    QTest::newRow("C library") << "libc6";
+    QTest::newRow("Qt widgets") << "libqt5widgets5";
+    QTest::newRow("Qt serial ports") << "libqt5serialport5";
+    QTest::newRow("Qt multimedia") << "libqt5multimedia5";
+    QTest::newRow("MQTT client") << "libmosquitto1";
+    // Loaded or shown at run time, unseen by dpkg-shlibdeps.
+    QTest::newRow("Qt's SQLite driver") << "libqt5sql5-sqlite";
+    QTest::newRow("SVG icons") << "libqt5svg5";
+    QTest::newRow("Qt's Chinese texts") << "qttranslations5-l10n";
+    QTest::newRow("Chinese font") << "fonts-wqy-microhei";
+    QTest::newRow("Latin fonts") << "fonts-liberation";
+}
+
+void PackageTest::dependenciesComeFromTheProgramAndItsRuntime()
+{
+    QFETCH(QString, strPackage);
+    const QString strDepends = Field("Depends");
+    QVERIFY2(DependencyNames(strDepends).contains(strPackage), qPrintable(strDepends));
+}
+
+void PackageTest::installedFilesAreInPlace_data()
+{
+    QTest::addColumn<QString>("strPath");
+    QTest::addColumn<int>("nIconSize");   // a PNG of this size, 0 for other files
+    const QString strIcons = QString("/usr/share/icons/hicolor/%2/apps/%1.%3");
+    QTest::newRow("program") << "/usr/bin/korvant" << 0;
+    QTest::newRow("Chinese demo profile") << "/usr/share/korvant/cfg_demo.kel" << 0;
+    QTest::newRow("English demo profile") << "/usr/share/korvant/cfg_demo_en.kel" << 0;
+    QTest::newRow("flow editor styles") << "/usr/share/korvant/ctrl_style" << 0;
+    QTest::newRow("alarm sound") << "/usr/share/korvant/sound/alam_major.wav" << 0;
+    QTest::newRow("desktop entry") << QString("/usr/share/applications/%1.desktop").arg(APP_ID) << 0;
+    QTest::newRow("profile file type") << QString("/usr/share/mime/packages/%1.xml").arg(APP_ID) << 0;
+    QTest::newRow("AppStream file") << QString("/usr/share/metainfo/%1.metainfo.xml").arg(APP_ID) << 0;
+    QTest::newRow("manual page") << "/usr/share/man/man1/korvant.1.gz" << 0;
+    QTest::newRow("copyright") << "/usr/share/doc/korvant/copyright" << 0;
+    QTest::newRow("scalable icon") << strIcons.arg(APP_ID, "scalable", "svg") << 0;
+    for (int nSize : {48, 128, 256})
+        QTest::newRow(qPrintable(QString("%1 px icon").arg(nSize)))
+            << strIcons.arg(APP_ID, QString("%1x%1").arg(nSize), "png") << nSize;
+}
+
+void PackageTest::installedFilesAreInPlace()
+{
+    QFETCH(QString, strPath);
+    QFETCH(int, nIconSize);
+    const QFileInfo objInfo(Root(strPath));
+    QVERIFY2(objInfo.isFile() && objInfo.size() > 0, qPrintable(strPath));
+    if (nIconSize > 0)
+        QCOMPARE(QImage(objInfo.filePath()).size(), QSize(nIconSize, nIconSize));
+}
+
+void PackageTest::desktopFilesPassTheirValidators_data()
+{
+    QTest::addColumn<QString>("strTool");
+    QTest::addColumn<QStringList>("lstArgs");   // <root> for the unpacked root
+    QTest::newRow("desktop entry") << "desktop-file-validate"
+                                   << QStringList{QString("<root>/usr/share/applications/%1.desktop").arg(APP_ID)};
+    QTest::newRow("AppStream file") << "appstreamcli"
+                                    << QStringList{"validate", "--no-net", "--explain",
+                                                   QString("<root>/usr/share/metainfo/%1.metainfo.xml").arg(APP_ID)};
+}
+
+void PackageTest::desktopFilesPassTheirValidators()
+{
+    QFETCH(QString, strTool);
+    QFETCH(QStringList, lstArgs);
+    for (QString &strArg : lstArgs)
+        strArg.replace("<root>", Root());
+    const RUN_S stRun = Run(strTool, lstArgs);
+    QVERIFY2(stRun.nExitCode == 0, qPrintable(stRun.strOutput));
+    // Warnings would pass the exit code; none is expected either.
+    const QRegularExpression objComplaint("^(W|E|warning|error)[:\\s]", QRegularExpression::MultilineOption
+                                                                         | QRegularExpression::CaseInsensitiveOption);
+    QVERIFY2(!stRun.strOutput.contains(objComplaint), qPrintable(stRun.strOutput));
+}
+
+void PackageTest::desktopEntryStartsThePackagedProgram()
+{
+    // Keys and values as the desktop reads them (";" is no comment there).
+    QFile objFile(Root(QString("/usr/share/applications/%1.desktop").arg(APP_ID)));
+    QVERIFY(objFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> mapEntry;
+    for (const QString &strLine : QString::fromUtf8(objFile.readAll()).split('\n')) {
+        const int nAt = strLine.indexOf('=');
+        if (nAt > 0)
+            mapEntry.insert(strLine.left(nAt), strLine.mid(nAt + 1));
+    }
+    QCOMPARE(mapEntry.value("Exec"), QString("korvant %f"));
+    QVERIFY(QFileInfo(Root("/usr/bin/korvant")).isExecutable());
+    QCOMPARE(mapEntry.value("Icon"), QString(APP_ID));
+    QCOMPARE(mapEntry.value("MimeType"), QString("application/x-korvant-profile;"));
+    QCOMPARE(mapEntry.value("Categories"), QString("Development;Engineering;"));
+    // Both languages name and describe it.
+    for (const char *szKey : {"Name", "Comment", "Name[zh_CN]", "Comment[zh_CN]"})
+        QVERIFY2(!mapEntry.value(szKey).isEmpty(), szKey);
+}
+
+void PackageTest::profilesAreKnownByTheirFileType()
+{
+    // The MIME database built from the package's type, as the system's
+    // trigger builds it, in a folder of this test.
+    const QString strShare = m_objUser.path() + "/mime-share";
+    QVERIFY(QDir().mkpath(strShare + "/mime/packages"));
+    QVERIFY(QFile::copy(Root(QString("/usr/share/mime/packages/%1.xml").arg(APP_ID)),
+                        strShare + QString("/mime/packages/%1.xml").arg(APP_ID)));
+    const RUN_S stUpdate = Run("update-mime-database", {strShare + "/mime"});
+    QVERIFY2(stUpdate.nExitCode == 0, qPrintable(stUpdate.strOutput));
+    qputenv("XDG_DATA_DIRS", (strShare + ":/usr/share").toLocal8Bit());
+    const QMimeDatabase objDb;
+    const QMimeType objType = objDb.mimeTypeForFile(Root("/usr/share/korvant/cfg_demo_en.kel"));
+    QCOMPARE(objType.name(), QString("application/x-korvant-profile"));
+    QVERIFY(objType.inherits("application/xml"));
+    QCOMPARE(objDb.mimeTypeForFile("/elsewhere/line 1.kel", QMimeDatabase::MatchExtension).name(),
+             QString("application/x-korvant-profile"));
+}
+
+bool PackageTest::StartProgram(PeerProcess &objProgram, const QStringList &lstArgs)
+{
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    // Headless by the option alone: no display, no platform from outside.
+    for (const char *szName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        objEnv.remove(szName);
+    objEnv.insert("HOME", m_strHome + "/home");
+    objEnv.insert("XDG_CONFIG_HOME", m_strHome + "/config");
+    objEnv.insert("XDG_DATA_HOME", m_strHome + "/data");
+    objEnv.insert("XDG_STATE_HOME", m_strHome + "/state");
+    objEnv.insert("XDG_CACHE_HOME", m_strHome + "/cache");
+    objProgram.process().setProcessEnvironment(objEnv);
+    objProgram.process().setWorkingDirectory(m_strHome + "/work");
+    const QString strBefore = LogText();
+    if (!objProgram.start(Root("/usr/bin/korvant"), QStringList{"--headless"} + lstArgs,
+                          [&] { return LogText().mid(strBefore.size()).contains("::Startup Finished\n"); },
+                          WAIT_MS)) {
+        qWarning("%s\n%s", qPrintable(objProgram.lastError()), objProgram.output().constData());
+        return false;
+    }
+    return true;
+}
+
+bool PackageTest::StopProgram(PeerProcess &objProgram)
+{
+    ::kill(pid_t(objProgram.process().processId()), SIGTERM);
+    if (!objProgram.waitForEnd(WAIT_MS))
+        return false;
+    return objProgram.process().exitStatus() == QProcess::NormalExit && objProgram.process().exitCode() == 0;
+}
+
+QStringList PackageTest::ReadTag(quint16 nPort)
+{
+    const RUN_S stRead = Run("mbpoll", {"-m", "tcp", "-a", "1", "-t", "4:hex", "-r", "15", "-c", "4", "-1", "-o", "2",
+                                        "-p", QString::number(nPort), "127.0.0.1"});
+    QStringList lstWords;
+    const QRegularExpression objLine("^\\[\\d+\\]:\\s+(0x[0-9A-F]{4})", QRegularExpression::MultilineOption);
+    for (auto it = objLine.globalMatch(stRead.strOutput); it.hasNext();)
+        lstWords << it.next().captured(1);
+    if (lstWords != DEMO_TAG_WORDS)
+        qWarning("mbpoll: %s", qPrintable(stRead.strOutput));
+    return lstWords;
+}
+
+void PackageTest::packagedProgramRunsAndWritesOnlyIntoTheUsersFolders()
+{
+    for (const char *szDir : {"/home", "/work"})
+        QVERIFY(QDir().mkpath(m_strHome + szDir));
+    const QStringList lstRootBefore = Snapshot(Root());
+    const QString strShare = Root("/usr/share/korvant");
+    const QString strIni = m_strHome + "/config/korvant/app_para.ini";
+
+    // First start: no parameters yet, so the demo profile of the shipped files.
+    {
+        PeerProcess objProgram;
+        QVERIFY(StartProgram(objProgram, {}));
+        QVERIFY2(LogText().contains("::Import Profile: " + strShare + "/cfg_demo.kel\n"), qPrintable(LogText()));
+        QVERIFY(StopProgram(objProgram));
+    }
+    QVERIFY(QFileInfo(m_strHome + "/data/korvant/db_file").isDir());
+    QCOMPARE(QSettings(strIni, QSettings::IniFormat).value("syspara/ConfigFile").toString(),
+             strShare + "/cfg_demo.kel");
+
+    // Second start, as the desktop entry starts it: the user's own copy of
+    // the English demo, in English for this run only. Its slave serves one
+    // client at a time: on a free port of its own, with the demo's master
+    // sent elsewhere, it is mbpoll's.
+    const quint16 nPort = peers::FreeTcpPort();
+    const QString strProfile = m_strHome + "/home/plant.kel";
+    {
+        QFile objDemo(strShare + "/cfg_demo_en.kel");
+        QVERIFY(objDemo.open(QIODevice::ReadOnly));
+        QByteArray objXml = objDemo.readAll();
+        QCOMPARE(objXml.count("LocalPortID=\"5020\""), 1);
+        QCOMPARE(objXml.count("DesPortID=\"5020\""), 1);
+        objXml.replace("LocalPortID=\"5020\"", "LocalPortID=\"" + QByteArray::number(nPort) + "\"");
+        objXml.replace("DesPortID=\"5020\"", "DesPortID=\"" + QByteArray::number(peers::FreeTcpPort()) + "\"");
+        QFile objCopy(strProfile);
+        QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size());
+    }
+    {
+        PeerProcess objProgram;
+        QVERIFY(StartProgram(objProgram, {"--lang", "en", strProfile}));
+        QVERIFY(peers::WaitForTcpPort(nPort, WAIT_MS));
+        QCOMPARE(ReadTag(nPort), DEMO_TAG_WORDS);
+        QVERIFY(StopProgram(objProgram));
+    }
+    {
+        QSettings objIni(strIni, QSettings::IniFormat);
+        QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strProfile);
+        QCOMPARE(objIni.value("syspara/Language").toString(), QString("0"));
+    }
+
+    // Third start, nothing given: the parameters of the last run bring the
+    // user's profile back.
+    {
+        PeerProcess objProgram;
+        const int nLogBefore = LogText().size();
+        QVERIFY(StartProgram(objProgram, {}));
+        QVERIFY(LogText().mid(nLogBefore).contains("::Import Profile: " + strProfile + "\n"));
+        QVERIFY(peers::WaitForTcpPort(nPort, WAIT_MS));
+        QCOMPARE(ReadTag(nPort), DEMO_TAG_WORDS);
+        QVERIFY(StopProgram(objProgram));
+    }
+
+    // Nothing written under the prefix, in the working folder or in HOME
+    // itself (the XDG folders stand elsewhere).
+    QCOMPARE(Snapshot(Root()), lstRootBefore);
+    const QDir::Filters enAll = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QCOMPARE(QDir(m_strHome + "/work").entryList(enAll), QStringList{});
+    QCOMPARE(QDir(m_strHome + "/home").entryList(enAll), QStringList{"plant.kel"});
+    QVERIFY(LogText().contains("::Startup Finished\n"));
+}
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "tst_package.moc"
