@@ -58,6 +58,9 @@ struct PEER_RECV_S
     qint64 nStallUnsent = 0;
     quint32 nLinkID = 0;          // stamped on every request read from the peer
     bool bPassCut = false;        // requests wait that a pass left for the next
+    // RTU slave work: when the peer's bytes left over began to wait for its
+    // line to fall silent; 0 while none wait.
+    qint64 nSilenceFromNs = 0;
     // Requests of the peer handed to the devices and not yet taken; the
     // devices' thread counts them down.
     std::shared_ptr<QAtomicInt> pQueued = std::make_shared<QAtomicInt>(0);

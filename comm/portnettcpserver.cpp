@@ -475,6 +475,36 @@ void CPortNetTCPServer::Proc100ms()
     RemoveEndedLinks();
 }
 
+void CPortNetTCPServer::OnLineSilence()
+{
+    if (pCur) {
+        CPortNet::OnLineSilence();
+        return;
+    }
+    // Each master's line falls silent on its own; the timer runs again for
+    // the links whose silence is still to come.
+    int nNextMs = -1;
+    for (size_t i = 0; i < vecLinks.size(); ++i) {
+        SERVER_LINK_S *pLink = vecLinks[i].get();
+        if (!pLink->pLink || pLink->stRecv.nSilenceFromNs == 0)
+            continue;
+        CLinkScope objScope(this, pLink);
+        const int nDueMs = SilenceDueInMs();
+        if (nDueMs == 0)
+            CutAtSilence();
+        else if (nDueMs > 0)
+            nNextMs = nNextMs < 0 ? nDueMs : std::min(nNextMs, nDueMs);
+    }
+    RemoveEndedLinks();
+    if (nNextMs > 0)
+        ArmSilenceTimer(nNextMs);
+}
+
+bool CPortNetTCPServer::HasUnreadInput()
+{
+    return pCur && pCur->pLink && pCur->pLink->HasUnreadBytes();
+}
+
 void CPortNetTCPServer::SlaveTick()
 {
     // Each link is held back, flushed and dropped on its own.

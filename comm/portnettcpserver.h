@@ -71,6 +71,9 @@ public slots:
     void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
 
 protected:
+    void OnLineSilence() override;
+    // Of the link in use.
+    bool HasUnreadInput() override;
     void SlaveTick() override;
     void ResumeHeldReads() override;
     // A quarter of the devices' room for each link while there are several.
