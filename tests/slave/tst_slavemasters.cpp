@@ -4,9 +4,11 @@
 // answer delay, the points of a bound device, requests forwarded to a bound
 // master) go back to the master that asked, with its transaction id, though
 // two masters use the same ids; an idle master beside a polling one locks
-// nobody out and is dropped alone after the hold time; and a master that
-// reconnects at once is always served.
+// nobody out and is dropped alone after the hold time; a master that
+// reconnects at once is always served; and over RTU framing each master's
+// requests are cut where its own connection falls silent.
 
+#include "comm/modbuscodec.h"
 #include "comm/portbase.h"
 #include "comm/portmgr.h"
 #include "device/devicebase.h"
@@ -37,7 +39,8 @@ qint64 NowMs()
         .count();
 }
 
-quint16 AddServerChannel(const QString &strName, quint16 nPort = 0, quint16 nMaxLinks = 0, quint32 nHoldTime = 6000)
+quint16 AddServerChannel(const QString &strName, quint16 nPort = 0, quint16 nMaxLinks = 0, quint32 nHoldTime = 6000,
+                         quint16 nTransMode = 2)
 {
     if (nPort == 0)
         nPort = peers::FreeTcpPort();
@@ -45,7 +48,7 @@ quint16 AddServerChannel(const QString &strName, quint16 nPort = 0, quint16 nMax
     GetNetLinkCfg(strName, stPara);
     stPara.cip = "--";
     stPara.LinkMode = 1;
-    stPara.TransMode = 2;
+    stPara.TransMode = nTransMode;
     stPara.LocalPortID = nPort;
     stPara.MaxLinkNum = nMaxLinks;
     stPara.LinkHoldTime = nHoldTime;
@@ -145,6 +148,37 @@ int ReadOne(int nFd, quint16 nTransaction, quint16 nRegister)
     return FirstRegister(objAnswer);
 }
 
+// An RTU frame: the bytes given and their CRC, low byte first.
+QByteArray RtuFrame(const QByteArray &objHex)
+{
+    QByteArray objFrame = QByteArray::fromHex(objHex);
+    const quint16 nCrc = ModbusCRC16(objFrame);
+    return objFrame + char(nCrc & 0xFF) + char(nCrc >> 8);
+}
+
+QByteArray RtuReadOne(quint16 nRegister)
+{
+    return RtuFrame(QByteArray("010300") + QByteArray::number(nRegister, 16).rightJustified(2, '0') + "0001");
+}
+
+// Exactly nCount bytes from the link, or what came before nWaitMs passed
+// without any.
+QByteArray TakeBytes(int nFd, int nCount, int nWaitMs)
+{
+    QByteArray objBytes;
+    while (objBytes.size() < nCount) {
+        pollfd stPoll{nFd, POLLIN, 0};
+        if (::poll(&stPoll, 1, nWaitMs) <= 0)
+            break;
+        char arrBytes[512];
+        const ssize_t nRead = ::recv(nFd, arrBytes, size_t(std::min<int>(nCount - objBytes.size(), 512)), 0);
+        if (nRead <= 0)
+            break;
+        objBytes.append(arrBytes, int(nRead));
+    }
+    return objBytes;
+}
+
 } // namespace
 
 class TestSlaveMasters : public QObject
@@ -161,6 +195,7 @@ private slots:
     void idleMasterLocksNobodyOutAndIsDroppedAlone();
     void masterReconnectingAtOnceIsServed_data();
     void masterReconnectingAtOnceIsServed();
+    void rtuRequestsAreCutAtEachMastersOwnSilence();
 };
 
 void TestSlaveMasters::tenMastersAtOnceAreAllAnswered_data()
@@ -352,6 +387,61 @@ void TestSlaveMasters::masterReconnectingAtOnceIsServed()
         ::close(nFd);
     }
     QCOMPARE(nServed, ROUNDS);
+}
+
+// A request of an unknown function code ends only where its master's
+// connection falls silent; a request whose layout asks for more bytes waits
+// for them past a silence.
+void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
+{
+    const quint16 nPort = AddServerChannel("NET1", 0, 0, 6000, 0);
+    AddSlave("NET1", 0);
+    Runtime objRuntime;
+    QVERIFY(objRuntime.WaitListening({"NET1"}, {nPort}));
+    const int nFirst = ConnectTo(nPort);
+    const int nSecond = ConnectTo(nPort);
+    QVERIFY(nFirst >= 0 && nSecond >= 0);
+    const QByteArray objUnknown = RtuFrame("0141AABB");
+    const QByteArray objIllegalFunction = RtuFrame("01C101");
+
+    // The first master's read waits half sent while the second master's
+    // request is cut at its own silence and answered.
+    const QByteArray objRead = RtuReadOne(3);
+    QVERIFY(SendAll(nFirst, objRead.left(5)));
+    QVERIFY(SendAll(nSecond, objUnknown));
+    QCOMPARE(TakeBytes(nSecond, objIllegalFunction.size(), ANSWER_WAIT_MS), objIllegalFunction);
+    QVERIFY(SendAll(nFirst, objRead.mid(5)));
+    QCOMPARE(TakeBytes(nFirst, 7, ANSWER_WAIT_MS), RtuFrame("01030200" + QByteArray::number(103, 16)));
+
+    // A master that keeps sending, a byte at a time with gaps shorter than a
+    // silence, does not put off the cut of the other master's request.
+    constexpr int TRICKLED_READS = 60;
+    QByteArray objTrickle;
+    for (int i = 0; i < TRICKLED_READS; ++i)
+        objTrickle += RtuReadOne(quint16(i % 10));
+    std::atomic<qint64> nTrickleEnd{0};
+    std::thread objTrickler([&] {
+        for (char cByte : objTrickle) {
+            ::send(nFirst, &cByte, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        nTrickleEnd = NowMs();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QVERIFY(SendAll(nSecond, objUnknown));
+    const QByteArray objAnswer = TakeBytes(nSecond, objIllegalFunction.size(), ANSWER_WAIT_MS);
+    const qint64 nAnsweredAt = NowMs();
+    objTrickler.join();
+    QCOMPARE(objAnswer, objIllegalFunction);
+    qInfo("answered %lld ms before the other master's last byte", nTrickleEnd - nAnsweredAt);
+    QVERIFY(nAnsweredAt < nTrickleEnd);
+    // Every trickled read was answered in turn.
+    for (int i = 0; i < TRICKLED_READS; ++i) {
+        const QByteArray objReply = TakeBytes(nFirst, 7, ANSWER_WAIT_MS);
+        QCOMPARE(objReply, RtuFrame("01030200" + QByteArray::number(100 + i % 10, 16)));
+    }
+    ::close(nFirst);
+    ::close(nSecond);
 }
 
 QTEST_GUILESS_MAIN(TestSlaveMasters)
