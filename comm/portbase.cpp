@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : QObject(parent), strPortName(strPortName), nWorkMode(nWorkMode)
@@ -82,6 +83,7 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
     if (!pConcerned->AnswerInPort(strPortName, stData, stAnswer, bHasAnswer))
         return false;
     if (bHasAnswer) {
+        stAnswer.nLinkID = stData.nLinkID;
         QByteArray objFrame;
         BuildFrame(stAnswer, objFrame);
         WriteSlaveAnswer(stAnswer, objFrame);
@@ -109,18 +111,82 @@ void CPortBase::DropPeer()
 {
 }
 
+bool CPortBase::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+{
+    Q_UNUSED(nLinkID)
+    return WriteBytes(objData);
+}
+
+QString CPortBase::LinkName(quint32 nLinkID)
+{
+    Q_UNUSED(nLinkID)
+    return QString();
+}
+
+void CPortBase::SwapPeerRecv(PEER_RECV_S &stOther)
+{
+    std::swap(stPeer, stOther);
+}
+
+bool CPortBase::DevicesHoldRequests() const
+{
+    return pQueuedRequests->loadAcquire() != 0;
+}
+
+int CPortBase::PeerRequestShare()
+{
+    return MAX_QUEUED_REQUESTS;
+}
+
+bool CPortBase::BeginPass()
+{
+    if (nPassEndNs != 0)
+        return false;
+    nPassEndNs = NowNs() + SLAVE_PASS_NS;
+    return true;
+}
+
+void CPortBase::EndPass(bool bBegun)
+{
+    if (bBegun)
+        nPassEndNs = 0;
+}
+
+bool CPortBase::IsPassOver() const
+{
+    return nPassEndNs != 0 && NowNs() >= nPassEndNs;
+}
+
+qint64 CPortBase::NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void CPortBase::ResumeReadLater()
+{
+    if (bReadResumePending)
+        return;
+    bReadResumePending = true;
+    QMetaObject::invokeMethod(this, &CPortBase::slResumeRead, Qt::QueuedConnection);
+}
+
 bool CPortBase::MayRead()
 {
     if (nWorkMode != PORT_WORK_SLAVE)
         return true;
     bool bHold = UnsentBytes() >= MAX_UNSENT_BYTES;
-    if (!bHold && pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS) {
+    const int nShare = PeerRequestShare();
+    const auto isFull = [&] {
+        return pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS || stPeer.pQueued->loadAcquire() >= nShare;
+    };
+    if (!bHold && isFull()) {
         // Asked for first and tested again: a count-down between the two
         // either sees the wish or is seen here.
         pResumeWanted->storeRelease(1);
-        bHold = pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS;
+        bHold = isFull();
     }
-    bReadPaused = bHold;
+    stPeer.bReadPaused = bHold;
     return !bHold;
 }
 
@@ -137,47 +203,57 @@ void CPortBase::AppendReadable(QIODevice *pDevice)
 
 void CPortBase::OnAnswersTaken()
 {
-    if (bReadPaused)
+    if (stPeer.bReadPaused)
         ReadChannel();
 }
 
 void CPortBase::slResumeRead()
 {
-    if (bReadPaused)
+    bReadResumePending = false;
+    ResumeHeldReads();
+}
+
+void CPortBase::ResumeHeldReads()
+{
+    if (stPeer.bReadPaused || stPeer.bPassCut)
         ReadChannel();
 }
 
 void CPortBase::CountQueuedRequests(int nCount)
 {
     std::shared_ptr<QAtomicInt> pQueued = pQueuedRequests;
+    std::shared_ptr<QAtomicInt> pPeerQueued = stPeer.pQueued;
     std::shared_ptr<QAtomicInt> pWanted = pResumeWanted;
     std::shared_ptr<CPostTarget> pSelf = pSelfTarget;
     // Posted after the results, so it runs once the devices have taken them.
     const bool bPosted = pResultTarget && pResultTarget->Post([=](QObject *) {
+        pPeerQueued->fetchAndAddOrdered(-nCount);
         pQueued->fetchAndAddOrdered(-nCount);
         if (pWanted->testAndSetOrdered(1, 0))
             pSelf->Post([](QObject *pPort) { static_cast<CPortBase *>(pPort)->slResumeRead(); });
     });
     // Nobody to count them down: not counted.
-    if (!bPosted)
+    if (!bPosted) {
+        pPeerQueued->fetchAndAddOrdered(-nCount);
         pQueued->fetchAndAddOrdered(-nCount);
+    }
 }
 
 void CPortBase::CheckUnsentStall()
 {
     const qint64 nUnsent = UnsentBytes();
     if (nUnsent < MAX_UNSENT_BYTES) {
-        objStallClock.invalidate();
+        stPeer.objStallClock.invalidate();
         return;
     }
-    if (!objStallClock.isValid() || nUnsent < nStallUnsent) {
-        objStallClock.start();
-        nStallUnsent = nUnsent;
+    if (!stPeer.objStallClock.isValid() || nUnsent < stPeer.nStallUnsent) {
+        stPeer.objStallClock.start();
+        stPeer.nStallUnsent = nUnsent;
         return;
     }
-    if (objStallClock.elapsed() > UNSENT_STALL_MS) {
-        objStallClock.invalidate();
-        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName;
+    if (stPeer.objStallClock.elapsed() > UNSENT_STALL_MS) {
+        stPeer.objStallClock.invalidate();
+        qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName << LinkName(stPeer.nLinkID);
         DropPeer();
     }
 }
@@ -372,11 +448,12 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
     return false;
 }
 
-void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData)
+void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
+                                quint32 nLinkID)
 {
     if (pFrameListeners && pFrameListeners->load(std::memory_order_acquire) <= 0)
         return;
-    emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
+    emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID));
 }
 
 void CPortBase::ProcRecvBuffer()
@@ -395,9 +472,9 @@ void CPortBase::ProcRecvBuffer()
         break;
     }
     // Bytes held back by the flow control are kept, as long as the channel
-    // itself stops delivering.
-    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE
-        && !(bReadPaused && objRecvBuffer.size() <= 2 * MAX_READ_SLICE))
+    // itself stops delivering, and so are those a pass left for the next.
+    if (objRecvBuffer.size() > MAX_RECV_BUFFER_SIZE && !stPeer.bPassCut
+        && !(stPeer.bReadPaused && objRecvBuffer.size() <= 2 * MAX_READ_SLICE))
         DiscardRecvBuffer();
 }
 
@@ -416,6 +493,8 @@ void CPortBase::ProcSlaveRecvBuffer()
         nInputPos += nTake;
     };
     int nQueued = 0;
+    const bool bPassBegun = BeginPass();
+    stPeer.bPassCut = false;
     for (;;) {
         if (IsThreadStopRequested()) {
             objInput.clear();
@@ -441,14 +520,27 @@ void CPortBase::ProcSlaveRecvBuffer()
         EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
         if (stData.enResult == LINK_RECV_OK) {
             stData.nTime = NowMSecs();
-            if (AnswerInPort(stData))
-                continue;
-            EmitResult(stData);
-            pQueuedRequests->ref();
-            ++nQueued;
+            stData.nLinkID = stPeer.nLinkID;
+            if (!AnswerInPort(stData)) {
+                EmitResult(stData);
+                pQueuedRequests->ref();
+                stPeer.pQueued->ref();
+                ++nQueued;
+            }
+        }
+        if (IsPassOver()) {
+            stPeer.bPassCut = true;
+            break;
         }
     }
     objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
+    EndPass(bPassBegun);
+    if (stPeer.bPassCut) {
+        if (objRecvBuffer.isEmpty())
+            stPeer.bPassCut = false;
+        else
+            ResumeReadLater();
+    }
     if (nQueued != 0)
         CountQueuedRequests(nQueued);
 }
@@ -492,22 +584,27 @@ void CPortBase::Proc100msTick()
         CheckTimerState();
         break;
     case PORT_WORK_SLAVE:
-        CheckUnsentStall();
-        // Bytes held back by the flow control are not stale; a resume that
-        // came to nothing is tried again here.
-        if (bReadPaused) {
-            objRecvClock.start();
-            ReadChannel();
-        } else if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
-            objRecvClock.start();
-            DiscardRecvBuffer();
-        }
+        SlaveTick();
         break;
     default:
         qDebug().noquote() << "Error Work Mode:" << nWorkMode;
         break;
     }
     Proc100ms();
+}
+
+void CPortBase::SlaveTick()
+{
+    CheckUnsentStall();
+    // Bytes held back by the flow control are not stale; a resume that
+    // came to nothing is tried again here.
+    if (stPeer.bReadPaused) {
+        objRecvClock.start();
+        ReadChannel();
+    } else if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
+        objRecvClock.start();
+        DiscardRecvBuffer();
+    }
 }
 
 void CPortBase::slPortProc()
@@ -656,8 +753,8 @@ qint64 CPortBase::NowMSecs()
 void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
 {
     // A failed answer is only logged: the master will time out and ask again.
-    const bool bWritten = WriteBytes(objFrame);
-    EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame);
+    const bool bWritten = WriteLinkBytes(stData.nLinkID, objFrame);
+    EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
 void CPortBase::ResumeLater()

@@ -44,6 +44,28 @@ enum : quint16 {
     PORT_WORK_OTHER = 2,
 };
 
+// What a port keeps of the peer it reads from: the bytes not yet parsed and
+// their flow control. A port serving several peers at once (a TCP server
+// channel with several masters) keeps one for each and swaps it in while it
+// reads, answers or looks after that peer, so each peer is held back,
+// flushed and dropped on its own.
+struct PEER_RECV_S
+{
+    QByteArray objRecvBuffer;
+    QElapsedTimer objRecvClock;
+    bool bReadPaused = false;
+    QElapsedTimer objStallClock;
+    qint64 nStallUnsent = 0;
+    quint32 nLinkID = 0;          // stamped on every request read from the peer
+    bool bPassCut = false;        // requests wait that a pass left for the next
+    // RTU slave work: when the peer's bytes left over began to wait for its
+    // line to fall silent; 0 while none wait.
+    qint64 nSilenceFromNs = 0;
+    // Requests of the peer handed to the devices and not yet taken; the
+    // devices' thread counts them down.
+    std::shared_ptr<QAtomicInt> pQueued = std::make_shared<QAtomicInt>(0);
+};
+
 // A request written and awaiting its reply (master), or an answer waiting
 // out its delay (slave).
 struct SEND_CONTEXT_S : LINK_SEND_DATA_S
@@ -79,6 +101,10 @@ public:
     // from the front of what was read, so a long read costs in proportion to
     // its length. It holds two frames of the longest kind.
     static constexpr int PARSE_WINDOW = 1024;
+    // Slave work: requests are taken from what was read for at most this
+    // long in one pass; the rest follow from the event loop, so a burst from
+    // one peer does not hold up the other peers and channels of the thread.
+    static constexpr qint64 SLAVE_PASS_NS = 2 * 1000 * 1000;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
 
@@ -121,6 +147,12 @@ public:
     virtual void ReadChannel();
     // Ends the link of a peer that does not take its answers.
     virtual void DropPeer();
+    // Writes an answer to the link its request came on (nLinkID, 0 for the
+    // channel's only link); false when that link is gone or refuses it.
+    virtual bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData);
+    // The connection a frame belongs to as "address:port", for the frame
+    // log; empty on channels that have no connections of their own.
+    virtual QString LinkName(quint32 nLinkID);
 
     // Any thread. nPlace: SEND_AT_TAIL, SEND_AT_HEAD or SEND_AHEAD_IN_ORDER.
     void AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace);
@@ -134,15 +166,18 @@ public:
     void StopWork();
     void StartWorkTimer(quint32 nMs);
     bool WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
-    void EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData);
+    // nLinkID 0: the peer being read, if any.
+    void EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
+                         quint32 nLinkID = 0);
     void ProcRecvBuffer();
     void ProcSlaveRecvBuffer();
     void OnRespTimeout();
     void Proc100msTick();
 
 signals:
+    // strLinkName: the connection the frame belongs to (see LinkName), or empty.
     void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                       const QByteArray &objRevcData);
+                       const QByteArray &objRevcData, const QString &strLinkName = QString());
     void siRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);
     void siPortProc();
     void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
@@ -191,7 +226,29 @@ protected:
     QList<SEND_CONTEXT_S> TakeExpiredContexts(quint32 LINK_SEND_DATA_S::*pLimit);
     // Slave work: false while the flow control holds reading back.
     bool MayRead();
-    bool IsReadPaused() const { return bReadPaused; }
+    bool IsReadPaused() const { return stPeer.bReadPaused; }
+    // Swaps the peer state in use with the given one: a port serving several
+    // peers swaps each one's in while it deals with it, and back out after.
+    void SwapPeerRecv(PEER_RECV_S &stOther);
+    // Slave work, every 100 ms: a peer that takes no answers is dropped,
+    // reading held back is tried again, a partial request gone stale is
+    // dropped.
+    virtual void SlaveTick();
+    // Reading held back for requests the devices have not taken goes on.
+    virtual void ResumeHeldReads();
+    // The devices hold requests of this port they have not taken yet.
+    bool DevicesHoldRequests() const;
+    // How many of MAX_QUEUED_REQUESTS one peer may have with the devices at
+    // once: a port serving several keeps room for the others.
+    virtual int PeerRequestShare();
+    // A pass over received requests (see SLAVE_PASS_NS): one that reads
+    // several times begins it before the first read; a parse begins its own
+    // unless one is under way. Begin gives whether this call began it.
+    bool BeginPass();
+    void EndPass(bool bBegun);
+    bool IsPassOver() const;
+    // Monotonic nanoseconds.
+    static qint64 NowNs();
     // Answers this port gave itself so far.
     quint64 InPortAnswerCount() const { return nInPortAnswers; }
     // Nothing handed to the devices, parked or queued is still to be sent.
@@ -208,7 +265,10 @@ protected:
     static qint64 NowMSecs();
 
     QString strPortName;
-    QElapsedTimer objRecvClock;
+    // The peer in use; its receive buffer and clock under their own names.
+    PEER_RECV_S stPeer;
+    QByteArray &objRecvBuffer = stPeer.objRecvBuffer;
+    QElapsedTimer &objRecvClock = stPeer.objRecvClock;
     quint16 nWorkMode = PORT_WORK_MASTER;
     QList<LINK_SEND_DATA_S> objSendQueue;
     // The first nHeadCount requests of the queue went in at the head or in
@@ -216,7 +276,6 @@ protected:
     int nHeadCount = 0;
     QMutex objQueueMutex;
     bool bNextSendDue = false;      // under objQueueMutex; see SetNextSendDue
-    QByteArray objRecvBuffer;
     QList<SEND_CONTEXT_S> objSendContextBuffer;
     QTimer *pWorkTimer = nullptr;
     int nTimerMode = TIMER_IDLE;
@@ -244,7 +303,12 @@ private:
     void CountQueuedRequests(int nCount);
     void CheckUnsentStall();
 
+    // Reading goes on from the event loop, once, for a peer a pass cut short.
+    void ResumeReadLater();
+
     bool bResumePending = false;
+    bool bReadResumePending = false;
+    qint64 nPassEndNs = 0;          // 0: no pass under way
     quint64 nInPortAnswers = 0;
     bool bResultHeld = false;
     LINK_RECV_DATA_S stHeldResult;
@@ -256,9 +320,6 @@ private:
     std::shared_ptr<QAtomicInt> pQueuedRequests;
     // Set by the port when it holds reading back for queued requests.
     std::shared_ptr<QAtomicInt> pResumeWanted;
-    bool bReadPaused = false;
     QMutex objAnswerMutex;    // swaps pSlaveAnswerers
     std::shared_ptr<const SLAVE_ANSWERERS_S> pSlaveAnswerers;
-    QElapsedTimer objStallClock;
-    qint64 nStallUnsent = 0;
 };

@@ -42,8 +42,8 @@ CPortMgr::CPortMgr()
     RegisterRuntimeMetaTypes();
     qRegisterMetaType<CPortBase *>("CPortBase*");
     pRawRelay = CRawFrameRelay::Create([this](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
-                                              qint64 nTime, const QByteArray &objData) {
-        emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData);
+                                              qint64 nTime, const QByteArray &objData, const QString &strLinkName) {
+        emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
     });
 
     pResultTarget = CPostTarget::Create(this);
@@ -336,7 +336,9 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
     // port still holds this connection.
     connect(pPort, &CPortBase::siRecvDataRaw, pPort,
             [pRelay = pRawRelay](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                                 const QByteArray &objData) { pRelay->Relay(strPortName, nAddr, enType, nTime, objData); },
+                                 const QByteArray &objData, const QString &strLinkName) {
+                pRelay->Relay(strPortName, nAddr, enType, nTime, objData, strLinkName);
+            },
             Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
     // The devices live in the manager's thread.

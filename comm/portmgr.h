@@ -75,8 +75,10 @@ public:
     void StopPort(const QString &strPortName);
 
 signals:
+    // strLinkName: the connection of a TCP server channel the frame belongs
+    // to ("address:port"), or empty.
     void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                       const QByteArray &objRevcData);
+                       const QByteArray &objRevcData, const QString &strLinkName = QString());
     void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
     void siAddPortObj(int nFlag, CPortBase *pPortObj);
     void siDelPortObj(int nFlag, CPortBase *pPortObj);

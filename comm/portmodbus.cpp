@@ -350,8 +350,10 @@ void CPortModbus::ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stD
         // The window the port cuts from ends where the bytes read end only
         // while it is not full.
         splitRtuRequest(objBuffer, objPdu, objFrame, bLineSilent && objBuffer.size() < PARSE_WINDOW);
-        if (objFrame.isEmpty() && !objBuffer.isEmpty() && !bLineSilent)
-            armSilenceTimer();
+        if (objFrame.isEmpty() && !objBuffer.isEmpty() && !bLineSilent) {
+            stPeer.nSilenceFromNs = NowNs();
+            ArmSilenceTimer(RtuSilenceMs());
+        }
         break;
     default:
         cutMbapRequest(objBuffer, objPdu, objFrame);
@@ -489,7 +491,7 @@ bool CPortModbus::HasUnreadInput()
     return false;
 }
 
-void CPortModbus::armSilenceTimer()
+void CPortModbus::ArmSilenceTimer(int nMs)
 {
     if (!pSilenceTimer) {
         pSilenceTimer = new QTimer(this);
@@ -497,20 +499,44 @@ void CPortModbus::armSilenceTimer()
         pSilenceTimer->setTimerType(Qt::PreciseTimer);
         connect(pSilenceTimer, &QTimer::timeout, this, &CPortModbus::OnLineSilence);
     }
-    pSilenceTimer->start(RtuSilenceMs());
+    // Never put off: bytes of one peer must not delay another peer's cut.
+    if (!pSilenceTimer->isActive() || pSilenceTimer->remainingTime() > nMs)
+        pSilenceTimer->start(nMs);
+}
+
+int CPortModbus::SilenceDueInMs()
+{
+    if (stPeer.nSilenceFromNs == 0)
+        return -1;
+    constexpr qint64 NS_PER_MS = 1000 * 1000;
+    const qint64 nLeftNs = stPeer.nSilenceFromNs + RtuSilenceMs() * NS_PER_MS - NowNs();
+    return nLeftNs <= 0 ? 0 : int((nLeftNs + NS_PER_MS - 1) / NS_PER_MS);
 }
 
 void CPortModbus::OnLineSilence()
 {
+    const int nDueMs = SilenceDueInMs();
+    if (nDueMs > 0)
+        ArmSilenceTimer(nDueMs);
+    else if (nDueMs == 0)
+        CutAtSilence();
+}
+
+void CPortModbus::CutAtSilence()
+{
     // Reading held back by the flow control parses again when it goes on.
-    if (bStopped || nWorkMode != PORT_WORK_SLAVE || GetTransMode() != TRANS_MODE_RTU || IsReadPaused())
+    if (bStopped || nWorkMode != PORT_WORK_SLAVE || GetTransMode() != TRANS_MODE_RTU || IsReadPaused()) {
+        stPeer.nSilenceFromNs = 0;
         return;
+    }
     // Bytes the port has not read yet mean the line was not silent: the
     // timer runs again once they have been read.
     if (HasUnreadInput()) {
-        armSilenceTimer();
+        stPeer.nSilenceFromNs = NowNs();
+        ArmSilenceTimer(RtuSilenceMs());
         return;
     }
+    stPeer.nSilenceFromNs = 0;
     bLineSilent = true;
     ProcRecvBuffer();
     bLineSilent = false;

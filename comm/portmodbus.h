@@ -56,9 +56,19 @@ protected:
     virtual int RtuSilenceMs();
     // Whether bytes wait in the channel that the port has not read yet.
     virtual bool HasUnreadInput();
-    // The line has stayed silent since the last byte read: the bytes left
-    // over are cut as a frame that is complete.
-    void OnLineSilence();
+    // The silence timer ran: the peer whose line has stayed silent since its
+    // last bytes has them cut as a frame that is complete. A port serving
+    // several peers looks at each of them, since each line falls silent on
+    // its own.
+    virtual void OnLineSilence();
+    // Of the peer in use: 0 when its line has been silent long enough, the
+    // ms still to wait otherwise, -1 when none of its bytes wait for it.
+    int SilenceDueInMs();
+    // The line of the peer in use has been silent: the bytes left over are
+    // cut as a frame that is complete.
+    void CutAtSilence();
+    // The silence timer runs within nMs, or sooner if it already does.
+    void ArmSilenceTimer(int nMs);
 
     quint16 nSlaveSN = 0;
 
@@ -70,7 +80,6 @@ private:
     void cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
     void completeRequest(const SEND_CONTEXT_S &stPending, const QByteArray &objPdu);
     bool isMbapMode();
-    void armSilenceTimer();
 
     QTimer *pSilenceTimer = nullptr;
     bool bLineSilent = false;

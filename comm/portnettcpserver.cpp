@@ -8,6 +8,9 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // An IPv4 client of the dual-stack listener shows as its IPv4 address.
@@ -18,12 +21,33 @@ QString AddressText(const QHostAddress &objAddr)
     return bIsV4 ? QHostAddress(nV4).toString() : objAddr.toString();
 }
 
+// "address:port", an IPv6 address in brackets.
+QString LinkNameOf(const QHostAddress &objAddr, quint16 nPort)
+{
+    const QString strAddr = AddressText(objAddr);
+    return (strAddr.contains(QLatin1Char(':')) ? QLatin1Char('[') + strAddr + QLatin1Char(']') : strAddr)
+           + QLatin1Char(':') + QString::number(nPort);
+}
+
 } // namespace
+
+CPortNetTCPServer::CLinkScope::CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink) : pPort(pPort)
+{
+    if (pPort->pCur == pLink)
+        return;
+    pPort->EnterLink(pLink);
+    bEntered = true;
+}
+
+CPortNetTCPServer::CLinkScope::~CLinkScope()
+{
+    if (bEntered && pPort->pCur)
+        pPort->LeaveLink();
+}
 
 CPortNetTCPServer::CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortNet(strPortName, nWorkMode, parent)
 {
-    objIdleTime.start();
     CPortTCPServerMgr *pMgr = CPortTCPServerMgr::GetInstance();
     connect(pMgr, &CPortTCPServerMgr::siNewClientLink, this, &CPortNetTCPServer::slNewClientLink);
     connect(this, &CPortNetTCPServer::siRegOneServer, pMgr, &CPortTCPServerMgr::slRegOneServer,
@@ -45,16 +69,33 @@ void CPortNetTCPServer::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, Q
     strRemoteAddr = strClientAddr;
 }
 
-bool CPortNetTCPServer::HandOverIfWaiting(CTcpLink *pTempLink, const std::function<void()> &fnHandOver)
+QString CPortNetTCPServer::ListenIP()
 {
     QMutexLocker objLock(&objStateMutex);
-    if (nPortState != PORT_STATE_CONNECTING || bReserved || !NetAddrFilterAdmits(stNetPara.cip, pTempLink->PeerAddress())
+    return stNetPara.LocalIP;
+}
+
+int CPortNetTCPServer::LinkCount()
+{
+    QMutexLocker objLock(&objStateMutex);
+    return nLinkCount;
+}
+
+CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempLink, bool bSharedPort,
+                                                                const std::function<void()> &fnHandOver)
+{
+    QMutexLocker objLock(&objStateMutex);
+    if ((nPortState != PORT_STATE_CONNECTING && nPortState != PORT_STATE_CONNECTED)
+        || !NetAddrFilterAdmits(stNetPara.cip, pTempLink->PeerAddress())
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress()))
-        return false;
-    bReserved = true;
+        return OFFER_REFUSED;
+    const int nLimit = nWorkMode == PORT_WORK_MASTER ? 1 : NetServerLinkLimit(stNetPara.MaxLinkNum, bSharedPort);
+    if (nLinkCount + nReserved >= nLimit)
+        return OFFER_NO_ROOM;
+    ++nReserved;
     pTempLink->moveToThread(thread());
     fnHandOver();
-    return true;
+    return OFFER_TAKEN;
 }
 
 bool CPortNetTCPServer::OpenPort()
@@ -76,105 +117,232 @@ bool CPortNetTCPServer::OpenPort()
     return bListed;
 }
 
+void CPortNetTCPServer::ClosePort()
+{
+    for (const LinkPtr &pLink : vecLinks) {
+        CLinkScope objScope(this, pLink.get());
+        EndLink(false);
+    }
+    RemoveEndedLinks();
+}
+
 void CPortNetTCPServer::EndReservation()
 {
     QMutexLocker objLock(&objStateMutex);
-    bReserved = false;
+    nReserved = std::max(0, nReserved - 1);
 }
 
-bool CPortNetTCPServer::HasClient() const
+void CPortNetTCPServer::EnterLink(SERVER_LINK_S *pLink)
 {
-    return pLink && pLink->IsConnected();
+    Q_ASSERT(!pCur);
+    SwapPeerRecv(pLink->stRecv);
+    pCur = pLink;
 }
 
-void CPortNetTCPServer::ReleaseLink(bool bAbort)
+void CPortNetTCPServer::LeaveLink()
 {
-    CTcpLink *pOld = pLink;
-    if (!pOld)
-        return;
-    {
-        QMutexLocker objLock(&objStateMutex);
-        pLink = nullptr;
+    SwapPeerRecv(pCur->stRecv);
+    pCur = nullptr;
+}
+
+CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::FindLink(const CTcpLink *pLink)
+{
+    for (const LinkPtr &pEntry : vecLinks) {
+        if (pEntry->pLink == pLink)
+            return pEntry.get();
     }
-    // Its reports are cut off first, so ending it reaches no slot.
-    disconnect(pOld, nullptr, this, nullptr);
-    if (bAbort)
-        pOld->Abort();
-    else
-        pOld->Close();
-    DropRecvBuffer();
+    return nullptr;
 }
 
-void CPortNetTCPServer::ClosePort()
+CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::FindLink(quint32 nLinkID)
 {
-    if (!pLink)
-        return;
-    const bool bWasConnected = HasClient();
-    ReleaseLink(false);
-    if (bWasConnected)
-        SetState(PORT_STATE_CONNECTING);
+    for (const LinkPtr &pEntry : vecLinks) {
+        if (pEntry->nLinkID == nLinkID)
+            return pEntry.get();
+    }
+    return nullptr;
+}
+
+CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::AnswerLink(quint32 nLinkID)
+{
+    // Answers mostly go to the link being read, or to the one before.
+    if (nLinkID == 0)
+        return vecLinks.size() == 1 ? vecLinks.front().get() : nullptr;
+    if (pCur && pCur->nLinkID == nLinkID)
+        return pCur;
+    if (pLastWritten && pLastWritten->nLinkID == nLinkID)
+        return pLastWritten;
+    SERVER_LINK_S *pLink = FindLink(nLinkID);
+    if (pLink)
+        pLastWritten = pLink;
+    return pLink;
 }
 
 bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
 {
-    if (!pLink)
+    return WriteLinkBytes(0, objData);
+}
+
+bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+{
+    // A link that has gone takes nothing: its master is not there to read it.
+    const SERVER_LINK_S *pLink = AnswerLink(nLinkID);
+    if (!pLink || !pLink->pLink)
         return false;
-    if (!pLink->Write(objData)) {
-        qDebug().noquote() << "WriteData Error:" << strPortName << pLink->ErrorString();
+    if (!pLink->pLink->Write(objData)) {
+        qDebug().noquote() << "WriteData Error:" << strPortName << pLink->strName << pLink->pLink->ErrorString();
         return false;
     }
     return true;
+}
+
+QString CPortNetTCPServer::LinkName(quint32 nLinkID)
+{
+    const SERVER_LINK_S *pLink = nLinkID != 0 ? FindLink(nLinkID) : AnswerLink(0);
+    return pLink ? pLink->strName : QString();
 }
 
 void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
 {
     if (!pTempLink || pRecvObj != this)
         return;
-    // The port may have been stopped since the manager chose it.
-    if (HasClient() || bStopped || pTempLink->LocalPort() != stNetPara.LocalPortID
+    // The port may have been stopped, or given other settings, since the manager chose it.
+    if (bStopped || pTempLink->LocalPort() != stNetPara.LocalPortID
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress())) {
         pTempLink->Close();
         EndReservation();
         return;
     }
-    ClosePort();
+
+    auto pEntry = std::make_unique<SERVER_LINK_S>();
+    pEntry->pLink = pTempLink;
+    pEntry->nLinkID = nNextLinkID;
+    pEntry->stRecv.nLinkID = nNextLinkID;
+    pEntry->strName = LinkNameOf(pTempLink->PeerAddress(), pTempLink->PeerPort());
+    pEntry->objIdleTime.start();
+    // Ids are not used again while an answer for an old link may still wait.
+    nNextLinkID = nNextLinkID == std::numeric_limits<quint32>::max() ? 1 : nNextLinkID + 1;
+    SERVER_LINK_S *pLink = pEntry.get();
+    vecLinks.push_back(std::move(pEntry));
 
     pTempLink->setParent(this);
     pTempLink->SetLowDelay();
+    connect(pTempLink, &CTcpLink::siBroken, this, [this, pTempLink] { OnLinkBroken(pTempLink); },
+            Qt::DirectConnection);
+    connect(pTempLink, &CTcpLink::siReadable, this, [this, pTempLink] { OnLinkReadable(pTempLink); },
+            Qt::DirectConnection);
+    connect(pTempLink, &CTcpLink::siBytesTaken, this, [this, pTempLink] { OnLinkTaken(pTempLink); },
+            Qt::DirectConnection);
     {
+        // Only once the link counts may the manager hand this port the next one.
         QMutexLocker objLock(&objStateMutex);
-        pLink = pTempLink;
+        nLinkCount = int(vecLinks.size());
+        nReserved = std::max(0, nReserved - 1);
         nClientLocalPort = pTempLink->LocalPort();
         nClientPeerPort = pTempLink->PeerPort();
         strClientAddr = AddressText(pTempLink->PeerAddress());
     }
-    objIdleTime.start();
-    connect(pLink, &CTcpLink::siBroken, this, &CPortNetTCPServer::slClientLinkBreak, Qt::DirectConnection);
-    connect(pLink, &CTcpLink::siReadable, this, &CPortNetTCPServer::slRecvBuffData, Qt::DirectConnection);
-    connect(pLink, &CTcpLink::siBytesTaken, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     SetState(PORT_STATE_CONNECTED);
-    // Only now that the state shows the client may the manager look at the port again.
-    EndReservation();
-    qDebug().noquote() << "New Server Link: " << strPortName << stNetPara.DesIP << nClientPeerPort;
+    qDebug().noquote() << "New Server Link: " << strPortName << pLink->strName;
+    // A master's reply handling and time-outs work on its only link throughout.
+    if (nWorkMode == PORT_WORK_MASTER)
+        EnterLink(pLink);
 
     // The link watches only from this thread on; what the client sent, or
     // its leaving, before the link reached it is read now.
-    pLink->StartWatching();
-    slRecvBuffData();
+    pTempLink->StartWatching();
+    OnLinkReadable(pTempLink);
 }
 
-void CPortNetTCPServer::slClientLinkBreak()
+void CPortNetTCPServer::OnLinkReadable(CTcpLink *pLink)
 {
-    if (!pLink || (sender() && sender() != pLink))
+    SERVER_LINK_S *pEntry = FindLink(pLink);
+    if (!pEntry)
         return;
-    LinkEnded(true);
+    {
+        CLinkScope objScope(this, pEntry);
+        ServeLink();
+    }
+    RemoveEndedLinks();
 }
 
-void CPortNetTCPServer::LinkEnded(bool bAbort)
+void CPortNetTCPServer::OnLinkTaken(CTcpLink *pLink)
 {
-    ReleaseLink(bAbort);
-    SetState(PORT_STATE_CONNECTING);
-    qDebug().noquote() << "Server Link Break: " << strPortName << stNetPara.DesIP;
+    SERVER_LINK_S *pEntry = FindLink(pLink);
+    if (!pEntry)
+        return;
+    {
+        CLinkScope objScope(this, pEntry);
+        OnAnswersTaken();
+    }
+    RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::OnLinkBroken(CTcpLink *pLink)
+{
+    SERVER_LINK_S *pEntry = FindLink(pLink);
+    if (!pEntry)
+        return;
+    {
+        CLinkScope objScope(this, pEntry);
+        EndLink(true);
+    }
+    RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::EndLink(bool bAbort)
+{
+    CTcpLink *pOld = pCur ? pCur->pLink : nullptr;
+    if (!pOld)
+        return;
+    pCur->pLink = nullptr;
+    // Its reports are cut off first, so ending it reaches no slot.
+    disconnect(pOld, nullptr, this, nullptr);
+    if (bAbort)
+        pOld->Abort();
+    else
+        pOld->Close();
+    // Bytes of a link that has gone belong to nobody.
+    DropRecvBuffer();
+    stPeer.bReadPaused = false;
+    stPeer.bPassCut = false;
+    qDebug().noquote() << "Server Link Break: " << strPortName << pCur->strName;
+}
+
+void CPortNetTCPServer::RemoveEndedLinks()
+{
+    const auto itEnded = std::stable_partition(vecLinks.begin(), vecLinks.end(),
+                                               [](const LinkPtr &pEntry) { return pEntry->pLink != nullptr; });
+    if (itEnded == vecLinks.end())
+        return;
+    for (auto it = itEnded; it != vecLinks.end(); ++it) {
+        if (pCur == it->get())
+            LeaveLink();
+        if (pLastWritten == it->get())
+            pLastWritten = nullptr;
+    }
+    vecLinks.erase(itEnded, vecLinks.end());
+    {
+        QMutexLocker objLock(&objStateMutex);
+        nLinkCount = int(vecLinks.size());
+    }
+    if (vecLinks.empty())
+        SetState(PORT_STATE_CONNECTING);
+}
+
+void CPortNetTCPServer::ServeLink()
+{
+    if (!pCur || !pCur->pLink)
+        return;
+    const bool bPassBegun = BeginPass();
+    const quint64 nAnswersBefore = InPortAnswerCount();
+    ReadAvailable();
+    if (InPortAnswerCount() != nAnswersBefore)
+        ReadOnAfterAnswers();
+    EndPass(bPassBegun);
+    // A held-back reader is told nothing until it may read again.
+    if (pCur->pLink)
+        pCur->pLink->WatchReads(!IsReadPaused());
 }
 
 bool CPortNetTCPServer::ReadLink()
@@ -183,32 +351,18 @@ bool CPortNetTCPServer::ReadLink()
     // buffer's storage with it, so reading into the buffer itself would grow
     // a fresh one for every request; a request fits the room it leaves.
     char arrSlice[MAX_READ_SLICE];
-    const qint64 nRead = pLink->Read(arrSlice, MAX_READ_SLICE);
+    const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
     if (nRead > 0) {
         objRecvBuffer.append(arrSlice, int(nRead));
-        objIdleTime.start();
+        pCur->objIdleTime.start();
     }
     if (nRead < 0) {
         // The bytes before the end still count; the link goes once they are taken.
         ProcRecvBuffer();
-        if (pLink)
-            LinkEnded(false);
+        EndLink(false);
         return false;
     }
     return nRead == MAX_READ_SLICE;
-}
-
-void CPortNetTCPServer::slRecvBuffData()
-{
-    if (!pLink)
-        return;
-    const quint64 nAnswersBefore = InPortAnswerCount();
-    ReadAvailable();
-    if (InPortAnswerCount() != nAnswersBefore)
-        ReadOnAfterAnswers();
-    // A held-back reader is told nothing until it may read again.
-    if (pLink)
-        pLink->WatchReads(!IsReadPaused());
 }
 
 void CPortNetTCPServer::ReadAvailable()
@@ -216,20 +370,23 @@ void CPortNetTCPServer::ReadAvailable()
     // A slice is read only once less than a slice waits unparsed, so what
     // the flow control holds back stays within two slices and is never
     // dropped; what the system keeps meanwhile is read as soon as the
-    // requests before it are taken.
+    // requests before it are taken. A pass that has run its time leaves the
+    // rest to the event loop, where the link reports it again.
     bool bMore = false;
     do {
         bMore = objRecvBuffer.size() < MAX_READ_SLICE && MayRead() && ReadLink();
         ProcRecvBuffer();
-    } while (pLink && bMore && !IsReadPaused() && objRecvBuffer.size() < MAX_READ_SLICE);
+    } while (pCur->pLink && bMore && !IsReadPaused() && !stPeer.bPassCut && objRecvBuffer.size() < MAX_READ_SLICE
+             && !IsPassOver());
 }
 
 bool CPortNetTCPServer::MaySpin()
 {
-    // Only while the channel answers by itself: answers owed by the devices
-    // or waiting out a delay need the event loop.
-    return pLink && pLink->IsConnected() && pLink->UnsentBytes() == 0 && objRecvBuffer.size() < MAX_READ_SLICE
-           && NothingOwed() && MayRead() && !IsThreadStopRequested();
+    // Only while the channel answers one master by itself: other masters,
+    // answers owed by the devices or waiting out a delay need the event loop.
+    return vecLinks.size() == 1 && pCur && pCur->pLink && pCur->pLink->IsConnected()
+           && pCur->pLink->UnsentBytes() == 0 && objRecvBuffer.size() < MAX_READ_SLICE && !stPeer.bPassCut
+           && !IsPassOver() && NothingOwed() && MayRead() && !IsThreadStopRequested();
 }
 
 void CPortNetTCPServer::ReadOnAfterAnswers()
@@ -240,7 +397,7 @@ void CPortNetTCPServer::ReadOnAfterAnswers()
         for (bool bFirst = true;; bFirst = false) {
             const int nHeld = objRecvBuffer.size();
             ReadLink();
-            if (!pLink)
+            if (!pCur->pLink)
                 return;
             if (objRecvBuffer.size() != nHeld) {
                 // Bytes already waiting are a flood or a pipelining master,
@@ -267,33 +424,152 @@ void CPortNetTCPServer::ReadOnAfterAnswers()
     }
 }
 
+bool CPortNetTCPServer::IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QList<quint32> &lstQueued)
+{
+    // Requests of master work, and answers made for a channel's only link, carry 0.
+    for (const SEND_CONTEXT_S &stContext : qAsConst(objSendContextBuffer)) {
+        if (stContext.nLinkID == nLinkID || stContext.nLinkID == 0)
+            return true;
+    }
+    return bQueueChecked && (lstQueued.contains(nLinkID) || lstQueued.contains(0));
+}
+
 void CPortNetTCPServer::Proc100ms()
 {
-    if (!HasClient())
+    if (vecLinks.empty())
         return;
-    if (!IsSendQueueEmpty() || !objRecvBuffer.isEmpty() || !objSendContextBuffer.isEmpty()) {
-        objIdleTime.start();
+    // Requests with the devices are on their way back within moments; a
+    // link waiting for one is not idle.
+    const bool bDevicesHold = DevicesHoldRequests();
+    const qint64 nHoldMs = qint64(stNetPara.LinkHoldTime) * 1000;
+    bool bQueueChecked = false;
+    QList<quint32> lstQueued;
+    for (const LinkPtr &pEntry : vecLinks) {
+        SERVER_LINK_S *pLink = pEntry.get();
+        if (!pLink->pLink || !pLink->pLink->IsConnected())
+            continue;
+        const QByteArray &objBuffer = pLink == pCur ? objRecvBuffer : pLink->stRecv.objRecvBuffer;
+        if (bDevicesHold || !objBuffer.isEmpty() || pLink->pLink->UnsentBytes() > 0) {
+            pLink->objIdleTime.start();
+            continue;
+        }
+        if (pLink->objIdleTime.elapsed() <= nHoldMs)
+            continue;
+        // Only a link about to be dropped is looked for in the queue.
+        if (!bQueueChecked) {
+            bQueueChecked = true;
+            QMutexLocker objLock(&objQueueMutex);
+            for (const LINK_SEND_DATA_S &stData : qAsConst(objSendQueue)) {
+                if (!lstQueued.contains(stData.nLinkID))
+                    lstQueued.append(stData.nLinkID);
+            }
+        }
+        if (IsLinkOwed(pLink->nLinkID, bQueueChecked, lstQueued)) {
+            pLink->objIdleTime.start();
+            continue;
+        }
+        pLink->objIdleTime.start();
+        CLinkScope objScope(this, pLink);
+        EndLink(false);
+    }
+    RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::OnLineSilence()
+{
+    if (pCur) {
+        CPortNet::OnLineSilence();
         return;
     }
-    if (objIdleTime.elapsed() > qint64(stNetPara.LinkHoldTime) * 1000) {
-        objIdleTime.start();
-        ClosePort();
+    // Each master's line falls silent on its own; the timer runs again for
+    // the links whose silence is still to come.
+    int nNextMs = -1;
+    for (size_t i = 0; i < vecLinks.size(); ++i) {
+        SERVER_LINK_S *pLink = vecLinks[i].get();
+        if (!pLink->pLink || pLink->stRecv.nSilenceFromNs == 0)
+            continue;
+        CLinkScope objScope(this, pLink);
+        const int nDueMs = SilenceDueInMs();
+        if (nDueMs == 0)
+            CutAtSilence();
+        else if (nDueMs > 0)
+            nNextMs = nNextMs < 0 ? nDueMs : std::min(nNextMs, nDueMs);
     }
+    RemoveEndedLinks();
+    if (nNextMs > 0)
+        ArmSilenceTimer(nNextMs);
+}
+
+bool CPortNetTCPServer::HasUnreadInput()
+{
+    return pCur && pCur->pLink && pCur->pLink->HasUnreadBytes();
+}
+
+void CPortNetTCPServer::SlaveTick()
+{
+    // Each link is held back, flushed and dropped on its own.
+    for (size_t i = 0; i < vecLinks.size(); ++i) {
+        SERVER_LINK_S *pLink = vecLinks[i].get();
+        if (!pLink->pLink)
+            continue;
+        CLinkScope objScope(this, pLink);
+        CPortNet::SlaveTick();
+    }
+    RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::ResumeHeldReads()
+{
+    if (pCur) {
+        CPortNet::ResumeHeldReads();
+        return;
+    }
+    // Each resumption starts with the next link, so none is always served last.
+    const size_t nLinks = vecLinks.size();
+    for (size_t i = 0; i < nLinks; ++i) {
+        SERVER_LINK_S *pLink = vecLinks[(nResumeStart + i) % nLinks].get();
+        if (!pLink->pLink || !(pLink->stRecv.bReadPaused || pLink->stRecv.bPassCut))
+            continue;
+        CLinkScope objScope(this, pLink);
+        ServeLink();
+    }
+    ++nResumeStart;
+    RemoveEndedLinks();
+}
+
+int CPortNetTCPServer::PeerRequestShare()
+{
+    return vecLinks.size() > 1 ? MAX_QUEUED_REQUESTS / 4 : MAX_QUEUED_REQUESTS;
 }
 
 qint64 CPortNetTCPServer::UnsentBytes()
 {
-    return pLink ? pLink->UnsentBytes() : 0;
+    return pCur && pCur->pLink ? pCur->pLink->UnsentBytes() : 0;
 }
 
 void CPortNetTCPServer::ReadChannel()
 {
-    slRecvBuffData();
+    if (pCur) {
+        ServeLink();
+        return;
+    }
+    for (size_t i = 0; i < vecLinks.size(); ++i) {
+        CLinkScope objScope(this, vecLinks[i].get());
+        ServeLink();
+    }
+    RemoveEndedLinks();
 }
 
 void CPortNetTCPServer::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
-    if (pLink)
-        LinkEnded(true);
+    if (pCur) {
+        EndLink(true);
+        return;
+    }
+    for (const LinkPtr &pLink : vecLinks) {
+        CLinkScope objScope(this, pLink.get());
+        EndLink(true);
+    }
+    RemoveEndedLinks();
 }

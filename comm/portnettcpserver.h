@@ -1,9 +1,13 @@
 #pragma once
 
-// The port of a TCP server channel: serves one client at a time on a
-// listening socket that the TCP server manager shares among all server
-// channels of the same port number. Everything the port writes goes to its
-// current client; without one its writes fail.
+// The port of a TCP server channel, on a listening socket that the TCP
+// server manager shares among all server channels of the same port number.
+// In slave work it serves several masters at once, each on a connection
+// (a link) of its own: every request carries the link it came on, and its
+// answer goes back there, whenever it is given. Each link has its own
+// receive buffer, flow control, idle clock and stall watch, so a master
+// that floods, pauses or never reads holds up only itself. In master work
+// the channel serves one link, and everything it writes goes there.
 
 #include "app/elapsedclock.h"
 #include "comm/portnet.h"
@@ -12,6 +16,8 @@
 #include <QHostAddress>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CTcpLink;
 
@@ -23,42 +29,100 @@ public:
     CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
     ~CPortNetTCPServer() override;
 
+    // The last link taken, also after it has gone.
     void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr) override;
     bool OpenPort() override;
     void ClosePort() override;
+    // The channel's only link (master work).
     bool WriteBytes(const QByteArray &objData) override;
+    bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData) override;
+    QString LinkName(quint32 nLinkID) override;
     void Proc100ms() override;
+    // Of the link in use.
     qint64 UnsentBytes() override;
     void ReadChannel() override;
     void DropPeer() override;
 
-    // Server-manager thread: when the port waits for a client (not serving
-    // one, not stopped by the user, not failed, no hand-over on its way) and
-    // its client and local address filters admit the connection, reserves
-    // the port, moves the link into the port's thread, runs fnHandOver
-    // (which posts the hand-over) and gives true. All of it happens under the
-    // state lock, so a second connection accepted before the port has taken
-    // the first goes to another channel, and a port being stopped, and then
-    // deleted, still receives the hand-over before its deletion.
-    bool HandOverIfWaiting(CTcpLink *pTempLink, const std::function<void()> &fnHandOver);
+    enum OFFER_RESULT_EN {
+        OFFER_TAKEN = 0,
+        OFFER_NO_ROOM,       // the port would take it once a link of its own ends
+        OFFER_REFUSED,       // stopped, failed, or the filters do not admit it
+    };
+    // Server-manager thread: when the port takes clients (it is neither
+    // stopped nor failed), its client and local address filters admit the
+    // connection and it has room for one more link than it serves and has
+    // on its way, reserves the room, moves the link into the port's thread,
+    // runs fnHandOver (which posts the hand-over) and gives OFFER_TAKEN.
+    // bSharedPort: other channels are registered on the same port number.
+    // All of it happens under the state lock, so connections accepted before
+    // the port has taken the ones before never overfill it, and a port being
+    // stopped, and then deleted, still receives the hand-over before its
+    // deletion.
+    OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, const std::function<void()> &fnHandOver);
+    // Any thread: the Local IP the channel listens on ("--" or empty: every address).
+    QString ListenIP();
+    // Any thread: links served now.
+    int LinkCount();
 
 signals:
     bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
 
 public slots:
     void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
-    void slClientLinkBreak();
-    void slRecvBuffData();
+
+protected:
+    void OnLineSilence() override;
+    // Of the link in use.
+    bool HasUnreadInput() override;
+    void SlaveTick() override;
+    void ResumeHeldReads() override;
+    // A quarter of the devices' room for each link while there are several.
+    int PeerRequestShare() override;
 
 private:
-    bool HasClient() const;
+    struct SERVER_LINK_S
+    {
+        CTcpLink *pLink = nullptr;      // null once the link has ended
+        quint32 nLinkID = 0;
+        PEER_RECV_S stRecv;             // swapped in while the link is in use
+        CElapsedClock objIdleTime;
+        QString strName;                // "address:port" of the master
+    };
+    using LinkPtr = std::unique_ptr<SERVER_LINK_S>;
+
+    // The link's receive state is the port's while the scope lasts. A link
+    // already in use (a master's only link stays in use) is left as it is.
+    class CLinkScope
+    {
+    public:
+        CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink);
+        ~CLinkScope();
+
+    private:
+        CPortNetTCPServer *pPort;
+        bool bEntered = false;
+    };
+
+    void EnterLink(SERVER_LINK_S *pLink);
+    void LeaveLink();
+    SERVER_LINK_S *FindLink(const CTcpLink *pLink);
+    SERVER_LINK_S *FindLink(quint32 nLinkID);
+    // The link of an answer: by its id, or the only one for id 0.
+    SERVER_LINK_S *AnswerLink(quint32 nLinkID);
+    // The link in use has ended, or is cut (bAbort): its bytes are dropped
+    // and it goes at the next RemoveEndedLinks. A link closed in order still
+    // delivers what was written to it.
+    void EndLink(bool bAbort);
+    // Forgets the links that ended; the port waits for clients when none is left.
+    void RemoveEndedLinks();
     void EndReservation();
-    // The client has gone, or its link is cut (bAbort): the port waits for
-    // the next one. A client that only ended its sending still gets what
-    // was written to it.
-    void LinkEnded(bool bAbort);
-    // Lets go of the link: closed in order, or cut when bAbort.
-    void ReleaseLink(bool bAbort);
+
+    // Events of one link.
+    void OnLinkReadable(CTcpLink *pLink);
+    void OnLinkTaken(CTcpLink *pLink);
+    void OnLinkBroken(CTcpLink *pLink);
+    // Reads and answers the link in use, within a pass.
+    void ServeLink();
     // One read into the receive buffer; true when it filled the room asked
     // for, so more may wait.
     bool ReadLink();
@@ -68,15 +132,24 @@ private:
     // answered without the thread going to sleep between its requests.
     void ReadOnAfterAnswers();
     bool MaySpin();
+    // Links that have answers still owed to them (parked, queued or with the
+    // devices), so their idle clocks do not run.
+    bool IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QList<quint32> &lstQueued);
 
-    CTcpLink *pLink = nullptr;
+    std::vector<LinkPtr> vecLinks;
+    SERVER_LINK_S *pCur = nullptr;      // the link in use
+    SERVER_LINK_S *pLastWritten = nullptr;
+    quint32 nNextLinkID = 1;
+    // Which link the next resumption of held reads starts with.
+    size_t nResumeStart = 0;
     CReadSpin objReadSpin;
-    CElapsedClock objIdleTime;
+    // Under objStateMutex: links served and hand-overs on their way, and the
+    // last link taken, for the channel tools.
+    int nLinkCount = 0;
+    int nReserved = 0;
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;
     QString strClientAddr;
-    // A hand-over is on its way to the port (objStateMutex).
-    bool bReserved = false;
     // The port number the manager lists this port under; 0 while unlisted.
     quint16 nRegPort = 0;
 };

@@ -2,14 +2,22 @@
 
 #include "app/sharedinstance.h"
 #include "comm/kvtcpserver.h"
+#include "comm/netaddr.h"
 #include "comm/portnettcpserver.h"
 #include "comm/tcplink.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
 CSharedInstance<CPortTCPServerMgr> s_objInstance;
+
+QString ListenIPOf(QObject *pObj)
+{
+    auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
+    return pPort ? pPort->ListenIP() : QString();
+}
 
 } // namespace
 
@@ -28,12 +36,18 @@ CPortTCPServerMgr::CPortTCPServerMgr()
     qRegisterMetaType<CTcpLink *>("CTcpLink*");
     qRegisterMetaType<QObject *>("QObject*");
     qRegisterMetaType<quint16>("quint16");
+    pRetryTimer = new QTimer(this);
+    pRetryTimer->setInterval(PENDING_RETRY_MS);
+    connect(pRetryTimer, &QTimer::timeout, this, &CPortTCPServerMgr::slRetryPending);
 }
 
 CPortTCPServerMgr::~CPortTCPServerMgr()
 {
+    for (const PENDING_LINK_S &stPending : qAsConst(lstPending))
+        delete stPending.pLink;
+    lstPending.clear();
     for (const TCP_SERVER_INFO_S &stInfo : qAsConst(lstServerInfo)) {
-        qDebug().noquote() << "Error:Server Closed: " << stInfo.pServer->serverPort();
+        qDebug().noquote() << "Error:Server Closed: " << stInfo.nPort;
         stInfo.pServer->close();
         delete stInfo.pServer;
     }
@@ -43,7 +57,7 @@ CPortTCPServerMgr::~CPortTCPServerMgr()
 int CPortTCPServerMgr::FindEntry(quint16 nPort) const
 {
     for (int i = 0; i < lstServerInfo.size(); ++i) {
-        if (lstServerInfo.at(i).pServer->serverPort() == nPort)
+        if (lstServerInfo.at(i).nPort == nPort)
             return i;
     }
     return -1;
@@ -59,13 +73,70 @@ bool CPortTCPServerMgr::slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOpe
     return true;
 }
 
+bool CPortTCPServerMgr::WantedAddress(const QList<QObject *> &lstPorts, QObject *pNewPort, QHostAddress &objAddr,
+                                      QString &strError) const
+{
+    if (pNewPort) {
+        const QString strIP = ListenIPOf(pNewPort).trimmed();
+        // Checked here as well: on a socket shared with other addresses the
+        // channel would otherwise listen for connections that never come.
+        if (IsNetAddrSet(strIP) && !IsLocalAddress(ListenAddressOf(strIP))) {
+            strError = QStringLiteral("no address of this machine: ") + strIP;
+            return false;
+        }
+    }
+    objAddr = QHostAddress::Any;
+    QHostAddress objCommon;
+    for (QObject *pObj : lstPorts) {
+        const QString strIP = ListenIPOf(pObj).trimmed();
+        if (!IsNetAddrSet(strIP))
+            return true;
+        const QHostAddress objIP = ListenAddressOf(strIP);
+        if (objCommon.isNull())
+            objCommon = objIP;
+        else if (!objCommon.isEqual(objIP, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    }
+    if (!objCommon.isNull())
+        objAddr = objCommon;
+    return true;
+}
+
+bool CPortTCPServerMgr::Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &objAddr, QString &strError)
+{
+    if (stInfo.objListenAddr == objAddr)
+        return true;
+    // Connections already taken live on; only the listening changes.
+    stInfo.pServer->close();
+    if (stInfo.pServer->listen(objAddr, stInfo.nPort)) {
+        stInfo.objListenAddr = objAddr;
+        return true;
+    }
+    strError = stInfo.pServer->errorString();
+    if (!stInfo.pServer->listen(stInfo.objListenAddr, stInfo.nPort))
+        qDebug().noquote() << "Server Listen Error:" << stInfo.pServer->errorString();
+    return false;
+}
+
 bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
 {
     const int nIndex = FindEntry(nPort);
+    QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
+    if (!lstPorts.contains(pOperObj))
+        lstPorts.append(pOperObj);
+    QHostAddress objAddr;
+    QString strError;
+    if (!WantedAddress(lstPorts, pOperObj, objAddr, strError)
+        || (nIndex >= 0 && !Relisten(lstServerInfo[nIndex], objAddr, strError))) {
+        qDebug().noquote() << "Server Listen Error:" << strError;
+        // A port started again with settings that fail is listed no more.
+        UnregisterPort(nPort, pOperObj);
+        return false;
+    }
+
     if (nIndex >= 0) {
-        QList<QObject *> &lstPorts = lstServerInfo[nIndex].lstPortObj;
-        if (!lstPorts.contains(pOperObj))
-            lstPorts.append(pOperObj);
+        TCP_SERVER_INFO_S &stInfo = lstServerInfo[nIndex];
+        stInfo.lstPortObj = lstPorts;
         return true;
     }
 
@@ -76,14 +147,14 @@ bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
         return false;
     }
     auto *pServer = new CKvTCPServer;
-    if (!pServer->listen(QHostAddress::Any, nPort)) {
+    if (!pServer->listen(objAddr, nPort)) {
         qDebug().noquote() << "Server Listen Error:" << pServer->errorString();
         delete pServer;
         return false;
     }
     connect(pServer, &CKvTCPServer::siNewConnect, this, &CPortTCPServerMgr::slReadTCPLink, Qt::DirectConnection);
     qDebug().noquote() << "Server Start:" << nPort;
-    lstServerInfo.append({pServer, {pOperObj}});
+    lstServerInfo.append({nPort, pServer, objAddr, lstPorts});
     return true;
 }
 
@@ -94,12 +165,48 @@ void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
         return;
     TCP_SERVER_INFO_S &stInfo = lstServerInfo[nIndex];
     stInfo.lstPortObj.removeAll(pOperObj);
-    if (!stInfo.lstPortObj.isEmpty())
+    if (!stInfo.lstPortObj.isEmpty()) {
+        // The channels left may all name one address again.
+        QHostAddress objAddr;
+        QString strError;
+        if (WantedAddress(stInfo.lstPortObj, nullptr, objAddr, strError) && !Relisten(stInfo, objAddr, strError))
+            qDebug().noquote() << "Server Listen Error:" << strError;
         return;
+    }
     stInfo.pServer->close();
     stInfo.pServer->deleteLater();
     lstServerInfo.removeAt(nIndex);
     qDebug().noquote() << "Server Closed: " << nPort;
+    // Connections waiting for a channel of that number have none left.
+    for (int i = lstPending.size() - 1; i >= 0; --i) {
+        if (lstPending.at(i).pLink->LocalPort() == nPort)
+            delete lstPending.takeAt(i).pLink;
+    }
+}
+
+CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink)
+{
+    const int nIndex = FindEntry(pLink->LocalPort());
+    if (nIndex < 0)
+        return NOBODY_TAKES;
+    const QList<QObject *> lstPorts = lstServerInfo.at(nIndex).lstPortObj;
+    const bool bShared = lstPorts.size() > 1;
+    HAND_OVER_EN enResult = NOBODY_TAKES;
+    for (QObject *pObj : lstPorts) {
+        auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
+        if (!pPort)
+            continue;
+        switch (pPort->OfferLink(pLink, bShared, [&]() { emit siNewClientLink(pLink, pPort); })) {
+        case CPortNetTCPServer::OFFER_TAKEN:
+            return HANDED_OVER;
+        case CPortNetTCPServer::OFFER_NO_ROOM:
+            enResult = WAIT_FOR_ROOM;
+            break;
+        case CPortNetTCPServer::OFFER_REFUSED:
+            break;
+        }
+    }
+    return enResult;
 }
 
 void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
@@ -111,14 +218,39 @@ void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
         delete pLink;
         return;
     }
-
-    const int nIndex = FindEntry(pLink->LocalPort());
-    const QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
-    for (QObject *pObj : lstPorts) {
-        auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
-        if (pPort && pPort->HandOverIfWaiting(pLink, [&]() { emit siNewClientLink(pLink, pPort); }))
-            return;
+    const HAND_OVER_EN enResult = HandOver(pLink);
+    if (enResult == HANDED_OVER)
+        return;
+    // Nobody takes it, or too many wait already: the client sees its
+    // connection closed.
+    if (enResult == NOBODY_TAKES || lstPending.size() >= MAX_PENDING_LINKS) {
+        delete pLink;
+        return;
     }
-    // Nobody takes it: the client sees its connection closed.
-    delete pLink;
+    PENDING_LINK_S stPending;
+    stPending.pLink = pLink;
+    stPending.objWait.start();
+    lstPending.append(stPending);
+    if (!pRetryTimer->isActive())
+        pRetryTimer->start();
+}
+
+void CPortTCPServerMgr::slRetryPending()
+{
+    // Oldest first, so connections are taken in the order they came.
+    for (int i = 0; i < lstPending.size();) {
+        const PENDING_LINK_S &stPending = lstPending.at(i);
+        const HAND_OVER_EN enResult = HandOver(stPending.pLink);
+        if (enResult == HANDED_OVER) {
+            lstPending.removeAt(i);
+            continue;
+        }
+        if (enResult == NOBODY_TAKES || stPending.objWait.elapsed() >= PENDING_LINK_MS) {
+            delete lstPending.takeAt(i).pLink;
+            continue;
+        }
+        ++i;
+    }
+    if (lstPending.isEmpty())
+        pRetryTimer->stop();
 }

@@ -2,20 +2,29 @@
 
 // The process-wide TCP server manager. It keeps one listening socket per
 // port number in use and the TCP server ports registered on it, and hands
-// every accepted connection to the first registered port that is waiting
-// for a client and whose filters admit it; a connection nobody takes is
-// closed at once. It lives in the server-manager thread and never waits for
-// a port thread, so the ports' blocking registration cannot deadlock.
+// every accepted connection to the first registered port that has room for
+// it and whose filters admit it. The socket listens on the Local IP of the
+// ports when they all name the same one, else on every address (the ports
+// then take only connections made to their own). A connection that a port
+// would take once one of its links ends (a master reconnecting before its
+// old connection is seen to end) waits for that a moment; one nobody takes
+// is closed. It lives in the server-manager thread and never waits for a
+// port thread, so the ports' blocking registration cannot deadlock.
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 
 class CKvTCPServer;
 class CTcpLink;
+class QTimer;
 
 struct TCP_SERVER_INFO_S
 {
+    quint16 nPort = 0;
     CKvTCPServer *pServer = nullptr;   // listens on the entry's port number
+    QHostAddress objListenAddr;        // the address it listens on
     QList<QObject *> lstPortObj;       // registered ports, in registration order
 };
 
@@ -24,6 +33,12 @@ class CPortTCPServerMgr : public QObject
     Q_OBJECT
 
 public:
+    // How long an accepted connection waits for a port with room, how many
+    // wait at most, and how often they are offered again.
+    static constexpr int PENDING_LINK_MS = 1000;
+    static constexpr int MAX_PENDING_LINKS = 64;
+    static constexpr int PENDING_RETRY_MS = 5;
+
     // The manager, created by the first call (made by the server-manager thread).
     static CPortTCPServerMgr *GetInstance();
     static void DeleteInstance();
@@ -39,11 +54,33 @@ public slots:
     void slReadTCPLink(qintptr socketDescriptor);
 
 private:
+    struct PENDING_LINK_S
+    {
+        CTcpLink *pLink = nullptr;
+        QElapsedTimer objWait;
+    };
+    enum HAND_OVER_EN {
+        HANDED_OVER = 0,
+        WAIT_FOR_ROOM,
+        NOBODY_TAKES,
+    };
+
     CPortTCPServerMgr();
 
     bool RegisterPort(quint16 nPort, QObject *pOperObj);
     void UnregisterPort(quint16 nPort, QObject *pOperObj);
     int FindEntry(quint16 nPort) const;
+    // The address the ports' socket listens on: their Local IP when they all
+    // name the same, else every address. False, with the reason, when the
+    // Local IP of pNewPort is no address of this machine.
+    bool WantedAddress(const QList<QObject *> &lstPorts, QObject *pNewPort, QHostAddress &objAddr,
+                       QString &strError) const;
+    // Listens anew on objAddr; the old address is kept when that fails.
+    bool Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &objAddr, QString &strError);
+    HAND_OVER_EN HandOver(CTcpLink *pLink);
+    void slRetryPending();
 
     QList<TCP_SERVER_INFO_S> lstServerInfo;
+    QList<PENDING_LINK_S> lstPending;
+    QTimer *pRetryTimer = nullptr;
 };

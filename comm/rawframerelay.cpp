@@ -31,7 +31,7 @@ std::shared_ptr<const std::atomic<int>> CRawFrameRelay::ListenerCount()
 }
 
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                           const QByteArray &objData)
+                           const QByteArray &objData, const QString &strLinkName)
 {
     // Nothing is queued, and nobody woken, for a frame log nobody reads.
     if (nListeners.load(std::memory_order_acquire) <= 0)
@@ -41,7 +41,7 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
         ++nDropped;
         return;
     }
-    objFrames.enqueue({strPortName, nAddr, enType, nTime, objData});
+    objFrames.enqueue({strPortName, nAddr, enType, nTime, objData, strLinkName});
     if (bPassPosted)
         return;
     bPassPosted = true;
@@ -103,5 +103,6 @@ void CRawFrameRelay::RunPass()
     if (!fnSink)
         return;
     for (const RAW_FRAME_S &stFrame : qAsConst(lstPass))
-        fnSink(stFrame.strPortName, stFrame.nAddr, stFrame.enType, stFrame.nTime, stFrame.objData);
+        fnSink(stFrame.strPortName, stFrame.nAddr, stFrame.enType, stFrame.nTime, stFrame.objData,
+               stFrame.strLinkName);
 }

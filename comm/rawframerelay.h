@@ -32,7 +32,7 @@ public:
     static constexpr int COLLECT_MS = 20;
 
     using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
-                                         qint64 nTime, const QByteArray &objData)>;
+                                         qint64 nTime, const QByteArray &objData, const QString &strLinkName)>;
 
     // fnSink runs in the application's thread for every frame, in the order
     // the frames were handed over. Held by shared pointer only.
@@ -45,7 +45,7 @@ public:
     // as long as the pointer does.
     std::shared_ptr<const std::atomic<int>> ListenerCount();
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-               const QByteArray &objData);
+               const QByteArray &objData, const QString &strLinkName = QString());
     int PendingCount();
     // No sink call starts after this returns; one under way finishes first.
     void Close();
@@ -58,6 +58,7 @@ private:
         LINK_PROC_ERR_EN enType;
         qint64 nTime;
         QByteArray objData;
+        QString strLinkName;
     };
 
     explicit CRawFrameRelay(FrameSink fnSink);

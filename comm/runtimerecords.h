@@ -22,6 +22,9 @@ struct LINK_SEND_DATA_S
     quint16 nResendCount = 0;   // resends left after a time-out
     quint16 nCRCByteOrder = 0;  // RTU: non-zero sends the CRC's low byte first
     quint32 nTimeout = 0;       // reply time-out (ms)
+    // Slave answer: the connection of a TCP server channel its request came
+    // on (0: the channel's only link).
+    quint32 nLinkID = 0;
     QByteArray objData;         // PDU after the function code
 };
 
@@ -57,6 +60,9 @@ struct LINK_RECV_DATA_S
     quint16 nSN = 0;
     quint8 nAddr = 0;
     quint8 nFuncCode = 0;
+    // Request on a slave channel: the connection it came on, which its answer
+    // goes back to (0 on channels of one link).
+    quint32 nLinkID = 0;
     qint64 nTime = 0;       // ms since the epoch
     int nRespTime = 0;      // ms from writing the request to the reply or time-out
     LINK_PROC_ERR_EN enResult = LINK_PROC_ERR;

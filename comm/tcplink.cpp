@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +89,12 @@ void CTcpLink::WatchReads(bool bWatch)
     const bool bOn = bWatch && IsConnected();
     if (pReadNotifier && pReadNotifier->isEnabled() != bOn)
         pReadNotifier->setEnabled(bOn);
+}
+
+bool CTcpLink::HasUnreadBytes() const
+{
+    int nPending = 0;
+    return nSocket >= 0 && !bBroken && !bPeerEnded && ::ioctl(nSocket, FIONREAD, &nPending) == 0 && nPending > 0;
 }
 
 qint64 CTcpLink::Read(char *pData, qint64 nMax)

@@ -52,6 +52,8 @@ public:
     // Sends what the system takes now and keeps the rest, in order; false
     // when the connection has failed or is being closed.
     bool Write(const QByteArray &objData);
+    // Bytes the system holds for a Read.
+    bool HasUnreadBytes() const;
     // Bytes written and not yet taken by the system.
     qint64 UnsentBytes() const { return objUnsent.size(); }
 

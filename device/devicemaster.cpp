@@ -476,7 +476,9 @@ bool CDeviceMaster::SendRawRequest(quint32 nSrcDeviceID, const QByteArray &objRe
     stReq.nReqKind = REQ_KIND_FORWARDED;
     stReq.nSrcDeviceID = nSrcDeviceID;
     nSN = stReq.nSN;
-    SendRequests({stReq}, SEND_AT_HEAD);
+    // Ahead of the polls, but in the order the requests came: a master that
+    // pipelines its requests through the gateway gets its answers in order.
+    SendRequests({stReq}, SEND_AHEAD_IN_ORDER);
     return true;
 }
 

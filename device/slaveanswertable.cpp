@@ -216,6 +216,7 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
     stAnswer.nResendCount = 0;
     stAnswer.nCRCByteOrder = stPara.CRCByteOder;
     stAnswer.nTimeout = 0;
+    stAnswer.nLinkID = stReq.nLinkID;
     stAnswer.objData = objData;
     return true;
 }

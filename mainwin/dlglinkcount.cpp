@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "comm/portmgr.h"
+#include "mainwin/framelogformat.h"
 #include "model/devicestore.h"
 #include "widgets/kvtablewidget.h"
 
@@ -161,7 +162,13 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
     pID->setTextAlignment(Qt::AlignCenter);
     pID->setFlags(Qt::ItemIsEnabled);
     m_pTable->setItem(nRow, COL_ID, pID);
-    auto *pName = new QTableWidgetItem(strName);
+    // A connection's row shows its address under its channel's row; the
+    // whole name is its tool tip.
+    const QString strLink = FrameSourceLink(strName);
+    auto *pName = new QTableWidgetItem(strLink.isEmpty() ? strName : strLink);
+    pName->setData(Qt::UserRole, strName);
+    if (!strLink.isEmpty())
+        pName->setToolTip(strName);
     pName->setTextAlignment(Qt::AlignCenter);
     pName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     pName->setCheckState(Qt::Unchecked);
@@ -182,8 +189,7 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
 void CDlgLinkCount::UpdateChannelRow(const QString &strName, const LINK_COUNT_S &stCount)
 {
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
-        if (pName != nullptr && pName->text() == strName) {
+        if (RowName(nRow) == strName) {
             FillCountRow(nRow, stCount);
             return;
         }
@@ -227,7 +233,7 @@ LINK_COUNT_S &CDlgLinkCount::FindOrAddChannelCount(const QString &strName)
 }
 
 void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
-                                     qint64 nTime, const QByteArray &objLinkData)
+                                     qint64 nTime, const QByteArray &objLinkData, const QString &strLinkName)
 {
     Q_UNUSED(nTime)
     Q_UNUSED(objLinkData)
@@ -238,12 +244,18 @@ void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     LINK_COUNT_S &stChannel = FindOrAddChannelCount(strPortName);
     CountLinkEvent(stDevice, int(enType));
     CountLinkEvent(stChannel, int(enType));
-    if (!m_pAutoRefresh->isChecked())
-        return;
-    if (IsDeviceView())
+    const bool bShow = m_pAutoRefresh->isChecked();
+    if (bShow && IsDeviceView())
         UpdateDeviceRow(nDeviceID, stDevice);
-    else
+    else if (bShow)
         UpdateChannelRow(strPortName, stChannel);
+    if (strLinkName.isEmpty())
+        return;
+    const QString strSource = FrameSourceText(strPortName, strLinkName);
+    LINK_COUNT_S &stLink = FindOrAddChannelCount(strSource);
+    CountLinkEvent(stLink, int(enType));
+    if (bShow && !IsDeviceView())
+        UpdateChannelRow(strSource, stLink);
 }
 
 void CDlgLinkCount::slBngrCount()
@@ -283,9 +295,14 @@ LINK_COUNT_S *CDlgLinkCount::RowEntry(int nRow)
         auto objIt = pID != nullptr ? m_mapDeviceCount.find(pID->text().toUInt()) : m_mapDeviceCount.end();
         return objIt != m_mapDeviceCount.end() ? &objIt.value() : nullptr;
     }
-    const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
-    auto objIt = pName != nullptr ? m_mapChannelCount.find(pName->text()) : m_mapChannelCount.end();
+    auto objIt = m_mapChannelCount.find(RowName(nRow));
     return objIt != m_mapChannelCount.end() ? &objIt.value() : nullptr;
+}
+
+QString CDlgLinkCount::RowName(int nRow) const
+{
+    const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
+    return pName != nullptr ? pName->data(Qt::UserRole).toString() : QString();
 }
 
 void CDlgLinkCount::slResetCount()
@@ -315,7 +332,7 @@ void CDlgLinkCount::slTblCellCilicked(int nRows, int nColumns)
     const bool bChecked = m_pTable->IsCellChecked(nRows, COL_LOSS_CURVE);
     if (LINK_COUNT_S *pEntry = RowEntry(nRows))
         pEntry->bLossCurve = bChecked;
-    const QString strCurve = LossCurveName(pName->text());
+    const QString strCurve = LossCurveName(IsDeviceView() ? pName->text() : RowName(nRows));
     if (bChecked)
         emit siAddLegend(0, 0, strCurve, QString(), 0);
     else

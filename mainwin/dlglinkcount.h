@@ -50,8 +50,10 @@ signals:
 
 public slots:
     void slBngrCount();
+    // A frame of a connection of a TCP server channel (strLinkName) counts
+    // for the channel and, in a row of its own, for the connection.
     void slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                          const QByteArray &objLinkData);
+                          const QByteArray &objLinkData, const QString &strLinkName = QString());
     void slResetCount();
     void slViewTypeChanged(int nIndex);
     void slShowCurve();
@@ -71,6 +73,9 @@ private:
     LINK_COUNT_S &FindOrAddChannelCount(const QString &strName);
     // The entry a row shows: by its ID in the device view, by its name else.
     LINK_COUNT_S *RowEntry(int nRow);
+    // The name a row counts under: a channel's, or a connection's as
+    // "channel(address:port)", which the row shows as its address alone.
+    QString RowName(int nRow) const;
     void ClearTable();
 
     QMap<quint32, LINK_COUNT_S> m_mapDeviceCount;

@@ -166,7 +166,7 @@ QString CDlgLinkFrame::FormatFrameData(const QString &strPortName, const QByteAr
 }
 
 void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
-                                     qint64 nTime, const QByteArray &objLinkData)
+                                     qint64 nTime, const QByteArray &objLinkData, const QString &strLinkName)
 {
     Q_UNUSED(nAddr)
     if (!m_pRecvAct->isChecked() || !IsPortShown(strPortName))
@@ -174,7 +174,7 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     const int nKind = int(enType);
     const QString strData = nKind == FRAME_KIND_STATE ? QString::fromUtf8(objLinkData.constData(), objLinkData.size())
                                                       : FormatFrameData(strPortName, objLinkData);
-    RecordLine(strPortName, nKind, nTime, strData);
+    RecordLine(FrameSourceText(strPortName, strLinkName), nKind, nTime, strData);
 }
 
 void CDlgLinkFrame::RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText)

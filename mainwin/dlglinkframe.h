@@ -50,8 +50,9 @@ signals:
     void siWindVisible(bool bVisible);
 
 public slots:
+    // strLinkName: the connection of a TCP server channel the frame belongs to, if any.
     void slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                          const QByteArray &objLinkData);
+                          const QByteArray &objLinkData, const QString &strLinkName = QString());
     void slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime);
     void slClearText();
     void slTimerSaveCheck();

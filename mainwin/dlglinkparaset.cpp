@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MSG_OK = 3;
@@ -23,6 +25,8 @@ constexpr int MSG_COM_MISSING = 578;
 constexpr int MSG_NET_CONFLICT = 582;
 constexpr int MSG_INVALID_DATA = 705;
 constexpr int MSG_PICK_LOCAL_IP = 989;
+constexpr int MSG_MAX_LINKS = 1210;
+constexpr int MSG_MAX_LINKS_TIP = 1211;
 constexpr quint16 DEFAULT_PORT = 502;
 constexpr quint16 MIN_ASYNC_NUM = 2;
 const char *const HIGHLIGHT_COLOR = "#73eeed00";
@@ -212,6 +216,9 @@ void CDlgLinkParaSet::BuildNetRows()
     SetNumberRow(NET_ROW_HOLD_TIME, Msg(607), quint32(stPara.LinkHoldTime));
     SetNumberRow(NET_ROW_MIN_INTERVAL, Msg(1062), quint32(stPara.mintv));
     SetNumberRow(NET_ROW_MAX_ASYNC, Msg(612), qint32(stPara.MaxAsynNum));
+    SetNumberRow(NET_ROW_MAX_LINKS, Msg(MSG_MAX_LINKS), qint32(stPara.MaxLinkNum));
+    m_pTable->item(NET_ROW_MAX_LINKS, 0)->setToolTip(Msg(MSG_MAX_LINKS_TIP));
+    m_pTable->item(NET_ROW_MAX_LINKS, 1)->setToolTip(Msg(MSG_MAX_LINKS_TIP));
 
     connect(pLinkMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CDlgLinkParaSet::slCBNetLinkModeParaChange);
@@ -253,6 +260,7 @@ void CDlgLinkParaSet::slCBNetLinkModeParaChange(int nAny)
         return;
     for (int nRow = NET_ROW_LOCAL_IP; nRow <= NET_ROW_HOLD_TIME; ++nRow)
         m_pTable->setRowHidden(nRow, !IsNetRowShown(nRow, nAny, ComboIndex(NET_ROW_PROTOCOL)));
+    m_pTable->setRowHidden(NET_ROW_MAX_LINKS, !IsNetRowShown(NET_ROW_MAX_LINKS, nAny, ComboIndex(NET_ROW_PROTOCOL)));
 }
 
 void CDlgLinkParaSet::slParaCellDoubleClicked(int nRow, int nColumn)
@@ -291,6 +299,13 @@ void CDlgLinkParaSet::slParaCellChanged(int nRow, int nColumn)
     } else if (nRow == NET_ROW_MAX_ASYNC) {
         if (ReadPortText(CellText(nRow), MIN_ASYNC_NUM, nValue) == PORT_TEXT_DEFAULT || nValue < MIN_ASYNC_NUM)
             m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(MIN_ASYNC_NUM));
+    } else if (nRow == NET_ROW_MAX_LINKS) {
+        // 0 (or no number) leaves it to the port number; more than a server serves is cut.
+        const PORT_TEXT_EN enRead = ReadPortText(CellText(nRow), 0, nValue);
+        if (enRead == PORT_TEXT_DEFAULT)
+            m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(0));
+        else if (enRead == PORT_TEXT_TOO_BIG || nValue > NET_SERVER_LINKS_MAX)
+            m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(NET_SERVER_LINKS_MAX));
     }
 }
 
@@ -361,6 +376,7 @@ QString CDlgLinkParaSet::SaveNetPara()
         {NET_ROW_RECV_PORT, DEFAULT_PORT, &stPara.LocalPortID},
         {NET_ROW_DES_PORT, DEFAULT_PORT, &stPara.DesPortID},
         {NET_ROW_MAX_ASYNC, MIN_ASYNC_NUM, &stPara.MaxAsynNum},
+        {NET_ROW_MAX_LINKS, 0, &stPara.MaxLinkNum},
     };
     for (const auto &stNumber : objNumbers) {
         if (ReadPortText(CellText(stNumber.nRow), stNumber.nDefault, *stNumber.pField) == PORT_TEXT_TOO_BIG)
@@ -368,6 +384,7 @@ QString CDlgLinkParaSet::SaveNetPara()
     }
     if (stPara.MaxAsynNum < MIN_ASYNC_NUM)
         stPara.MaxAsynNum = MIN_ASYNC_NUM;
+    stPara.MaxLinkNum = std::min(stPara.MaxLinkNum, NET_SERVER_LINKS_MAX);
     stPara.mintv = CellText(NET_ROW_MIN_INTERVAL).toUInt();
 
     if (!SetNetLinkCfg(stPara))

@@ -155,6 +155,21 @@ QString FrameLogLine(qint64 nTimeMs, const QString &strPortName, int nKind, cons
     return strLine + strDataText;
 }
 
+QString FrameSourceText(const QString &strPortName, const QString &strLinkName)
+{
+    if (strLinkName.isEmpty())
+        return strPortName;
+    return strPortName + QLatin1Char('(') + strLinkName + QLatin1Char(')');
+}
+
+QString FrameSourceLink(const QString &strSource)
+{
+    const int nOpen = strSource.indexOf(QLatin1Char('('));
+    if (nOpen < 0 || !strSource.endsWith(QLatin1Char(')')))
+        return QString();
+    return strSource.mid(nOpen + 1, strSource.size() - nOpen - 2);
+}
+
 QString FrameViewText(const QString &strLine)
 {
     if (std::none_of(strLine.cbegin(), strLine.cend(), BreaksTheLine))

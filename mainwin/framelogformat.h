@@ -36,6 +36,11 @@ QString FrameTimeText(qint64 nTimeMs);
 // One log line: time, channel name, "-", then the kind text and data text
 // (for a state line only the state text).
 QString FrameLogLine(qint64 nTimeMs, const QString &strPortName, int nKind, const QString &strDataText);
+// Where a frame belongs: the channel name, followed by the connection in
+// parentheses when the channel serves several ("NET001(10.0.0.5:50123)").
+QString FrameSourceText(const QString &strPortName, const QString &strLinkName);
+// The connection part of such a text; empty for a channel name alone.
+QString FrameSourceLink(const QString &strSource);
 // A line as the view shows it, on one line of its own: control characters
 // and line or paragraph separators from a peer's bytes are shown as U+FFFD.
 QString FrameViewText(const QString &strLine);

@@ -10,7 +10,8 @@ constexpr int MSG_DES_INVALID = 581;
 constexpr int TRANS_ASCII = 1;
 constexpr int TRANS_TCP_ASYNC = 3;
 
-// Rows 5 to 13 per link mode: TCP client, TCP server, UDP unicast.
+// Rows 5 to 13, and the connections of a server, per link mode: TCP
+// client, TCP server, UDP unicast.
 struct LINK_MODE_ROWS_S
 {
     int nRow;
@@ -27,6 +28,7 @@ const LINK_MODE_ROWS_S LinkModeRows[] = {
     {NET_ROW_SESSION_KEY, {true, false, false}},
     {NET_ROW_RELINK, {true, false, false}},
     {NET_ROW_HOLD_TIME, {true, true, false}},
+    {NET_ROW_MAX_LINKS, {false, true, false}},
 };
 
 bool IsAddrSet(const QString &strAddr)

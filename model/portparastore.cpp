@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QNetworkInterface>
 
+#include <algorithm>
+
 namespace {
 
 QMutex g_objPortCfgMutex;
@@ -213,6 +215,13 @@ QString GetNetLinkModeTag(const QString &strName)
             return QString::fromLatin1(s_szTags[stPara.LinkMode]);
     }
     return QString();
+}
+
+quint16 NetServerLinkLimit(quint16 nMaxLinkNum, bool bSharedPort)
+{
+    if (nMaxLinkNum != 0)
+        return std::min(nMaxLinkNum, NET_SERVER_LINKS_MAX);
+    return bSharedPort ? 1 : NET_SERVER_LINKS_ALONE;
 }
 
 bool IsNetPortName(const QString &strName)

@@ -47,6 +47,9 @@ struct NET_LINK_PARA_S
     quint32 LinkResetTime = 0; // s; 0 never
     quint32 LinkHoldTime = 0;  // s of idleness before the link is dropped
     quint32 mintv = 0;        // ms added between master requests
+    // TCP server in slave work: connections served at once; 0 leaves it to
+    // the channel's port number (see NetServerLinkLimit).
+    quint16 MaxLinkNum = 0;
     QString Remarks;
 };
 
@@ -68,6 +71,14 @@ QVector<NET_LINK_PARA_S> &GetNetLinkCfgs();
 QString GetNetLinkModeTag(const QString &strName);
 
 bool IsNetPortName(const QString &strName);
+
+// Connections a TCP server channel in slave work serves at once: its
+// MaxLinkNum when set; otherwise 16 for a channel alone on its port number,
+// and one for channels that share a port number, each of which serves one
+// master of that number.
+constexpr quint16 NET_SERVER_LINKS_ALONE = 16;
+constexpr quint16 NET_SERVER_LINKS_MAX = 256;
+quint16 NetServerLinkLimit(quint16 nMaxLinkNum, bool bSharedPort);
 // Whether a text setting of a network channel (LocalIP, cip, SessionKey) is
 // set: "--" and the empty text mean "not set".
 bool IsNetTextSet(const QString &strText);

@@ -34,10 +34,11 @@ constexpr int COL_TIMEOUT = 7;
 constexpr int COL_ERROR_CHECK = 9;
 constexpr int COL_CURVE = 10;
 
-void Emit(const QString &strPort, quint16 nUnit, int nKind, int nTimes = 1)
+void Emit(const QString &strPort, quint16 nUnit, int nKind, int nTimes = 1, const QString &strLink = QString())
 {
     for (int i = 0; i < nTimes; ++i)
-        emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nUnit, LINK_PROC_ERR_EN(nKind), 0, QByteArray());
+        emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nUnit, LINK_PROC_ERR_EN(nKind), 0, QByteArray(),
+                                                    strLink);
 }
 
 QString Cell(const CDlgLinkCount &objDlg, int nRow, int nColumn)
@@ -92,6 +93,7 @@ private slots:
     void countsPerDevice();
     void nothingCountedBeforeStartAndStartEmpties();
     void channelRowsNumberedByAppearanceThenByName();
+    void serverConnectionsCountInRowsOfTheirOwn();
     void resetZeroesCheckedRowsOnly();
     void autoRefreshOffLeavesRows();
     void lossCurveRequestsCarryTheRowName();
@@ -180,6 +182,25 @@ void TestDlgLinkCount::channelRowsNumberedByAppearanceThenByName()
     objDlg.ViewSelector()->setCurrentIndex(0);
     QCOMPARE(Column(objDlg, COL_ID), (QStringList{"0", "1", "2"}));
     QCOMPARE(Column(objDlg, COL_NAME), (QStringList{"COM3", "NET001", "NET002"}));
+}
+
+void TestDlgLinkCount::serverConnectionsCountInRowsOfTheirOwn()
+{
+    CDlgLinkCount objDlg;
+    Start(objDlg);
+    Emit("NET001", 1, 1, 3, "127.0.0.1:50001");
+    Emit("NET001", 1, 2, 3, "127.0.0.1:50001");
+    Emit("NET001", 1, 1, 2, "127.0.0.1:50002");
+    Emit("NET001", 1, 2, 1, "127.0.0.1:50002");
+    // Rebuilt by name, each connection's row follows its channel's.
+    objDlg.ViewSelector()->setCurrentIndex(1);
+    objDlg.ViewSelector()->setCurrentIndex(0);
+    // Shown by its address under its channel, named in full in its tool tip.
+    QCOMPARE(Column(objDlg, COL_NAME), (QStringList{"NET001", "127.0.0.1:50001", "127.0.0.1:50002"}));
+    QCOMPARE(objDlg.Table()->item(1, COL_NAME)->toolTip(), QString("NET001(127.0.0.1:50001)"));
+    QCOMPARE(Column(objDlg, COL_SEND), (QStringList{"5", "3", "2"}));
+    QCOMPARE(Column(objDlg, COL_RECV), (QStringList{"4", "3", "1"}));
+    QCOMPARE(Column(objDlg, COL_RATE), (QStringList{"20.00%", "0.00%", "50.00%"}));
 }
 
 void TestDlgLinkCount::resetZeroesCheckedRowsOnly()
@@ -298,6 +319,8 @@ void TestDlgLinkCount::screenshots()
         Emit("NET001", 1, 2, 117);
         Emit("NET001", 1, 5, 3);
         Emit("NET002", 1, 3, 2);
+        Emit("NET003", 1, 1, 40, "192.168.100.200:65001");
+        Emit("NET003", 1, 2, 39, "192.168.100.200:65001");
         objDlg.Table()->slInfoTblcellClicked(1, COL_CURVE);
         objDlg.slTblCellCilicked(1, COL_CURVE);
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());

@@ -54,9 +54,11 @@ QList<QColor> ViewColours(const CDlgLinkFrame &objDlg)
     return lstColours;
 }
 
-void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, quint16 nAddr = 1)
+void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, quint16 nAddr = 1,
+               const QString &strLink = QString())
 {
-    emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nAddr, LINK_PROC_ERR_EN(nKind), FixedTime(), objBytes);
+    emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nAddr, LINK_PROC_ERR_EN(nKind), FixedTime(), objBytes,
+                                                strLink);
 }
 
 void EmitState(const QString &strPort, quint16 nState)
@@ -141,26 +143,33 @@ void TestDlgLinkFrame::linesReadByChannelFraming_data()
     QTest::addColumn<QByteArray>("objBytes");
     QTest::addColumn<bool>("bRaw");
     QTest::addColumn<QString>("strLine");
+    QTest::addColumn<QString>("strLink");
 
     const QString strTime = "[2024-05-06 07:08:09-010]";
     QTest::newRow("RTU send") << "COM3" << 1 << QByteArray::fromHex("01030000000ac5cd") << false
-                              << strTime + "COM3-SEND:01 03 00 00 00 0a c5 cd";
+                              << strTime + "COM3-SEND:01 03 00 00 00 0a c5 cd" << "";
     QTest::newRow("TCP bracket") << "NET901" << 2 << QByteArray::fromHex("000100000005010302") << false
-                                 << strTime + "NET901-RECV:[00 01 00 00 00 05] 01 03 02";
+                                 << strTime + "NET901-RECV:[00 01 00 00 00 05] 01 03 02" << "";
     QTest::newRow("TCP short padded") << "NET903" << 6 << QByteArray::fromHex("000102") << false
-                                      << strTime + "NET903-RECV[Frame Error]:[00 01 02         ]";
+                                      << strTime + "NET903-RECV[Frame Error]:[00 01 02         ]" << "";
     QTest::newRow("ASCII pairs") << "NET902" << 1 << QByteArray(":01030000000AF2\r\n") << false
-                                 << strTime + "NET902-SEND:: 01 03 00 00 00 0A F2 /r/n";
+                                 << strTime + "NET902-SEND:: 01 03 00 00 00 0A F2 /r/n" << "";
     QTest::newRow("ASCII raw bytes") << "NET902" << 1 << QByteArray(":01\r\n") << true
-                                     << strTime + "NET902-SEND:3a 30 31 0d 0a";
+                                     << strTime + "NET902-SEND:3a 30 31 0d 0a" << "";
     QTest::newRow("unknown channel reads as RTU") << "NOSUCH" << 2 << QByteArray::fromHex("0102") << false
-                                                  << strTime + "NOSUCH-RECV:01 02";
+                                                  << strTime + "NOSUCH-RECV:01 02" << "";
     QTest::newRow("kind 11") << "COM3" << 11 << QByteArray::fromHex("ff") << false
-                             << strTime + "COM3-Unknown Type:ff";
+                             << strTime + "COM3-Unknown Type:ff" << "";
     QTest::newRow("markup in ASCII frame") << "NET902" << 2 << QByteArray(":<b>&x") << false
-                                           << strTime + "NET902-RECV:: <b >& x";
+                                           << strTime + "NET902-RECV:: <b >& x" << "";
     QTest::newRow("NUL in hex frame") << "COM3" << 2 << QByteArray("\0\x01", 2) << false
-                                      << strTime + "COM3-RECV:00 01";
+                                      << strTime + "COM3-RECV:00 01" << "";
+    // A server channel's frame names the master's connection it belongs to.
+    QTest::newRow("frame of one of a server's masters")
+        << "NET901" << 1 << QByteArray::fromHex("000100000005010302") << false
+        << strTime + "NET901(127.0.0.1:50123)-SEND:[00 01 00 00 00 05] 01 03 02" << "127.0.0.1:50123";
+    QTest::newRow("IPv6 master") << "NET901" << 2 << QByteArray::fromHex("0001") << true
+                                 << strTime + "NET901([::1]:40000)-RECV:00 01" << "[::1]:40000";
 }
 
 void TestDlgLinkFrame::linesReadByChannelFraming()
@@ -170,11 +179,12 @@ void TestDlgLinkFrame::linesReadByChannelFraming()
     QFETCH(QByteArray, objBytes);
     QFETCH(bool, bRaw);
     QFETCH(QString, strLine);
+    QFETCH(QString, strLink);
     LanguageScope objEnglish(1);
     FramingChannels objChannels;
     CDlgLinkFrame objDlg;
     objDlg.RawAction()->setChecked(bRaw);
-    EmitFrame(strPort, nKind, objBytes);
+    EmitFrame(strPort, nKind, objBytes, 1, strLink);
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg), QStringList{strLine});
 }
@@ -367,6 +377,7 @@ void TestDlgLinkFrame::filterHidesFramesAndStateLines()
 
     EmitFrame("NET001", 1, QByteArray::fromHex("01"));
     EmitFrame("NET002", 1, QByteArray::fromHex("02"));
+    EmitFrame("NET002", 1, QByteArray::fromHex("03"), 1, "127.0.0.1:50123");
     EmitState("NET002", 3);
     EmitState("NET001", 3);
     objDlg.slTimerSaveCheck();

@@ -105,6 +105,7 @@ private slots:
     void saveChecksInputs_data();
     void saveChecksInputs();
     void secondUdpOnSameAddressConflicts();
+    void serverConnectionsSavedWithTheChannel();
     void sessionKeyStaysMasked_data();
     void sessionKeyStaysMasked();
     void localIpPickedFromList_data();
@@ -129,11 +130,11 @@ void TestDlgLinkParaSet::rowsShownPerLinkModeAndProtocol_data()
     QTest::addColumn<QList<int>>("objRows");
 
     QTest::newRow("TCP client, TCP sync") << 0 << 2 << QList<int>{0, 1, 2, 4, 6, 7, 8, 11, 12, 13, 14};
-    QTest::newRow("TCP server, TCP sync") << 1 << 2 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14};
+    QTest::newRow("TCP server, TCP sync") << 1 << 2 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14, 16};
     QTest::newRow("UDP, TCP sync") << 2 << 2 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14};
     QTest::newRow("TCP client, ASCII") << 0 << 1 << QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 14};
     QTest::newRow("UDP, TCP async") << 2 << 3 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14, 15};
-    QTest::newRow("TCP server, RTU") << 1 << 0 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14};
+    QTest::newRow("TCP server, RTU") << 1 << 0 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14, 16};
 }
 
 void TestDlgLinkParaSet::rowsShownPerLinkModeAndProtocol()
@@ -178,6 +179,8 @@ void TestDlgLinkParaSet::newChannelShowsDefaults()
     QCOMPARE(Cell(objDlg, NET_ROW_HOLD_TIME), QString("6000"));
     QCOMPARE(Cell(objDlg, NET_ROW_MIN_INTERVAL), QString("5"));
     QCOMPARE(Cell(objDlg, NET_ROW_MAX_ASYNC), QString("15"));
+    QCOMPARE(Cell(objDlg, NET_ROW_MAX_LINKS), QString("0"));
+    QCOMPARE(objDlg.Table()->item(NET_ROW_MAX_LINKS, 0)->text(), QString("Max. Connections (0: Auto)"));
     QCOMPARE(objDlg.Table()->item(NET_ROW_RECV_PORT, 1)->background().color(), QColor("#73eeed00"));
     QCOMPARE(objDlg.Table()->item(NET_ROW_LOCAL_PORT, 1)->flags(), Qt::NoItemFlags);
     // Cancel leaves no channel behind.
@@ -251,6 +254,9 @@ void TestDlgLinkParaSet::editedNumbersSnapToTheirFloor_data()
     QTest::newRow("max async 1") << int(NET_ROW_MAX_ASYNC) << QVariant(1) << "2";
     QTest::newRow("max async -3") << int(NET_ROW_MAX_ASYNC) << QVariant(-3) << "2";
     QTest::newRow("max async 9") << int(NET_ROW_MAX_ASYNC) << QVariant(9) << "9";
+    QTest::newRow("connections -2 leave it to the port number") << int(NET_ROW_MAX_LINKS) << QVariant(-2) << "0";
+    QTest::newRow("connections 300 cut to 256") << int(NET_ROW_MAX_LINKS) << QVariant(300) << "256";
+    QTest::newRow("connections 4") << int(NET_ROW_MAX_LINKS) << QVariant(4) << "4";
     QTest::newRow("other row untouched") << int(NET_ROW_RELINK) << QVariant(0) << "0";
 }
 
@@ -372,6 +378,24 @@ void TestDlgLinkParaSet::saveChecksInputs()
         QVERIFY(objToasts.shown().first().endsWith(GetMsgText(705)));
     else
         QCOMPARE(objToasts.shown().first(), GetMsgText(nMsgID));
+}
+
+void TestDlgLinkParaSet::serverConnectionsSavedWithTheChannel()
+{
+    NetRecords objRecords;
+    objRecords.Add(NetChannel("NET953", 1, 2, 1502, 502));
+    {
+        CDlgLinkParaSet objDlg(1, "NET953");
+        SetCell(objDlg, NET_ROW_MAX_LINKS, 4);
+        objDlg.OkButton()->click();
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    }
+    NET_LINK_PARA_S stSaved;
+    GetNetLinkCfg("NET953", stSaved);
+    QCOMPARE(int(stSaved.MaxLinkNum), 4);
+    CDlgLinkParaSet objAgain(1, "NET953");
+    QCOMPARE(Cell(objAgain, NET_ROW_MAX_LINKS), QString("4"));
+    QVERIFY(!objAgain.Table()->item(NET_ROW_MAX_LINKS, 0)->toolTip().isEmpty());
 }
 
 void TestDlgLinkParaSet::secondUdpOnSameAddressConflicts()

@@ -109,9 +109,7 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY2(objRead.contains("[0]: \t1234") && objRead.contains("[1]: \t5") && objRead.contains("[2]: \t0"),
              objRead.constData());
 
-    // The channel serves one client at a time and frees itself when it has
-    // seen the last client leave; a new mbpoll that connects before that is
-    // turned away, so each step tries again until it gets through.
+    // Each step tries again until mbpoll reports what it should.
     const auto fnPollUntil = [&lstArgs](const QStringList &lstMore, const QByteArray &objExpected) {
         QByteArray objOutput;
         QDeadlineTimer objUntil(WAIT_MS);

@@ -58,9 +58,9 @@ QList<quint16> RawLog::States(const QString &strPortName) const
 }
 
 void RawLog::slRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64,
-                   const QByteArray &objBytes)
+                   const QByteArray &objBytes, const QString &strLinkName)
 {
-    lstFrames.append({strPortName, nAddr, int(enType), objBytes});
+    lstFrames.append({strPortName, nAddr, int(enType), objBytes, strLinkName});
 }
 
 void RawLog::slState(const QString &strPortName, quint16 nState, qint64)

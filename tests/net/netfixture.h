@@ -38,6 +38,7 @@ struct RawFrame
     quint16 nAddr = 0;
     int nKind = 0;
     QByteArray objBytes;
+    QString strLinkName;
 };
 
 // Every frame event of every port, as the frame log hears it.
@@ -58,7 +59,7 @@ public:
 
 public slots:
     void slRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-               const QByteArray &objBytes);
+               const QByteArray &objBytes, const QString &strLinkName);
     void slState(const QString &strPortName, quint16 nState, qint64 nTime);
 };
 

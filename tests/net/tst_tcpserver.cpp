@@ -1,6 +1,9 @@
-// TCP server channels and the TCP server manager: channels sharing one port
-// number each take one client, in registration order; the client and local
-// address filters compare whole addresses; a stopped channel takes no
+// TCP server channels and the TCP server manager: a channel alone on its
+// port number serves up to its limit of masters at once, each answered on
+// its own link and named in the frame log, while channels sharing one port
+// number each take one client, in registration order; the listening socket
+// is bound to the channels' Local IP where they agree on one; the client and
+// local address filters compare whole addresses; a stopped channel takes no
 // client; a connection flood is turned away without holding resources; and
 // a server channel in slave work answers independent Modbus masters in
 // every framing. The link a server channel serves its client on keeps what
@@ -10,6 +13,7 @@
 #include "netfixture.h"
 
 #include "app/elapsedclock.h"
+#include "comm/porttcpservermgr.h"
 #include "comm/readspin.h"
 #include "comm/tcplink.h"
 #include "support/linkrecords.h"
@@ -190,6 +194,11 @@ class TestTcpServer : public QObject
 
 private slots:
     void initTestCase();
+    void channelServesUpToItsLimitOfLinks_data();
+    void channelServesUpToItsLimitOfLinks();
+    void eachLinkGetsItsOwnAnswersAndFrameNames();
+    void listeningFollowsTheChannelsLocalIPs_data();
+    void listeningFollowsTheChannelsLocalIPs();
     void channelsOnOnePortTakeOneClientEach();
     void clientsConnectingTogetherEachGetAChannel();
     void addressFiltersCompareWholeAddresses_data();
@@ -234,6 +243,174 @@ void TestTcpServer::OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PA
         QTRY_COMPARE(objScope.Mgr()->GetPortState(stPara.Name), quint16(PORT_STATE_CONNECTING));
         QTRY_VERIFY(IsListening(stPara.LocalPortID));
     }
+}
+
+void TestTcpServer::channelServesUpToItsLimitOfLinks_data()
+{
+    QTest::addColumn<int>("nMaxLinkNum");
+    QTest::addColumn<int>("nWorkMode");
+    QTest::addColumn<int>("nServed");
+    QTest::newRow("slave channel alone on its port number") << 0 << int(PORT_WORK_SLAVE) << 16;
+    QTest::newRow("slave channel set to three") << 3 << int(PORT_WORK_SLAVE) << 3;
+    QTest::newRow("slave channel set to one") << 1 << int(PORT_WORK_SLAVE) << 1;
+    QTest::newRow("master channel") << 0 << int(PORT_WORK_MASTER) << 1;
+}
+
+void TestTcpServer::channelServesUpToItsLimitOfLinks()
+{
+    QFETCH(int, nMaxLinkNum);
+    QFETCH(int, nWorkMode);
+    QFETCH(int, nServed);
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.MaxLinkNum = quint16(nMaxLinkNum);
+    objScope.AddChannel(stPara);
+    QVERIFY(pMgr->RegDevice(FIRST, quint16(nWorkMode), &objSink));
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+    QTRY_VERIFY(IsListening(nPort));
+
+    // A slave channel shows a client taken by the request it hands on; each
+    // is taken before the next comes, so none waits for room.
+    quint16 nTransaction = 0;
+    const auto isServed = [&](QTcpSocket *pClient) {
+        if (nWorkMode == PORT_WORK_MASTER)
+            return QTest::qWaitFor([&] { return pMgr->GetPortState(FIRST) == PORT_STATE_CONNECTED; });
+        QByteArray objRequest = QByteArray::fromHex("0000 0000 0006 01 03 0000 0001");
+        objRequest[1] = char(++nTransaction);
+        pClient->write(objRequest);
+        return QTest::qWaitFor([&] { return objSink.FindSN(nTransaction) != nullptr; });
+    };
+    std::vector<SocketPtr> vecClients;
+    for (int i = 0; i < nServed; ++i) {
+        vecClients.push_back(Connect(nPort));
+        QVERIFY(vecClients.back());
+        QVERIFY2(isServed(vecClients.back().get()), qPrintable(QString("client %1").arg(i)));
+    }
+    SocketPtr pOver = Connect(nPort);
+    QVERIFY(pOver);
+    QTRY_COMPARE(pOver->state(), QAbstractSocket::UnconnectedState);
+    for (const SocketPtr &pClient : vecClients)
+        QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
+
+    // One leaving makes room for the next, even one that comes at once.
+    vecClients.front()->disconnectFromHost();
+    SocketPtr pNext = Connect(nPort);
+    QVERIFY(pNext);
+    QVERIFY(isServed(pNext.get()));
+    QTest::qWait(CPortTCPServerMgr::PENDING_LINK_MS + 100);
+    QCOMPARE(pNext->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestTcpServer::eachLinkGetsItsOwnAnswersAndFrameNames()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    // The devices' part answers only when the test says, so the answers
+    // come after all requests are in, as delayed answers do.
+    ResultSink arrSinks[1];
+    QList<LINK_RECV_DATA_S> lstHeld;
+    arrSinks[0].fnOnResult = [&lstHeld](const LINK_RECV_DATA_S &stRequest) { lstHeld.append(stRequest); };
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+    RawLog objLog(pMgr);
+
+    // Three masters ask with the same transaction id for different registers.
+    constexpr int MASTERS = 3;
+    std::vector<SocketPtr> vecMasters;
+    for (int i = 0; i < MASTERS; ++i) {
+        vecMasters.push_back(Connect(nPort));
+        QVERIFY(vecMasters.back());
+        QByteArray objRequest = QByteArray::fromHex("0005 0000 0006 01 03 0000 0001");
+        objRequest[9] = char(10 * i);
+        vecMasters.back()->write(objRequest);
+        QTRY_COMPARE(lstHeld.size(), i + 1);
+    }
+    QStringList lstMasters;
+    for (const SocketPtr &pMaster : vecMasters)
+        lstMasters.append(QString("127.0.0.1:%1").arg(pMaster->localPort()));
+    // The last master leaves before its answer is given.
+    vecMasters.back()->abort();
+    QTest::qWait(300);
+
+    for (const LINK_RECV_DATA_S &stRequest : qAsConst(lstHeld)) {
+        LINK_SEND_DATA_S stAnswer = AnswerTo(stRequest);
+        stAnswer.objData = QByteArray::fromHex("02 00") + stRequest.objData.mid(1, 1);
+        pMgr->SendData(FIRST, {stAnswer}, SEND_AT_TAIL);
+    }
+    for (int i = 0; i + 1 < MASTERS; ++i) {
+        QTRY_COMPARE(vecMasters[size_t(i)]->bytesAvailable(), qint64(11));
+        const QByteArray objAnswer = vecMasters[size_t(i)]->readAll();
+        QCOMPARE(objAnswer.toHex(), QByteArray::fromHex("0005 0000 0005 01 03 02 00").toHex()
+                                         + QByteArray::number(10 * i, 16).rightJustified(2, '0'));
+    }
+
+    // Every frame names the master it belongs to; the answer to the one
+    // that left failed without reaching anybody else.
+    const auto framesOf = [&](int nKind) {
+        QStringList lstNames;
+        for (const RawFrame &stFrame : qAsConst(objLog.lstFrames)) {
+            if (stFrame.nKind == nKind)
+                lstNames.append(stFrame.strLinkName);
+        }
+        return lstNames;
+    };
+    QTRY_COMPARE(framesOf(LINK_RECV_OK), lstMasters);
+    QTRY_COMPARE(framesOf(LINK_SEND_OK), lstMasters.mid(0, MASTERS - 1));
+    QTRY_COMPARE(framesOf(LINK_SEND_FAILED).size(), 1);
+}
+
+void TestTcpServer::listeningFollowsTheChannelsLocalIPs_data()
+{
+    QTest::addColumn<QString>("strLocal1");
+    QTest::addColumn<QString>("strLocal2");
+    QTest::addColumn<QStringList>("lstListening");
+    QTest::addColumn<QStringList>("lstAfterSecondLeaves");
+    const QStringList lstAny{"::"};
+    const QStringList lstLoopback{"127.0.0.1"};
+
+    QTest::newRow("one channel on 127.0.0.1") << "127.0.0.1" << "" << lstLoopback << lstLoopback;
+    QTest::newRow("one channel on any address") << "--" << "" << lstAny << lstAny;
+    QTest::newRow("two channels on 127.0.0.1") << "127.0.0.1" << "127.0.0.1" << lstLoopback << lstLoopback;
+    QTest::newRow("127.0.0.1 beside any address") << "127.0.0.1" << "--" << lstAny << lstLoopback;
+    QTest::newRow("two different addresses") << "127.0.0.1" << "127.0.0.5" << lstAny << lstLoopback;
+    QTest::newRow("any address beside 127.0.0.5") << "--" << "127.0.0.5" << lstAny << lstAny;
+}
+
+void TestTcpServer::listeningFollowsTheChannelsLocalIPs()
+{
+    QFETCH(QString, strLocal1);
+    QFETCH(QString, strLocal2);
+    QFETCH(QStringList, lstListening);
+    QFETCH(QStringList, lstAfterSecondLeaves);
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[2];
+    QList<NET_LINK_PARA_S> lstChannels;
+    lstChannels << NetChannel(FIRST, 1, 2, nPort, 0);
+    lstChannels.last().LocalIP = strLocal1;
+    if (!strLocal2.isEmpty()) {
+        lstChannels << NetChannel(SECOND, 1, 2, nPort, 0);
+        lstChannels.last().LocalIP = strLocal2;
+    }
+    OpenChannels(objScope, lstChannels, arrSinks);
+    QTRY_COMPARE(peers::ListeningAddresses(nPort), lstListening);
+
+    // The first channel's own address is served whichever way it listens.
+    SocketPtr pClient = Connect(nPort, "127.0.0.1", strLocal1 == "--" ? "127.0.0.1" : strLocal1);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+
+    if (!strLocal2.isEmpty()) {
+        pMgr->DisconnnectDev(SECOND, &arrSinks[1]);
+        QTRY_COMPARE(peers::ListeningAddresses(nPort), lstAfterSecondLeaves);
+    }
+    // Listening anew leaves the links it took before.
+    QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
 }
 
 void TestTcpServer::channelsOnOnePortTakeOneClientEach()
@@ -401,7 +578,11 @@ void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
     PortMgrScope objScope;
     CPortMgr *pMgr = objScope.Mgr();
     ResultSink arrSinks[1];
-    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+    // Set to one master: every other connection is turned away, after the
+    // moment it may wait for the link to end.
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.MaxLinkNum = 1;
+    OpenChannels(objScope, {stPara}, arrSinks);
     SocketPtr pServed = Connect(nPort);
     QVERIFY(pServed);
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
@@ -436,21 +617,41 @@ void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
 void TestTcpServer::unusablePortNumberFaultsChannel_data()
 {
     QTest::addColumn<bool>("bTaken");
-    QTest::newRow("held by another listener") << true;
+    QTest::addColumn<QString>("strLocalIP");
+    QTest::addColumn<QString>("strOtherLocalIP");
+    QTest::newRow("held by another listener") << true << "--" << "";
     // Port 0 would listen on a number nobody configured.
-    QTest::newRow("port 0") << false;
+    QTest::newRow("port 0") << false << "--" << "";
+    // 192.0.2.1 is kept for documentation: no machine has it.
+    QTest::newRow("Local IP of no interface here") << false << "192.0.2.1" << "";
+    QTest::newRow("Local IP of no interface, beside a channel on any address") << false << "192.0.2.1" << "--";
+    QTest::newRow("Local IP that is no address") << false << "127.0.0" << "";
 }
 
 void TestTcpServer::unusablePortNumberFaultsChannel()
 {
     QFETCH(bool, bTaken);
+    QFETCH(QString, strLocalIP);
+    QFETCH(QString, strOtherLocalIP);
     QTcpServer objHolder;
     QVERIFY(objHolder.listen(QHostAddress::Any, 0));
+    const quint16 nPort = bTaken ? objHolder.serverPort() : strLocalIP == "--" ? 0 : peers::FreeTcpPort();
     PortMgrScope objScope;
-    ResultSink objSink;
-    objScope.AddChannel(NetChannel(FIRST, 1, 2, bTaken ? objHolder.serverPort() : 0, 0));
-    QVERIFY(objScope.Mgr()->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
+    ResultSink arrSinks[2];
+    if (!strOtherLocalIP.isEmpty()) {
+        NET_LINK_PARA_S stOther = NetChannel(SECOND, 1, 2, nPort, 0);
+        stOther.LocalIP = strOtherLocalIP;
+        OpenChannels(objScope, {stOther}, &arrSinks[1]);
+    }
+    RawLog objLog(objScope.Mgr());
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LocalIP = strLocalIP;
+    objScope.AddChannel(stPara);
+    QVERIFY(objScope.Mgr()->RegDevice(FIRST, PORT_WORK_SLAVE, &arrSinks[0]));
     QTRY_COMPARE(objScope.Mgr()->GetPortState(FIRST), quint16(PORT_STATE_FAULT));
+    // Nothing listens for it: only the other channel's socket, if any, stays.
+    if (!bTaken && nPort != 0)
+        QCOMPARE(peers::ListeningAddresses(nPort), strOtherLocalIP.isEmpty() ? QStringList() : QStringList{"::"});
 }
 
 void TestTcpServer::changedPortNumberMovesTheListening()

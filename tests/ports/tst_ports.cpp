@@ -937,7 +937,7 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
     QList<qint64> lstTimes;
     bool bInAppThread = true;
     const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
-        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &) {
+        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &, const QString &) {
             bInAppThread = bInAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             lstTimes.append(nTime);
         });

@@ -106,6 +106,7 @@ QString FieldText(const QString &strField)
                                 QString::number(stNet.mintv), stNet.SessionKey}.join('|');
          }},
         {"net.LocalPortID", [&] { return QString::number(stNet.LocalPortID); }},
+        {"net.MaxLinkNum", [&] { return QString::number(stNet.MaxLinkNum); }},
         {"com.defaults", [&] {
              return QStringList{QString::number(stCom.Baund), QString::number(stCom.BreakTime),
                                 QString::number(stCom.bPresent)}.join('|');
@@ -240,6 +241,10 @@ void TestProfileValues::valuesAreReadWithDefaultsAndClamps_data()
 
     QTest::newRow("network channel defaults") << "<PORT_LIST><NET Name=\"NET001\"/></PORT_LIST>" << "net.defaults" << "502|502|6000|15|5|";
     QTest::newRow("network port cut to 16 bits") << "<PORT_LIST><NET LocalPortID=\"65538\"/></PORT_LIST>" << "net.LocalPortID" << "2";
+    // Older profiles have no connection count: the port number decides.
+    QTest::newRow("server connections left to the port number") << "<PORT_LIST><NET Name=\"NET001\"/></PORT_LIST>" << "net.MaxLinkNum" << "0";
+    QTest::newRow("server connections read") << "<PORT_LIST><NET MaxLinkNum=\"8\"/></PORT_LIST>" << "net.MaxLinkNum" << "8";
+    QTest::newRow("server connections bounded") << "<PORT_LIST><NET MaxLinkNum=\"5000\"/></PORT_LIST>" << "net.MaxLinkNum" << "256";
     QTest::newRow("serial channel defaults") << "<PORT_LIST><COM Name=\"ttyS0\"/></PORT_LIST>" << "com.defaults" << "0|0|0";
     QTest::newRow("negative baud rate") << "<PORT_LIST><COM Baund=\"-9600\"/></PORT_LIST>" << "com.Baund" << "-9600";
 }

@@ -1,11 +1,12 @@
 // A simulated slave under a flood, with the device runtime in its own thread
-// as the program runs it: one client pipelines reads on one TCP server
-// channel and never reads the answers (coming back whenever it is dropped),
-// while a second client polls another server channel of the same port
-// thread every 50 ms. The poller's answers keep coming within 100 ms, the
-// process stays within a bounded size, and its memory comes back once the
-// flood ends. The flood lasts KORVANT_FLOOD_SECONDS (default 6; 30 for the
-// long run).
+// as the program runs it: one client pipelines reads on a TCP server channel
+// and never reads the answers (coming back whenever it is dropped), or sends
+// bursts of 10,000 reads of 125 registers and reads every answer, while a
+// second client polls every 50 ms, on another server channel of the same
+// port thread or on the flooded channel itself. The poller's answers keep
+// coming within 100 ms, the process stays within a bounded size, and its
+// memory comes back once the flood ends. The flood lasts
+// KORVANT_FLOOD_SECONDS (default 6; 30 for the long run).
 
 #include "comm/portbase.h"
 #include "comm/portmgr.h"
@@ -108,6 +109,80 @@ private:
                         continue;
                 }
                 break;
+            }
+            ::close(nFd);
+        }
+    }
+
+    std::atomic<bool> bStop{false};
+    std::thread objThread;
+};
+
+// Sends bursts of 10,000 pipelined reads of 125 registers, each burst in one
+// go, and reads every answer; the next burst follows the last answer.
+class BurstClient
+{
+public:
+    static constexpr int BURST_READS = 10000;
+    static constexpr int ANSWER_SIZE = 6 + 3 + 2 * 125;
+
+    explicit BurstClient(quint16 nPort) : objThread([this, nPort] { Run(nPort); }) {}
+    ~BurstClient() { Stop(); }
+
+    void Stop()
+    {
+        bStop = true;
+        if (objThread.joinable())
+            objThread.join();
+    }
+
+    std::atomic<qint64> nBytesSent{0};
+    std::atomic<qint64> nAnswers{0};
+    std::atomic<int> nLinks{0};
+
+private:
+    void Run(quint16 nPort)
+    {
+        QByteArray objBurst;
+        for (int i = 0; i < BURST_READS; ++i)
+            objBurst += ReadRegisters(quint16(i), 0, 125);
+        std::vector<char> vecAnswers(1 << 16);
+        while (!bStop) {
+            const int nFd = ConnectTo(nPort);
+            if (nFd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            ++nLinks;
+            ::fcntl(nFd, F_SETFL, O_NONBLOCK);
+            int nSentOfBurst = 0;
+            qint64 nAnswerBytes = 0;
+            bool bLinkUp = true;
+            while (!bStop && bLinkUp) {
+                pollfd stPoll{nFd, short(POLLIN | (nSentOfBurst < objBurst.size() ? POLLOUT : 0)), 0};
+                ::poll(&stPoll, 1, 10);
+                if (nSentOfBurst < objBurst.size()) {
+                    const ssize_t nSent = ::send(nFd, objBurst.constData() + nSentOfBurst,
+                                                 size_t(objBurst.size() - nSentOfBurst), MSG_NOSIGNAL);
+                    if (nSent > 0) {
+                        nSentOfBurst += int(nSent);
+                        nBytesSent += nSent;
+                    }
+                }
+                const ssize_t nRead = ::recv(nFd, vecAnswers.data(), vecAnswers.size(), 0);
+                if (nRead == 0 || (nRead < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    bLinkUp = false;
+                    break;
+                }
+                if (nRead > 0) {
+                    nAnswerBytes += nRead;
+                    nAnswers = nAnswers + (nAnswerBytes / ANSWER_SIZE - (nAnswerBytes - nRead) / ANSWER_SIZE);
+                }
+                // The whole burst answered: the next one.
+                if (nAnswerBytes == qint64(BURST_READS) * ANSWER_SIZE) {
+                    nAnswerBytes = 0;
+                    nSentOfBurst = 0;
+                }
             }
             ::close(nFd);
         }
@@ -223,14 +298,25 @@ private slots:
 void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory_data()
 {
     QTest::addColumn<quint32>("nFloodDelayMs");
-    QTest::newRow("flood answered in the port thread") << 0u;
+    QTest::addColumn<bool>("bBursts");
+    QTest::addColumn<bool>("bSameChannel");
+    QTest::newRow("flood answered in the port thread") << 0u << false << false;
     // Delayed answers are given by the device in its own thread.
-    QTest::newRow("flood answered by the device") << 20u;
+    QTest::newRow("flood answered by the device") << 20u << false << false;
+    // A client that reads its answers is never held back by what it leaves
+    // unread: only the time a pass may take keeps the thread free.
+    QTest::newRow("bursts of large reads answered in the port thread") << 0u << true << false;
+    // Masters on one channel hold up one another no more than channels do.
+    QTest::newRow("flood on the poller's own channel") << 0u << false << true;
+    QTest::newRow("flood answered by the device on the poller's own channel") << 20u << false << true;
+    QTest::newRow("bursts of large reads on the poller's own channel") << 0u << true << true;
 }
 
 void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
 {
     QFETCH(quint32, nFloodDelayMs);
+    QFETCH(bool, bBursts);
+    QFETCH(bool, bSameChannel);
     ClearProjectCfg();
     const quint16 nFloodPort = peers::FreeTcpPort();
     const quint16 nPollPort = peers::FreeTcpPort();
@@ -255,29 +341,40 @@ void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
     QTRY_VERIFY(peers::IsListening(nFloodPort) && peers::IsListening(nPollPort));
 
     // Warmed up: the poller's link and one answered flood burst.
-    auto pPoller = std::make_unique<Poller>(nPollPort);
+    auto pPoller = std::make_unique<Poller>(bSameChannel ? nFloodPort : nPollPort);
     QTRY_VERIFY2(pPoller->nAnswers >= 5, qPrintable(QString("%1 failures").arg(pPoller->nFailures)));
     malloc_trim(0);
     const qint64 nBaselineKb = ResidentKb();
 
-    auto pFlood = std::make_unique<FloodClient>(nFloodPort);
+    std::unique_ptr<FloodClient> pFlood;
+    std::unique_ptr<BurstClient> pBursts;
+    if (bBursts)
+        pBursts = std::make_unique<BurstClient>(nFloodPort);
+    else
+        pFlood = std::make_unique<FloodClient>(nFloodPort);
     qint64 nPeakKb = nBaselineKb;
     const qint64 nEnd = NowMs() + FloodSeconds() * 1000;
     while (NowMs() < nEnd) {
         QTest::qWait(100);
         nPeakKb = std::max(nPeakKb, ResidentKb());
     }
-    const qint64 nFlooded = pFlood->nBytesSent;
-    const int nLinks = pFlood->nLinks;
-    pFlood->Stop();
+    const qint64 nFlooded = bBursts ? qint64(pBursts->nBytesSent) : qint64(pFlood->nBytesSent);
+    const int nLinks = bBursts ? int(pBursts->nLinks) : int(pFlood->nLinks);
+    const qint64 nBurstAnswers = bBursts ? qint64(pBursts->nAnswers) : 0;
+    if (bBursts)
+        pBursts->Stop();
+    else
+        pFlood->Stop();
     const int nPolled = pPoller->nAnswers;
     pPoller->Stop();
-    qInfo("flood %lld s: %lld request bytes taken over %d links; poller %d answers, worst %lld ms; "
+    qInfo("flood %lld s: %lld request bytes taken over %d links, %lld answers read; poller %d answers, worst %lld ms; "
           "size %lld kB before, peak %lld kB",
-          FloodSeconds(), nFlooded, nLinks, nPolled, qint64(pPoller->nWorstMs), nBaselineKb, nPeakKb);
+          FloodSeconds(), nFlooded, nLinks, nBurstAnswers, nPolled, qint64(pPoller->nWorstMs), nBaselineKb, nPeakKb);
 
     QCOMPARE(int(pPoller->nFailures), 0);
     QVERIFY(nFlooded > 0);
+    // The bursts were answered, not turned away.
+    QVERIFY(!bBursts || nBurstAnswers > 0);
 #ifdef KORVANT_SANITIZED_BUILD
     QSKIP("times and sizes are the sanitizer's here");
 #endif

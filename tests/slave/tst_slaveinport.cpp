@@ -171,7 +171,7 @@ void TestSlaveInPort::answersLeaveInTheOrderOfTheirRequests_data()
 void TestSlaveInPort::answersLeaveInTheOrderOfTheirRequests()
 {
     QFETCH(int, nGapMs);
-    // The channel serves one client at a time: the one before must have gone.
+    // Each row starts on a channel the clients before have left.
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     const int nFd = ConnectTo(nPort);
     QVERIFY(nFd >= 0);

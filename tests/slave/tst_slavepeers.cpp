@@ -95,8 +95,8 @@ QList<QByteArray> RunPeer(const QString &strProgram, const QStringList &lstArgs,
     return objPeer.output().trimmed().split('\n');
 }
 
-// A server channel holds one client and turns the next away until it has
-// seen the one before leave: a client that follows another waits for that.
+// Waits until the channel has seen every client before leave, so the next
+// step starts on a channel without links.
 bool WaitForFreeChannel(const QString &strChannel)
 {
     QDeadlineTimer objDeadline(5000);

@@ -27,6 +27,7 @@ inline LINK_SEND_DATA_S AnswerTo(const LINK_RECV_DATA_S &stRequest)
     stAnswer.nSN = stRequest.nSN;
     stAnswer.nAddr = stRequest.nAddr;
     stAnswer.nFuncCode = stRequest.nFuncCode;
+    stAnswer.nLinkID = stRequest.nLinkID;
     stAnswer.nCRCByteOrder = 1;
     return stAnswer;
 }

@@ -42,7 +42,7 @@ public:
     }
 
     // The line falls silent for 3.5 characters after the bytes received.
-    void Silence() { OnLineSilence(); }
+    void Silence() { CutAtSilence(); }
     bool HasUnreadInput() override { return m_bUnreadInput; }
 
     QList<LINK_SEND_DATA_S> Queued()

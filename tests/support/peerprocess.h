@@ -52,6 +52,9 @@ bool WaitForTcpPort(quint16 nPort, int nWaitMs = 10000);
 // Whether some socket of this host listens on the TCP port, read from
 // /proc/net: unlike a probing connection, it hands no link to a server.
 bool IsListening(quint16 nPort);
+// The addresses sockets listen on for the port number, as the system lists
+// them ("127.0.0.1", "0.0.0.0", "::"), in its order.
+QStringList ListeningAddresses(quint16 nPort);
 bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
 
 // A script of tests/support/peers by file name.
