@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr int MSG_NO_CHIP_SELECTED = 1289;
+
 const TBL_COLUMN_CFG_S s_arrParaColumns[CDlgChipsPara::COL_NUM] = {
     {CDlgChipsPara::COL_NAME, 150, false, false, 139},
     {CDlgChipsPara::COL_VALUE, 150, false, false, 114},
@@ -168,7 +170,8 @@ void CDlgChipsPara::ShowChipPara(quint32 nPageID, quint32 nChipID)
         ClearStdValues();
         m_pExtroTable->setRowCount(0);
         m_pDataTable->setRowCount(0);
-        m_pTitle->clear();
+        // The band says why everything under it is empty.
+        m_pTitle->setText(GetMsgText(MSG_NO_CHIP_SELECTED));
         setEnabled(false);
         return;
     }
@@ -288,7 +291,7 @@ void CDlgChipsPara::FillBindDatas(const CHIP_PARA_S &stChip)
         pDevice->setFlags(pDevice->flags() | Qt::ItemIsUserCheckable);
         pDevice->setCheckState(Qt::Unchecked);
         m_pDataTable->setItem(nRow, 0, pDevice);
-        m_pDataTable->setItem(nRow, 1, NewValueCell(GetDataName(stBind.DeviceID, stBind.DataID), false));
+        m_pDataTable->setItem(nRow, 1, NewValueCell(GetDataLabel(stBind.DeviceID, stBind.DataID), false));
     }
 }
 

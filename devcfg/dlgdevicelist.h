@@ -115,6 +115,8 @@ private:
     void EditDevice(quint32 nDeviceID);
     void SendToSelected(quint32 nTypeMask, int nCmdType, int nEmptyMsgID);
     void SetMinimumWidths();
+    void FitNameColumn();
+    int NameTextWidth(const QTreeWidgetItem *pItem) const;
 
     CTreeCommon *m_pTree = nullptr;
     QString m_strCurrPortName;

@@ -3,8 +3,10 @@
 
 Usage: genmsgtable.py <messages.tsv> <output.cpp>
 
-The table file holds one row per message id, 0 to MSG_ID_NUM - 1 (checked
-when the output compiles), in ascending order: id<TAB>Chinese<TAB>English. Inside a text, \\n is a line break, \\t a
+The table file holds rows id<TAB>Chinese<TAB>English in strictly ascending
+id order, the last one MSG_ID_NUM - 1 (checked when the output compiles); an
+id the file leaves out (a block of ids kept for texts still to come) has no
+text in either language. Inside a text, \\n is a line break, \\t a
 tab and \\\\ a backslash; any other backslash sequence is an error, so the
 file reads one way only. Lines starting with # are comments. Any fault in the
 file stops the build with its line number rather than shifting every later
@@ -55,8 +57,10 @@ def read_table(path):
             fields = line.split('\t')
             if len(fields) != 3:
                 raise ValueError(f'{where}: expected 3 fields, found {len(fields)}')
-            if fields[0] != str(len(rows)):
-                raise ValueError(f'{where}: expected id {len(rows)}, found "{fields[0]}"')
+            if not fields[0].isdigit() or str(int(fields[0])) != fields[0] or int(fields[0]) < len(rows):
+                raise ValueError(f'{where}: expected id {len(rows)} or above, found "{fields[0]}"')
+            while len(rows) < int(fields[0]):
+                rows.append(('', ''))
             rows.append((unescape(fields[1], where), unescape(fields[2], where)))
     return rows
 
@@ -81,7 +85,7 @@ def main():
         lines.append(f'    /* {msg_id} */ {c_literal(chinese)}, {c_literal(english)},')
     lines.append('};')
     lines.append('static_assert(std::size(g_arrMsgTextUtf8) == 2 * MSG_ID_NUM,')
-    lines.append('              "messages.tsv must hold exactly the ids 0 to MSG_ID_NUM - 1");')
+    lines.append('              "the last id of messages.tsv must be MSG_ID_NUM - 1");')
     with open(sys.argv[2], 'w', encoding='utf-8') as out:
         out.write('\n'.join(lines) + '\n')
 

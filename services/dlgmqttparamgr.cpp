@@ -758,8 +758,7 @@ void CDlgMqttParaMgr::ShowTopicData(const MQTT_LINK_PARA_S &stLink)
     if (pTopic == nullptr)
         return;
     for (const DEVICE_DATA_REF_S &stRef : pTopic->DATAS) {
-        DEVICE_DATA_PARA_S stData;
-        const QString strData = GetDeviceDataCfg(stRef.DeviceID, stRef.DataID, stData) ? stData.Name : QString();
+        const QString strData = GetDataLabel(stRef.DeviceID, stRef.DataID);
         const int nRow = m_pTopicDataTable->rowCount();
         m_pTopicDataTable->insertRow(nRow);
         QTableWidgetItem *pDevice = NewItem(GetDeviceName(stRef.DeviceID), Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

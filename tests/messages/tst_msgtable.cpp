@@ -19,6 +19,7 @@ struct MsgRow
 {
     int nMsgID = -1;
     QString strText[MSG_LANGUAGE_NUM];
+    bool bInFile = true;
 };
 
 QString Unescape(const QString &strField)
@@ -53,6 +54,13 @@ QVector<MsgRow> ReadTableFile()
             stRow.nMsgID = objFields[0].toInt();
             stRow.strText[0] = Unescape(objFields[1]);
             stRow.strText[1] = Unescape(objFields[2]);
+        }
+        // Ids the file leaves out stand empty in the table.
+        while (vecRows.size() < stRow.nMsgID) {
+            MsgRow stGap;
+            stGap.nMsgID = vecRows.size();
+            stGap.bInFile = false;
+            vecRows.append(stGap);
         }
         vecRows.append(stRow);
     }
@@ -153,10 +161,13 @@ void MsgTableTest::compiledTableMatchesTableFile()
 
 void MsgTableTest::emptyIdsAreEmptyInBothLanguages()
 {
+    const QVector<MsgRow> vecRows = ReadTableFile();
+    QCOMPARE(vecRows.size(), MSG_ID_NUM);
     for (int nLanguage = 0; nLanguage < MSG_LANGUAGE_NUM; ++nLanguage) {
         LanguageScope objLang(nLanguage);
-        for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID)
-            QCOMPARE(GetMsgText(nMsgID).isEmpty(), EmptyIds().contains(nMsgID));
+        for (int nMsgID = 0; nMsgID < MSG_ID_NUM; ++nMsgID) {
+            QCOMPARE(GetMsgText(nMsgID).isEmpty(), EmptyIds().contains(nMsgID) || !vecRows[nMsgID].bInFile);
+        }
     }
 }
 

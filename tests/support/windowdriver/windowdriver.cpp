@@ -80,10 +80,13 @@ using namespace match;
 
 bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrepare)
 {
+    m_objDisplay.setScreenSize(m_stSetup.objScreen);
     if (!m_objDir.isValid() || !m_objDisplay.start()) {
         m_strError = "no temporary folder or no X display";
         return false;
     }
+    if (m_stSetup.bWindowManager && !StartWindowManager())
+        return false;
     m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
     if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
         !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
@@ -115,7 +118,10 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     QFile objIni(m_objDir.filePath("app_para.ini"));
     if (!objIni.open(QIODevice::WriteOnly))
         return false;
-    objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
+    objIni.write(QString("[syspara]\nLanguage=%1\nswlog=1\nConfigFile=%2\n")
+                     .arg(m_stSetup.nLanguage)
+                     .arg(m_strProfile)
+                     .toUtf8());
     objIni.close();
     if (fnPrepare)
         fnPrepare(m_objDir.path());
@@ -135,11 +141,14 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     m_nProbePid = m_objProgram.process().processId();
-    const QByteArray objMainID = m_objDisplay.waitForWindow("Korvant Modbus Workbench", m_objProgram, WAIT_MS);
+    const QString strTitle = GetMsgTextIn(2, m_stSetup.nLanguage);
+    const QByteArray objMainID = m_objDisplay.waitForWindow(strTitle, m_objProgram, WAIT_MS);
     if (objMainID.isEmpty() || WaitFind(Named("moreButton")).isEmpty()) {
         m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(ProgramLog());
         return false;
     }
+    if (m_stSetup.bKeepFirstGeometry)
+        return true;
     // The display has no window manager to maximise the window: it gets the
     // screen's height and the left part, the tool windows the right.
     Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
@@ -150,6 +159,26 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     return true;
+}
+
+bool CWindowDriver::StartWindowManager()
+{
+    if (XvfbDisplay::findTool("openbox").isEmpty()) {
+        m_strError = "openbox is not installed (see scripts/packages.txt)";
+        return false;
+    }
+    // Its own configuration only: nothing from the user running the test.
+    QProcessEnvironment objEnv = m_objDisplay.environment();
+    objEnv.insert("HOME", m_objDir.path());
+    objEnv.insert("XDG_CONFIG_HOME", m_objDir.filePath("wmconfig"));
+    m_objWindowManager.process().setProcessEnvironment(objEnv);
+    // It announces itself on the root window once it manages the screen.
+    const bool bUp = m_objWindowManager.start(XvfbDisplay::findTool("openbox"), {}, [this] {
+        return m_objDisplay.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    });
+    if (!bUp)
+        m_strError = "the window manager did not start: " + m_objWindowManager.lastError();
+    return bUp;
 }
 
 QJsonObject CWindowDriver::Dump()

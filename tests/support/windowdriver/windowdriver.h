@@ -54,6 +54,19 @@ public:
     // Readies the program's folder (databases, settings) before it starts.
     using FolderPrepare = std::function<void(const QString &strDir)>;
 
+    // How the next Start sets up the display and the program: the screen's
+    // size, a small window manager on it, the language (0 Chinese, 1
+    // English), and whether the main window keeps the geometry the program
+    // gave it (else it is given the left part of the 1920 pixel screen).
+    struct DISPLAY_SETUP_S
+    {
+        QSize objScreen{1920, 1080};
+        bool bWindowManager = false;
+        int nLanguage = 1;
+        bool bKeepFirstGeometry = false;
+    };
+    void SetUp(const DISPLAY_SETUP_S &stSetup) { m_stSetup = stSetup; }
+
     // Copies the program and the English demo profile into a temporary
     // folder, lets the slave and master of the demo meet on a free port,
     // applies fnEdit to the profile and fnPrepare to the folder, starts the
@@ -120,7 +133,11 @@ public:
     bool Stop();
 
 private:
+    bool StartWindowManager();
+
+    DISPLAY_SETUP_S m_stSetup;
     XvfbDisplay m_objDisplay;
+    PeerProcess m_objWindowManager;
     QTemporaryDir m_objDir;
     QTemporaryDir m_objUserDir;
     QString m_strSocket;
