@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MSG_NO_CHIP_SELECTED = 1289;
@@ -90,7 +92,9 @@ void CDlgChipsPara::BuildUI()
     m_pTitle = new QLabel(this);
     m_pTitle->setFixedHeight(30);
     m_pTitle->setAlignment(Qt::AlignCenter);
-    m_pTitle->setStyleSheet(QStringLiteral("QLabel{background-color:#80ffa0;}"));
+    // Dark text in both states: the band stays readable while the panel is
+    // disabled with no chip selected.
+    m_pTitle->setStyleSheet(QStringLiteral("QLabel{background-color:#80ffa0;color:#2F4F4F;}"));
 
     m_pLockSwitch = new CKvSwitchButton(this);
     m_pLockSwitch->setFixedHeight(30);
@@ -279,6 +283,10 @@ void CDlgChipsPara::FillExtroParas()
         m_pExtroTable->setItem(nRow, COL_KEY, NewValueCell(stPara.strKey, false));
         m_pExtroTable->setRowHidden(nRow, stPara.nEditType == CHIP_PARA_EDIT_KEEP);
     }
+    // The names column takes its longest name ("Adaptive Data Range") whole;
+    // the values column, which stretches, gives up the room.
+    const QAbstractItemView *pView = m_pExtroTable;
+    m_pExtroTable->setColumnWidth(COL_NAME, std::max(s_arrParaColumns[COL_NAME].nWidth, pView->sizeHintForColumn(COL_NAME)));
 }
 
 void CDlgChipsPara::FillBindDatas(const CHIP_PARA_S &stChip)

@@ -29,7 +29,7 @@
 namespace {
 
 const TREE_COLUMN_CFG_S TreeColumns[CDlgDeviceList::COL_NUM] = {
-    {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, 230, 116},
+    {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, CDlgDeviceList::NAME_COLUMN_WIDTH, 116},
     {CDlgDeviceList::COL_TYPE, 100, 169},     {CDlgDeviceList::COL_DEVICE_ID, 100, 971},
     {CDlgDeviceList::COL_UNIT, 50, 122},      {CDlgDeviceList::COL_KEY, 0, 168},
 };
@@ -177,7 +177,9 @@ void CDlgDeviceList::SetMinimumWidths()
         if (m_pTree->isColumnHidden(nColumn))
             nHidden += TreeColumns[nColumn].nWidth;
     }
-    const int nExtra = m_pTree->columnWidth(COL_NAME) - TreeColumns[COL_NAME].nWidth;
+    // The header may stretch the name column past its own width: the room
+    // asked for is the width the labels need.
+    const int nExtra = m_nNameWidth - TreeColumns[COL_NAME].nWidth;
     m_pTree->setMinimumWidth(TREE_FULL_WIDTH + nExtra - nHidden);
     m_pTree->setMaximumWidth(TREE_FULL_WIDTH + nExtra);
     setMinimumWidth(m_pTree->minimumWidth() + LIST_EXTRA_WIDTH);
@@ -195,8 +197,9 @@ void CDlgDeviceList::FitNameColumn()
             nWidth = std::max(nWidth, NameTextWidth(pChannel->child(j)));
     }
     nWidth = std::min(nWidth, NAME_COLUMN_MAX_WIDTH);
-    if (nWidth == m_pTree->columnWidth(COL_NAME))
+    if (nWidth == m_nNameWidth)
         return;
+    m_nNameWidth = nWidth;
     m_pTree->setColumnWidth(COL_NAME, nWidth);
     SetMinimumWidths();
 }

@@ -417,12 +417,15 @@ QWidget *CDlgMqttParaMgr::BuildTopicPage()
     m_pTopicDataTable = new CKvTableWidget(pDataColumn);
     m_pTopicDataTable->setObjectName(QStringLiteral("mqttTopicDataTable"));
     SetUpTable(m_pTopicDataTable, TOPIC_DATA_COLUMNS, int(std::size(TOPIC_DATA_COLUMNS)));
+    // The points' column takes the page's width left over, its device and
+    // point names whole.
+    m_pTopicDataTable->SetFillWidth(true);
     pDataBox->addWidget(m_pTopicDataBar);
     pDataBox->addWidget(m_pTopicDataTable);
 
     pRow->addWidget(pParaColumn);
     pRow->addWidget(pFieldColumn);
-    pRow->addWidget(pDataColumn);
+    pRow->addWidget(pDataColumn, 1);
     return pPage;
 }
 
@@ -769,6 +772,7 @@ void CDlgMqttParaMgr::ShowTopicData(const MQTT_LINK_PARA_S &stLink)
         m_pTopicDataTable->setItem(nRow, 0, pDevice);
         m_pTopicDataTable->setItem(nRow, 1, NewItem(strData, SHOWN_ONLY));
     }
+    m_pTopicDataTable->FitColumns();
 }
 
 void CDlgMqttParaMgr::ShowSelfFlags(const MQTT_LINK_PARA_S &stLink)

@@ -19,6 +19,7 @@ using namespace match;
 
 namespace {
 
+constexpr int MSG_NET = 562;
 constexpr int MSG_ADD_NET = 563;
 constexpr int MSG_DELETE_DEVICE = 476;
 constexpr int MSG_ASK_DELETE_DEVICE = 484;
@@ -146,8 +147,9 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
         const QString strFault =
             OverOwnerFault(RectOf(objD.Find(TopWindow(Named(objTool.second)))), objMain, objScreenRect, 2);
         QVERIFY2(strFault.isEmpty(), qPrintable(objTool.second + ": " + strFault));
-        objD.Xdo({"windowunmap", objWindow.value("wid").toString()});
-        QVERIFY(objD.WaitGone(TopWindow(Named(objTool.second))));
+        // Out of the way of the menu button, off the screen.
+        objD.Xdo({"windowmove", objWindow.value("wid").toString(), "5000", "5000"});
+        QTest::qWait(300);
     }
     QVERIFY(objD.Stop());
 }
@@ -193,6 +195,7 @@ void TstWindowPlacement::windowsOpenOverTheirOwner()
     QVERIFY(objD.PickMenuEntry("channelsAction"));
     const QJsonObject objMgr = objD.WaitFind(TopWindow(OfClass("CDlgLinkMgr")));
     QVERIFY(!objMgr.isEmpty());
+    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_NET))))));
     QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_ADD_NET))))));
     const QJsonObject objPara = objD.WaitFind(TopWindow(OfClass("CDlgLinkParaSet")));
     QVERIFY2(!objPara.isEmpty(), "no channel dialog");
