@@ -21,12 +21,13 @@ namespace {
 
 constexpr int MSG_NET = 562;
 constexpr int MSG_ADD_NET = 563;
+constexpr int MSG_DEL_NET = 564;
+constexpr int MSG_SELECT_NET = 568;
 constexpr int MSG_DELETE_DEVICE = 476;
 constexpr int MSG_ASK_DELETE_DEVICE = 484;
 constexpr int MSG_NO = 244;
-constexpr int MSG_OK = 3;
-// The Local IP row of a network channel's parameter table.
-constexpr int LOCAL_IP_ROW = 3;
+constexpr int MSG_EDIT = 373;
+constexpr int MSG_LOCAL_IP = 610;
 
 const QSize SMALL_SCREEN(1366, 768);
 const QSize LARGE_SCREEN(1920, 1080);
@@ -190,32 +191,31 @@ void TstWindowPlacement::windowsOpenOverTheirOwner()
     QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DEVICE), GetMsgText(MSG_NO)));
     QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
 
-    // The channel manager, a new network channel, and its Local IP picker:
+    // The channel manager, a network channel's dialog and its Local IP picker:
     // each over the dialog that opened it, its search box on the screen.
     QVERIFY(objD.PickMenuEntry("channelsAction"));
     const QJsonObject objMgr = objD.WaitFind(TopWindow(OfClass("CDlgLinkMgr")));
     QVERIFY(!objMgr.isEmpty());
     QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_NET))))));
-    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_ADD_NET))))));
+
+    // A notice of the channel manager (Del NET with no channel ticked) stands
+    // over it, at once, not in the main window's title band behind it.
+    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_DEL_NET))))));
+    const QJsonObject objToast = objD.WaitFind(ToastOver("CDlgLinkMgr", MSG_SELECT_NET), 1500);
+    SaveShot(objD, "placement-channel-notice", nLanguage);
+    QVERIFY2(!objToast.isEmpty(), "no notice over the channel manager");
+    QVERIFY(RectOf(objD.Find(TopWindow(OfClass("CDlgLinkMgr")))).contains(RectOf(objToast)));
+
+    // The demo's slave channel, a TCP server, has a Local IP to pick.
+    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("CSDPushButton"), WithText(GetMsgText(MSG_EDIT))))));
     const QJsonObject objPara = objD.WaitFind(TopWindow(OfClass("CDlgLinkParaSet")));
     QVERIFY2(!objPara.isEmpty(), "no channel dialog");
     strFault = OverOwnerFault(RectOf(objPara), RectOf(objMgr), objScreen, 45);
     QVERIFY2(strFault.isEmpty(), qPrintable("channel dialog: " + strFault));
 
-    // A notice of the channel dialog (its check of what was typed) stands over
-    // it, at once, not behind it in the main window's title band.
-    QVERIFY(objD.Click(Button("CDlgLinkParaSet", MSG_OK)));
-    const QJsonObject objToast = objD.WaitFind(
-        InWindow("CDlgLinkParaSet", Both(OfClass("CSnackbar"), [](const QJsonObject &objW) {
-                     return !objW.value("text").toString().isEmpty();
-                 })),
-        1500);
-    SaveShot(objD, "placement-channel-notice", nLanguage);
-    QVERIFY2(!objToast.isEmpty(), "no notice over the channel dialog");
-    QVERIFY(RectOf(objPara).contains(RectOf(objToast)));
-
     const QJsonObject objTable = objD.WaitFind(InWindow("CDlgLinkParaSet", OfClass("CKvTableWidget")));
-    const QJsonObject objIpCell = CWindowDriver::Item(objTable, CWindowDriver::Cell(LOCAL_IP_ROW, 1));
+    const int nIpRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(GetMsgText(MSG_LOCAL_IP))).value("row").toInt(-1);
+    const QJsonObject objIpCell = CWindowDriver::Item(objTable, CWindowDriver::Cell(nIpRow, 1));
     QVERIFY2(!objIpCell.isEmpty(), "no Local IP cell");
     objD.ClickAt(RectOf(objIpCell).center(), 2);
     const QJsonObject objPicker = objD.WaitFind(TopWindow(OfClass("CDlgItemSel")));
