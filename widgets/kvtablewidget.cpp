@@ -28,6 +28,7 @@ constexpr int HEADER_HEIGHT = 30;
 constexpr int FRAME_WIDTH = 2;
 constexpr int SCROLL_BAR_WIDTH = 20;
 const QColor CHECKED_BACKGROUND(0, 255, 255);
+constexpr int FIT_SAMPLE_ROWS = 60;
 
 } // namespace
 
@@ -270,6 +271,10 @@ void CKvTableWidget::SetFillWidth(bool bOn)
 {
     m_bFillWidth = bOn;
     if (bOn) {
+        // What the texts need is read from the shown rows and their nearest
+        // neighbours only: a table of 50,000 rows is fitted as fast as a
+        // short one.
+        verticalHeader()->setResizeContentsPrecision(FIT_SAMPLE_ROWS);
         setMaximumWidth(QWIDGETSIZE_MAX);
         FitColumns();
     }
@@ -300,7 +305,8 @@ void CKvTableWidget::FitColumns()
 void CKvTableWidget::resizeEvent(QResizeEvent *pEvent)
 {
     QTableWidget::resizeEvent(pEvent);
-    FitColumns();
+    if (pEvent->size().width() != pEvent->oldSize().width())
+        FitColumns();
 }
 
 void CKvTableWidget::showEvent(QShowEvent *pEvent)
