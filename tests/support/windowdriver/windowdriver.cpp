@@ -87,9 +87,9 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     }
     if (m_stSetup.bWindowManager && !StartWindowManager())
         return false;
-    m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
+    m_strProfile = m_objDir.filePath(m_stSetup.strDemo);
     if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
-        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/" + m_stSetup.strDemo, m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
@@ -357,7 +357,7 @@ QJsonObject CWindowDriver::PaletteEntry(const QString &strText)
     return Item(WaitFind(OfClass("CTreeContents")), ItemText(strText));
 }
 
-bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
+bool CWindowDriver::PickPoints(const QString &strDevice, const QStringList &lstPoints)
 {
     const QString strDialog = "CDlgMultiDataSel";
     if (WaitFind(OfClass(strDialog)).isEmpty()) {
@@ -375,19 +375,23 @@ bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
     if (objDevice.isEmpty())
         return false;
     ClickAt(RectOf(objDevice).center());
-    QDeadlineTimer objDeadline(WAIT_MS);
-    QJsonObject objPointCell;
-    while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
-        const QJsonObject objPoints = fnTables().value(1);
-        const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
-        // The third column holds the check box that selects the point.
-        objPointCell = Item(objPoints, Cell(nRow, 2));
-        if (objPointCell.isEmpty())
-            QTest::qWait(100);
+    for (const QString &strPoint : lstPoints) {
+        QDeadlineTimer objDeadline(WAIT_MS);
+        QJsonObject objPointCell;
+        while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
+            const QJsonObject objPoints = fnTables().value(1);
+            const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
+            // The third column holds the check box that selects the point.
+            objPointCell = Item(objPoints, Cell(nRow, 2));
+            if (objPointCell.isEmpty())
+                QTest::qWait(100);
+        }
+        if (objPointCell.isEmpty()) {
+            qWarning("no point \"%s\" to pick", qPrintable(strPoint));
+            return false;
+        }
+        ClickAt(RectOf(objPointCell).center());
     }
-    if (objPointCell.isEmpty())
-        return false;
-    ClickAt(RectOf(objPointCell).center());
     return Click(Button(strDialog, 3)) && WaitGone(OfClass(strDialog));
 }
 
