@@ -1,5 +1,6 @@
 // Where the real korvant's windows open, as a new user meets them: the first
-// window on a small and a large screen, with and without a window manager;
+// window on a small and a large screen, with and without a window manager,
+// its dashboard at the top-left corner of its page;
 // the tool windows, the channel dialog's IP picker and the message boxes
 // over the window they belong to and whole on the screen; a notice raised
 // while a dialog covers the title band shown over that dialog. Geometry is
@@ -61,6 +62,28 @@ QString OverOwnerFault(const QRect &objWindow, const QRect &objOwner, const QRec
     return QString();
 }
 
+// The demo's page with a data tag and a text in its top-left corner, where
+// a user looks first, and a slider (which takes the focus) in its far corner.
+bool AddCornerChips(QByteArray &objXml)
+{
+    const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
+    if (!objXml.contains(objPage))
+        return false;
+    objXml.replace(objPage, R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
+			<CHIPV ID="1" Width="200" Height="50" PosX="20" PosY="20" />
+			<CHIPV ID="2" Width="200" Height="50" PosX="300" PosY="20" />
+			<CHIPV ID="3" Width="300" Height="50" PosX="1600" PosY="1010" />
+		</PAGE>
+		<CHIPV ID="1" lock="0" Type="15" Intvl="0" ExtroPara="">
+			<DeviceData DeviceID="1" DataID="1" ExtroPara="" />
+		</CHIPV>
+		<CHIPV ID="2" lock="0" Type="18" Intvl="0" ExtroPara="text::Line 2;" />
+		<CHIPV ID="3" lock="0" Type="19" Intvl="0" ExtroPara="">
+			<DeviceData DeviceID="1" DataID="1" ExtroPara="" />
+		</CHIPV>)");
+    return true;
+}
+
 QString RectText(const QRect &objRect)
 {
     return QString("%1,%2 %3x%4").arg(objRect.x()).arg(objRect.y()).arg(objRect.width()).arg(objRect.height());
@@ -83,6 +106,21 @@ private slots:
     void windowsOpenOverTheirOwner();
 
 private:
+    // The dashboard opens at its page's top-left corner: the corner chips
+    // stand whole in the view, 20 px in from its edges.
+    static void VerifyBoardOpensAtTopLeft(CWindowDriver &objD)
+    {
+        const QRect objView = RectOf(objD.WaitFind(OfClass("CDlgSysBoard")));
+        for (const char *pChip : {"CChipDataLabel", "CChipText"}) {
+            const QJsonObject objChip = objD.Find(OfClass(pChip));
+            QVERIFY2(!objChip.isEmpty() && !objChip.value("clip").toBool(),
+                     qPrintable(QString("%1 is not whole in the view").arg(pChip)));
+            QVERIFY2(objView.contains(RectOf(objChip)), qPrintable(RectText(RectOf(objChip))));
+            QCOMPARE(RectOf(objChip).top() - objView.top(), 20);
+        }
+        QCOMPARE(RectOf(objD.Find(OfClass("CChipDataLabel"))).left() - objView.left(), 20);
+    }
+
     // Saves the screen as screenshots/program/<name>-<zh|en>.png.
     static void SaveShot(CWindowDriver &objD, const QString &strName, int nLanguage)
     {
@@ -117,7 +155,7 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
         QSKIP("openbox is not installed (see scripts/packages.txt)");
     CWindowDriver objD;
     objD.SetUp({objScreen, bWindowManager, nLanguage, true});
-    QVERIFY2(objD.Start(), qPrintable(objD.Error()));
+    QVERIFY2(objD.Start(AddCornerChips), qPrintable(objD.Error()));
     const QRect objScreenRect(QPoint(0, 0), objScreen);
     QRect objMain;
     QTRY_VERIFY_WITH_TIMEOUT((objMain = RectOf(objD.Find(OfClass("CWTMainWidget")))).width() * objMain.height()
@@ -132,6 +170,10 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
         QVERIFY(objD.ClickTab(i));
         QTest::qWait(700);
         SaveShot(objD, strSetup + "-" + lstPages[i], nLanguage);
+        if (lstPages[i] == "board")
+            VerifyBoardOpensAtTopLeft(objD);
+        if (QTest::currentTestFailed())
+            return;
     }
     if (bWindowManager)
         return;
