@@ -4,7 +4,11 @@
 #include "app/prompt.h"
 #include "app/platform/snackbar.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,11 +21,19 @@ constexpr int MSG_CANCEL = 4;
 constexpr int MSG_YES = 243;
 constexpr int MSG_NO = 244;
 
+// The window the user works in: a box opens centred over it, not in the
+// middle of the screen.
+QWidget *AskingWindow()
+{
+    QWidget *pWindow = QApplication::activeModalWidget();
+    return pWindow != nullptr ? pWindow : QApplication::activeWindow();
+}
+
 // The shared look of the questions: stay on top, room for the text.
 void PrepareQuestion(QMessageBox &objBox, const QString &strText)
 {
     objBox.setIcon(QMessageBox::Question);
-    objBox.setWindowFlags(Qt::WindowStaysOnTopHint);
+    objBox.setWindowFlag(Qt::WindowStaysOnTopHint);
     objBox.setStyleSheet("QLabel {min-height:100px;}");
     objBox.setText(strText);
 }
@@ -33,7 +45,7 @@ void ShowMsgBox(const QString &strText)
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_MSG_BOX, strText, QString(), QString(), nullptr}, stAnswer))
         return;
-    QMessageBox objBox(QMessageBox::Critical, QString(), strText, QMessageBox::Ok);
+    QMessageBox objBox(QMessageBox::Critical, QString(), strText, QMessageBox::Ok, AskingWindow());
     objBox.setStyleSheet("QLabel {min-height:48px;}");
     objBox.setDefaultButton(QMessageBox::Ok);
     objBox.button(QMessageBox::Ok)->setText(GetMsgText(MSG_OK));
@@ -45,7 +57,7 @@ bool AskYesNo(const QString &strText, const QString &strInfo)
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_YES_NO, strText, strInfo, QString(), nullptr}, stAnswer))
         return stAnswer.nCode == 1;
-    QMessageBox objBox;
+    QMessageBox objBox(AskingWindow());
     PrepareQuestion(objBox, strText);
     objBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     objBox.setDefaultButton(QMessageBox::Yes);
@@ -69,7 +81,7 @@ bool AskYesNoCancel(const QString &strText, bool *pbCancel)
     }
     // The No button carries the Cancel caption: as the only button of the
     // no-role it is also what Escape and the close button choose.
-    QMessageBox objBox;
+    QMessageBox objBox(AskingWindow());
     PrepareQuestion(objBox, strText);
     objBox.setStandardButtons(QMessageBox::Yes | QMessageBox::Discard | QMessageBox::No);
     objBox.setDefaultButton(QMessageBox::Yes);
@@ -98,6 +110,7 @@ void CreateSnackbar(QWidget *pParent)
 
 namespace {
 const char *const WINDOW_TOAST_NAME = "windowToast";
+const char *const NEAR_TOAST_NAME = "nearToast";
 
 CSnackbar *WindowToast(QWidget *pWindow)
 {
@@ -128,10 +141,48 @@ void ShowToastOver(const QWidget *pFrom, const QString &strText)
     ShowToast(strText);
 }
 
+void ShowToastNear(const QWidget *pFrom, const QString &strText)
+{
+    const QWidget *pTop = pFrom != nullptr ? pFrom->window() : nullptr;
+    const QGraphicsProxyWidget *pProxy = pTop != nullptr ? pTop->graphicsProxyWidget() : nullptr;
+    const QGraphicsScene *pScene = pProxy != nullptr ? pProxy->scene() : nullptr;
+    QGraphicsView *pView = nullptr;
+    if (pScene != nullptr) {
+        for (QGraphicsView *pCandidate : pScene->views()) {
+            if (pView == nullptr || pCandidate->isVisible())
+                pView = pCandidate;
+        }
+    }
+    if (pView == nullptr) {
+        ShowToastOver(pFrom, strText);
+        return;
+    }
+    // The item the widget stands in (a node) when there is one.
+    const QGraphicsItem *pItem = pProxy->parentItem() != nullptr ? pProxy->parentItem() : pProxy;
+    const QRect objInView = pView->mapFromScene(pItem->sceneBoundingRect()).boundingRect();
+    auto *pToast = pView->findChild<CSnackbar *>(QLatin1String(NEAR_TOAST_NAME), Qt::FindDirectChildrenOnly);
+    if (pToast == nullptr) {
+        pToast = new CSnackbar;
+        pToast->setObjectName(QLatin1String(NEAR_TOAST_NAME));
+        pToast->setParent(pView);
+        pToast->setClickToDismissMode(true);
+        pToast->setFont(pView->window()->font());
+    }
+    pToast->addMessage(strText, objInView.translated(pView->viewport()->pos()));
+}
+
 void ShowToast(const QString &strText)
 {
     if (g_pSnackbar.isNull()) {
         qDebug() << "Toast without snackbar:" << strText;
+        return;
+    }
+    // The toast stands in the main window's title band. A dialog or window
+    // the user works in may cover that band: the notice goes over it.
+    QWidget *pActive = AskingWindow();
+    if (pActive != nullptr && pActive != g_pSnackbar->window() && g_pSnackbar->window()->isVisible()) {
+        CreateWindowToast(pActive);
+        WindowToast(pActive)->addMessage(strText);
         return;
     }
     g_pSnackbar->addMessage(strText);

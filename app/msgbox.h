@@ -40,3 +40,7 @@ void CreateWindowToast(QWidget *pWindow);
 // Queues the notice on the toast of pFrom's window, or of the nearest window
 // under it that has one; without any, the program's toast (ShowToast).
 void ShowToastOver(const QWidget *pFrom, const QString &strText);
+// Queues the notice by the widget it is about. A widget drawn in a graphics
+// scene (a flow node's) has its notice by its item in the scene's view; any
+// other goes as ShowToastOver.
+void ShowToastNear(const QWidget *pFrom, const QString &strText);

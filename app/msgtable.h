@@ -8,7 +8,7 @@
 
 struct DATA_ENUM_ITEM_S;
 
-// Message ids run from 0 to MSG_ID_NUM - 1.
+// Message ids run from 0 to MSG_ID_NUM - 1, the last id of the table file.
 constexpr int MSG_ID_NUM = 1327;
 constexpr int MSG_LANGUAGE_NUM = 2;
 

@@ -69,7 +69,7 @@ void CChipCMDBtn::showCaption()
     if (!m_strText.isEmpty() || m_lstBindDatas.isEmpty())
         setText(m_strText);
     else
-        setText(GetDataName(m_lstBindDatas.first().DeviceID, m_lstBindDatas.first().DataID));
+        setText(GetDataLabel(m_lstBindDatas.first().DeviceID, m_lstBindDatas.first().DataID));
 }
 
 void CChipCMDBtn::slBtnClicked()

@@ -62,7 +62,7 @@ void CChipCustomRing::UpdatePieData()
         stData.offset = 0;
         stData.value = stEntry.fValue;
         stData.color = QColor(0, 192, 133);
-        stData.name = GetDataName(stEntry.nDeviceID, stEntry.nDataID);
+        stData.name = GetDataLabel(stEntry.nDeviceID, stEntry.nDataID);
         lstPie.append(stData);
     }
     setOutPieData(lstPie);

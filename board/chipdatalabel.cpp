@@ -75,7 +75,7 @@ void CChipDataLabel::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     if (!lstBindDatas.isEmpty())
-        setSuperText(GetDataName(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
+        setSuperText(GetDataLabel(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
 }
 
 void CChipDataLabel::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)

@@ -42,7 +42,7 @@ void CChipDataPanel::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     if (!lstBindDatas.isEmpty() && GetExtroParaValue("tlname").isEmpty())
-        setTitle(GetDataName(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
+        setTitle(GetDataLabel(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
 }
 
 void CChipDataPanel::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)

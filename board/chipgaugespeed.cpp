@@ -21,7 +21,7 @@ void CChipGaugeSpeed::setExtroParaValue(const QString &strKey, const QString &st
 void CChipGaugeSpeed::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     if (!lstBindDatas.isEmpty())
-        setText(GetDataName(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
+        setText(GetDataLabel(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
     CChipData::SetBindDatas(lstBindDatas);
 }
 

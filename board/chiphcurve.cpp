@@ -94,7 +94,7 @@ void CChipHCurve::LoadHisData()
     const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.first();
     QCPGraph *pGraph = graph(0);
     pGraph->data()->clear();
-    pGraph->setName(GetDataName(stBind.DeviceID, stBind.DataID));
+    pGraph->setName(GetDataLabel(stBind.DeviceID, stBind.DataID));
     const QString strTable = GetHisDataTblName(stBind.DeviceID);
     const QString strColumn = GetHisDataColName(stBind.DataID);
     qint64 nBudget = HIS_POINT_BUDGET;

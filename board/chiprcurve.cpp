@@ -76,7 +76,7 @@ void CChipRCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
     const int nCount = qMin(MAX_CURVE_GRAPHS, lstBindDatas.size());
     for (int i = 0; i < nCount; ++i) {
         QCPGraph *pGraph = addGraph(xAxis, yAxis);
-        pGraph->setName(GetDataName(lstBindDatas.at(i).DeviceID, lstBindDatas.at(i).DataID));
+        pGraph->setName(GetDataLabel(lstBindDatas.at(i).DeviceID, lstBindDatas.at(i).DataID));
         pGraph->setPen(QPen(m_arrColors[i]));
         pGraph->setAntialiasedScatters(true);
         if (QCPAbstractLegendItem *pItem = legend->itemWithPlottable(pGraph)) {

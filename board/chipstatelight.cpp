@@ -37,7 +37,7 @@ void CChipStateLight::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     if (!lstBindDatas.isEmpty())
-        SetText(GetDataName(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
+        SetText(GetDataLabel(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
 }
 
 void CChipStateLight::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)

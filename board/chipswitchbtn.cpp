@@ -49,7 +49,7 @@ void CChipSwitchBtn::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     if (!lstBindDatas.isEmpty())
-        setDefaultTitle(GetDataName(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
+        setDefaultTitle(GetDataLabel(lstBindDatas.first().DeviceID, lstBindDatas.first().DataID));
 }
 
 void CChipSwitchBtn::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)

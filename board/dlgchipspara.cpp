@@ -24,7 +24,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MSG_NO_CHIP_SELECTED = 1289;
 
 const TBL_COLUMN_CFG_S s_arrParaColumns[CDlgChipsPara::COL_NUM] = {
     {CDlgChipsPara::COL_NAME, 150, false, false, 139},
@@ -88,7 +92,9 @@ void CDlgChipsPara::BuildUI()
     m_pTitle = new QLabel(this);
     m_pTitle->setFixedHeight(30);
     m_pTitle->setAlignment(Qt::AlignCenter);
-    m_pTitle->setStyleSheet(QStringLiteral("QLabel{background-color:#80ffa0;}"));
+    // Dark text in both states: the band stays readable while the panel is
+    // disabled with no chip selected.
+    m_pTitle->setStyleSheet(QStringLiteral("QLabel{background-color:#80ffa0;color:#2F4F4F;}"));
 
     m_pLockSwitch = new CKvSwitchButton(this);
     m_pLockSwitch->setFixedHeight(30);
@@ -168,7 +174,8 @@ void CDlgChipsPara::ShowChipPara(quint32 nPageID, quint32 nChipID)
         ClearStdValues();
         m_pExtroTable->setRowCount(0);
         m_pDataTable->setRowCount(0);
-        m_pTitle->clear();
+        // The band says why everything under it is empty.
+        m_pTitle->setText(GetMsgText(MSG_NO_CHIP_SELECTED));
         setEnabled(false);
         return;
     }
@@ -276,6 +283,10 @@ void CDlgChipsPara::FillExtroParas()
         m_pExtroTable->setItem(nRow, COL_KEY, NewValueCell(stPara.strKey, false));
         m_pExtroTable->setRowHidden(nRow, stPara.nEditType == CHIP_PARA_EDIT_KEEP);
     }
+    // The names column takes its longest name ("Adaptive Data Range") whole;
+    // the values column, which stretches, gives up the room.
+    const QAbstractItemView *pView = m_pExtroTable;
+    m_pExtroTable->setColumnWidth(COL_NAME, std::max(s_arrParaColumns[COL_NAME].nWidth, pView->sizeHintForColumn(COL_NAME)));
 }
 
 void CDlgChipsPara::FillBindDatas(const CHIP_PARA_S &stChip)
@@ -288,7 +299,7 @@ void CDlgChipsPara::FillBindDatas(const CHIP_PARA_S &stChip)
         pDevice->setFlags(pDevice->flags() | Qt::ItemIsUserCheckable);
         pDevice->setCheckState(Qt::Unchecked);
         m_pDataTable->setItem(nRow, 0, pDevice);
-        m_pDataTable->setItem(nRow, 1, NewValueCell(GetDataName(stBind.DeviceID, stBind.DataID), false));
+        m_pDataTable->setItem(nRow, 1, NewValueCell(GetDataLabel(stBind.DeviceID, stBind.DataID), false));
     }
 }
 

@@ -218,7 +218,7 @@ void CDlgPageMgr::slTblCellDoubleClicked(int nRow, int nColumn)
         }
     } else if (nColumn == COL_IMAGE) {
         const QString strPath =
-            PromptOpenFile(this, GetMsgText(670), pItem->text(), QStringLiteral("Images (*.png)"));
+            PromptOpenFile(this, GetMsgText(670), pItem->text(), GetMsgText(1275));
         // Cancel keeps the underlay; removing it is its own action.
         if (strPath.isEmpty())
             return;

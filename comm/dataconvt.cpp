@@ -746,6 +746,15 @@ QByteArray ConvertDataFromShowEnum(const DEVICE_DATA_PARA_S &stData, const QStri
 
 } // namespace
 
+QString UnlabelledEnumNumber(const DEVICE_DATA_PARA_S &stData, const QByteArray &objBytes, const QString &strText)
+{
+    if (stData.ShowType != SHOW_TYPE_ENUM || strText != s_strNoLabel)
+        return QString();
+    DEVICE_DATA_PARA_S stDec = stData;
+    stDec.ShowType = SHOW_TYPE_DEC;
+    return ConvertDataFromNetBytes(stDec, objBytes);
+}
+
 QString ConvertDataFromNetBytes(const DEVICE_DATA_PARA_S &stData, const QByteArray &objBytes)
 {
     switch (stData.PrtcTYPE) {

@@ -21,6 +21,10 @@ namespace data_convt {
 
 // Display text of a register data point (PrtcTYPE INT, UINT, Float, Bytes).
 QString ConvertDataFromNetBytes(const DEVICE_DATA_PARA_S &stData, const QByteArray &objBytes);
+// Where strText (ConvertDataFromNetBytes of the same bytes) is the "null" of
+// an Enum value without a label, the value's number as the DEC display shows
+// it, which tables and chips show in its place; a null text otherwise.
+QString UnlabelledEnumNumber(const DEVICE_DATA_PARA_S &stData, const QByteArray &objBytes, const QString &strText);
 // Display text of a coil or discrete input (PrtcTYPE BIT) given its bit as 0 or 1.
 QString ConvertDataFromPrtcBIT(const DEVICE_DATA_PARA_S &stData, quint8 nBit);
 // The number a display text stands for (curves, numeric uses); 0 when unreadable.

@@ -154,7 +154,7 @@ QString CDlgCurveBase::LegendDisplayText(quint32 nDeviceID, quint32 nDataID, con
         return QString("%1").arg(strName);
     if (!strName.isEmpty())
         return QString("%1_%3:%2").arg(GetDeviceName(nDeviceID), strName).arg(nDataID);
-    return QString("%1:%2").arg(GetDeviceName(nDeviceID), GetDataName(nDeviceID, nDataID));
+    return QString("%1:%2").arg(GetDeviceName(nDeviceID), GetDataLabel(nDeviceID, nDataID));
 }
 
 CCurveGraph *CDlgCurveBase::AddLegend(quint32 nDeviceID, quint32 nDataID, const QString &strName,
@@ -558,7 +558,7 @@ void CDlgCurveBase::slScreenshot()
     const QPixmap objImage = m_pSplitter->grab();
     const QString strProposed = QString("%1/Korvant_%2.png")
                                     .arg(GetDesktopPath(), QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss"));
-    const QString strFile = PromptSaveFile(this, GetMsgText(755), strProposed, "Curve Screenshot(*.png)");
+    const QString strFile = PromptSaveFile(this, GetMsgText(755), strProposed, GetMsgText(1273));
     if (!strFile.isEmpty())
         objImage.save(strFile, "PNG");
 }

@@ -22,6 +22,7 @@
 #include "model/selectionstore.h"
 #include "services/corefunc.h"
 #include "services/hisdatanames.h"
+#include "widgets/columnfit.h"
 #include "widgets/dbpage.h"
 #include "widgets/dbpagemodel.h"
 #include "widgets/dlgitemsel.h"
@@ -171,8 +172,23 @@ void CDlgHisData::InitUI()
 
 void CDlgHisData::showEvent(QShowEvent *pEvent)
 {
-    m_pTableView->resizeColumnsToContents();
+    FitColumns();
     QWidget::showEvent(pEvent);
+}
+
+void CDlgHisData::resizeEvent(QResizeEvent *pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    FitColumns();
+}
+
+void CDlgHisData::FitColumns()
+{
+    // The columns fill the page: a day of few points does not huddle at the
+    // left. The layout gives the table its width only once the page has one.
+    if (layout() != nullptr)
+        layout()->activate();
+    SpreadTableColumns(m_pTableView);
 }
 
 void CDlgHisData::RefreshDevSel()
@@ -285,7 +301,7 @@ void CDlgHisData::slUpdateTblData()
 
     QStringList lstTitles{GetMsgText(115), GetMsgText(108)};
     for (const QString &strColumn : qAsConst(lstDayColumns)) {
-        const QString strName = GetDataName(m_nDeviceID, HisDataColDataID(strColumn));
+        const QString strName = GetDataLabel(m_nDeviceID, HisDataColDataID(strColumn));
         lstTitles.append(strName);
         m_lstColumns.append({strColumn, strName, QString(), QString(), QString()});
     }
@@ -301,7 +317,7 @@ void CDlgHisData::slUpdateTblData()
     m_pDbPage->setRecordsPerpage(RECORDS_PER_PAGE);
     m_pDbPage->setColumnNames(lstTitles);
     m_pDbPage->select();
-    m_pTableView->resizeColumnsToContents();
+    FitColumns();
 }
 
 void CDlgHisData::slSelDateTimeRange()

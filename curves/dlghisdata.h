@@ -74,9 +74,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
 
 private:
     void InitUI();
+    void FitColumns();
     void RefreshDevSel();
     // Empties the view and lets go of the day's file.
     void ClearView();

@@ -300,7 +300,7 @@ int CDlgHisDataCurve::ReplayFile(const QString &strFile)
 
 void CDlgHisDataCurve::slImportLegndData()
 {
-    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), tr("Data File(*.csv)"));
+    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     strFile = QDir::toNativeSeparators(strFile);

@@ -323,7 +323,7 @@ void CDlgRealDataCurve::slExportLegndData()
         return;
     const QString strProposed = QString("%1/Korvant_RD_%2.csv")
                                     .arg(GetDesktopPath(), QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss"));
-    const QString strFile = PromptSaveFile(this, GetMsgText(505), strProposed, "Data File(*.csv)");
+    const QString strFile = PromptSaveFile(this, GetMsgText(505), strProposed, GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     const int nResult = ExportCurves(strFile);
@@ -367,7 +367,7 @@ int CDlgRealDataCurve::ReplayCurves(const QString &strFile)
 
 void CDlgRealDataCurve::slImportLegndData()
 {
-    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), "Data File(*.csv)");
+    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     strFile = QDir::toNativeSeparators(strFile);

@@ -3,6 +3,7 @@
 #include "app/syspara.h"
 #include "comm/dataconvt.h"
 #include "devcfg/showtyperules.h"
+#include "model/datastore.h"
 
 #include <QRegularExpression>
 
@@ -167,9 +168,7 @@ void FixDecimals(DEVICE_DATA_PARA_S &stData)
 
 QString FormatDataAddress(quint16 nAddrUIMode, quint16 nAddr)
 {
-    if (nAddrUIMode == 1)
-        return QString::asprintf("%04XH", unsigned(nAddr));
-    return QString::number(nAddr);
+    return DataAddressText(nAddrUIMode, nAddr);
 }
 
 quint16 ParseAddressText(const QString &strText)

@@ -8,6 +8,7 @@
 #include "widgets/kvtablewidget.h"
 #include "widgets/pubcombobox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Between the widest channel label and the popup's edges.
+constexpr int POPUP_ROOM = 30;
 
 const TBL_COLUMN_CFG_S AddDeviceColumns[] = {
     {0, 200, false, false, 139},
@@ -91,11 +95,13 @@ void CDlgAddDevice::FillRows(const QString &strPortName)
     m_pTable->item(ROW_NAME, VALUE_COLUMN)->setText("HOST");
 
     ScanSerialPorts();
+    // Each channel with its nickname; the item's data is its name.
     m_pChannelBox = new QComboBox(m_pTable);
     for (const PORT_INFO_PAIR &objPort : GetPresentPortInfos())
-        m_pChannelBox->addItem(objPort.first);
+        m_pChannelBox->addItem(GetPortLabel(objPort.first), objPort.first);
+    m_pChannelBox->view()->setMinimumWidth(m_pChannelBox->view()->sizeHintForColumn(0) + POPUP_ROOM);
     if (!strPortName.isEmpty()) {
-        const int nIndex = m_pChannelBox->findText(strPortName);
+        const int nIndex = m_pChannelBox->findData(strPortName);
         if (nIndex >= 0)
             m_pChannelBox->setCurrentIndex(nIndex);
     }
@@ -188,7 +194,7 @@ void CDlgAddDevice::slAddDevice()
         accept();
         return;
     }
-    const QString strPort = m_pChannelBox->currentText();
+    const QString strPort = m_pChannelBox->currentData().toString();
     if (strPort.isEmpty()) {
         ShowToast(GetMsgText(470));
         return;

@@ -162,6 +162,7 @@ void CDlgDeviceDataBase::LoadDataCfgs(bool bRefreshGroups)
         for (int i = 0; i < nCount; ++i)
             CreateDataCfgRow(lstDataCfgs.at(i), i);
         m_pTable->setUpdatesEnabled(true);
+        m_pTable->FitColumns();
         return;
     }
     m_pLoadTimer->start(1);
@@ -189,6 +190,7 @@ void CDlgDeviceDataBase::slTimerLoadCfg()
     while (true) {
         if (nRow >= nCount) {
             m_pTable->setUpdatesEnabled(true);
+            m_pTable->FitColumns();
             emit siCfgLoadProgress(100);
             return;
         }

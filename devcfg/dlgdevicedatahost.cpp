@@ -25,7 +25,6 @@ const TBL_COLUMN_CFG_S HostColumns[CDlgDeviceDataHost::COL_NUM] = {
     {CDlgDeviceDataHost::COL_NAME, 200, false, false, 116},  {CDlgDeviceDataHost::COL_UNIT, 80, false, false, 5},
 };
 
-constexpr int GROUP_BAR_EXTRA_WIDTH = 20;
 const QColor EDIT_CELL_COLOR(224, 255, 255);
 const QColor WRITE_CELL_COLOR(0, 255, 255);
 const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -47,7 +46,8 @@ void CDlgDeviceDataHost::BuildUI()
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->model()->setHeaderData(COL_CMD, Qt::Horizontal, GetMsgText(990), Qt::ToolTipRole);
     m_pSearchBox->SetSearchTable(m_pTable, COL_NAME);
-    m_pGroupBar->setMaximumWidth(m_pTable->maximumWidth() + GROUP_BAR_EXTRA_WIDTH);
+    // The columns fill the page, however wide, and take their texts whole.
+    m_pTable->SetFillWidth(true);
 
     m_pToolBar->addSeparator();
     m_pAddDataAct = m_pToolBar->addAction(QIcon(":/img/add"), GetMsgText(422));

@@ -57,7 +57,6 @@ const TBL_COLUMN_CFG_S MbColumns[MB_COL_NUM] = {
 
 // Columns from here on show only while More Columns is checked.
 constexpr int FIRST_MORE_COLUMN = MB_COL_GAIN;
-constexpr int GROUP_BAR_EXTRA_WIDTH = 20;
 const QColor EDIT_CELL_COLOR(224, 255, 255);
 const QColor WRITE_CELL_COLOR(0, 255, 255);
 
@@ -166,7 +165,8 @@ void CDlgDeviceDataMB::BuildUI()
     m_pTable->InitColumns(MbColumns, MB_COL_NUM);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pGroupBar->setMaximumWidth(m_pTable->maximumWidth() + GROUP_BAR_EXTRA_WIDTH);
+    // The columns fill the page, however wide, and take their texts whole.
+    m_pTable->SetFillWidth(true);
 
     QAbstractItemModel *pModel = m_pTable->model();
     pModel->setHeaderData(MB_COL_CMD, Qt::Horizontal, GetMsgText(990), Qt::ToolTipRole);
@@ -221,6 +221,7 @@ void CDlgDeviceDataMB::slShowAllCfgColumn()
                            || (nColumn >= FIRST_MORE_COLUMN && !bMore);
         m_pTable->setColumnHidden(nColumn, bHide);
     }
+    m_pTable->FitColumns();
 }
 
 void CDlgDeviceDataMB::slShowDlgColumSelect()
@@ -251,6 +252,7 @@ void CDlgDeviceDataMB::slShowDlgColumSelect()
     }
     SetHideColumnList(objNewHidden);
     m_pFilterColumnsAct->setChecked(!objNewHidden.isEmpty());
+    m_pTable->FitColumns();
 }
 
 void CDlgDeviceDataMB::slShowDlgHideDataBlock()

@@ -19,14 +19,17 @@
 #include "widgets/treecommon.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const TREE_COLUMN_CFG_S TreeColumns[CDlgDeviceList::COL_NUM] = {
-    {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, 230, 116},
+    {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, CDlgDeviceList::NAME_COLUMN_WIDTH, 116},
     {CDlgDeviceList::COL_TYPE, 100, 169},     {CDlgDeviceList::COL_DEVICE_ID, 100, 971},
     {CDlgDeviceList::COL_UNIT, 50, 122},      {CDlgDeviceList::COL_KEY, 0, 168},
 };
@@ -38,6 +41,9 @@ constexpr int STATE_ICON_NUM = int(sizeof(StateIcons) / sizeof(StateIcons[0]));
 
 constexpr int ENUM_KEY_DEVICE_TYPE = 23;
 constexpr int LIST_EXTRA_WIDTH = 14;
+// Around a name's text in its cell; the widest the name column grows to.
+constexpr int NAME_TEXT_ROOM = 16;
+constexpr int NAME_COLUMN_MAX_WIDTH = 480;
 constexpr quint32 ALL_DEVICE_TYPES = 0xFFFFFFFF;
 const QColor CURRENT_DEVICE_COLOR("#00FFFF");
 
@@ -171,8 +177,37 @@ void CDlgDeviceList::SetMinimumWidths()
         if (m_pTree->isColumnHidden(nColumn))
             nHidden += TreeColumns[nColumn].nWidth;
     }
-    m_pTree->setMinimumWidth(TREE_FULL_WIDTH - nHidden);
+    // The header may stretch the name column past its own width: the room
+    // asked for is the width the labels need.
+    const int nExtra = m_nNameWidth - TreeColumns[COL_NAME].nWidth;
+    m_pTree->setMinimumWidth(TREE_FULL_WIDTH + nExtra - nHidden);
+    m_pTree->setMaximumWidth(TREE_FULL_WIDTH + nExtra);
     setMinimumWidth(m_pTree->minimumWidth() + LIST_EXTRA_WIDTH);
+}
+
+void CDlgDeviceList::FitNameColumn()
+{
+    // The name column takes the widest channel or device label, up to a
+    // cap; a label wider still is cut and shows whole in its tool tip.
+    int nWidth = TreeColumns[COL_NAME].nWidth;
+    for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
+        nWidth = std::max(nWidth, NameTextWidth(pChannel));
+        for (int j = 0; j < pChannel->childCount(); ++j)
+            nWidth = std::max(nWidth, NameTextWidth(pChannel->child(j)));
+    }
+    nWidth = std::min(nWidth, NAME_COLUMN_MAX_WIDTH);
+    if (nWidth == m_nNameWidth)
+        return;
+    m_nNameWidth = nWidth;
+    m_pTree->setColumnWidth(COL_NAME, nWidth);
+    SetMinimumWidths();
+}
+
+int CDlgDeviceList::NameTextWidth(const QTreeWidgetItem *pItem) const
+{
+    const QFontMetrics objMetrics(pItem->font(COL_NAME));
+    return objMetrics.horizontalAdvance(pItem->text(COL_NAME)) + NAME_TEXT_ROOM;
 }
 
 void CDlgDeviceList::slShowDevicePara(bool bShow)
@@ -185,8 +220,7 @@ void CDlgDeviceList::slShowDevicePara(bool bShow)
 
 QTreeWidgetItem *CDlgDeviceList::NewChannelItem(const QString &strPortName)
 {
-    const QString strRemarks = GetPortRemarks(strPortName);
-    QString strLabel = strRemarks.trimmed().isEmpty() ? strPortName : QString("[%2] %1").arg(strRemarks, strPortName);
+    QString strLabel = GetPortLabel(strPortName);
     QString strIcon;
     if (strPortName.contains("NET")) {
         strIcon = ":/img/portnet";
@@ -276,6 +310,11 @@ void CDlgDeviceList::slRefreshDeviceList()
         emit siCurrActvDeviceChanged(0);
     }
     m_pTree->expandAll();
+    for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
+        pChannel->setToolTip(COL_NAME, pChannel->text(COL_NAME));
+    }
+    FitNameColumn();
     emit siDevListUpdated();
 }
 

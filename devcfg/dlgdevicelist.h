@@ -44,6 +44,7 @@ public:
     };
     static constexpr int TREE_FULL_WIDTH = 582;
     static constexpr int TREE_SHORT_WIDTH = 332;
+    static constexpr int NAME_COLUMN_WIDTH = 230;
 
     // Creates the members only; InitDeviceList builds and fills.
     explicit CDlgDeviceList(QWidget *pParent = nullptr);
@@ -115,6 +116,8 @@ private:
     void EditDevice(quint32 nDeviceID);
     void SendToSelected(quint32 nTypeMask, int nCmdType, int nEmptyMsgID);
     void SetMinimumWidths();
+    void FitNameColumn();
+    int NameTextWidth(const QTreeWidgetItem *pItem) const;
 
     CTreeCommon *m_pTree = nullptr;
     QString m_strCurrPortName;
@@ -125,4 +128,6 @@ private:
     QAction *m_arrDevActions[DEV_ACT_NUM] = {};
     QMenu *m_pChannelMenu = nullptr;
     QAction *m_arrChnActions[CHN_ACT_NUM] = {};
+    // The name column's width: its own, or wider for the longest label.
+    int m_nNameWidth = NAME_COLUMN_WIDTH;
 };

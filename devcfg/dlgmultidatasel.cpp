@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "model/datastore.h"
+#include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "model/selectionstore.h"
 #include "model/selfdata.h"
@@ -50,8 +51,9 @@ const TBL_COLUMN_CFG_S DEVICE_COLUMNS[] = {
     {0, 50, false, false, MSG_ID},
     {1, 200, false, false, MSG_DEVICE_LIST},
 };
+// The ID column holds the ten digits of the device's own points (4294963201).
 const TBL_COLUMN_CFG_S DATA_COLUMNS[] = {
-    {0, 50, false, false, MSG_ID},
+    {0, 100, false, false, MSG_ID},
     {1, 200, false, false, MSG_DATA},
     {2, 125, true, false, MSG_SELECT},
 };
@@ -269,6 +271,8 @@ void CDlgMultiDataSel::ShowDeviceData(quint32 nDeviceID)
         GetSelfDataList(lstSelf);
     QList<DEVICE_DATA_PARA_S> lstCfgs;
     GetDeviceDataCfgs(nDeviceID, lstCfgs);
+    DEVICE_PARA_S stDevice;
+    GetDeviceCfg(nDeviceID, stDevice);
     QSet<quint32> objHisIDs;
     if (m_bHisDataOnly) {
         QList<quint32> lstHisIDs;
@@ -282,7 +286,7 @@ void CDlgMultiDataSel::ShowDeviceData(quint32 nDeviceID)
         AddDataRow(stSelf.nDataID, stSelf.strName);
     for (const DEVICE_DATA_PARA_S &stCfg : qAsConst(lstCfgs)) {
         if (!m_bHisDataOnly || objHisIDs.contains(stCfg.ID))
-            AddDataRow(stCfg.ID, stCfg.Name);
+            AddDataRow(stCfg.ID, DataPointLabel(stCfg, int(stDevice.DeviceType), stDevice.AddrUIMode));
     }
     m_pDataTable->setRowCount(m_objRowDatas.size());
 

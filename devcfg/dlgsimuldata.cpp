@@ -207,7 +207,7 @@ void CDlgSimulData::ShowSimulPara()
     m_pTable->item(SIMUL_ROW_DATA_SET, 1)->setToolTip(strDataSet);
     SetRow(SIMUL_ROW_BIND_DEVICE, 174, m_nBindDeviceID != 0 ? GetDeviceName(m_nBindDeviceID) : QString(), false);
     SetRow(SIMUL_ROW_BIND_DATA, 173,
-           m_nBindDeviceID != 0 && m_nBindDataID != 0 ? GetDataName(m_nBindDeviceID, m_nBindDataID) : QString(),
+           m_nBindDeviceID != 0 && m_nBindDataID != 0 ? GetDataLabel(m_nBindDeviceID, m_nBindDataID) : QString(),
            false);
     connect(pCombo, &CPubComboBox::siUserIndexChanged, this, &CDlgSimulData::slTimeBngrChanged);
     slStrategyChanged(m_nStrategy);
@@ -332,7 +332,7 @@ void CDlgSimulData::PickBindPoint()
 {
     QList<SEL_DEV_DATA_S> lstGiven;
     if (m_nBindDeviceID != 0 && m_nBindDataID != 0)
-        lstGiven.append({m_nBindDeviceID, m_nBindDataID, GetDataName(m_nBindDeviceID, m_nBindDataID)});
+        lstGiven.append({m_nBindDeviceID, m_nBindDataID, GetDataLabel(m_nBindDeviceID, m_nBindDataID)});
     CDlgMultiDataSel objDlg(BIND_DEVICE_MASK, 1, lstGiven, false, this);
     if (ExecDialog(&objDlg) != QDialog::Accepted)
         return;
@@ -343,7 +343,7 @@ void CDlgSimulData::PickBindPoint()
     m_nBindDeviceID = lstChosen.first().nDeviceID;
     m_nBindDataID = lstChosen.first().nDataID;
     SetCellText(SIMUL_ROW_BIND_DEVICE, GetDeviceName(m_nBindDeviceID));
-    SetCellText(SIMUL_ROW_BIND_DATA, GetDataName(m_nBindDeviceID, m_nBindDataID));
+    SetCellText(SIMUL_ROW_BIND_DATA, GetDataLabel(m_nBindDeviceID, m_nBindDataID));
 }
 
 void CDlgSimulData::slInfoDesChanged(int nIndex)

@@ -335,9 +335,12 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
         const int nLength = 2 * stPoint.Size;
         if (nFirst < 1 || stData.objData.size() < nFirst + nLength)
             continue; // a short reply: this point is not in it
-        const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, stData.objData.mid(nFirst, nLength));
-        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
-        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue);
+        const QByteArray objBytes = stData.objData.mid(nFirst, nLength);
+        const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, objBytes);
+        // An Enum value without a label is stored as "null" but shown as its number.
+        const QString strShown = data_convt::UnlabelledEnumNumber(stPoint, objBytes, strValue);
+        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strShown.isNull() ? strValue : strShown);
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue, strShown);
         if (IsCurveSelected(nDeviceID, stPoint.ID))
             AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime,
                           data_convt::ConvertShowStringToDouble(stPoint, strValue));

@@ -155,7 +155,7 @@ void CDeviceMgr::LoadAllDevices()
 void CDeviceMgr::RefreshDeviceValues(quint32 nDeviceID)
 {
     DTL_DATA_VALUE objValues;
-    if (!CRealValueStore::GetInstance()->GetDeviceValues(nDeviceID, objValues))
+    if (!CRealValueStore::GetInstance()->GetDeviceValues(nDeviceID, objValues, true))
         return;
     QList<KV_REAL_DATA_S> lstValues;
     for (const DATA_VALUE_S &stValue : qAsConst(objValues)) {
@@ -255,7 +255,7 @@ void CDeviceMgr::slGetMultiDeviceData(const QList<KV_DEV_DATA_S> &objDatas)
     for (const KV_DEV_DATA_S &stData : objDatas) {
         if (!IsDataCycleRead(stData.nDeviceID, stData.nDataID))
             mapOneShot[stData.nDeviceID].append(stData.nDataID);
-        lstReport.append({stData.nDeviceID, stData.nDataID, pStore->GetValue(stData.nDeviceID, stData.nDataID)});
+        lstReport.append({stData.nDeviceID, stData.nDataID, pStore->GetShownValue(stData.nDeviceID, stData.nDataID)});
     }
     emit siRefreshMulDeviceData(lstReport);
     for (auto it = mapOneShot.cbegin(); it != mapOneShot.cend(); ++it)

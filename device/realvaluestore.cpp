@@ -29,16 +29,25 @@ CRealValueStore *CRealValueStore::GetInstance()
     return &s_objInstance;
 }
 
-void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue)
+void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strShown)
 {
     QMutexLocker objLock(&m_objMutex);
     DEVICE_VALUES_S &stDevice = m_hashValues[nDeviceID];
+    // Almost every value is shown as stored: the hash stays empty then.
+    bool bShownChanged = false;
+    if (!strShown.isNull()) {
+        QString &strOld = stDevice.hashShown[nDataID];
+        bShownChanged = strOld != strShown || strOld.isNull();
+        strOld = strShown;
+    } else if (!stDevice.hashShown.isEmpty()) {
+        bShownChanged = stDevice.hashShown.remove(nDataID) > 0;
+    }
     const auto it = stDevice.hashIndex.constFind(nDataID);
     if (it != stDevice.hashIndex.constEnd()) {
         QString &strStored = stDevice.lstValues[it.value()].strValue;
         // The same text again changes nothing (a null and an empty text differ:
         // GetValue reads a null one as missing).
-        if (strStored == strValue && strStored.isNull() == strValue.isNull())
+        if (strStored == strValue && strStored.isNull() == strValue.isNull() && !bShownChanged)
             return;
         strStored = strValue;
     } else {
@@ -66,6 +75,21 @@ QString CRealValueStore::GetValue(quint32 nDeviceID, quint32 nDataID)
     return QStringLiteral("");
 }
 
+QString CRealValueStore::GetShownValue(quint32 nDeviceID, quint32 nDataID)
+{
+    QMutexLocker objLock(&m_objMutex);
+    const auto itDevice = m_hashValues.constFind(nDeviceID);
+    if (itDevice != m_hashValues.constEnd() && !itDevice->hashShown.isEmpty()) {
+        const auto itShown = itDevice->hashShown.constFind(nDataID);
+        if (itShown != itDevice->hashShown.constEnd())
+            return *itShown;
+    }
+    const DATA_VALUE_S *pValue = FindValueLocked(nDeviceID, nDataID);
+    if (pValue && !pValue->strValue.isNull())
+        return pValue->strValue;
+    return QStringLiteral("");
+}
+
 quint64 CRealValueStore::GetGeneration(quint32 nDeviceID)
 {
     QMutexLocker objLock(&m_objMutex);
@@ -74,13 +98,17 @@ quint64 CRealValueStore::GetGeneration(quint32 nDeviceID)
     return it == m_hashValues.constEnd() ? 0 : it->nGeneration;
 }
 
-bool CRealValueStore::GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues)
+bool CRealValueStore::GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues, bool bShown)
 {
     QMutexLocker objLock(&m_objMutex);
     const auto it = m_hashValues.constFind(nDeviceID);
     if (it == m_hashValues.constEnd())
         return false;
     objValues = it->lstValues;
+    if (bShown) {
+        for (auto itShown = it->hashShown.constBegin(); itShown != it->hashShown.constEnd(); ++itShown)
+            objValues[it->hashIndex.value(itShown.key())].strValue = itShown.value();
+    }
     return true;
 }
 
@@ -108,6 +136,7 @@ void CRealValueStore::RemoveDevice(quint32 nDeviceID)
         return;
     it->lstValues.clear();
     it->hashIndex.clear();
+    it->hashShown.clear();
     it->nGeneration = ++m_nLastGeneration;
 }
 

@@ -16,16 +16,22 @@ public:
     static CRealValueStore *GetInstance();
 
     // Creates the device's entry when missing; replaces the data id's text or
-    // appends the pair at the end.
-    void SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue);
+    // appends the pair at the end. strShown, when not null, is what tables
+    // and chips show in place of the text (the number of an Enum point whose
+    // value has no label, stored as "null" for the services).
+    void SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strShown = QString());
     // The stored text, or an empty (not null) text when nothing is stored.
     QString GetValue(quint32 nDeviceID, quint32 nDataID);
+    // What tables and chips show: the shown text given with the value, else
+    // the stored text as GetValue gives it.
+    QString GetShownValue(quint32 nDeviceID, quint32 nDataID);
     // A number that changes whenever a text of the device changes (a new
     // data id, another text, the device emptied or the store cleared) and
     // stays while its texts stay: what was made from them may be kept.
     quint64 GetGeneration(quint32 nDeviceID);
-    // False and objValues untouched when the device has no entry.
-    bool GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues);
+    // False and objValues untouched when the device has no entry. bShown
+    // gives the texts as tables show them (GetShownValue).
+    bool GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues, bool bShown = false);
     // The values of an SQL INSERT for the data ids, in their order: one string
     // literal each, '' for a data id without value, joined by ",". Empty when
     // the device has no entry or no data id is given.
@@ -47,6 +53,8 @@ private:
     {
         DTL_DATA_VALUE lstValues;
         QHash<quint32, int> hashIndex;
+        // The few texts shown otherwise than stored, by data id.
+        QHash<quint32, QString> hashShown;
         quint64 nGeneration = 0;
     };
 

@@ -710,22 +710,23 @@ QString CSlaveAnswerTable::ItemValueText(const SLAVE_DATA_ITEM_S &stItem, bool *
 }
 
 void CSlaveAnswerTable::ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime,
-                                       double fCurve, SLAVE_ANSWER_S &stOut, bool bStored) const
+                                       double fCurve, SLAVE_ANSWER_S &stOut, bool bStored,
+                                       const QString &strShown) const
 {
-    AppendRealData(stOut.lstValues, stDataCfg.ID, stDataCfg.nRowIndex, strValue);
+    AppendRealData(stOut.lstValues, stDataCfg.ID, stDataCfg.nRowIndex, strShown.isNull() ? strValue : strShown);
     // Writing back the text just read could undo a master's write that came
     // in between on another channel.
     if (!bStored)
-        CRealValueStore::GetInstance()->SetValue(nDeviceID, stDataCfg.ID, strValue);
+        CRealValueStore::GetInstance()->SetValue(nDeviceID, stDataCfg.ID, strValue, strShown);
     if (CDeviceBase::IsCurveSelected(nDeviceID, stDataCfg.ID))
         AppendCrvData(stOut.lstCurve, QString(), stDataCfg.ID, nTime, fCurve);
 }
 
 void CSlaveAnswerTable::TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime,
-                                         double fCurve, SLAVE_ANSWER_S &stOut) const
+                                         double fCurve, SLAVE_ANSWER_S &stOut, const QString &strShown) const
 {
     if (stItem.nDeviceID == nDeviceID) {
-        ReportOwnValue(stItem.stDataCfg, strValue, nTime, fCurve, stOut);
+        ReportOwnValue(stItem.stDataCfg, strValue, nTime, fCurve, stOut, false, strShown);
         return;
     }
     stOut.lstBoundWrites.append({stItem.nDeviceID, stItem.stDataCfg.ID, strValue});
@@ -736,7 +737,7 @@ void CSlaveAnswerTable::TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const Q
 {
     const QString strValue = data_convt::ConvertDataFromNetBytes(stItem.stDataCfg, objBytes);
     TakeWrittenValue(stItem, strValue, nTime, data_convt::ConvertShowStringToDouble(stItem.stDataCfg, strValue),
-                     stOut);
+                     stOut, data_convt::UnlabelledEnumNumber(stItem.stDataCfg, objBytes, strValue));
 }
 
 qint64 CSlaveAnswerTable::SimulMoment(quint16 nTimeBngrWay) const

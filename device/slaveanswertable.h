@@ -119,12 +119,14 @@ private:
     QString SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg, bool *pStored = nullptr) const;
     // Reports a value one of the slave's own points served or took, and
     // stores it unless the store holds it already.
+    // strShown, when not null, is what the table shows in place of the text
+    // (CRealValueStore::SetValue).
     void ReportOwnValue(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue, qint64 nTime, double fCurve,
-                        SLAVE_ANSWER_S &stOut, bool bStored = false) const;
+                        SLAVE_ANSWER_S &stOut, bool bStored = false, const QString &strShown = QString()) const;
     // A value written by a master: kept for an own point, written on to the
     // bound device for one of its points.
     void TakeWrittenValue(const SLAVE_DATA_ITEM_S &stItem, const QString &strValue, qint64 nTime, double fCurve,
-                          SLAVE_ANSWER_S &stOut) const;
+                          SLAVE_ANSWER_S &stOut, const QString &strShown = QString()) const;
     void TakeWrittenRegs(const SLAVE_DATA_ITEM_S &stItem, const QByteArray &objBytes, qint64 nTime,
                          SLAVE_ANSWER_S &stOut) const;
     qint64 SimulMoment(quint16 nTimeBngrWay) const;

@@ -65,7 +65,7 @@ void CNdMultiCmdTable::SetDevDatas(const QList<KV_DEV_DATA_S> &lstDevDatas)
         const KV_DEV_DATA_S &stPoint = m_lstDevDatas.at(nRow);
         setItem(nRow, COL_INDEX, NewCell(RowLabel(nRow)));
         setItem(nRow, COL_DEVICE, NewCell(GetDeviceName(stPoint.nDeviceID)));
-        setItem(nRow, COL_DATA, NewCell(GetDataName(stPoint.nDeviceID, stPoint.nDataID)));
+        setItem(nRow, COL_DATA, NewCell(GetDataLabel(stPoint.nDeviceID, stPoint.nDataID)));
         setItem(nRow, COL_VALUE, NewCell(QString()));
     }
     setMinimumHeight(kRowHeight * m_lstDevDatas.size() + 2);

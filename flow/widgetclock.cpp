@@ -204,7 +204,7 @@ void CWidgetClock::slCtrlClockState()
         return;
     }
     SetOn(false);
-    ShowToast(GetMsgText(1065));
+    ShowToastNear(this, GetMsgText(1065));
 }
 
 void CWidgetClock::slTimer()

@@ -55,7 +55,7 @@ void CWidgetDevData::SetDevData(quint32 nDeviceID, quint32 nDataID)
     m_nDeviceID = nDeviceID;
     m_nDataID = nDataID;
     const QString strDevice = GetDeviceName(nDeviceID);
-    const QString strData = strDevice.isEmpty() ? QString() : GetDataName(nDeviceID, nDataID);
+    const QString strData = strDevice.isEmpty() ? QString() : GetDataLabel(nDeviceID, nDataID);
     if (strDevice.isEmpty() || strData.isEmpty()) {
         m_nDeviceID = 0;
         m_nDataID = 0;

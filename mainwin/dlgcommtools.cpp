@@ -112,7 +112,7 @@ void CDlgCommTools::BuildUI()
     m_pBytesEdit = new QTextEdit;
     m_pBytesEdit->setObjectName("bytesEdit");
     m_pBytesEdit->setAcceptRichText(false);
-    m_pBytesEdit->setFixedSize(650, 160);
+    m_pBytesEdit->setMinimumSize(650, 160);
     m_pBytesBtn = NewButton("bytes", GetMsgText(MSG_BYTES));
     m_pSizeEdit = NewField("sizeEdit", "0", RESULT_WIDTH);
     m_pCrc10Edit = NewField("crc10Edit", "0", RESULT_WIDTH);
@@ -145,7 +145,7 @@ void CDlgCommTools::BuildUI()
     pButtonColumn->addWidget(m_pBytesBtn);
     pButtonColumn->addWidget(pCrcBtn);
     pButtonColumn->addStretch();
-    pBytesGrid->addWidget(m_pBytesEdit, 0, 0, Qt::AlignCenter);
+    pBytesGrid->addWidget(m_pBytesEdit, 0, 0);
     pBytesGrid->addLayout(pButtonColumn, 0, 1);
 
     QGroupBox *pFileBox = NewBox(MSG_BOX_FILE);
@@ -163,12 +163,19 @@ void CDlgCommTools::BuildUI()
     pResultGrid->addWidget(m_pCrc10Edit, 1, 1, Qt::AlignCenter);
     pResultGrid->addWidget(m_pCrc16Edit, 1, 2, Qt::AlignCenter);
 
+    // Every box spans the window, the two small ones side by side, so no
+    // bare strip is left beside them; the byte editor takes what is left.
+    auto *pSmallRow = new QHBoxLayout;
+    pSmallRow->setSpacing(10);
+    pSmallRow->addWidget(pFileBox, 1);
+    pSmallRow->addWidget(pResultBox, 2);
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(5, 5, 5, 5);
     pLayout->setSpacing(10);
-    pLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    for (QGroupBox *pBox : {pEpochBox, pDataBox, pBytesBox, pFileBox, pResultBox})
-        pLayout->addWidget(pBox, 0, Qt::AlignTop | Qt::AlignLeft);
+    pLayout->addWidget(pEpochBox);
+    pLayout->addWidget(pDataBox);
+    pLayout->addWidget(pBytesBox, 1);
+    pLayout->addLayout(pSmallRow);
 
     connect(m_pDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this, &CDlgCommTools::slDateTimeChanged);
     connect(m_pEpoch10Edit, &QLineEdit::textChanged, this, &CDlgCommTools::slEpochTime10Changed);

@@ -33,6 +33,8 @@ constexpr int MSG_SELECT_CHS = 551;
 constexpr int MSG_PICK_FOLDER = 552;
 constexpr int MSG_CLEAR = 530;
 constexpr int MSG_SAVE = 130;
+constexpr int MSG_INVALID_STORAGE_PATH = 1280;
+constexpr int MSG_STORAGE_FILE_FAILED = 1281;
 constexpr quint32 RECV_ON = 2;
 constexpr quint32 RECV_OFF = 0;
 constexpr int FLUSH_TICKS = 100;
@@ -276,13 +278,13 @@ void CDlgLinkFrame::slLogSave()
         strFolder = GetDesktopPath();
     m_pTextView->setPlaceholderText(strFolder);
     if (strFolder.isEmpty() || !QDir(strFolder).exists()) {
-        ShowToast(QStringLiteral("Invalid storage path."));
+        ShowToast(GetMsgText(MSG_INVALID_STORAGE_PATH));
         return;
     }
     CloseLogFile();
     m_pLogFile = new QFile(FrameLogFileName(strFolder, QDateTime::currentDateTime()));
     if (!m_pLogFile->open(QIODevice::ReadWrite | QIODevice::Append)) {
-        ShowToast(QStringLiteral("Storage file create failed."));
+        ShowToast(GetMsgText(MSG_STORAGE_FILE_FAILED));
         delete m_pLogFile;
         m_pLogFile = nullptr;
     }

@@ -12,10 +12,13 @@
 #include "widgets/sdpushbutton.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMap>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +44,9 @@ constexpr int COL_STATUS = 2;
 constexpr int COL_PARA = 3;
 constexpr int COL_CTRL = 4;
 constexpr int SCROLL_ROOM = 20;
+// Around a nickname's text in its cell; the widest the column grows to.
+constexpr int NICKNAME_TEXT_ROOM = 16;
+constexpr int NICKNAME_MAX_WIDTH = 420;
 constexpr int CTRL_SETTLE_MS = 100;
 
 const TBL_COLUMN_CFG_S LinkColumns[] = {
@@ -157,6 +163,7 @@ void CDlgLinkMgr::ShowCOMList(bool bRefresh)
     m_pTable->setRowCount(vecPorts.size());
     for (int nRow = 0; nRow < vecPorts.size(); ++nRow)
         AddPortRow(nRow, vecPorts.at(nRow).Name, vecPorts.at(nRow).Remarks, vecPorts.at(nRow).bPresent != 0);
+    FitNicknameColumn();
 }
 
 void CDlgLinkMgr::ShowNetList()
@@ -172,6 +179,28 @@ void CDlgLinkMgr::ShowNetList()
     int nRow = 0;
     for (const NET_LINK_PARA_S &stLink : qAsConst(mapLinks))
         AddPortRow(nRow++, stLink.Name, stLink.Remarks, true);
+    FitNicknameColumn();
+}
+
+void CDlgLinkMgr::FitNicknameColumn()
+{
+    // The nickname column widens to the longest nickname, up to a cap, and
+    // the table and the dialog with it.
+    int nWidth = LinkColumns[COL_REMARKS].nWidth;
+    const QFontMetrics objMetrics(m_pTable->font());
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        if (const QTableWidgetItem *pItem = m_pTable->item(nRow, COL_REMARKS))
+            nWidth = std::max(nWidth, objMetrics.horizontalAdvance(pItem->text()) + NICKNAME_TEXT_ROOM);
+    }
+    nWidth = std::min(nWidth, NICKNAME_MAX_WIDTH);
+    if (nWidth == m_pTable->columnWidth(COL_REMARKS))
+        return;
+    m_pTable->setColumnWidth(COL_REMARKS, nWidth);
+    // FullWidth holds the always shown scroll bar's room.
+    m_pTable->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_pTable->setFixedWidth(m_pTable->FullWidth() + nWidth - LinkColumns[COL_REMARKS].nWidth);
+    if (isVisible())
+        adjustSize();
 }
 
 void CDlgLinkMgr::AddPortRow(int nRow, const QString &strName, const QString &strRemarks, bool bEnabled)

@@ -44,6 +44,7 @@ private:
     void AddPortRow(int nRow, const QString &strName, const QString &strRemarks, bool bEnabled);
     void ShowCOMList(bool bRefresh);
     void ShowNetList();
+    void FitNicknameColumn();
     void UpdateStateCell(quint16 nState, int nRow);
     QString RowName(int nRow) const;
     void ClearTable();

@@ -104,7 +104,8 @@ void CDlgSysPara::BuildUI()
     m_pPadModeSwitch = fnSwitch(g_stSysPara.RunMode != 0);
     m_pHideMenuSwitch = fnSwitch(g_stSysPara.HideMainMenu != 0);
 
-    m_pDataPathBtn = new QPushButton(g_stSysPara.DataPath.Get(), this);
+    // The folder in use: without a setting of its own, the program's.
+    m_pDataPathBtn = new QPushButton(GetDataPath(), this);
     m_pDataPathBtn->setToolTip(m_pDataPathBtn->text());
     m_pLanguageBtn = new QPushButton(GetEnumName(ENUM_KEY_LANGUAGE, g_stSysPara.Language), this);
     for (QPushButton *pButton : {m_pLanguageBtn, m_pDataPathBtn})
@@ -166,7 +167,7 @@ void CDlgSysPara::slConfirmset()
     }
     g_stSysPara.Scaling = m_pScalingSwitch->checked() ? 1 : 0;
     g_stSysPara.swlog = m_pLogSwitch->checked() ? 1 : 0;
-    if (m_pDataPathBtn->text() != g_stSysPara.DataPath.Get())
+    if (m_pDataPathBtn->text() != GetDataPath())
         g_stSysPara.DataPath.Set(m_pDataPathBtn->text());
     const QString strFamily = m_pFontBox->currentFont().family();
     if (strFamily != m_strShownFamily && strFamily != g_stSysPara.fontfmly)

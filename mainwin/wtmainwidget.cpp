@@ -88,7 +88,7 @@ constexpr int FRAME_LOG_POP_WIDTH = 800;
 constexpr int FRAME_LOG_POP_HEIGHT = 500;
 constexpr int MAX_RECENT = 15;
 
-const char *const CFG_FILTER = "Cfg Files(*.kel)";
+constexpr int MSG_CFG_FILTER = 1270;
 const char *const FLAT_BUTTON_STYLE =
     "QPushButton:menu-indicator{image:none;}QPushButton{border:none;background:transparent;}";
 
@@ -401,10 +401,17 @@ void CWTMainWidget::slCrtlFrameWind(bool bIsPop)
 
 void CWTMainWidget::slRunModeChanged()
 {
-    if (g_stSysPara.RunMode == 1)
+    if (g_stSysPara.RunMode == 1) {
         showFullScreen();
-    else
-        showMaximized();
+        return;
+    }
+    // Where no window manager acts on the maximised state, Qt would open the
+    // first window at two thirds of the screen (910 x 512 on 1366 x 768):
+    // it takes the screen's free area itself, as maximised would.
+    const QScreen *pScreen = screen();
+    if (!isVisible() && !testAttribute(Qt::WA_Resized) && pScreen != nullptr)
+        setGeometry(pScreen->availableGeometry());
+    showMaximized();
 }
 
 void CWTMainWidget::ShowFrameWindState(bool bShown)
@@ -579,7 +586,7 @@ void CWTMainWidget::slSaveCfgFile()
     else if (!bFromFile && !g_stSysPara.ConfigFile.isEmpty())
         strStartDir = QFileInfo(g_stSysPara.ConfigFile).absolutePath();
     while (strPath.isEmpty()) {
-        const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), strStartDir, CFG_FILTER);
+        const QString strChosen = PromptSaveFile(this, GetMsgText(MSG_SAVE_PROFILE), strStartDir, GetMsgText(MSG_CFG_FILTER));
         if (strChosen.isEmpty())
             return;
         if (AcceptProfilePath(strChosen))
@@ -699,7 +706,7 @@ void CWTMainWidget::slOpenRecentCfgFile(QAction *pAction)
 void CWTMainWidget::slInputCfgFile()
 {
     AskSaveProfile(false);
-    CDlgFileSel objDlg(this, GetMsgText(MSG_SELECT_PROFILE), g_stSysPara.ConfigFile, CFG_FILTER);
+    CDlgFileSel objDlg(this, GetMsgText(MSG_SELECT_PROFILE), g_stSysPara.ConfigFile, GetMsgText(MSG_CFG_FILTER));
     if (ExecDialog(&objDlg) != QDialog::Accepted)
         return;
     const QString strPath = objDlg.GetSrcPath();
@@ -714,7 +721,7 @@ void CWTMainWidget::slNewCfgFile()
 {
     AskSaveProfile(false);
     const QString strPath =
-        PromptSaveFile(this, GetMsgText(MSG_NEW_PROFILE_CAPTION), ProposedProfilePath(), CFG_FILTER);
+        PromptSaveFile(this, GetMsgText(MSG_NEW_PROFILE_CAPTION), ProposedProfilePath(), GetMsgText(MSG_CFG_FILTER));
     if (strPath.isEmpty() || !AcceptProfilePath(strPath))
         return;
     const QString strResult = CreateNewProfile(strPath);
@@ -730,7 +737,7 @@ void CWTMainWidget::slNewCfgFile()
 void CWTMainWidget::slSaveOtherCfgFile()
 {
     const QString strPath =
-        PromptSaveFile(this, GetMsgText(MSG_SAVE_AS_CAPTION), ProposedProfilePath(), CFG_FILTER);
+        PromptSaveFile(this, GetMsgText(MSG_SAVE_AS_CAPTION), ProposedProfilePath(), GetMsgText(MSG_CFG_FILTER));
     if (strPath.isEmpty() || !AcceptProfilePath(strPath))
         return;
     if (SaveProfileToFile(strPath)) {
@@ -766,6 +773,10 @@ void CWTMainWidget::ShowToolWindow(QPointer<QWidget> &pWindow)
     // It may cover the title band and the toast drawn there: its own
     // notices show over itself.
     CreateWindowToast(pWindow);
+    // The first time over this window, whole on its screen; later where the
+    // user left it.
+    if (!pWindow->testAttribute(Qt::WA_Moved))
+        PlaceWindowOver(pWindow, this);
     pWindow->show();
     pWindow->raise();
     pWindow->activateWindow();

@@ -1,5 +1,7 @@
 #include "model/datastore.h"
 
+#include "app/enumlabel.h"
+#include "model/devicestore.h"
 #include "model/selfdata.h"
 #include "model/storecontainers.h"
 #include "model/storeids.h"
@@ -15,6 +17,8 @@
 using namespace store;
 
 namespace {
+
+constexpr qint32 ENUM_KEY_DATA_AREA = 1;
 
 constexpr quint16 LAST_DATA_BLOCK = DATA_BLOCK_INPUT_REGS;
 
@@ -364,6 +368,34 @@ QString GetDataName(quint32 nDeviceID, quint32 nDataID)
         return QString();
     const DEVICE_DATA_PARA_S *pData = FindByID(*it, nDataID);
     return pData ? pData->Name : QString();
+}
+
+QString DataAddressText(quint16 nAddrUIMode, quint16 nAddr)
+{
+    if (nAddrUIMode == 1)
+        return QString::asprintf("%04XH", unsigned(nAddr));
+    return QString::number(nAddr);
+}
+
+QString DataPointLabel(const DEVICE_DATA_PARA_S &stData, int nDevType, quint16 nAddrUIMode)
+{
+    if (!stData.Name.trimmed().isEmpty() && stData.Name != QLatin1String("--"))
+        return stData.Name;
+    if (nDevType == DEV_TYPE_HOST)
+        return QStringLiteral("ID %1").arg(stData.ID);
+    return GetEnumName(ENUM_KEY_DATA_AREA, stData.BLOCK) + QLatin1Char(' ') + DataAddressText(nAddrUIMode, stData.Addr);
+}
+
+QString GetDataLabel(quint32 nDeviceID, quint32 nDataID)
+{
+    if (IsSelfDataID(nDataID))
+        return GetDataName(nDeviceID, nDataID);
+    DEVICE_DATA_PARA_S stData;
+    if (!GetDeviceDataCfg(nDeviceID, nDataID, stData))
+        return QString();
+    DEVICE_PARA_S stDevice;
+    const bool bDevice = GetDeviceCfg(nDeviceID, stDevice);
+    return DataPointLabel(stData, bDevice ? int(stDevice.DeviceType) : 0, bDevice ? stDevice.AddrUIMode : 0);
 }
 
 int GetDataRowIndex(quint32 nDeviceID, quint32 nDataID)

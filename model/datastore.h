@@ -33,6 +33,14 @@ quint64 DataCfgGeneration();
 bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
                              QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 QString GetDataName(quint32 nDeviceID, quint32 nDataID);
+// A data point's address as its device's tables show it: decimal, or four
+// hexadecimal digits and "H" (nAddrUIMode 1).
+QString DataAddressText(quint16 nAddrUIMode, quint16 nAddr);
+// What a data point is called where it is picked or shown bound: its name,
+// or where it has none (empty or "--") its data area and address, or on a
+// host device (which has no addresses) its ID.
+QString DataPointLabel(const DEVICE_DATA_PARA_S &stData, int nDevType, quint16 nAddrUIMode);
+QString GetDataLabel(quint32 nDeviceID, quint32 nDataID);
 int GetDataRowIndex(quint32 nDeviceID, quint32 nDataID);
 int GetDataShowType(quint32 nDeviceID, quint32 nDataID);
 bool FindDataCfgByName(const QString &strDeviceName, const QString &strDataName,

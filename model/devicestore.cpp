@@ -521,6 +521,12 @@ QList<PORT_INFO_PAIR> GetPresentPortInfos()
     return PortInfos(true);
 }
 
+QString GetPortLabel(const QString &strPortName)
+{
+    const QString strRemarks = GetPortRemarks(strPortName).trimmed();
+    return strRemarks.isEmpty() ? strPortName : QString("[%1] %2").arg(strPortName, strRemarks);
+}
+
 QString GetPortRemarks(const QString &strPortName)
 {
     QMutexLocker objLock(&PortCfgMutex());

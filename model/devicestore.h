@@ -57,6 +57,9 @@ void SetDeviceSelfCmds(quint32 nDeviceID, const QList<SELF_CMD_PARA_S> &lstCmds)
 QList<PORT_INFO_PAIR> GetAllPortInfos();
 QList<PORT_INFO_PAIR> GetPresentPortInfos();
 QString GetPortRemarks(const QString &strPortName);
+// The channel as lists show it: "[name] nickname", or the name alone
+// without a nickname.
+QString GetPortLabel(const QString &strPortName);
 
 // The channel vectors themselves (not copies); the caller holds
 // PortCfgMutex() while it uses them.

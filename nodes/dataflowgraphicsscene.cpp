@@ -25,8 +25,9 @@ namespace QtNodes {
 
 namespace {
 const QString kDragPrefix = QStringLiteral("DRAG_CTRL");
-const char *const kFilter = "Logic Controller Cfg(*.klcc)";
-const char *const kFirstSaveFilter = "Logic Controller Cfg (*.klcc)";
+// The file dialogs' filters, in the window's language.
+constexpr int MSG_FLOW_FILTER = 1271;
+constexpr int MSG_FIRST_SAVE_FILTER = 1272;
 constexpr int kMsgAskSave = 969;
 constexpr int kMsgAskSaveLeftOut = 1146;
 } // namespace
@@ -88,7 +89,7 @@ void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
 void DataFlowGraphicsScene::newfile()
 {
     askSaveIfModified(false);
-    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetUserFilesDir(), tr(kFilter));
+    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetUserFilesDir(), GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty())
         return;
     if (QFileInfo::exists(strPath) && !AskYesNo(GetMsgText(968)))
@@ -105,7 +106,7 @@ void DataFlowGraphicsScene::openfile()
     askSaveIfModified(false);
     const QString strCurrent = GetFlowFilePath();
     const QString strPath = PromptOpenFile(nullptr, GetMsgText(864),
-                                           strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, tr(kFilter));
+                                           strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile())
         return;
     QFile objFile(strPath);
@@ -166,7 +167,7 @@ bool DataFlowGraphicsScene::save()
     if (strPath.isEmpty()) {
         if (m_objDataModel.allNodeIds().isEmpty())
             return false;
-        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetUserFilesDir(), tr(kFirstSaveFilter));
+        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetUserFilesDir(), GetMsgText(MSG_FIRST_SAVE_FILTER));
         if (strPath.isEmpty())
             return false;
         strPath = withFlowExtension(strPath);
@@ -179,7 +180,7 @@ bool DataFlowGraphicsScene::saveas()
 {
     const QString strCurrent = GetFlowFilePath();
     QString strPath = PromptSaveFile(nullptr, GetMsgText(867),
-                                     strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, tr(kFilter));
+                                     strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty())
         return false;
     strPath = withFlowExtension(strPath);

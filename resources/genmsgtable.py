@@ -57,9 +57,10 @@ def read_table(path):
             fields = line.split('\t')
             if len(fields) != 3:
                 raise ValueError(f'{where}: expected 3 fields, found {len(fields)}')
-            if not fields[0].isdigit() or int(fields[0]) < len(rows):
+            if not fields[0].isdigit() or str(int(fields[0])) != fields[0] or int(fields[0]) < len(rows):
                 raise ValueError(f'{where}: expected id {len(rows)} or above, found "{fields[0]}"')
-            rows.extend([('', '')] * (int(fields[0]) - len(rows)))
+            while len(rows) < int(fields[0]):
+                rows.append(('', ''))
             rows.append((unescape(fields[1], where), unescape(fields[2], where)))
     return rows
 
@@ -84,7 +85,7 @@ def main():
         lines.append(f'    /* {msg_id} */ {c_literal(chinese)}, {c_literal(english)},')
     lines.append('};')
     lines.append('static_assert(std::size(g_arrMsgTextUtf8) == 2 * MSG_ID_NUM,')
-    lines.append('              "messages.tsv must hold exactly the ids 0 to MSG_ID_NUM - 1");')
+    lines.append('              "the last id of messages.tsv must be MSG_ID_NUM - 1");')
     with open(sys.argv[2], 'w', encoding='utf-8') as out:
         out.write('\n'.join(lines) + '\n')
 

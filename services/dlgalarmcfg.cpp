@@ -196,7 +196,7 @@ QString CDlgAlarmCfg::OutputToolTip(const ALARM_PARA_S &stAlarm)
     if (stAlarm.OUT.isEmpty())
         return QString();
     const DEVICE_DATA_REF_S &stFirst = stAlarm.OUT.first();
-    return GetDeviceName(stFirst.DeviceID) + QStringLiteral("::") + GetDataName(stFirst.DeviceID, stFirst.DataID)
+    return GetDeviceName(stFirst.DeviceID) + QStringLiteral("::") + GetDataLabel(stFirst.DeviceID, stFirst.DataID)
         + QStringLiteral("...");
 }
 

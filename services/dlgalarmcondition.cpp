@@ -186,13 +186,13 @@ void CDlgAlarmCondition::FillConditionTable(int nIndex)
     const QString astrValues[COND_ROW_COUNT] = {
         QString(),
         GetDeviceName(stCond.DeviceID),
-        GetDataName(stCond.DeviceID, stCond.DataID),
+        GetDataLabel(stCond.DeviceID, stCond.DataID),
         QString(),
         QString(),
         GetDeviceName(stCond.desDv1),
-        GetDataName(stCond.desDv1, stCond.desData1),
+        GetDataLabel(stCond.desDv1, stCond.desData1),
         GetDeviceName(stCond.desDv2),
-        GetDataName(stCond.desDv2, stCond.desData2),
+        GetDataLabel(stCond.desDv2, stCond.desData2),
         stCond.Th1,
         stCond.Th2,
         stCond.Rd1,
@@ -322,7 +322,7 @@ void CDlgAlarmCondition::ChoosePoint(int nIndex, int nRow, int nColumn)
     *pDevice = lstChosen.first().nDeviceID;
     *pData = lstChosen.first().nDataID;
     SetCellText(nIndex, nDeviceRow, GetDeviceName(*pDevice));
-    SetCellText(nIndex, nDeviceRow + 1, GetDataName(*pDevice, *pData));
+    SetCellText(nIndex, nDeviceRow + 1, GetDataLabel(*pDevice, *pData));
 }
 
 ALARM_PARA_S CDlgAlarmCondition::GetResult() const

@@ -272,7 +272,7 @@ void CDlgAlarmData::slCfgAlarmInfo()
 void CDlgAlarmData::slExportfTblData()
 {
     const QString strFile =
-        PromptSaveFile(this, GetMsgText(MSG_EXPORT_CAPTION), QString(), QStringLiteral("csv files (*.csv)"));
+        PromptSaveFile(this, GetMsgText(MSG_EXPORT_CAPTION), QString(), GetMsgText(1276));
     if (strFile.isEmpty())
         return;
     QList<QStringList> lstContent;

@@ -417,12 +417,15 @@ QWidget *CDlgMqttParaMgr::BuildTopicPage()
     m_pTopicDataTable = new CKvTableWidget(pDataColumn);
     m_pTopicDataTable->setObjectName(QStringLiteral("mqttTopicDataTable"));
     SetUpTable(m_pTopicDataTable, TOPIC_DATA_COLUMNS, int(std::size(TOPIC_DATA_COLUMNS)));
+    // The points' column takes the page's width left over, its device and
+    // point names whole.
+    m_pTopicDataTable->SetFillWidth(true);
     pDataBox->addWidget(m_pTopicDataBar);
     pDataBox->addWidget(m_pTopicDataTable);
 
     pRow->addWidget(pParaColumn);
     pRow->addWidget(pFieldColumn);
-    pRow->addWidget(pDataColumn);
+    pRow->addWidget(pDataColumn, 1);
     return pPage;
 }
 
@@ -758,8 +761,7 @@ void CDlgMqttParaMgr::ShowTopicData(const MQTT_LINK_PARA_S &stLink)
     if (pTopic == nullptr)
         return;
     for (const DEVICE_DATA_REF_S &stRef : pTopic->DATAS) {
-        DEVICE_DATA_PARA_S stData;
-        const QString strData = GetDeviceDataCfg(stRef.DeviceID, stRef.DataID, stData) ? stData.Name : QString();
+        const QString strData = GetDataLabel(stRef.DeviceID, stRef.DataID);
         const int nRow = m_pTopicDataTable->rowCount();
         m_pTopicDataTable->insertRow(nRow);
         QTableWidgetItem *pDevice = NewItem(GetDeviceName(stRef.DeviceID), Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -770,6 +772,7 @@ void CDlgMqttParaMgr::ShowTopicData(const MQTT_LINK_PARA_S &stLink)
         m_pTopicDataTable->setItem(nRow, 0, pDevice);
         m_pTopicDataTable->setItem(nRow, 1, NewItem(strData, SHOWN_ONLY));
     }
+    m_pTopicDataTable->FitColumns();
 }
 
 void CDlgMqttParaMgr::ShowSelfFlags(const MQTT_LINK_PARA_S &stLink)

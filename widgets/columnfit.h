@@ -20,3 +20,15 @@ QVector<int> FitColumnWidths(const QVector<int> &vecNeeded, const QVector<int> &
 // contents on the shown rows and its title. The last column then stretches
 // with the view.
 void FitTableColumns(QTableView *pView, const QVector<int> &vecNominal);
+
+// Widths for columns needing vecNeeded pixels, with nominal widths
+// vecNominal, in a view nAvailable pixels wide: each column the wider of
+// what it needs and its nominal width; the room left is shared among the
+// columns in proportion to those widths, so a wide view is filled evenly.
+// A view too narrow scrolls.
+QVector<int> SpreadColumnWidths(const QVector<int> &vecNeeded, const QVector<int> &vecNominal, int nAvailable);
+
+// Sizes the view's shown columns so (SpreadColumnWidths, no nominal widths):
+// each as wide as its contents on the shown rows and its title need, and the
+// room left shared among them.
+void SpreadTableColumns(QTableView *pView);

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "widgets/checkcolumnrules.h"
+#include "widgets/columnfit.h"
 #include "widgets/tablecopytext.h"
 #include "widgets/tblheaderstyle.h"
 #include "widgets/tblitemdelegate.h"
@@ -11,7 +12,10 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,7 @@ constexpr int HEADER_HEIGHT = 30;
 constexpr int FRAME_WIDTH = 2;
 constexpr int SCROLL_BAR_WIDTH = 20;
 const QColor CHECKED_BACKGROUND(0, 255, 255);
+constexpr int FIT_SAMPLE_ROWS = 60;
 
 } // namespace
 
@@ -262,10 +267,52 @@ void CKvTableWidget::CopySelection()
     QApplication::clipboard()->setText(strText);
 }
 
+void CKvTableWidget::SetFillWidth(bool bOn)
+{
+    m_bFillWidth = bOn;
+    if (bOn) {
+        // What the texts need is read from the shown rows and their nearest
+        // neighbours only: a table of 50,000 rows is fitted as fast as a
+        // short one.
+        verticalHeader()->setResizeContentsPrecision(FIT_SAMPLE_ROWS);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        FitColumns();
+    }
+}
+
+void CKvTableWidget::FitColumns()
+{
+    if (!m_bFillWidth || m_pColumns == nullptr)
+        return;
+    QVector<int> vecColumns;
+    QVector<int> vecNeeded;
+    QVector<int> vecNominal;
+    for (int i = 0; i < m_nColumnCount; ++i) {
+        const int nColumn = m_pColumns[i].nColumn;
+        if (nColumn < 0 || nColumn >= columnCount() || isColumnHidden(nColumn))
+            continue;
+        vecColumns.append(nColumn);
+        // QTableView hides the public hint of its base.
+        const QAbstractItemView *pItemView = this;
+        vecNeeded.append(std::max(pItemView->sizeHintForColumn(nColumn), horizontalHeader()->sectionSizeHint(nColumn)));
+        vecNominal.append(m_pColumns[i].nWidth);
+    }
+    const QVector<int> vecWidths = SpreadColumnWidths(vecNeeded, vecNominal, viewport()->width());
+    for (int i = 0; i < vecColumns.size(); ++i)
+        setColumnWidth(vecColumns[i], vecWidths[i]);
+}
+
+void CKvTableWidget::resizeEvent(QResizeEvent *pEvent)
+{
+    QTableWidget::resizeEvent(pEvent);
+    if (pEvent->size().width() != pEvent->oldSize().width())
+        FitColumns();
+}
+
 void CKvTableWidget::showEvent(QShowEvent *pEvent)
 {
     QTableWidget::showEvent(pEvent);
-    if (m_bWidthAdjusted)
+    if (m_bWidthAdjusted || m_bFillWidth)
         return;
     if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
         setMaximumWidth(maximumWidth() + SCROLL_BAR_WIDTH);

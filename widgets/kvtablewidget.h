@@ -28,6 +28,13 @@ public:
     // their sum, the frame and, while it is always shown, the vertical
     // scroll bar. A window sized from it opens with no column cut.
     int FullWidth() const;
+    // On: the table has no maximum width and its shown columns fill it, each
+    // at least its width from the column table and what its title and the
+    // texts of the shown rows need; they are fitted again as the table is
+    // resized and whenever FitColumns is called (after new rows). Off (the
+    // default): the columns keep their widths and the table its maximum.
+    void SetFillWidth(bool bOn);
+    void FitColumns();
 
     void SetCellChecked(int nRow, int nColumn, bool bChecked);
     bool IsCellChecked(int nRow, int nColumn) const;
@@ -52,6 +59,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *pEvent) override;
     void dropEvent(QDropEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
     // Runs the drag itself once the cells are taken up; a test replaces it
@@ -72,4 +80,5 @@ private:
     // owner deletes meanwhile read as row and column -1 instead of dangling.
     QList<QPersistentModelIndex> m_objDragItems;
     bool m_bCopyColumnOnly = false;
+    bool m_bFillWidth = false;
 };

@@ -171,7 +171,8 @@ void NavPage::btnClicked()
 void NavPage::receivePage(quint32 pageCurrent, quint32 pageCount, quint32 resultCount, quint32 resultCurrent)
 {
     txtGoPage->setRange(1, qMax(1, int(qMin<quint32>(pageCount, INT_MAX))));
-    btnPage->setText(QString(" %1/%2 ").arg(pageCurrent).arg(pageCount));
+    // A query without records has no page to be on: "0/0", not "1/0".
+    btnPage->setText(QString(" %1/%2 ").arg(pageCount == 0 ? 0 : pageCurrent).arg(pageCount));
 }
 
 void NavPage::setShowStyle(bool bShow)

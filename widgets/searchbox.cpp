@@ -88,7 +88,10 @@ void CSearchBox::slDoFind()
         m_nNextStartRow = 0;
         return;
     }
+    // The match replaces the earlier one: two marked rows would leave the
+    // user guessing which one was found.
     QTableWidgetItem *pItem = pTable->item(nRow, m_nColumn);
+    pTable->clearSelection();
     pItem->setSelected(true);
     pTable->scrollToItem(pItem, QAbstractItemView::PositionAtTop);
     m_nNextStartRow = nRow + 1;

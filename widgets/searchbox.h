@@ -2,8 +2,8 @@
 
 // A rounded search field with a search button. Return or the button reports
 // the trimmed text; with a table bound, it also selects the next row whose
-// cell in the bound column matches, so repeated searches step through the
-// matches and start over after the last one.
+// cell in the bound column matches in place of the earlier selection, so
+// repeated searches step through the matches and start over after the last one.
 
 #include <QLineEdit>
 #include <QPointer>

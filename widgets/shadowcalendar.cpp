@@ -1,6 +1,7 @@
 #include "widgets/shadowcalendar.h"
 
 #include "app/clock.h"
+#include "app/msgtable.h"
 #include "widgets/assignifchanged.h"
 
 #include <QCursor>
@@ -17,9 +18,8 @@ constexpr int SELECT_HOVER_LIGHTER = 150;
 const QSize SIZE_HINT(370, 355);
 const QSize MINIMUM_SIZE_HINT(100, 85);
 
-// The same in both languages: the grid's columns, Monday to Sunday.
-const QChar WEEK_CAPTIONS[CAL_COLUMNS] = {QChar(0x4E00), QChar(0x4E8C), QChar(0x4E09), QChar(0x56DB),
-                                          QChar(0x4E94), QChar(0x516D), QChar(0x65E5)};
+// The captions of the grid's columns, Monday to Sunday, in the window's language.
+constexpr int MSG_FIRST_WEEKDAY = 1282;
 
 } // namespace
 
@@ -165,7 +165,7 @@ void ShadowCalendar::drawWeekCaptions(QPainter *pPainter)
     pPainter->setPen(m_objTextColor);
     for (int i = 0; i < CAL_COLUMNS; ++i) {
         pPainter->drawText(QRectF(i * CAL_CELL_SIZE, 0, CAL_CELL_SIZE, CAL_CELL_SIZE), Qt::AlignCenter,
-                           QString(WEEK_CAPTIONS[i]));
+                           GetMsgText(MSG_FIRST_WEEKDAY + i));
     }
 }
 

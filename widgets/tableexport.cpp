@@ -1,6 +1,7 @@
 #include "widgets/tableexport.h"
 
 #include "app/csvtext.h"
+#include "app/msgtable.h"
 #include "app/prompt.h"
 #include "widgets/datacontent.h"
 #include "widgets/dataprint.h"
@@ -96,8 +97,8 @@ QString ExportTableData(quint8 kind, const QString &fileName, const QString &tit
 
     QString strName = fileName;
     if (strName.isEmpty() && kind != EXPORT_PRINT) {
-        static const char *const s_apszFilters[] = {"csv files (*.csv)", "xls files (*.xls)", "pdf files (*.pdf)"};
-        strName = PromptSaveFile(nullptr, QString::fromUtf8("选择保存文件"), QString(), s_apszFilters[kind]);
+        static const int s_arrFilterMsgs[] = {1276, 1277, 1278};
+        strName = PromptSaveFile(nullptr, GetMsgText(1279), QString(), GetMsgText(s_arrFilterMsgs[kind]));
         if (strName.isEmpty())
             return QString();
     }

@@ -1,7 +1,5 @@
 #include "widgets/tblitemdelegate.h"
 
-#include "widgets/textfit.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -57,19 +55,6 @@ bool CTblItemDelegate::TextFits(const QStyleOptionViewItem &objOption, const QMo
     QStyleOptionViewItem objCell(objOption);
     initStyleOption(&objCell, objIndex);
     return objCell.fontMetrics.horizontalAdvance(objCell.text) <= TextRoom(objCell);
-}
-
-void CTblItemDelegate::initStyleOption(QStyleOptionViewItem *pOption, const QModelIndex &objIndex) const
-{
-    QStyledItemDelegate::initStyleOption(pOption, objIndex);
-    // Sizes asked for without a cell (size hints) stay at the full font.
-    if (pOption->text.isEmpty() || pOption->text.contains(QLatin1Char('\n')) || pOption->rect.width() <= 0)
-        return;
-    const QFont objFont = FontFittingWidth(pOption->font, {pOption->text}, TextRoom(*pOption), MAX_FONT_STEPS);
-    if (objFont != pOption->font) {
-        pOption->font = objFont;
-        pOption->fontMetrics = QFontMetrics(objFont);
-    }
 }
 
 bool CTblItemDelegate::helpEvent(QHelpEvent *pEvent, QAbstractItemView *pView, const QStyleOptionViewItem &objOption,

@@ -2,10 +2,10 @@
 
 // The item delegate of every editable table: numeric editors take nine
 // decimals without step buttons, and the end of every committed edit is
-// reported with the cell's row and column. The columns' widths are fixed by
-// their column tables: a cell text a little too wide for its cell is drawn
-// up to two pixels smaller; one still too wide is cut with an ellipsis and
-// shows whole in its tool tip.
+// reported with the cell's row and column. Every cell is drawn in its
+// table's font, as its neighbours are: a text too wide for its cell is cut
+// with an ellipsis and shows whole in its tool tip (tables widen their
+// columns to their texts where they can).
 
 #include <QStyledItemDelegate>
 
@@ -26,12 +26,9 @@ public:
     QFont CellFont(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const;
     bool TextFits(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const;
 
-    static constexpr int MAX_FONT_STEPS = 2;
-
 protected:
     // The room a cell's text has between the view's text margins.
     static int TextRoom(const QStyleOptionViewItem &objOption);
-    void initStyleOption(QStyleOptionViewItem *pOption, const QModelIndex &objIndex) const override;
 
 signals:
     // After every committed editor, whether or not the text changed.

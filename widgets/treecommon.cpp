@@ -28,7 +28,8 @@ void CTreeCommon::InitColumns(const TREE_COLUMN_CFG_S *pTable, int nCount)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only where there is something to scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSortingEnabled(false);
 
     const int nColumns = pTable != nullptr ? qMax(nCount, 0) : 0;

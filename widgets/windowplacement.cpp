@@ -1,5 +1,9 @@
 #include "widgets/windowplacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -22,4 +26,25 @@ QPoint WindowPosOver(const QRect &objOwner, const QSize &objWindow, const QRect 
         return QPoint(nX, nY);
     return QPoint(KeepInside(nX, objWindow.width(), objScreen.left(), objScreen.right() + 1),
                   KeepInside(nY, objWindow.height(), objScreen.top(), objScreen.bottom() + 1));
+}
+
+QSize WindowSizeOn(const QSize &objWish, const QSize &objMinimum, const QRect &objScreen)
+{
+    QSize objSize = objWish.expandedTo(objMinimum);
+    if (objScreen.isValid())
+        objSize = objSize.boundedTo(objScreen.size());
+    return objSize;
+}
+
+void PlaceWindowOver(QWidget *pWindow, const QWidget *pOwner)
+{
+    if (pWindow == nullptr)
+        return;
+    const QWidget *pOwnerWindow = pOwner != nullptr ? pOwner->window() : nullptr;
+    const QScreen *pScreen = pOwnerWindow != nullptr ? pOwnerWindow->screen() : QGuiApplication::primaryScreen();
+    const QRect objScreen = pScreen != nullptr ? pScreen->availableGeometry() : QRect();
+    const QSize objWish = pWindow->testAttribute(Qt::WA_Resized) ? pWindow->size() : pWindow->sizeHint();
+    pWindow->resize(WindowSizeOn(objWish, pWindow->minimumSizeHint().expandedTo(pWindow->minimumSize()), objScreen));
+    const QRect objOwner = pOwnerWindow != nullptr ? pOwnerWindow->frameGeometry() : objScreen;
+    pWindow->move(WindowPosOver(objOwner, pWindow->size(), objScreen));
 }

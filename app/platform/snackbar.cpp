@@ -11,6 +11,7 @@ constexpr qreal BOX_RADIUS = 8.0;
 constexpr qreal BOX_OPACITY = 0.9;
 constexpr QRgb BOX_BACKGROUND = 0xFF323232;
 constexpr QRgb BOX_TEXT = 0xFFFFFFFF;
+constexpr qreal ANCHORED_TRAVEL = 12.0;
 
 } // namespace
 
@@ -35,9 +36,9 @@ CSnackbar::CSnackbar(QWidget *pParent) : QWidget(pParent)
         pParent->installEventFilter(this);
 }
 
-void CSnackbar::addMessage(const QString &strText)
+void CSnackbar::addMessage(const QString &strText, const QRect &objAnchor)
 {
-    m_objQueue.append(strText);
+    m_objQueue.append({strText, objAnchor});
     if (m_enState == STATE_IDLE)
         showNext();
 }
@@ -47,7 +48,9 @@ void CSnackbar::showNext()
     // Without a parent there is nowhere to show: the queue waits for one.
     if (m_objQueue.isEmpty() || parentWidget() == nullptr)
         return;
-    m_strCurrent = m_objQueue.takeFirst();
+    const NOTICE_S stNotice = m_objQueue.takeFirst();
+    m_strCurrent = stNotice.strText;
+    m_objAnchor = stNotice.objAnchor;
     m_enState = STATE_SLIDING_IN;
     m_fProgress = 0.0;
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -103,6 +106,12 @@ void CSnackbar::placeBox()
         return;
     const SNACKBAR_LAYOUT_S stLayout = currentLayout();
     const QSize &objSize = stLayout.objBox;
+    if (!m_objAnchor.isNull()) {
+        // By its anchor it drops in a short way rather than from the edge.
+        const QPoint objStand = AnchoredSnackbarPos(objSize, m_objAnchor, pParent->size());
+        setGeometry(QRect(objStand - QPoint(0, qRound(ANCHORED_TRAVEL * (1.0 - m_fProgress))), objSize));
+        return;
+    }
     const int nTravel = pParent->height() - stLayout.nStandingTop;
     setGeometry((pParent->width() - objSize.width()) / 2, pParent->height() - qRound(nTravel * m_fProgress),
                 objSize.width(), objSize.height());

@@ -9,6 +9,8 @@
 #include "app/platform/snackbarlayout.h"
 
 #include <QString>
+#include <QList>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -22,8 +24,10 @@ class CSnackbar : public QWidget
 public:
     explicit CSnackbar(QWidget *pParent = nullptr);
 
-    // Queues the text; returns at once.
-    void addMessage(const QString &strText);
+    // Queues the text; returns at once. With an anchor (a rectangle of the
+    // parent the notice is about) it stands by the anchor instead of at the
+    // bottom centre.
+    void addMessage(const QString &strText, const QRect &objAnchor = QRect());
 
     void setClickToDismissMode(bool bOn) { m_bClickToDismiss = bOn; }
     bool clickToDismissMode() const { return m_bClickToDismiss; }
@@ -36,6 +40,7 @@ public:
     // True while the notice stands fully in, waiting for its time or a click.
     bool isStanding() const { return m_enState == STATE_SHOWN; }
     int pendingCount() const { return m_objQueue.size(); }
+    QRect currentAnchor() const { return m_objAnchor; }
 
 signals:
     // A notice starts to slide in.
@@ -58,8 +63,14 @@ private:
     void placeBox();
     SNACKBAR_LAYOUT_S currentLayout() const;
 
-    QStringList m_objQueue;
+    struct NOTICE_S
+    {
+        QString strText;
+        QRect objAnchor;
+    };
+    QList<NOTICE_S> m_objQueue;
     QString m_strCurrent;
+    QRect m_objAnchor;
     STATE_EN m_enState = STATE_IDLE;
     bool m_bClickToDismiss = false;
     qreal m_fProgress = 0.0; // 0 below the parent's bottom edge, 1 fully in

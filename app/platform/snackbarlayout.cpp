@@ -98,3 +98,15 @@ SNACKBAR_LAYOUT_S LayOutSnackbar(const QFont &objFont, const QString &strText, c
     stLayout.nStandingTop = std::max(BOX_EDGE_GAP, objParent.height() - BOX_BOTTOM_MARGIN - nHeight);
     return stLayout;
 }
+
+QPoint AnchoredSnackbarPos(const QSize &objBox, const QRect &objAnchor, const QSize &objParent)
+{
+    const int nBelow = objAnchor.bottom() + 1 + BOX_EDGE_GAP;
+    const int nAbove = objAnchor.top() - BOX_EDGE_GAP - objBox.height();
+    const bool bRoomBelow = nBelow + objBox.height() + BOX_EDGE_GAP <= objParent.height();
+    int nY = bRoomBelow || nAbove < BOX_EDGE_GAP ? nBelow : nAbove;
+    int nX = objAnchor.center().x() - objBox.width() / 2;
+    nX = std::max(BOX_EDGE_GAP, std::min(nX, objParent.width() - BOX_EDGE_GAP - objBox.width()));
+    nY = std::max(BOX_EDGE_GAP, std::min(nY, objParent.height() - BOX_EDGE_GAP - objBox.height()));
+    return QPoint(nX, nY);
+}

@@ -8,6 +8,8 @@
 // the lines that cannot fit, the last one kept ending in an ellipsis.
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -24,3 +26,8 @@ struct SNACKBAR_LAYOUT_S
 
 // The box and lines of strText drawn in objFont over a parent of size objParent.
 SNACKBAR_LAYOUT_S LayOutSnackbar(const QFont &objFont, const QString &strText, const QSize &objParent);
+
+// Where a box of objBox stands by an anchor (a rectangle of the parent the
+// notice is about): centred under it, or over it when there is no room
+// below, moved as little as needed to lie inside the parent.
+QPoint AnchoredSnackbarPos(const QSize &objBox, const QRect &objAnchor, const QSize &objParent);

@@ -1,3 +1,4 @@
+#include "app/msgtable.h"
 #include "board/chipdataselector.h"
 #include "board/chipregistry.h"
 #include "board/dlgchipspara.h"
@@ -138,6 +139,8 @@ void TestDlgChipsPara::noChipOrMissingChipEmptiesPanel()
 {
     CDlgChipsPara objPanel;
     QVERIFY(!objPanel.isEnabled());
+    // The band over the empty panel says why it is empty.
+    QCOMPARE(objPanel.GetTitleLabel()->text(), GetMsgText(1289));
     const quint32 nChip = AddTestChip(m_nPage, 22, "", QRect(1, 2, 3, 4));
     objPanel.ShowChipPara(m_nPage, nChip);
     QVERIFY(objPanel.isEnabled());
@@ -148,7 +151,7 @@ void TestDlgChipsPara::noChipOrMissingChipEmptiesPanel()
     QVERIFY(objToasts.has(667));
     QVERIFY(!objPanel.isEnabled());
     QCOMPARE(objPanel.GetExtroTable()->rowCount(), 0);
-    QVERIFY(objPanel.GetTitleLabel()->text().isEmpty());
+    QCOMPARE(objPanel.GetTitleLabel()->text(), GetMsgText(1289));
     QVERIFY(objPanel.GetStdTable()->item(0, COL_VALUE)->text().isEmpty());
     QCOMPARE(objPanel.GetChipID(), 0u);
 }

@@ -522,15 +522,20 @@ void TestDlgLinkFrame::windowReportsVisibilityAndDocking()
 void TestDlgLinkFrame::badSaveFoldersAreReported_data()
 {
     QTest::addColumn<QString>("strCase");
+    QTest::addColumn<int>("nLanguage");
     QTest::addColumn<QString>("strToast");
-    QTest::newRow("missing folder") << "missing" << "Invalid storage path.";
-    QTest::newRow("file cannot be created") << "blocked" << "Storage file create failed.";
+    QTest::newRow("missing folder") << "missing" << 1 << "Invalid storage path.";
+    QTest::newRow("file cannot be created") << "blocked" << 1 << "Storage file create failed.";
+    QTest::newRow("missing folder, Chinese") << "missing" << 0 << "存储路径无效。";
+    QTest::newRow("file cannot be created, Chinese") << "blocked" << 0 << "存储文件创建失败。";
 }
 
 void TestDlgLinkFrame::badSaveFoldersAreReported()
 {
     QFETCH(QString, strCase);
+    QFETCH(int, nLanguage);
     QFETCH(QString, strToast);
+    LanguageScope objLang(nLanguage);
     QTemporaryDir objDir;
     QString strFolder = objDir.filePath("gone");
     if (strCase == "blocked") {

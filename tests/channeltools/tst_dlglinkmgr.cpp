@@ -102,6 +102,7 @@ private slots:
     void addNetRefusedAt999Rows();
     void deleteNetChecksUseAndSelection();
     void nicknameEditsStoreRemarks();
+    void longNicknamesShowWhole();
     void stateReportsPaintStatusAndButton_data();
     void stateReportsPaintStatusAndButton();
     void startWithoutDevicesIsRefused();
@@ -266,6 +267,34 @@ void TestDlgLinkMgr::nicknameEditsStoreRemarks()
     QCOMPARE(GetPortRemarks("NET001"), QString("boiler room"));
     objDlg.NetAction()->trigger();
     QCOMPARE(objDlg.Table()->item(0, COL_REMARKS)->text(), QString("boiler room"));
+}
+
+// The nickname column widens to the longest nickname, and the dialog with
+// it, so no nickname is cut.
+void TestDlgLinkMgr::longNicknamesShowWhole()
+{
+    NetStoreScope objStore;
+    NetStoreScope::Add("NET001");
+    NetStoreScope::Add("NET002");
+    SetNetLinkRemarks("NET001", "Demo slave (TCP server)");
+    SetNetLinkRemarks("NET002", "Boiler house, second floor");
+    CDlgLinkMgr objDlg;
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    objDlg.NetAction()->trigger();
+    QCoreApplication::processEvents();
+    CKvTableWidget *pTable = objDlg.Table();
+    const QFontMetrics objMetrics(pTable->font());
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        const QString strNickname = pTable->item(nRow, COL_REMARKS)->text();
+        QVERIFY2(pTable->columnWidth(COL_REMARKS) >= objMetrics.horizontalAdvance(strNickname) + 8, qPrintable(strNickname));
+    }
+    // Every column lies inside the table, and the table inside the dialog.
+    int nColumns = 0;
+    for (int nColumn = 0; nColumn < pTable->columnCount(); ++nColumn)
+        nColumns += pTable->isColumnHidden(nColumn) ? 0 : pTable->columnWidth(nColumn);
+    QVERIFY2(nColumns <= pTable->viewport()->width(), qPrintable(QString("%1 > %2").arg(nColumns).arg(pTable->viewport()->width())));
+    QVERIFY(objDlg.rect().contains(pTable->geometry()));
 }
 
 void TestDlgLinkMgr::stateReportsPaintStatusAndButton_data()

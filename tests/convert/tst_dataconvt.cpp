@@ -205,6 +205,36 @@ private slots:
         QCOMPARE(s_objLog, log.isEmpty() ? QStringList() : QStringList(log));
     }
 
+    // The "null" of an Enum value without a label is what the services get;
+    // tables and chips show the value's number in its place.
+    void unlabelledEnumValueShowsItsNumber_data()
+    {
+        QTest::addColumn<DEVICE_DATA_PARA_S>("point");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("INT without label") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << Hex("0009") << "null" << "9";
+        QTest::newRow("INT negative") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << Hex("FFFE") << "null" << "-2";
+        QTest::newRow("UINT scaled") << DEVICE_DATA_PARA_S(Point(1, 7, 1).Labels().Scale(2)) << Hex("0009") << "null"
+                                     << "18";
+        QTest::newRow("with a label") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << Hex("0001") << "On" << QString();
+        QTest::newRow("a DEC point is its own number") << DEVICE_DATA_PARA_S(Point(0, 2, 1)) << Hex("0009") << "9"
+                                                       << QString();
+    }
+
+    void unlabelledEnumValueShowsItsNumber()
+    {
+        QFETCH(DEVICE_DATA_PARA_S, point);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const QString strText = data_convt::ConvertDataFromNetBytes(point, bytes);
+        QCOMPARE(strText, stored);
+        const QString strShown = data_convt::UnlabelledEnumNumber(point, bytes, strText);
+        QCOMPARE(strShown, shown);
+        QCOMPARE(strShown.isNull(), shown.isNull());
+    }
+
     void bitDataShowsAsText_data()
     {
         QTest::addColumn<DEVICE_DATA_PARA_S>("point");

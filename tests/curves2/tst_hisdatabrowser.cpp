@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -82,6 +83,8 @@ private slots:
     void intervalCellIsCorrected();
     void parametersOnOk_data();
     void parametersOnOk();
+    void columnsFillThePage_data();
+    void columnsFillThePage();
     void screenshots();
 
 private:
@@ -514,6 +517,39 @@ void TestHisDataBrowser::parametersOnOk()
     QCOMPARE(toast != 0, !objToasts.texts().isEmpty());
     if (toast != 0)
         QVERIFY(objToasts.has(toast));
+}
+
+void TestHisDataBrowser::columnsFillThePage_data()
+{
+    QTest::addColumn<int>("nWidth");
+    QTest::newRow("1366 px screen") << 1366;
+    QTest::newRow("1920 px screen") << 1920;
+}
+
+// A day of few points spreads its columns over the page rather than
+// huddling at its left, and every title and cell stays whole.
+void TestHisDataBrowser::columnsFillThePage()
+{
+    QFETCH(int, nWidth);
+    LanguageScope objLanguage(1);
+    CDlgHisData objPage;
+    objPage.resize(nWidth, 600);
+    objPage.DateEdit()->setDate(QDate(2024, 3, 6));
+    objPage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objPage));
+    objPage.resize(nWidth, 640);
+    QTRY_VERIFY(objPage.TableView()->viewport()->width() > nWidth - 60);
+    const QHeaderView *pHeader = objPage.TableView()->horizontalHeader();
+    QVERIFY(pHeader->count() >= 3);
+    int nSum = 0;
+    for (int i = 0; i < pHeader->count(); ++i) {
+        if (pHeader->isSectionHidden(i))
+            continue;
+        nSum += pHeader->sectionSize(i);
+        QVERIFY(pHeader->sectionSize(i) >= pHeader->sectionSizeHint(i));
+    }
+    const int nView = objPage.TableView()->viewport()->width();
+    QVERIFY2(nSum >= nView - 2 && nSum <= nView + 2, qPrintable(QString("%1 of %2 px").arg(nSum).arg(nView)));
 }
 
 void TestHisDataBrowser::screenshots()

@@ -1,79 +1,87 @@
 // The korvant program on a real X display (Xvfb) with the demo profile set to
 // record its master's three points every second: the history page shows
 // today's rows after Refresh, and the history curve viewer plots the points
-// once they are added. Screenshots of both are kept. Skipped when Xvfb or
-// the X tools are not installed.
+// once they are added: the legend's edit view gives each curve the largest,
+// smallest and mean value of its loaded samples, which lie within what was
+// recorded.
+// Controls are found through the widget tree. Screenshots of both are kept.
+// Skipped when Xvfb or the X tools are not installed.
 
 #include "../history/hisfixture.h"
-#include "support/peerprocess.h"
 #include "support/programdir.h"
-#include "support/xvfbdisplay.h"
+#include "support/windowdriver/windowdriver.h"
+
+#include "app/syspara.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
-#include <csignal>
+using namespace match;
 
 namespace {
 
 constexpr int WAIT_MS = 20000;
-const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
+constexpr int HISTORY_PAGE = 3;
+constexpr int MSG_ADD = 350;
+constexpr int MSG_REFRESH = 501;
+constexpr int MSG_HISTORY_CURVE = 129;
+constexpr int MSG_EDIT_LEGEND = 529;
+const char *const MASTER_DEVICE = "[M]NET002-001";
+const char *const TIME_FORMAT = "yyyy-MM-dd hh:mm:ss";
+// Columns of the viewer's legend table.
+constexpr int COL_NAME = 1;
+constexpr int COL_MAX = 4;
+constexpr int COL_MIN = 5;
+constexpr int COL_AVR = 6;
 
-// Places in the windows of the program's fixed layout: the History tab of the
-// title band, the page's Refresh and Curve actions, the viewer's Add action.
-const QPoint HISTORY_TAB(500, 35);
-const QPoint PAGE_REFRESH(379, 93);
-const QPoint PAGE_CURVE(795, 93);
-const QPoint VIEWER_ADD(22, 22);
-// The DateTime cell of the table's first row, and the viewer's plot area.
-const QRect FIRST_ROW_TIME(30, 150, 140, 16);
-const QRect PLOT_AREA(50, 70, 640, 470);
-
-int DarkPixels(const QImage &objImage, const QRect &objRect)
+// The history page's table.
+QJsonObject PageTable(CWindowDriver &objD)
 {
-    int nCount = 0;
-    for (int y = objRect.top(); y <= objRect.bottom() && y < objImage.height(); ++y) {
-        for (int x = objRect.left(); x <= objRect.right() && x < objImage.width(); ++x)
-            nCount += objImage.pixelColor(x, y).lightness() < 100 ? 1 : 0;
-    }
-    return nCount;
+    return objD.Find(InWindow("CWTMainWidget", OfClass("CKvTableView")));
 }
 
-// Pixels of a curve colour: clearly coloured or black, not the grey grid.
-int CurvePixels(const QImage &objImage, const QRect &objRect)
+// The first row of the page's table shows a time of today in one of its cells.
+bool FirstRowShowsToday(const QJsonObject &objTable)
 {
-    int nCount = 0;
-    for (int y = objRect.top(); y <= objRect.bottom() && y < objImage.height(); ++y) {
-        for (int x = objRect.left(); x <= objRect.right() && x < objImage.width(); ++x) {
-            const QColor objColor = objImage.pixelColor(x, y);
-            nCount += (objColor.hsvSaturation() > 120 || objColor.lightness() < 60) ? 1 : 0;
-        }
+    for (const QJsonValue &objValue : objTable.value("items").toArray()) {
+        const QJsonObject objItem = objValue.toObject();
+        if (objItem.value("row").toInt() != 0)
+            continue;
+        const QDateTime objTime = QDateTime::fromString(objItem.value("text").toString(), TIME_FORMAT);
+        if (objTime.isValid() && objTime.date() == QDate::currentDate())
+            return true;
     }
-    return nCount;
+    return false;
 }
 
-QStringList VisibleWindows(const XvfbDisplay &objDisplay)
+struct CURVE_STAT_ROW_S
 {
-    return QString::fromLatin1(objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", "."}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+    bool bFound = false;
+    double fMax = 0.0;
+    double fMin = 0.0;
+    double fAvr = 0.0;
+};
 
-QSize WindowSize(const XvfbDisplay &objDisplay, const QByteArray &objID)
+// The legend row of the point in the viewer's table, read as numbers.
+CURVE_STAT_ROW_S LegendRow(const QJsonObject &objLegend, const QString &strPoint)
 {
-    // "WIDTH=684\nHEIGHT=500\n..." from --shell.
-    QSize objSize;
-    const QString strOut = QString::fromLatin1(objDisplay.run("xdotool", {"getwindowgeometry", "--shell", objID}));
-    for (const QString &strLine : strOut.split(QLatin1Char('\n'))) {
-        if (strLine.startsWith(QLatin1String("WIDTH=")))
-            objSize.setWidth(strLine.mid(6).toInt());
-        else if (strLine.startsWith(QLatin1String("HEIGHT=")))
-            objSize.setHeight(strLine.mid(7).toInt());
-    }
-    return objSize;
+    CURVE_STAT_ROW_S stRow;
+    const int nRow = CWindowDriver::Item(objLegend, CWindowDriver::ItemText(QString(MASTER_DEVICE) + ":" + strPoint))
+                         .value("row")
+                         .toInt(-1);
+    if (nRow < 0)
+        return stRow;
+    const auto fnNumber = [&](int nColumn, double &fValue) {
+        bool bOk = false;
+        const QJsonObject objCell = CWindowDriver::Item(objLegend, CWindowDriver::Cell(nRow, nColumn));
+        fValue = objCell.value("text").toString().toDouble(&bOk);
+        return bOk;
+    };
+    stRow.bFound = fnNumber(COL_MAX, stRow.fMax) && fnNumber(COL_MIN, stRow.fMin) && fnNumber(COL_AVR, stRow.fAvr);
+    return stRow;
 }
 
 } // namespace
@@ -82,14 +90,22 @@ class TstHisDataProgram : public QObject
 {
     Q_OBJECT
 
+public:
+    TstHisDataProgram() { g_stSysPara.Language = 1; }
+
 private slots:
     void historyPageShowsAndPlotsTodaysRows_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("viewerTitle");
-        QTest::newRow("zh") << 0 << "cfg_demo.kel" << QString::fromUtf8("历史数据曲线查看器");
-        QTest::newRow("en") << 1 << "cfg_demo_en.kel" << "History Data Curve Viewer";
+        // The master's points 1 to 3 as the profile names them.
+        QTest::addColumn<QStringList>("points");
+        QTest::newRow("zh") << 0 << "cfg_demo.kel" << QString::fromUtf8("历史数据曲线查看器")
+                            << QStringList{QString::fromUtf8("温度"), QString::fromUtf8("压力"),
+                                           QString::fromUtf8("液位")};
+        QTest::newRow("en") << 1 << "cfg_demo_en.kel" << "History Data Curve Viewer"
+                            << QStringList{"Temperature", "Pressure", "Level"};
     }
     void historyPageShowsAndPlotsTodaysRows();
 };
@@ -99,43 +115,35 @@ void TstHisDataProgram::historyPageShowsAndPlotsTodaysRows()
     QFETCH(int, language);
     QFETCH(QString, profile);
     QFETCH(QString, viewerTitle);
+    QFETCH(QStringList, points);
     KORVANT_SKIP_WITHOUT_X_TOOLS("sqlite3");
-    XvfbDisplay objDisplay;
-    QVERIFY2(objDisplay.start(), "no X display could be started");
+    g_stSysPara.Language = language;
+    const auto fnRestore = qScopeGuard([] { g_stSysPara.Language = 1; });
 
-    QTemporaryDir objDir;
-    QVERIFY(objDir.isValid());
-    QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
-    {
-        QFile objIni(objDir.filePath("app_para.ini"));
-        QVERIFY(objIni.open(QIODevice::Append));
-        objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
-    }
-    // The demo with its master's Temperature, Pressure and Level recorded, and
-    // its slave on a port nobody holds.
-    {
-        QFile objDemo(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + profile);
-        QVERIFY(objDemo.open(QIODevice::ReadOnly));
-        QString strText = QString::fromUtf8(objDemo.readAll());
-        QVERIFY(strText.contains("<HISDATA />"));
-        strText.replace("<HISDATA />",
-                        "<HISDATA><DEVICE ID=\"2\"><DATA ID=\"1\"/><DATA ID=\"2\"/><DATA ID=\"3\"/></DEVICE></HISDATA>");
-        QCOMPARE(strText.count("\"5020\""), 2);
-        strText.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()));
-        QFile objOut(objDir.filePath(profile));
-        QVERIFY(objOut.open(QIODevice::WriteOnly));
-        objOut.write(strText.toUtf8());
-    }
-
-    PeerProcess objProgram;
-    objProgram.process().setWorkingDirectory(objDir.path());
-    objProgram.process().setProcessEnvironment(objDisplay.environment());
-    QVERIFY2(objProgram.start(objDir.filePath("korvant"), {profile}), qPrintable(objProgram.lastError()));
-    const QByteArray objMain = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
-    QVERIFY2(!objMain.isEmpty(), objProgram.output().constData());
+    // The demo with its master's first three points recorded every second.
+    CWindowDriver objD;
+    CWindowDriver::DISPLAY_SETUP_S stSetup;
+    stSetup.nLanguage = language;
+    stSetup.strDemo = profile;
+    objD.SetUp(stSetup);
+    bool bShaped = false;
+    QVERIFY2(objD.Start(
+                 [&bShaped](QByteArray &objXml) {
+                     bShaped = objXml.contains("<HISDATA />");
+                     objXml.replace("<HISDATA />", "<HISDATA><DEVICE ID=\"2\"><DATA ID=\"1\"/><DATA ID=\"2\"/>"
+                                                   "<DATA ID=\"3\"/></DEVICE></HISDATA>");
+                     return true;
+                 },
+                 [](const QString &strDir) {
+                     QFile objIni(strDir + "/app_para.ini");
+                     if (objIni.open(QIODevice::Append))
+                         objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
+                 }),
+             qPrintable(objD.Error()));
+    QVERIFY(bShaped);
 
     // The recorder writes a row a second into today's file beside the program.
-    const QString strDay = objDir.filePath("db_file/hisdata%1.db").arg(QDate::currentDate().toString("yyyyMMdd"));
+    const QString strDay = objD.FilePath("db_file/hisdata%1.db").arg(QDate::currentDate().toString("yyyyMMdd"));
     int nValues = 0;
     QDeadlineTimer objDeadline(WAIT_MS);
     while (!objDeadline.hasExpired() && nValues < 3) {
@@ -145,65 +153,86 @@ void TstHisDataProgram::historyPageShowsAndPlotsTodaysRows()
     }
     QVERIFY2(nValues >= 3, qPrintable(QString::number(nValues)));
 
-    const QString strShot = objDir.filePath("shot.png");
-    const auto grab = [&](const QByteArray &objWindow) {
-        objDisplay.saveWindowShot(objWindow, strShot);
-        return QImage(strShot);
-    };
-    objDisplay.clickAt(objMain, HISTORY_TAB);
-    QTest::qWait(500);
-    objDisplay.clickAt(objMain, PAGE_REFRESH);
-    QImage objPage;
-    objDeadline.setRemainingTime(WAIT_MS);
-    do {
-        QTest::qWait(300);
-        objPage = grab(objMain);
-    } while (!objDeadline.hasExpired() && DarkPixels(objPage, FIRST_ROW_TIME) < 50);
-    QVERIFY2(DarkPixels(objPage, FIRST_ROW_TIME) >= 50, "the first row of today's table shows no time");
     const QString strDir = ProgramScreenshotDir("curves2");
     QVERIFY(!strDir.isEmpty());
     const QString strLang = language == 0 ? "zh" : "en";
-    QVERIFY(objPage.save(QString("%1/history-page-live-%2.png").arg(strDir, strLang)));
+    QVERIFY(objD.ClickTab(HISTORY_PAGE));
+    QVERIFY(objD.Click(ToolButton(MSG_REFRESH)));
+    QTRY_VERIFY2_WITH_TIMEOUT(FirstRowShowsToday(PageTable(objD)), "the first row of today's table shows no time",
+                              WAIT_MS);
+    const QString strMain = objD.Find(OfClass("CWTMainWidget")).value("wid").toString();
+    QVERIFY(objD.Display().saveWindowShot(strMain.toLatin1(),
+                                          QString("%1/history-page-live-%2.png").arg(strDir, strLang)));
 
     // The viewer, then its data-point choice: tick the three points, OK.
-    objDisplay.clickAt(objMain, PAGE_CURVE);
-    const QByteArray objViewer = objDisplay.waitForWindow(viewerTitle, objProgram, WAIT_MS);
-    QVERIFY(!objViewer.isEmpty());
-    QTest::qWait(500);
-    const QStringList lstBefore = VisibleWindows(objDisplay);
-    objDisplay.clickAt(objViewer, VIEWER_ADD);
-    QByteArray objChoice;
-    objDeadline.setRemainingTime(WAIT_MS);
-    while (!objDeadline.hasExpired() && objChoice.isEmpty()) {
-        QTest::qWait(200);
-        for (const QString &strID : VisibleWindows(objDisplay)) {
-            if (!lstBefore.contains(strID))
-                objChoice = strID.toLatin1();
-        }
-    }
-    QVERIFY(!objChoice.isEmpty());
-    QTest::qWait(500);
-    const QSize objSize = WindowSize(objDisplay, objChoice);
-    QVERIFY(objSize.width() > 400);
-    // Rows of 30 px under a 40 px header; the tick column ends 26 px from the right.
-    for (int nRow = 0; nRow < 3; ++nRow) {
-        objDisplay.clickAt(objChoice, QPoint(objSize.width() - 89, 85 + 30 * nRow));
-        QTest::qWait(200);
-    }
-    objDisplay.clickAt(objChoice, QPoint(objSize.width() / 2 - 75, objSize.height() - 20));
-    QImage objCurve;
-    objDeadline.setRemainingTime(WAIT_MS);
-    do {
-        QTest::qWait(300);
-        objCurve = grab(objViewer);
-    } while (!objDeadline.hasExpired() && CurvePixels(objCurve, PLOT_AREA) < 200);
-    QVERIFY(objCurve.save(QString("%1/history-curve-live-%2.png").arg(strDir, strLang)));
-    QVERIFY2(CurvePixels(objCurve, PLOT_AREA) >= 200, "no curve in the viewer's plot");
+    QVERIFY(objD.Click(ToolButton(MSG_HISTORY_CURVE)));
+    const QJsonObject objViewer = objD.WaitFind(Both(OfClass("CDlgHisDataCurve"), WithText(viewerTitle)));
+    QVERIFY2(!objViewer.isEmpty(), "the history curve viewer did not open");
+    const auto fnViewerTool = [](int nMsgID) {
+        return InWindow("CDlgHisDataCurve", Both(OfClass("QToolButton"), WithTip(GetMsgText(nMsgID))));
+    };
+    QVERIFY(objD.Click(fnViewerTool(MSG_ADD)));
+    QVERIFY(objD.PickPoints(MASTER_DEVICE, points));
 
-    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-    QVERIFY(objProgram.waitForEnd(WAIT_MS));
-    QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(objProgram.process().exitCode(), 0);
+    // A legend row for each point, then the curves as they are drawn.
+    const WidgetMatch fnLegend = InWindow("CDlgHisDataCurve", OfClass("CKvTableWidget"));
+    const auto fnListed = [&] {
+        const QJsonObject objLegend = objD.Find(fnLegend);
+        for (const QString &strPoint : points) {
+            if (CWindowDriver::Item(objLegend, CWindowDriver::ItemText(QString(MASTER_DEVICE) + ":" + strPoint))
+                    .isEmpty())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fnListed(), WAIT_MS);
+    QTest::qWait(500);
+    QVERIFY(objD.Display().saveWindowShot(objViewer.value("wid").toString().toLatin1(),
+                                          QString("%1/history-curve-live-%2.png").arg(strDir, strLang)));
+
+    // The legend's edit view shows what each curve holds: the largest,
+    // smallest and mean value of its samples.
+    QVERIFY(objD.Click(fnViewerTool(MSG_EDIT_LEGEND)));
+    const auto fnAllStated = [&] {
+        const QJsonObject objLegend = objD.Find(fnLegend);
+        for (const QString &strPoint : points) {
+            if (!LegendRow(objLegend, strPoint).bFound)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fnAllStated(), WAIT_MS);
+    const QJsonObject objLegend = objD.Find(fnLegend);
+    for (int i = 0; i < points.size(); ++i) {
+        const CURVE_STAT_ROW_S stRow = LegendRow(objLegend, points.at(i));
+        QVERIFY2(stRow.bFound, qPrintable("no curve of " + points.at(i)));
+        // What was recorded up to now holds what the viewer loaded before
+        // (the values are stored as text).
+        const QString strSql = QString("select min(cast(D_%1 as real)), max(cast(D_%1 as real)) from hisdata_2");
+        const QStringList lstRange = hisfixture::SqliteLines(strDay, strSql.arg(i + 1)).value(0).split('|');
+        QCOMPARE(lstRange.size(), 2);
+        const double fRecordedMin = lstRange.at(0).toDouble();
+        const double fRecordedMax = lstRange.at(1).toDouble();
+        const QString strStat = QString("%1: min %2, mean %3, max %4; recorded %5 to %6")
+                                    .arg(points.at(i))
+                                    .arg(stRow.fMin)
+                                    .arg(stRow.fAvr)
+                                    .arg(stRow.fMax)
+                                    .arg(fRecordedMin)
+                                    .arg(fRecordedMax);
+        // The legend shows six digits.
+        const auto fnSlack = [](double fValue) { return 1e-5 * qMax(1.0, qAbs(fValue)); };
+        QVERIFY2(stRow.fMin <= stRow.fAvr && stRow.fAvr <= stRow.fMax, qPrintable(strStat));
+        QVERIFY2(fRecordedMin - fnSlack(fRecordedMin) <= stRow.fMin
+                     && stRow.fMax <= fRecordedMax + fnSlack(fRecordedMax),
+                 qPrintable(strStat));
+        // The temperature moves all the time (a sine about 25): its curve has
+        // more than one sample, and no value it lacks is taken for one.
+        if (i == 0)
+            QVERIFY2(stRow.fMin < stRow.fMax, qPrintable(strStat));
+    }
+
+    QVERIFY(objD.Stop());
 }
 
 QTEST_GUILESS_MAIN(TstHisDataProgram)

@@ -2,36 +2,28 @@
 // as a user would: the add button of the slave's data table opens the add
 // dialog, a count of 5 is typed and confirmed, the table shows the new
 // points, and the main menu's Save Profile writes them into the profile, in
-// the device's order behind the last point with stepped addresses. A
-// screenshot is kept. Skipped when Xvfb or the X tools are not installed.
+// the device's order behind the last point with stepped addresses. Controls
+// are found through the widget tree. A screenshot is kept. Skipped when Xvfb
+// or the X tools are not installed.
 
-#include "support/peerprocess.h"
 #include "support/programdir.h"
-#include "support/xvfbdisplay.h"
+#include "support/windowdriver/windowdriver.h"
+
+#include "app/syspara.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include <csignal>
+using namespace match;
 
 namespace {
 
-constexpr int WAIT_MS = 15000;
-const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
-const char *const PROFILE = "cfg_points.kel";
 constexpr int ADDED = 5;
-// Where things are in the 1230 x 720 main window and the add dialog.
-const QPoint TABLE_ADD_BUTTON(526, 97);
-const QPoint MAIN_MENU_BUTTON(1203, 22);
-const QPoint COUNT_CELL(214, 49);
-const QPoint OK_BUTTON(64, 147);
-// Save Profile is the fourth entry of the main menu.
-constexpr int SAVE_ENTRY = 4;
+constexpr int MSG_OK = 3;
+constexpr int MSG_ADD_DATA = 422;
 
 // The (block, address) of each data point of a device in a profile, in order.
 QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
@@ -57,11 +49,30 @@ QByteArray FileBytes(const QString &strPath)
     return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
 }
 
+// The main window's table on the data page.
+QJsonObject DataTable(CWindowDriver &objD)
+{
+    return objD.WaitFind(InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                                      return objW.value("path").toString().contains("pageStack");
+                                  })));
+}
+
+int DataRows(CWindowDriver &objD)
+{
+    int nRows = 0;
+    for (const QJsonValue &objValue : DataTable(objD).value("items").toArray())
+        nRows = qMax(nRows, objValue.toObject().value("row").toInt() + 1);
+    return nRows;
+}
+
 } // namespace
 
 class TstDataPointProgram : public QObject
 {
     Q_OBJECT
+
+public:
+    TstDataPointProgram() { g_stSysPara.Language = 1; }
 
 private slots:
     void addDialogAddsPointsThatTheProfileSaves_data()
@@ -78,76 +89,59 @@ private slots:
         QFETCH(QString, demo);
         QFETCH(QString, addTitle);
         KORVANT_SKIP_WITHOUT_X_TOOLS();
-        XvfbDisplay objDisplay;
-        QVERIFY2(objDisplay.start(), "no X display could be started");
-
-        QTemporaryDir objDir;
-        QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
-        QByteArray objProfile = FileBytes(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + demo);
-        // Both demo channels move off 5020, which a parallel run may hold.
-        QCOMPARE(objProfile.count("\"5020\""), 2);
-        objProfile.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
-        const QList<QPair<int, int>> lstBefore = DevicePoints(objProfile, 1);
+        g_stSysPara.Language = language;
+        const auto fnRestore = qScopeGuard([] { g_stSysPara.Language = 1; });
+        CWindowDriver objD;
+        CWindowDriver::DISPLAY_SETUP_S stSetup;
+        stSetup.nLanguage = language;
+        stSetup.strDemo = demo;
+        objD.SetUp(stSetup);
+        QVERIFY2(objD.Start(), qPrintable(objD.Error()));
+        const QList<QPair<int, int>> lstBefore = DevicePoints(FileBytes(objD.ProfilePath()), 1);
         QVERIFY(!lstBefore.isEmpty());
-        const QString strProfile = objDir.filePath(PROFILE);
-        QFile objCopy(strProfile);
-        QVERIFY(objCopy.open(QIODevice::WriteOnly));
-        QCOMPARE(objCopy.write(objProfile), qint64(objProfile.size()));
-        objCopy.close();
 
-        PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objDir.path());
-        objProgram.process().setProcessEnvironment(objDisplay.environment());
-        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {PROFILE}), qPrintable(objProgram.lastError()));
-        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
-        QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
+        // The slave is the current device at start: its table is shown.
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), lstBefore.size(), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_ADD_DATA)));
+        const QJsonObject objDialog = objD.WaitFind(Both(OfClass("CDlgAddDevData"), WithText(addTitle)));
+        QVERIFY2(!objDialog.isEmpty(), "the add dialog did not open");
 
-        // The slave is the current device at start: its table is shown. A
-        // click while the window still settles can be lost, so the button
-        // is clicked until the (modal) dialog is up.
-        QByteArray objDialogID;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (objDialogID.isEmpty() && !objDeadline.hasExpired() && objProgram.isRunning()) {
-            objDisplay.clickAt(objWindowID, TABLE_ADD_BUTTON);
-            objDialogID = objDisplay.waitForWindow(addTitle, objProgram, 1000);
-        }
-        QVERIFY2(!objDialogID.isEmpty(), "the add dialog did not open");
-
-        // Keys go to the window under the pointer (no window manager here).
-        objDisplay.run("xdotool", {"mousemove", "--window", objDialogID, QString::number(COUNT_CELL.x()),
-                                   QString::number(COUNT_CELL.y()), "click", "--repeat", "2", "1"});
-        objDisplay.run("xdotool", {"key", "ctrl+a"});
-        objDisplay.run("xdotool", {"type", QString::number(ADDED)});
-        objDisplay.run("xdotool", {"key", "Return"});
-        objDisplay.clickAt(objDialogID, OK_BUTTON);
-        objDeadline.setRemainingTime(WAIT_MS);
-        while (!objDeadline.hasExpired()
-               && !objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", addTitle}).isEmpty())
-            QTest::qWait(100);
-        QVERIFY2(objDisplay.run("xdotool", {"search", "--onlyvisible", "--name", addTitle}).isEmpty(),
-                 "the add dialog did not close");
-
-        const QString strShot = objDir.filePath("shot.png");
+        // The count is the first row's value; the cell's editor takes the
+        // keys under the pointer (no window manager here).
+        const QJsonObject objCount =
+            CWindowDriver::Item(objD.WaitFind(InWindow("CDlgAddDevData", OfClass("CKvTableWidget"))),
+                                CWindowDriver::Cell(0, 1));
+        QVERIFY(!objCount.isEmpty());
+        objD.ClickAt(RectOf(objCount).center(), 2);
         QTest::qWait(300);
-        QVERIFY(objDisplay.saveWindowShot(objWindowID, strShot));
+        objD.Key("ctrl+a");
+        objD.Type(QString::number(ADDED));
+        objD.Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            CWindowDriver::Item(objD.Find(InWindow("CDlgAddDevData", OfClass("CKvTableWidget"))),
+                                CWindowDriver::Cell(0, 1))
+                .value("text")
+                .toString(),
+            QString::number(ADDED), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(Button("CDlgAddDevData", MSG_OK)));
+        QVERIFY2(objD.WaitGone(OfClass("CDlgAddDevData")), "the add dialog did not close");
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), lstBefore.size() + ADDED, CWindowDriver::WAIT_MS);
+
         const QString strShotDir = ProgramScreenshotDir("datapointtools");
         QVERIFY(!strShotDir.isEmpty());
+        QTest::qWait(300);
         const QString strName = QString("%1/program-addpoints-%2.png").arg(strShotDir, language == 0 ? "zh" : "en");
         QFile::remove(strName);
-        QVERIFY(QFile::copy(strShot, strName));
+        const QString strMain = objD.Find(OfClass("CWTMainWidget")).value("wid").toString();
+        QVERIFY(objD.Display().saveWindowShot(strMain.toLatin1(), strName));
 
         // Main menu, Save Profile: the profile on disk gets the new points.
-        objDisplay.clickAt(objWindowID, MAIN_MENU_BUTTON);
-        QTest::qWait(500);
-        for (int i = 0; i < SAVE_ENTRY; ++i)
-            objDisplay.run("xdotool", {"key", "Down"});
-        objDisplay.run("xdotool", {"key", "Return"});
+        QVERIFY(objD.PickMenuEntry("saveAction"));
         QList<QPair<int, int>> lstAfter;
-        objDeadline.setRemainingTime(WAIT_MS);
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
         do {
             QTest::qWait(100);
-            lstAfter = DevicePoints(FileBytes(strProfile), 1);
+            lstAfter = DevicePoints(FileBytes(objD.ProfilePath()), 1);
         } while (!objDeadline.hasExpired() && lstAfter.size() == lstBefore.size());
         QCOMPARE(lstAfter.size(), lstBefore.size() + ADDED);
         QCOMPARE(lstAfter.mid(0, lstBefore.size()), lstBefore);
@@ -157,10 +151,7 @@ private slots:
             QCOMPARE(lstAfter.at(lstBefore.size() + i),
                      qMakePair(lstBefore.last().first, lstBefore.last().second + 1 + i));
 
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-        QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(objProgram.process().exitCode(), 0);
+        QVERIFY(objD.Stop());
     }
 };
 

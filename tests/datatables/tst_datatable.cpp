@@ -16,8 +16,10 @@
 #include "mainwin/dlgprogress.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
+#include "support/languagescope.h"
 #include "widgets/dlgitemsel.h"
 #include "widgets/kvtablewidget.h"
+#include "widgets/tblitemdelegate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -84,7 +86,9 @@ private slots:
 
     void columnsFollowDeviceTypeAndSettings_data();
     void columnsFollowDeviceTypeAndSettings();
-    void tableIsAsWideAsItsColumns();
+    void tableFillsItsWidthWithTextsWhole_data();
+    void tableFillsItsWidthWithTextsWhole();
+    void tableHasItsColumnsAndEmptyDevices();
     void rowShowsRecordAndCellRights();
     void liveValueColourMarksChanges();
     void liveValuesOfOtherDevicesAndRowsIgnored_data();
@@ -188,11 +192,65 @@ void TestDataTable::columnsFollowDeviceTypeAndSettings()
     QCOMPARE(strTip, GetMsgText(bSlave ? 994 : 993));
 }
 
-void TestDataTable::tableIsAsWideAsItsColumns()
+void TestDataTable::tableFillsItsWidthWithTextsWhole_data()
+{
+    QTest::addColumn<int>("nWidth");
+    QTest::addColumn<int>("nLanguage");
+    QTest::newRow("1920 px page, English") << 1560 << 1;
+    QTest::newRow("1920 px page, Chinese") << 1560 << 0;
+    QTest::newRow("1366 px page, English") << 1000 << 1;
+    QTest::newRow("narrow, English") << 600 << 1;
+}
+
+// The columns share a wide page rather than stopping short of its right
+// edge, and every text shows whole in the table's own font: a column is
+// widened, never its text shrunk ("Square Wave" in the strategy column).
+void TestDataTable::tableFillsItsWidthWithTextsWhole()
+{
+    QFETCH(int, nWidth);
+    QFETCH(int, nLanguage);
+    LanguageScope objLanguage(nLanguage);
+    DEVICE_DATA_PARA_S stWave = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0, 1, 0, 16, "Wave");
+    stWave.VALUE.Stategy = 4;
+    DEVICE_DATA_PARA_S stLong = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 1, 1, 0, 16,
+                                                        "Outlet temperature of the second heat exchanger");
+    stLong.VALUE.Stategy = 2;
+    storefixture::AppendDataPoints(m_nSlave, {stWave, stLong});
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    CKvTableWidget *pTable = objTable.Table();
+    objTable.SetCurrDevice(m_nSlave);
+    QCOMPARE(pTable->item(0, MB_COL_STRATEGY)->text(), GetMsgText(249));
+    objTable.resize(nWidth, 500);
+    objTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objTable));
+    QTRY_VERIFY(pTable->width() > nWidth / 2);
+
+    int nSum = 0;
+    const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pTable->itemDelegate());
+    for (int nColumn = 0; nColumn < pTable->columnCount(); ++nColumn) {
+        if (pTable->isColumnHidden(nColumn))
+            continue;
+        nSum += pTable->columnWidth(nColumn);
+        for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+            const QModelIndex objIndex = pTable->model()->index(nRow, nColumn);
+            QStyleOptionViewItem objOption;
+            objOption.initFrom(pTable->viewport());
+            objOption.widget = pTable;
+            objOption.font = pTable->font();
+            objOption.rect = QRect(0, 0, pTable->columnWidth(nColumn), 30);
+            QVERIFY2(pDelegate->TextFits(objOption, objIndex),
+                     qPrintable(QString("%1 in %2 px").arg(objIndex.data().toString()).arg(pTable->columnWidth(nColumn))));
+        }
+    }
+    // Filled to the view's right edge, or past it where the texts need more.
+    QVERIFY2(nSum >= pTable->viewport()->width(), qPrintable(QString("%1 of %2").arg(nSum).arg(pTable->viewport()->width())));
+}
+
+void TestDataTable::tableHasItsColumnsAndEmptyDevices()
 {
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
-    QCOMPARE(objTable.Table()->maximumWidth(), 2172);
     QCOMPARE(objTable.Table()->columnCount(), 24);
     QCOMPARE(objTable.GetColumnTitle(MB_COL_RETRIES), GetMsgText(138));
     QVERIFY(objTable.GetColumnTitle(24).isEmpty());

@@ -122,10 +122,10 @@ void TestDataTableShots::tablesInBothLanguages()
 
     objTable.SetCurrDevice(objDevices.at(1));
     QVERIFY(!SaveScreenshot(&objTable, "datatables", "slave-table").isEmpty());
-    // The strategy names show whole in their column of fixed width.
+    // The strategy names show whole in their column, at least its own width.
     const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pTable->itemDelegate());
     QVERIFY(pDelegate != nullptr);
-    QCOMPARE(pTable->columnWidth(MB_COL_STRATEGY), 100);
+    QVERIFY(pTable->columnWidth(MB_COL_STRATEGY) >= 100);
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
         const QModelIndex objIndex = pTable->model()->index(nRow, MB_COL_STRATEGY);
         QStyleOptionViewItem objOption;

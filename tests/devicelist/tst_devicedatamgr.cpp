@@ -159,7 +159,8 @@ void TestDeviceDataMgr::hostColumnsAndCells()
         lstTitles << pTable->horizontalHeaderItem(nColumn)->text();
     QCOMPARE(lstTitles, QStringList({GetMsgText(115), GetMsgText(116), GetMsgText(114), GetMsgText(118),
                                      GetMsgText(119), GetMsgText(5)}));
-    QCOMPARE(pTable->maximumWidth(), 582);
+    // No maximum: the columns fill the page.
+    QCOMPARE(pTable->maximumWidth(), QWIDGETSIZE_MAX);
     QCOMPARE(objTable.GetColumnTitle(Col::COL_UNIT), GetMsgText(5));
     QCOMPARE(objTable.GetColumnTitle(6), QString());
     QCOMPARE(pTable->rowCount(), 2);

@@ -16,6 +16,7 @@
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
 #include "model/devicestore.h"
+#include "model/portparastore.h"
 #include "store/storefixture.h"
 #include "widgets/dlgitemsel.h"
 #include "widgets/kvtablewidget.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QtTest>
@@ -97,6 +99,8 @@ private slots:
     void currentDeviceHighlightedAndReannounced();
     void currentDeviceSurvivesRebuildOrFallsToFirst();
     void detailsToggleSetsWidths();
+    void channelLabelsShowWholeWithoutABareScrollBar();
+    void addDialogListsChannelsWithTheirNicknames();
     void deviceMenuFollowsTypeAndSelection_data();
     void deviceMenuFollowsTypeAndSelection();
     void channelMenuOfHostAndNetChannels();
@@ -283,6 +287,54 @@ void TestDeviceList::currentDeviceSurvivesRebuildOrFallsToFirst()
     QCOMPARE(objCurr.size(), 1);
     QCOMPARE(objCurr.at(0).at(0).toUInt(), lstIDs.at(0));
     QCOMPARE(objList.GetCurrPortName(), QString("NET1"));
+}
+
+// A channel's nickname shows whole in the list at its narrowest, and the
+// short list shows no scroll bar with nothing to scroll.
+void TestDeviceList::channelLabelsShowWholeWithoutABareScrollBar()
+{
+    storefixture::SeedDevices("M NET1 1; S NET2 1");
+    SetNetLinkRemarks("NET1", "Boiler house, second floor, east wing");
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    objList.resize(objList.minimumWidth(), 400);
+    objList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objList));
+    CTreeCommon *pTree = objList.Tree();
+    for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *pChannel = pTree->topLevelItem(i);
+        const int nText = QFontMetrics(pChannel->font(CDlgDeviceList::COL_NAME))
+                              .horizontalAdvance(pChannel->text(CDlgDeviceList::COL_NAME));
+        QVERIFY2(pTree->columnWidth(CDlgDeviceList::COL_NAME) >= nText, qPrintable(pChannel->text(CDlgDeviceList::COL_NAME)));
+        // The whole column lies in the view.
+        QVERIFY(pTree->header()->sectionViewportPosition(CDlgDeviceList::COL_NAME) + pTree->columnWidth(CDlgDeviceList::COL_NAME)
+                <= pTree->viewport()->width());
+    }
+    QVERIFY(pTree->topLevelItem(0)->text(CDlgDeviceList::COL_NAME).contains("east wing"));
+    QVERIFY(!pTree->verticalScrollBar()->isVisible());
+}
+
+// The channel list of Add Device names each channel with its nickname and
+// adds the device to the channel chosen.
+void TestDeviceList::addDialogListsChannelsWithTheirNicknames()
+{
+    storefixture::SeedDevices("M NET1 1");
+    SetNetLinkRemarks("NET1", "Line A");
+    CDlgAddDevice objDlg("NET1");
+    QStringList lstShown;
+    for (int i = 0; i < objDlg.ChannelBox()->count(); ++i)
+        lstShown << objDlg.ChannelBox()->itemText(i);
+    QVERIFY2(lstShown.contains("[NET1] Line A"), qPrintable(lstShown.join('|')));
+    QCOMPARE(objDlg.ChannelBox()->currentText(), QString("[NET1] Line A"));
+    SetCell(objDlg.Table(), CDlgAddDevice::ROW_END_UNIT, "5");
+    SetCell(objDlg.Table(), CDlgAddDevice::ROW_START_UNIT, "5");
+    ScriptedPrompts objPrompts;
+    objDlg.slAddDevice();
+    QCOMPARE(objPrompts.unexpected(), 0);
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    DEVICE_PARA_S stNew;
+    QVERIFY(GetDeviceCfg(objDlg.GetNewDeviceIDs().value(0), stNew));
+    QCOMPARE(stNew.PORTS, QStringList{"NET1"});
 }
 
 void TestDeviceList::detailsToggleSetsWidths()
@@ -734,7 +786,9 @@ void TestDeviceList::addDialogPresetsChannelType()
     QVERIFY(!objHost.Table()->isRowHidden(CDlgAddDevice::ROW_NAME));
     CDlgAddDevice objSlave("NET2");
     QCOMPARE(objSlave.TypeBox()->GetCurrItemID(), int(DEV_TYPE_MB_SLAVE));
-    QCOMPARE(objSlave.ChannelBox()->currentText(), QString("NET2"));
+    // Shown with its nickname, chosen by its name.
+    QCOMPARE(objSlave.ChannelBox()->currentText(), QString("[NET2] pump"));
+    QCOMPARE(objSlave.ChannelBox()->currentData().toString(), QString("NET2"));
     QVERIFY(objSlave.Table()->isRowHidden(CDlgAddDevice::ROW_NAME));
     CDlgAddDevice objNone("COM99");
     QCOMPARE(objNone.TypeBox()->GetCurrItemID(), int(DEV_TYPE_MB_MASTER));

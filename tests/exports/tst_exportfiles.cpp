@@ -606,23 +606,33 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("csv") << 0 << "csv files (*.csv)";
-        QTest::newRow("spreadsheet") << 1 << "xls files (*.xls)";
-        QTest::newRow("pdf") << 2 << "pdf files (*.pdf)";
+        QTest::addColumn<QString>("filterZh");
+        QTest::newRow("csv") << 0 << "csv files (*.csv)" << "csv文件 (*.csv)";
+        QTest::newRow("spreadsheet") << 1 << "xls files (*.xls)" << "xls文件 (*.xls)";
+        QTest::newRow("pdf") << 2 << "pdf files (*.pdf)" << "pdf文件 (*.pdf)";
     }
     void exportEntryAsksForANameOnlyForFiles()
     {
         QFETCH(int, kind);
         QFETCH(QString, filter);
-        {
-            // Cancelled: nothing written, an empty result and no error.
-            ScriptedPrompts objPrompts;
-            objPrompts.answerPath(PROMPT_SAVE_FILE, QString());
+        QFETCH(QString, filterZh);
+        for (int nLang : {0, 1}) {
+            // Cancelled: nothing written, an empty result and no error. The
+            // chooser speaks the window's language.
+            LanguageScope objLang(nLang);
+            QList<PROMPT_REQUEST_S> lstSeen;
+            const PromptResponder fnOld = SetPromptResponder([&](const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &) {
+                lstSeen << stRequest;
+                return true;
+            });
             QString strError;
             QCOMPARE(ExportTableData(quint8(kind), QString(), "", "", "", {{"1", "2"}}, {"A", "B"}, {1, 2}, &strError), QString());
+            SetPromptResponder(fnOld);
             QVERIFY(strError.isEmpty());
-            QCOMPARE(objPrompts.seen().size(), 1);
-            QCOMPARE(objPrompts.seen().at(0).strText, QString::fromUtf8("选择保存文件"));
+            QCOMPARE(lstSeen.size(), 1);
+            QCOMPARE(lstSeen.at(0).enKind, PROMPT_SAVE_FILE);
+            QCOMPARE(lstSeen.at(0).strText, nLang == 0 ? QString::fromUtf8("选择保存文件") : QString("Select Save File"));
+            QCOMPARE(lstSeen.at(0).strFilter, nLang == 0 ? filterZh : filter);
         }
         ScriptedPrompts objPrompts;
         const QString strChosen = path(QString("chosen%1.%2").arg(kind).arg(filter.mid(0, 3)));

@@ -55,7 +55,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("maximum");
         QTest::newRow("page 2 of 5") << 2u << 5u << " 2/5 " << 5;
-        QTest::newRow("no records") << 1u << 0u << " 1/0 " << 1;
+        QTest::newRow("no records") << 1u << 0u << " 0/0 " << 1;
         QTest::newRow("one page") << 1u << 1u << " 1/1 " << 1;
     }
     void pageReportSetsButtonAndGoToRange()

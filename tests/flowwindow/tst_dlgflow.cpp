@@ -1,11 +1,16 @@
 #include "app/syspara.h"
+#include "app/msgtable.h"
+#include "app/platform/snackbar.h"
 #include "flow/dlgflow.h"
+#include "flow/flowmodelclock.h"
+#include "flow/widgetclock.h"
 #include "flow/registerflowmodels.h"
 #include "model/selectionstore.h"
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "nodes/graphicsview.h"
+#include "nodes/nodegraphicsobject.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
@@ -71,6 +76,7 @@ private slots:
     void checkCloseCancel_data();
     void checkCloseCancel();
     void reloadReadsTheNewPath();
+    void clockNoticeStandsByItsNode();
     void screenshot();
 };
 
@@ -201,6 +207,51 @@ void TestDlgFlow::reloadReadsTheNewPath()
     FlowFileScope objFile(TwoNodeFile());
     objDlg.ReloadFlowFile();
     QCOMPARE(objDlg.GraphModel()->allNodeIds().size(), 2);
+}
+
+// A Single clock switched on for a moment already past says so by its node,
+// not in the window's title band far above it.
+void TestDlgFlow::clockNoticeStandsByItsNode()
+{
+    DataFlowGraphModel objModel{RegisterFlowModels()};
+    objModel.setNodeData(objModel.addNode("Addition"), NodeRole::Position, QPointF(0, 0));
+    const NodeId nClock = objModel.addNode("Clock");
+    objModel.setNodeData(nClock, NodeRole::Position, QPointF(500, 420));
+    FlowFileScope objFile(serializeGraph(objModel));
+    CDlgFlow objDlg;
+    objDlg.resize(1000, 640);
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    const NodeId nShownClock = [&] {
+        for (NodeId nId : objDlg.GraphModel()->allNodeIds()) {
+            if (objDlg.GraphModel()->delegateModel<CFlowModelClock>(nId) != nullptr)
+                return nId;
+        }
+        return NodeId(InvalidNodeId);
+    }();
+    auto *pClock = objDlg.GraphModel()->delegateModel<CFlowModelClock>(nShownClock);
+    QVERIFY(pClock != nullptr);
+    pClock->Widget()->SetCycle(false);
+    pClock->Widget()->SetDate("2020-01-01");
+    pClock->Widget()->SetTime("00:00:00");
+    pClock->Widget()->SetOn(true);
+    QVERIFY(!pClock->Widget()->IsOn());
+
+    const auto *pToast = objDlg.View()->findChild<CSnackbar *>("nearToast");
+    QVERIFY2(pToast != nullptr, "no notice in the flow view");
+    QCOMPARE(pToast->currentMessage(), GetMsgText(1065));
+    QTRY_VERIFY(pToast->isStanding());
+    const QGraphicsItem *pNode = objDlg.Scene()->findNodeItem(nShownClock);
+    QVERIFY(pNode != nullptr);
+    const QRect objNode = objDlg.View()->mapFromScene(pNode->sceneBoundingRect()).boundingRect().translated(
+        objDlg.View()->viewport()->pos());
+    const QRect objToast = pToast->geometry();
+    QVERIFY2(objDlg.View()->rect().contains(objToast), "the notice lies outside the view");
+    // Right under or over the node, across it.
+    const int nGap = objToast.top() > objNode.bottom() ? objToast.top() - objNode.bottom()
+                                                        : objNode.top() - objToast.bottom();
+    QVERIFY2(nGap >= 0 && nGap <= 20, qPrintable(QString("gap %1").arg(nGap)));
+    QVERIFY(objToast.left() <= objNode.center().x() && objToast.right() >= objNode.center().x());
 }
 
 void TestDlgFlow::screenshot()

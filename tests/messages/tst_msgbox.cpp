@@ -4,6 +4,7 @@
 #include "support/languagescope.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,7 @@ public:
     QString infoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::WindowFlags flags;
+    QRect frame;
     QMap<QMessageBox::StandardButton, QString> captions;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 
@@ -65,6 +67,7 @@ private:
         infoText = pBox->informativeText();
         icon = pBox->icon();
         flags = pBox->windowFlags();
+        frame = pBox->frameGeometry();
         for (QAbstractButton *pButton : pBox->buttons())
             captions.insert(pBox->standardButton(pButton), pButton->text());
         if (pBox->defaultButton() != nullptr)
@@ -114,6 +117,8 @@ private slots:
     void informativeTextShownOnlyWhenGiven();
     void failureBoxIsCriticalWithOkCaption();
     void yesNoCancelWithoutFlagStillAnswers();
+    void boxStandsOverTheWindowThatAsked_data();
+    void boxStandsOverTheWindowThatAsked();
     void qtOwnTextsFollowTheLanguage_data();
     void qtOwnTextsFollowTheLanguage();
 };
@@ -229,6 +234,50 @@ void MsgBoxTest::failureBoxIsCriticalWithOkCaption()
     QCOMPARE(objAnswerer.captions.size(), 1);
     QCOMPARE(objAnswerer.captions.value(QMessageBox::Ok), QString("OK"));
     QCOMPARE(objAnswerer.defaultButton, QMessageBox::Ok);
+}
+
+void MsgBoxTest::boxStandsOverTheWindowThatAsked_data()
+{
+    QTest::addColumn<int>("nKind");
+    QTest::addColumn<bool>("bModal");
+    QTest::newRow("failure box over a window") << 0 << false;
+    QTest::newRow("question over a window") << 1 << false;
+    QTest::newRow("question with Cancel over a dialog") << 2 << true;
+}
+
+// A box opens centred over the window the user works in (the active one, or
+// the modal dialog over it), not in the middle of the screen.
+void MsgBoxTest::boxStandsOverTheWindowThatAsked()
+{
+    QFETCH(int, nKind);
+    QFETCH(bool, bModal);
+    QWidget objWindow;
+    objWindow.setGeometry(QRect(20, 20, 420, 320));
+    objWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objWindow));
+    QDialog objDialog(&objWindow);
+    QWidget *pAsking = &objWindow;
+    if (bModal) {
+        objDialog.setGeometry(QRect(40, 40, 300, 200));
+        objDialog.setModal(true);
+        objDialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&objDialog));
+        pAsking = &objDialog;
+    }
+    QApplication::setActiveWindow(pAsking);
+    QTRY_COMPARE(QApplication::activeWindow(), pAsking);
+    BoxAnswerer objAnswerer(nKind == 0 ? ClickOk : PressEscape);
+    if (nKind == 0)
+        ShowMsgBox("failed");
+    else if (nKind == 1)
+        AskYesNo("sure?");
+    else
+        AskYesNoCancel("save?", nullptr);
+    QVERIFY(objAnswerer.answered());
+    // Qt keeps room above a dialog for a title bar it cannot see here.
+    const QPoint objOff = objAnswerer.frame.center() - pAsking->frameGeometry().center();
+    QVERIFY2(qAbs(objOff.x()) <= 45 && qAbs(objOff.y()) <= 45,
+             qPrintable(QString("%1,%2 off the asking window's centre").arg(objOff.x()).arg(objOff.y())));
 }
 
 void MsgBoxTest::yesNoCancelWithoutFlagStillAnswers()

@@ -2,6 +2,7 @@
 #include "app/platform/snackbar.h"
 #include "app/platform/snackbarlayout.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,7 +47,76 @@ private slots:
     void twoLineToastStaysInsideTheTitleBand();
     void toolWindowToastShowsOverThatWindow_data();
     void toolWindowToastShowsOverThatWindow();
+    void toastGoesWhereTheUserWorks_data();
+    void toastGoesWhereTheUserWorks();
+    void anchoredBoxStandsByItsAnchor_data();
+    void anchoredBoxStandsByItsAnchor();
 };
+
+void SnackbarTest::toastGoesWhereTheUserWorks_data()
+{
+    QTest::addColumn<QString>("strActive");
+    QTest::addColumn<bool>("bOverActive");
+    QTest::newRow("a modal dialog over the main window") << "modal dialog" << true;
+    QTest::newRow("a window of its own") << "window" << true;
+    QTest::newRow("the main window itself") << "main" << false;
+}
+
+// A notice raised while a dialog covers the main window's title band is
+// shown over that dialog at once, not behind it in the band.
+void SnackbarTest::toastGoesWhereTheUserWorks()
+{
+    QFETCH(QString, strActive);
+    QFETCH(bool, bOverActive);
+    ToastFixture objFixture;
+    QDialog objDialog(&objFixture.objParent);
+    objDialog.resize(400, 250);
+    QWidget objWindow;
+    objWindow.resize(400, 250);
+    QWidget *pActive = &objFixture.objParent;
+    if (strActive == "modal dialog") {
+        objDialog.setModal(true);
+        objDialog.show();
+        pActive = &objDialog;
+    } else if (strActive == "window") {
+        objWindow.show();
+        pActive = &objWindow;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(pActive));
+    QApplication::setActiveWindow(pActive);
+    QTRY_COMPARE(QApplication::activeWindow(), pActive);
+
+    ShowToast("Channel startup failed!");
+    CSnackbar *pActiveToast = pActive->findChild<CSnackbar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (bOverActive) {
+        QVERIFY2(pActiveToast != nullptr, "no toast over the active window");
+        QCOMPARE(pActiveToast->currentMessage(), QString("Channel startup failed!"));
+        QTRY_VERIFY(pActiveToast->isStanding());
+        QVERIFY(pActive->rect().contains(pActiveToast->geometry()));
+        QCOMPARE(g_pSnackbar->currentMessage(), QString());
+    } else {
+        QCOMPARE(g_pSnackbar->currentMessage(), QString("Channel startup failed!"));
+    }
+}
+
+void SnackbarTest::anchoredBoxStandsByItsAnchor_data()
+{
+    QTest::addColumn<QRect>("objAnchor");
+    QTest::addColumn<QPoint>("objExpected");
+    // A 200 x 40 box in an 800 x 600 parent, 4 px from its anchor and the edges.
+    QTest::newRow("under the anchor, centred on it") << QRect(300, 100, 100, 60) << QPoint(249, 164);
+    QTest::newRow("over it when there is no room below") << QRect(300, 540, 100, 50) << QPoint(249, 496);
+    QTest::newRow("kept off the left edge") << QRect(0, 100, 40, 40) << QPoint(4, 144);
+    QTest::newRow("kept off the right edge") << QRect(760, 100, 40, 40) << QPoint(596, 144);
+    QTest::newRow("as tall as the parent: inside it at the bottom") << QRect(300, 0, 100, 600) << QPoint(249, 556);
+}
+
+void SnackbarTest::anchoredBoxStandsByItsAnchor()
+{
+    QFETCH(QRect, objAnchor);
+    QFETCH(QPoint, objExpected);
+    QCOMPARE(AnchoredSnackbarPos(QSize(200, 40), objAnchor, QSize(800, 600)), objExpected);
+}
 
 void SnackbarTest::toolWindowToastShowsOverThatWindow_data()
 {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QImage>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -80,6 +81,7 @@ private slots:
     void pickerStepsYearAndMonth();
     void timeBoxesStopAtDayEnd();
     void timeChangeComesWhenEditingEnds();
+    void weekdayCaptionsFollowTheLanguage();
     void screenshots();
 };
 
@@ -269,6 +271,21 @@ void TestDatePickers::timeChangeComesWhenEditingEnds()
     QCOMPARE(objSpy.count(), 0);
     QTest::keyClick(objSel.MinuteBox(), Qt::Key_Return);
     QCOMPARE(objSpy.count(), 1);
+}
+
+// The caption row drawn in each language: an English window shows no
+// Chinese weekday names.
+void TestDatePickers::weekdayCaptionsFollowTheLanguage()
+{
+    QImage arrRows[2];
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        ShadowCalendar objCalendar;
+        objCalendar.resize(370, 355);
+        arrRows[nLanguage] = objCalendar.grab(QRect(0, 0, qRound(7 * CAL_CELL_SIZE), qRound(CAL_CELL_SIZE))).toImage();
+    }
+    QVERIFY(!arrRows[0].isNull());
+    QVERIFY(arrRows[0] != arrRows[1]);
 }
 
 void TestDatePickers::screenshots()

@@ -1,6 +1,7 @@
 #include "app/msgtable.h"
 #include "devcfg/dlgmultidatasel.h"
 #include "devcfgbasic/toastrecorder.h"
+#include "model/datastore.h"
 #include "model/selfdata.h"
 #include "pickerfixture.h"
 #include "support/gui/guitestenv.h"
@@ -8,6 +9,7 @@
 #include "support/languagescope.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/searchbox.h"
+#include "widgets/tblitemdelegate.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,6 +58,7 @@ private slots:
     void channelFilterSwitchesDevice();
     void groupFilterKeepsSelfPoints();
     void searchFindsDataByName();
+    void pointsShowWholeAndUnnamedOnesByAddress();
     void limitLabelKeepsClearOfItsNeighbours_data();
     void limitLabelKeepsClearOfItsNeighbours();
     void screenshots();
@@ -362,6 +365,41 @@ void TestMultiDataSel::limitLabelKeepsClearOfItsNeighbours()
     const int nSearchRight = objDlg.SearchBox()->geometry().right();
     QVERIFY2(nTextLeft - nSearchRight >= 10, qPrintable(QString("%1 px from the search box").arg(nTextLeft - nSearchRight)));
     QVERIFY2(objDlg.width() - nTextRight >= 10, qPrintable(QString("%1 px from the edge").arg(objDlg.width() - nTextRight)));
+}
+
+// A point nobody named is told apart by its data area and address, and
+// every ID shows whole, the ten digits of the device's own points too.
+void TestMultiDataSel::pointsShowWholeAndUnnamedOnesByAddress()
+{
+    LanguageScope objLanguage(1);
+    const quint32 nUnnamed = AddData(m_nA, "--");
+    DEVICE_DATA_PARA_S stData;
+    QVERIFY(GetDeviceDataCfg(m_nA, nUnnamed, stData));
+    stData.BLOCK = DATA_BLOCK_HOLDING_REGS;
+    stData.Addr = 40;
+    SetDeviceDataCfg(m_nA, stData);
+    CDlgMultiDataSel objDlg(MASK_ALL, 10, QList<KV_DEV_DATA_S>(), false);
+    objDlg.SetShowSelfData(true);
+    objDlg.adjustSize();
+    objDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
+    CKvTableWidget *pTable = objDlg.DataTable();
+    QString strUnnamed;
+    const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pTable->itemDelegate());
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        if (pTable->item(nRow, 0)->text() == QString::number(nUnnamed))
+            strUnnamed = pTable->item(nRow, 1)->text();
+        for (int nColumn : {0, 1}) {
+            const QModelIndex objIndex = pTable->model()->index(nRow, nColumn);
+            QStyleOptionViewItem objOption;
+            objOption.initFrom(pTable->viewport());
+            objOption.widget = pTable;
+            objOption.font = pTable->font();
+            objOption.rect = pTable->visualRect(objIndex);
+            QVERIFY2(pDelegate->TextFits(objOption, objIndex), qPrintable(objIndex.data().toString()));
+        }
+    }
+    QCOMPARE(strUnnamed, QString("Holding Reg. 40"));
 }
 
 void TestMultiDataSel::screenshots()

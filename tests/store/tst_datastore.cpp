@@ -38,6 +38,8 @@ private slots:
     void lookupsByIdIncludingSelfData_data();
     void lookupsByIdIncludingSelfData();
     void lookupsByIds();
+    void pointWithoutANameIsCalledByItsAddress_data();
+    void pointWithoutANameIsCalledByItsAddress();
     void findingByDeviceNameAndDataName();
     void sortBlockOrdersByAddressThenBits();
     void sortDeviceGroupsByBlockAndKeepsUnknownBlocks();
@@ -439,6 +441,41 @@ void TestDataStore::bitFieldsSharingRegisters()
         lstIDs.append(stData.ID);
     QCOMPARE(lstIDs, lstOut);
     QVERIFY(!GetSameRegisterDataCfgs(999, lstAsked, lstData));
+}
+
+void TestDataStore::pointWithoutANameIsCalledByItsAddress_data()
+{
+    QTest::addColumn<QString>("strName");
+    QTest::addColumn<int>("nBlock");
+    QTest::addColumn<int>("nDevType");
+    QTest::addColumn<int>("nAddrUIMode");
+    QTest::addColumn<QString>("strLabel");
+    QTest::newRow("named") << "level" << 2 << 1 << 0 << "level";
+    QTest::newRow("a new point's name") << "--" << 2 << 1 << 0 << "Holding Reg. 40";
+    QTest::newRow("empty name") << "" << 3 << 2 << 0 << "Input Reg. 40";
+    QTest::newRow("blank name") << "  " << 0 << 1 << 0 << "Coils 40";
+    QTest::newRow("hexadecimal addresses") << "--" << 1 << 1 << 1 << "Discrete Input 0028H";
+    QTest::newRow("host device") << "--" << 2 << 4 << 0 << "ID 7";
+    QTest::newRow("a name with dashes inside") << "--x" << 2 << 1 << 0 << "--x";
+}
+
+void TestDataStore::pointWithoutANameIsCalledByItsAddress()
+{
+    QFETCH(QString, strName);
+    QFETCH(int, nBlock);
+    QFETCH(int, nDevType);
+    QFETCH(int, nAddrUIMode);
+    QFETCH(QString, strLabel);
+    DEVICE_DATA_PARA_S stData = DataPoint(quint16(nBlock), 40);
+    stData.ID = 7;
+    stData.Name = strName;
+    QCOMPARE(DataPointLabel(stData, nDevType, quint16(nAddrUIMode)), strLabel);
+    // Through the store, as pickers and bound tables ask (the seeded device
+    // is a master showing decimal addresses).
+    if (nDevType == 1 && nAddrUIMode == 0) {
+        const quint32 nDataID = AppendDataPoints(m_nDevice, {stData}).first();
+        QCOMPARE(GetDataLabel(m_nDevice, nDataID), strLabel);
+    }
 }
 
 void TestDataStore::lookupsByIdIncludingSelfData_data()

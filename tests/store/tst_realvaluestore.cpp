@@ -16,6 +16,8 @@ private slots:
     void removeDeviceKeepsEmptyEntryUntilClear();
     void generationChangesOnlyWithTheTexts_data();
     void generationChangesOnlyWithTheTexts();
+    void shownTextStandsInForTheStoredOne_data();
+    void shownTextStandsInForTheStoredOne();
     void missingValuesReadAsEmptyNotNull_data();
     void missingValuesReadAsEmptyNotNull();
     void sqlValueListQuotesEachValue_data();
@@ -58,6 +60,44 @@ void TestRealValueStore::removeDeviceKeepsEmptyEntryUntilClear()
 
     Store()->Clear();
     QVERIFY(!Store()->GetDeviceValues(5, objValues));
+}
+
+void TestRealValueStore::shownTextStandsInForTheStoredOne_data()
+{
+    // Steps on point 1 of device 7, after it was set to "null" shown as "9".
+    QTest::addColumn<QString>("strValue");
+    QTest::addColumn<QString>("strShown");
+    QTest::addColumn<QString>("strExpectShown");
+    QTest::addColumn<bool>("bChanges");
+    QTest::newRow("the same again") << "null" << "9" << "9" << false;
+    QTest::newRow("another number without a label") << "null" << "12" << "12" << true;
+    QTest::newRow("a labelled value") << "On" << QString() << "On" << true;
+    QTest::newRow("no longer shown otherwise, same text") << "null" << QString() << "null" << true;
+}
+
+void TestRealValueStore::shownTextStandsInForTheStoredOne()
+{
+    QFETCH(QString, strValue);
+    QFETCH(QString, strShown);
+    QFETCH(QString, strExpectShown);
+    QFETCH(bool, bChanges);
+    Store()->SetValue(7, 2, "5");
+    Store()->SetValue(7, 1, "null", "9");
+    QCOMPARE(Store()->GetShownValue(7, 1), QString("9"));
+    const quint64 nBefore = Store()->GetGeneration(7);
+    Store()->SetValue(7, 1, strValue, strShown);
+    // The services read the stored text; tables and chips the shown one.
+    QCOMPARE(Store()->GetValue(7, 1), strValue);
+    QCOMPARE(Store()->GetShownValue(7, 1), strExpectShown);
+    QCOMPARE(Store()->GetShownValue(7, 2), QString("5"));
+    QCOMPARE(Store()->GetGeneration(7) != nBefore, bChanges);
+    DTL_DATA_VALUE objStored;
+    DTL_DATA_VALUE objShown;
+    QVERIFY(Store()->GetDeviceValues(7, objStored));
+    QVERIFY(Store()->GetDeviceValues(7, objShown, true));
+    QCOMPARE(objStored.at(1).strValue, strValue);
+    QCOMPARE(objShown.at(1).strValue, strExpectShown);
+    QCOMPARE(Store()->GetSqlValueList(7, {1}), "'" + strValue + "'");
 }
 
 void TestRealValueStore::generationChangesOnlyWithTheTexts_data()

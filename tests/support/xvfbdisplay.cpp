@@ -21,8 +21,8 @@ bool XvfbDisplay::start()
         }
         return -1;
     };
-    if (!m_objServer.start(findTool("Xvfb"),
-                           {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+    const QString strScreen = QString("%1x%2x24").arg(m_objScreenSize.width()).arg(m_objScreenSize.height());
+    if (!m_objServer.start(findTool("Xvfb"), {"-displayfd", "1", "-screen", "0", strScreen, "-nolisten", "tcp"},
                            [&fnNumber] { return fnNumber() >= 0; }, 10000)) {
         qWarning("%s", qPrintable(m_objServer.lastError()));
         return false;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QSize>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@
 class XvfbDisplay
 {
 public:
+    // The screen's size for the next start (1920x1080 unless set).
+    void setScreenSize(const QSize &objSize) { m_objScreenSize = objSize; }
+    QSize screenSize() const { return m_objScreenSize; }
     // Starts Xvfb on a display number nobody holds and waits until it takes connections.
     bool start();
     QString display() const { return m_strDisplay; }
@@ -53,4 +57,5 @@ public:
 private:
     PeerProcess m_objServer;
     QString m_strDisplay;
+    QSize m_objScreenSize{1920, 1080};
 };

@@ -325,7 +325,8 @@ void TstSysParaDialog::browseStartsAtAnExistingFolder_data()
     QTest::addColumn<QString>("strStart");
     QTest::newRow("existing folder") << QDir::tempPath() << QDir::tempPath();
     QTest::newRow("folder that is gone") << "/no/such/folder" << GetDesktopPath();
-    QTest::newRow("none set") << "" << GetDesktopPath();
+    // None set: the program's own folder is in use, shown on the button.
+    QTest::newRow("none set") << "" << "program folder";
 }
 
 void TstSysParaDialog::browseStartsAtAnExistingFolder()
@@ -333,7 +334,13 @@ void TstSysParaDialog::browseStartsAtAnExistingFolder()
     QFETCH(QString, strStored);
     QFETCH(QString, strStart);
     g_stSysPara.DataPath.Set(strStored);
+    if (strStart == "program folder")
+        strStart = GetDataPath();
     CDlgSysPara objDialog;
+    bool bShown = false;
+    for (const QPushButton *pButton : objDialog.findChildren<QPushButton *>("greenButton"))
+        bShown = bShown || pButton->text() == GetDataPath();
+    QVERIFY2(bShown, "the folder in use is not on the button");
     ScriptedPrompts objPrompts;
     objPrompts.answerPath(PROMPT_OPEN_FOLDER, QString());
     objDialog.slSelDBPath();

@@ -689,17 +689,15 @@ private slots:
     void cellTextsFitOrShowWholeInTheirToolTip_data()
     {
         QTest::addColumn<QString>("strText");
-        QTest::addColumn<bool>("bSmaller");
         QTest::addColumn<bool>("bToolTip");
-        QTest::newRow("fits at the table's font") << "Line" << false << false;
-        QTest::newRow("fits a pixel or two smaller") << "Square Wave" << true << false;
-        QTest::newRow("too wide even so") << "A name far too long for this column" << true << true;
+        QTest::newRow("fits at the table's font") << "Line" << false;
+        QTest::newRow("a little too wide keeps its font") << "Square Wave" << true;
+        QTest::newRow("far too wide") << "A name far too long for this column" << true;
     }
 
     void cellTextsFitOrShowWholeInTheirToolTip()
     {
         QFETCH(QString, strText);
-        QFETCH(bool, bSmaller);
         QFETCH(bool, bToolTip);
         CKvTableWidget objTable;
         objTable.InitColumns(s_arrColumns, 4);
@@ -718,10 +716,8 @@ private slots:
         objOption.font = objTable.font();
         objOption.rect = objTable.visualRect(objIndex);
         QCOMPARE(pDelegate->TextFits(objOption, objIndex), !bToolTip);
-        // A font smaller than the table's only where needed, and not by more than two pixels.
-        const QFont objCellFont = pDelegate->CellFont(objOption, objIndex);
-        const int nSteps = objTable.font().pixelSize() - objCellFont.pixelSize();
-        QVERIFY2(bSmaller ? nSteps >= 1 && nSteps <= 2 : nSteps == 0, qPrintable(QString::number(nSteps)));
+        // Drawn in the table's font, as its neighbours are, fitting or not.
+        QCOMPARE(pDelegate->CellFont(objOption, objIndex), objTable.font());
 
         QToolTip::hideText();
         QHelpEvent objHelp(QEvent::ToolTip, objOption.rect.center(), objTable.viewport()->mapToGlobal(objOption.rect.center()));

@@ -158,7 +158,8 @@ private slots:
             if (!expectHidden[i])
                 QCOMPARE(objTree.columnWidth(i), widths[i]);
         }
-        QCOMPARE(objTree.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // A scroll bar only where there is something to scroll.
+        QCOMPARE(objTree.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(objTree.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 

@@ -188,7 +188,7 @@ private slots:
             QCOMPARE(objSearch.at(i).at(0).toString(), keys[i].trimmed());
     }
 
-    void searchAddsToSelectionAndScrollsMatchToTop()
+    void searchSelectsOnlyTheNewMatchAndScrollsItToTop()
     {
         QTableWidget objTable;
         QStringList objNames;
@@ -203,7 +203,7 @@ private slots:
         objBox.SetSearchTable(&objTable, 0);
         Search(objBox, "PUMP", false);
         Search(objBox, "PUMP", false);
-        QCOMPARE(SelectedRows(objTable), (QList<int>{3, 40, 90}));
+        QCOMPARE(SelectedRows(objTable), (QList<int>{90}));
         QCOMPARE(objTable.rowAt(0), 90);
     }
 

@@ -80,13 +80,16 @@ using namespace match;
 
 bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrepare, const QStringList &lstArgs)
 {
+    m_objDisplay.setScreenSize(m_stSetup.objScreen);
     if (!m_objDir.isValid() || !m_objDisplay.start()) {
         m_strError = "no temporary folder or no X display";
         return false;
     }
-    m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
+    if (m_stSetup.bWindowManager && !StartWindowManager())
+        return false;
+    m_strProfile = m_objDir.filePath(m_stSetup.strDemo);
     if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
-        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/" + m_stSetup.strDemo, m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
@@ -115,7 +118,10 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     QFile objIni(m_objDir.filePath("app_para.ini"));
     if (!objIni.open(QIODevice::WriteOnly))
         return false;
-    objIni.write(QString("[syspara]\nLanguage=1\nswlog=1\nConfigFile=%1\n").arg(m_strProfile).toUtf8());
+    objIni.write(QString("[syspara]\nLanguage=%1\nswlog=1\nConfigFile=%2\n")
+                     .arg(m_stSetup.nLanguage)
+                     .arg(m_strProfile)
+                     .toUtf8());
     objIni.close();
     if (fnPrepare)
         fnPrepare(m_objDir.path());
@@ -135,11 +141,14 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     m_nProbePid = m_objProgram.process().processId();
-    const QByteArray objMainID = m_objDisplay.waitForWindow("Korvant Modbus Workbench", m_objProgram, WAIT_MS);
+    const QString strTitle = GetMsgTextIn(2, m_stSetup.nLanguage);
+    const QByteArray objMainID = m_objDisplay.waitForWindow(strTitle, m_objProgram, WAIT_MS);
     if (objMainID.isEmpty() || WaitFind(Named("moreButton")).isEmpty()) {
         m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(ProgramLog());
         return false;
     }
+    if (m_stSetup.bKeepFirstGeometry)
+        return true;
     // The display has no window manager to maximise the window: it gets the
     // screen's height and the left part, the tool windows the right.
     Xdo({"windowsize", QString(objMainID), QString::number(MAIN_WIDTH), "1080"});
@@ -150,6 +159,26 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     return true;
+}
+
+bool CWindowDriver::StartWindowManager()
+{
+    if (XvfbDisplay::findTool("openbox").isEmpty()) {
+        m_strError = "openbox is not installed (see scripts/packages.txt)";
+        return false;
+    }
+    // Its own configuration only: nothing from the user running the test.
+    QProcessEnvironment objEnv = m_objDisplay.environment();
+    objEnv.insert("HOME", m_objDir.path());
+    objEnv.insert("XDG_CONFIG_HOME", m_objDir.filePath("wmconfig"));
+    m_objWindowManager.process().setProcessEnvironment(objEnv);
+    // It announces itself on the root window once it manages the screen.
+    const bool bUp = m_objWindowManager.start(XvfbDisplay::findTool("openbox"), {}, [this] {
+        return m_objDisplay.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    });
+    if (!bUp)
+        m_strError = "the window manager did not start: " + m_objWindowManager.lastError();
+    return bUp;
 }
 
 QJsonObject CWindowDriver::Dump()
@@ -328,7 +357,7 @@ QJsonObject CWindowDriver::PaletteEntry(const QString &strText)
     return Item(WaitFind(OfClass("CTreeContents")), ItemText(strText));
 }
 
-bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
+bool CWindowDriver::PickPoints(const QString &strDevice, const QStringList &lstPoints)
 {
     const QString strDialog = "CDlgMultiDataSel";
     if (WaitFind(OfClass(strDialog)).isEmpty()) {
@@ -346,19 +375,23 @@ bool CWindowDriver::PickPoint(const QString &strDevice, const QString &strPoint)
     if (objDevice.isEmpty())
         return false;
     ClickAt(RectOf(objDevice).center());
-    QDeadlineTimer objDeadline(WAIT_MS);
-    QJsonObject objPointCell;
-    while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
-        const QJsonObject objPoints = fnTables().value(1);
-        const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
-        // The third column holds the check box that selects the point.
-        objPointCell = Item(objPoints, Cell(nRow, 2));
-        if (objPointCell.isEmpty())
-            QTest::qWait(100);
+    for (const QString &strPoint : lstPoints) {
+        QDeadlineTimer objDeadline(WAIT_MS);
+        QJsonObject objPointCell;
+        while (objPointCell.isEmpty() && !objDeadline.hasExpired()) {
+            const QJsonObject objPoints = fnTables().value(1);
+            const int nRow = Item(objPoints, ItemText(strPoint)).value("row").toInt(-1);
+            // The third column holds the check box that selects the point.
+            objPointCell = Item(objPoints, Cell(nRow, 2));
+            if (objPointCell.isEmpty())
+                QTest::qWait(100);
+        }
+        if (objPointCell.isEmpty()) {
+            qWarning("no point \"%s\" to pick", qPrintable(strPoint));
+            return false;
+        }
+        ClickAt(RectOf(objPointCell).center());
     }
-    if (objPointCell.isEmpty())
-        return false;
-    ClickAt(RectOf(objPointCell).center());
     return Click(Button(strDialog, 3)) && WaitGone(OfClass(strDialog));
 }
 

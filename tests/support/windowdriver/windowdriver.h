@@ -54,7 +54,22 @@ public:
     // Readies the program's folder (databases, settings) before it starts.
     using FolderPrepare = std::function<void(const QString &strDir)>;
 
-    // Copies the program and the English demo profile into a temporary
+    // How the next Start sets up the display and the program: the screen's
+    // size, a small window manager on it, the language (0 Chinese, 1
+    // English), whether the main window keeps the geometry the program
+    // gave it (else it is given the left part of the 1920 pixel screen),
+    // and the demo profile it opens (cfg_demo.kel names its points in Chinese).
+    struct DISPLAY_SETUP_S
+    {
+        QSize objScreen{1920, 1080};
+        bool bWindowManager = false;
+        int nLanguage = 1;
+        bool bKeepFirstGeometry = false;
+        QString strDemo = QStringLiteral("cfg_demo_en.kel");
+    };
+    void SetUp(const DISPLAY_SETUP_S &stSetup) { m_stSetup = stSetup; }
+
+    // Copies the program and the demo profile into a temporary
     // folder, lets the slave and master of the demo meet on a free port,
     // applies fnEdit to the profile and fnPrepare to the folder, starts the
     // program as an administrator with the probe and the arguments and waits
@@ -100,9 +115,10 @@ public:
     void Drag(const QPoint &objFrom, const QPoint &objTo);
     // The palette entry of the page (a tree of node or chip types) by its text.
     QJsonObject PaletteEntry(const QString &strText);
-    // In the open data-point selection: the device, then the check box of its
-    // point, then OK.
-    bool PickPoint(const QString &strDevice, const QString &strPoint);
+    // In the open data-point selection: the device, then the check box of
+    // each point, then OK.
+    bool PickPoints(const QString &strDevice, const QStringList &lstPoints);
+    bool PickPoint(const QString &strDevice, const QString &strPoint) { return PickPoints(strDevice, {strPoint}); }
     // Clicks the button of the message box whose label is strQuestion.
     bool Answer(const QString &strQuestion, const QString &strButton);
     // Types a path into the file dialog that shows and accepts it.
@@ -121,7 +137,11 @@ public:
     bool Stop();
 
 private:
+    bool StartWindowManager();
+
+    DISPLAY_SETUP_S m_stSetup;
     XvfbDisplay m_objDisplay;
+    PeerProcess m_objWindowManager;
     QTemporaryDir m_objDir;
     QTemporaryDir m_objUserDir;
     QString m_strSocket;
