@@ -7,6 +7,7 @@
 #include "model/profileelements.h"
 #include "model/profilescanner.h"
 #include "model/projectstore.h"
+#include "model/selectionstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlattrtable.h"
 #include "model/xmlbuffer.h"
@@ -218,7 +219,7 @@ bool HoldsUserContent()
     return !IsEmptyLocked(g_mtxDeviceCfg, g_lstDeviceCfg) || !bNetEmpty
         || !IsEmptyLocked(g_mtxAlarmCfg, g_mapAlarmCfg) || !IsEmptyLocked(g_mtxSelfCmd, g_hashSelfCmd)
         || !g_lstAlarmType.isEmpty() || !g_lstChipCfg.isEmpty() || !g_lstPageCfg.isEmpty()
-        || !IsEmptyLocked(g_mtxHisData, g_mapHisData);
+        || !IsEmptyLocked(g_mtxHisData, g_mapHisData) || !GetFlowFilePath().isEmpty();
 }
 
 } // namespace

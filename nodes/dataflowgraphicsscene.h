@@ -52,6 +52,7 @@ protected:
 
 private:
     bool writeFlowFile(const QString &strPath);
+    QWidget *dialogParent() const;
     void loadBytes(const QByteArray &objBytes);
 
     DataFlowGraphModel &m_objDataModel;

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "model/profilefile.h"
+#include "model/selectionstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlbuffer.h"
 
@@ -490,6 +491,7 @@ void TestProfileFile::modifiedWithoutFileCountsUserContent_data()
     QTest::newRow("empty user command list") << "cmds" << true;
     QTest::newRow("chip") << "chip" << true;
     QTest::newRow("history selection") << "history" << true;
+    QTest::newRow("flow file") << "flow" << true;
 }
 
 void TestProfileFile::modifiedWithoutFileCountsUserContent()
@@ -525,6 +527,8 @@ void TestProfileFile::modifiedWithoutFileCountsUserContent()
         AddChipCfg(stChip);
     } else if (strContent == "history") {
         AddHisDataCfg(1, 1);
+    } else if (strContent == "flow") {
+        SetFlowFilePath(Path("plant.klcc"));
     }
     QCOMPARE(IsProfileModified(), bModified);
     // A ConfigFile that does not exist counts the same way.
