@@ -104,8 +104,10 @@ QString g_strSaveError;
 // printed from a small document of its own at its depth, so the bytes are
 // those of the whole document printed at once without ever holding it.
 // fnGoOn is asked between devices; false ends the writing there. False when
-// a secret could not be sealed: then nothing at all was written.
-bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn)
+// a secret could not be sealed: then nothing at all was written. Without
+// bWithFoundPorts the serial ports a scan added and nobody changed are left
+// out (the modified test: looking at the machine's ports changes no project).
+bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn, bool bWithFoundPorts = true)
 {
     QList<DEVICE_PARA_S> lstDevices;
     QByteArray baFrame;
@@ -114,7 +116,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
         pugi::xml_document objDoc;
         pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
         xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
-        WritePortList(objRoot);
+        WritePortList(objRoot, bWithFoundPorts);
         WriteMqttLinks(objRoot);
         WriteCurveCfgs(objRoot);
         WriteHisDataCfgs(objRoot);
@@ -230,7 +232,10 @@ bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath)
     if (pBuffer)
         return StreamProfile(*pBuffer, {});
     QSaveFile objFile(strPath);
-    return OpenForSaving(objFile) && WriteProfileToFile(objFile);
+    if (!OpenForSaving(objFile) || !WriteProfileToFile(objFile))
+        return false;
+    KeepFoundComPorts();
+    return true;
 }
 
 QString GetProfileSaveError()
@@ -422,7 +427,7 @@ bool IsProfileModified()
         return HoldsUserContent();
 
     CCompareWriter objCompare(objFile);
-    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }))
+    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }, false))
         return true;
     return objCompare.DiffersAtEnd();
 }
