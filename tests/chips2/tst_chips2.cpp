@@ -96,6 +96,7 @@ private slots:
     void gaugeTitleFromBinding();
     void batteryKeepsRangeOrder();
     void ringChangesOnlyMatchingEntry();
+    void ringSliceUnderThePointerStaysOut();
 
     void realTimeWindow_data();
     void realTimeWindow();
@@ -229,6 +230,38 @@ void TestChips2::ringChangesOnlyMatchingEntry()
     QCOMPARE(s_lstDebugLines.size(), 1);
     QVERIFY(s_lstDebugLines.first().contains("Invalid Extro Para:"));
     QVERIFY(s_lstDebugLines.first().contains("CChipGauge::setExtroParaValue"));
+}
+
+// The board hands the ring new values ten times a second: the slice under
+// the pointer stays out (and its legend line bold) through them.
+void TestChips2::ringSliceUnderThePointerStaysOut()
+{
+    CChipCustomRing objChip;
+    objChip.resize(400, 300);
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2)});
+    objChip.UpdateValue(1, 1, "1");
+    objChip.UpdateValue(1, 2, "1");
+    objChip.grab(); // the slices' areas are laid out as they are painted
+    const auto fnOffsets = [&objChip] {
+        QList<int> lstOffsets;
+        for (const RingData &stSlice : objChip.getOutPieData())
+            lstOffsets << stSlice.offset;
+        return lstOffsets;
+    };
+    // The chart's half is centred at (100, 150); the first slice is the upper half.
+    QMouseEvent objOver(QEvent::MouseMove, QPointF(100, 80), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&objChip, &objOver);
+    QCOMPARE(fnOffsets(), (QList<int>{objChip.getHoverOffset(), 0}));
+    objChip.UpdateValue(1, 1, "1");
+    objChip.UpdateValue(1, 2, "1.5");
+    QCOMPARE(fnOffsets(), (QList<int>{objChip.getHoverOffset(), 0}));
+    QMouseEvent objAway(QEvent::MouseMove, QPointF(350, 280), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&objChip, &objAway);
+    QCOMPARE(fnOffsets(), (QList<int>{0, 0}));
+    // Another number of slices starts with none out.
+    QApplication::sendEvent(&objChip, &objOver);
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2), Bind(1, 3)});
+    QCOMPARE(fnOffsets(), (QList<int>{0, 0, 0}));
 }
 
 void TestChips2::realTimeWindow_data()
