@@ -2,10 +2,12 @@
 // were wrong or a task was blocked: the channel manager looked at without a
 // change, a master's polling started and kept for the next opening, a
 // command written with one click on its Write cell, a dashboard switch on a
-// point shown with decimals, the chip panel of a small window, a new flow's
+// point shown with decimals, a ring chart's slice under the pointer, an alarm
+// that needs no confirmation, the chip panel of a small window, a new flow's
 // first save, and the profile reopened with its flow and its polling. The
 // demo profile gets a dashboard page of its own (a switch, a ring and a
-// curve on the demo master's points) and a master that does not poll yet.
+// curve on the demo master's points), a major alarm on the master's
+// temperature that nobody confirms, and a master that does not poll yet.
 // The rows run in order on one program. Skipped without the X tools.
 
 #include "support/windowdriver/windowdriver.h"
@@ -31,6 +33,15 @@ const char *const FLOAT_POINT = "Flow";
 constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
+const char *const ALARM_NAME = "Temperature read";
+constexpr int COL_ALARM_CONFIRMED = 5;
+constexpr int COL_ALARM_TRIGGER_TIME = 6;
+constexpr int COL_ALARM_CONFIRMED_TIME = 7;
+// The ring chip of 400 x 300 draws at scale 1 around the middle of its left
+// half: slices reach 90 pixels out, the ring's border 95, a slice under the
+// pointer 96.
+constexpr int RING_SLICE_RADIUS = 85;
+constexpr int RING_BORDER_RADIUS = 93;
 
 enum MSG_ID_EN {
     MSG_ASK_SEND = 86,
@@ -45,14 +56,24 @@ enum MSG_ID_EN {
 };
 
 // The demo's home page with a switch on the master's float point, a ring
-// on two of its points and a curve; the master does not poll on opening,
-// as one just added in the window.
+// on its two coils (one on, so one slice is the whole ring) and a curve; a
+// major alarm without confirmation while the temperature reads above -1000;
+// the master does not poll on opening, as one just added in the window.
 bool FirstHourProfile(QByteArray &objXml)
 {
     const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
     const QByteArray objPolling = R"(IsBCDevice="0" BathReadMode="2")";
-    if (!objXml.contains(objPage) || objXml.count(objPolling) != 1)
+    const QByteArray objAlarmTypes = "<TYPELIST />";
+    if (!objXml.contains(objPage) || objXml.count(objPolling) != 1 || objXml.count(objAlarmTypes) != 1)
         return false;
+    objXml.replace(objAlarmTypes, QByteArray(R"(<ALARM ID="1" Name=")") + ALARM_NAME
+                                      + R"(" Type="" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" Confirm="0" Sound="0">
+			<OUT />
+			<Condition1 isValid="true" DeviceID="2" DataID="1" Type="0" Th1="-1000" Th2="" Rd1="0" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+			<Condition2 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+			<Condition3 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+		</ALARM>
+		<TYPELIST />)");
     objXml.replace(objPolling, R"(IsBCDevice="0" BathReadMode="0")");
     objXml.replace(objPage, R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
 			<CHIPV ID="1" Width="120" Height="60" PosX="40" PosY="40" />
@@ -63,8 +84,8 @@ bool FirstHourProfile(QByteArray &objXml)
 			<DeviceData DeviceID="2" DataID="6" ExtroPara="" />
 		</CHIPV>
 		<CHIPV ID="2" lock="0" Type="27" Intvl="5" ExtroPara="">
-			<DeviceData DeviceID="2" DataID="2" ExtroPara="" />
-			<DeviceData DeviceID="2" DataID="3" ExtroPara="" />
+			<DeviceData DeviceID="2" DataID="11" ExtroPara="" />
+			<DeviceData DeviceID="2" DataID="12" ExtroPara="" />
 		</CHIPV>
 		<CHIPV ID="3" lock="0" Type="1" Intvl="5" ExtroPara="">
 			<DeviceData DeviceID="2" DataID="2" ExtroPara="" />
@@ -170,6 +191,24 @@ private:
         m_objDriver.DialogOpensAndCloses("CDlgFileSel");
         return bAsked;
     }
+    // The colour the screen shows at a point, as "r,g,b".
+    QString ScreenPixel(const QPoint &objAt)
+    {
+        const QString strText = QString::fromLatin1(m_objDriver.Display().run(
+            "import", {"-window", "root", "-crop", QString("1x1+%1+%2").arg(objAt.x()).arg(objAt.y()), "txt:-"}));
+        return QRegularExpression("srgba?\\(([0-9,]+)").match(strText).captured(1);
+    }
+    void PointerTo(const QPoint &objAt)
+    {
+        m_objDriver.Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
+    }
+    // The row of the alarm in the alarm page's table; empty until it shows.
+    QJsonObject AlarmCell(int nColumn)
+    {
+        const QJsonObject objTable = m_objDriver.Find(InWindow("CWTMainWidget", OfClass("CKvTableView")));
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(ALARM_NAME)).value("row").toInt(-1);
+        return nRow < 0 ? QJsonObject() : CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
+    }
     int FlowNodes()
     {
         int nNodes = 0;
@@ -201,6 +240,8 @@ void TstFirstHour::controlHasItsEffect_data()
         {"data: one click on Write", "the command is written: the master reads it back"},
         {"dashboard: a switch on a point shown with decimals", "the 1.000 read back shows the switch on"},
         {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
+        {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
+        {"alarm page: a major alarm that needs no confirmation", "Confirmed YES, at its trigger time"},
         {"dashboard editor at 1230x720", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
         {"dashboard editor at 1366x768", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
         {"flow: Save of a flow never saved", "the file chooser, whole over the window, offers the profile's folder"},
@@ -270,6 +311,32 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY(WaitSwitch(false));
         QVERIFY(objD.ClickTab(0));
         QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("0.000"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "dashboard: the pointer over a ring slice") {
+        QVERIFY(objD.ClickTab(1));
+        const QRect objRing = RectOf(objD.WaitFind(OfClass("CChipCustomRing")));
+        QCOMPARE(objRing.size(), QSize(400, 300));
+        const QPoint objCentre = objRing.topLeft() + QPoint(objRing.width() / 4, objRing.height() / 2);
+        const QPoint objBorder = objCentre - QPoint(0, RING_BORDER_RADIUS);
+        const QPoint objAway = objRing.bottomRight() + QPoint(100, 100);
+        PointerTo(objAway);
+        QTest::qWait(300);
+        const QString strPlain = ScreenPixel(objBorder);
+        QVERIFY(!strPlain.isEmpty());
+        PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS + 2));
+        PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS));
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixel(objBorder) != strPlain, CWindowDriver::WAIT_MS);
+        // The board hands the ring its values again and again: the slice stays out.
+        QTest::qWait(1500);
+        QVERIFY(ScreenPixel(objBorder) != strPlain);
+        PointerTo(objAway);
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenPixel(objBorder), strPlain, CWindowDriver::WAIT_MS);
+    } else if (strControl == "alarm page: a major alarm that needs no confirmation") {
+        QVERIFY(objD.ClickTab(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!AlarmCell(COL_ALARM_CONFIRMED_TIME).isEmpty(), CWindowDriver::WAIT_MS);
+        QCOMPARE(AlarmCell(COL_ALARM_CONFIRMED).value("text").toString(), QString("YES"));
+        const QString strTriggered = AlarmCell(COL_ALARM_TRIGGER_TIME).value("text").toString();
+        QVERIFY2(!strTriggered.isEmpty() && strTriggered != "--", qPrintable(strTriggered));
+        QCOMPARE(AlarmCell(COL_ALARM_CONFIRMED_TIME).value("text").toString(), strTriggered);
     } else if (strControl.startsWith("dashboard editor at ")) {
         const QString strSize = strControl.section(' ', -1);
         QVERIFY(ResizeWindow(QSize(strSize.section('x', 0, 0).toInt(), strSize.section('x', 1).toInt())));
