@@ -198,6 +198,18 @@ private:
             "import", {"-window", "root", "-crop", QString("1x1+%1+%2").arg(objAt.x()).arg(objAt.y()), "txt:-"}));
         return QRegularExpression("srgba?\\(([0-9,]+)").match(strText).captured(1);
     }
+    // Whether the screen shows (bSame) or stops showing the colour strColour
+    // at a point within the wait; timed by the clock, a screen shot being slow.
+    bool WaitPixel(const QPoint &objAt, const QString &strColour, bool bSame)
+    {
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while ((ScreenPixel(objAt) == strColour) != bSame) {
+            if (objDeadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
     void PointerTo(const QPoint &objAt)
     {
         m_objDriver.Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
@@ -324,12 +336,12 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY(!strPlain.isEmpty());
         PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS + 2));
         PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS));
-        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixel(objBorder) != strPlain, CWindowDriver::WAIT_MS);
+        QVERIFY2(WaitPixel(objBorder, strPlain, false), "the slice under the pointer does not stand out");
         // The board hands the ring its values again and again: the slice stays out.
         QTest::qWait(1500);
-        QVERIFY(ScreenPixel(objBorder) != strPlain);
+        QVERIFY2(ScreenPixel(objBorder) != strPlain, "new values took the slice back in");
         PointerTo(objAway);
-        QTRY_COMPARE_WITH_TIMEOUT(ScreenPixel(objBorder), strPlain, CWindowDriver::WAIT_MS);
+        QVERIFY2(WaitPixel(objBorder, strPlain, true), "the slice stays out after the pointer left");
     } else if (strControl == "alarm page: a major alarm that needs no confirmation") {
         QVERIFY(objD.ClickTab(2));
         QTRY_VERIFY_WITH_TIMEOUT(!AlarmCell(COL_ALARM_CONFIRMED_TIME).isEmpty(), CWindowDriver::WAIT_MS);
