@@ -56,10 +56,14 @@ void CChipCustomRing::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStr
 
 void CChipCustomRing::UpdatePieData()
 {
+    // New values come ten times a second: the slice under the pointer
+    // stays out, and its legend line bold, while the slices stay the same.
+    const QList<RingData> &lstShown = getOutPieData();
+    const bool bSameSlices = lstShown.size() == m_lstEntries.size();
     QList<RingData> lstPie;
     for (const RING_ENTRY_S &stEntry : qAsConst(m_lstEntries)) {
         RingData stData;
-        stData.offset = 0;
+        stData.offset = bSameSlices ? lstShown.at(lstPie.size()).offset : 0;
         stData.value = stEntry.fValue;
         stData.color = QColor(0, 192, 133);
         stData.name = GetDataLabel(stEntry.nDeviceID, stEntry.nDataID);

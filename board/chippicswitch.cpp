@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "board/chipwrites.h"
+#include "board/switchvaluematch.h"
 
 CChipPicSwitch::CChipPicSwitch(QWidget *pParent)
     : CImageSwitch(pParent)
@@ -38,9 +39,9 @@ void CChipPicSwitch::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStri
 
 void CChipPicSwitch::showValue(const QString &strValue)
 {
-    if (strValue == GetExtroParaValue("openV"))
+    if (IsSwitchValue(strValue, GetExtroParaValue("openV")))
         setChecked(true);
-    if (strValue == GetExtroParaValue("closeV"))
+    if (IsSwitchValue(strValue, GetExtroParaValue("closeV")))
         setChecked(false);
 }
 

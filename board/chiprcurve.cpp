@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int MAX_CURVE_GRAPHS = 3;
+// The part of the values' span left free below and above them on an automatic axis.
+constexpr double AUTO_RANGE_MARGIN = 0.05;
 
 } // namespace
 
@@ -152,6 +154,11 @@ void CChipRCurve::RescaleValueAxis()
         const double fCenter = objRange.lower;
         const double fHalf = yAxis->range().size() / 2.0;
         objRange = QCPRange(fCenter - fHalf, fCenter + fHalf);
+    } else {
+        // A line at the lowest or highest value would lie on the axis or
+        // the top edge, where nobody sees it.
+        const double fMargin = objRange.size() * AUTO_RANGE_MARGIN;
+        objRange = QCPRange(objRange.lower - fMargin, objRange.upper + fMargin);
     }
     yAxis->setRange(objRange);
 }

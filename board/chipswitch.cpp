@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "board/chipwrites.h"
+#include "board/switchvaluematch.h"
 
 CChipSwitch::CChipSwitch(QWidget *pParent)
     : SwitchButton(pParent)
@@ -43,9 +44,9 @@ void CChipSwitch::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString 
 
 void CChipSwitch::showValue(const QString &strValue)
 {
-    if (strValue == GetExtroParaValue("openV"))
+    if (IsSwitchValue(strValue, GetExtroParaValue("openV")))
         setChecked(true);
-    if (strValue == GetExtroParaValue("closeV"))
+    if (IsSwitchValue(strValue, GetExtroParaValue("closeV")))
         setChecked(false);
 }
 

@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "board/chipwrites.h"
+#include "board/switchvaluematch.h"
 #include "model/datastore.h"
 
 #include <QDebug>
@@ -58,7 +59,7 @@ void CChipSwitchBtn::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QStri
         return;
     const CHIP_DATA_BIND_S &stFirst = m_lstBindDatas.first();
     if (stFirst.DeviceID == nDeviceID && stFirst.DataID == nDataID)
-        setOpenState(strValue == GetExtroParaValue("openV"));
+        setOpenState(IsSwitchValue(strValue, GetExtroParaValue("openV")));
 }
 
 void CChipSwitchBtn::slBtnPressed()

@@ -44,6 +44,7 @@ const TBL_COLUMN_CFG_S s_arrDataColumns[2] = {
 const int s_arrStdRowMsgs[CHIP_STD_ROW_NUM] = {269, 270, 271, 272, 273};
 
 constexpr int TABLE_MAX_WIDTH = 1000;
+constexpr int DATA_TABLE_MIN_HEIGHT = 130;
 
 QTableWidgetItem *NewNameCell(const QString &strText)
 {
@@ -131,6 +132,9 @@ void CDlgChipsPara::BuildUI()
     m_pDataBlock = new QWidget(this);
     m_pDataTable = new CKvTableWidget(m_pDataBlock);
     SetupParaTable(m_pDataTable, s_arrDataColumns, 2);
+    // Room for a few bound points also where the panel is squeezed; the
+    // panel scrolls to it on a small window.
+    m_pDataTable->setMinimumHeight(DATA_TABLE_MIN_HEIGHT);
     connect(m_pDataTable, &QTableWidget::cellDoubleClicked, this, &CDlgChipsPara::slDataParaTblCellDoubleClicked);
 
     auto fnButton = [this](int nMsgID) {

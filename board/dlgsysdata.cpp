@@ -13,9 +13,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDrag>
-#include <QHBoxLayout>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -76,13 +76,6 @@ CDlgSysData::CDlgSysData(QWidget *pParent) : QWidget(pParent)
     m_pToolBar->setStyleSheet("QToolBar { spacing: 5px; }");
     BuildToolBar();
 
-    auto *pBoardWidget = new QWidget;
-    auto *pBoardLayout = new QVBoxLayout(pBoardWidget);
-    pBoardLayout->setSpacing(0);
-    pBoardLayout->setContentsMargins(0, 0, 0, 0);
-    pBoardLayout->addWidget(m_pToolBar);
-    pBoardLayout->addWidget(m_pScrollArea);
-
     m_pPalette = new CTreeContents;
     m_pPalette->setMinimumWidth(PALETTE_MIN_WIDTH);
     int nGroups = 0;
@@ -95,19 +88,32 @@ CDlgSysData::CDlgSysData(QWidget *pParent) : QWidget(pParent)
     connect(m_pPalette, &CTreeContents::siItemPressed, this, &CDlgSysData::slSelectedChips);
 
     m_pChipsPara = new CDlgChipsPara;
+    // The panel is taller than a small window: it scrolls on its own, and
+    // the board and its toolbar stay where they are.
+    m_pParaScroll = new QScrollArea;
+    m_pParaScroll->setObjectName(QStringLiteral("chipParaScroll"));
+    m_pParaScroll->setFrameShape(QFrame::NoFrame);
+    m_pParaScroll->setWidgetResizable(true);
+    m_pParaScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pParaScroll->setWidget(m_pChipsPara);
+    m_pParaScroll->setMinimumWidth(m_pChipsPara->minimumSizeHint().width()
+                                   + m_pParaScroll->verticalScrollBar()->sizeHint().width());
 
     auto *pSplitter = new QSplitter(Qt::Horizontal);
     pSplitter->setHandleWidth(SPLITTER_HANDLE);
     pSplitter->addWidget(m_pPalette);
-    pSplitter->addWidget(pBoardWidget);
-    pSplitter->addWidget(m_pChipsPara);
+    pSplitter->addWidget(m_pScrollArea);
+    pSplitter->addWidget(m_pParaScroll);
     pSplitter->setStretchFactor(0, 1);
     pSplitter->setStretchFactor(1, 40);
     pSplitter->setStretchFactor(2, 1);
 
-    auto *pLayout = new QHBoxLayout(this);
+    // The toolbar spans the whole editor: above the board alone it would
+    // not fit a small window beside the palette and the panel.
+    auto *pLayout = new QVBoxLayout(this);
     pLayout->setSpacing(0);
     pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_pToolBar);
     pLayout->addWidget(pSplitter);
 
     slOperModeChaned(false);
@@ -173,7 +179,7 @@ void CDlgSysData::slOperModeChaned(bool bIsEditing)
 {
     m_pPalette->setVisible(bIsEditing);
     m_pToolBar->setVisible(bIsEditing);
-    m_pChipsPara->setVisible(bIsEditing);
+    m_pParaScroll->setVisible(bIsEditing);
     if (bIsEditing) {
         const QList<PAGE_PARA_S> lstPages = GetPageCfgList();
         for (int i = 0; i < lstPages.size(); ++i) {

@@ -50,4 +50,5 @@ private:
     QComboBox *m_pPageList = nullptr;
     CTreeContents *m_pPalette = nullptr;
     CDlgChipsPara *m_pChipsPara = nullptr;
+    QScrollArea *m_pParaScroll = nullptr;
 };

@@ -176,6 +176,29 @@ void CDlgDeviceDataMB::BuildUI()
 
     m_pSearchBox->SetSearchTable(m_pTable, MB_COL_NAME);
     m_pAddrSearchBox->SetSearchTable(m_pTable, MB_COL_ADDR);
+
+    // The cyan Write cell looks like a button and acts as one. The release
+    // of a double-click's second press is no click of the view's.
+    connect(m_pTable, &QTableWidget::cellClicked, this, [this](int nRow, int nColumn) {
+        if (nColumn == MB_COL_WRITE)
+            ClickWriteCell(nRow);
+    });
+}
+
+void CDlgDeviceDataMB::ClickWriteCell(int nRow)
+{
+    const QTableWidgetItem *pWrite = m_pTable->item(nRow, MB_COL_WRITE);
+    if (pWrite == nullptr || !(pWrite->flags() & Qt::ItemIsEnabled))
+        return;
+    if (GetCellDClickAction(GetUserType(), MB_COL_WRITE) != CELL_DCLICK_WRITE_ROW) {
+        ShowToast(GetMsgText(468));
+        return;
+    }
+    if (QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD)) {
+        m_pTable->clearSelection();
+        pCmd->setSelected(true);
+        WriteSelectedData();
+    }
 }
 
 void CDlgDeviceDataMB::SetCurrDevice(quint32 nDeviceID)
@@ -731,6 +754,10 @@ void CDlgDeviceDataMB::CopySimulationCfg(int nSrcRow, int nDstRow)
 
 void CDlgDeviceDataMB::EditCell(int nRow, int nColumn)
 {
+    // The Write cell acts on a single click (ClickWriteCell), so a
+    // double-click there writes once, not twice.
+    if (nColumn == MB_COL_WRITE)
+        return;
     switch (GetCellDClickAction(GetUserType(), nColumn)) {
     case CELL_DCLICK_REFUSE:
         ShowToast(GetMsgText(468));
@@ -744,13 +771,6 @@ void CDlgDeviceDataMB::EditCell(int nRow, int nColumn)
     case CELL_DCLICK_SIMULATION:
         if (m_nDeviceType == DEV_TYPE_MB_SLAVE)
             EditSimulation({nRow});
-        break;
-    case CELL_DCLICK_WRITE_ROW:
-        if (QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD)) {
-            m_pTable->clearSelection();
-            pCmd->setSelected(true);
-            WriteSelectedData();
-        }
         break;
     case CELL_DCLICK_PICK_BLOCK:
     case CELL_DCLICK_PICK_TRANS_TYPE:

@@ -37,6 +37,9 @@ public:
 
     void EditValueCell(int nRow);
     void EditCmdCell(int nRow);
+    // A click on a row's Write cell writes that row's command; a
+    // double-click writes it once.
+    void ClickWriteCell(int nRow);
     // The simulation of the rows, as the dialog opened on the first row returns it.
     void EditSimulation(const QList<int> &objRows);
 

@@ -40,6 +40,26 @@ const char *const StateIcons[] = {":/img/link_null",   ":/img/link_ok",    ":/im
 constexpr int STATE_ICON_NUM = int(sizeof(StateIcons) / sizeof(StateIcons[0]));
 
 constexpr int ENUM_KEY_DEVICE_TYPE = 23;
+// A master's poll after start-up (BathReadMode): nothing, or cyclic reading.
+constexpr quint16 POLL_AFTER_STARTUP_CLOSE = 0;
+constexpr quint16 POLL_AFTER_STARTUP_CYCLE = 2;
+
+// The polling a user starts or stops is kept as the masters' poll after
+// start-up, so the profile saved now opens with them polling as they do
+// now. Stopping leaves a single read after start-up as it was.
+void KeepPollingAfterStartup(const QList<quint32> &lstIDs, bool bPolling)
+{
+    for (quint32 nDeviceID : lstIDs) {
+        DEVICE_PARA_S stDevice;
+        if (!GetDeviceCfg(nDeviceID, stDevice))
+            continue;
+        if (bPolling)
+            stDevice.BathReadMode = POLL_AFTER_STARTUP_CYCLE;
+        else if (stDevice.BathReadMode == POLL_AFTER_STARTUP_CYCLE)
+            stDevice.BathReadMode = POLL_AFTER_STARTUP_CLOSE;
+        SetDeviceCfg(stDevice);
+    }
+}
 constexpr int LIST_EXTRA_WIDTH = 14;
 // Around a name's text in its cell; the widest the name column grows to.
 constexpr int NAME_TEXT_ROOM = 16;
@@ -472,11 +492,13 @@ void CDlgDeviceList::SendToSelected(quint32 nTypeMask, int nCmdType, int nEmptyM
 void CDlgDeviceList::slBngrCycleRead()
 {
     SendToSelected(DEV_TYPE_MB_MASTER, CTRL_CMD_START_CYCLIC, 486);
+    KeepPollingAfterStartup(GetSelectedDeviceIDs(DEV_TYPE_MB_MASTER), true);
 }
 
 void CDlgDeviceList::slStopCycleRead()
 {
     SendToSelected(DEV_TYPE_MB_MASTER, CTRL_CMD_STOP_CYCLIC, 486);
+    KeepPollingAfterStartup(GetSelectedDeviceIDs(DEV_TYPE_MB_MASTER), false);
 }
 
 void CDlgDeviceList::slMenuDevEnableCtrl()

@@ -530,12 +530,14 @@ void CWTMainWidget::closeEvent(QCloseEvent *pEvent)
         pModal->activateWindow();
         return;
     }
-    if (AskSaveProfile(true)) {
+    // The flow first: saving a new flow names its file in the profile,
+    // which the profile's question then offers to keep.
+    const WIN_PART_S &stFlow = m_arrPages[MAIN_PAGE_FLOW];
+    if (stFlow.pWidget != nullptr && stFlow.fnCheckClose && stFlow.fnCheckClose(true)) {
         pEvent->ignore();
         return;
     }
-    const WIN_PART_S &stFlow = m_arrPages[MAIN_PAGE_FLOW];
-    if (stFlow.pWidget != nullptr && stFlow.fnCheckClose && stFlow.fnCheckClose(true)) {
+    if (AskSaveProfile(true)) {
         pEvent->ignore();
         return;
     }

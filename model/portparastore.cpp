@@ -71,6 +71,7 @@ void ScanSerialPorts()
         }
         COM_PORT_PARA_S stNew;
         stNew.bPresent = 1;
+        stNew.bFound = 1;
         stNew.Name = strName;
         g_objComPortCfgs.append(stNew);
     }
@@ -101,6 +102,7 @@ bool SetComPortCfg(const COM_PORT_PARA_S &stPara)
             const QString strRemarks = stStored.Remarks;
             stStored = stPara;
             stStored.Remarks = strRemarks;
+            stStored.bFound = 0;
             return true;
         }
     }
@@ -112,8 +114,17 @@ void SetComPortRemarks(const QString &strName, const QString &strRemarks)
 {
     QMutexLocker objLock(&g_objPortCfgMutex);
     const int nIndex = FindByName(g_objComPortCfgs, strName);
-    if (nIndex >= 0)
+    if (nIndex >= 0 && g_objComPortCfgs.at(nIndex).Remarks != strRemarks) {
         g_objComPortCfgs[nIndex].Remarks = strRemarks;
+        g_objComPortCfgs[nIndex].bFound = 0;
+    }
+}
+
+void KeepFoundComPorts()
+{
+    QMutexLocker objLock(&g_objPortCfgMutex);
+    for (COM_PORT_PARA_S &stPara : g_objComPortCfgs)
+        stPara.bFound = 0;
 }
 
 void DeleteComPortCfgs(const QStringList &objNames)

@@ -16,6 +16,7 @@
 struct COM_PORT_PARA_S
 {
     quint16 bPresent = 0;     // the last scan found the port; not stored in profiles
+    quint16 bFound = 0;       // added by a scan and neither changed nor saved since; not stored
     QString Name;             // system port name (or device path); the key
     quint16 Parity = 0;       // 0 none, 1 odd, 2 even
     quint16 TransMode = 0;    // 0 Modbus RTU, 1 Modbus ASCII
@@ -57,6 +58,8 @@ struct NET_LINK_PARA_S
 QMutex &PortCfgMutex();
 
 void ScanSerialPorts();
+// The serial records a scan added are in the profile file now.
+void KeepFoundComPorts();
 bool GetComPortCfg(const QString &strName, COM_PORT_PARA_S &stPara);
 bool SetComPortCfg(const COM_PORT_PARA_S &stPara);
 void SetComPortRemarks(const QString &strName, const QString &strRemarks);

@@ -363,7 +363,7 @@ void AppendDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstRead)
 
 } // namespace
 
-void WritePortList(pugi::xml_node objRoot)
+void WritePortList(pugi::xml_node objRoot, bool bWithFound)
 {
     pugi::xml_node objPortList = objRoot.append_child("PORT_LIST");
     // Copies, so that sealing a key (which may create the key file) happens
@@ -375,8 +375,10 @@ void WritePortList(pugi::xml_node objRoot)
         vecComs = GetComPortCfgs();
         vecNets = GetNetLinkCfgs();
     }
-    for (const COM_PORT_PARA_S &stCom : qAsConst(vecComs))
-        WriteAttrs(objPortList.append_child("COM"), COM_ROWS, stCom);
+    for (const COM_PORT_PARA_S &stCom : qAsConst(vecComs)) {
+        if (bWithFound || !stCom.bFound)
+            WriteAttrs(objPortList.append_child("COM"), COM_ROWS, stCom);
+    }
     for (NET_LINK_PARA_S &stNet : vecNets) {
         if (!IsNetTextSet(stNet.SessionKey))
             stNet.SessionKeyp.clear();

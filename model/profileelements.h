@@ -15,7 +15,9 @@
 struct TMPL_ATTACH_S;
 
 // Channels, devices, data points and user commands.
-void WritePortList(pugi::xml_node objRoot);
+// Without bWithFound, the serial records a scan added and nobody changed are
+// left out: they are the machine's ports, not the project's.
+void WritePortList(pugi::xml_node objRoot, bool bWithFound = true);
 void ReadPortList(const pugi::xml_node &objPortList);
 // pAttach adds the template information (template files only).
 void WriteDeviceCfg(pugi::xml_node objParent, const DEVICE_PARA_S &stCfg, const TMPL_ATTACH_S *pAttach);

@@ -7,6 +7,7 @@
 #include "model/profileelements.h"
 #include "model/profilescanner.h"
 #include "model/projectstore.h"
+#include "model/selectionstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlattrtable.h"
 #include "model/xmlbuffer.h"
@@ -103,8 +104,10 @@ QString g_strSaveError;
 // printed from a small document of its own at its depth, so the bytes are
 // those of the whole document printed at once without ever holding it.
 // fnGoOn is asked between devices; false ends the writing there. False when
-// a secret could not be sealed: then nothing at all was written.
-bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn)
+// a secret could not be sealed: then nothing at all was written. Without
+// bWithFoundPorts the serial ports a scan added and nobody changed are left
+// out (the modified test: looking at the machine's ports changes no project).
+bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn, bool bWithFoundPorts = true)
 {
     QList<DEVICE_PARA_S> lstDevices;
     QByteArray baFrame;
@@ -113,7 +116,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
         pugi::xml_document objDoc;
         pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
         xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
-        WritePortList(objRoot);
+        WritePortList(objRoot, bWithFoundPorts);
         WriteMqttLinks(objRoot);
         WriteCurveCfgs(objRoot);
         WriteHisDataCfgs(objRoot);
@@ -218,7 +221,7 @@ bool HoldsUserContent()
     return !IsEmptyLocked(g_mtxDeviceCfg, g_lstDeviceCfg) || !bNetEmpty
         || !IsEmptyLocked(g_mtxAlarmCfg, g_mapAlarmCfg) || !IsEmptyLocked(g_mtxSelfCmd, g_hashSelfCmd)
         || !g_lstAlarmType.isEmpty() || !g_lstChipCfg.isEmpty() || !g_lstPageCfg.isEmpty()
-        || !IsEmptyLocked(g_mtxHisData, g_mapHisData);
+        || !IsEmptyLocked(g_mtxHisData, g_mapHisData) || !GetFlowFilePath().isEmpty();
 }
 
 } // namespace
@@ -229,7 +232,10 @@ bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath)
     if (pBuffer)
         return StreamProfile(*pBuffer, {});
     QSaveFile objFile(strPath);
-    return OpenForSaving(objFile) && WriteProfileToFile(objFile);
+    if (!OpenForSaving(objFile) || !WriteProfileToFile(objFile))
+        return false;
+    KeepFoundComPorts();
+    return true;
 }
 
 QString GetProfileSaveError()
@@ -421,7 +427,7 @@ bool IsProfileModified()
         return HoldsUserContent();
 
     CCompareWriter objCompare(objFile);
-    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }))
+    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }, false))
         return true;
     return objCompare.DiffersAtEnd();
 }

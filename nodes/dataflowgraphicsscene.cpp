@@ -8,6 +8,7 @@
 #include "nodes/createcommand.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "nodes/flowfilefolder.h"
 #include "nodes/nodedelegatemodelregistry.h"
 
 #include <QDebug>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsView>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSaveFile>
@@ -62,8 +64,19 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
     if (m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty())
         return false;
     const QString strPath = GetFlowFilePath();
+    if (strPath.isEmpty()) {
+        // A flow never saved: asked first, then offered a file; a Yes whose
+        // file dialog was cancelled keeps the window open, like a Cancel.
+        if (m_objDataModel.allNodeIds().isEmpty())
+            return false;
+        const QString strQuestion = GetMsgText(kMsgAskSave);
+        const bool bYes = bWithCancel ? AskYesNoCancel(strQuestion, &bCancelled) : AskYesNo(strQuestion);
+        if (!bYes || bCancelled)
+            return bCancelled;
+        return !save() && bWithCancel;
+    }
     QFile objFile(strPath);
-    if (strPath.isEmpty() || !objFile.open(QIODevice::ReadOnly)) {
+    if (!objFile.open(QIODevice::ReadOnly)) {
         save();
         return false;
     }
@@ -89,7 +102,7 @@ void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
 void DataFlowGraphicsScene::newfile()
 {
     askSaveIfModified(false);
-    const QString strPath = PromptSaveFile(nullptr, GetMsgText(865), GetUserFilesDir(), GetMsgText(MSG_FLOW_FILTER));
+    const QString strPath = PromptSaveFile(dialogParent(), GetMsgText(865), proposedFlowFilePath(), GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty())
         return;
     if (QFileInfo::exists(strPath) && !AskYesNo(GetMsgText(968)))
@@ -105,8 +118,10 @@ void DataFlowGraphicsScene::openfile()
 {
     askSaveIfModified(false);
     const QString strCurrent = GetFlowFilePath();
-    const QString strPath = PromptOpenFile(nullptr, GetMsgText(864),
-                                           strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, GetMsgText(MSG_FLOW_FILTER));
+    const QString strPath =
+        PromptOpenFile(dialogParent(), GetMsgText(864),
+                       strCurrent.isEmpty() ? QFileInfo(proposedFlowFilePath()).absolutePath() : strCurrent,
+                       GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile())
         return;
     QFile objFile(strPath);
@@ -167,7 +182,7 @@ bool DataFlowGraphicsScene::save()
     if (strPath.isEmpty()) {
         if (m_objDataModel.allNodeIds().isEmpty())
             return false;
-        strPath = PromptSaveFile(nullptr, GetMsgText(866), GetUserFilesDir(), GetMsgText(MSG_FIRST_SAVE_FILTER));
+        strPath = PromptSaveFile(dialogParent(), GetMsgText(866), proposedFlowFilePath(), GetMsgText(MSG_FIRST_SAVE_FILTER));
         if (strPath.isEmpty())
             return false;
         strPath = withFlowExtension(strPath);
@@ -179,8 +194,8 @@ bool DataFlowGraphicsScene::save()
 bool DataFlowGraphicsScene::saveas()
 {
     const QString strCurrent = GetFlowFilePath();
-    QString strPath = PromptSaveFile(nullptr, GetMsgText(867),
-                                     strCurrent.isEmpty() ? GetUserFilesDir() : strCurrent, GetMsgText(MSG_FLOW_FILTER));
+    QString strPath = PromptSaveFile(dialogParent(), GetMsgText(867),
+                                     strCurrent.isEmpty() ? proposedFlowFilePath() : strCurrent, GetMsgText(MSG_FLOW_FILTER));
     if (strPath.isEmpty())
         return false;
     strPath = withFlowExtension(strPath);
@@ -189,6 +204,13 @@ bool DataFlowGraphicsScene::saveas()
         return false;
     SetFlowFilePath(strPath);
     return true;
+}
+
+QWidget *DataFlowGraphicsScene::dialogParent() const
+{
+    // Over the window that shows the graph, whole on its screen.
+    const QList<QGraphicsView *> lstViews = views();
+    return lstViews.isEmpty() ? nullptr : lstViews.first()->window();
 }
 
 QString DataFlowGraphicsScene::modelNameForDragText(const QString &strText) const

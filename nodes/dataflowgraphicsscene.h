@@ -22,8 +22,9 @@ public:
     DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent = nullptr);
 
     // Asks whether to save a changed graph (changed: its bytes differ from
-    // the file's), saying so when the file holds items the graph left out;
-    // true when the user cancelled.
+    // the file's, or it has nodes and no file yet), saying so when the file
+    // holds items the graph left out; true when the user cancelled (also by
+    // cancelling the file chooser after a Yes, with bWithCancel).
     bool askSaveIfModified(bool bWithCancel);
     Qt::DropAction startNodeDrag(int nNodeTypeId);
     // The graph's model name for a palette drag text; empty when the text
@@ -52,6 +53,7 @@ protected:
 
 private:
     bool writeFlowFile(const QString &strPath);
+    QWidget *dialogParent() const;
     void loadBytes(const QByteArray &objBytes);
 
     DataFlowGraphModel &m_objDataModel;

@@ -390,12 +390,14 @@ void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
 {
     const bool bNeedsConfirm = stAlarm.Confirm != 0;
     const QString strLevel = GetEnumName(ENUM_ALARM_LEVEL, qint32(stAlarm.Level));
+    const QString strNow = GetCurrMsTimeText();
     // Written with the pass's other writes; active from now on, and kept
-    // to be written later if the table cannot take it now.
+    // to be written later if the table cannot take it now. An alarm that
+    // needs no confirmation is confirmed as it triggers, and says when.
     QueueAlarmWrite(ALARM_WRITE_TRIGGER, stAlarm.ID, SQL_INSERT,
                     {stAlarm.ID, stAlarm.Name, stAlarm.Type, strLevel,
-                     bNeedsConfirm ? QStringLiteral("NO") : QStringLiteral("YES"), GetCurrMsTimeText(),
-                     bNeedsConfirm ? QString("") : QStringLiteral("--"), BuildAlarmDataText(stAlarm)});
+                     bNeedsConfirm ? QStringLiteral("NO") : QStringLiteral("YES"), strNow,
+                     bNeedsConfirm ? QString("") : strNow, BuildAlarmDataText(stAlarm)});
     if (stAlarm.Level == ALARM_LEVEL_MAJOR && bNeedsConfirm)
         m_lstMajorAlarms.append(stAlarm.Name);
     SetAlarmOutputs(stAlarm, QStringLiteral("1"));

@@ -175,6 +175,18 @@ void CustomRing::mouseMoveEvent(QMouseEvent *pEvent)
     QWidget::mouseMoveEvent(pEvent);
 }
 
+void CustomRing::leaveEvent(QEvent *pEvent)
+{
+    bool bChanged = false;
+    for (RingData &stSlice : m_objOutPieData) {
+        bChanged = bChanged || stSlice.offset != 0;
+        stSlice.offset = 0;
+    }
+    if (bChanged)
+        update();
+    QWidget::leaveEvent(pEvent);
+}
+
 bool CustomRing::event(QEvent *pEvent)
 {
     if (pEvent->type() == QEvent::ToolTip) {

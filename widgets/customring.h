@@ -93,6 +93,8 @@ public slots:
 protected:
     bool event(QEvent *pEvent) override;
     void mouseMoveEvent(QMouseEvent *pEvent) override;
+    // The pointer gone, no slice stays out.
+    void leaveEvent(QEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "support/gui/scriptedprompts.h"
 #include "support/languagescope.h"
 #include "store/storefixture.h"
+#include "widgets/kvtablewidget.h"
 #include "widgets/treecontents.h"
 
 #include <QAction>
@@ -26,6 +27,9 @@
 #include <QTimer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidgetItemIterator>
 
@@ -224,6 +228,8 @@ private slots:
     void reportReachesChipsByCurrentBindings();
     void paletteShowsWholeNames_data();
     void paletteShowsWholeNames();
+    void editorFitsASmallWindow_data();
+    void editorFitsASmallWindow();
     void screenshots();
 };
 
@@ -931,6 +937,73 @@ void TestBoardEditor::paletteShowsWholeNames()
         pPalette->scrollToTop();
         QVERIFY(!SaveScreenshot(objPage.page(), "board", "dashboard-edit-palette-1230x720").isEmpty());
     }
+}
+
+// The page below the main window's 70-pixel title bar, in the first window
+// on a 1920x1080 screen (1230x720) and on a 1366x768 screen: the toolbar
+// shows every command, the page needs no more room than it has (the main
+// window would scroll the whole editor), and the panel scrolls on its own
+// to its bound points and their Add and Remove.
+void TestBoardEditor::editorFitsASmallWindow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("zh 1230x720") << 0 << QSize(1230, 650);
+    QTest::newRow("en 1230x720") << 1 << QSize(1230, 650);
+    QTest::newRow("zh 1366x768") << 0 << QSize(1366, 698);
+    QTest::newRow("en 1366x768") << 1 << QSize(1366, 698);
+}
+
+void TestBoardEditor::editorFitsASmallWindow()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, size);
+    LanguageScope objLanguage(language);
+    ClearProjectCfg();
+    const quint32 nPage = AddTestPage("Main", 1000, 620);
+    // The ring has one of the longest parameter lists.
+    const quint32 nRing = AddTestChip(nPage, 27, "", QRect(40, 40, 400, 300));
+    SeedPoints();
+    BindChip(nRing, {{0, 0}, {0, 1}, {0, 2}});
+    BoardPage objPage;
+    CDlgSysData *pPage = objPage.page();
+    pPage->resize(size);
+    objPage.click(nRing);
+    QApplication::processEvents();
+    CDlgChipsPara *pPanel = pPage->GetChipsPara();
+    QCOMPARE(pPanel->GetChipID(), nRing);
+
+    QVERIFY2(pPage->minimumSizeHint().height() <= size.height(),
+             qPrintable(QString("the page needs %1 pixels").arg(pPage->minimumSizeHint().height())));
+    QVERIFY2(pPage->minimumSizeHint().width() <= size.width(),
+             qPrintable(QString("the page needs %1 pixels").arg(pPage->minimumSizeHint().width())));
+    const QWidget *pOverflow = pPage->GetToolBar()->findChild<QWidget *>("qt_toolbar_ext_button");
+    QVERIFY2(pOverflow == nullptr || !pOverflow->isVisible(), "the toolbar hides commands behind its extension");
+
+    auto *pScroll = pPage->findChild<QScrollArea *>("chipParaScroll");
+    QVERIFY(pScroll != nullptr);
+    QVERIFY(pScroll->isAncestorOf(pPanel));
+    QVERIFY(!SaveScreenshot(pPage, "board", QString("dashboard-edit-%1x%2-top").arg(size.width()).arg(size.height() + 70))
+                 .isEmpty());
+    const QPoint objToolBar = pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0));
+    pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    // Scrolled to the end, the whole of each control shows on the page; the
+    // toolbar stayed where it was.
+    const QRect objShown = pScroll->viewport()->rect();
+    const QList<QWidget *> lstControls{pPanel->GetDataTable(), pPanel->GetAddButton(), pPanel->GetDelButton()};
+    for (QWidget *pControl : lstControls) {
+        const QRect objControl(pControl->mapTo(pScroll->viewport(), QPoint(0, 0)), pControl->size());
+        QVERIFY2(objShown.contains(objControl), qPrintable(pControl->metaObject()->className()));
+    }
+    QCOMPARE(pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0)), objToolBar);
+    // The bound points' table shows more than one of them.
+    CKvTableWidget *pData = pPanel->GetDataTable();
+    QVERIFY2(pData->viewport()->height() >= 2 * pData->rowHeight(0),
+             qPrintable(QString("%1 pixels for the bound points").arg(pData->viewport()->height())));
+    QVERIFY(!SaveScreenshot(pPage, "board",
+                            QString("dashboard-edit-%1x%2-end").arg(size.width()).arg(size.height() + 70))
+                 .isEmpty());
 }
 
 void TestBoardEditor::screenshots()

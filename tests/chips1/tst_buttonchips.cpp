@@ -286,6 +286,15 @@ void TestButtonChips::switchesFollowReadValues_data()
     QTest::newRow("switch button open") << 37 << "openV::1;closeV::0;" << QStringList{"1"} << true;
     QTest::newRow("switch button closed on other value")
         << 37 << "openV::1;closeV::0;" << QStringList{"1", "2"} << false;
+    // A point shown with decimals reads "1.0" for the 1 the switch wrote.
+    QTest::newRow("switch on at 1.0") << 11 << "openV::1;closeV::0;" << QStringList{"1.0"} << true;
+    QTest::newRow("switch off at 0.000") << 11 << "openV::1;closeV::0;" << QStringList{"1.0", "0.000"} << false;
+    QTest::newRow("image switch on at 1.00") << 16 << "openV::1;closeV::0;" << QStringList{"1.00"} << true;
+    QTest::newRow("switch button open at 1.0") << 37 << "openV::1;closeV::0;" << QStringList{"1.0"} << true;
+    QTest::newRow("switch, numbers set with decimals") << 11 << "openV::2.50;closeV::0;" << QStringList{"2.5"} << true;
+    QTest::newRow("switch, texts compare exactly") << 11 << "openV::ON;closeV::OFF;" << QStringList{"on"} << false;
+    QTest::newRow("switch button, text against a number")
+        << 37 << "openV::ON;closeV::0;" << QStringList{"1"} << false;
 }
 
 void TestButtonChips::switchesFollowReadValues()

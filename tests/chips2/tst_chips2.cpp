@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -95,12 +96,14 @@ private slots:
     void gaugeTitleFromBinding();
     void batteryKeepsRangeOrder();
     void ringChangesOnlyMatchingEntry();
+    void ringSliceUnderThePointerStaysOut();
 
     void realTimeWindow_data();
     void realTimeWindow();
     void realTimeFixedRange();
     void realTimeAutoRange_data();
     void realTimeAutoRange();
+    void realTimeLinesAtTheEdgesShow();
     void realTimeIgnoresFourthBinding();
     void scatterNeedsTwoBindings();
     void scatterClearsAfterPeriod();
@@ -229,6 +232,38 @@ void TestChips2::ringChangesOnlyMatchingEntry()
     QVERIFY(s_lstDebugLines.first().contains("CChipGauge::setExtroParaValue"));
 }
 
+// The board hands the ring new values ten times a second: the slice under
+// the pointer stays out (and its legend line bold) through them.
+void TestChips2::ringSliceUnderThePointerStaysOut()
+{
+    CChipCustomRing objChip;
+    objChip.resize(400, 300);
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2)});
+    objChip.UpdateValue(1, 1, "1");
+    objChip.UpdateValue(1, 2, "1");
+    objChip.grab(); // the slices' areas are laid out as they are painted
+    const auto fnOffsets = [&objChip] {
+        QList<int> lstOffsets;
+        for (const RingData &stSlice : objChip.getOutPieData())
+            lstOffsets << stSlice.offset;
+        return lstOffsets;
+    };
+    // The chart's half is centred at (100, 150); the first slice is the upper half.
+    QMouseEvent objOver(QEvent::MouseMove, QPointF(100, 80), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&objChip, &objOver);
+    QCOMPARE(fnOffsets(), (QList<int>{objChip.getHoverOffset(), 0}));
+    objChip.UpdateValue(1, 1, "1");
+    objChip.UpdateValue(1, 2, "1.5");
+    QCOMPARE(fnOffsets(), (QList<int>{objChip.getHoverOffset(), 0}));
+    QMouseEvent objAway(QEvent::MouseMove, QPointF(350, 280), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&objChip, &objAway);
+    QCOMPARE(fnOffsets(), (QList<int>{0, 0}));
+    // Another number of slices starts with none out.
+    QApplication::sendEvent(&objChip, &objOver);
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2), Bind(1, 3)});
+    QCOMPARE(fnOffsets(), (QList<int>{0, 0, 0}));
+}
+
 void TestChips2::realTimeWindow_data()
 {
     QTest::addColumn<QString>("strPeriod");
@@ -265,9 +300,12 @@ void TestChips2::realTimeAutoRange_data()
     QTest::addColumn<QStringList>("lstValues");
     QTest::addColumn<double>("fLower");
     QTest::addColumn<double>("fUpper");
-    QTest::newRow("spread over two graphs") << QStringList{"1:5", "2:20", "1:-3"} << -3.0 << 20.0;
+    // A twentieth of the span is left free below and above the values.
+    QTest::newRow("spread over two graphs") << QStringList{"1:5", "2:20", "1:-3"} << -4.15 << 21.15;
     QTest::newRow("one value keeps the span") << QStringList{"1:7"} << 2.0 << 12.0;
-    QTest::newRow("text is 0") << QStringList{"1:abc", "2:4"} << 0.0 << 4.0;
+    QTest::newRow("text is 0") << QStringList{"1:abc", "2:4"} << -0.2 << 4.2;
+    QTest::newRow("lines at the lowest and highest value")
+        << QStringList{"1:104", "2:105", "1:555"} << 81.45 << 577.55;
 }
 
 void TestChips2::realTimeAutoRange()
@@ -282,6 +320,47 @@ void TestChips2::realTimeAutoRange()
         objChip.UpdateValue(1, strItem.section(':', 0, 0).toUInt(), strItem.section(':', 1));
     QCOMPARE(objChip.yAxis->range().lower, fLower);
     QCOMPARE(objChip.yAxis->range().upper, fUpper);
+}
+
+namespace {
+QDateTime s_objCurveNow;
+QDateTime CurveNow()
+{
+    return s_objCurveNow;
+}
+} // namespace
+
+// Three steady values, two close together at the bottom and one far above:
+// on an automatic axis all three lines lie inside the plot, clear of its edges.
+void TestChips2::realTimeLinesAtTheEdgesShow()
+{
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        s_objCurveNow = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+        SetClockSource(&CurveNow);
+        const auto objRestore = qScopeGuard([] { SetClockSource(nullptr); });
+        CChipRCurve objChip;
+        objChip.resize(500, 260);
+        objChip.setExtroParaValue("period", "1");
+        objChip.setExtroParaValue("cvcolor1", "#FF0000");
+        objChip.setExtroParaValue("cvcolor2", "#008000");
+        objChip.setExtroParaValue("cvcolor3", "#0000FF");
+        objChip.SetBindDatas({Bind(1, 1), Bind(1, 2), Bind(1, 3)});
+        for (int nSecond = 0; nSecond < 60; ++nSecond) {
+            s_objCurveNow = s_objCurveNow.addSecs(1);
+            objChip.UpdateValue(1, 1, "104");
+            objChip.UpdateValue(1, 2, "105");
+            objChip.UpdateValue(1, 3, "555");
+        }
+        objChip.replot();
+        const QRect objPlot = objChip.axisRect()->rect();
+        for (double fValue : {104.0, 105.0, 555.0}) {
+            const double fPixel = objChip.yAxis->coordToPixel(fValue);
+            QVERIFY2(fPixel > objPlot.top() + 3 && fPixel < objPlot.bottom() - 3,
+                     qPrintable(QString("%1 at %2 in %3..%4").arg(fValue).arg(fPixel).arg(objPlot.top()).arg(objPlot.bottom())));
+        }
+        QVERIFY(!SaveScreenshot(&objChip, "chips2", "realtime-curve-auto-range").isEmpty());
+    }
 }
 
 void TestChips2::realTimeIgnoresFourthBinding()

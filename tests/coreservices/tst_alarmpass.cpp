@@ -155,7 +155,9 @@ void TestAlarmPass::rowsRecordTheTriggerAsSpecified_data()
     QTest::addColumn<QString>("timeC");
     QTest::addColumn<int>("majorAlarms");
     QTest::newRow("major, needs confirmation") << 0u << true << "NO" << "" << 1;
-    QTest::newRow("major, no confirmation") << 0u << false << "YES" << "--" << 0;
+    // Confirmed as it triggers: the confirmation time is the trigger time.
+    QTest::newRow("major, no confirmation") << 0u << false << "YES" << "<time_t>" << 0;
+    QTest::newRow("minor, no confirmation") << 1u << false << "YES" << "<time_t>" << 0;
     QTest::newRow("minor, needs confirmation") << 1u << true << "NO" << "" << 0;
 }
 
@@ -182,9 +184,11 @@ void TestAlarmPass::rowsRecordTheTriggerAsSpecified()
     const QStringList lstRows = SqliteRows(
         QStringLiteral("select id, name, type, level, state_t, state_c, time_c, time_r, data_s from alarm_data"));
     const QString strLevel = level == 0 ? QStringLiteral("Major") : QStringLiteral("Minor");
+    const QString strTime = SqliteRows(QStringLiteral("select time_t from alarm_data")).value(0);
+    if (timeC == QLatin1String("<time_t>"))
+        timeC = strTime;
     QCOMPARE(lstRows, QStringList{QStringLiteral("%1|It's \"hot\"; DROP TABLE alarm_data|Process|%2|YES|%3|%4||"
                                                  "Level:11 Temp:10 ").arg(nID).arg(strLevel, stateC, timeC)});
-    const QString strTime = SqliteRows(QStringLiteral("select time_t from alarm_data")).value(0);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}$"))
                  .match(strTime).hasMatch(), qPrintable(strTime));
     QCOMPARE(SqliteRows(QStringLiteral(".schema alarm_data")).join(QLatin1Char('\n')).section(QLatin1Char('\n'), 0, 0),

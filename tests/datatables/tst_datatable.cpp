@@ -109,6 +109,8 @@ private slots:
     void deleteAsksAndRemoves();
     void writeSelectedSkipsUnusableCommands();
     void writeSelectedSendsUsableCommands();
+    void writeCellWritesOnAClick_data();
+    void writeCellWritesOnAClick();
     void headerRenumbersIDs();
     void headerCopiesValuesToCommands();
     void headerWritesAllCommands();
@@ -731,6 +733,73 @@ void TestDataTable::writeSelectedSendsUsableCommands()
     // The device is not running here: its answer is shown as it came.
     QTRY_COMPARE(objToasts.shown().size(), 1);
     QVERIFY(objToasts.shown().first() != "OK");
+}
+
+// The cyan Write cell is a button: a click writes the row's command, the
+// second press of a double-click does not write it again.
+void TestDataTable::writeCellWritesOnAClick_data()
+{
+    QTest::addColumn<QString>("strPresses"); // "c" a click, "d" a double-click, in turn
+    QTest::addColumn<int>("nUserType");
+    QTest::addColumn<int>("nBlock");
+    QTest::addColumn<int>("nWrites");
+    QTest::addColumn<QStringList>("lstToasts");
+    const QStringList lstNotRunning{"<answer>"};
+    QTest::newRow("a click writes") << "c" << int(USER_TYPE_ADMIN) << int(DATA_BLOCK_HOLDING_REGS) << 1 << lstNotRunning;
+    QTest::newRow("a double-click writes once") << "d" << int(USER_TYPE_ADMIN) << int(DATA_BLOCK_HOLDING_REGS) << 1
+                                                << lstNotRunning;
+    QTest::newRow("two clicks write twice") << "cc" << int(USER_TYPE_ADMIN) << int(DATA_BLOCK_HOLDING_REGS) << 2
+                                            << (lstNotRunning + lstNotRunning);
+    QTest::newRow("a normal user is refused") << "c" << int(USER_TYPE_NORMAL) << int(DATA_BLOCK_HOLDING_REGS) << 0
+                                              << QStringList{GetMsgText(468)};
+    QTest::newRow("a read-only block has no Write") << "cd" << int(USER_TYPE_ADMIN) << int(DATA_BLOCK_INPUT_REGS) << 0
+                                                    << QStringList{};
+}
+
+void TestDataTable::writeCellWritesOnAClick()
+{
+    QFETCH(QString, strPresses);
+    QFETCH(int, nUserType);
+    QFETCH(int, nBlock);
+    QFETCH(int, nWrites);
+    QFETCH(QStringList, lstToasts);
+    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(quint16(nBlock), 0, 1, 0, 16, "point");
+    stPoint.CmdValue = "12";
+    storefixture::AppendDataPoints(m_nMaster, {stPoint});
+    SetUserType(nUserType);
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.UpdateUserRights();
+    objTable.SetCurrDevice(m_nMaster);
+    objTable.resize(1200, 400);
+    objTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objTable));
+    QWidget *pViewport = objTable.Table()->viewport();
+    const QPoint objAt = objTable.Table()->visualItemRect(objTable.Table()->item(0, MB_COL_WRITE)).center();
+    int nSent = 0;
+    const QMetaObject::Connection objWatch =
+        connect(CDeviceAgent::GetInstance(), &CDeviceAgent::siWriteMultiData, this,
+                [&nSent](quint32, const DTL_DATA_VALUE &) { ++nSent; }, Qt::DirectConnection);
+    ToastRecorder objToasts;
+    for (const QChar cPress : strPresses) {
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, objAt);
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, objAt);
+        if (cPress == 'd') {
+            QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, objAt);
+            QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, objAt);
+        }
+    }
+    disconnect(objWatch);
+    QCOMPARE(nSent, nWrites);
+    // The device does not run here: each write is answered with why, as it came.
+    QTRY_COMPARE(objToasts.count(), lstToasts.size());
+    if (!lstToasts.isEmpty()) {
+        QTRY_VERIFY(!objToasts.shown().isEmpty());
+        if (lstToasts.first() == "<answer>")
+            QVERIFY(objToasts.shown().first() != "OK" && objToasts.shown().first() != GetMsgText(442));
+        else
+            QCOMPARE(objToasts.shown().first(), lstToasts.first());
+    }
 }
 
 void TestDataTable::headerRenumbersIDs()

@@ -89,13 +89,14 @@ void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("10"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(5, MB_COL_VALUE)->text(), QString("50"), 5000);
 
-    // A command typed into row 3 and written with its Write cell.
+    // A command typed into row 3 and written with a click on its Write cell.
     pTable->item(3, MB_COL_CMD)->setText("4321");
     objTable.slInfoTblcellChanged(3, MB_COL_CMD);
     DEVICE_DATA_PARA_S stStored;
     QVERIFY(GetDeviceDataCfg(nMasterID, objIDs.at(3), stStored));
     QCOMPARE(stStored.CmdValue, QString("4321"));
-    objTable.EditCell(3, MB_COL_WRITE);
+    QTest::mouseClick(pTable->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pTable->visualItemRect(pTable->item(3, MB_COL_WRITE)).center());
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(3, MB_COL_VALUE)->text(), QString("4321"), 5000);
     QCOMPARE(pTable->item(3, MB_COL_VALUE)->foreground().color(), QColor("#B5004A"));
 

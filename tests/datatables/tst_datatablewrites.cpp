@@ -62,12 +62,13 @@ void TestDataTableWrites::quickCommandsReachASlowServerInTheirOrder()
     objTable.show();
     QTRY_VERIFY_WITH_TIMEOUT(objServer.output().count("REQ ") > 5, 10000);
 
-    // Three commands for register 2, each typed and written with its Write cell.
+    // Three commands for register 2, each typed and written with a click on its Write cell.
     CKvTableWidget *pTable = objTable.Table();
+    const QPoint objWriteCell = pTable->visualItemRect(pTable->item(2, MB_COL_WRITE)).center();
     for (const char *szValue : {"41", "42", "43"}) {
         pTable->item(2, MB_COL_CMD)->setText(szValue);
         objTable.slInfoTblcellChanged(2, MB_COL_CMD);
-        objTable.EditCell(2, MB_COL_WRITE);
+        QTest::mouseClick(pTable->viewport(), Qt::LeftButton, Qt::NoModifier, objWriteCell);
     }
     const auto fnStored = [&objServer] {
         QStringList lstValues;

@@ -106,6 +106,8 @@ private slots:
     void channelMenuOfHostAndNetChannels();
     void pollingGoesToSelectedMastersOnly_data();
     void pollingGoesToSelectedMastersOnly();
+    void pollingChoiceIsKeptForTheNextStart_data();
+    void pollingChoiceIsKeptForTheNextStart();
     void addRangeCreatesEachNewDevice();
     void addHostCreatesRunningDevice();
     void deleteSendsDeleteAndRemovesRecords();
@@ -450,6 +452,51 @@ void TestDeviceList::pollingGoesToSelectedMastersOnly()
     objList.slMenuDevDisableCtrl();
     QCOMPARE(objRec.devicesOf(CTRL_CMD_START), lstIDs);
     QCOMPARE(objRec.devicesOf(CTRL_CMD_STOP), lstIDs);
+}
+
+// What the user starts or stops is what the saved profile opens with: the
+// masters' poll after start-up follows; a slave's stays as it is.
+void TestDeviceList::pollingChoiceIsKeptForTheNextStart_data()
+{
+    QTest::addColumn<bool>("bStart");
+    QTest::addColumn<int>("nBefore");
+    QTest::addColumn<int>("nMasterAfter");
+    QTest::newRow("start a master that did not poll") << true << 0 << 2;
+    QTest::newRow("start a master that read once") << true << 1 << 2;
+    QTest::newRow("stop a polling master") << false << 2 << 0;
+    QTest::newRow("stop keeps a single read") << false << 1 << 1;
+}
+
+void TestDeviceList::pollingChoiceIsKeptForTheNextStart()
+{
+    QFETCH(bool, bStart);
+    QFETCH(int, nBefore);
+    QFETCH(int, nMasterAfter);
+    const QList<quint32> lstIDs = storefixture::SeedDevices("M NET1 1; M NET1 2; S NET2 1");
+    for (quint32 nID : lstIDs) {
+        DEVICE_PARA_S stDevice;
+        QVERIFY(GetDeviceCfg(nID, stDevice));
+        stDevice.BathReadMode = quint16(nBefore);
+        SetDeviceCfg(stDevice);
+    }
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    // The first master and the slave are selected; the second master is not.
+    objList.FindDeviceItems(lstIDs.at(0)).at(0)->setSelected(true);
+    objList.FindDeviceItems(lstIDs.at(2)).at(0)->setSelected(true);
+    Recorder objRec;
+    if (bStart)
+        objList.slBngrCycleRead();
+    else
+        objList.slStopCycleRead();
+    const auto fnMode = [](quint32 nID) {
+        DEVICE_PARA_S stDevice;
+        GetDeviceCfg(nID, stDevice);
+        return int(stDevice.BathReadMode);
+    };
+    QCOMPARE(fnMode(lstIDs.at(0)), nMasterAfter);
+    QCOMPARE(fnMode(lstIDs.at(1)), nBefore);
+    QCOMPARE(fnMode(lstIDs.at(2)), nBefore);
 }
 
 void TestDeviceList::addRangeCreatesEachNewDevice()

@@ -1,9 +1,12 @@
 #include "app/msgtable.h"
+#include "app/syspara.h"
 #include "flow/registerflowmodels.h"
 #include "model/selectionstore.h"
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "nodes/flowfilefolder.h"
+#include "model/profilefile.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/toastlog.h"
@@ -13,6 +16,7 @@
 #include <QJsonDocument>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +86,10 @@ private slots:
     void saveNaming_data();
     void saveNaming();
     void saveUnnamedEmptyDoesNothing();
+    void unnamedFlowIsAskedForBeforeAFileIsOffered_data();
+    void unnamedFlowIsAskedForBeforeAFileIsOffered();
+    void newFlowFileIsProposedBesideTheProfile_data();
+    void newFlowFileIsProposedBesideTheProfile();
     void askCompareBytes_data();
     void askCompareBytes();
     void askWithCancel();
@@ -137,6 +145,93 @@ void TestFlowFileCommands::saveUnnamedEmptyDoesNothing()
     QCOMPARE(objPrompts.seen().size(), 0);
     QCOMPARE(GetFlowFilePath(), QString());
     QCOMPARE(QDir(f.objDir.path()).entryList(QDir::Files).size(), 0);
+}
+
+// A flow that was never saved, at the close: the question first, then a
+// file beside the profile; once saved there the profile names it, and so
+// counts as changed until it is saved too.
+void TestFlowFileCommands::unnamedFlowIsAskedForBeforeAFileIsOffered_data()
+{
+    QTest::addColumn<int>("nNodes");
+    QTest::addColumn<int>("nAnswer");     // 1 yes, 0 no, -1 cancel; 9 no question
+    QTest::addColumn<QString>("strChosen"); // the file dialog's answer; "-" for no dialog
+    QTest::addColumn<bool>("bCancelled");
+    QTest::newRow("an empty graph asks nothing") << 0 << 9 << "-" << false;
+    QTest::newRow("cancel keeps the window") << 1 << -1 << "-" << true;
+    QTest::newRow("no closes without a file") << 1 << 0 << "-" << false;
+    QTest::newRow("yes saves beside the profile") << 1 << 1 << "plant.klcc" << false;
+    QTest::newRow("yes, then no file chosen: the window stays") << 1 << 1 << "" << true;
+}
+
+void TestFlowFileCommands::unnamedFlowIsAskedForBeforeAFileIsOffered()
+{
+    QFETCH(int, nNodes);
+    QFETCH(int, nAnswer);
+    QFETCH(QString, strChosen);
+    QFETCH(bool, bCancelled);
+    SceneFixture f;
+    const QString strProfile = f.path("plant.kel");
+    const QString strOldProfile = g_stSysPara.ConfigFile;
+    g_stSysPara.ConfigFile = strProfile;
+    QVERIFY(SaveProfileToFile(strProfile));
+    SetProjectFromConfigFile(true);
+    const auto objRestore = qScopeGuard([&strOldProfile] {
+        g_stSysPara.ConfigFile = strOldProfile;
+        SetProjectFromConfigFile(false);
+    });
+    QVERIFY(!IsProfileModified());
+    for (int i = 0; i < nNodes; ++i)
+        f.add("Addition");
+
+    ScriptedPrompts objPrompts;
+    if (nAnswer != 9)
+        objPrompts.answer(PROMPT_YES_NO_CANCEL, nAnswer);
+    if (strChosen != "-")
+        objPrompts.answerPath(PROMPT_SAVE_FILE, strChosen.isEmpty() ? QString() : f.path(strChosen));
+    QCOMPARE(f.objScene.askSaveIfModified(true), bCancelled);
+    QCOMPARE(objPrompts.pending(), 0);
+    QCOMPARE(objPrompts.boxTexts(), nAnswer == 9 ? QStringList() : QStringList{GetMsgText(969)});
+    if (strChosen == "-") {
+        QCOMPARE(objPrompts.seen().size(), nAnswer == 9 ? 0 : 1);
+    } else {
+        // The question came first; the file was offered beside the profile.
+        QCOMPARE(objPrompts.seen().size(), 2);
+        QCOMPARE(objPrompts.seen().at(1).enKind, PROMPT_SAVE_FILE);
+        QCOMPARE(objPrompts.seen().at(1).strInfo, f.path("plant.klcc"));
+    }
+    const bool bSaved = !strChosen.isEmpty() && strChosen != "-";
+    QCOMPARE(GetFlowFilePath(), bSaved ? f.path(strChosen) : QString());
+    QCOMPARE(SceneFixture::read(f.path("plant.klcc")), bSaved ? serializeGraph(f.objModel) : QByteArray());
+    QCOMPARE(IsProfileModified(), bSaved);
+}
+
+void TestFlowFileCommands::newFlowFileIsProposedBesideTheProfile_data()
+{
+    QTest::addColumn<QString>("strProfile"); // under the test's folder; empty for none
+    QTest::addColumn<bool>("bReadOnly");
+    QTest::addColumn<QString>("strProposed"); // "data/" for the user's data folder
+    QTest::newRow("beside the profile, named after it") << "plants/boiler.kel" << false << "plants/boiler.klcc";
+    QTest::newRow("a read-only folder: the user's data") << "plants/boiler.kel" << true << "data/boiler.klcc";
+    QTest::newRow("a missing folder: the user's data") << "gone/boiler.kel" << false << "data/boiler.klcc";
+    QTest::newRow("no profile: the user's data") << "" << false << "data/flow.klcc";
+}
+
+void TestFlowFileCommands::newFlowFileIsProposedBesideTheProfile()
+{
+    QFETCH(QString, strProfile);
+    QFETCH(bool, bReadOnly);
+    QFETCH(QString, strProposed);
+    QTemporaryDir objDir;
+    QVERIFY(QDir(objDir.path()).mkpath("plants"));
+    const QString strPlants = objDir.filePath("plants");
+    if (bReadOnly)
+        QFile::setPermissions(strPlants, QFile::ReadOwner | QFile::ExeOwner);
+    const auto objRestore = qScopeGuard([&] { QFile::setPermissions(strPlants, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    if (bReadOnly && QFileInfo(strPlants).isWritable())
+        QSKIP("the folder stays writable for this user (root)");
+    const QString strPath =
+        proposedFlowFilePath(strProfile.isEmpty() ? QString() : objDir.filePath(strProfile), objDir.filePath("data"));
+    QCOMPARE(strPath, objDir.filePath(strProposed));
 }
 
 void TestFlowFileCommands::askCompareBytes_data()

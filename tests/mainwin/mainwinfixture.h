@@ -7,6 +7,7 @@
 
 #include "mainwin/mainwinparts.h"
 #include "mainwin/stayontop.h"
+#include "model/selectionstore.h"
 
 #include <QList>
 #include <QMap>
@@ -29,6 +30,8 @@ public:
     int nDevListChanged = 0;
     int nCheckClose = 0;
     bool bCancelClose = false;
+    // The flow page's check saves a new flow under this path (empty: none).
+    QString strSavesFlowAs;
 
 public slots:
     void slCurrActvDeviceChanged(quint32 nDeviceID) { lstDevices.append(nDeviceID); }
@@ -99,6 +102,8 @@ struct MainWinFixture
                 WIN_PART_S stPart(pPage);
                 stPart.fnCheckClose = [pPage](bool) {
                     ++pPage->nCheckClose;
+                    if (!pPage->strSavesFlowAs.isEmpty())
+                        SetFlowFilePath(pPage->strSavesFlowAs);
                     return pPage->bCancelClose;
                 };
                 return stPart;

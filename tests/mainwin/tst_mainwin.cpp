@@ -367,30 +367,33 @@ private slots:
         objThread.wait();
     }
 
-    // answer: 1 YES, 0 NO, -1 Cancel to the save question; 9 when none is expected.
+    // answer: 1 YES, 0 NO, -1 Cancel to the save question; 9 when none is
+    // expected. The flow page is asked first: a new flow saved there names
+    // its file in the profile, which the profile's question then keeps.
     void closeSequenceStopsWhereTheUserSaysSo_data()
     {
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("withPath");
+        QTest::addColumn<bool>("flowSaved");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("flowCancels");
         QTest::addColumn<bool>("closed");
-        QTest::addColumn<int>("flowAsked");
-        QTest::newRow("unmodified") << false << false << 9 << false << true << 1;
-        QTest::newRow("cancel in the save question") << true << false << -1 << false << false << 0;
-        QTest::newRow("no, the flow page cancels") << true << false << 0 << true << false << 1;
-        QTest::newRow("no, the flow page agrees") << true << false << 0 << false << true << 1;
-        QTest::newRow("yes saves to the profile") << true << true << 1 << false << true << 1;
-        QTest::newRow("yes, but no path chosen") << true << false << 1 << false << false << 0;
+        QTest::newRow("unmodified") << false << false << false << 9 << false << true;
+        QTest::newRow("cancel in the save question") << true << false << false << -1 << false << false;
+        QTest::newRow("the flow page cancels first") << true << false << false << 9 << true << false;
+        QTest::newRow("no, the flow page agrees") << true << false << false << 0 << false << true;
+        QTest::newRow("yes saves to the profile") << true << true << false << 1 << false << true;
+        QTest::newRow("yes, but no path chosen") << true << false << false << 1 << false << false;
+        QTest::newRow("a new flow's file is kept in the profile") << false << true << true << 1 << false << true;
     }
     void closeSequenceStopsWhereTheUserSaysSo()
     {
         QFETCH(bool, modified);
         QFETCH(bool, withPath);
+        QFETCH(bool, flowSaved);
         QFETCH(int, answer);
         QFETCH(bool, flowCancels);
         QFETCH(bool, closed);
-        QFETCH(int, flowAsked);
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
         if (withPath)
@@ -403,6 +406,8 @@ private slots:
         auto pWindow = MakeWindow(objFixture, "0-4");
         ShowAt(*pWindow, QRect(100, 80, 1230, 760));
         objFixture.arrPages[4]->bCancelClose = flowCancels;
+        if (flowSaved)
+            objFixture.arrPages[4]->strSavesFlowAs = objDir.filePath("plant.klcc");
         ScriptedPrompts objPrompts;
         if (answer != 9)
             objPrompts.answer(PROMPT_YES_NO_CANCEL, answer);
@@ -411,7 +416,7 @@ private slots:
         QCOMPARE(pWindow->isVisible(), !closed);
         QCOMPARE(objPrompts.pending(), 0);
         QCOMPARE(objPrompts.boxTexts(), answer == 9 ? QStringList() : QStringList{GetMsgText(MSG_ASK_SAVE)});
-        QCOMPARE(objFixture.arrPages[4]->nCheckClose, flowAsked);
+        QCOMPARE(objFixture.arrPages[4]->nCheckClose, 1);
         QCOMPARE(QFile::exists(RecentFile()), closed);
         QCOMPARE(objFixture.nCurveDestroy, closed ? 1 : 0);
         if (withPath) {
@@ -421,6 +426,10 @@ private slots:
             QFile objRecent(RecentFile());
             QVERIFY(objRecent.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(objRecent.readAll()), g_stSysPara.ConfigFile);
+            QFile objProfile(g_stSysPara.ConfigFile);
+            QVERIFY(objProfile.open(QIODevice::ReadOnly));
+            QCOMPARE(objProfile.readAll().contains(QString("fwpath=\"%1\"").arg(objDir.filePath("plant.klcc")).toUtf8()),
+                     flowSaved);
         }
     }
 

@@ -261,6 +261,12 @@ private slots:
         // The popped-out band beyond radius 90 is not the slice.
         MoveMouse(&objRing, AtAngle(objCentre, 270, 94));
         QCOMPARE(offsets(), (QList<int>{0, 0, 0}));
+        // The pointer leaving the widget from a slice takes the slice back in.
+        MoveMouse(&objRing, AtAngle(objCentre, 135, 85));
+        QCOMPARE(offsets(), (QList<int>{0, 6, 0}));
+        QEvent objLeave(QEvent::Leave);
+        QApplication::sendEvent(&objRing, &objLeave);
+        QCOMPARE(offsets(), (QList<int>{0, 0, 0}));
     }
 
     void ringHoverRepaintsOnlyWhenSomethingChanges_data()

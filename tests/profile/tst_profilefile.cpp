@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "model/profilefile.h"
+#include "model/selectionstore.h"
 #include "model/storecontainers.h"
 #include "model/xmlbuffer.h"
 
@@ -105,6 +106,8 @@ private slots:
     void emptySecretsAreWrittenEmpty();
 
     void modifiedFollowsTheFileContent();
+    void serialPortsFoundByAScanChangeNoProject_data();
+    void serialPortsFoundByAScanChangeNoProject();
     void modifiedWithoutFileCountsUserContent_data();
     void modifiedWithoutFileCountsUserContent();
 
@@ -474,6 +477,54 @@ void TestProfileFile::modifiedFollowsTheFileContent()
     QVERIFY(IsProfileModified());
 }
 
+// Opening a window that lists the serial ports adds the ones this machine
+// has: that changes no project, until one of them is set up; a save then
+// keeps them all.
+void TestProfileFile::serialPortsFoundByAScanChangeNoProject_data()
+{
+    QTest::addColumn<QString>("strChange");
+    QTest::addColumn<bool>("bModified");
+    QTest::newRow("found, untouched") << "" << false;
+    QTest::newRow("found, nickname set") << "remarks" << true;
+    QTest::newRow("found, the same nickname again") << "same remarks" << false;
+    QTest::newRow("found, parameters set") << "para" << true;
+    QTest::newRow("this machine's own ports") << "scan" << false;
+}
+
+void TestProfileFile::serialPortsFoundByAScanChangeNoProject()
+{
+    QFETCH(QString, strChange);
+    QFETCH(bool, bModified);
+    BuildFullProject();
+    g_stSysPara.ConfigFile = Path("found-ports.kel");
+    QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
+    QVERIFY(!IsProfileModified());
+    if (strChange == "scan") {
+        ScanSerialPorts();
+    } else {
+        COM_PORT_PARA_S stFound;
+        stFound.Name = QStringLiteral("ttyFOUND0");
+        stFound.bPresent = 1;
+        stFound.bFound = 1;
+        AppendComPort(stFound);
+    }
+    if (strChange == "remarks")
+        SetComPortRemarks(QStringLiteral("ttyFOUND0"), QStringLiteral("Boiler line"));
+    else if (strChange == "same remarks")
+        SetComPortRemarks(QStringLiteral("ttyFOUND0"), QString());
+    else if (strChange == "para") {
+        COM_PORT_PARA_S stPara;
+        QVERIFY(GetComPortCfg(QStringLiteral("ttyFOUND0"), stPara));
+        stPara.Baund = 19200;
+        QVERIFY(SetComPortCfg(stPara));
+    }
+    QCOMPARE(IsProfileModified(), bModified);
+    // Saved, every port is in the file, and the project is as saved.
+    QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
+    QCOMPARE(ReadAll(g_stSysPara.ConfigFile).contains("ttyFOUND0"), strChange != "scan");
+    QVERIFY(!IsProfileModified());
+}
+
 void TestProfileFile::modifiedWithoutFileCountsUserContent_data()
 {
     QTest::addColumn<QString>("strContent");
@@ -490,6 +541,7 @@ void TestProfileFile::modifiedWithoutFileCountsUserContent_data()
     QTest::newRow("empty user command list") << "cmds" << true;
     QTest::newRow("chip") << "chip" << true;
     QTest::newRow("history selection") << "history" << true;
+    QTest::newRow("flow file") << "flow" << true;
 }
 
 void TestProfileFile::modifiedWithoutFileCountsUserContent()
@@ -525,6 +577,8 @@ void TestProfileFile::modifiedWithoutFileCountsUserContent()
         AddChipCfg(stChip);
     } else if (strContent == "history") {
         AddHisDataCfg(1, 1);
+    } else if (strContent == "flow") {
+        SetFlowFilePath(Path("plant.klcc"));
     }
     QCOMPARE(IsProfileModified(), bModified);
     // A ConfigFile that does not exist counts the same way.

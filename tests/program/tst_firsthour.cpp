@@ -1,0 +1,451 @@
+// The real korvant driven through a new user's first hour, where results
+// were wrong or a task was blocked: the channel manager looked at without a
+// change, a master's polling started and kept for the next opening, a
+// command written with one click on its Write cell, a dashboard switch on a
+// point shown with decimals, a ring chart's slice under the pointer, an alarm
+// that needs no confirmation, the chip panel of a small window, a new flow's
+// first save, and the profile reopened with its flow and its polling. The
+// demo profile gets a dashboard page of its own (a switch, a ring and a
+// curve on the demo master's points), a major alarm on the master's
+// temperature that nobody confirms, and a master that does not poll yet.
+// The rows run in order on one program. Skipped without the X tools.
+
+#include "support/windowdriver/windowdriver.h"
+
+#include "app/syspara.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace match;
+
+namespace {
+
+const char *const MASTER_DEVICE = "[M]NET002-001";
+const char *const LIVE_POINT = "Temperature";
+// A float point with three decimals the demo's slave holds until written.
+const char *const FLOAT_POINT = "Flow";
+constexpr int COL_VALUE = 2;
+constexpr int COL_COMMAND = 3;
+constexpr int COL_WRITE = 4;
+const char *const ALARM_NAME = "Temperature read";
+constexpr int COL_ALARM_CONFIRMED = 5;
+constexpr int COL_ALARM_TRIGGER_TIME = 6;
+constexpr int COL_ALARM_CONFIRMED_TIME = 7;
+// The ring chip of 400 x 300 draws at scale 1 around the middle of its left
+// half: slices reach 90 pixels out, the ring's border 95, a slice under the
+// pointer 96.
+constexpr int RING_SLICE_RADIUS = 85;
+constexpr int RING_BORDER_RADIUS = 93;
+
+enum MSG_ID_EN {
+    MSG_ASK_SEND = 86,
+    MSG_ADD = 350,
+    MSG_REMOVE = 351,
+    MSG_START_POLLING = 479,
+    MSG_NET_VIEW = 562,
+    MSG_FLOW_SAVE = 866,
+    MSG_TIMER = 880,
+    MSG_YES = 243,
+    MSG_NO = 244,
+};
+
+// The demo's home page with a switch on the master's float point, a ring
+// on its two coils (one on, so one slice is the whole ring) and a curve; a
+// major alarm without confirmation while the temperature reads above -1000;
+// the master does not poll on opening, as one just added in the window.
+bool FirstHourProfile(QByteArray &objXml)
+{
+    const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
+    const QByteArray objPolling = R"(IsBCDevice="0" BathReadMode="2")";
+    const QByteArray objAlarmTypes = "<TYPELIST />";
+    if (!objXml.contains(objPage) || objXml.count(objPolling) != 1 || objXml.count(objAlarmTypes) != 1)
+        return false;
+    objXml.replace(objAlarmTypes, QByteArray(R"(<ALARM ID="1" Name=")") + ALARM_NAME
+                                      + R"(" Type="" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" Confirm="0" Sound="0">
+			<OUT />
+			<Condition1 isValid="true" DeviceID="2" DataID="1" Type="0" Th1="-1000" Th2="" Rd1="0" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+			<Condition2 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+			<Condition3 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
+		</ALARM>
+		<TYPELIST />)");
+    objXml.replace(objPolling, R"(IsBCDevice="0" BathReadMode="0")");
+    objXml.replace(objPage, R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
+			<CHIPV ID="1" Width="120" Height="60" PosX="40" PosY="40" />
+			<CHIPV ID="2" Width="400" Height="300" PosX="200" PosY="40" />
+			<CHIPV ID="3" Width="500" Height="260" PosX="40" PosY="380" />
+		</PAGE>
+		<CHIPV ID="1" lock="0" Type="11" Intvl="5" ExtroPara="openV::1;closeV::0;ro::ON;">
+			<DeviceData DeviceID="2" DataID="6" ExtroPara="" />
+		</CHIPV>
+		<CHIPV ID="2" lock="0" Type="27" Intvl="5" ExtroPara="">
+			<DeviceData DeviceID="2" DataID="11" ExtroPara="" />
+			<DeviceData DeviceID="2" DataID="12" ExtroPara="" />
+		</CHIPV>
+		<CHIPV ID="3" lock="0" Type="1" Intvl="5" ExtroPara="">
+			<DeviceData DeviceID="2" DataID="2" ExtroPara="" />
+		</CHIPV>)");
+    return true;
+}
+
+} // namespace
+
+class TstFirstHour : public QObject
+{
+    Q_OBJECT
+
+public:
+    TstFirstHour() { g_stSysPara.Language = 1; }
+
+private:
+    static constexpr int MAX_FAILED_ROWS = 2;
+    CWindowDriver m_objDriver;
+    int m_nFailedRows = 0;
+
+    QJsonObject DataTable()
+    {
+        return m_objDriver.WaitFind(
+            InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                         return objW.value("path").toString().contains("pageStack");
+                     })));
+    }
+    QJsonObject PointCell(const QString &strPoint, int nColumn)
+    {
+        const QJsonObject objTable = DataTable();
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
+        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
+    }
+    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
+    // Whether the point's value moves within about three seconds.
+    bool PointMoves(const QString &strPoint)
+    {
+        const QString strFirst = PointValue(strPoint);
+        QDeadlineTimer objDeadline(3000);
+        while (!objDeadline.hasExpired()) {
+            QTest::qWait(250);
+            if (PointValue(strPoint) != strFirst)
+                return true;
+        }
+        return false;
+    }
+    bool ShowMaster()
+    {
+        const QJsonObject objMaster =
+            CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(MASTER_DEVICE));
+        if (objMaster.isEmpty())
+            return false;
+        m_objDriver.ClickAt(RectOf(objMaster).center());
+        return !m_objDriver.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
+    }
+    // The switch chip's state as it shows it: on or off.
+    bool WaitSwitch(bool bOn)
+    {
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while (m_objDriver.Find(OfClass("CChipSwitch")).value("chk").toBool() != bOn) {
+            if (objDeadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+    QByteArray ProfileText()
+    {
+        QFile objFile(m_objDriver.ProfilePath());
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+    }
+    QString FlowPath() const
+    {
+        return QFileInfo(m_objDriver.ProfilePath()).absoluteDir().filePath("cfg_demo_en.klcc");
+    }
+    bool SaveProfile()
+    {
+        const QByteArray objOld = ProfileText();
+        return m_objDriver.PickMenuEntry("saveAction") && m_objDriver.WaitFileChanged(m_objDriver.ProfilePath(), objOld) != objOld;
+    }
+    // The main window's size, as the first window on a screen without a window manager.
+    bool ResizeWindow(const QSize &objSize)
+    {
+        const QString strWid = m_objDriver.Find(OfClass("CWTMainWidget")).value("wid").toString();
+        m_objDriver.Xdo({"windowsize", strWid, QString::number(objSize.width()), QString::number(objSize.height())});
+        return !m_objDriver.WaitFind(Both(OfClass("CWTMainWidget"), [&](const QJsonObject &objW) {
+                       return RectOf(objW).size() == objSize;
+                   })).isEmpty();
+    }
+    // Main menu, Open Profile: whether a question to save the changes comes
+    // before the profile chooser (answered No); the chooser is closed again.
+    bool OpenProfileAsksToSave()
+    {
+        if (!m_objDriver.PickMenuEntry("openAction"))
+            return true;
+        const QJsonObject objFirst = m_objDriver.WaitFind([](const QJsonObject &objW) {
+            return objW.value("cls").toString() == "CDlgFileSel" || objW.value("cls").toString() == "QMessageBox";
+        });
+        const bool bAsked = objFirst.value("cls").toString() == "QMessageBox";
+        if (bAsked)
+            m_objDriver.Click(InWindow("QMessageBox", Both(OfClass("QPushButton"), WithText(GetMsgText(MSG_NO)))));
+        m_objDriver.DialogOpensAndCloses("CDlgFileSel");
+        return bAsked;
+    }
+    // The colour the screen shows at a point, as "r,g,b".
+    QString ScreenPixel(const QPoint &objAt)
+    {
+        const QString strText = QString::fromLatin1(m_objDriver.Display().run(
+            "import", {"-window", "root", "-crop", QString("1x1+%1+%2").arg(objAt.x()).arg(objAt.y()), "txt:-"}));
+        return QRegularExpression("srgba?\\(([0-9,]+)").match(strText).captured(1);
+    }
+    // Whether the screen shows (bSame) or stops showing the colour strColour
+    // at a point within the wait; timed by the clock, a screen shot being slow.
+    bool WaitPixel(const QPoint &objAt, const QString &strColour, bool bSame)
+    {
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while ((ScreenPixel(objAt) == strColour) != bSame) {
+            if (objDeadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+    void PointerTo(const QPoint &objAt)
+    {
+        m_objDriver.Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
+    }
+    // The row of the alarm in the alarm page's table; empty until it shows.
+    QJsonObject AlarmCell(int nColumn)
+    {
+        const QJsonObject objTable = m_objDriver.Find(InWindow("CWTMainWidget", OfClass("CKvTableView")));
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(ALARM_NAME)).value("row").toInt(-1);
+        return nRow < 0 ? QJsonObject() : CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
+    }
+    int FlowNodes()
+    {
+        int nNodes = 0;
+        for (const QJsonValue &objItem : m_objDriver.Find(OfClass("QtNodes::GraphicsView")).value("items").toArray())
+            nNodes += objItem.toObject().value("cls").toString() == "QtNodes::NodeGraphicsObject" ? 1 : 0;
+        return nNodes;
+    }
+
+private slots:
+    void initTestCase();
+    void controlHasItsEffect_data();
+    void controlHasItsEffect();
+    void cleanupTestCase();
+};
+
+void TstFirstHour::initTestCase()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    QVERIFY2(m_objDriver.Start(FirstHourProfile), qPrintable(m_objDriver.Error()));
+}
+
+void TstFirstHour::controlHasItsEffect_data()
+{
+    QTest::addColumn<QString>("strControl");
+    QTest::addColumn<QString>("strEffect");
+    const QList<QPair<const char *, const char *>> lstRows = {
+        {"channel manager: NET, then Esc", "nothing changed: Open Profile asks no question to save"},
+        {"device list: Start Polling on a master that does not poll", "its values move"},
+        {"data: one click on Write", "the command is written: the master reads it back"},
+        {"dashboard: a switch on a point shown with decimals", "the 1.000 read back shows the switch on"},
+        {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
+        {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
+        {"alarm page: a major alarm that needs no confirmation", "Confirmed YES, at its trigger time"},
+        {"dashboard editor at 1230x720", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
+        {"dashboard editor at 1366x768", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
+        {"flow: Save of a flow never saved", "the file chooser, whole over the window, offers the profile's folder"},
+        {"main menu: Save Profile after the flow", "the profile names the flow file"},
+        {"main menu: the profile reopened", "the master polls without a start, the flow is back"},
+    };
+    for (const auto &objRow : lstRows)
+        QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
+}
+
+void TstFirstHour::controlHasItsEffect()
+{
+    QFETCH(QString, strControl);
+    QFETCH(QString, strEffect);
+    if (!m_objDriver.Program().isRunning())
+        QSKIP("the program is not running");
+    if (m_nFailedRows >= MAX_FAILED_ROWS)
+        QSKIP("too many rows failed before: the window is no longer where the rows expect it");
+    CWindowDriver &objD = m_objDriver;
+    const auto fnFailed = qScopeGuard([&] {
+        if (!QTest::currentTestFailed())
+            return;
+        ++m_nFailedRows;
+        qWarning("expected: %s", qPrintable(strEffect));
+        objD.Shot("firsthour-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
+        for (int i = 0; i < 3; ++i) {
+            const QString strModal = objD.Dump().value("state").toObject().value("modal").toString();
+            const QJsonObject objOpen = objD.Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
+            if (objOpen.isEmpty())
+                break;
+            objD.EscapeOver(objOpen);
+            QTest::qWait(300);
+        }
+    });
+
+    if (strControl == "channel manager: NET, then Esc") {
+        // The profile as opened is not changed: Open Profile asks nothing.
+        QVERIFY(!OpenProfileAsksToSave());
+        QVERIFY(objD.PickMenuEntry("channelsAction"));
+        QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_NET_VIEW))))));
+        QTest::qWait(300);
+        QVERIFY(objD.DialogOpensAndCloses("CDlgLinkMgr"));
+        QVERIFY2(!OpenProfileAsksToSave(), "the profile counted as changed");
+    } else if (strControl == "device list: Start Polling on a master that does not poll") {
+        QVERIFY(objD.ClickTab(0));
+        QVERIFY(ShowMaster());
+        QVERIFY(!PointMoves(LIVE_POINT));
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
+        QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "data: one click on Write") {
+        objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_COMMAND)).center(), 2);
+        QTest::qWait(300);
+        objD.Key("ctrl+a");
+        objD.Type("1");
+        objD.Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(PointCell(FLOAT_POINT, COL_COMMAND).value("text").toString(), QString("1"),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_WRITE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("1.000"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "dashboard: a switch on a point shown with decimals") {
+        QVERIFY(objD.ClickTab(1));
+        QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
+        QVERIFY(WaitSwitch(true));
+    } else if (strControl == "dashboard: the switch clicked and confirmed") {
+        QVERIFY(objD.Click(OfClass("CChipSwitch")));
+        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_SEND), GetMsgText(MSG_YES)));
+        QVERIFY(WaitSwitch(false));
+        QVERIFY(objD.ClickTab(0));
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("0.000"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "dashboard: the pointer over a ring slice") {
+        QVERIFY(objD.ClickTab(1));
+        const QRect objRing = RectOf(objD.WaitFind(OfClass("CChipCustomRing")));
+        QCOMPARE(objRing.size(), QSize(400, 300));
+        const QPoint objCentre = objRing.topLeft() + QPoint(objRing.width() / 4, objRing.height() / 2);
+        const QPoint objBorder = objCentre - QPoint(0, RING_BORDER_RADIUS);
+        const QPoint objAway = objRing.bottomRight() + QPoint(100, 100);
+        PointerTo(objAway);
+        QTest::qWait(300);
+        const QString strPlain = ScreenPixel(objBorder);
+        QVERIFY(!strPlain.isEmpty());
+        PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS + 2));
+        PointerTo(objCentre - QPoint(0, RING_SLICE_RADIUS));
+        QVERIFY2(WaitPixel(objBorder, strPlain, false), "the slice under the pointer does not stand out");
+        // The board hands the ring its values again and again: the slice stays out.
+        QTest::qWait(1500);
+        QVERIFY2(ScreenPixel(objBorder) != strPlain, "new values took the slice back in");
+        PointerTo(objAway);
+        QVERIFY2(WaitPixel(objBorder, strPlain, true), "the slice stays out after the pointer left");
+    } else if (strControl == "alarm page: a major alarm that needs no confirmation") {
+        QVERIFY(objD.ClickTab(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!AlarmCell(COL_ALARM_CONFIRMED_TIME).isEmpty(), CWindowDriver::WAIT_MS);
+        QCOMPARE(AlarmCell(COL_ALARM_CONFIRMED).value("text").toString(), QString("YES"));
+        const QString strTriggered = AlarmCell(COL_ALARM_TRIGGER_TIME).value("text").toString();
+        QVERIFY2(!strTriggered.isEmpty() && strTriggered != "--", qPrintable(strTriggered));
+        QCOMPARE(AlarmCell(COL_ALARM_CONFIRMED_TIME).value("text").toString(), strTriggered);
+    } else if (strControl.startsWith("dashboard editor at ")) {
+        const QString strSize = strControl.section(' ', -1);
+        QVERIFY(ResizeWindow(QSize(strSize.section('x', 0, 0).toInt(), strSize.section('x', 1).toInt())));
+        QVERIFY(objD.ClickTab(1));
+        if (objD.Find(InWindow("CWTMainWidget", OfClass("CTreeContents"))).isEmpty())
+            QVERIFY(objD.Click(Named("editButton")));
+        QVERIFY(objD.Click(OfClass("CChipCustomRing")));
+        QVERIFY(!objD.WaitFind(Both(OfClass("CDlgChipsPara"), [](const QJsonObject &objW) {
+                          return objW.value("en").toBool();
+                      })).isEmpty());
+        // Every command of the toolbar shows: nothing waits behind "››".
+        QVERIFY(objD.Find(InWindow("CWTMainWidget", Named("qt_toolbar_ext_button"))).isEmpty());
+        const QRect objToolBar = RectOf(objD.WaitFind(InWindow("CWTMainWidget", OfClass("QToolBar"))));
+        // The wheel over the panel scrolls it, and only it, to the bound points.
+        const QRect objPanel = RectOf(objD.WaitFind(Named("chipParaScroll")));
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        const auto fnWhole = [&](int nMsgID) {
+            const QJsonObject objButton = objD.Find(Button("CWTMainWidget", nMsgID));
+            return !objButton.isEmpty() && !objButton.value("clip").toBool();
+        };
+        while (!(fnWhole(MSG_ADD) && fnWhole(MSG_REMOVE)) && !objDeadline.hasExpired()) {
+            objD.Xdo({"mousemove", QString::number(objPanel.center().x()), QString::number(objPanel.center().y())});
+            objD.Xdo({"click", "5"});
+            QTest::qWait(100);
+        }
+        QVERIFY(fnWhole(MSG_ADD) && fnWhole(MSG_REMOVE));
+        const QRect objWindow = RectOf(objD.Find(OfClass("CWTMainWidget")));
+        QVERIFY(objWindow.contains(RectOf(objD.Find(Button("CWTMainWidget", MSG_REMOVE)))));
+        QCOMPARE(RectOf(objD.Find(InWindow("CWTMainWidget", OfClass("QToolBar")))), objToolBar);
+        // Add is there to use.
+        QVERIFY(objD.Click(Button("CWTMainWidget", MSG_ADD)));
+        QVERIFY(objD.DialogOpensAndCloses("CDlgMultiDataSel"));
+        QVERIFY(objD.Click(Named("editButton")));
+        QVERIFY(objD.WaitGone(InWindow("CWTMainWidget", OfClass("CTreeContents"))));
+        QVERIFY(ResizeWindow(QSize(CWindowDriver::MAIN_WIDTH, 1080)));
+    } else if (strControl == "flow: Save of a flow never saved") {
+        QVERIFY(objD.ClickTab(4));
+        const QRect objView = RectOf(objD.WaitFind(OfClass("QtNodes::GraphicsView")));
+        objD.Drag(RectOf(objD.PaletteEntry(GetMsgText(MSG_TIMER))).center(), objView.center());
+        QTRY_COMPARE_WITH_TIMEOUT(FlowNodes(), 1, CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_FLOW_SAVE)));
+        const QJsonObject objDialog = objD.WaitFind(OfClass("QFileDialog"));
+        QVERIFY(!objDialog.isEmpty());
+        const QRect objShown = RectOf(objDialog);
+        const QRect objWindow = RectOf(objD.Find(OfClass("CWTMainWidget")));
+        // Over the middle of the window, as a dialog of the window is (a
+        // chooser of no window stands in the middle of the screen).
+        const QPoint objOff = objShown.center() - objWindow.center();
+        QVERIFY2(QRect(0, 0, 1920, 1080).contains(objShown) && qAbs(objOff.x()) <= 100 && qAbs(objOff.y()) <= 100,
+                 qPrintable(QString("the chooser at %1,%2 %3x%4").arg(objShown.x()).arg(objShown.y())
+                                .arg(objShown.width()).arg(objShown.height())));
+        QCOMPARE(objD.Find(InWindow("QFileDialog", Named("fileNameEdit"))).value("text").toString(),
+                 QFileInfo(FlowPath()).fileName());
+        QCOMPARE(QDir(objD.Find(InWindow("QFileDialog", Named("lookInCombo"))).value("text").toString()).canonicalPath(),
+                 QFileInfo(FlowPath()).absoluteDir().canonicalPath());
+        objD.Key("Return");
+        QVERIFY(objD.WaitGone(OfClass("QFileDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FlowPath()), CWindowDriver::WAIT_MS);
+    } else if (strControl == "main menu: Save Profile after the flow") {
+        // The flow's file counts as a change of the profile: saved, it names it.
+        QVERIFY(SaveProfile());
+        QVERIFY2(ProfileText().contains(QString(R"(fwpath="%1")").arg(FlowPath()).toUtf8()),
+                 ProfileText().left(200).constData());
+        QVERIFY(ProfileText().contains(R"(BathReadMode="2")"));
+    } else if (strControl == "main menu: the profile reopened") {
+        QVERIFY(objD.Click(Named("moreButton")));
+        const QJsonObject objRecent =
+            CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
+                return objItem.value("name").toString() == "recentAction";
+            });
+        QVERIFY(!objRecent.isEmpty());
+        objD.ClickAt(RectOf(objRecent).center());
+        const QJsonObject objListed = objD.WaitFind(Both(OfClass("QMenu"), [](const QJsonObject &objW) {
+            return objW.value("name").toString() != "mainMenu" && !objW.value("items").toArray().isEmpty();
+        }));
+        const QJsonObject objEntry = CWindowDriver::Item(objListed, [&](const QJsonObject &objItem) {
+            return objItem.value("text").toString().contains("cfg_demo_en.kel");
+        });
+        QVERIFY(!objEntry.isEmpty());
+        objD.ClickAt(RectOf(objEntry).center());
+        QVERIFY(objD.WaitGone(OfClass("QMenu")));
+        // The flow page shows the saved flow again.
+        QVERIFY(objD.ClickTab(4));
+        QTRY_COMPARE_WITH_TIMEOUT(FlowNodes(), 1, CWindowDriver::WAIT_MS);
+        // The master polls as it did when saved, with no Start Polling.
+        QVERIFY(objD.ClickTab(0));
+        QVERIFY(ShowMaster());
+        QTRY_VERIFY_WITH_TIMEOUT(PointValue(LIVE_POINT) != "--" && !PointValue(LIVE_POINT).isEmpty(),
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(PointMoves(LIVE_POINT));
+    }
+}
+
+void TstFirstHour::cleanupTestCase()
+{
+    m_objDriver.Stop();
+}
+
+QTEST_MAIN(TstFirstHour)
+#include "tst_firsthour.moc"
