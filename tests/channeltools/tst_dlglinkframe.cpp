@@ -11,6 +11,7 @@
 #include "model/portparastore.h"
 #include "net/netfixture.h"
 #include "net/scriptedserver.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
@@ -425,7 +426,8 @@ void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
     QVERIFY(objDlg.LogFilePath().isEmpty());
 
     QProcess objCheck;
-    objCheck.start("python3", {QFINDTESTDATA("checkframelog.py"), strPath, QString::number(nEvents)});
+    objCheck.start("python3",
+                   {buildtree::SourceFile("tests/channeltools/checkframelog.py"), strPath, QString::number(nEvents)});
     QVERIFY(objCheck.waitForFinished(10000));
     QVERIFY2(objCheck.exitCode() == 0, objCheck.readAllStandardError().constData());
 

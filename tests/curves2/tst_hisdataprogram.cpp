@@ -5,6 +5,7 @@
 // the X tools are not installed.
 
 #include "../history/hisfixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -105,7 +106,7 @@ void TstHisDataProgram::historyPageShowsAndPlotsTodaysRows()
 
     QTemporaryDir objDir;
     QVERIFY(objDir.isValid());
-    QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+    QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
     {
         QFile objIni(objDir.filePath("app_para.ini"));
         QVERIFY(objIni.open(QIODevice::Append));
@@ -114,7 +115,7 @@ void TstHisDataProgram::historyPageShowsAndPlotsTodaysRows()
     // The demo with its master's Temperature, Pressure and Level recorded, and
     // its slave on a port nobody holds.
     {
-        QFile objDemo(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + profile);
+        QFile objDemo(QFileInfo(buildtree::Program()).absolutePath() + "/" + profile);
         QVERIFY(objDemo.open(QIODevice::ReadOnly));
         QString strText = QString::fromUtf8(objDemo.readAll());
         QVERIFY(strText.contains("<HISDATA />"));

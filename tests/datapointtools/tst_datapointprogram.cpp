@@ -5,6 +5,7 @@
 // the device's order behind the last point with stepped addresses. A
 // screenshot is kept. Skipped when Xvfb or the X tools are not installed.
 
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -83,8 +84,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
-        QByteArray objProfile = FileBytes(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + demo);
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
+        QByteArray objProfile = FileBytes(QFileInfo(buildtree::Program()).absolutePath() + "/" + demo);
         // Both demo channels move off 5020, which a parallel run may hold.
         QCOMPARE(objProfile.count("\"5020\""), 2);
         objProfile.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()).toUtf8());

@@ -1,4 +1,5 @@
 #include "support/windowdriver/windowdriver.h"
+#include "support/buildtree.h"
 
 #include "support/programdir.h"
 
@@ -85,8 +86,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
-    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
-        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+    if (!QFile::copy(buildtree::Program(), m_objDir.filePath("korvant")) ||
+        !QFile::copy(buildtree::BuildDir() + "/cfg_demo_en.kel", m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
@@ -123,7 +124,7 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     m_strSocket = m_objDir.filePath("probe");
     m_objProgram.process().setWorkingDirectory(m_objDir.path());
     QProcessEnvironment objEnv = m_objDisplay.environment();
-    objEnv.insert("QT_PLUGIN_PATH", QStringLiteral(KORVANT_PROBE_DIR));
+    objEnv.insert("QT_PLUGIN_PATH", buildtree::BuiltFile("tests/plugins"));
     objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
     m_objProgram.process().setProcessEnvironment(objEnv);
     // To a file, not a pipe: the instance a restart starts inherits the
