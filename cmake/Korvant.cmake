@@ -2,6 +2,14 @@
 
 set(KORVANT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# lld links the two hundred test and benchmark executables, each with the
+# whole program's debug information, in under half the time of ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" KORVANT_HAVE_LLD)
+if(KORVANT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Sanitizer builds: the flags, and the run-time options every test and the
 # processes it starts inherit (KORVANT_SANITIZER_ENV, a list of VAR=value).
 set(KORVANT_SANITIZER_DIR "${CMAKE_CURRENT_LIST_DIR}/sanitizers")

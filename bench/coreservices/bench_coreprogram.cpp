@@ -28,6 +28,7 @@
 #include "model/projectstore.h"
 #include "model/selectionstore.h"
 #include "mqtt/brokerfixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -55,7 +56,7 @@ namespace {
 
 constexpr int WAIT_MS = 30000;
 const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
-QString g_strProgram = QStringLiteral(KORVANT_PROGRAM);
+QString g_strProgram = buildtree::Program();
 
 struct SIZES_S
 {

@@ -17,6 +17,7 @@
 #include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "support/buildtree.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
@@ -62,9 +63,9 @@ double ClientLoopRate(quint16 nPort, int nCount, const QStringList &lstWrapper =
     PeerProcess objClient;
     const QStringList lstArgs{"client", QString("tcp:%1").arg(nPort), "1", QString("bench:%1").arg(nCount)};
     const bool bStarted = lstWrapper.isEmpty()
-                              ? objClient.start(KORVANT_MODBUS_RTU_PEER, lstArgs)
+                              ? objClient.start(buildtree::ModbusRtuPeer(), lstArgs)
                               : objClient.start(lstWrapper.first(),
-                                                lstWrapper.mid(1) + QStringList{KORVANT_MODBUS_RTU_PEER} + lstArgs);
+                                                lstWrapper.mid(1) + QStringList{buildtree::ModbusRtuPeer()} + lstArgs);
     if (!bStarted || !objClient.waitForEnd(120000))
         return 0.0;
     for (const QByteArray &objLine : objClient.output().split('\n')) {
@@ -280,9 +281,9 @@ int main(int argc, char **argv)
     PeerProcess objPeerSlave;
     PeerProcess objServer;
     const auto ready = [](PeerProcess &objPeer) { return [&objPeer] { return objPeer.output().contains("READY"); }; };
-    if (!objPeerSlave.start(KORVANT_MODBUS_RTU_PEER, {"server", QString("tcp:%1").arg(nPeerSlavePort), "1"},
+    if (!objPeerSlave.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerSlavePort), "1"},
                             ready(objPeerSlave))
-        || !objServer.start(KORVANT_MODBUS_RTU_PEER, {"server", QString("tcp:%1").arg(nServerPort), "1"},
+        || !objServer.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nServerPort), "1"},
                             ready(objServer))) {
         std::fprintf(stderr, "libmodbus server did not start\n");
         return 1;

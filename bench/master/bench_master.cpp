@@ -14,6 +14,7 @@
 #include "device/masterreqplanner.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
@@ -124,14 +125,14 @@ FIGURES_S MeasureLibmodbus(quint16 nPort, int nSeconds)
     FIGURES_S stFigures;
     // A short run sizes the measured one to about the same time.
     PeerProcess objProbe;
-    if (!objProbe.start(KORVANT_MODBUS_TCP_PEER, {"bench", QString::number(nPort), "20", QString::number(POINT_COUNT)})
+    if (!objProbe.start(buildtree::ModbusTcpPeer(), {"bench", QString::number(nPort), "20", QString::number(POINT_COUNT)})
         || !objProbe.waitForEnd(60000))
         return stFigures;
     const QList<QByteArray> lstProbe = objProbe.output().trimmed().split(' ');
     const int nRounds = int(std::min<qint64>(100000, std::max<qint64>(20, 20 * nSeconds * 1000 / std::max(1, lstProbe.value(3).toInt()))));
 
     PeerProcess objClient;
-    if (!objClient.start(KORVANT_MODBUS_TCP_PEER, {"bench", QString::number(nPort), QString::number(nRounds),
+    if (!objClient.start(buildtree::ModbusTcpPeer(), {"bench", QString::number(nPort), QString::number(nRounds),
                                                    QString::number(POINT_COUNT)})
         || !objClient.waitForEnd(120000))
         return stFigures;
@@ -155,7 +156,7 @@ int main(int argc, char **argv)
 
     PeerProcess objServer;
     const quint16 nPort = peers::FreeTcpPort();
-    if (!objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nPort)},
+    if (!objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
                          [&objServer] { return objServer.output().contains("READY"); })) {
         std::fprintf(stderr, "server: %s\n", qPrintable(objServer.lastError()));
         return 1;

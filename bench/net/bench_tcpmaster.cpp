@@ -6,6 +6,7 @@
 
 #include "comm/portmgr.h"
 #include "model/portparastore.h"
+#include "support/buildtree.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
@@ -87,7 +88,7 @@ double LibmodbusClientRate(quint16 nServerPort, int nCount)
 {
     PeerProcess objClient;
     // nCount rounds of one request for one holding register.
-    if (!objClient.start(KORVANT_MODBUS_TCP_PEER, {"bench", QString::number(nServerPort), QString::number(nCount), "1"})
+    if (!objClient.start(buildtree::ModbusTcpPeer(), {"bench", QString::number(nServerPort), QString::number(nCount), "1"})
         || !objClient.waitForEnd(120000))
         return 0.0;
     const QList<QByteArray> lstWords = objClient.output().trimmed().split(' ');
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
 
     const quint16 nPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    if (!objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nPort)},
+    if (!objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
                          [&objServer] { return objServer.output().contains("READY"); })) {
         std::fprintf(stderr, "libmodbus server: %s\n", qPrintable(objServer.lastError()));
         return 1;

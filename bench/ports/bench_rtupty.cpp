@@ -8,6 +8,7 @@
 
 #include "comm/portcom.h"
 #include "model/portparastore.h"
+#include "support/buildtree.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
@@ -40,7 +41,7 @@ LINK_SEND_DATA_S ReadOneRegister(quint16 nSN)
 
 bool StartServer(PeerProcess &objServer, const QString &strDevice)
 {
-    return objServer.start(KORVANT_MODBUS_RTU_PEER, {"server", strDevice, "1"},
+    return objServer.start(buildtree::ModbusRtuPeer(), {"server", strDevice, "1"},
                            [&objServer] { return objServer.output().contains("READY"); });
 }
 
@@ -48,7 +49,7 @@ bool StartServer(PeerProcess &objServer, const QString &strDevice)
 double ClientRate(const QString &strDevice, int nCount)
 {
     PeerProcess objClient;
-    if (!objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", strDevice, "1", QString("bench:%1").arg(nCount)})
+    if (!objClient.start(buildtree::ModbusRtuPeer(), {"client", strDevice, "1", QString("bench:%1").arg(nCount)})
         || !objClient.waitForEnd(120000))
         return 0.0;
     const QList<QByteArray> objWords = objClient.output().trimmed().split(' ');

@@ -29,6 +29,7 @@
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/xvfbdisplay.h"
 
@@ -345,7 +346,7 @@ double ClientLoop(quint16 nPort, int nCount, int nRate = 0)
         QString strOp = QString("bench:%1:%2").arg(nCount).arg(REGISTERS);
         if (nRate > 0)
             strOp += QString(":%1").arg(nRate);
-        if (!objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", strOp})
+        if (!objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp})
             || !objClient.waitForEnd(120000))
             return 0.0;
         for (const QByteArray &objLine : objClient.output().split('\n')) {
@@ -426,9 +427,9 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
     PeerProcess objPeerSlave;
     PeerProcess objCounter;
     const auto ready = [](PeerProcess &objPeer) { return [&objPeer] { return objPeer.output().contains("READY"); }; };
-    if (!objPeerSlave.start(KORVANT_MODBUS_RTU_PEER, {"server", QString("tcp:%1").arg(nPeerSlavePort), "1"},
+    if (!objPeerSlave.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerSlavePort), "1"},
                             ready(objPeerSlave))
-        || !objCounter.start(KORVANT_MODBUS_TCP_PEER, {"count", QString::number(nCountPort), "500"},
+        || !objCounter.start(buildtree::ModbusTcpPeer(), {"count", QString::number(nCountPort), "500"},
                              ready(objCounter))) {
         std::fprintf(stderr, "libmodbus server did not start\n");
         g_bFailed = true;
@@ -520,7 +521,7 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     QProcessEnvironment objPingEnv = objDisplay.environment();
     if (!objWindow.isEmpty()) {
         objPing.process().setProcessEnvironment(objPingEnv);
-        if (objPing.start(KORVANT_XPING, lstPing) && objPing.waitForEnd(WAIT_MS))
+        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
             objIdlePing = objPing.output().trimmed();
     }
     Wait(300);
@@ -529,14 +530,14 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     QElapsedTimer objClock;
     objClock.start();
     for (int nChannel = 0; nChannel < FLOOD_CHANNELS; ++nChannel) {
-        arrClients[nChannel].start(KORVANT_MODBUS_RTU_PEER,
+        arrClients[nChannel].start(buildtree::ModbusRtuPeer(),
                                    {"client", QString("tcp:%1").arg(lstPorts.at(nChannel)), "1",
                                     QString("bench:%1:%2:%3").arg(nClientRequests).arg(REGISTERS).arg(nClientRate)});
     }
     QByteArray objFloodPing;
     if (!objWindow.isEmpty()) {
         Wait(200);
-        if (objPing.start(KORVANT_XPING, lstPing) && objPing.waitForEnd(WAIT_MS))
+        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
             objFloodPing = objPing.output().trimmed();
     }
     for (PeerProcess &objClient : arrClients)
@@ -609,7 +610,7 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
                 continue;
             }
             PeerProcess objClient;
-            bAnswered = objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1",
+            bAnswered = objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1",
                                                                   "r3:0:1"})
                         && objClient.waitForEnd(WAIT_MS) && objClient.output().startsWith("OK");
         }
@@ -658,7 +659,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir objTempDir;
     const QString strDir = qEnvironmentVariable("KORVANT_BENCH_DIR", objTempDir.path());
-    const QString strProgram = qEnvironmentVariable("KORVANT_BENCH_PROGRAM", KORVANT_PROGRAM);
+    const QString strProgram = qEnvironmentVariable("KORVANT_BENCH_PROGRAM", buildtree::Program());
     if (strDir.isEmpty() || !QFile::copy(strProgram, QDir(strDir).filePath("korvant"))) {
         std::fprintf(stderr, "cannot copy the korvant program\n");
         return 1;

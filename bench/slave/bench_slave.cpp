@@ -13,6 +13,7 @@
 #include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ void Quiet(QtMsgType, const QMessageLogContext &, const QString &)
 double ClientLoopRate(quint16 nPort, int nCount)
 {
     PeerProcess objClient;
-    if (!objClient.start(KORVANT_MODBUS_RTU_PEER,
+    if (!objClient.start(buildtree::ModbusRtuPeer(),
                          {"client", QString("tcp:%1").arg(nPort), "1", QString("bench:%1").arg(nCount)})
         || !objClient.waitForEnd(120000))
         return 0.0;
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
     const quint16 nPeerPort = peers::FreeTcpPort();
     PeerProcess objServer;
     double fPeer = 0.0;
-    if (objServer.start(KORVANT_MODBUS_RTU_PEER, {"server", QString("tcp:%1").arg(nPeerPort), "1"},
+    if (objServer.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerPort), "1"},
                         [&objServer] { return objServer.output().contains("READY"); }))
         fPeer = ClientLoopRate(nPeerPort, nCount);
     std::printf("Modbus TCP answers on 127.0.0.1 to a libmodbus client loop, %d reads of one holding register\n",

@@ -4,6 +4,7 @@
 #include "board/chipregistry.h"
 #include "model/pagestore.h"
 #include "model/projectstore.h"
+#include "support/buildtree.h"
 #include "support/languagescope.h"
 
 #include <QFile>
@@ -366,7 +367,7 @@ void TestChipBase::droppedChipStoresEveryDefaultInTableOrder()
 
 void TestChipBase::everyDefaultRowMatchesSecondTranscription()
 {
-    QFile objFile(QStringLiteral(KORVANT_CHIP_ROWS_FIXTURE));
+    QFile objFile(buildtree::SourceFile("tests/board/chipparamrows.txt"));
     QVERIFY2(objFile.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(objFile.fileName()));
     LanguageScope objEnglish(1);
     QMap<int, int> mapRowsPerType;

@@ -16,6 +16,7 @@
 #include "device/devicemgrthread.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -61,7 +62,7 @@ private slots:
 void TestDashboardLive::chipsFollowSimulatedSlave()
 {
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportDemoOnFreePort(QStringLiteral(KORVANT_DEMO_DIR)), QString());
+    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir()), QString());
 
     // Temperature, Pressure and Level of the demo master on page 1.
     QList<quint32> lstChips;

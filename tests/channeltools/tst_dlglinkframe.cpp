@@ -11,6 +11,7 @@
 #include "model/portparastore.h"
 #include "net/netfixture.h"
 #include "net/scriptedserver.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
@@ -112,6 +113,7 @@ private slots:
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
     void savedFileHasOneCrLfLinePerEvent();
+    void floodPastTheCapWithinATickIsSavedWhole();
     void cancelledFolderChoiceSavesOnDesktop();
     void savesInOneSecondShareTheFile();
     void windowReportsVisibilityAndDocking();
@@ -436,7 +438,8 @@ void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
     QVERIFY(objDlg.LogFilePath().isEmpty());
 
     QProcess objCheck;
-    objCheck.start("python3", {QFINDTESTDATA("checkframelog.py"), strPath, QString::number(nEvents)});
+    objCheck.start("python3",
+                   {buildtree::SourceFile("tests/channeltools/checkframelog.py"), strPath, QString::number(nEvents)});
     QVERIFY(objCheck.waitForFinished(10000));
     QVERIFY2(objCheck.exitCode() == 0, objCheck.readAllStandardError().constData());
 
@@ -447,6 +450,59 @@ void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
     const QString strText = QString::fromUtf8(objSaved.constData(), objSaved.size());
     QVERIFY2(strText.contains("NET902-RECV:: 01 03 /r/n\r\n"), qPrintable(strText));
     QVERIFY(!strText.contains("&lt;"));
+}
+
+void TestDlgLinkFrame::floodPastTheCapWithinATickIsSavedWhole()
+{
+    // The view keeps at most its cap of lines, but the saved file keeps every
+    // event: ticks of a flood with more frames than the cap, state lines among
+    // them, all reach the file, in order.
+    QTemporaryDir objDir;
+    LanguageScope objEnglish(1);
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+    CDlgLinkFrame objDlg;
+    objDlg.SaveAction()->trigger();
+    const QString strPath = objDlg.LogFilePath();
+    QVERIFY(!strPath.isEmpty());
+
+    int nFrames = 0;
+    int nStates = 0;
+    for (const int nTickFrames : {CDlgLinkFrame::MAX_VIEW_LINES + 1, 5000}) {
+        // One tick: nothing returns to the event loop until the flood is recorded.
+        for (int i = 0; i < nTickFrames; ++i, ++nFrames) {
+            EmitFrame("COM3", 1 + nFrames % 2, QByteArray::number(nFrames));
+            if (i % 1000 == 500) {
+                EmitState("NET901", 0);
+                ++nStates;
+            }
+        }
+        // The tick comes from the window's own timer; the view is emptied for the next one.
+        QTRY_VERIFY(!ViewLines(objDlg).isEmpty());
+        objDlg.ClearAction()->trigger();
+    }
+    objDlg.SaveAction()->trigger();
+    QVERIFY(objDlg.LogFilePath().isEmpty());
+
+    QFile objFile(strPath);
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lstLines = objFile.readAll().split('\n');
+    int nFrameLines = 0;
+    int nStateLines = 0;
+    int nFirstMisplaced = -1;
+    for (const QByteArray &objLine : lstLines) {
+        if (objLine.contains("COM3-SEND:") || objLine.contains("COM3-RECV:")) {
+            const QByteArray objExpected = FrameHexText(QByteArray::number(nFrameLines)).toUtf8();
+            if (nFirstMisplaced < 0 && !objLine.trimmed().endsWith(objExpected))
+                nFirstMisplaced = nFrameLines;
+            ++nFrameLines;
+        } else if (objLine.contains("NET901-")) {
+            ++nStateLines;
+        }
+    }
+    QCOMPARE(nFrameLines, nFrames);
+    QCOMPARE(nStateLines, nStates);
+    QCOMPARE(nFirstMisplaced, -1);
 }
 
 void TestDlgLinkFrame::cancelledFolderChoiceSavesOnDesktop()

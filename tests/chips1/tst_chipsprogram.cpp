@@ -9,6 +9,7 @@
 
 #include "board/boardfixture.h"
 #include "model/datastore.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -129,9 +130,9 @@ private slots:
         // The profile: the demo on a free port with two chips on its page.
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
         auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-        QCOMPARE(ImportDemoOnFreePort(QFileInfo(KORVANT_PROGRAM).absolutePath()), QString());
+        QCOMPARE(ImportDemoOnFreePort(QFileInfo(buildtree::Program()).absolutePath()), QString());
         NET_LINK_PARA_S stServer;
         QVERIFY(GetNetLinkCfg(QStringLiteral("NET001"), stServer));
         const quint16 nPort = quint16(stServer.LocalPortID);

@@ -20,6 +20,7 @@
 #include "device/devicemgrthread.h"
 #include "device/realvaluestore.h"
 #include "model/datastore.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
@@ -97,7 +98,7 @@ private slots:
 void TestWriteChipsLive::chipsWriteSimulatedSlaveAndShowValueReadBack()
 {
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportDemoOnFreePort(QStringLiteral(KORVANT_DEMO_DIR)), QString());
+    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir()), QString());
     HoldSlavePoint(PUMP_ID, "0");
     HoldSlavePoint(VALVE_ID, "0");
     HoldSlavePoint(PRESSURE_ID, "0");

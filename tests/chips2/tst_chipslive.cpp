@@ -15,6 +15,7 @@
 #include "device/devicemgrthread.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -57,7 +58,7 @@ private slots:
 void TestChipsLive::gaugeAndCurveFollowSimulatedSlave()
 {
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportDemoOnFreePort(QStringLiteral(KORVANT_DEMO_DIR)), QString());
+    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir()), QString());
 
     // A gauge on Temperature and a curve on Temperature, Pressure and Level.
     const quint32 nGaugeID = AddTestChip(1, 6, QString("max::100"), QRect(20, 20, 220, 220), 1);

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/loghandler.h"
 #include "app/syspara.h"
+#include "support/buildtree.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,7 +281,7 @@ void LogHandlerTest::fatalMessageEndsProgramWithoutLine()
     QFETCH(QString, strSwLog);
     QFETCH(QStringList, objLines);
     QProcess objProc;
-    objProc.start(LOG_FATAL_HELPER, {m_pDir->path(), strSwLog});
+    objProc.start(buildtree::Beside("logfatalhelper"), {m_pDir->path(), strSwLog});
     QVERIFY(objProc.waitForFinished(10000));
     QCOMPARE(objProc.exitStatus(), QProcess::CrashExit);
     QVERIFY(objProc.readAllStandardError().contains("fatal message"));

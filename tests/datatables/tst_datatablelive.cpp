@@ -10,6 +10,7 @@
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "model/portparastore.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/peerprocess.h"
 #include "support/polledmaster.h"
@@ -101,7 +102,7 @@ void TestDataTableLive::masterTableShowsPolledValuesAndWritesCommands()
     QCOMPARE(pTable->item(3, MB_COL_VALUE)->foreground().color(), QColor("#B5004A"));
 
     PeerProcess objCheck;
-    QVERIFY(objCheck.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nServerPort), "1", "r3:3:1"}));
+    QVERIFY(objCheck.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nServerPort), "1", "r3:3:1"}));
     QVERIFY(objCheck.waitForEnd(10000));
     QCOMPARE(objCheck.output().trimmed(), QByteArray("OK 4321"));
     // The next identical poll turns the value black again.
@@ -157,7 +158,7 @@ void TestDataTableLive::slaveValueTypedInTableIsServed()
     QDeadlineTimer objDeadline(10000);
     while (!objDeadline.hasExpired()) {
         PeerProcess objClient;
-        QVERIFY(objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "r3:2:1"}));
+        QVERIFY(objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", "r3:2:1"}));
         QVERIFY(objClient.waitForEnd(10000));
         objAnswer = objClient.output().trimmed();
         if (objAnswer.startsWith("OK"))
@@ -170,7 +171,7 @@ void TestDataTableLive::slaveValueTypedInTableIsServed()
     // channel takes it once it has seen the reader leave.
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     PeerProcess objWriter;
-    QVERIFY(objWriter.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
+    QVERIFY(objWriter.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
     QVERIFY(objWriter.waitForEnd(10000));
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("777"), 5000);
 }

@@ -9,6 +9,7 @@
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "model/devicestore.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/peerprocess.h"
 #include "support/polledmaster.h"
@@ -39,7 +40,7 @@ void TestDataTableWrites::quickCommandsReachASlowServerInTheirOrder()
     // is always in flight or waiting when a command is written.
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nServerPort), "20"},
+    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "20"},
                              [&objServer] { return objServer.output().contains("READY"); }),
              qPrintable(objServer.lastError()));
     ClearProjectCfg();

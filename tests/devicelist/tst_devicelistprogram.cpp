@@ -4,6 +4,7 @@
 // current and its table shows values that change. Screenshots are kept.
 // Skipped when Xvfb or the X tools are not installed.
 
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -143,8 +144,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+        const QString strBuild = QFileInfo(buildtree::Program()).absolutePath();
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
         // The demo's slave listens on 5020, which a parallel run of the
         // program may hold: both channels move to a free port.
         QFile objDemo(strBuild + "/" + profile);
@@ -246,7 +247,7 @@ private slots:
         QVERIFY2(objDisplay.start(), "no X display could be started");
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
         QFile objProfile(objDir.filePath("big.kel"));
         QVERIFY(objProfile.open(QIODevice::WriteOnly));
         objProfile.write(TwoSlaveProfile(peers::FreeTcpPort(), count));

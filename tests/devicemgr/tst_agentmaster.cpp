@@ -8,6 +8,7 @@
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/polledmaster.h"
 
@@ -73,7 +74,7 @@ void TestAgentMaster::masterPollsReadsAndWritesFarServerThroughAgent()
     QCOMPARE(ReadDeviceData(nMasterID, {lstData.at(4)}), QString("OK"));
     QTRY_COMPARE_WITH_TIMEOUT(objReceiver.mapValues.value(lstData.at(4)), QString("60"), 5000);
     PeerProcess objCheck;
-    QVERIFY(objCheck.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nFarPort), "1", "r3:5:1"}));
+    QVERIFY(objCheck.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nFarPort), "1", "r3:5:1"}));
     QVERIFY(objCheck.waitForEnd(10000));
     QCOMPARE(objCheck.output().trimmed(), QByteArray("OK 4321"));
 

@@ -14,6 +14,7 @@
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/polledmaster.h"
 
@@ -49,7 +50,7 @@ QString ReadSlaveRegister(quint16 nPort, int nAddr)
     if (!WaitForCheckChannel(nPort))
         return QStringLiteral("check channel busy");
     PeerProcess objRead;
-    if (!objRead.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", QString("r3:%1:1").arg(nAddr)}))
+    if (!objRead.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", QString("r3:%1:1").arg(nAddr)}))
         return QStringLiteral("peer did not start");
     if (!objRead.waitForEnd(kWaitMs))
         return QStringLiteral("peer did not end");
@@ -73,7 +74,7 @@ bool WriteSlaveRegister(quint16 nPort, int nAddr, int nValue)
     if (!WaitForCheckChannel(nPort))
         return false;
     PeerProcess objWrite;
-    if (!objWrite.start(KORVANT_MODBUS_RTU_PEER,
+    if (!objWrite.start(buildtree::ModbusRtuPeer(),
                         {"client", QString("tcp:%1").arg(nPort), "1", QString("w6:%1:%2").arg(nAddr).arg(nValue)}))
         return false;
     return objWrite.waitForEnd(kWaitMs) && objWrite.output().trimmed().startsWith("OK");

@@ -9,6 +9,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -129,8 +130,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
-        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/" + demo);
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
+        QFile objSource(QFileInfo(buildtree::Program()).absolutePath() + "/" + demo);
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("crafted.klcc");

@@ -5,6 +5,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -69,8 +70,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+        const QString strBuild = QFileInfo(buildtree::Program()).absolutePath();
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
         QFile objSource(strBuild + "/cfg_demo_en.kel");
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();

@@ -8,6 +8,7 @@
 // channel whose Local IP is 127.0.0.1 listens on that address only, the one
 // without a Local IP on every address.
 
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "slave/mbapclient.h"
 
@@ -69,7 +70,7 @@ bool WriteProfile(const QString &strPath, quint16 nSlavePort, quint16 nSecondPor
 // korvant started headless in its own folder with the profile.
 bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile)
 {
-    if (!QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")))
+    if (!QFile::copy(buildtree::Program(), objDir.filePath("korvant")))
         return false;
     objProgram.process().setWorkingDirectory(objDir.path());
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();

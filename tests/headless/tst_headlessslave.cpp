@@ -9,6 +9,7 @@
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "slave/conformancetable.h"
 #include "slave/mbapclient.h"
@@ -30,7 +31,7 @@ constexpr int BIG_SLAVE_POINTS = 10000;
 // korvant started headless in its own folder with the profile.
 bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile)
 {
-    if (!QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")))
+    if (!QFile::copy(buildtree::Program(), objDir.filePath("korvant")))
         return false;
     objProgram.process().setWorkingDirectory(objDir.path());
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
@@ -203,7 +204,7 @@ void TestHeadlessSlave::bigSlaveKeepsUpWithAPipeliningClient()
     while (!objDeadline.hasExpired() && !objLoop.startsWith("BENCH")) {
         QTest::qWait(50);
         PeerProcess objClient;
-        QVERIFY(objClient.start(KORVANT_MODBUS_RTU_PEER, {"client", QString("tcp:%1").arg(nPort), "1", "bench:2000"}));
+        QVERIFY(objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", "bench:2000"}));
         QVERIFY(objClient.waitForEnd(WAIT_MS));
         objLoop = objClient.output().trimmed();
     }

@@ -9,6 +9,7 @@
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 
@@ -137,7 +138,7 @@ private:
 void TestShutdownUnderLoad::initTestCase()
 {
     QVERIFY(m_objDir.isValid());
-    QVERIFY(QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")));
+    QVERIFY(QFile::copy(buildtree::Program(), m_objDir.filePath("korvant")));
     m_nFloodPort = peers::FreeTcpPort();
 
     // A slave alone, flooded by the test.

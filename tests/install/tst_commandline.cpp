@@ -5,6 +5,7 @@
 #include "app/appversion.h"
 #include "app/msgtable.h"
 #include "program/commandline.h"
+#include "support/buildtree.h"
 #include "support/languagescope.h"
 
 #include <QDir>
@@ -150,7 +151,7 @@ void CommandLineTest::programAnswersWithoutAWindow()
     // show there (the portable layout keeps every file beside it).
     QTemporaryDir objDir;
     QVERIFY(objDir.isValid());
-    QVERIFY(QFile::copy(KORVANT_PROGRAM, objDir.filePath("korvant")));
+    QVERIFY(QFile::copy(buildtree::Program(), objDir.filePath("korvant")));
     for (QString &strArg : lstArgs)
         strArg.replace("<dir>", objDir.path());
     QProcess objProc;

@@ -6,6 +6,7 @@
 // only into the user's folders and finds its system parameters again.
 
 #include "app/appversion.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 
@@ -117,7 +118,7 @@ private:
 
 void PackageTest::initTestCase()
 {
-    const QDir objDir(KORVANT_PACKAGE_DIR);
+    const QDir objDir(buildtree::BuiltFile("package"));
     const QStringList lstDebs = objDir.entryList({"korvant_*.deb"}, QDir::Files);
     QVERIFY2(lstDebs.size() == 1, qPrintable("one korvant_*.deb expected in " + objDir.path()
                                                  + " (scripts/package makes it): " + lstDebs.join(' ')));

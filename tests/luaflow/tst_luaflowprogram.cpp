@@ -8,6 +8,7 @@
 #include "flow/statusbuttonstyle.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/buildtree.h"
 #include "support/hostileluascripts.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
@@ -112,8 +113,8 @@ class TestLuaFlowProgram : public QObject
                        quint16 nSlavePort, PeerProcess &objProgram)
     {
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
-        QFile objSource(QFileInfo(KORVANT_PROGRAM).absolutePath() + "/cfg_demo_en.kel");
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
+        QFile objSource(QFileInfo(buildtree::Program()).absolutePath() + "/cfg_demo_en.kel");
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
         QVERIFY(objProfile.contains("fwpath=\"\""));

@@ -6,6 +6,7 @@
 // profile that fails to load at start is never written over by Save Profile
 // unasked. Skipped when Xvfb or the X tools are not installed.
 
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -150,7 +151,7 @@ private slots:
         QTemporaryDir objAppDir;
         QTemporaryDir objWorkDir;
         QVERIFY(objAppDir.isValid() && objWorkDir.isValid());
-        QVERIFY(QFile::copy(KORVANT_PROGRAM, objAppDir.filePath("korvant")));
+        QVERIFY(QFile::copy(buildtree::Program(), objAppDir.filePath("korvant")));
         const QString strDemo = objWorkDir.filePath("demo.kel");
         const QString strSaved = objWorkDir.filePath("saved copy.kel");
         QVERIFY(QFile::copy(qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/cfg_demo_en.kel",
@@ -224,7 +225,7 @@ private slots:
         QTemporaryDir objAppDir;
         QTemporaryDir objWorkDir;
         QVERIFY(objAppDir.isValid() && objWorkDir.isValid());
-        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
+        QVERIFY(PrepareProgramDir(objAppDir.path(), buildtree::Program(), 1));
         QByteArray objBroken =
             ReadFile(qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/cfg_demo_en.kel");
         QVERIFY(objBroken.contains("\t</DEVICE_LIST>\n</Korvant>"));
@@ -288,7 +289,7 @@ private slots:
             QSKIP("Qt's Chinese translations are not installed (package qttranslations5-l10n)");
         QTemporaryDir objAppDir;
         QVERIFY(objAppDir.isValid());
-        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 0));
+        QVERIFY(PrepareProgramDir(objAppDir.path(), buildtree::Program(), 0));
         PeerProcess objProgram;
         StartUntilWindow(objProgram, objAppDir.path(), {});
         if (QTest::currentTestFailed())
@@ -315,7 +316,7 @@ private slots:
         KORVANT_SKIP_WITHOUT_X_TOOLS();
         QTemporaryDir objAppDir;
         QVERIFY(objAppDir.isValid());
-        QVERIFY(PrepareProgramDir(objAppDir.path(), KORVANT_PROGRAM, 1));
+        QVERIFY(PrepareProgramDir(objAppDir.path(), buildtree::Program(), 1));
         PeerProcess objProgram;
         StartUntilWindow(objProgram, objAppDir.path(), {});
         if (QTest::currentTestFailed())

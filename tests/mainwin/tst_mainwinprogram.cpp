@@ -3,6 +3,7 @@
 // on a tab turns the page, screenshots are kept, and SIGTERM ends it with
 // exit code 0. Skipped when Xvfb or the X tools are not installed.
 
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
@@ -66,8 +67,8 @@ private slots:
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        const QString strBuild = QFileInfo(KORVANT_PROGRAM).absolutePath();
-        QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, language));
+        const QString strBuild = QFileInfo(buildtree::Program()).absolutePath();
+        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), language));
         QVERIFY(QFile::copy(strBuild + "/" + profile, objDir.filePath(profile)));
 
         PeerProcess objProgram;

@@ -7,6 +7,7 @@
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 
 #include <QSignalSpy>
@@ -29,7 +30,7 @@ public:
     {
         m_nPort = nPort ? nPort : peers::FreeTcpPort();
         m_nSeen = 0;
-        return m_objPeer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(m_nPort)},
+        return m_objPeer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(m_nPort)},
                                [this] { return m_objPeer.output().contains("READY"); });
     }
     void Stop() { m_objPeer.stop(); }

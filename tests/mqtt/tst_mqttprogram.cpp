@@ -5,6 +5,7 @@
 // line in the log.
 
 #include "brokerfixture.h"
+#include "support/buildtree.h"
 
 #include "model/devicestore.h"
 #include "model/mqttstore.h"
@@ -65,7 +66,7 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     // Answers 20 ms after each request, as a slow device does.
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nServerPort), "20"},
+    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "20"},
                              [&objServer] { return objServer.output().contains("READY"); }),
              qPrintable(objServer.lastError()));
 
@@ -107,7 +108,7 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     QVERIFY(SaveProfileToFile(objDir.filePath("mqtt.kel")));
     ClearProjectCfg();
 
-    QVERIFY(PrepareProgramDir(objDir.path(), KORVANT_PROGRAM, 1));
+    QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
     PeerProcess objProgram;
     QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
              qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));

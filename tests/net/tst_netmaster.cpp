@@ -6,6 +6,7 @@
 
 #include "netfixture.h"
 #include "scriptedserver.h"
+#include "support/buildtree.h"
 
 #include "app/elapsedclock.h"
 #include "support/peerprocess.h"
@@ -114,7 +115,7 @@ void TestNetMaster::masterTalksToIndependentServers()
     const quint16 nPort = bUdp ? peers::FreeUdpPort() : peers::FreeTcpPort();
     PeerProcess objPeer;
     if (strPeer == "libmodbus") {
-        QVERIFY2(objPeer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nPort)},
+        QVERIFY2(objPeer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
                                [&objPeer]() { return objPeer.output().contains("READY"); }),
                  qPrintable(objPeer.lastError()));
     } else {

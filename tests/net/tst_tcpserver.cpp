@@ -7,8 +7,9 @@
 // client; a connection flood is turned away without holding resources; and
 // a server channel in slave work answers independent Modbus masters in
 // every framing. The link a server channel serves its client on keeps what
-// the system refuses and delivers it in order, closes in order after its
-// unsent bytes, and sees the peer's close and reset.
+// the system refuses and delivers it in order, also while a slow reader
+// makes room between answers, closes in order after its unsent bytes, and
+// sees the peer's close and reset.
 
 #include "netfixture.h"
 
@@ -216,6 +217,8 @@ private slots:
     void clientLeavingFreesTheChannel();
     void linkDeliversWhatTheSystemRefusedInOrder_data();
     void linkDeliversWhatTheSystemRefusedInOrder();
+    void answersKeepTheirOrderWhileThePeerReadsSlowly_data();
+    void answersKeepTheirOrderWhileThePeerReadsSlowly();
     void linkSeesThePeersEnd_data();
     void linkSeesThePeersEnd();
     void readSpinFollowsTheMastersPace_data();
@@ -874,6 +877,68 @@ void TestTcpServer::linkDeliversWhatTheSystemRefusedInOrder()
     QCOMPARE(pLink->UnsentBytes(), qint64(0));
     QVERIFY(pLink->IsConnected());
     delete pLink;
+}
+
+void TestTcpServer::answersKeepTheirOrderWhileThePeerReadsSlowly_data()
+{
+    // What the peer takes, after every so many answers of 260 bytes.
+    QTest::addColumn<int>("nReadEach");
+    QTest::addColumn<int>("nAnswersBetween");
+    QTest::newRow("peer far behind") << 100 << 1;
+    QTest::newRow("peer nearly keeping pace") << 250 << 1;
+    QTest::newRow("peer reading in bursts") << 1500 << 8;
+}
+
+void TestTcpServer::answersKeepTheirOrderWhileThePeerReadsSlowly()
+{
+    // A master that reads its answers slowly while the slave keeps answering:
+    // whenever the peer makes room, the next answer is written before the
+    // event loop has sent what the link keeps. It must queue behind those
+    // bytes, not go out at once and overtake them.
+    QFETCH(int, nReadEach);
+    QFETCH(int, nAnswersBetween);
+    SocketPair stPair;
+    QVERIFY(stPair.Connect(4096, 4096));
+    std::unique_ptr<CTcpLink> pLink(new CTcpLink(stPair.TakeServer()));
+    QVERIFY(pLink->IsValid());
+    pLink->StartWatching();
+
+    constexpr int ANSWERS = 600;
+    constexpr int ANSWER_SIZE = 260;
+    // Each answer carries its number where a Modbus TCP answer has its transaction id.
+    const auto fnAnswer = [](int nNumber) {
+        QByteArray objAnswer(ANSWER_SIZE, char(nNumber % 251));
+        objAnswer[0] = char(nNumber >> 8);
+        objAnswer[1] = char(nNumber & 0xFF);
+        return objAnswer;
+    };
+    QByteArray objSent;
+    QByteArray objGot;
+    QByteArray objChunk(nReadEach, Qt::Uninitialized);
+    bool bKept = false;
+    for (int n = 0; n < ANSWERS; ++n) {
+        const ssize_t nRead = n % nAnswersBetween == 0
+                                  ? ::recv(stPair.nClient, objChunk.data(), size_t(nReadEach), MSG_DONTWAIT)
+                                  : 0;
+        if (nRead > 0)
+            objGot.append(objChunk.constData(), int(nRead));
+        const QByteArray objAnswer = fnAnswer(n);
+        QVERIFY(pLink->Write(objAnswer));
+        objSent += objAnswer;
+        bKept = bKept || pLink->UnsentBytes() > 0;
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(bKept, "the system took everything; the buffers are not small");
+    objGot += Drain(stPair.nClient, objSent.size() - objGot.size()).objBytes;
+
+    QCOMPARE(objGot.size(), objSent.size());
+    for (int nAt = 0; nAt < objGot.size(); nAt += ANSWER_SIZE) {
+        const int nExpected = nAt / ANSWER_SIZE;
+        const int nFound = (quint8(objGot.at(nAt)) << 8) | quint8(objGot.at(nAt + 1));
+        QVERIFY2(objGot.mid(nAt, ANSWER_SIZE) == objSent.mid(nAt, ANSWER_SIZE),
+                 qPrintable(QString("answer %1 expected at byte %2, answer %3 found").arg(nExpected).arg(nAt).arg(nFound)));
+    }
+    QTRY_COMPARE(pLink->UnsentBytes(), qint64(0));
 }
 
 void TestTcpServer::linkSeesThePeersEnd_data()

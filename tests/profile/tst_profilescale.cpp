@@ -7,6 +7,7 @@
 // writer (only when a format change is intended).
 
 #include "profilefixture.h"
+#include "support/buildtree.h"
 
 #include "app/msgtable.h"
 #include "model/devicetemplate.h"
@@ -30,7 +31,7 @@ constexpr int LARGE_POINTS = 1000;
 
 QString FixturePath(const QString &strName)
 {
-    return QStringLiteral(KORVANT_PROFILE_FIXTURES "/") + strName;
+    return buildtree::SourceFile("tests/profile/fixtures/") + strName;
 }
 
 QStringList g_lstLog;

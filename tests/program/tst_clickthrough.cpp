@@ -11,9 +11,12 @@
 #include "app/syspara.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace match;
@@ -25,6 +28,9 @@ const char *const MASTER_DEVICE = "[M]NET002-001";
 const char *const LIVE_POINT = "Temperature";
 // A point the demo's slave holds fixed until a master writes it.
 const char *const FIXED_POINT = "Flow";
+// An alarm recorded, recovered and confirmed before the program starts: the
+// history view lists it, the active view does not.
+const char *const RECORDED_ALARM = "Tank high";
 // Columns of the data page's table.
 constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
@@ -54,6 +60,18 @@ enum MSG_ID_EN {
     MSG_FILTER_COLUMNS = 435,
     MSG_DATA_ADVANCED = 436,
     MSG_MORE_COLUMNS = 437,
+    MSG_COL_ID = 115,
+    MSG_COL_GAIN = 126,
+    MSG_COL_OFFSET = 127,
+    MSG_COL_POLLING = 128,
+    MSG_COL_TRANS_TYPE = 131,
+    MSG_COL_UI_TYPE = 132,
+    MSG_COL_DECIMALS = 133,
+    MSG_COL_BYTE_ORDER = 134,
+    MSG_COL_WORD_ORDER = 135,
+    MSG_COL_INTERVAL = 136,
+    MSG_COL_TIMEOUT = 137,
+    MSG_COL_RETRIES = 138,
     MSG_ASK_DELETE_DATA = 453,
     MSG_RECORDING_SAVED = 467,
     MSG_ADD_DEVICE = 469,
@@ -123,6 +141,39 @@ private:
         return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
     }
     QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
+    // The titles of the columns the data page's table shows, left to right.
+    QStringList DataColumns()
+    {
+        const QRect objTable = RectOf(DataTable());
+        const QJsonObject objHeader = m_objDriver.Find(Both(OfClass("QHeaderView"), [&](const QJsonObject &objW) {
+            return objW.value("orient").toString() == "h" && objTable.contains(RectOf(objW));
+        }));
+        QStringList lstTitles;
+        for (const QJsonValue &objValue : objHeader.value("items").toArray())
+            lstTitles << objValue.toObject().value("text").toString();
+        return lstTitles;
+    }
+    // The names of the alarms the alarm page's table holds.
+    QStringList ListedAlarms()
+    {
+        const QJsonObject objTable = m_objDriver.Find(InWindow("CWTMainWidget", OfClass("CKvTableView")));
+        QStringList lstNames;
+        for (const QJsonValue &objValue : objTable.value("items").toArray()) {
+            if (objValue.toObject().value("col").toInt() == 1)
+                lstNames << objValue.toObject().value("text").toString();
+        }
+        return lstNames;
+    }
+    // The classes of the windows, shown or not, that are to stay on top.
+    QStringList WindowsOnTop()
+    {
+        QStringList lstClasses;
+        for (const QJsonValue &objValue : m_objDriver.Dump().value("state").toObject().value("onTop").toArray())
+            lstClasses << objValue.toObject().value("cls").toString();
+        lstClasses.removeDuplicates();
+        lstClasses.sort();
+        return lstClasses;
+    }
     // Whether the point's value moves within about two seconds.
     bool PointMoves(const QString &strPoint)
     {
@@ -199,7 +250,26 @@ private slots:
 void TstClickThrough::initTestCase()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
-    QVERIFY2(m_objDriver.Start(), qPrintable(m_objDriver.Error()));
+    bool bRecorded = false;
+    const auto fnRecordAlarm = [&bRecorded](const QString &strDir) {
+        QDir(strDir).mkpath("db_file");
+        {
+            QSqlDatabase objDb = QSqlDatabase::addDatabase("QSQLITE", "recordedAlarm");
+            objDb.setDatabaseName(strDir + "/db_file/alarmdata.db");
+            QSqlQuery objQuery(objDb);
+            bRecorded = objDb.open()
+                        && objQuery.exec("create table alarm_data(id integer, name string, type string, level string, "
+                                         "state_t string, state_c string, time_t datetime, time_c datetime, "
+                                         "time_r datetime, data_s string)")
+                        && objQuery.exec(QString("insert into alarm_data values(3, '%1', 'Process', 'Major', 'NO', "
+                                                 "'YES', '2026-03-04 05:06:07', '2026-03-04 05:06:08', "
+                                                 "'2026-03-04 05:06:09', 'Level:12')")
+                                             .arg(RECORDED_ALARM));
+        }
+        QSqlDatabase::removeDatabase("recordedAlarm");
+    };
+    QVERIFY2(m_objDriver.Start({}, fnRecordAlarm), qPrintable(m_objDriver.Error()));
+    QVERIFY(bRecorded);
     m_strSavedAs = m_objDriver.UserFilePath("saved_as.kel");
 }
 
@@ -219,7 +289,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"main menu: Custom Menu", "the custom menu dialog opens"},
         {"main menu: User Management", "the user dialog opens"},
         {"main menu: Display Message", "the frame log shows, then hides"},
-        {"main menu: Pin to Top", "the entry is checked, then unchecked"},
+        {"main menu: Pin to Top", "the main window, the frame log and the curve windows stay on top, then no longer"},
         {"tabs: every page", "each page shows"},
         {"device list: Channels Management", "the channel dialog opens"},
         {"device list: Add Device", "the add-device dialog opens"},
@@ -238,14 +308,14 @@ void TstClickThrough::controlHasItsEffect_data()
         {"data: Filter Data Blocks", "the block selection opens"},
         {"data: Filter Columns", "the column selection opens"},
         {"data: Edit Advanced Params", "the advanced parameter dialog opens"},
-        {"data: More Columns", "the button is checked, then unchecked"},
+        {"data: More Columns", "the table shows the columns from Gain on, then no longer"},
         {"data: name search", "the point of that name is selected"},
         {"data: address search", "the point at that address is selected"},
         {"data: Group View Mode", "the group tabs take effect: the Bits tab lists only bit points"},
         {"data: Ungrouped Data", "only points without a group are listed, then the group again"},
         {"data: Group View Mode again", "every point is listed again"},
-        {"alarm: History Alarm", "the history view is checked"},
-        {"alarm: Active Alarm", "the active view is checked"},
+        {"alarm: History Alarm", "the table holds the recorded alarm instead of none"},
+        {"alarm: Active Alarm", "the table holds no alarm again"},
         {"alarm: Fast Confirm", "the question shows"},
         {"alarm: Clear Records", "the question shows"},
         {"alarm: Edit", "the alarm condition editor opens"},
@@ -333,9 +403,25 @@ void TstClickThrough::controlHasItsEffect()
             QVERIFY(objD.WaitGone(Named("frameLog")));
         }
     } else if (strControl == "main menu: Pin to Top") {
+        // Every window the entry pins, those not shown yet too.
+        const QStringList lstPinned = {"CDlgHisDataCurve", "CDlgLinkFrame", "CDlgRealCurveMgr", "CWTMainWidget"};
+        const auto fnPinned = [&] {
+            QStringList lstFound;
+            for (const QString &strClass : WindowsOnTop()) {
+                if (lstPinned.contains(strClass))
+                    lstFound << strClass;
+            }
+            return lstFound;
+        };
+        QCOMPARE(fnPinned(), QStringList());
         for (bool bPinned : {true, false}) {
             QVERIFY(objD.PickMenuEntry("topAction"));
             QVERIFY(objD.WaitGone(Named("mainMenu")));
+            QTRY_COMPARE_WITH_TIMEOUT(fnPinned(), bPinned ? lstPinned : QStringList(), CWindowDriver::WAIT_MS);
+            // Changing its flags hides a window: the main window shows again.
+            QVERIFY(!objD.WaitFind(Both(OfClass("CWTMainWidget"), [](const QJsonObject &objW) {
+                             return objW.value("winCls").toString() == "CWTMainWidget";
+                         })).isEmpty());
             QVERIFY(objD.Click(Named("moreButton")));
             const QJsonObject objEntry =
                 CWindowDriver::Item(objD.WaitFind(Named("mainMenu")), [](const QJsonObject &objItem) {
@@ -437,9 +523,18 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "data: Edit Advanced Params") {
         QVERIFY(ToolOpensDialog(MSG_DATA_ADVANCED, "CDlgDevAdvPara"));
     } else if (strControl == "data: More Columns") {
+        const QStringList lstFew = DataColumns();
+        QVERIFY(lstFew.contains(GetMsgText(MSG_COL_ID)) && !lstFew.contains(GetMsgText(MSG_COL_GAIN)));
+        // A master's columns from the gain on, in their order.
+        QStringList lstMore;
+        for (int nMsgID : {MSG_COL_GAIN, MSG_COL_OFFSET, MSG_COL_DECIMALS, MSG_COL_TRANS_TYPE, MSG_COL_UI_TYPE,
+                           MSG_COL_BYTE_ORDER, MSG_COL_WORD_ORDER, MSG_COL_POLLING, MSG_COL_INTERVAL, MSG_COL_TIMEOUT,
+                           MSG_COL_RETRIES})
+            lstMore << GetMsgText(nMsgID);
         for (bool bChecked : {true, false}) {
             QVERIFY(objD.Click(ToolButton(MSG_MORE_COLUMNS)));
             QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, bChecked));
+            QTRY_COMPARE_WITH_TIMEOUT(DataColumns(), bChecked ? lstFew + lstMore : lstFew, CWindowDriver::WAIT_MS);
         }
     } else if (strControl == "data: name search" || strControl == "data: address search") {
         // The name search is the first field of the page, the address search the second.
@@ -496,13 +591,18 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "alarm: History Alarm") {
         QVERIFY(objD.ClickTab(2));
         QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
+        // The demo raises no alarm: the active view is empty.
+        QVERIFY(!objD.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableView"))).isEmpty());
+        QCOMPARE(ListedAlarms(), QStringList());
         QVERIFY(objD.Click(ToolButton(MSG_HISTORY_ALARM)));
         QVERIFY(WaitToolChecked(MSG_HISTORY_ALARM, true));
         QVERIFY(!ToolChecked(MSG_ACTIVE_ALARM));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedAlarms(), QStringList{RECORDED_ALARM}, CWindowDriver::WAIT_MS);
     } else if (strControl == "alarm: Active Alarm") {
         QVERIFY(objD.Click(ToolButton(MSG_ACTIVE_ALARM)));
         QVERIFY(WaitToolChecked(MSG_ACTIVE_ALARM, true));
         QVERIFY(!ToolChecked(MSG_HISTORY_ALARM));
+        QTRY_COMPARE_WITH_TIMEOUT(ListedAlarms(), QStringList(), CWindowDriver::WAIT_MS);
     } else if (strControl == "alarm: Fast Confirm") {
         QVERIFY(objD.Click(ToolButton(MSG_FAST_CONFIRM)));
         QVERIFY(objD.Answer(GetMsgText(MSG_ASK_CONFIRM_ALARMS), GetMsgText(MSG_NO)));

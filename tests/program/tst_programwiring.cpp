@@ -11,6 +11,7 @@
 #include "devcfg/dlgmultidatasel.h"
 #include "model/datastore.h"
 #include "program/programwiring.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "widgets/kvtablewidget.h"
@@ -68,7 +69,7 @@ void TestProgramWiring::chipPanelAddPicksPointsInTheSelectionDialog()
 {
     InstallProgramSeams();
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportDemoOnFreePort(QStringLiteral(KORVANT_DEMO_DIR)), QString());
+    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir()), QString());
     SetUserType(USER_TYPE_ADMIN);
     QVERIFY(GetChipMaxBindCount(MULTI_POINT_CHIP) >= 2);
     const quint32 nPage = AddTestPage("wiring");

@@ -6,6 +6,7 @@
 #include "comm/modbuscodec.h"
 #include "comm/portcom.h"
 #include "model/portparastore.h"
+#include "support/buildtree.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
@@ -185,7 +186,7 @@ bool StartServerPeer(PeerProcess &objPeer, const QString &strPeer, const QString
 {
     const auto bReady = [&objPeer] { return objPeer.output().contains("READY"); };
     if (strPeer == "libmodbus")
-        return objPeer.start(KORVANT_MODBUS_RTU_PEER, {"server", strDevice, "1"}, bReady);
+        return objPeer.start(buildtree::ModbusRtuPeer(), {"server", strDevice, "1"}, bReady);
     return objPeer.start(peers::Python(),
                          {peers::Script("pymodbus_serial_server.py"), "--port", strDevice, "--framer", strPeer},
                          bReady);
@@ -273,7 +274,7 @@ void TestSerial::slaveAnswersLibmodbusClient()
     SlaveResponder objSlave(objLine.pPort.get());
 
     PeerProcess objClient;
-    QVERIFY2(objClient.start(KORVANT_MODBUS_RTU_PEER,
+    QVERIFY2(objClient.start(buildtree::ModbusRtuPeer(),
                              {"client", objLine.objPair.pathB(), "1", "w16:10:111,222", "r3:10:2", "w6:1:4660",
                               "r3:0:3", "w5:3:1", "w15:5:1,0,1,1,0,0,1,1,1,0", "r1:0:16", "r3:100:1"}),
              qPrintable(objClient.lastError()));

@@ -21,6 +21,7 @@
 #include "model/projectstore.h"
 #include "slave/conformancetable.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
 
@@ -282,7 +283,7 @@ void TestSlaveConformance::peerGetsTheStandardsAnswers()
         enPeer == PEER_PYMODBUS
             ? RunPeer(peers::Python(), QStringList{peers::Script("pymodbus_pdu_client.py")}
                                            + stChannel.lstPymodbusArgs + QStringList{"--unit", "1"} + lstRequests)
-            : RunPeer(KORVANT_MODBUS_RTU_PEER,
+            : RunPeer(buildtree::ModbusRtuPeer(),
                       QStringList{"client", stChannel.strLibmodbusLine, "1"} + lstRequests);
     const QStringList lstDiffs = Differences(lstNames, lstExpected, lstGot);
     QVERIFY2(lstDiffs.isEmpty(), qPrintable(lstDiffs.join('\n')));
@@ -326,7 +327,7 @@ void TestSlaveConformance::libmodbusRequestFunctionsAcceptTheAnswers()
         lstExpected << stOp.second;
     }
     const QList<QByteArray> lstGot =
-        RunPeer(KORVANT_MODBUS_RTU_PEER, QStringList{"client", stChannel.strLibmodbusLine, "1"} + lstNames);
+        RunPeer(buildtree::ModbusRtuPeer(), QStringList{"client", stChannel.strLibmodbusLine, "1"} + lstNames);
     const QStringList lstDiffs = Differences(lstNames, lstExpected, lstGot);
     QVERIFY2(lstDiffs.isEmpty(), qPrintable(lstDiffs.join('\n')));
 }

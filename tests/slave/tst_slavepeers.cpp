@@ -14,6 +14,7 @@
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
+#include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/socatpair.h"
 
@@ -110,7 +111,7 @@ bool WaitForFreeChannel(const QString &strChannel)
 
 QList<QByteArray> ModbusClient(const QString &strLine, int nUnit, const QStringList &lstOps)
 {
-    return RunPeer(KORVANT_MODBUS_RTU_PEER, QStringList{"client", strLine, QString::number(nUnit)} + lstOps);
+    return RunPeer(buildtree::ModbusRtuPeer(), QStringList{"client", strLine, QString::number(nUnit)} + lstOps);
 }
 
 // Counts the frames our channels wrote (the frame log's "sent" entries).

@@ -1,4 +1,5 @@
 #include "app/msgtable.h"
+#include "support/buildtree.h"
 #include "support/programdir.h"
 #include "support/xvfbdisplay.h"
 
@@ -80,7 +81,7 @@ void StartupTest::init()
 {
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pDir->isValid());
-    QVERIFY(QFile::copy(KORVANT_PROGRAM, Dir() + "/korvant"));
+    QVERIFY(QFile::copy(buildtree::Program(), Dir() + "/korvant"));
     m_pProc = std::make_unique<QProcess>();
     m_pProc->setWorkingDirectory(Dir());
 }
@@ -403,7 +404,7 @@ void StartupTest::restartStartsOneInstanceWithSameArguments()
     m_pProc->setProcessEnvironment(objEnv);
     m_pProc->setWorkingDirectory(objWorkDir.path());
     const QStringList objArgs = {"one", "two words", "p.kel"};
-    m_pProc->start(RESTART_HELPER, objArgs);
+    m_pProc->start(buildtree::Beside("restarthelper"), objArgs);
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitCode(), 0);
 

@@ -1,4 +1,5 @@
 #include "support/peerprocess.h"
+#include "support/buildtree.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -206,7 +207,7 @@ bool WaitForPath(const QString &strPath, int nWaitMs)
 
 QString Script(const QString &strName)
 {
-    return QString(KORVANT_PEER_SCRIPTS) + "/" + strName;
+    return buildtree::SourceFile("tests/support/peers") + "/" + strName;
 }
 
 } // namespace peers

@@ -1,4 +1,5 @@
 #include "support/programdir.h"
+#include "support/buildtree.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,8 +20,7 @@ bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLa
 
 QString TestBuildDir()
 {
-    const QString strDir = qEnvironmentVariable("KORVANT_TEST_BIN_DIR");
-    return strDir.isEmpty() ? QStringLiteral(KORVANT_TEST_BUILD_ROOT) : strDir;
+    return buildtree::BuildDir();
 }
 
 QString ProgramScreenshotDir(const QString &strArea)

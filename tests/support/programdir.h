@@ -12,9 +12,9 @@
 
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage);
 
-// The build folder of the tests: the one CTest names, else the one this
-// support library was built in, so a test started by hand from any folder
-// still writes there and never into the sources.
+// The build folder of the tests: the one CTest names, else the one the test
+// was built in, so a test started by hand from any folder still writes there
+// and never into the sources.
 QString TestBuildDir();
 
 // The folder, made if need be, where a test keeps its screenshots for an

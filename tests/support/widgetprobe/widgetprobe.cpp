@@ -3,9 +3,10 @@
 // the local socket <socket path>.<process id> with the visible widgets as JSON (class, object name,
 // window, global rectangle, state, text, and the items of menus, tab bars,
 // item views (with their check and selection state, and where a cell's check
-// box lies) and graphics views), so the test can find a control by name
-// and click it with xdotool where it really is. It reads only; the program
-// is driven from outside like a user does.
+// box lies), the sections a header shows, and graphics views), and which
+// widgets, shown or not, are to stay on top, so the test can find a control
+// by name and click it with xdotool where it really is. It reads only; the
+// program is driven from outside like a user does.
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +177,22 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
     }
 }
 
+// The sections a header shows, in their visual order, scrolled into view or not.
+QJsonArray HeaderItems(const QHeaderView *pHeader)
+{
+    QJsonArray arrItems;
+    const QAbstractItemModel *pModel = pHeader->model();
+    for (int nVisual = 0; nVisual < pHeader->count() && arrItems.size() < MAX_ITEMS; ++nVisual) {
+        const int nSection = pHeader->logicalIndex(nVisual);
+        if (pHeader->isSectionHidden(nSection))
+            continue;
+        arrItems.append(QJsonObject{
+            {"col", nSection},
+            {"text", pModel->headerData(nSection, pHeader->orientation(), Qt::DisplayRole).toString()}});
+    }
+    return arrItems;
+}
+
 QJsonArray SceneItems(const QGraphicsView *pView)
 {
     QJsonArray arrItems;
@@ -225,7 +243,10 @@ QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
         objWidget.insert("items", TabItems(pBar));
     else if (pWidget->metaObject()->indexOfMethod("tabRect(int)") >= 0)
         objWidget.insert("items", InvokableTabItems(pWidget));
-    else if (auto *pGraphics = qobject_cast<QGraphicsView *>(pWidget); pGraphics != nullptr && pGraphics->scene())
+    else if (auto *pHeader = qobject_cast<QHeaderView *>(pWidget); pHeader != nullptr && pHeader->model()) {
+        objWidget.insert("orient", pHeader->orientation() == Qt::Horizontal ? "h" : "v");
+        objWidget.insert("items", HeaderItems(pHeader));
+    } else if (auto *pGraphics = qobject_cast<QGraphicsView *>(pWidget); pGraphics != nullptr && pGraphics->scene())
         objWidget.insert("items", SceneItems(pGraphics));
     else if (auto *pView = qobject_cast<QAbstractItemView *>(pWidget); pView != nullptr && pView->model()) {
         QJsonArray arrItems;
@@ -246,7 +267,15 @@ QByteArray Dump()
             continue;
         arrWidgets.append(WidgetJson(pWidget, objRect, bClipped));
     }
-    QJsonObject objActive{{"pid", QString::number(QCoreApplication::applicationPid())}};
+    // Hidden ones too: a window keeps the hint for when it shows.
+    QJsonArray arrOnTop;
+    for (QWidget *pWidget : lstWidgets) {
+        if (pWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            arrOnTop.append(QJsonObject{{"cls", QString::fromLatin1(pWidget->metaObject()->className())},
+                                        {"name", pWidget->objectName()},
+                                        {"vis", pWidget->isVisible()}});
+    }
+    QJsonObject objActive{{"pid", QString::number(QCoreApplication::applicationPid())}, {"onTop", arrOnTop}};
     if (QWidget *pModal = QApplication::activeModalWidget())
         objActive.insert("modal", QString::fromLatin1(pModal->metaObject()->className()));
     return QJsonDocument(QJsonObject{{"widgets", arrWidgets}, {"state", objActive}}).toJson(QJsonDocument::Compact);

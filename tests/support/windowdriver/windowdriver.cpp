@@ -1,4 +1,5 @@
 #include "support/windowdriver/windowdriver.h"
+#include "support/buildtree.h"
 
 #include "support/programdir.h"
 
@@ -88,8 +89,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     if (m_stSetup.bWindowManager && !StartWindowManager())
         return false;
     m_strProfile = m_objDir.filePath(m_stSetup.strDemo);
-    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
-        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/" + m_stSetup.strDemo, m_strProfile)) {
+    if (!QFile::copy(buildtree::Program(), m_objDir.filePath("korvant")) ||
+        !QFile::copy(QFileInfo(buildtree::Program()).absolutePath() + "/" + m_stSetup.strDemo, m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
@@ -129,7 +130,7 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     m_strSocket = m_objDir.filePath("probe");
     m_objProgram.process().setWorkingDirectory(m_objDir.path());
     QProcessEnvironment objEnv = m_objDisplay.environment();
-    objEnv.insert("QT_PLUGIN_PATH", QStringLiteral(KORVANT_PROBE_DIR));
+    objEnv.insert("QT_PLUGIN_PATH", buildtree::BuiltFile("tests/plugins"));
     objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
     m_objProgram.process().setProcessEnvironment(objEnv);
     // To a file, not a pipe: the instance a restart starts inherits the
