@@ -3,7 +3,8 @@
 // The process-wide Qt message handler. While the swlog setting is on, every
 // debug, warning and critical message of every thread becomes one line
 // "yyyy-MM-dd hh:mm:ss::text" of the month's file
-// <application directory>/log_file/Korvant_Log_yyyyMM.txt.
+// <application directory>/log_file/Korvant_Log_yyyyMM.txt. A message longer
+// than 4096 characters is cut there, and the line says how long it was.
 
 #include <QString>
 #include <QtGlobal>
