@@ -10,6 +10,7 @@
 #include "model/configrecords.h"
 #include "services/mqttclient.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -139,6 +140,11 @@ private:
     quint32 GetLinkIdOfClient(const QObject *pClient) const;
     void WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
                            const QByteArray &baPayload);
+    // Commands refused for expanding past the limit: counted per link and
+    // topic through a burst, one log line for the burst once it is over
+    // (bAll: every burst, at the end).
+    void NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic);
+    void WriteRefusalBursts(bool bAll);
 
     QSqlDatabase m_objHisDb;
     QSqlDatabase m_objAlarmDb;
@@ -179,6 +185,16 @@ private:
     };
     QList<MQTT_PUB_COUNTER_S> m_lstPubCounters;
     int m_nCommandsThisTick = 0;
+    struct MQTT_REFUSAL_BURST_S
+    {
+        quint32 nLinkID;
+        QString strTopic;
+        int nCount;
+        qint64 nFirstMs;
+        qint64 nLastMs;
+    };
+    QList<MQTT_REFUSAL_BURST_S> m_lstRefusalBursts;
+    QElapsedTimer m_objMqttClock;
     // Data points of the devices published in the running tick, by data ID.
     QHash<quint32, QHash<quint32, DEVICE_DATA_PARA_S>> m_hashTickPoints;
 
