@@ -130,6 +130,8 @@ private:
     // only after a pause) and reports the changes.
     void FinishAlarmWrites(bool bRetryNow);
     void AnnounceUnheardFailures();
+    // Emits siMajorAlarm for each name, after those kept while nobody listened.
+    void AnnounceMajorAlarms(const QStringList &lstMajors);
     static void SetAlarmStoreProblem(const QString &strFile);
     bool NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile);
 
@@ -218,6 +220,10 @@ private:
     int m_nAlarmRetryWait = 0;
     bool m_bAlarmsChanged = false;
     QStringList m_lstMajorAlarms;
+    // Major alarms announced while nothing listened to siMajorAlarm, at most
+    // MAX_UNHEARD_MAJORS of the latest.
+    static constexpr int MAX_UNHEARD_MAJORS = 64;
+    QStringList m_lstUnheardMajors;
     // Alarm IDs configured at the last pass; null before the first.
     QSet<quint32> m_setKnownAlarms;
     bool m_bKnownAlarmsRead = false;
