@@ -1,0 +1,105 @@
+// The real korvant under Xvfb with a profile whose flow file holds 100,000
+// nodes: the window comes up and keeps answering while the flow loads in
+// slices, and SIGTERM in the middle of the load ends the program within a
+// second without writing over the flow file. Skipped without the X tools.
+
+#include "support/loadfixtures.h"
+#include "support/programdir.h"
+#include "support/windowdriver/windowdriver.h"
+
+#include "app/syspara.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+using namespace match;
+
+namespace {
+
+constexpr int FLOW_NODES = 100000;
+#ifdef KORVANT_SANITIZED_BUILD
+constexpr int ANSWER_BOUND_MS = 8000;
+constexpr int QUIT_BOUND_MS = 4000;
+#else
+// A window that answers within a second is not frozen, also on a loaded machine.
+constexpr int ANSWER_BOUND_MS = 1000;
+constexpr int QUIT_BOUND_MS = 1000;
+#endif
+constexpr int DUMPS = 10;
+
+QByteArray FileHash(const QString &strPath)
+{
+    QFile objFile(strPath);
+    QCryptographicHash objHash(QCryptographicHash::Sha1);
+    if (!objFile.open(QIODevice::ReadOnly) || !objHash.addData(&objFile))
+        return QByteArray();
+    return objHash.result();
+}
+
+} // namespace
+
+class TestFlowLoadProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestFlowLoadProgram() { g_stSysPara.Language = 1; }
+
+private slots:
+    void windowAnswersWhileABigFlowLoads();
+
+private:
+    CWindowDriver m_objDriver;
+};
+
+void TestFlowLoadProgram::windowAnswersWhileABigFlowLoads()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    const QString strFlow = m_objDriver.FilePath("big.klcc");
+    const QByteArray objFlow = BigFlowText(FLOW_NODES);
+    const auto fnEdit = [&strFlow](QByteArray &objXml) {
+        if (!objXml.contains("fwpath=\"\""))
+            return false;
+        objXml.replace("fwpath=\"\"", "fwpath=\"" + strFlow.toHtmlEscaped().toUtf8() + '"');
+        return true;
+    };
+    const auto fnPrepare = [&](const QString &) {
+        QFile objFile(strFlow);
+        if (objFile.open(QIODevice::WriteOnly))
+            objFile.write(objFlow);
+    };
+    QVERIFY2(m_objDriver.Start(fnEdit, fnPrepare), qPrintable(m_objDriver.Error()));
+    const QByteArray objFlowHash = FileHash(strFlow);
+    QCOMPARE(objFlowHash, QCryptographicHash::hash(objFlow, QCryptographicHash::Sha1));
+    const QString strDir = m_objDriver.FilePath(QString());
+
+    // The window is up while the flow is parsed, and answers all along
+    // while its nodes come in.
+    QVERIFY2(ProgramLogText(strDir).contains("Flow Loading:"), qPrintable(ProgramLogText(strDir)));
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(strDir).contains("Flow Parsed:"), CWindowDriver::WAIT_MS);
+    qint64 nWorstMs = 0;
+    for (int i = 0; i < DUMPS; ++i) {
+        QElapsedTimer objAnswer;
+        objAnswer.start();
+        const bool bAnswered = !m_objDriver.Widgets().isEmpty();
+        nWorstMs = qMax(nWorstMs, objAnswer.elapsed());
+        QVERIFY2(bAnswered, "the window did not answer");
+        QTest::qWait(100);
+    }
+    qInfo("slowest of %d answers while loading: %lld ms", DUMPS, nWorstMs);
+    QVERIFY2(nWorstMs <= ANSWER_BOUND_MS, qPrintable(QString("an answer took %1 ms").arg(nWorstMs)));
+    QVERIFY2(!ProgramLogText(strDir).contains("Flow Loaded:"), "the flow loaded before the window was asked");
+
+    QElapsedTimer objSinceSignal;
+    objSinceSignal.start();
+    QVERIFY(m_objDriver.Stop());
+    const qint64 nQuitMs = objSinceSignal.elapsed();
+    qInfo("ended %lld ms after SIGTERM", nQuitMs);
+    QVERIFY2(nQuitMs <= QUIT_BOUND_MS, qPrintable(QString("ended %1 ms after SIGTERM").arg(nQuitMs)));
+    QCOMPARE(FileHash(strFlow), objFlowHash);
+}
+
+QTEST_MAIN(TestFlowLoadProgram)
+#include "tst_flowloadprogram.moc"
