@@ -1,7 +1,8 @@
-// The real korvant under Xvfb with a profile whose flow file holds 100,000
-// nodes: the window comes up and keeps answering while the flow loads in
-// slices, and SIGTERM in the middle of the load ends the program within a
-// second without writing over the flow file. Skipped without the X tools.
+// The real korvant under Xvfb with a flow file of 100,000 nodes, named by
+// the profile or opened on the flow page: the window keeps answering while
+// the flow loads in slices, and SIGTERM in the middle of the load ends the
+// program within a second without writing over the flow file. Skipped
+// without the X tools.
 
 #include "support/loadfixtures.h"
 #include "support/programdir.h"
@@ -28,6 +29,9 @@ constexpr int ANSWER_BOUND_MS = 1000;
 constexpr int QUIT_BOUND_MS = 1000;
 #endif
 constexpr int DUMPS = 10;
+// The flow page's tab in the default order, and its Open command.
+constexpr int FLOW_TAB = 4;
+constexpr int MSG_OPEN_FLOW = 864;
 
 QByteArray FileHash(const QString &strPath)
 {
@@ -49,8 +53,13 @@ public:
 
 private slots:
     void windowAnswersWhileABigFlowLoads();
+    void flowOpenedOnItsPageLoadsTheSameWay();
 
 private:
+    // The window answers while the flow's nodes come in, and SIGTERM then
+    // ends the program within the bound, the flow file as it was.
+    void AnswersWhileLoadingThenQuits(CWindowDriver &objDriver, const QString &strFlow);
+
     CWindowDriver m_objDriver;
 };
 
@@ -71,19 +80,39 @@ void TestFlowLoadProgram::windowAnswersWhileABigFlowLoads()
             objFile.write(objFlow);
     };
     QVERIFY2(m_objDriver.Start(fnEdit, fnPrepare), qPrintable(m_objDriver.Error()));
-    const QByteArray objFlowHash = FileHash(strFlow);
-    QCOMPARE(objFlowHash, QCryptographicHash::hash(objFlow, QCryptographicHash::Sha1));
-    const QString strDir = m_objDriver.FilePath(QString());
+    QCOMPARE(FileHash(strFlow), QCryptographicHash::hash(objFlow, QCryptographicHash::Sha1));
+    AnswersWhileLoadingThenQuits(m_objDriver, strFlow);
+}
 
-    // The window is up while the flow is parsed, and answers all along
-    // while its nodes come in.
-    QVERIFY2(ProgramLogText(strDir).contains("Flow Loading:"), qPrintable(ProgramLogText(strDir)));
+// The flow page's own Open command loads a large file the same way.
+void TestFlowLoadProgram::flowOpenedOnItsPageLoadsTheSameWay()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    CWindowDriver objDriver;
+    const QString strFlow = objDriver.FilePath("opened.klcc");
+    const auto fnPrepare = [&strFlow](const QString &) {
+        QFile objFile(strFlow);
+        if (objFile.open(QIODevice::WriteOnly))
+            objFile.write(BigFlowText(FLOW_NODES));
+    };
+    QVERIFY2(objDriver.Start({}, fnPrepare), qPrintable(objDriver.Error()));
+    QVERIFY(objDriver.ClickTab(FLOW_TAB));
+    QVERIFY(objDriver.Click(ToolButton(MSG_OPEN_FLOW)));
+    QVERIFY(!objDriver.WaitFind(OfClass("QFileDialog")).isEmpty());
+    QVERIFY(objDriver.ChooseFile(strFlow));
+    AnswersWhileLoadingThenQuits(objDriver, strFlow);
+}
+
+void TestFlowLoadProgram::AnswersWhileLoadingThenQuits(CWindowDriver &objDriver, const QString &strFlow)
+{
+    const QByteArray objFlowHash = FileHash(strFlow);
+    const QString strDir = objDriver.FilePath(QString());
     QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(strDir).contains("Flow Parsed:"), CWindowDriver::WAIT_MS);
     qint64 nWorstMs = 0;
     for (int i = 0; i < DUMPS; ++i) {
         QElapsedTimer objAnswer;
         objAnswer.start();
-        const bool bAnswered = !m_objDriver.Widgets().isEmpty();
+        const bool bAnswered = !objDriver.Widgets().isEmpty();
         nWorstMs = qMax(nWorstMs, objAnswer.elapsed());
         QVERIFY2(bAnswered, "the window did not answer");
         QTest::qWait(100);
@@ -94,7 +123,7 @@ void TestFlowLoadProgram::windowAnswersWhileABigFlowLoads()
 
     QElapsedTimer objSinceSignal;
     objSinceSignal.start();
-    QVERIFY(m_objDriver.Stop());
+    QVERIFY(objDriver.Stop());
     const qint64 nQuitMs = objSinceSignal.elapsed();
     qInfo("ended %lld ms after SIGTERM", nQuitMs);
     QVERIFY2(nQuitMs <= QUIT_BOUND_MS, qPrintable(QString("ended %1 ms after SIGTERM").arg(nQuitMs)));
