@@ -42,9 +42,9 @@ constexpr int COMPARE_BLOCK_BYTES = 2048;
 constexpr int MAX_STAGING_THREADS = 4;
 constexpr int DEVICES_PER_STAGING_THREAD = 8;
 
-constexpr int MSG_VALUE_TOO_LONG_ATTRIBUTE = 1170;
-constexpr int MSG_VALUE_TOO_LONG_TEXT = 1171;
-constexpr int MSG_VALUE_TOO_LONG = 1172;
+constexpr int MSG_VALUE_TOO_LONG_ELEMENT = 1170;
+constexpr int MSG_VALUE_TOO_LONG_ATTRIBUTE = 1171;
+constexpr int MSG_VALUE_TOO_LONG_BYTES = 1172;
 constexpr int MSG_IMPORT_STOPPED = 1173;
 
 // GUI thread only, like ConfigFile itself.
@@ -117,10 +117,11 @@ QString g_strSaveError;
 // holds, as the reason the user reads.
 QString OversizeText(const PROFILE_OVERSIZE_S &stFound)
 {
-    const QString strElement = stFound.strAttribute.isEmpty()
-        ? GetMsgText(MSG_VALUE_TOO_LONG_TEXT).arg(stFound.strElement)
-        : GetMsgText(MSG_VALUE_TOO_LONG_ATTRIBUTE).arg(stFound.strAttribute, stFound.strElement);
-    return strElement + GetMsgText(MSG_VALUE_TOO_LONG).arg(stFound.nBytes).arg(MAX_PROFILE_VALUE_BYTES);
+    QString strText = GetMsgText(MSG_VALUE_TOO_LONG_ELEMENT) + stFound.strElement;
+    if (!stFound.strAttribute.isEmpty())
+        strText += GetMsgText(MSG_VALUE_TOO_LONG_ATTRIBUTE) + stFound.strAttribute;
+    return strText + GetMsgText(MSG_VALUE_TOO_LONG_BYTES) + QString::number(stFound.nBytes) + " / "
+         + QString::number(MAX_PROFILE_VALUE_BYTES) + ". ";
 }
 
 // A text over the bound was set while objTop's document was built: the

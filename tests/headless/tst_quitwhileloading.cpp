@@ -208,9 +208,9 @@ void TestQuitWhileLoading::profileWithAValueOverAMegabyteIsRefusedWhole_data()
     QTest::addColumn<QString>("strProfile");
     QTest::addColumn<QString>("strReason");
     QTest::newRow("flow path of 200 MB")
-        << "longpath.kel" << "The attribute fwpath of the element Korvant holds 209715205 bytes";
+        << "longpath.kel" << "A value in the profile is too long: element Korvant, attribute fwpath, length in bytes (found / most allowed): 209715205";
     QTest::newRow("channel remark of 100 MB")
-        << "longremark.kel" << "The attribute Remarks of the element NET holds 104857600 bytes";
+        << "longremark.kel" << "A value in the profile is too long: element NET, attribute Remarks, length in bytes (found / most allowed): 104857600";
 }
 
 void TestQuitWhileLoading::profileWithAValueOverAMegabyteIsRefusedWhole()

@@ -341,8 +341,8 @@ void TestProfileFile::valueOverAMegabyteIsNeitherWrittenNorRead()
     quint32 nHostID = 0;
     AddHostDeviceCfg(QString(1024 * 1024 + 1, QLatin1Char('x')), nHostID);
     QVERIFY(!SaveProfileToFile(strPath));
-    QCOMPARE(GetProfileSaveError(), QStringLiteral("The attribute Name of the element DEVICE holds 1048577 bytes, "
-                                                   "more than the 1048576 bytes a value of a profile may hold. "));
+    QCOMPARE(GetProfileSaveError(), QStringLiteral("A value in the profile is too long: element DEVICE, attribute Name, "
+                                                   "length in bytes (found / most allowed): 1048577 / 1048576. "));
     QCOMPARE(ReadAll(strPath), QByteArray("old"));
     QVERIFY(IsProfileModified());
 }
@@ -352,16 +352,16 @@ void TestProfileFile::oversizedValueRefusesTheWholeFile_data()
     QTest::addColumn<QByteArray>("baContent");
     QTest::addColumn<QString>("strReason");   // empty: the file loads
     const QByteArray baLong(2 * 1024 * 1024, 'a');
-    QTest::newRow("flow path") << ProfileBytes("", "/x/" + baLong) << "The attribute fwpath of the element Korvant holds 2097155 bytes";
+    QTest::newRow("flow path") << ProfileBytes("", "/x/" + baLong) << "A value in the profile is too long: element Korvant, attribute fwpath, length in bytes (found / most allowed): 2097155";
     QTest::newRow("remark in single quotes")
         << ProfileBytes("<PORT_LIST><NET Name=\"NET1\" Remarks='" + baLong + "' /></PORT_LIST>")
-        << "The attribute Remarks of the element NET holds 2097152 bytes";
+        << "A value in the profile is too long: element NET, attribute Remarks, length in bytes (found / most allowed): 2097152";
     QTest::newRow("text of an element") << ProfileBytes("<PORT_LIST>" + baLong + "</PORT_LIST>")
-                                        << "The text of the element PORT_LIST holds 2097152 bytes";
+                                        << "A value in the profile is too long: element PORT_LIST, length in bytes (found / most allowed): 2097152";
     QTest::newRow("a device's value among devices")
         << ProfileBytes("<DEVICE_LIST><DEVICE ID=\"1\" DeviceType=\"4\"/><DEVICE ID=\"2\" DeviceType=\"4\" Name=\"" + baLong
                    + "\"/></DEVICE_LIST>")
-        << "The attribute Name of the element DEVICE holds 2097152 bytes";
+        << "A value in the profile is too long: element DEVICE, attribute Name, length in bytes (found / most allowed): 2097152";
     // What counts is the text the value holds, each reference one character.
     QByteArray baRefs;
     for (int i = 0; i < 300000; ++i)
@@ -384,8 +384,7 @@ void TestProfileFile::oversizedValueRefusesTheWholeFile()
         QCOMPARE(strResult, QStringLiteral("OK"));
         return;
     }
-    QCOMPARE(strResult, "Open profile failed!" + strReason
-                            + ", more than the 1048576 bytes a value of a profile may hold. " + strPath);
+    QCOMPARE(strResult, "Open profile failed!" + strReason + " / 1048576. " + strPath);
     QCOMPARE(BuiltProfile(), baBefore);
 }
 
