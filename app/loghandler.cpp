@@ -19,6 +19,10 @@ namespace {
 
 // A line repeated within a second of its last writing is counted instead.
 constexpr qint64 REPEAT_WINDOW_MS = 1000;
+// A longer message (a path or a remark of megabytes read from a file) is cut
+// to this many characters, so one message can neither swell the file nor
+// hold the lock for long.
+constexpr int MAX_LOG_MESSAGE_CHARS = 4096;
 
 struct REPEAT_S
 {
@@ -69,6 +73,18 @@ QByteArray LogLine(const QDateTime &objTime, const QString &strMsg)
 QString RepeatText(const QString &strMsg, int nCount)
 {
     return QString("%1 (repeated %2 times)").arg(strMsg).arg(nCount);
+}
+
+// The message as it goes into the line: whole, or its head and how long it was.
+QString CutMessage(const QString &strMsg)
+{
+    if (strMsg.size() <= MAX_LOG_MESSAGE_CHARS)
+        return strMsg;
+    int nKeep = MAX_LOG_MESSAGE_CHARS;
+    // A character outside the basic plane is kept whole or not at all.
+    if (strMsg.at(nKeep - 1).isHighSurrogate())
+        --nKeep;
+    return strMsg.left(nKeep) + QString(" [cut: %1 characters in all]").arg(strMsg.size());
 }
 
 bool WindowOver(const REPEAT_S &stRepeat, qint64 nNow)
@@ -164,7 +180,7 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QStri
     // A message raised in here (by the clock or the file layer) does not come
     // back: Qt's message output prints it to stderr while a handler runs on
     // the same thread, so the leaf lock below is never taken twice.
-    WriteMessage(CurrentDateTime(), strMsg);
+    WriteMessage(CurrentDateTime(), CutMessage(strMsg));
 }
 
 void CloseLogFile()

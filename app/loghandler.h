@@ -4,7 +4,8 @@
 // debug, warning and critical message of every thread becomes one line
 // "yyyy-MM-dd hh:mm:ss::text" of the month's file
 // <folder>/log_file/Korvant_Log_yyyyMM.txt, the folder being the program's
-// own or, installed, the user's state folder (app/appfiles.h).
+// own or, installed, the user's state folder (app/appfiles.h). A message longer
+// than 4096 characters is cut there, and the line says how long it was.
 
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,7 @@
 #include "app/threadstop.h"
 
+#include "app/platform/quitsignalnotifier.h"
+
 #include <QDebug>
 #include <QThread>
 
@@ -48,4 +50,14 @@ bool IsThreadStopRequested()
 int ThreadsLeftRunning()
 {
     return s_nLeftRunning.load();
+}
+
+bool IsProgramQuitRequested()
+{
+    return CQuitSignalNotifier::IsQuitRequested();
+}
+
+bool IsStopOrQuitRequested()
+{
+    return IsProgramQuitRequested() || IsThreadStopRequested();
 }

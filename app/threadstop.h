@@ -31,5 +31,13 @@ bool StopThread(QThread *pThread, QDeadlineTimer objDeadline);
 // Whether the calling thread has been asked to stop. False in the GUI thread.
 bool IsThreadStopRequested();
 
+// Whether the program has been asked to quit (SIGINT, SIGTERM). Any thread.
+bool IsProgramQuitRequested();
+// Whether long work should give up: the program was asked to quit or the
+// calling thread to stop. Every long load asks it often (at least every
+// few tens of milliseconds of work), so a quit ends the program within a
+// second wherever it comes.
+bool IsStopOrQuitRequested();
+
 // How many threads StopThreads gave up waiting for in this process.
 int ThreadsLeftRunning();

@@ -10,8 +10,6 @@
 #include <QtDebug>
 #include <QtEndian>
 
-#include <zlib.h>
-
 namespace {
 
 QMutex g_objCfgLock;
@@ -60,53 +58,6 @@ BACKEND_LINK_CFG_S GetBackendLinkCfg()
 {
     QMutexLocker objLock(&g_objCfgLock);
     return g_stCfg;
-}
-
-bool BoundedUncompress(const QByteArray &baData, QByteArray &baOut, qint64 nMaxBytes)
-{
-    baOut.clear();
-    if (baData.size() < 4)
-        return false;
-    const quint32 nStated = qFromBigEndian<quint32>(baData.constData());
-    if (nStated > quint64(nMaxBytes))
-        return false;
-    // qCompress writes an empty payload as its size alone.
-    if (baData.size() == 4)
-        return nStated == 0;
-
-    z_stream stZ{};
-    if (inflateInit(&stZ) != Z_OK)
-        return false;
-    stZ.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(baData.constData() + 4));
-    stZ.avail_in = uInt(baData.size() - 4);
-
-    // Grows in steps as output arrives, so a false size claim costs nothing.
-    QByteArray baBuf;
-    int nRes = Z_OK;
-    while (nRes == Z_OK)
-    {
-        if (qint64(baBuf.size()) >= nMaxBytes)
-        {
-            inflateEnd(&stZ);
-            return false;
-        }
-        const qint64 nGrow = qMin<qint64>(qMax<qint64>(baBuf.size(), 64 * 1024), nMaxBytes - baBuf.size());
-        const int nOld = baBuf.size();
-        baBuf.resize(int(nOld + nGrow));
-        stZ.next_out = reinterpret_cast<Bytef *>(baBuf.data() + nOld);
-        stZ.avail_out = uInt(nGrow);
-        nRes = inflate(&stZ, Z_NO_FLUSH);
-        baBuf.resize(int(nOld + nGrow - stZ.avail_out));
-        if (nRes == Z_BUF_ERROR && stZ.avail_out != 0)
-            break; // input ended before the stream did
-        if (nRes == Z_BUF_ERROR)
-            nRes = Z_OK;
-    }
-    inflateEnd(&stZ);
-    if (nRes != Z_STREAM_END)
-        return false;
-    baOut = baBuf;
-    return true;
 }
 
 QByteArray BuildCloudFrame(quint32 nCmd, const QByteArray &baPayload)
@@ -161,7 +112,7 @@ bool RecvCloudFrame(QTcpSocket *pSocket, quint32 nCmd, QByteArray &baPayload)
         if (!pSocket->waitForReadyRead(CLOUD_NEXT_REPLY_WAIT_MS))
             ++nEmptyWaits;
     }
-    return BoundedUncompress(baFrame.mid(CLOUD_FRAME_HEAD_BYTES), baPayload);
+    return BoundedUncompress(baFrame.mid(CLOUD_FRAME_HEAD_BYTES), baPayload, MAX_CLOUD_PAYLOAD_BYTES);
 }
 
 QByteArray BuildQueryPayload(const QString &strType, const QString &strName)

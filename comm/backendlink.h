@@ -6,6 +6,8 @@
 // with no host every exchange fails at once and nothing is sent. Everything
 // here blocks the calling (GUI) thread for bounded waits only.
 
+#include "app/boundeduncompress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -60,10 +62,6 @@ constexpr int CLOUD_NEXT_REPLY_WAIT_MS = 200;
 constexpr int CLOUD_MAX_EMPTY_WAITS = 10;
 constexpr int FEEDBACK_CONNECT_WAIT_MS = 500;
 
-// qCompress-compatible data (4-byte big-endian size, zlib stream) expanded
-// with both sizes capped; false for data that is not such a stream or would
-// exceed nMaxBytes.
-bool BoundedUncompress(const QByteArray &baData, QByteArray &baOut, qint64 nMaxBytes = MAX_CLOUD_PAYLOAD_BYTES);
 
 // Header plus compressed payload.
 QByteArray BuildCloudFrame(quint32 nCmd, const QByteArray &baPayload);

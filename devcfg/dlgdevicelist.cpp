@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -103,6 +104,8 @@ CDlgDeviceList::CDlgDeviceList(QWidget *pParent) : QWidget(pParent)
     m_pToolBar = new QToolBar(this);
     m_pDeviceMenu = new QMenu(this);
     m_pChannelMenu = new QMenu(this);
+    for (const char *szPath : StateIcons)
+        m_vecStateIcons.append(QIcon(szPath));
 }
 
 void CDlgDeviceList::InitDeviceList()
@@ -270,20 +273,12 @@ QTreeWidgetItem *CDlgDeviceList::FindChannelItem(const QString &strPortName) con
 
 QList<QTreeWidgetItem *> CDlgDeviceList::FindDeviceItems(quint32 nDeviceID) const
 {
-    QList<QTreeWidgetItem *> lstItems;
-    const QString strID = QString::number(nDeviceID);
-    for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
-        for (int j = 0; j < pChannel->childCount(); ++j) {
-            if (pChannel->child(j)->text(COL_DEVICE_ID) == strID)
-                lstItems.append(pChannel->child(j));
-        }
-    }
-    return lstItems;
+    return m_hashDeviceItems.value(nDeviceID);
 }
 
 void CDlgDeviceList::slRefreshDeviceList()
 {
+    m_hashDeviceItems.clear();
     m_pTree->clear();
     QList<DEVICE_PARA_S> lstDevices;
     GetDeviceCfgs(lstDevices);
@@ -300,6 +295,7 @@ void CDlgDeviceList::slRefreshDeviceList()
             if (pChannel == nullptr)
                 pChannel = NewChannelItem(strPort);
             auto *pItem = new QTreeWidgetItem(pChannel);
+            m_hashDeviceItems[stDevice.ID].append(pItem);
             pItem->setText(COL_NAME, stDevice.Name);
             pItem->setText(COL_TYPE, GetEnumName(ENUM_KEY_DEVICE_TYPE, qint32(stDevice.DeviceType)));
             pItem->setText(COL_DEVICE_ID, QString::asprintf("%u", stDevice.ID));
@@ -380,7 +376,7 @@ void CDlgDeviceList::slDeviceStateChanged(quint32 nDeviceID, quint16 nState)
         pItem->setForeground(COL_NAME, QBrush());
         pItem->setText(COL_KEY, QString::number(nState));
         if (nState < STATE_ICON_NUM)
-            pItem->setIcon(COL_ICON, QIcon(StateIcons[nState]));
+            pItem->setIcon(COL_ICON, m_vecStateIcons.at(nState));
     }
 }
 

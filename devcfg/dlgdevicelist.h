@@ -7,6 +7,10 @@
 // connected or closed. GUI thread only: commands to the device runtime are
 // queued, state reports come back queued.
 
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QVector>
 #include <QWidget>
 
 class CTreeCommon;
@@ -120,6 +124,12 @@ private:
     int NameTextWidth(const QTreeWidgetItem *pItem) const;
 
     CTreeCommon *m_pTree = nullptr;
+    // The device items by device ID, as the last rebuild made them: a state
+    // report of each of 10,000 devices must not search the whole tree.
+    QHash<quint32, QList<QTreeWidgetItem *>> m_hashDeviceItems;
+    // The state icons, read once: reading an icon's file costs far more
+    // than a state report, and thousands of devices report at once.
+    QVector<QIcon> m_vecStateIcons;
     QString m_strCurrPortName;
     quint32 m_nCurrDeviceID = 0;
     QToolBar *m_pToolBar = nullptr;

@@ -77,6 +77,8 @@ CDlgFlow::CDlgFlow(QWidget *pParent)
 
     connect(m_pScene, &QtNodes::DataFlowGraphicsScene::sceneLoaded, m_pView,
             &QtNodes::GraphicsView::fitSceneToView);
+    // A large flow loads in slices; until it is whole nobody edits it.
+    connect(m_pScene, &QtNodes::DataFlowGraphicsScene::loadingChanged, this, &CDlgFlow::slUserChanged);
     m_pScene->load();
     slUserChanged();
 }
@@ -131,7 +133,7 @@ bool CDlgFlow::MayEdit() const
 
 void CDlgFlow::slUserChanged()
 {
-    m_pView->setInteractive(MayEdit());
+    m_pView->setInteractive(MayEdit() && !m_pScene->isLoading());
 }
 
 void CDlgFlow::slOpenLCFile()

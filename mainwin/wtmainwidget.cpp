@@ -7,6 +7,7 @@
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "app/utility.h"
 #include "app/platform/desktopopener.h"
 #include "comm/runtimerecords.h"
@@ -658,7 +659,9 @@ void CWTMainWidget::OpenProfile(const QString &strPath)
     if (strResult != RESULT_OK) {
         // The import left the project as it was: the file that failed must
         // become neither the profile a Save writes over nor a recent entry.
-        ShowMsgBox(strResult);
+        // One a quit request stopped is no fault to tell: the program ends.
+        if (!IsStopOrQuitRequested())
+            ShowMsgBox(strResult);
         qDebug() << "Import Profile Failed:" << strPath;
         return;
     }

@@ -3,9 +3,11 @@
 #include "app/msgtable.h"
 #include "app/platform/secretprotect.h"
 #include "app/syspara.h"
+#include "app/threadstop.h"
 #include "model/portparastore.h"
 #include "model/profileelements.h"
 #include "model/profilescanner.h"
+#include "model/profilevaluebound.h"
 #include "model/projectstore.h"
 #include "model/selectionstore.h"
 #include "model/storecontainers.h"
@@ -41,8 +43,20 @@ constexpr int COMPARE_BLOCK_BYTES = 2048;
 constexpr int MAX_STAGING_THREADS = 4;
 constexpr int DEVICES_PER_STAGING_THREAD = 8;
 
+constexpr int MSG_VALUE_TOO_LONG_ELEMENT = 1170;
+constexpr int MSG_VALUE_TOO_LONG_ATTRIBUTE = 1171;
+constexpr int MSG_VALUE_TOO_LONG_BYTES = 1172;
+constexpr int MSG_IMPORT_STOPPED = 1173;
+
 // GUI thread only, like ConfigFile itself.
 bool g_bProjectFromConfigFile = true;
+
+// A load a quit request cut short: the store is as it was.
+QString StoppedText(const QString &strPath)
+{
+    qDebug().noquote() << "Import Profile Stopped:" << strPath;
+    return GetMsgText(341) + GetMsgText(MSG_IMPORT_STOPPED) + strPath;
+}
 
 const char ROOT_NAME[] = "Korvant";
 
@@ -100,18 +114,53 @@ bool ProjectSecretsSealed()
 
 QString g_strSaveError;
 
+// What the look over the file's bytes found, or a document being written
+// holds, as the reason the user reads.
+QString OversizeText(const PROFILE_OVERSIZE_S &stFound)
+{
+    QString strText = GetMsgText(MSG_VALUE_TOO_LONG_ELEMENT) + stFound.strElement;
+    if (!stFound.strAttribute.isEmpty())
+        strText += GetMsgText(MSG_VALUE_TOO_LONG_ATTRIBUTE) + stFound.strAttribute;
+    return strText + GetMsgText(MSG_VALUE_TOO_LONG_BYTES) + QString::number(stFound.nBytes) + " / "
+         + QString::number(MAX_PROFILE_VALUE_BYTES) + ". ";
+}
+
+// A text over the bound was set while objTop's document was built: the
+// profile is not written (it would not open again), and the user is told
+// which value it is.
+bool RefuseOversizedValue(const pugi::xml_node &objTop)
+{
+    PROFILE_OVERSIZE_S stFound;
+    objTop.find_node([&stFound](const pugi::xml_node &objNode) {
+        for (const pugi::xml_attribute &objAttr : objNode.attributes()) {
+            const qint64 nBytes = qint64(std::strlen(objAttr.value()));
+            if (nBytes > MAX_PROFILE_VALUE_BYTES) {
+                stFound = {true, false, QString::fromUtf8(objNode.name()), QString::fromUtf8(objAttr.name()), nBytes};
+                return true;
+            }
+        }
+        return false;
+    });
+    g_strSaveError = OversizeText(stFound);
+    qDebug().noquote() << "Save Profile Refused:" << g_strSaveError;
+    return false;
+}
+
 // Writes the profile section by section and device by device, each device
 // printed from a small document of its own at its depth, so the bytes are
 // those of the whole document printed at once without ever holding it.
 // fnGoOn is asked between devices; false ends the writing there. False when
-// a secret could not be sealed: then nothing at all was written. Without
-// bWithFoundPorts the serial ports a scan added and nobody changed are left
-// out (the modified test: looking at the machine's ports changes no project).
+// a secret could not be sealed (then nothing at all was written) or a value
+// is longer than a profile may hold (what was written is to be dropped).
+// Without bWithFoundPorts the serial ports a scan added and nobody changed
+// are left out (the modified test: looking at the machine's ports changes no
+// project).
 bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn, bool bWithFoundPorts = true)
 {
     QList<DEVICE_PARA_S> lstDevices;
     QByteArray baFrame;
     xmlattr::TakeDroppedCharCount();
+    xmlattr::TakeOversizedText();
     {
         pugi::xml_document objDoc;
         pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
@@ -126,6 +175,8 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
         GetDeviceCfgs(lstDevices);
         if (!lstDevices.isEmpty())
             objDeviceList.append_child(pugi::node_pi).set_name("korvant-devices");
+        if (xmlattr::TakeOversizedText())
+            return RefuseOversizedValue(objDoc);
         CXMLBuffer objFrame;
         SaveDocument(objDoc, objFrame);
         baFrame = objFrame.TakeData();
@@ -149,6 +200,9 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
             return true;
         objDeviceDoc.reset();
         WriteDeviceCfg(objDeviceDoc, stDevice, nullptr);
+        // What came before is not kept: every caller drops a refused write.
+        if (xmlattr::TakeOversizedText())
+            return RefuseOversizedValue(objDeviceDoc);
         objDeviceDoc.first_child().print(objWriter, "\t", pugi::format_default, pugi::encoding_utf8, 2);
     }
     xmlattr::ReportDroppedChars();
@@ -289,11 +343,20 @@ void ReleaseMappedRange(const char *pData, qint64 nBegin, qint64 nEnd)
         madvise(const_cast<char *>(pData) + nFirst, size_t(nLast - nFirst), MADV_DONTNEED);
 }
 
-bool ImportInPieces(const char *pData, qint64 nSize)
+enum PIECES_EN
+{
+    PIECES_DONE,
+    PIECES_NOT_READ,    // not in the layout the pieces need: read the whole document
+    PIECES_STOPPED,     // a quit request came first; the store is as it was
+};
+
+PIECES_EN ImportInPieces(const char *pData, qint64 nSize)
 {
     const PROFILE_LAYOUT_S stLayout = ScanProfileLayout(pData, nSize);
+    if (IsStopOrQuitRequested())
+        return PIECES_STOPPED;
     if (!stLayout.bChunked)
-        return false;
+        return PIECES_NOT_READ;
 
     pugi::xml_document objFrame;
     {
@@ -303,11 +366,11 @@ bool ImportInPieces(const char *pData, qint64 nSize)
         baFrame.append(pData + stLayout.nListContentEnd, int(nSize - stLayout.nListContentEnd));
         if (!objFrame.load_buffer(baFrame.constData(), size_t(baFrame.size()), pugi::parse_default,
                                   pugi::encoding_utf8))
-            return false;
+            return PIECES_NOT_READ;
     }
     const pugi::xml_node objRoot = objFrame.child(ROOT_NAME);
     if (!objRoot)
-        return false;
+        return PIECES_NOT_READ;
 
     // The devices are read side by side, each in a small document of its
     // own, into their places in file order.
@@ -316,9 +379,16 @@ bool ImportInPieces(const char *pData, qint64 nSize)
     STAGED_DEVICE_S *pStaged = vecDevices.data();
     std::atomic<int> nNext{0};
     std::atomic<bool> bFailed{false};
+    std::atomic<bool> bStopped{false};
+    // The calling thread may have been asked to stop as well as the program.
+    const std::thread::id objCaller = std::this_thread::get_id();
     const auto stageDevices = [&] {
         pugi::xml_document objPiece;
-        for (int i = nNext.fetch_add(1); i < nDevices && !bFailed.load(); i = nNext.fetch_add(1)) {
+        for (int i = nNext.fetch_add(1); i < nDevices && !bFailed.load() && !bStopped.load(); i = nNext.fetch_add(1)) {
+            if (std::this_thread::get_id() == objCaller ? IsStopOrQuitRequested() : IsProgramQuitRequested()) {
+                bStopped = true;
+                return;
+            }
             const PROFILE_LAYOUT_S::RANGE_S &stRange = stLayout.vecDevices.at(i);
             if (!objPiece.load_buffer(pData + stRange.nBegin, size_t(stRange.nEnd - stRange.nBegin),
                                       pugi::parse_default, pugi::encoding_utf8)) {
@@ -342,37 +412,65 @@ bool ImportInPieces(const char *pData, qint64 nSize)
     stageDevices();
     for (std::thread &objThread : vecThreads)
         objThread.join();
+    if (bStopped.load() || IsStopOrQuitRequested())
+        return PIECES_STOPPED;
     if (bFailed.load())
-        return false;
+        return PIECES_NOT_READ;
 
     ClearProjectCfg();
     ApplyProfile(objRoot, &vecDevices);
-    return true;
+    return PIECES_DONE;
 }
 
-bool ImportMappedInPieces(const QString &strPath)
+// The mapped file: its values looked over, then its devices read in pieces.
+// The text ImportProfile returns ("OK" among them); empty when the file must
+// be read whole instead.
+QString ImportMapped(const QString &strPath)
 {
     QFile objFile(strPath);
     if (!objFile.open(QIODevice::ReadOnly) || objFile.size() <= 0)
-        return false;
+        return QString();
     uchar *pMap = objFile.map(0, objFile.size());
     if (pMap == nullptr)
-        return false;
-    const bool bDone = ImportInPieces(reinterpret_cast<const char *>(pMap), objFile.size());
+        return QString();
+    const char *pData = reinterpret_cast<const char *>(pMap);
+    QString strResult;
+    // What was looked over leaves the process (a file of hundreds of
+    // megabytes would stay resident whole); the pieces read it again.
+    qint64 nReleased = 0;
+    const PROFILE_OVERSIZE_S stOversize =
+        FindOversizedValue(pData, objFile.size(), MAX_PROFILE_VALUE_BYTES, [pData, &nReleased](qint64 nPassed) {
+            ReleaseMappedRange(pData, nReleased, nPassed);
+            nReleased = nPassed;
+        });
+    if (stOversize.bStopped) {
+        strResult = StoppedText(strPath);
+    } else if (stOversize.bFound) {
+        strResult = GetMsgText(341) + OversizeText(stOversize) + strPath;
+        qDebug().noquote() << "Error: Failed to parse cfg file:" << OversizeText(stOversize);
+    } else {
+        const PIECES_EN enPieces = ImportInPieces(pData, objFile.size());
+        if (enPieces == PIECES_STOPPED)
+            strResult = StoppedText(strPath);
+        else if (enPieces == PIECES_DONE)
+            strResult = QString(RESULT_OK);
+    }
     objFile.unmap(pMap);
     // The project replaced and the pieces parsed leave much freed heap
     // behind; it goes back to the system rather than staying resident.
     malloc_trim(0);
-    return bDone;
+    return strResult;
 }
 
 } // namespace
 
 QString ImportProfile(const QString &strPath)
 {
-    if (ImportMappedInPieces(strPath)) {
-        qDebug().noquote() << "Import Profile:" << strPath;
-        return QString(RESULT_OK);
+    const QString strMapped = ImportMapped(strPath);
+    if (!strMapped.isEmpty()) {
+        if (strMapped == RESULT_OK)
+            qDebug().noquote() << "Import Profile:" << strPath;
+        return strMapped;
     }
 
     // The parser sizes its buffer from the end offset of what it opened: a
@@ -391,6 +489,8 @@ QString ImportProfile(const QString &strPath)
         qDebug().noquote() << "Error: Failed to parse cfg file:" << objResult.description();
         return GetMsgText(341) + QString::fromUtf8(objResult.description()) + strPath;
     }
+    if (IsStopOrQuitRequested())
+        return StoppedText(strPath);
     // A well-formed file of another kind must not replace the open project.
     const pugi::xml_node objRoot = objDoc.child(ROOT_NAME);
     if (!objRoot) {

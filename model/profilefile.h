@@ -12,7 +12,9 @@ class CXMLBuffer;
 // pBuffer is null, to the file at strPath (replaced whole or not at all).
 // True when the document was written. A project whose passwords or session
 // keys cannot be sealed (the key file cannot be used) is not written at all:
-// false, and GetProfileSaveError names the key file.
+// false, and GetProfileSaveError names the key file. Nor is one with a text
+// longer than a profile value may hold (it would not open again): false, and
+// GetProfileSaveError names the value.
 bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath = QString());
 
 // Why the last write refused to save, for the user; empty after a write that
@@ -21,7 +23,8 @@ QString GetProfileSaveError();
 
 // Replaces the project in the store by the file's content. "OK", or the text
 // of message 341 followed by the reason and the path; then the store is
-// left as it was.
+// left as it was. A file with a value longer than a profile may hold is
+// refused whole before it is parsed, and a quit request stops the load.
 QString ImportProfile(const QString &strPath);
 
 // Writes an empty project to the path and empties the store. "OK", or the

@@ -1,5 +1,7 @@
 #include "model/xmlattrtable.h"
 
+#include "model/profilevaluebound.h"
+
 #include <QDebug>
 
 #include <charconv>
@@ -12,6 +14,7 @@ namespace xmlattr {
 namespace {
 
 thread_local int t_nDroppedChars = 0;
+thread_local bool t_bOversizedText = false;
 
 bool IsAllowedControl(char16_t cChar)
 {
@@ -79,7 +82,17 @@ void SetText(pugi::xml_attribute objAttr, const QString &strText)
     int nDropped = 0;
     const QString strAllowed = XmlAllowedText(strText, nDropped);
     t_nDroppedChars += nDropped;
-    objAttr.set_value(strAllowed.toUtf8().constData());
+    const QByteArray baText = strAllowed.toUtf8();
+    if (baText.size() > MAX_PROFILE_VALUE_BYTES)
+        t_bOversizedText = true;
+    objAttr.set_value(baText.constData());
+}
+
+bool TakeOversizedText()
+{
+    const bool bOversized = t_bOversizedText;
+    t_bOversizedText = false;
+    return bOversized;
 }
 
 void SetDouble(pugi::xml_attribute objAttr, double fValue)

@@ -41,6 +41,9 @@ QString XmlAllowedText(const QString &strText, int &nDropped);
 int TakeDroppedCharCount();
 // Logs one line when characters were left out since the last call.
 void ReportDroppedChars();
+// Whether SetText was given a text longer than a profile value may hold
+// (MAX_PROFILE_VALUE_BYTES) on this thread since the last call.
+bool TakeOversizedText();
 void SetDouble(pugi::xml_attribute objAttr, double fValue);
 QString Text(const pugi::xml_attribute &objAttr);
 // The text split at every single blank, empty parts kept.

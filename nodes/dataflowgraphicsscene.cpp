@@ -4,23 +4,29 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "app/threadstop.h"
 #include "model/selectionstore.h"
 #include "nodes/createcommand.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "nodes/flowfilefolder.h"
+#include "nodes/graphload.h"
 #include "nodes/nodedelegatemodelregistry.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
+#include <QJsonArray>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QThread>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace QtNodes {
@@ -32,6 +38,14 @@ constexpr int MSG_FLOW_FILTER = 1271;
 constexpr int MSG_FIRST_SAVE_FILTER = 1272;
 constexpr int kMsgAskSave = 969;
 constexpr int kMsgAskSaveLeftOut = 1146;
+constexpr int kMsgStillLoading = 1174;
+// A load works in slices of this long between turns of the event loop; the
+// first slice, in the call that loads, takes at least kFirstSliceItems
+// items, so a flow of ordinary size is whole when that call returns.
+constexpr qint64 kLoadSliceMs = 20;
+constexpr int kFirstSliceItems = 2000;
+// A file at least this large is parsed in a thread of its own.
+constexpr int kParseAsideBytes = 1024 * 1024;
 } // namespace
 
 DataFlowGraphicsScene::DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent)
@@ -42,6 +56,18 @@ DataFlowGraphicsScene::DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, 
             [this](NodeId nNodeId, PortType, PortIndex) { onNodeUpdated(nNodeId); }, Qt::DirectConnection);
     connect(&objGraphModel, &DataFlowGraphModel::siEmbeddedWidgetUpdated, this,
             &DataFlowGraphicsScene::onNodeUpdated, Qt::DirectConnection);
+    m_pLoadTimer = new QTimer(this);
+    m_pLoadTimer->setSingleShot(true);
+    connect(m_pLoadTimer, &QTimer::timeout, this, [this] { runLoadSlice(false); });
+}
+
+// A parse under way reads only its own copy of the bytes; it is waited for
+// so that no thread of the scene outlives the program's objects.
+DataFlowGraphicsScene::~DataFlowGraphicsScene()
+{
+    disconnect(m_objParseDone);
+    if (!m_pParseThread.isNull())
+        m_pParseThread->wait();
 }
 
 QString DataFlowGraphicsScene::withFlowExtension(const QString &strPath)
@@ -60,8 +86,8 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
 {
     bool bCancelled = false;
     // A file that could not be loaded is not on screen: an untouched empty
-    // graph must not replace it.
-    if (m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty())
+    // graph must not replace it; nor may part of a file still loading.
+    if ((m_bLoadFailed && m_objDataModel.allNodeIds().isEmpty()) || isLoading())
         return false;
     const QString strPath = GetFlowFilePath();
     if (strPath.isEmpty()) {
@@ -93,10 +119,87 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
 
 void DataFlowGraphicsScene::loadBytes(const QByteArray &objBytes)
 {
-    const FlowLoadResult objResult = loadGraphBytes(m_objDataModel, objBytes);
+    m_objLoadClock.start();
+    qDebug() << "Flow Loading:" << objBytes.size() << "bytes";
+    emit loadingChanged(true);
+    if (objBytes.size() < kParseAsideBytes) {
+        startLoad(parseFlowJson(objBytes), true);
+        return;
+    }
+    // A large file is parsed in a thread of its own (a second or more for
+    // 100,000 nodes): the window goes on meanwhile and hears a quit. The
+    // thread deletes itself; a load abandoned meanwhile drops its result.
+    auto pResult = std::make_shared<FlowJson>();
+    QThread *pThread = QThread::create([objBytes, pResult] { *pResult = parseFlowJson(objBytes); });
+    connect(pThread, &QThread::finished, pThread, &QObject::deleteLater);
+    m_objParseDone = connect(pThread, &QThread::finished, this, [this, pResult] {
+        m_bParsing = false;
+        startLoad(*pResult, false);
+    });
+    m_pParseThread = pThread;
+    m_bParsing = true;
+    pThread->start();
+}
+
+void DataFlowGraphicsScene::startLoad(const FlowJson &objJson, bool bFirstSliceNow)
+{
+    QJsonObject objGraph;
+    QString strError;
+    if (!graphObjectOf(objJson, objGraph, strError)) {
+        m_bLoadFailed = true;
+        m_bItemsLeftOut = false;
+        emit loadingChanged(false);
+        emit sceneLoaded();
+        return;
+    }
+    m_pLoad = std::make_unique<GraphLoad>(m_objDataModel, objGraph);
+    qDebug() << "Flow Parsed:" << objGraph.value("nodes").toArray().size() << "nodes in" << m_objLoadClock.elapsed()
+             << "ms";
+    runLoadSlice(bFirstSliceNow);
+}
+
+void DataFlowGraphicsScene::runLoadSlice(bool bFirst)
+{
+    QElapsedTimer objSlice;
+    objSlice.start();
+    int nItems = 0;
+    const GraphLoad::State enState = m_pLoad->run([&] {
+        if (IsStopOrQuitRequested())
+            return true;
+        return (!bFirst || ++nItems > kFirstSliceItems) && objSlice.elapsed() >= kLoadSliceMs;
+    });
+    if (enState == GraphLoad::State::Running) {
+        // The program is ending: the part loaded stays as it is, never saved.
+        if (!IsStopOrQuitRequested())
+            m_pLoadTimer->start(0);
+        return;
+    }
+    const FlowLoadResult objResult = reportGraphLoad(*m_pLoad);
+    m_pLoad.reset();
+    qDebug() << "Flow Loaded:" << m_objDataModel.allNodeIds().size() << "nodes in" << m_objLoadClock.elapsed() << "ms";
     m_bLoadFailed = !objResult.bLoaded;
     m_bItemsLeftOut = !objResult.objLeftOut.isEmpty();
+    emit loadingChanged(false);
     emit sceneLoaded();
+}
+
+void DataFlowGraphicsScene::stopLoad()
+{
+    m_pLoadTimer->stop();
+    if (!isLoading())
+        return;
+    disconnect(m_objParseDone);
+    m_bParsing = false;
+    m_pLoad.reset();
+    emit loadingChanged(false);
+}
+
+bool DataFlowGraphicsScene::refusedWhileLoading() const
+{
+    if (!isLoading())
+        return false;
+    ShowToast(GetMsgText(kMsgStillLoading));
+    return true;
 }
 
 void DataFlowGraphicsScene::newfile()
@@ -107,6 +210,7 @@ void DataFlowGraphicsScene::newfile()
         return;
     if (QFileInfo::exists(strPath) && !AskYesNo(GetMsgText(968)))
         return;
+    stopLoad();
     clearGraph();
     m_bLoadFailed = false;
     m_bItemsLeftOut = false;
@@ -130,12 +234,14 @@ void DataFlowGraphicsScene::openfile()
         return;
     }
     SetFlowFilePath(strPath);
+    stopLoad();
     clearGraph();
     loadBytes(objFile.readAll());
 }
 
 void DataFlowGraphicsScene::load()
 {
+    stopLoad();
     clearGraph();
     m_bLoadFailed = false;
     m_bItemsLeftOut = false;
@@ -178,6 +284,8 @@ bool DataFlowGraphicsScene::writeFlowFile(const QString &strPath)
 
 bool DataFlowGraphicsScene::save()
 {
+    if (refusedWhileLoading())
+        return false;
     QString strPath = GetFlowFilePath();
     if (strPath.isEmpty()) {
         if (m_objDataModel.allNodeIds().isEmpty())
@@ -193,6 +301,8 @@ bool DataFlowGraphicsScene::save()
 
 bool DataFlowGraphicsScene::saveas()
 {
+    if (refusedWhileLoading())
+        return false;
     const QString strCurrent = GetFlowFilePath();
     QString strPath = PromptSaveFile(dialogParent(), GetMsgText(867),
                                      strCurrent.isEmpty() ? proposedFlowFilePath() : strCurrent, GetMsgText(MSG_FLOW_FILTER));

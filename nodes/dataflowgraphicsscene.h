@@ -8,11 +8,20 @@
 #include "nodes/basicgraphicsscene.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <QString>
+
+#include <memory>
+
+class QTimer;
 
 namespace QtNodes {
 
 class DataFlowGraphModel;
+class GraphLoad;
+struct FlowJson;
 
 class DataFlowGraphicsScene : public BasicGraphicsScene
 {
@@ -20,6 +29,7 @@ class DataFlowGraphicsScene : public BasicGraphicsScene
 
 public:
     DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent = nullptr);
+    ~DataFlowGraphicsScene() override;
 
     // Asks whether to save a changed graph (changed: its bytes differ from
     // the file's, or it has nodes and no file yet), saying so when the file
@@ -31,6 +41,12 @@ public:
     // names no registered node type.
     QString modelNameForDragText(const QString &strText) const;
 
+    // Whether a file is still loading: a large flow comes in slices between
+    // turns of the event loop (the first slice at once, in the call that
+    // loads), and until its last the graph is not the file. Meanwhile
+    // nothing is offered for saving and a quit request stops the load.
+    bool isLoading() const { return m_pLoad != nullptr || m_bParsing; }
+
     // The name a saved flow file gets: ".klcc" is added unless the name
     // already ends in "klcc" (any case).
     static QString withFlowExtension(const QString &strPath);
@@ -38,6 +54,7 @@ public:
 
 signals:
     void sceneLoaded();
+    void loadingChanged(bool bLoading);
 
 public slots:
     bool save();
@@ -55,6 +72,16 @@ private:
     bool writeFlowFile(const QString &strPath);
     QWidget *dialogParent() const;
     void loadBytes(const QByteArray &objBytes);
+    // Begins the load of a parsed file, its first slice at once; with
+    // bFirstSliceNow that slice takes a floor of items, so a flow of
+    // ordinary size is whole before the call that loads returns.
+    void startLoad(const FlowJson &objJson, bool bFirstSliceNow);
+    // Loads the next slice; at the end reports the load and says so.
+    void runLoadSlice(bool bFirst);
+    // Abandons a load under way, before the graph is replaced.
+    void stopLoad();
+    // A save refused while the file is still loading, with a toast.
+    bool refusedWhileLoading() const;
 
     DataFlowGraphModel &m_objDataModel;
     // The last file read could not be loaded: its content is not on screen,
@@ -63,6 +90,13 @@ private:
     // The last file read loaded with items left out: the save question says
     // that saving writes the file without them. Cleared by a write.
     bool m_bItemsLeftOut = false;
+    std::unique_ptr<GraphLoad> m_pLoad;
+    // A large file's parse under way in a thread of its own.
+    bool m_bParsing = false;
+    QPointer<QThread> m_pParseThread;
+    QMetaObject::Connection m_objParseDone;
+    QTimer *m_pLoadTimer = nullptr;
+    QElapsedTimer m_objLoadClock;
 };
 
 } // namespace QtNodes

@@ -1,8 +1,8 @@
 #include "nodes/dataflowgraphmodel.h"
 
 #include "app/msgtable.h"
-#include "app/syspara.h"
 #include "nodes/graphjson.h"
+#include "nodes/graphload.h"
 #include "nodes/styleset.h"
 
 #include <QDebug>
@@ -25,14 +25,14 @@ QString IdText(quint32 nValue)
     return nValue == InvalidNodeId ? QString("-1") : QString::number(nValue);
 }
 
-QString ConnectionText(const ConnectionId &objConnection)
+} // namespace
+
+QString DataFlowGraphModel::connectionText(const ConnectionId &objConnection)
 {
     return QString("%1:%2 -> %3:%4")
         .arg(IdText(objConnection.outNodeId), IdText(objConnection.outPortIndex), IdText(objConnection.inNodeId),
              IdText(objConnection.inPortIndex));
 }
-
-} // namespace
 
 DataFlowGraphModel::DataFlowGraphModel(std::shared_ptr<NodeDelegateModelRegistry> pRegistry)
     : m_pRegistry(std::move(pRegistry))
@@ -442,57 +442,14 @@ void DataFlowGraphModel::removeNodesNotIn(const QSet<NodeId> &objKeep)
 
 bool DataFlowGraphModel::loadGraph(const QJsonObject &objGraphJson, QString *pError, LeftOut *pLeftOut)
 {
-    LeftOut objLeftOut;
-    const QSet<NodeId> objBefore = allNodeIds();
-    const QJsonArray objNodes = objGraphJson.value("nodes").toArray();
-    g_stSysPara.fnum = quint32(objNodes.size());
-    for (const QJsonValue &objNode : objNodes) {
-        const QJsonObject objNodeJson = objNode.toObject();
-        // loadNode skips these (with a log line); the user hears of them.
-        const NodeId nId = nodeIdFromJson(objNodeJson);
-        if (nId == InvalidNodeId || nodeExists(nId))
-            objLeftOut.lstNodes.append(objNodeJson.value("id").toVariant().toString());
-        if (!loadNode(true, objNodeJson, pError)) {
-            removeNodesNotIn(objBefore);
-            return false;
-        }
+    GraphLoad objLoad(*this, objGraphJson);
+    if (objLoad.run() != GraphLoad::State::Loaded) {
+        if (pError)
+            *pError = objLoad.error();
+        return false;
     }
-
-    // Checked in file order (the first connection into an input wins), then
-    // made from the sources downstream: each new connection hands its
-    // source's settled text to an input whose own outputs are not connected
-    // yet, so every connection delivers once and a long chain loads in
-    // linear time whatever its ids.
-    const QJsonArray objConnectionsJson = objGraphJson.value("connections").toArray();
-    QVector<ConnectionId> objAccepted;
-    QSet<ConnectionId> objSeen;
-    QSet<QPair<NodeId, PortIndex>> objFedInputs;
-    for (const QJsonValue &objEntry : objConnectionsJson) {
-        const ConnectionId objConnection = connectionIdFromJson(objEntry.toObject());
-        if (m_objConnections.contains(objConnection) || objSeen.contains(objConnection))
-            continue;
-        QString strFault;
-        const QPair<NodeId, PortIndex> objInput(objConnection.inNodeId, objConnection.inPortIndex);
-        // Ports of different data types are joined as the file has them:
-        // values travel as text, and the file is the user's.
-        if (checkConnection(objConnection, &strFault, false) && objFedInputs.contains(objInput))
-            strFault = QString("input %1 of node %2 is already fed").arg(objConnection.inPortIndex).arg(objConnection.inNodeId);
-        if (!strFault.isEmpty()) {
-            qWarning().noquote() << "Flow connection" << ConnectionText(objConnection) << "dropped:" << strFault;
-            objLeftOut.lstConnections.append(ConnectionText(objConnection));
-            continue;
-        }
-        objSeen.insert(objConnection);
-        objFedInputs.insert(objInput);
-        objAccepted.append(objConnection);
-    }
-    for (const ConnectionId &objConnection : sourcesFirst(objAccepted))
-        addConnection(objConnection);
-
-    for (const auto &objEntry : m_objModels)
-        objEntry.second->setReady(true);
     if (pLeftOut)
-        *pLeftOut = objLeftOut;
+        *pLeftOut = objLoad.leftOut();
     return true;
 }
 

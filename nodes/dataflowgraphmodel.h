@@ -99,6 +99,9 @@ public:
     // Emissions and deliveries dropped by the loop bound since the start.
     qint64 droppedDeliveries() const { return m_objGuard.totalDropped(); }
 
+    // "out:port -> in:port", as the log and the left-out list name a connection.
+    static QString connectionText(const ConnectionId &objConnection);
+
 signals:
     void inPortDataWasSet(QtNodes::NodeId nodeId, QtNodes::PortType portType, QtNodes::PortIndex portIndex);
     void siEmbeddedWidgetUpdated(QtNodes::NodeId nodeId);
@@ -110,6 +113,8 @@ public slots:
     void propagateEmptyDataTo(QtNodes::NodeId nodeId, QtNodes::PortIndex portIndex);
 
 private:
+    friend class GraphLoad;
+
     struct NodeGeometryData
     {
         QSize objSize{-1, -1};

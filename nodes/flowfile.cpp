@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "nodes/graphload.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -51,25 +52,57 @@ QString leftOutText(const DataFlowGraphModel::LeftOut &objLeftOut)
     return lstParts.join("; ");
 }
 
+FlowJson parseFlowJson(const QByteArray &objBytes)
+{
+    FlowJson objJson;
+    objJson.bBlank = objBytes.trimmed().isEmpty();
+    if (!objJson.bBlank)
+        objJson.objDoc = QJsonDocument::fromJson(objBytes, &objJson.objParse);
+    return objJson;
+}
+
+bool graphObjectOf(const FlowJson &objJson, QJsonObject &objGraph, QString &strError)
+{
+    objGraph = QJsonObject();
+    if (objJson.bBlank)
+        return true;
+    if (objJson.objParse.error != QJsonParseError::NoError) {
+        strError = Failed(GetMsgText(MSG_NOT_JSON) + QString::number(objJson.objParse.offset) + " ("
+                          + objJson.objParse.errorString() + ")")
+                       .strError;
+        return false;
+    }
+    if (!objJson.objDoc.isObject()) {
+        strError = Failed(GetMsgText(MSG_NOT_A_GRAPH)).strError;
+        return false;
+    }
+    objGraph = objJson.objDoc.object();
+    return true;
+}
+
+bool readGraphObject(const QByteArray &objBytes, QJsonObject &objGraph, QString &strError)
+{
+    return graphObjectOf(parseFlowJson(objBytes), objGraph, strError);
+}
+
+FlowLoadResult reportGraphLoad(const GraphLoad &objLoad)
+{
+    if (objLoad.state() != GraphLoad::State::Loaded)
+        return Failed(objLoad.error());
+    if (!objLoad.leftOut().isEmpty())
+        ShowToast(GetMsgText(MSG_LEFT_OUT) + leftOutText(objLoad.leftOut()));
+    return FlowLoadResult{true, QString(), objLoad.leftOut()};
+}
+
 FlowLoadResult loadGraphBytes(DataFlowGraphModel &objModel, const QByteArray &objBytes)
 {
+    QJsonObject objGraph;
     QString strError;
-    if (objBytes.trimmed().isEmpty()) {
-        objModel.loadGraph(QJsonObject(), &strError);
-        return FlowLoadResult{true, QString(), {}};
-    }
-    QJsonParseError objParse;
-    const QJsonDocument objDoc = QJsonDocument::fromJson(objBytes, &objParse);
-    if (objParse.error != QJsonParseError::NoError)
-        return Failed(GetMsgText(MSG_NOT_JSON) + QString::number(objParse.offset) + " (" + objParse.errorString() + ")");
-    if (!objDoc.isObject())
-        return Failed(GetMsgText(MSG_NOT_A_GRAPH));
-    FlowLoadResult objResult{true, QString(), {}};
-    if (!objModel.loadGraph(objDoc.object(), &strError, &objResult.objLeftOut))
-        return Failed(strError);
-    if (!objResult.objLeftOut.isEmpty())
-        ShowToast(GetMsgText(MSG_LEFT_OUT) + leftOutText(objResult.objLeftOut));
-    return objResult;
+    if (!readGraphObject(objBytes, objGraph, strError))
+        return FlowLoadResult{false, strError, {}};
+    GraphLoad objLoad(objModel, objGraph);
+    objLoad.run();
+    return reportGraphLoad(objLoad);
 }
 
 } // namespace QtNodes

@@ -245,9 +245,11 @@ int main(int argc, char *argv[])
     CloseLogFile();
     if (nExitCode == RESTART_EXIT_CODE)
         StartNewInstance(RestartArguments(lstArgs));
-    if (ThreadsLeftRunning() > 0) {
-        // A worker still running must not see the process unwind beneath it;
-        // everything is saved, so the process ends here.
+    // A worker still running must not see the process unwind beneath it,
+    // and a quit signal asks for the end now, where taking apart the windows
+    // of a large project (a flow of many thousands of nodes) would take
+    // seconds. Everything is saved, so the process ends here.
+    if (ThreadsLeftRunning() > 0 || QuitRequested()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -40,6 +40,7 @@ CCoreFunc::CCoreFunc() = default;
 
 CCoreFunc::~CCoreFunc()
 {
+    WriteRefusalBursts(true);
     SetAlarmStoreProblem(QString());
 }
 
@@ -62,6 +63,10 @@ void CCoreFunc::connectNotify(const QMetaMethod &objSignal)
     if (objSignal == QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed)
         || objSignal == QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed))
         QMetaObject::invokeMethod(this, &CCoreFunc::AnnounceUnheardFailures, Qt::QueuedConnection);
+    // Major alarms found before the main window listened (one that holds at
+    // start) pop up once it does.
+    if (objSignal == QMetaMethod::fromSignal(&CCoreFunc::siMajorAlarm))
+        QMetaObject::invokeMethod(this, [this] { AnnounceMajorAlarms({}); }, Qt::QueuedConnection);
 }
 
 void CCoreFunc::AnnounceUnheardFailures()

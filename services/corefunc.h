@@ -10,6 +10,7 @@
 #include "model/configrecords.h"
 #include "services/mqttclient.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -129,6 +130,8 @@ private:
     // only after a pause) and reports the changes.
     void FinishAlarmWrites(bool bRetryNow);
     void AnnounceUnheardFailures();
+    // Emits siMajorAlarm for each name, after those kept while nobody listened.
+    void AnnounceMajorAlarms(const QStringList &lstMajors);
     static void SetAlarmStoreProblem(const QString &strFile);
     bool NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile);
 
@@ -139,6 +142,11 @@ private:
     quint32 GetLinkIdOfClient(const QObject *pClient) const;
     void WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
                            const QByteArray &baPayload);
+    // Commands refused for expanding past the limit: counted per link and
+    // topic through a burst, one log line for the burst once it is over
+    // (bAll: every burst, at the end).
+    void NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic);
+    void WriteRefusalBursts(bool bAll);
 
     QSqlDatabase m_objHisDb;
     QSqlDatabase m_objAlarmDb;
@@ -179,6 +187,16 @@ private:
     };
     QList<MQTT_PUB_COUNTER_S> m_lstPubCounters;
     int m_nCommandsThisTick = 0;
+    struct MQTT_REFUSAL_BURST_S
+    {
+        quint32 nLinkID;
+        QString strTopic;
+        int nCount;
+        qint64 nFirstMs;
+        qint64 nLastMs;
+    };
+    QList<MQTT_REFUSAL_BURST_S> m_lstRefusalBursts;
+    QElapsedTimer m_objMqttClock;
     // Data points of the devices published in the running tick, by data ID.
     QHash<quint32, QHash<quint32, DEVICE_DATA_PARA_S>> m_hashTickPoints;
 
@@ -202,6 +220,10 @@ private:
     int m_nAlarmRetryWait = 0;
     bool m_bAlarmsChanged = false;
     QStringList m_lstMajorAlarms;
+    // Major alarms announced while nothing listened to siMajorAlarm, at most
+    // MAX_UNHEARD_MAJORS of the latest.
+    static constexpr int MAX_UNHEARD_MAJORS = 64;
+    QStringList m_lstUnheardMajors;
     // Alarm IDs configured at the last pass; null before the first.
     QSet<quint32> m_setKnownAlarms;
     bool m_bKnownAlarmsRead = false;

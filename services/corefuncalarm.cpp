@@ -206,7 +206,25 @@ void CCoreFunc::FinishAlarmWrites(bool bRetryNow)
         m_bAlarmsChanged = false;
         emit siAlarmRecordChanged();
     }
-    for (const QString &strName : lstMajors)
+    AnnounceMajorAlarms(lstMajors);
+}
+
+void CCoreFunc::AnnounceMajorAlarms(const QStringList &lstMajors)
+{
+    // The services start before the main window: what they find at once
+    // would go out before anyone listens. It is kept and announced when a
+    // listener connects (connectNotify).
+    const bool bHeard = isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siMajorAlarm));
+    if (!bHeard) {
+        m_lstUnheardMajors += lstMajors;
+        // The pop-up shows one alarm at a time; only the latest few matter.
+        while (m_lstUnheardMajors.size() > MAX_UNHEARD_MAJORS)
+            m_lstUnheardMajors.removeFirst();
+        return;
+    }
+    const QStringList lstAll = m_lstUnheardMajors + lstMajors;
+    m_lstUnheardMajors.clear();
+    for (const QString &strName : lstAll)
         emit siMajorAlarm(strName);
 }
 

@@ -23,6 +23,8 @@ constexpr int RETRY_MAX_TICKS = 600;
 // Bounds on the writes that command messages can ask for.
 constexpr int MQTT_ELEMENTS_PER_MESSAGE = 100;
 constexpr int MQTT_COMMANDS_PER_TICK = 200;
+// A burst of refused commands is over when none came for this long.
+constexpr qint64 REFUSAL_QUIET_MS = 1000;
 
 int StateCode(CMqttClient::ClientState enState)
 {
@@ -239,6 +241,37 @@ void CCoreFunc::slMqttTimer()
         }
     }
     m_hashTickPoints.clear();
+    WriteRefusalBursts(false);
+}
+
+void CCoreFunc::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)
+{
+    if (!m_objMqttClock.isValid())
+        m_objMqttClock.start();
+    const qint64 nNow = m_objMqttClock.elapsed();
+    for (MQTT_REFUSAL_BURST_S &stBurst : m_lstRefusalBursts) {
+        if (stBurst.nLinkID == nLinkID && stBurst.strTopic == strTopic) {
+            ++stBurst.nCount;
+            stBurst.nLastMs = nNow;
+            return;
+        }
+    }
+    m_lstRefusalBursts.append({nLinkID, strTopic, 1, nNow, nNow});
+}
+
+void CCoreFunc::WriteRefusalBursts(bool bAll)
+{
+    // A flood of such messages writes one line when it is over, not one a message.
+    const qint64 nNow = m_objMqttClock.isValid() ? m_objMqttClock.elapsed() : 0;
+    for (auto it = m_lstRefusalBursts.begin(); it != m_lstRefusalBursts.end();) {
+        if (!bAll && nNow - it->nLastMs < REFUSAL_QUIET_MS) {
+            ++it;
+            continue;
+        }
+        qDebug().noquote() << "Mqtt Commands Refused, Over" << MQTT_UNZIP_LIMIT << "Bytes Unzipped:" << it->nLinkID
+                           << it->strTopic << it->nCount << "in" << (it->nLastMs - it->nFirstMs) << "ms";
+        it = m_lstRefusalBursts.erase(it);
+    }
 }
 
 void CCoreFunc::slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained)
@@ -262,9 +295,16 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
                                   const QByteArray &baPayload)
 {
     QByteArray baJson = baPayload;
-    if (stTopic.unzip != 0 && !UnzipMqttPayload(baPayload, baJson)) {
-        qDebug() << "Mqtt Command Not Unpacked:" << stLink.ID << stTopic.Name;
-        return;
+    if (stTopic.unzip != 0) {
+        const MQTT_UNZIP_EN enUnzip = UnzipMqttPayload(baPayload, baJson);
+        if (enUnzip == MQTT_UNZIP_OVER_LIMIT) {
+            NoteUnzipRefusal(stLink.ID, stTopic.Name);
+            return;
+        }
+        if (enUnzip != MQTT_UNZIP_OK) {
+            qDebug() << "Mqtt Command Not Unpacked:" << stLink.ID << stTopic.Name;
+            return;
+        }
     }
     int nSkipped = 0;
     const QList<MQTT_COMMAND_S> lstCommands =

@@ -1,9 +1,10 @@
 #include "services/mqttmessages.h"
 
+#include "app/boundeduncompress.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtEndian>
 
 #include <cmath>
 
@@ -63,17 +64,12 @@ QByteArray ZipMqttPayload(const QByteArray &baPayload)
     return qCompress(baPayload);
 }
 
-bool UnzipMqttPayload(const QByteArray &baZipped, QByteArray &baPlain)
+MQTT_UNZIP_EN UnzipMqttPayload(const QByteArray &baZipped, QByteArray &baPlain)
 {
-    baPlain.clear();
-    if (baZipped.size() < 5)
-        return false;
-    // The declared size is checked before anything is allocated for it.
-    const quint32 nDeclared = qFromBigEndian<quint32>(baZipped.constData());
-    if (nDeclared > MQTT_UNZIP_LIMIT)
-        return false;
-    baPlain = qUncompress(baZipped);
-    return !baPlain.isEmpty() || nDeclared == 0;
+    bool bOverLimit = false;
+    if (BoundedUncompress(baZipped, baPlain, MQTT_UNZIP_LIMIT, &bOverLimit))
+        return MQTT_UNZIP_OK;
+    return bOverLimit ? MQTT_UNZIP_OVER_LIMIT : MQTT_UNZIP_BROKEN;
 }
 
 namespace {

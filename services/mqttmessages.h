@@ -39,11 +39,16 @@ QByteArray BuildMqttPublication(const MQTT_PUB_TOPIC_S &stTopic, const MqttPoint
 
 // The compressed form: a 4-byte big-endian length, then a zlib stream.
 QByteArray ZipMqttPayload(const QByteArray &baPayload);
-// Largest uncompressed size a compressed command may declare.
+// Largest uncompressed size of a compressed command, declared or real.
 constexpr quint32 MQTT_UNZIP_LIMIT = 16u * 1024u * 1024u;
-// False when the payload is too short, declares more than the limit, or
-// does not expand.
-bool UnzipMqttPayload(const QByteArray &baZipped, QByteArray &baPlain);
+enum MQTT_UNZIP_EN
+{
+    MQTT_UNZIP_OK,
+    MQTT_UNZIP_BROKEN,       // too short, or not a zlib stream
+    MQTT_UNZIP_OVER_LIMIT,   // declares or expands to more than the limit
+};
+// Expands as a stream and stops at the limit, whatever the size header says.
+MQTT_UNZIP_EN UnzipMqttPayload(const QByteArray &baZipped, QByteArray &baPlain);
 
 // One write a command message asks for.
 struct MQTT_COMMAND_S

@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     QList<CLOUD_TMPL_INFO_S> lstTemplates;
     const double fParseMs = MedianMs([&] {
         QByteArray baJson;
-        BoundedUncompress(baZip, baJson);
+        BoundedUncompress(baZip, baJson, MAX_CLOUD_PAYLOAD_BYTES);
         lstTemplates.clear();
         ParseCloudTemplateList(baJson, lstTemplates);
     });

@@ -148,6 +148,16 @@ void LogHandlerTest::messageBecomesOneLineOfTheMonthFile_data()
     QTest::newRow("placeholders and Chinese kept")
         << int(QtDebugMsg) << QString::fromUtf8("温度 %1 %2") << QString::fromUtf8("2024-01-31 23:59:59::温度 %1 %2");
     QTest::newRow("info not written") << int(QtInfoMsg) << "i" << "";
+    // A path or a remark of megabytes from a file: its head, and how long it was.
+    const QString strHead = QString(4096, QLatin1Char('p'));
+    QTest::newRow("4096 characters kept whole") << int(QtDebugMsg) << strHead << "2024-01-31 23:59:59::" + strHead;
+    QTest::newRow("longer message cut with its length")
+        << int(QtDebugMsg) << strHead + QString(200000, QLatin1Char('q'))
+        << "2024-01-31 23:59:59::" + strHead + " [cut: 204096 characters in all]";
+    const QString strWide = QString::fromUtf8("\xF0\x9F\x94\xA5");
+    QTest::newRow("character outside the basic plane not split")
+        << int(QtDebugMsg) << QString(4095, QLatin1Char('p')) + strWide + "tail"
+        << "2024-01-31 23:59:59::" + QString(4095, QLatin1Char('p')) + " [cut: 4101 characters in all]";
 }
 
 void LogHandlerTest::messageBecomesOneLineOfTheMonthFile()
@@ -248,11 +258,12 @@ void LogHandlerTest::manyThreadsAcrossMonthChangeWriteWholeLines()
 
 void LogHandlerTest::terminatedWriterLeavesLogUsable()
 {
-    // Long lines keep the writer inside the log's write most of the time, so
-    // the terminate usually arrives there.
+    // Long lines (just under the length where a message is cut) keep the
+    // writer inside the log's write most of the time, so the terminate
+    // usually arrives there.
     const QString strPath = LogPath("202401");
     for (int nRound = 0; nRound < 5; ++nRound) {
-        CLogWriter objWriter(nRound, 1000, 16384);
+        CLogWriter objWriter(nRound, 1000, 4000);
         const qint64 nSizeBefore = QFileInfo(strPath).size();
         objWriter.start();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strPath).size() > nSizeBefore + 256 * 1024
@@ -261,7 +272,7 @@ void LogHandlerTest::terminatedWriterLeavesLogUsable()
         QVERIFY(objWriter.wait(5000));
         qDebug("after round %d", nRound);
     }
-    const QRegularExpression objPattern("^2024-01-31 23:59:59::(W\\d+ L\\d+ x{16384}|after round \\d+)$");
+    const QRegularExpression objPattern("^2024-01-31 23:59:59::(W\\d+ L\\d+ x{4000}|after round \\d+)$");
     const QStringList objLines = ReadLines(strPath);
     for (const QString &strLine : objLines)
         QVERIFY2(objPattern.match(strLine).hasMatch(), qPrintable("broken line: " + strLine.left(80)));

@@ -108,6 +108,7 @@ private slots:
     void openfileNoContinues();
     void paletteDrops_data();
     void paletteDrops();
+    void largeFileLoadsInSlicesAndIsNeverSavedHalf();
 };
 
 void TestFlowFileCommands::saveNaming_data()
@@ -557,3 +558,65 @@ void TestFlowFileCommands::paletteDrops()
 
 QTEST_MAIN(TestFlowFileCommands)
 #include "tst_flowfilecommands.moc"
+
+// A flow of thousands of nodes loads over many turns of the event loop: it
+// is whole in the end, a second load meanwhile replaces it, and until it is
+// whole nothing of it is saved, asked for or written over the file.
+void TestFlowFileCommands::largeFileLoadsInSlicesAndIsNeverSavedHalf()
+{
+    SceneFixture f;
+    DataFlowGraphModel objWriter{RegisterFlowModels()};
+    constexpr int NODES = 6000;
+    NodeId nPrevious = InvalidNodeId;
+    for (int i = 0; i < NODES; ++i) {
+        const NodeId nId = objWriter.addNode(i % 2 ? "Addition" : "NumberSource");
+        objWriter.setNodeData(nId, NodeRole::Position, QPointF(150 * (i % 80), 100 * (i / 80)));
+        if (i % 2)
+            objWriter.addConnection(ConnectionId{nPrevious, 0, nId, 0});
+        nPrevious = nId;
+    }
+    const QByteArray objBig = serializeGraph(objWriter);
+    const QString strBig = f.path("big.klcc");
+    const QString strSmall = f.path("small.klcc");
+    SceneFixture::write(strBig, objBig);
+    SceneFixture::write(strSmall, f.oneNodeFile());
+
+    QSignalSpy objLoaded(&f.objScene, &DataFlowGraphicsScene::sceneLoaded);
+    QSignalSpy objLoading(&f.objScene, &DataFlowGraphicsScene::loadingChanged);
+    SetFlowFilePath(strBig);
+    f.objScene.load();
+    QVERIFY(f.objScene.isLoading());
+    // Parsed aside, then built a slice at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(f.nodes() > 0, 30000);
+    QVERIFY(f.objScene.isLoading());
+    QVERIFY(f.nodes() < NODES);
+    {
+        ScriptedPrompts objPrompts;
+        ToastLog objToasts;
+        QVERIFY(!f.objScene.askSaveIfModified(true));
+        QVERIFY(!f.objScene.save());
+        QVERIFY(!f.objScene.saveas());
+        QCOMPARE(objPrompts.seen().size(), 0);
+        QCOMPARE(objToasts.texts(), (QStringList{GetMsgText(1174), GetMsgText(1174)}));
+    }
+    QCOMPARE(SceneFixture::read(strBig), objBig);
+
+    // Another file meanwhile: the first load ends where it is.
+    SetFlowFilePath(strSmall);
+    f.objScene.load();
+    QVERIFY(!f.objScene.isLoading());
+    QCOMPARE(f.nodes(), 1);
+    QTest::qWait(500);
+    QCOMPARE(f.nodes(), 1);
+
+    SetFlowFilePath(strBig);
+    f.objScene.load();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.objScene.isLoading(), 60000);
+    QCOMPARE(f.nodes(), NODES);
+    QCOMPARE(serializeGraph(f.objModel), objBig);
+    QCOMPARE(objLoaded.size(), 2);
+    QCOMPARE(objLoading.size(), 6);
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(objPrompts.seen().size(), 0);
+}

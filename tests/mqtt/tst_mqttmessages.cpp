@@ -131,24 +131,33 @@ void TestMqttMessages::publicationJson()
 void TestMqttMessages::zippedPayloadsRoundTripAndAreBounded_data()
 {
     QTest::addColumn<QByteArray>("zipped");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("result");
     QTest::addColumn<QByteArray>("plain");
     const QByteArray baJson("{\"cmd\":[]}");
-    QTest::newRow("round trip") << ZipMqttPayload(baJson) << true << baJson;
+    QTest::newRow("round trip") << ZipMqttPayload(baJson) << int(MQTT_UNZIP_OK) << baJson;
     QByteArray baHuge = ZipMqttPayload(baJson);
     qToBigEndian<quint32>(MQTT_UNZIP_LIMIT + 1, baHuge.data());
-    QTest::newRow("declared size over the limit") << baHuge << false << QByteArray();
-    QTest::newRow("too short") << QByteArray("\x00\x00", 2) << false << QByteArray();
-    QTest::newRow("not a zlib stream") << QByteArray("\x00\x00\x00\x10garbagegarbage") << false << QByteArray();
+    QTest::newRow("declared size over the limit") << baHuge << int(MQTT_UNZIP_OVER_LIMIT) << QByteArray();
+    QTest::newRow("too short") << QByteArray("\x00\x00", 2) << int(MQTT_UNZIP_BROKEN) << QByteArray();
+    QTest::newRow("not a zlib stream") << QByteArray("\x00\x00\x00\x10garbagegarbage") << int(MQTT_UNZIP_BROKEN)
+                                       << QByteArray();
+    // The stream, not the size it states, decides.
+    const QByteArray baAtLimit(int(MQTT_UNZIP_LIMIT), ' ');
+    QByteArray baUnderstated = ZipMqttPayload(baAtLimit);
+    qToBigEndian<quint32>(16, baUnderstated.data());
+    QTest::newRow("exactly the limit, size understated") << baUnderstated << int(MQTT_UNZIP_OK) << baAtLimit;
+    QByteArray baBomb = ZipMqttPayload(QByteArray(int(MQTT_UNZIP_LIMIT) + 1, ' '));
+    qToBigEndian<quint32>(16, baBomb.data());
+    QTest::newRow("one byte past the limit, size understated") << baBomb << int(MQTT_UNZIP_OVER_LIMIT) << QByteArray();
 }
 
 void TestMqttMessages::zippedPayloadsRoundTripAndAreBounded()
 {
     QFETCH(QByteArray, zipped);
-    QFETCH(bool, ok);
+    QFETCH(int, result);
     QFETCH(QByteArray, plain);
     QByteArray baOut;
-    QCOMPARE(UnzipMqttPayload(zipped, baOut), ok);
+    QCOMPARE(int(UnzipMqttPayload(zipped, baOut)), result);
     QCOMPARE(baOut, plain);
 }
 

@@ -9,6 +9,7 @@
 #include "logcapture.h"
 #include "nodes/flowfile.h"
 #include "nodes/graphjson.h"
+#include "nodes/graphload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -607,6 +608,69 @@ private slots:
         QCOMPARE(objResult.objLeftOut.lstNodes, nodes);
         QCOMPARE(objResult.objLeftOut.lstConnections, connections);
         QCOMPARE(leftOutText(objResult.objLeftOut), text);
+    }
+
+    // A large flow loads in slices between turns of the event loop: however
+    // it is cut, it ends as the load at once does (the same graph, values,
+    // left-out items, failure), and no node is ready before the last slice.
+    void loadInSlicesEndsAsOneLoad_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("sliceItems");
+        QList<QByteArray> objChain{NodeText("0", "Src", "7")};
+        QList<QByteArray> objAgainst{ConnectionText("0", "0", "200", "0")};
+        for (int i = 1; i <= 200; ++i)
+            objChain.append(NodeText(QByteArray::number(i), "Relay"));
+        for (int i = 200; i > 1; --i)
+            objAgainst.append(ConnectionText(QByteArray::number(i), "0", QByteArray::number(i - 1), "0"));
+        const QByteArray objLeftOut = Graph(BaseNodes() + QList<QByteArray>{NodeText("3", "Sink")},
+                                            {ConnectionText("0", "0", "4", "0"), ConnectionText("49", "0", "1", "0"),
+                                             ConnectionText("3", "0", "4", "0"), ConnectionText("4", "0", "1", "0")});
+        const QByteArray objFailing =
+            Graph(BaseNodes() + QList<QByteArray>{NodeText("12", "Ghost")}, {ConnectionText("0", "0", "4", "0")});
+        for (int nItems : {1, 3, 50}) {
+            QTest::addRow("chain against the ids, %d a slice", nItems) << Graph(objChain, objAgainst) << nItems;
+            QTest::addRow("items left out, %d a slice", nItems) << objLeftOut << nItems;
+            QTest::addRow("unknown model, %d a slice", nItems) << objFailing << nItems;
+        }
+    }
+
+    void loadInSlicesEndsAsOneLoad()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, sliceItems);
+        LogCapture objLog;
+        GraphFixture objAtOnce;
+        const FlowLoadResult objOnce = loadGraphBytes(*objAtOnce.pModel, file);
+
+        GraphFixture f;
+        QJsonObject objGraph;
+        QString strError;
+        QVERIFY(readGraphObject(file, objGraph, strError));
+        GraphLoad objLoad(*f.pModel, objGraph);
+        int nSlices = 0;
+        while (objLoad.state() == GraphLoad::State::Running) {
+            int nItems = 0;
+            objLoad.run([&nItems, sliceItems] { return nItems++ == sliceItems; });
+            ++nSlices;
+            // Nodes become ready only once every connection is made.
+            const QList<NodeId> lstIds = f.sortedNodeIds();
+            const bool bAnyReady =
+                std::any_of(lstIds.begin(), lstIds.end(), [&f](NodeId nId) { return f.node(nId)->isReady(); });
+            if (objLoad.state() == GraphLoad::State::Running && bAnyReady)
+                QCOMPARE(f.connectionTexts(), objAtOnce.connectionTexts());
+        }
+        if (sliceItems == 1)
+            QVERIFY(nSlices > 5);
+        const FlowLoadResult objSliced = reportGraphLoad(objLoad);
+        QCOMPARE(objSliced.bLoaded, objOnce.bLoaded);
+        QCOMPARE(objSliced.strError, objOnce.strError);
+        QCOMPARE(objSliced.objLeftOut.lstNodes, objOnce.objLeftOut.lstNodes);
+        QCOMPARE(objSliced.objLeftOut.lstConnections, objOnce.objLeftOut.lstConnections);
+        QCOMPARE(serializeGraph(*f.pModel), serializeGraph(*objAtOnce.pModel));
+        QCOMPARE(f.pJournal->objArrivals, objAtOnce.pJournal->objArrivals);
+        for (NodeId nId : f.pModel->allNodeIds())
+            QVERIFY(f.node(nId)->isReady());
     }
 };
 

@@ -80,6 +80,12 @@ QString Profile(const QString &strSections)
     return QStringLiteral("<?xml version=\"1.0\"?>\n<Korvant fwpath=\"\">") + strSections + QStringLiteral("</Korvant>\n");
 }
 
+// The same in bytes, with a flow path of its own.
+QByteArray ProfileBytes(const QByteArray &baSections, const QByteArray &baFlowPath = QByteArray())
+{
+    return "<?xml version=\"1.0\"?>\n<Korvant fwpath=\"" + baFlowPath + "\">" + baSections + "</Korvant>\n";
+}
+
 } // namespace
 
 class TestProfileFile : public QObject
@@ -98,6 +104,9 @@ private slots:
     void attributesAreWrittenInTheirOrder();
     void fractionalValuesIgnoreTheProcessLocale();
     void hugeAttributeTextsRoundTrip();
+    void valueOverAMegabyteIsNeitherWrittenNorRead();
+    void oversizedValueRefusesTheWholeFile_data();
+    void oversizedValueRefusesTheWholeFile();
 
     void secretsNeverAppearInClear();
     void sealedSecretsDifferPerSaveButNotPerUnchangedWrite();
@@ -311,9 +320,12 @@ void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
     QCOMPARE(BuiltProfile(), baDoc);
 }
 
+// The longest text a value may hold, with characters the file escapes.
 void TestProfileFile::hugeAttributeTextsRoundTrip()
 {
-    const QString strHuge = QString(4 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("<&\"end\u00e9");
+    const QString strTail = QStringLiteral("<&\"end\u00e9");
+    const QString strHuge = QString(1024 * 1024 - strTail.toUtf8().size(), QLatin1Char('x')) + strTail;
+    QCOMPARE(strHuge.toUtf8().size(), 1024 * 1024);
     quint32 nHostID = 0;
     AddHostDeviceCfg(strHuge, nHostID);
     const QString strPath = Path("huge.kel");
@@ -321,6 +333,62 @@ void TestProfileFile::hugeAttributeTextsRoundTrip()
     ClearProjectCfg();
     QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
     QCOMPARE(GetDeviceName(nHostID), strHuge);
+}
+
+// A text longer than a value may hold is never written (the file would not
+// open again) and a file that holds one is refused whole, naming where it is.
+void TestProfileFile::valueOverAMegabyteIsNeitherWrittenNorRead()
+{
+    const QString strPath = Path("over.kel");
+    QVERIFY(WriteAll(strPath, "old"));
+    quint32 nHostID = 0;
+    AddHostDeviceCfg(QString(1024 * 1024 + 1, QLatin1Char('x')), nHostID);
+    QVERIFY(!SaveProfileToFile(strPath));
+    QCOMPARE(GetProfileSaveError(), QStringLiteral("A value in the profile is too long: element DEVICE, attribute Name, "
+                                                   "length in bytes (found / most allowed): 1048577 / 1048576. "));
+    QCOMPARE(ReadAll(strPath), QByteArray("old"));
+    QVERIFY(IsProfileModified());
+}
+
+void TestProfileFile::oversizedValueRefusesTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("baContent");
+    QTest::addColumn<QString>("strReason");   // empty: the file loads
+    const QByteArray baLong(2 * 1024 * 1024, 'a');
+    QTest::newRow("flow path") << ProfileBytes("", "/x/" + baLong) << "A value in the profile is too long: element Korvant, attribute fwpath, length in bytes (found / most allowed): 2097155";
+    QTest::newRow("remark in single quotes")
+        << ProfileBytes("<PORT_LIST><NET Name=\"NET1\" Remarks='" + baLong + "' /></PORT_LIST>")
+        << "A value in the profile is too long: element NET, attribute Remarks, length in bytes (found / most allowed): 2097152";
+    QTest::newRow("text of an element") << ProfileBytes("<PORT_LIST>" + baLong + "</PORT_LIST>")
+                                        << "A value in the profile is too long: element PORT_LIST, length in bytes (found / most allowed): 2097152";
+    QTest::newRow("a device's value among devices")
+        << ProfileBytes("<DEVICE_LIST><DEVICE ID=\"1\" DeviceType=\"4\"/><DEVICE ID=\"2\" DeviceType=\"4\" Name=\"" + baLong
+                   + "\"/></DEVICE_LIST>")
+        << "A value in the profile is too long: element DEVICE, attribute Name, length in bytes (found / most allowed): 2097152";
+    // What counts is the text the value holds, each reference one character.
+    QByteArray baRefs;
+    for (int i = 0; i < 300000; ++i)
+        baRefs += "&amp;";
+    QTest::newRow("references: 1.5 MB written, 300 KB held")
+        << ProfileBytes("<DEVICE_LIST><DEVICE ID=\"2\" DeviceType=\"4\" Name=\"" + baRefs + "\"/></DEVICE_LIST>") << "";
+    QTest::newRow("a comment holds no value") << ProfileBytes("<!--" + baLong + "-->") << "";
+}
+
+void TestProfileFile::oversizedValueRefusesTheWholeFile()
+{
+    QFETCH(QByteArray, baContent);
+    QFETCH(QString, strReason);
+    BuildFullProject();
+    const QByteArray baBefore = BuiltProfile();
+    const QString strPath = Path("long.kel");
+    QVERIFY(WriteAll(strPath, baContent));
+    const QString strResult = ImportProfile(strPath);
+    if (strReason.isEmpty()) {
+        QCOMPARE(strResult, QStringLiteral("OK"));
+        return;
+    }
+    QCOMPARE(strResult, "Open profile failed!" + strReason + " / 1048576. " + strPath);
+    QCOMPARE(BuiltProfile(), baBefore);
 }
 
 void TestProfileFile::secretsNeverAppearInClear()

@@ -149,7 +149,7 @@ void TestBackendLink::boundedUncompress()
     QFETCH(int, size);
 
     QByteArray baOut("stale");
-    QCOMPARE(BoundedUncompress(data, baOut), ok);
+    QCOMPARE(BoundedUncompress(data, baOut, MAX_CLOUD_PAYLOAD_BYTES), ok);
     QCOMPARE(baOut.size(), size);
 }
 
@@ -340,7 +340,7 @@ void TestBackendLink::uploadSucceedsOnItsReply()
     QVERIFY(UploadCloudTemplate(CLOUD_TMPL_INFO_S(), QByteArray(3 * 1024 * 1024, 'x')));
     const QByteArray baReq = objServer.requests().value(0);
     QByteArray baPayload;
-    QVERIFY(BoundedUncompress(baReq.mid(16), baPayload));
+    QVERIFY(BoundedUncompress(baReq.mid(16), baPayload, MAX_CLOUD_PAYLOAD_BYTES));
     const quint32 nJson = qFromLittleEndian<quint32>(baPayload.constData());
     QCOMPARE(qFromLittleEndian<quint32>(baPayload.constData() + 4 + nJson), quint32(3 * 1024 * 1024));
 }

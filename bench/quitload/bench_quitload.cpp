@@ -1,0 +1,269 @@
+// The korvant program started headless with a profile that makes its start
+// long (a flow file of 100,000 or 10,000 nodes, 10,000 devices, a value of
+// 200 MB in the profile): the time the whole load takes (exec to "Startup
+// Finished" and, for a flow, to the last node; -1 when it did not come in
+// five minutes), then, in runs of their own, the time from SIGTERM to the
+// end of the process (-1: not within a minute) when the signal comes while
+// the profile is read or a fixed time into the flow's load, and the peak
+// resident size of each run. Medians of the rounds. There is no peer program for this; an older korvant can be
+// measured in place of the one built beside the benchmark for a before and
+// after.
+//
+// Usage: bench_quitload [rounds, default 3]
+//        bench_quitload --short   (one round with small files, for CI)
+// KORVANT_BENCH_PROGRAM names another korvant executable to measure.
+
+#include "model/devicestore.h"
+#include "model/portparastore.h"
+#include "model/profilefile.h"
+#include "model/projectstore.h"
+#include "support/buildtree.h"
+#include "support/loadfixtures.h"
+#include "support/peerprocess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int LOAD_WAIT_MS = 300000;
+constexpr int END_WAIT_MS = 60000;
+
+struct CASE_S
+{
+    const char *szName;
+    QString strProfile;
+    const char *szSignalLine;   // the signal comes nSignalAfterMs after this line is logged,
+    int nSignalAfterMs;         // or after exec when there is no line
+};
+
+struct FIGURES_S
+{
+    QList<double> lstStartMs;    // exec to "Startup Finished"
+    QList<double> lstLoadedMs;   // exec to the flow's last node (flows only)
+    QList<double> lstLoadPeak;
+    QList<double> lstQuitMs;     // SIGTERM to the end
+    QList<double> lstQuitPeak;
+};
+
+double Median(QList<double> lstValues)
+{
+    if (lstValues.isEmpty())
+        return -1.0;
+    std::sort(lstValues.begin(), lstValues.end());
+    return lstValues.at(lstValues.size() / 2);
+}
+
+bool WriteFile(const QString &strPath, const QByteArray &objBytes)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::WriteOnly) && objFile.write(objBytes) == objBytes.size();
+}
+
+QString LogText(const QString &strDir)
+{
+    QString strText;
+    const QDir objLogDir(strDir + "/log_file");
+    for (const QString &strName : objLogDir.entryList({"Korvant_Log_*.txt"}, QDir::Files, QDir::Name)) {
+        // An old program writes lines of hundreds of megabytes: their ends do.
+        constexpr qint64 PART = 8 * 1024 * 1024;
+        QFile objFile(objLogDir.filePath(strName));
+        if (!objFile.open(QIODevice::ReadOnly))
+            continue;
+        strText += QString::fromUtf8(objFile.read(PART));
+        if (objFile.size() > 2 * PART && objFile.seek(objFile.size() - PART))
+            strText += QString::fromUtf8(objFile.read(PART));
+        else
+            strText += QString::fromUtf8(objFile.readAll());
+    }
+    return strText;
+}
+
+void Clean(const QString &strDir)
+{
+    QFile::remove(strDir + "/app_para.ini");
+    QDir(strDir + "/log_file").removeRecursively();
+}
+
+bool Start(PeerProcess &objProgram, const QString &strDir, const QString &strProfile)
+{
+    Clean(strDir);
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objProgram.process().setWorkingDirectory(strDir);
+    objProgram.process().setProcessEnvironment(objEnv);
+    return objProgram.start(strDir + "/korvant", {strProfile});
+}
+
+// Ends the program; the milliseconds from the signal to its end.
+double Quit(PeerProcess &objProgram)
+{
+    QElapsedTimer objClock;
+    objClock.start();
+    ::kill(pid_t(objProgram.process().processId()), SIGTERM);
+    if (!objProgram.waitForEnd(END_WAIT_MS)) {
+        objProgram.stop();
+        return -1.0;
+    }
+    return double(objClock.nsecsElapsed()) / 1e6;
+}
+
+// The whole load: exec to "Startup Finished" and to "Flow Loaded:".
+void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURES_S &stFigures)
+{
+    PeerProcess objProgram;
+    QElapsedTimer objClock;
+    objClock.start();
+    if (!Start(objProgram, strDir, stCase.strProfile))
+        return;
+    const qint64 nPid = objProgram.process().processId();
+    double fPeak = 0.0;
+    bool bStarted = false;
+    QDeadlineTimer objUntil(LOAD_WAIT_MS);
+    while (!objUntil.hasExpired() && objProgram.isRunning()) {
+        fPeak = std::max(fPeak, PeakResidentMiB(nPid));
+        const QString strLog = LogText(strDir);
+        if (!bStarted && strLog.contains("Startup Finished")) {
+            bStarted = true;
+            stFigures.lstStartMs << double(objClock.nsecsElapsed()) / 1e6;
+        }
+        // A program that loads its flow whole before the window logs no "Flow Loading:".
+        if (bStarted && (!strLog.contains("Flow Loading:") || strLog.contains("Flow Loaded:"))) {
+            if (bFlow)
+                stFigures.lstLoadedMs << double(objClock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        QThread::msleep(20);
+    }
+    stFigures.lstLoadPeak << std::max(fPeak, PeakResidentMiB(nPid));
+    Quit(objProgram);
+}
+
+void MeasureQuit(const CASE_S &stCase, const QString &strDir, FIGURES_S &stFigures)
+{
+    PeerProcess objProgram;
+    if (!Start(objProgram, strDir, stCase.strProfile))
+        return;
+    const qint64 nPid = objProgram.process().processId();
+    double fPeak = 0.0;
+    QDeadlineTimer objLine(LOAD_WAIT_MS);
+    while (stCase.szSignalLine && !objLine.hasExpired() && objProgram.isRunning()
+           && !LogText(strDir).contains(stCase.szSignalLine)) {
+        fPeak = std::max(fPeak, PeakResidentMiB(nPid));
+        QThread::msleep(2);
+    }
+    QDeadlineTimer objSignal(stCase.nSignalAfterMs);
+    while (!objSignal.hasExpired() && objProgram.isRunning()) {
+        fPeak = std::max(fPeak, PeakResidentMiB(nPid));
+        QThread::msleep(5);
+    }
+    fPeak = std::max(fPeak, PeakResidentMiB(nPid));
+    // The peak goes on being read while the program winds down.
+    QElapsedTimer objClock;
+    objClock.start();
+    ::kill(pid_t(nPid), SIGTERM);
+    QDeadlineTimer objEnd(END_WAIT_MS);
+    while (objProgram.isRunning() && !objEnd.hasExpired()) {
+        fPeak = std::max(fPeak, PeakResidentMiB(nPid));
+        objProgram.waitForEnd(2);
+    }
+    const double fMs = objProgram.isRunning() ? -1.0 : double(objClock.nsecsElapsed()) / 1e6;
+    objProgram.stop();
+    stFigures.lstQuitMs << fMs;
+    stFigures.lstQuitPeak << fPeak;
+}
+
+bool SaveDevicesProfile(const QString &strPath, int nChannels, int nUnits)
+{
+    ClearProjectCfg();
+    const quint16 nPort = peers::FreeTcpPort();
+    for (int nChannel = 1; nChannel <= nChannels; ++nChannel) {
+        NET_LINK_PARA_S stChannel;
+        const QString strName = QString("NET%1").arg(nChannel);
+        GetNetLinkCfg(strName, stChannel);
+        stChannel.Name = strName;
+        stChannel.LinkMode = 1;
+        stChannel.TransMode = 2;
+        stChannel.LocalPortID = nPort;
+        if (!SetNetLinkCfg(stChannel))
+            return false;
+        QList<quint32> lstNew;
+        if (AddDeviceCfgs({strName}, lstNew, DEV_TYPE_MB_SLAVE, 1, nUnits) != RESULT_OK)
+            return false;
+    }
+    const bool bSaved = SaveProfileToFile(strPath);
+    ClearProjectCfg();
+    return bSaved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication objApp(argc, argv);
+    const bool bShort = argc > 1 && QByteArray(argv[1]) == "--short";
+    const int nRounds = bShort ? 1 : (argc > 1 ? std::max(1, std::atoi(argv[1])) : 3);
+    const int nScale = bShort ? 10 : 1;
+    QTemporaryDir objTempDir;
+    const QString strDir = objTempDir.path();
+    const QString strProgram = qEnvironmentVariable("KORVANT_BENCH_PROGRAM", buildtree::Program());
+    if (strDir.isEmpty() || !QFile::copy(strProgram, strDir + "/korvant")) {
+        std::fprintf(stderr, "cannot copy the korvant program\n");
+        return 1;
+    }
+    bool bMade = true;
+    for (int nNodes : {100000 / nScale, 10000 / nScale}) {
+        const QString strFlow = QString("%1/flow%2.klcc").arg(strDir).arg(nNodes);
+        bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
+                && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
+    }
+    bMade = bMade && SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale)
+            && WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale))
+            && WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale));
+    if (!bMade) {
+        std::fprintf(stderr, "cannot write the files\n");
+        return 1;
+    }
+    // The profile is read right after "Codec For Locale:"; a flow loads for
+    // seconds after the profile, in the old way before the window shows.
+    const QList<CASE_S> lstCases = {
+        {"flow of 100,000 nodes", QString("flow%1.kel").arg(100000 / nScale), nullptr, 2000},
+        {"flow of 10,000 nodes", QString("flow%1.kel").arg(10000 / nScale), nullptr, 1000},
+        {"10,000 devices", "devices.kel", "Codec For Locale:", 0},
+        {"flow path of 200 MB", "longpath.kel", "Codec For Locale:", 0},
+        {"remark of 100 MB", "longremark.kel", "Codec For Locale:", 0},
+    };
+    std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
+                nRounds);
+    std::printf("%-24s %10s %10s %9s %-28s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
+                "end ms", "peak MiB");
+    bool bFailed = false;
+    for (const CASE_S &stCase : lstCases) {
+        FIGURES_S stFigures;
+        const bool bFlow = stCase.strProfile.startsWith("flow");
+        for (int nRound = 0; nRound < nRounds; ++nRound) {
+            MeasureLoad(stCase, strDir, bFlow, stFigures);
+            MeasureQuit(stCase, strDir, stFigures);
+        }
+        const QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
+                                                   : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
+        std::printf("%-24s %10.0f %10.0f %9.0f %-28s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
+                    Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak), qPrintable(strWhen),
+                    Median(stFigures.lstQuitMs), Median(stFigures.lstQuitPeak));
+        bFailed = bFailed || stFigures.lstQuitMs.contains(-1.0);
+    }
+    if (bFailed)
+        std::fprintf(stderr, "some runs did not end within %d ms of SIGTERM\n", END_WAIT_MS);
+    return bFailed ? 1 : 0;
+}
