@@ -496,13 +496,14 @@ MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, Pee
     objClock.start();
     while (!objUntil.hasExpired() && LatestCount(objServer, nReq, nMs) && nReq - nStartReq < nCount)
         Wait(5);
-    stMaster.mapCpu = CpuByName(mapBefore, ThreadUse(objProgram.Pid()), double(objClock.nsecsElapsed()) / 1e6);
+    const double fWindowMs = double(objClock.nsecsElapsed()) / 1e6;
+    stMaster.mapCpu = CpuByName(mapBefore, ThreadUse(objProgram.Pid()), fWindowMs);
     stMaster.fServerCpuNs = double(ProcessCpuNs(objServer.process().processId()) - nServerBefore);
     objProgram.Stop();
     if (nReq - nStartReq < nCount || nMs <= nStartMs)
         return stMaster;
     // The CPU was read when the count was seen, a few ms after the last request counted.
-    stMaster.fRequests = double(nReq - nStartReq) * double(objClock.nsecsElapsed()) / 1e6 / double(nMs - nStartMs);
+    stMaster.fRequests = double(nReq - nStartReq) * fWindowMs / double(nMs - nStartMs);
     stMaster.fRate = double(nReq - nStartReq) * 1000.0 / double(nMs - nStartMs);
     return stMaster;
 }
