@@ -243,6 +243,7 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
         strClientAddr = AddressText(pTempLink->PeerAddress());
     }
     SetState(PORT_STATE_CONNECTED);
+    emit siTickWanted();
     qDebug().noquote() << "New Server Link: " << strPortName << pLink->strName;
     // A master's reply handling and time-outs work on its only link throughout.
     if (nWorkMode == PORT_WORK_MASTER)
@@ -473,6 +474,11 @@ void CPortNetTCPServer::Proc100ms()
         EndLink(false);
     }
     RemoveEndedLinks();
+}
+
+bool CPortNetTCPServer::NeedsTick()
+{
+    return nWorkMode != PORT_WORK_SLAVE || !vecLinks.empty();
 }
 
 void CPortNetTCPServer::SlaveTick()
