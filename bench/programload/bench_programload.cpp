@@ -29,7 +29,8 @@
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
 // the program's copy and its settings), to look into a run afterwards;
-// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those;
+// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those
+// ("slave" or "master" for half of the throughput part);
 // KORVANT_BENCH_CPUS2 and KORVANT_BENCH_CPUS4 the cores of the pinned runs
 // (taskset lists, default 2,3 and 2-5).
 
@@ -465,7 +466,12 @@ struct MASTER_S
     double fRate = 0.0;
     QMap<QString, double> mapCpu;
     double fServerCpuNs = 0.0;
-    double fRequests = 0.0;
+    double fRequests = 0.0;     // counted over the window the CPU was read
+    double fWindowMs = 0.0;
+
+    // CPU a request in microseconds: korvant's, the server's.
+    double CpuUs() const { return fRequests > 0 ? Sum(mapCpu) * 10.0 * fWindowMs / fRequests : 0.0; }
+    double ServerUs() const { return fRequests > 0 ? fServerCpuNs / 1e3 / fRequests : 0.0; }
 };
 
 // Over nCount requests after a warm-up.
@@ -504,6 +510,7 @@ MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, Pee
         return stMaster;
     // The CPU was read when the count was seen, a few ms after the last request counted.
     stMaster.fRequests = double(nReq - nStartReq) * fWindowMs / double(nMs - nStartMs);
+    stMaster.fWindowMs = fWindowMs;
     stMaster.fRate = double(nReq - nStartReq) * 1000.0 / double(nMs - nStartMs);
     return stMaster;
 }
@@ -559,7 +566,7 @@ void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, c
     std::printf("\n");
 }
 
-void Throughput(const SETTINGS_S &stSet, const QString &strDir)
+void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, bool bMaster)
 {
     const quint16 nSlavePort = peers::FreeTcpPort();
     const quint16 nPeerSlavePort = peers::FreeTcpPort();
@@ -608,61 +615,64 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
             for (qint64 nPid : {objSlave.Pid(), nPeerSlavePid, nCounterPid})
                 Pin(nPid, stPin);
 
-            // The slave answering as fast as a client loop asks.
-            auto mapBefore = ThreadUse(objSlave.Pid());
-            QElapsedTimer objClock;
-            objClock.start();
-            LOOP_S stLoop = ClientLoop(nSlavePort, stSet.nCount, stPin);
-            auto mapCpu = CpuByName(mapBefore, ThreadUse(objSlave.Pid()), double(objClock.nsecsElapsed()) / 1e6);
-            stFig.lstSlave << Checked(stLoop.fRate);
-            stFig.lstSlaveCpu << mapCpu;
-            stFig.lstSlaveUs << Sum(mapCpu) * 1e4 * double(objClock.nsecsElapsed()) / 1e6 / fCount / 1e3;
-            stFig.lstSlaveClientUs << stLoop.fCpuNs / fCount / 1e3;
+            if (bSlave) {
+                // The slave answering as fast as a client loop asks.
+                auto mapBefore = ThreadUse(objSlave.Pid());
+                QElapsedTimer objClock;
+                objClock.start();
+                LOOP_S stLoop = ClientLoop(nSlavePort, stSet.nCount, stPin);
+                const double fLoopMs = double(objClock.nsecsElapsed()) / 1e6;
+                const auto mapCpu = CpuByName(mapBefore, ThreadUse(objSlave.Pid()), fLoopMs);
+                stFig.lstSlave << Checked(stLoop.fRate);
+                stFig.lstSlaveCpu << mapCpu;
+                stFig.lstSlaveUs << Sum(mapCpu) * 10.0 * fLoopMs / fCount;
+                stFig.lstSlaveClientUs << stLoop.fCpuNs / fCount / 1e3;
 
-            qint64 nPeerBefore = ProcessCpuNs(nPeerSlavePid);
-            stLoop = ClientLoop(nPeerSlavePort, stSet.nCount, stPin);
-            stFig.lstPeerSlave << stLoop.fRate;
-            stFig.lstPeerSlaveUs << double(ProcessCpuNs(nPeerSlavePid) - nPeerBefore) / fCount / 1e3;
-            stFig.lstPeerClientUs << stLoop.fCpuNs / fCount / 1e3;
+                qint64 nPeerBefore = ProcessCpuNs(nPeerSlavePid);
+                stLoop = ClientLoop(nPeerSlavePort, stSet.nCount, stPin);
+                stFig.lstPeerSlave << stLoop.fRate;
+                stFig.lstPeerSlaveUs << double(ProcessCpuNs(nPeerSlavePid) - nPeerBefore) / fCount / 1e3;
+                stFig.lstPeerClientUs << stLoop.fCpuNs / fCount / 1e3;
 
-            // Paced clients, as a master polling a device.
-            QMap<QString, double> mapPace;
-            stFig.lstPace1 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace));
-            stFig.lstPace1Cpu << mapPace;
-            stFig.lstPeerPace1 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
-            stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin));
-            stFig.lstPeerPace10 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
+                // Paced clients, as a master polling a device.
+                QMap<QString, double> mapPace;
+                stFig.lstPace1 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace));
+                stFig.lstPace1Cpu << mapPace;
+                stFig.lstPeerPace1 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
+                stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin));
+                stFig.lstPeerPace10 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
 
-            // Idle, once the last client's link has gone.
-            Wait(300);
-            mapBefore = ThreadUse(objSlave.Pid());
-            objClock.restart();
-            Wait(stSet.nIdleMs);
-            const auto mapAfter = ThreadUse(objSlave.Pid());
-            const double fIdleMs = double(objClock.nsecsElapsed()) / 1e6;
-            stFig.lstIdleCpu << CpuByName(mapBefore, mapAfter, fIdleMs);
-            stFig.lstIdleWakeups << CpuByName(mapBefore, mapAfter, fIdleMs, true);
+                // Idle, once the last client's link has gone.
+                Wait(300);
+                mapBefore = ThreadUse(objSlave.Pid());
+                objClock.restart();
+                Wait(stSet.nIdleMs);
+                const auto mapAfter = ThreadUse(objSlave.Pid());
+                const double fIdleMs = double(objClock.nsecsElapsed()) / 1e6;
+                stFig.lstIdleCpu << CpuByName(mapBefore, mapAfter, fIdleMs);
+                stFig.lstIdleWakeups << CpuByName(mapBefore, mapAfter, fIdleMs, true);
+            }
+            if (bMaster) {
+                LOOP_S stLoop;
+                // A korvant master against the counting server, and a libmodbus loop against it.
+                MASTER_S stMaster = MasterRate(strDir, strSync, objCounter, stSet.nCount, stPin);
+                stFig.lstSync << Checked(stMaster.fRate);
+                stFig.lstSyncCpu << stMaster.mapCpu;
+                stFig.lstSyncUs << stMaster.CpuUs();
+                stFig.lstSyncServerUs << stMaster.ServerUs();
 
-            // A korvant master against the counting server, and a libmodbus loop against it.
-            MASTER_S stMaster = MasterRate(strDir, strSync, objCounter, stSet.nCount, stPin);
-            stFig.lstSync << Checked(stMaster.fRate);
-            stFig.lstSyncCpu << stMaster.mapCpu;
-            const double fSyncMs = stMaster.fRate > 0 ? stMaster.fRequests * 1000.0 / stMaster.fRate : 0.0;
-            stFig.lstSyncUs << (stMaster.fRequests > 0 ? Sum(stMaster.mapCpu) * 1e4 * fSyncMs / stMaster.fRequests / 1e3 : 0.0);
-            stFig.lstSyncServerUs << (stMaster.fRequests > 0 ? stMaster.fServerCpuNs / stMaster.fRequests / 1e3 : 0.0);
+                qint64 nCounterBefore = ProcessCpuNs(nCounterPid);
+                stLoop = ClientLoop(nCountPort, stSet.nCount, stPin);
+                stFig.lstLoop << stLoop.fRate;
+                stFig.lstLoopUs << stLoop.fCpuNs / fCount / 1e3;
+                stFig.lstLoopServerUs << double(ProcessCpuNs(nCounterPid) - nCounterBefore) / fCount / 1e3;
 
-            qint64 nCounterBefore = ProcessCpuNs(nCounterPid);
-            stLoop = ClientLoop(nCountPort, stSet.nCount, stPin);
-            stFig.lstLoop << stLoop.fRate;
-            stFig.lstLoopUs << stLoop.fCpuNs / fCount / 1e3;
-            stFig.lstLoopServerUs << double(ProcessCpuNs(nCounterPid) - nCounterBefore) / fCount / 1e3;
-
-            stMaster = MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, stPin);
-            stFig.lstAsync << Checked(stMaster.fRate);
-            stFig.lstAsyncCpu << stMaster.mapCpu;
-            const double fAsyncMs = stMaster.fRate > 0 ? stMaster.fRequests * 1000.0 / stMaster.fRate : 0.0;
-            stFig.lstAsyncUs << (stMaster.fRequests > 0 ? Sum(stMaster.mapCpu) * 1e4 * fAsyncMs / stMaster.fRequests / 1e3 : 0.0);
-            stFig.lstAsyncServerUs << (stMaster.fRequests > 0 ? stMaster.fServerCpuNs / stMaster.fRequests / 1e3 : 0.0);
+                stMaster = MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, stPin);
+                stFig.lstAsync << Checked(stMaster.fRate);
+                stFig.lstAsyncCpu << stMaster.mapCpu;
+                stFig.lstAsyncUs << stMaster.CpuUs();
+                stFig.lstAsyncServerUs << stMaster.ServerUs();
+            }
         }
     }
     objSlave.Stop();
@@ -674,25 +684,30 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
         const PIN_FIGURES_S &stFig = vecFigures.at(nPin);
         std::printf("[%s%s%s]\n", qPrintable(lstPins.at(nPin).strName),
                     lstPins.at(nPin).strCpus.isEmpty() ? "" : ": taskset -c ", qPrintable(lstPins.at(nPin).strCpus));
-        PrintRatio("slave answers a second", Median(stFig.lstSlave), "libmodbus server", Median(stFig.lstPeerSlave), "/s");
-        PrintRatio("slave CPU a request, server side", Median(stFig.lstSlaveUs), "libmodbus server",
-                   Median(stFig.lstPeerSlaveUs), "us");
-        PrintRatio("  both sides (with the libmodbus client)",
-                   Median(stFig.lstSlaveUs) + Median(stFig.lstSlaveClientUs), "libmodbus both sides",
-                   Median(stFig.lstPeerSlaveUs) + Median(stFig.lstPeerClientUs), "us");
-        PrintThreads("korvant threads answering, % of a core", MedianCpu(stFig.lstSlaveCpu), "%.1f%%");
-        PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
-                   Median(stFig.lstPeerPace1), "%");
-        PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
-        PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
-                   Median(stFig.lstPeerPace10), "%");
-        const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
-        const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
-        std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
-                    "0, it sleeps in select)\n",
-                    Sum(mapIdle), Sum(mapWakeups));
-        PrintThreads("idle, % of a core", mapIdle, "%.2f%%");
-        PrintThreads("idle, wake-ups a second", mapWakeups, "%.1f");
+        if (!stFig.lstSlave.isEmpty()) {
+            PrintRatio("slave answers a second", Median(stFig.lstSlave), "libmodbus server",
+                       Median(stFig.lstPeerSlave), "/s");
+            PrintRatio("slave CPU a request, server side", Median(stFig.lstSlaveUs), "libmodbus server",
+                       Median(stFig.lstPeerSlaveUs), "us");
+            PrintRatio("  both sides (with the libmodbus client)",
+                       Median(stFig.lstSlaveUs) + Median(stFig.lstSlaveClientUs), "libmodbus both sides",
+                       Median(stFig.lstPeerSlaveUs) + Median(stFig.lstPeerClientUs), "us");
+            PrintThreads("korvant threads answering, % of a core", MedianCpu(stFig.lstSlaveCpu), "%.1f%%");
+            PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
+                       Median(stFig.lstPeerPace1), "%");
+            PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
+            PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
+                       Median(stFig.lstPeerPace10), "%");
+            const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
+            const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
+            std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
+                        "0, it sleeps in select)\n",
+                        Sum(mapIdle), Sum(mapWakeups));
+            PrintThreads("idle, % of a core", mapIdle, "%.2f%%");
+            PrintThreads("idle, wake-ups a second", mapWakeups, "%.1f");
+        }
+        if (stFig.lstSync.isEmpty())
+            continue;
         PrintRatio("master, one request at a time", Median(stFig.lstSync), "libmodbus client loop",
                    Median(stFig.lstLoop), "/s");
         PrintRatio("  CPU a request, master side", Median(stFig.lstSyncUs), "libmodbus client", Median(stFig.lstLoopUs),
@@ -920,8 +935,9 @@ int main(int argc, char **argv)
                 sysconf(_SC_NPROCESSORS_ONLN));
     const QStringList lstParts =
         qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,flood,startup").split(',', Qt::SkipEmptyParts);
-    if (lstParts.contains("throughput"))
-        Throughput(stSet, strDir);
+    if (lstParts.contains("throughput") || lstParts.contains("slave") || lstParts.contains("master"))
+        Throughput(stSet, strDir, !lstParts.contains("master") || lstParts.contains("throughput"),
+                   !lstParts.contains("slave") || lstParts.contains("throughput"));
     if (lstParts.contains("flood"))
         FrameFlood(stSet, strDir);
     if (lstParts.contains("startup"))
