@@ -593,6 +593,11 @@ void CPortBase::Proc100msTick()
     Proc100ms();
 }
 
+bool CPortBase::NeedsTick()
+{
+    return true;
+}
+
 void CPortBase::SlaveTick()
 {
     CheckUnsentStall();

@@ -173,8 +173,13 @@ public:
     void ProcSlaveRecvBuffer();
     void OnRespTimeout();
     void Proc100msTick();
+    // Whether the 100 ms tick has anything to look after; the port thread
+    // lets its tick sleep while no port of it needs one, until a port says
+    // through siTickWanted that it does again.
+    virtual bool NeedsTick();
 
 signals:
+    void siTickWanted();
     // strLinkName: the connection the frame belongs to (see LinkName), or empty.
     void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                        const QByteArray &objRevcData, const QString &strLinkName = QString());

@@ -243,6 +243,7 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
         strClientAddr = AddressText(pTempLink->PeerAddress());
     }
     SetState(PORT_STATE_CONNECTED);
+    emit siTickWanted();
     qDebug().noquote() << "New Server Link: " << strPortName << pLink->strName;
     // A master's reply handling and time-outs work on its only link throughout.
     if (nWorkMode == PORT_WORK_MASTER)
@@ -503,6 +504,11 @@ void CPortNetTCPServer::OnLineSilence()
 bool CPortNetTCPServer::HasUnreadInput()
 {
     return pCur && pCur->pLink && pCur->pLink->HasUnreadBytes();
+}
+
+bool CPortNetTCPServer::NeedsTick()
+{
+    return nWorkMode != PORT_WORK_SLAVE || !vecLinks.empty();
 }
 
 void CPortNetTCPServer::SlaveTick()

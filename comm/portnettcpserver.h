@@ -38,6 +38,9 @@ public:
     bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData) override;
     QString LinkName(quint32 nLinkID) override;
     void Proc100ms() override;
+    // A slave channel with no master has nothing to tick: no link to hold,
+    // flush or drop.
+    bool NeedsTick() override;
     // Of the link in use.
     qint64 UnsentBytes() override;
     void ReadChannel() override;

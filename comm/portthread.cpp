@@ -29,16 +29,29 @@ void CPortThread::run()
 void CPortThread::sl100msTimerProc()
 {
     const QList<CPortBase *> lstTicked = lstPorts;
-    for (CPortBase *pPort : lstTicked)
+    bool bNeeded = false;
+    for (CPortBase *pPort : lstTicked) {
         pPort->Proc100msTick();
+        bNeeded = bNeeded || pPort->NeedsTick();
+    }
+    if (!bNeeded)
+        p100msTimer->stop();
+}
+
+void CPortThread::slTickWanted()
+{
+    if (p100msTimer && !p100msTimer->isActive())
+        p100msTimer->start(TICK_MS);
 }
 
 void CPortThread::slAddPortObj(int nFlag, CPortBase *pPortObj)
 {
     if (nFlag != nThreadType || !pPortObj)
         return;
+    connect(pPortObj, &CPortBase::siTickWanted, this, &CPortThread::slTickWanted, Qt::DirectConnection);
     pPortObj->StartWork();
     lstPorts.append(pPortObj);
+    slTickWanted();
 }
 
 void CPortThread::slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen)
@@ -50,6 +63,7 @@ void CPortThread::slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen)
         pPortObj->StartWork();
     else
         pPortObj->StopWork();
+    slTickWanted();
 }
 
 void CPortThread::slDelPortObj(int nFlag, CPortBase *pPortObj)

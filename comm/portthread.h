@@ -2,7 +2,8 @@
 
 // A worker thread for the ports of one kind (serial, TCP client, TCP server,
 // UDP). It starts, stops and removes its ports on the port manager's queued
-// signals and gives each port its 100 ms tick.
+// signals and gives each port its 100 ms tick, which sleeps while none of
+// its ports needs it.
 
 #include <QList>
 #include <QThread>
@@ -33,6 +34,8 @@ public slots:
     void slDelPortObj(int nFlag, CPortBase *pPortObj);
     void slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen);
     void sl100msTimerProc();
+    // The tick runs again, if it slept.
+    void slTickWanted();
 
 protected:
     void run() override;

@@ -1,7 +1,14 @@
 #include "comm/readspin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+
+namespace {
+
+std::atomic<quint64> s_nCaught{0};
+
+} // namespace
 
 bool CReadSpin::Due()
 {
@@ -17,6 +24,12 @@ void CReadSpin::Caught()
     // still costs few windows.
     nBackoff /= 2;
     nSkip = 0;
+    s_nCaught.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 CReadSpin::CaughtTotal()
+{
+    return s_nCaught.load(std::memory_order_relaxed);
 }
 
 void CReadSpin::Missed()

@@ -31,6 +31,8 @@ public:
 
     // Monotonic nanoseconds.
     static qint64 NowNs();
+    // Requests caught by reading on, in every channel of the process so far.
+    static quint64 CaughtTotal();
 
 private:
     int nSkip = 0;

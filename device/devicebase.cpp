@@ -118,6 +118,16 @@ void CDeviceBase::CycleProc()
 {
 }
 
+bool CDeviceBase::NeedsCycle()
+{
+    return true;
+}
+
+void CDeviceBase::SetCycleWake(const std::function<void()> &fnWake)
+{
+    fnCycleWake = fnWake;
+}
+
 void CDeviceBase::UpdateAttr()
 {
     DEVICE_PARA_S stNewPara;

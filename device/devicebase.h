@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CDeviceBase : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,12 @@ public:
     virtual void ProcForwardResp(quint16 nSN, const QByteArray &objResp);
     virtual void ProcCtrlCMD(int nCmdType);
     virtual bool IsCycleSelfData();
-    // Called every 100 ms by the device manager.
+    // Called every 100 ms by the device manager while some device needs it.
     virtual void CycleProc();
+    // Whether CycleProc has work waiting; a device whose work comes later
+    // (a reply, a forwarded request) wakes the cycle through the wake set here.
+    virtual bool NeedsCycle();
+    virtual void SetCycleWake(const std::function<void()> &fnWake);
     virtual void UpdateAttr();
     // Takes one result of a channel; the base only tells whether it is meant
     // for this device (channel in PORTS, unit address equal).
@@ -81,4 +87,5 @@ protected:
     QStringList lstRegPorts;
     quint16 nState = DEV_STATE_INITIAL;
     qint64 nStartTime = 0;
+    std::function<void()> fnCycleWake;
 };

@@ -54,3 +54,8 @@ void CDeviceHost::ProcCtrlCMD(int nCmdType)
     if (!IsStopOrResumeCmd(nCmdType))
         CDeviceBase::ProcCtrlCMD(nCmdType);
 }
+
+bool CDeviceHost::NeedsCycle()
+{
+    return false;
+}

@@ -24,4 +24,6 @@ public:
     QString WriteData(const DTL_DATA_VALUE &objValues) override;
     // Commands 4, 7 and 8 are ignored; the rest go to the base.
     void ProcCtrlCMD(int nCmdType) override;
+    // A host device has no periodic work.
+    bool NeedsCycle() override;
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <QMap>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -282,10 +283,25 @@ void CDeviceMgr::slCycleTimer()
             pDevice->CycleProc();
     }
     FlushDeviceData();
+    const bool bNeeded = std::any_of(lstDevices.cbegin(), lstDevices.cend(),
+                                     [](CDeviceBase *pDevice) { return pDevice && pDevice->NeedsCycle(); });
+    if (!bNeeded && mapGathered.isEmpty())
+        pCycleTimer->stop();
+}
+
+void CDeviceMgr::WakeCycle()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &CDeviceMgr::WakeCycle, Qt::QueuedConnection);
+        return;
+    }
+    if (!pCycleTimer->isActive())
+        pCycleTimer->start();
 }
 
 void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues)
 {
+    WakeCycle();
     auto it = mapGathered.find(nDeviceID);
     if (it == mapGathered.end()) {
         it = mapGathered.insert(nDeviceID, GATHERED_VALUES_S());
@@ -322,6 +338,8 @@ quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
 
 void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
 {
+    pDevice->SetCycleWake([this] { WakeCycle(); });
+    WakeCycle();
     // A host device reports a value when it is written, not when a peer polls.
     if (bSelfData)
         connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::GatherDeviceData);

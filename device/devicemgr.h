@@ -9,6 +9,9 @@
 // in one report per device: a table shows no more than that, and its thread
 // is not woken for every reply of a fast poll.
 //
+// The timer sleeps while no device has periodic work and no report waits;
+// a device given work wakes it, and its ticks go on from there.
+//
 // The manager, its timer, the device registry and the device objects belong
 // to the device-manager thread and take no lock. Every other thread reaches
 // the slots only through the device agent.
@@ -70,6 +73,8 @@ public slots:
     bool slIsCycleSelfData(quint32 nDeviceID);
     void slCycleTimer();
     quint16 slGetDeviceState(quint32 nDeviceID);
+    // Any thread: the cycle runs again from its next tick.
+    void WakeCycle();
 
 private:
     CDeviceMgr();

@@ -21,6 +21,8 @@ CDeviceSlave::CDeviceSlave(quint32 nDeviceID)
 
 CDeviceSlave::~CDeviceSlave()
 {
+    // A port answering meanwhile must not wake a cycle for a slave that has gone.
+    pReportBox->SetWake({});
     for (const QString &strPort : qAsConst(lstRegPorts))
         CPortLink::Get()->SetSlaveAnswerer(strPort, this, nullptr);
 }
@@ -73,6 +75,17 @@ void CDeviceSlave::CycleProc()
         if (!objTimer.isValid() || objTimer.elapsed() > FWD_REQ_LIFETIME_MS)
             objFwdReqList.removeAt(i);
     }
+}
+
+bool CDeviceSlave::NeedsCycle()
+{
+    return !objFwdReqList.isEmpty();
+}
+
+void CDeviceSlave::SetCycleWake(const std::function<void()> &fnWake)
+{
+    CDeviceBase::SetCycleWake(fnWake);
+    pReportBox->SetWake(fnWake);
 }
 
 bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData)
@@ -150,6 +163,9 @@ void CDeviceSlave::Forward(const QString &strPortName, const LINK_RECV_DATA_S &s
     stFwd.nFwdSN = nFwdSN;
     stFwd.objTimer.start();
     objFwdReqList.append(stFwd);
+    // Its lifetime is counted in cycles.
+    if (fnCycleWake)
+        fnCycleWake();
 }
 
 void CDeviceSlave::InstallTable()

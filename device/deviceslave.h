@@ -55,6 +55,10 @@ public:
     // Reports the answers given in the port threads; purges forwarded
     // requests older than 5 s.
     void CycleProc() override;
+    // Only while forwarded requests wait; answers given in the port threads
+    // wake the cycle through the report box.
+    bool NeedsCycle() override;
+    void SetCycleWake(const std::function<void()> &fnWake) override;
     // Accepts and answers one request.
     bool IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData) override;
 

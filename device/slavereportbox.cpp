@@ -3,6 +3,9 @@
 void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const QList<KV_CRV_DATA_S> &lstNewCurve)
 {
     QMutexLocker objLock(&objMutex);
+    // Under the lock, so a slave that takes its wake away is never woken after.
+    if (!bReplied && fnWake)
+        fnWake();
     bReplied = true;
     for (const KV_REAL_DATA_S &stValue : lstNewValues) {
         const auto it = mapValueIndex.constFind(stValue.nDataID);
@@ -30,4 +33,10 @@ bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DAT
     lstCurve.clear();
     mapValueIndex.clear();
     return true;
+}
+
+void CSlaveReportBox::SetWake(const std::function<void()> &fnNewWake)
+{
+    QMutexLocker objLock(&objMutex);
+    fnWake = fnNewWake;
 }

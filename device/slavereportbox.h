@@ -14,6 +14,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 
 class CSlaveReportBox
 {
@@ -29,9 +30,14 @@ public:
     void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
     // False when nothing was answered since the last take.
     bool Take(QList<KV_REAL_DATA_S> &lstValues, QList<KV_CRV_DATA_S> &lstCurve);
+    // Called by the first reply after a take, from the answering thread, so
+    // the slave's cycle, asleep while there is nothing to report, takes it
+    // at its next tick. Empty: nobody is woken.
+    void SetWake(const std::function<void()> &fnWake);
 
 private:
     QMutex objMutex;
+    std::function<void()> fnWake;
     bool bReplied = false;
     QList<KV_REAL_DATA_S> lstValues;
     QHash<quint32, int> mapValueIndex;   // data ID to its place in lstValues

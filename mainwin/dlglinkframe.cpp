@@ -182,6 +182,8 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
 void CDlgLinkFrame::RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText)
 {
     m_lstPending.append({FrameLogLine(nTime, strPortName, nKind, strDataText), nKind});
+    if (!m_pTickTimer->isActive())
+        m_pTickTimer->start(TICK_MS);
     if (++m_nLineCount > MAX_VIEW_LINES) {
         m_nLineCount = 0;
         m_pTextView->clear();
@@ -203,13 +205,22 @@ void CDlgLinkFrame::slClearText()
 void CDlgLinkFrame::slTimerSaveCheck()
 {
     ++m_nTickCount;
-    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_nTickCount % FLUSH_TICKS == 0)
+    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_nTickCount % FLUSH_TICKS == 0) {
         m_pLogFile->flush();
+        m_bUnflushed = false;
+    }
     if (m_nTickCount % TICK_WRAP == 0)
         m_nTickCount = 0;
     m_mapTransModes.clear();
-    if (m_lstPending.isEmpty())
+    if (m_lstPending.isEmpty()) {
+        // A quiet tick flushes what the file still holds, and the tick
+        // sleeps until the next line.
+        if (m_bUnflushed && m_pLogFile != nullptr)
+            m_pLogFile->flush();
+        m_bUnflushed = false;
+        m_pTickTimer->stop();
         return;
+    }
 
     AppendPendingLines();
     if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen()) {
@@ -224,6 +235,7 @@ void CDlgLinkFrame::slTimerSaveCheck()
             strOut += QLatin1String("\r\n");
         }
         m_pLogFile->write(strOut.toUtf8());
+        m_bUnflushed = true;
     }
     m_lstPending.clear();
 }
@@ -262,6 +274,7 @@ void CDlgLinkFrame::CloseLogFile()
     m_pLogFile->close();
     delete m_pLogFile;
     m_pLogFile = nullptr;
+    m_bUnflushed = false;
 }
 
 void CDlgLinkFrame::slLogSave()

@@ -86,6 +86,8 @@ private:
     QStringList m_objHiddenPorts;
     int m_nTickCount = 0;
     int m_nLineCount = 0;
+    // Lines written to the file since its last flush.
+    bool m_bUnflushed = false;
     struct PENDING_LINE_S
     {
         QString strLine;

@@ -232,6 +232,11 @@ void CCoreFunc::slAlarmDataProcTimer()
 {
     ALARM_CFG_MAP mapAlarms;
     GetAlarmCfgs(mapAlarms);
+    // No alarm configured, none left open and nothing to write: the pass
+    // would read the table only to find it as it was.
+    if (mapAlarms.isEmpty() && m_bKnownAlarmsRead && m_setKnownAlarms.isEmpty() && m_setActiveAlarms.isEmpty()
+        && m_lstAlarmWrites.isEmpty() && m_lstMajorAlarms.isEmpty() && !m_bAlarmsChanged)
+        return;
     // One reading of the table a pass instead of one query an alarm.
     RefreshActiveAlarms();
     CloseRemovedAlarms(mapAlarms);

@@ -1,19 +1,26 @@
 // The korvant program itself, as a user runs it: the executable started
 // headless with its default settings (so the frame log records every frame)
 // and a profile, against libmodbus peers on 127.0.0.1, all in one run.
-// Rounds are interleaved and medians shown, with the CPU each thread of
-// korvant used meanwhile (per cent of one core):
+// Rounds are interleaved and medians shown, each round run unpinned, with
+// every process of the exchange pinned to the same 4 cores and to the same
+// 2 cores (taskset), as on users' smaller machines; the CPU of both sides
+// is counted, korvant's and its libmodbus peer's:
 // - a simulated slave answering a libmodbus client loop (10 holding
-//   registers a request, one in flight) vs a libmodbus server;
+//   registers a request, one in flight) vs a libmodbus server: requests a
+//   second and the CPU a request of server and client;
+// - the same slave and server under a client paced at one request a
+//   millisecond and one every 10 ms: per cent of a core;
+// - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time and
 //   asynchronously with a window of 15, vs a libmodbus client loop against
-//   the same libmodbus server, which counts the requests;
+//   the same libmodbus server, which counts the requests (libmodbus has no
+//   pipelining client: the window is set against the one-at-a-time loop);
 // - the GUI thread under a paced flood of frames: its CPU and, on an X
 //   server of its own (Xvfb), how long it takes to answer the window
 //   manager's ping, which it answers between its input events;
 // - start-up: from exec to the slave's first answer with a large profile
-//   (100 slaves of 1,000 points) vs xmllint parsing the same file, and the
-//   program's peak resident size.
+//   (100 slaves of 1,000 points) vs xmllint parsing the same file (into a
+//   tree, and streaming it), and the program's peak resident size.
 // bench/load measures the device runtime apart from the program.
 //
 // Usage: bench_programload [requests per round, default 20000] [rounds, default 5]
@@ -22,7 +29,10 @@
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
 // the program's copy and its settings), to look into a run afterwards;
-// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those.
+// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those
+// ("slave" or "master" for half of the throughput part);
+// KORVANT_BENCH_CPUS2 and KORVANT_BENCH_CPUS4 the cores of the pinned runs
+// (taskset lists, default 2,3 and 2-5).
 
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -43,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -82,6 +93,8 @@ struct SETTINGS_S
     int nStartDevices = 100;
     int nStartPoints = 1000;
     int nStartRounds = 3;
+    int nPaceMs = 3000;               // a paced client's run
+    int nIdleMs = 4000;
 };
 
 double Median(QList<double> lstValues)
@@ -102,48 +115,112 @@ void Wait(int nMs)
     }
 }
 
-// CPU ticks (user and system) of every thread of a process by thread id,
-// with the thread's name.
-struct THREAD_TICKS_S
+// CPU time (nanoseconds on a processor) and voluntary context switches
+// (each a sleep the thread woke from) of every thread of a process by
+// thread id, with the thread's name.
+struct THREAD_USE_S
 {
     QString strName;
-    qint64 nTicks = 0;
+    qint64 nCpuNs = 0;
+    qint64 nWakeups = 0;
 };
 
-QMap<QString, THREAD_TICKS_S> ThreadTicks(qint64 nPid)
+QByteArray ReadProc(const QString &strPath)
 {
-    QMap<QString, THREAD_TICKS_S> mapTicks;
-    const QStringList lstTasks =
-        QDir(QString("/proc/%1/task").arg(nPid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &strTask : lstTasks) {
-        QFile objStat(QString("/proc/%1/task/%2/stat").arg(nPid).arg(strTask));
-        if (!objStat.open(QIODevice::ReadOnly))
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+}
+
+QMap<QString, THREAD_USE_S> ThreadUse(qint64 nPid)
+{
+    QMap<QString, THREAD_USE_S> mapUse;
+    const QString strTasks = QString("/proc/%1/task").arg(nPid);
+    for (const QString &strTask : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString strDir = strTasks + QLatin1Char('/') + strTask;
+        const QByteArray objSched = ReadProc(strDir + "/schedstat");
+        if (objSched.isEmpty())
             continue;
-        // The name is in parentheses; utime and stime are fields 12 and 13 after it.
-        const QByteArray objLine = objStat.readAll();
-        const int nOpen = objLine.indexOf('(');
-        const int nClose = objLine.lastIndexOf(')');
-        const QList<QByteArray> lstFields = objLine.mid(nClose + 2).split(' ');
-        if (nOpen < 0 || lstFields.size() <= 12)
-            continue;
-        mapTicks.insert(strTask, {QString::fromLatin1(objLine.mid(nOpen + 1, nClose - nOpen - 1)),
-                                  lstFields.at(11).toLongLong() + lstFields.at(12).toLongLong()});
+        THREAD_USE_S stUse;
+        stUse.strName = QString::fromLatin1(ReadProc(strDir + "/comm").trimmed());
+        stUse.nCpuNs = objSched.split(' ').first().toLongLong();
+        for (const QByteArray &objLine : ReadProc(strDir + "/status").split('\n')) {
+            if (objLine.startsWith("voluntary_ctxt_switches:"))
+                stUse.nWakeups = objLine.mid(24).trimmed().toLongLong();
+        }
+        mapUse.insert(strTask, stUse);
     }
-    return mapTicks;
+    return mapUse;
+}
+
+qint64 ProcessCpuNs(qint64 nPid)
+{
+    qint64 nNs = 0;
+    for (const THREAD_USE_S &stUse : ThreadUse(nPid))
+        nNs += stUse.nCpuNs;
+    return nNs;
 }
 
 // Per cent of one core by thread name (threads of one name added up)
-// between two readings nMs apart.
-QMap<QString, double> CpuByName(const QMap<QString, THREAD_TICKS_S> &mapBefore,
-                                const QMap<QString, THREAD_TICKS_S> &mapAfter, double fMs)
+// between two readings fMs apart; with bWakeups, wake-ups a second instead.
+QMap<QString, double> CpuByName(const QMap<QString, THREAD_USE_S> &mapBefore,
+                                const QMap<QString, THREAD_USE_S> &mapAfter, double fMs, bool bWakeups = false)
 {
     QMap<QString, double> mapPercent;
-    const double fTickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
     for (auto it = mapAfter.cbegin(); it != mapAfter.cend(); ++it) {
-        const qint64 nBefore = mapBefore.value(it.key()).nTicks;
-        mapPercent[it.value().strName] += double(it.value().nTicks - nBefore) * fTickMs * 100.0 / std::max(1.0, fMs);
+        const THREAD_USE_S stBefore = mapBefore.value(it.key());
+        mapPercent[it.value().strName] +=
+            bWakeups ? double(it.value().nWakeups - stBefore.nWakeups) * 1000.0 / std::max(1.0, fMs)
+                     : double(it.value().nCpuNs - stBefore.nCpuNs) / 1e4 / std::max(1.0, fMs);
     }
     return mapPercent;
+}
+
+double Sum(const QMap<QString, double> &mapFigures)
+{
+    double fSum = 0.0;
+    for (double fFigure : mapFigures)
+        fSum += fFigure;
+    return fSum;
+}
+
+// The cores a run is pinned to; an empty list leaves it unpinned.
+struct PIN_S
+{
+    QString strName;
+    QString strCpus;
+};
+
+cpu_set_t CpuSet(const QString &strCpus)
+{
+    cpu_set_t stSet;
+    CPU_ZERO(&stSet);
+    if (strCpus.isEmpty()) {
+        for (long i = 0; i < sysconf(_SC_NPROCESSORS_ONLN); ++i)
+            CPU_SET(int(i), &stSet);
+        return stSet;
+    }
+    for (const QString &strPart : strCpus.split(',', Qt::SkipEmptyParts)) {
+        const QStringList lstRange = strPart.split('-');
+        for (int i = lstRange.first().toInt(); i <= lstRange.last().toInt(); ++i)
+            CPU_SET(i, &stSet);
+    }
+    return stSet;
+}
+
+// Every thread of a running process onto the pin's cores.
+void Pin(qint64 nPid, const PIN_S &stPin)
+{
+    const cpu_set_t stSet = CpuSet(stPin.strCpus);
+    for (const QString &strTask : QDir(QString("/proc/%1/task").arg(nPid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(pid_t(strTask.toInt()), sizeof(stSet), &stSet);
+}
+
+// A program and its arguments, started on the pin's cores.
+QPair<QString, QStringList> Pinned(const PIN_S &stPin, const QString &strProgram, const QStringList &lstArgs)
+{
+    if (stPin.strCpus.isEmpty())
+        return {strProgram, lstArgs};
+    return {QStringLiteral("taskset"), QStringList{"-c", stPin.strCpus, strProgram} + lstArgs};
 }
 
 // The medians of several rounds' figures, by thread name.
@@ -185,12 +262,6 @@ void PrintCpu(const char *szWhat, const QMap<QString, double> &mapCpu, double fR
             std::printf("  %s %.0f%%", qPrintable(objItem.second), -objItem.first);
     }
     std::printf("\n");
-}
-
-void PrintRates(const char *szWhat, double fOurs, const char *szPeer, double fPeer)
-{
-    std::printf("  %-34s korvant %9.0f/s   %s %9.0f/s   ratio %.2f\n", szWhat, fOurs, szPeer, fPeer,
-                fPeer > 0 ? fOurs / fPeer : 0.0);
 }
 
 // ---- profiles -------------------------------------------------------------
@@ -292,11 +363,12 @@ class Program
 public:
     explicit Program(const QString &strDir) : m_strDir(strDir) {}
 
-    bool Start(const QString &strProfile, const QProcessEnvironment &objEnv = offscreen())
+    bool Start(const QString &strProfile, const QProcessEnvironment &objEnv = offscreen(), const PIN_S &stPin = {})
     {
         m_objProc.process().setWorkingDirectory(m_strDir);
         m_objProc.process().setProcessEnvironment(objEnv);
-        return m_objProc.start(QDir(m_strDir).filePath("korvant"), {strProfile});
+        const auto objCommand = Pinned(stPin, QDir(m_strDir).filePath("korvant"), {strProfile});
+        return m_objProc.start(objCommand.first, objCommand.second);
     }
     bool Stop()
     {
@@ -312,10 +384,7 @@ public:
     // The peak resident size so far, in MiB.
     double PeakMiB()
     {
-        QFile objStatus(QString("/proc/%1/status").arg(Pid()));
-        if (!objStatus.open(QIODevice::ReadOnly))
-            return 0.0;
-        for (const QByteArray &objLine : objStatus.readAll().split('\n')) {
+        for (const QByteArray &objLine : ReadProc(QString("/proc/%1/status").arg(Pid())).split('\n')) {
             if (objLine.startsWith("VmHWM:"))
                 return objLine.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
         }
@@ -334,11 +403,19 @@ private:
     PeerProcess m_objProc;
 };
 
+// What a libmodbus client loop measured: requests a second (0 on failure)
+// and the client's own CPU time.
+struct LOOP_S
+{
+    double fRate = 0.0;
+    double fCpuNs = 0.0;
+    double fMs = 0.0;
+};
+
 // A libmodbus client loop of nCount reads of 10 registers (at most nRate a
-// second when given); requests per second, 0 on failure. A channel that
-// still holds its last client turns a new one away: tried again until it
-// gets through.
-double ClientLoop(quint16 nPort, int nCount, int nRate = 0)
+// second when given), on the pin's cores. A channel that still holds its
+// last client turns a new one away: tried again until it gets through.
+LOOP_S ClientLoop(quint16 nPort, int nCount, const PIN_S &stPin = {}, int nRate = 0)
 {
     QDeadlineTimer objUntil(WAIT_MS);
     while (!objUntil.hasExpired()) {
@@ -346,17 +423,25 @@ double ClientLoop(quint16 nPort, int nCount, int nRate = 0)
         QString strOp = QString("bench:%1:%2").arg(nCount).arg(REGISTERS);
         if (nRate > 0)
             strOp += QString(":%1").arg(nRate);
-        if (!objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp})
-            || !objClient.waitForEnd(120000))
-            return 0.0;
+        const auto objCommand =
+            Pinned(stPin, buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp});
+        if (!objClient.start(objCommand.first, objCommand.second) || !objClient.waitForEnd(120000))
+            return {};
+        LOOP_S stLoop;
         for (const QByteArray &objLine : objClient.output().split('\n')) {
             const QList<QByteArray> lstWords = objLine.trimmed().split(' ');
-            if (lstWords.size() == 3 && lstWords.at(0) == "BENCH")
-                return nCount * 1000.0 / std::max(1, lstWords.at(2).toInt());
+            if (lstWords.size() == 3 && lstWords.at(0) == "BENCH") {
+                stLoop.fMs = std::max(1, lstWords.at(2).toInt());
+                stLoop.fRate = nCount * 1000.0 / stLoop.fMs;
+            } else if (lstWords.size() == 2 && lstWords.at(0) == "CPU") {
+                stLoop.fCpuNs = lstWords.at(1).toDouble() * 1000.0;
+            }
         }
+        if (stLoop.fRate > 0)
+            return stLoop;
         Wait(20);
     }
-    return 0.0;
+    return {};
 }
 
 // The latest "AT <requests> <ms>" of the counting server.
@@ -374,14 +459,30 @@ bool LatestCount(PeerProcess &objServer, qint64 &nRequests, qint64 &nMs)
     return false;
 }
 
-// Round trips a second of a korvant master against the counting server,
-// over nCount requests after a warm-up; the CPU of korvant's threads meanwhile.
-double MasterRate(const QString &strProgramDir, const QString &strProfile, PeerProcess &objServer, int nCount,
-                  QMap<QString, double> &mapCpu)
+// What a korvant master measured against the counting server: round trips
+// a second, the CPU of korvant's threads (per cent of a core) and the
+// server's CPU time meanwhile.
+struct MASTER_S
 {
+    double fRate = 0.0;
+    QMap<QString, double> mapCpu;
+    double fServerCpuNs = 0.0;
+    double fRequests = 0.0;     // counted over the window the CPU was read
+    double fWindowMs = 0.0;
+
+    // CPU a request in microseconds: korvant's, the server's.
+    double CpuUs() const { return fRequests > 0 ? Sum(mapCpu) * 10.0 * fWindowMs / fRequests : 0.0; }
+    double ServerUs() const { return fRequests > 0 ? fServerCpuNs / 1e3 / fRequests : 0.0; }
+};
+
+// Over nCount requests after a warm-up.
+MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, PeerProcess &objServer, int nCount,
+                    const PIN_S &stPin)
+{
+    MASTER_S stMaster;
     Program objProgram(strProgramDir);
-    if (!objProgram.Start(strProfile))
-        return 0.0;
+    if (!objProgram.Start(strProfile, Program::offscreen(), stPin))
+        return stMaster;
     qint64 nStartReq = 0, nStartMs = 0, nReq = 0, nMs = 0;
     qint64 nBase = -1;
     QDeadlineTimer objUntil(WAIT_MS);
@@ -396,21 +497,77 @@ double MasterRate(const QString &strProgramDir, const QString &strProfile, PeerP
             break;
     }
     LatestCount(objServer, nStartReq, nStartMs);
-    const auto mapBefore = ThreadTicks(objProgram.Pid());
+    const auto mapBefore = ThreadUse(objProgram.Pid());
+    const qint64 nServerBefore = ProcessCpuNs(objServer.process().processId());
     QElapsedTimer objClock;
     objClock.start();
     while (!objUntil.hasExpired() && LatestCount(objServer, nReq, nMs) && nReq - nStartReq < nCount)
         Wait(5);
-    mapCpu = CpuByName(mapBefore, ThreadTicks(objProgram.Pid()), double(objClock.nsecsElapsed()) / 1e6);
+    const double fWindowMs = double(objClock.nsecsElapsed()) / 1e6;
+    stMaster.mapCpu = CpuByName(mapBefore, ThreadUse(objProgram.Pid()), fWindowMs);
+    stMaster.fServerCpuNs = double(ProcessCpuNs(objServer.process().processId()) - nServerBefore);
     objProgram.Stop();
     if (nReq - nStartReq < nCount || nMs <= nStartMs)
-        return 0.0;
-    return double(nReq - nStartReq) * 1000.0 / double(nMs - nStartMs);
+        return stMaster;
+    // The CPU was read when the count was seen, a few ms after the last request counted.
+    stMaster.fRequests = double(nReq - nStartReq) * fWindowMs / double(nMs - nStartMs);
+    stMaster.fWindowMs = fWindowMs;
+    stMaster.fRate = double(nReq - nStartReq) * 1000.0 / double(nMs - nStartMs);
+    return stMaster;
 }
 
 // ---- the parts of the run ------------------------------------------------
 
-void Throughput(const SETTINGS_S &stSet, const QString &strDir)
+// The figures of one pinning, a list of rounds each.
+struct PIN_FIGURES_S
+{
+    QList<double> lstSlave, lstPeerSlave, lstSync, lstAsync, lstLoop;
+    // CPU a request in microseconds: korvant, its client; the libmodbus server, its client.
+    QList<double> lstSlaveUs, lstSlaveClientUs, lstPeerSlaveUs, lstPeerClientUs;
+    // Master: korvant and the counting server; the libmodbus loop and the counting server.
+    QList<double> lstSyncUs, lstSyncServerUs, lstAsyncUs, lstAsyncServerUs, lstLoopUs, lstLoopServerUs;
+    // Per cent of a core at a pace: korvant, libmodbus server (1 ms, 10 ms).
+    QList<double> lstPace1, lstPeerPace1, lstPace10, lstPeerPace10;
+    QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu;
+};
+
+// Per cent of a core the server spent while a client paced at nRate ran for nMs.
+double PacedCpu(qint64 nServerPid, quint16 nPort, int nRate, int nMs, const PIN_S &stPin,
+                QMap<QString, double> *pThreads = nullptr)
+{
+    const auto mapBefore = ThreadUse(nServerPid);
+    QElapsedTimer objClock;
+    objClock.start();
+    const LOOP_S stLoop = ClientLoop(nPort, std::max(10, nRate * nMs / 1000), stPin, nRate);
+    const auto mapCpu = CpuByName(mapBefore, ThreadUse(nServerPid), double(objClock.nsecsElapsed()) / 1e6);
+    if (pThreads)
+        *pThreads = mapCpu;
+    return stLoop.fRate > 0 ? Sum(mapCpu) : 0.0;
+}
+
+void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPeer, const char *szUnit)
+{
+    std::printf("  %-44s korvant %9.1f %-4s %-22s %9.1f %-4s ratio %.2f\n", szWhat, fOurs, szUnit, szPeer, fPeer,
+                szUnit, fPeer > 0 ? fOurs / fPeer : 0.0);
+}
+
+void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, const char *szFormat)
+{
+    std::printf("    %s:", szWhat);
+    QList<QPair<double, QString>> lstSorted;
+    for (auto it = mapFigures.cbegin(); it != mapFigures.cend(); ++it)
+        lstSorted.append({-it.value(), it.key()});
+    std::sort(lstSorted.begin(), lstSorted.end());
+    for (const auto &objItem : qAsConst(lstSorted)) {
+        if (-objItem.first >= 0.005) {
+            std::printf("  %s ", qPrintable(objItem.second));
+            std::printf(szFormat, -objItem.first);
+        }
+    }
+    std::printf("\n");
+}
+
+void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, bool bMaster)
 {
     const quint16 nSlavePort = peers::FreeTcpPort();
     const quint16 nPeerSlavePort = peers::FreeTcpPort();
@@ -441,33 +598,134 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir)
         g_bFailed = true;
         return;
     }
+    const qint64 nPeerSlavePid = objPeerSlave.process().processId();
+    const qint64 nCounterPid = objCounter.process().processId();
 
-    QList<double> lstSlave, lstPeerSlave, lstSync, lstAsync, lstLoop;
-    QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu;
+    QList<PIN_S> lstPins{{"unpinned", QString()}};
+    const long nCpus = sysconf(_SC_NPROCESSORS_ONLN);
+    if (nCpus >= 6)
+        lstPins << PIN_S{"4 cores", qEnvironmentVariable("KORVANT_BENCH_CPUS4", "2-5")};
+    if (nCpus >= 4)
+        lstPins << PIN_S{"2 cores", qEnvironmentVariable("KORVANT_BENCH_CPUS2", "2,3")};
+    QVector<PIN_FIGURES_S> vecFigures(lstPins.size());
+    const double fCount = stSet.nCount;
     for (int nRound = 0; nRound < stSet.nRounds; ++nRound) {
-        const auto mapBefore = ThreadTicks(objSlave.Pid());
-        QElapsedTimer objClock;
-        objClock.start();
-        lstSlave << Checked(ClientLoop(nSlavePort, stSet.nCount));
-        lstSlaveCpu << CpuByName(mapBefore, ThreadTicks(objSlave.Pid()), double(objClock.nsecsElapsed()) / 1e6);
-        lstPeerSlave << ClientLoop(nPeerSlavePort, stSet.nCount);
-        QMap<QString, double> mapCpu;
-        lstSync << Checked(MasterRate(strDir, strSync, objCounter, stSet.nCount, mapCpu));
-        lstSyncCpu << mapCpu;
-        lstLoop << ClientLoop(nCountPort, stSet.nCount);
-        lstAsync << Checked(MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, mapCpu));
-        lstAsyncCpu << mapCpu;
+        for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+            const PIN_S &stPin = lstPins.at(nPin);
+            PIN_FIGURES_S &stFig = vecFigures[nPin];
+            for (qint64 nPid : {objSlave.Pid(), nPeerSlavePid, nCounterPid})
+                Pin(nPid, stPin);
+
+            if (bSlave) {
+                // The slave answering as fast as a client loop asks.
+                auto mapBefore = ThreadUse(objSlave.Pid());
+                QElapsedTimer objClock;
+                objClock.start();
+                LOOP_S stLoop = ClientLoop(nSlavePort, stSet.nCount, stPin);
+                const double fLoopMs = double(objClock.nsecsElapsed()) / 1e6;
+                const auto mapCpu = CpuByName(mapBefore, ThreadUse(objSlave.Pid()), fLoopMs);
+                stFig.lstSlave << Checked(stLoop.fRate);
+                stFig.lstSlaveCpu << mapCpu;
+                stFig.lstSlaveUs << Sum(mapCpu) * 10.0 * fLoopMs / fCount;
+                stFig.lstSlaveClientUs << stLoop.fCpuNs / fCount / 1e3;
+
+                qint64 nPeerBefore = ProcessCpuNs(nPeerSlavePid);
+                stLoop = ClientLoop(nPeerSlavePort, stSet.nCount, stPin);
+                stFig.lstPeerSlave << stLoop.fRate;
+                stFig.lstPeerSlaveUs << double(ProcessCpuNs(nPeerSlavePid) - nPeerBefore) / fCount / 1e3;
+                stFig.lstPeerClientUs << stLoop.fCpuNs / fCount / 1e3;
+
+                // Paced clients, as a master polling a device.
+                QMap<QString, double> mapPace;
+                stFig.lstPace1 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace));
+                stFig.lstPace1Cpu << mapPace;
+                stFig.lstPeerPace1 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
+                stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin));
+                stFig.lstPeerPace10 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
+
+                // Idle, once the last client's link has gone.
+                Wait(300);
+                mapBefore = ThreadUse(objSlave.Pid());
+                objClock.restart();
+                Wait(stSet.nIdleMs);
+                const auto mapAfter = ThreadUse(objSlave.Pid());
+                const double fIdleMs = double(objClock.nsecsElapsed()) / 1e6;
+                stFig.lstIdleCpu << CpuByName(mapBefore, mapAfter, fIdleMs);
+                stFig.lstIdleWakeups << CpuByName(mapBefore, mapAfter, fIdleMs, true);
+            }
+            if (bMaster) {
+                LOOP_S stLoop;
+                // A korvant master against the counting server, and a libmodbus loop against it.
+                MASTER_S stMaster = MasterRate(strDir, strSync, objCounter, stSet.nCount, stPin);
+                stFig.lstSync << Checked(stMaster.fRate);
+                stFig.lstSyncCpu << stMaster.mapCpu;
+                stFig.lstSyncUs << stMaster.CpuUs();
+                stFig.lstSyncServerUs << stMaster.ServerUs();
+
+                qint64 nCounterBefore = ProcessCpuNs(nCounterPid);
+                stLoop = ClientLoop(nCountPort, stSet.nCount, stPin);
+                stFig.lstLoop << stLoop.fRate;
+                stFig.lstLoopUs << stLoop.fCpuNs / fCount / 1e3;
+                stFig.lstLoopServerUs << double(ProcessCpuNs(nCounterPid) - nCounterBefore) / fCount / 1e3;
+
+                stMaster = MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, stPin);
+                stFig.lstAsync << Checked(stMaster.fRate);
+                stFig.lstAsyncCpu << stMaster.mapCpu;
+                stFig.lstAsyncUs << stMaster.CpuUs();
+                stFig.lstAsyncServerUs << stMaster.ServerUs();
+            }
+        }
     }
     objSlave.Stop();
     std::printf("Modbus TCP on 127.0.0.1, %d holding registers a request, %d requests a round, "
-                "median of %d interleaved rounds; korvant headless, default settings (frame log on)\n",
+                "median of %d interleaved rounds; korvant headless, default settings (frame log on); every "
+                "process of an exchange pinned to the same cores\n",
                 REGISTERS, stSet.nCount, stSet.nRounds);
-    PrintRates("slave answers", Median(lstSlave), "libmodbus server", Median(lstPeerSlave));
-    PrintCpu("while answering", MedianCpu(lstSlaveCpu), Median(lstSlave));
-    PrintRates("master, one request at a time", Median(lstSync), "libmodbus client", Median(lstLoop));
-    PrintCpu("while polling", MedianCpu(lstSyncCpu), Median(lstSync));
-    PrintRates("master, asynchronous window 15", Median(lstAsync), "libmodbus client", Median(lstLoop));
-    PrintCpu("while polling", MedianCpu(lstAsyncCpu), Median(lstAsync));
+    for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+        const PIN_FIGURES_S &stFig = vecFigures.at(nPin);
+        std::printf("[%s%s%s]\n", qPrintable(lstPins.at(nPin).strName),
+                    lstPins.at(nPin).strCpus.isEmpty() ? "" : ": taskset -c ", qPrintable(lstPins.at(nPin).strCpus));
+        if (!stFig.lstSlave.isEmpty()) {
+            PrintRatio("slave answers a second", Median(stFig.lstSlave), "libmodbus server",
+                       Median(stFig.lstPeerSlave), "/s");
+            PrintRatio("slave CPU a request, server side", Median(stFig.lstSlaveUs), "libmodbus server",
+                       Median(stFig.lstPeerSlaveUs), "us");
+            PrintRatio("  both sides (with the libmodbus client)",
+                       Median(stFig.lstSlaveUs) + Median(stFig.lstSlaveClientUs), "libmodbus both sides",
+                       Median(stFig.lstPeerSlaveUs) + Median(stFig.lstPeerClientUs), "us");
+            PrintThreads("korvant threads answering, % of a core", MedianCpu(stFig.lstSlaveCpu), "%.1f%%");
+            PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
+                       Median(stFig.lstPeerPace1), "%");
+            PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
+            PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
+                       Median(stFig.lstPeerPace10), "%");
+            const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
+            const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
+            std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
+                        "0, it sleeps in select)\n",
+                        Sum(mapIdle), Sum(mapWakeups));
+            PrintThreads("idle, % of a core", mapIdle, "%.2f%%");
+            PrintThreads("idle, wake-ups a second", mapWakeups, "%.1f");
+        }
+        if (stFig.lstSync.isEmpty())
+            continue;
+        PrintRatio("master, one request at a time", Median(stFig.lstSync), "libmodbus client loop",
+                   Median(stFig.lstLoop), "/s");
+        PrintRatio("  CPU a request, master side", Median(stFig.lstSyncUs), "libmodbus client", Median(stFig.lstLoopUs),
+                   "us");
+        PrintRatio("  both sides (with the libmodbus server)",
+                   Median(stFig.lstSyncUs) + Median(stFig.lstSyncServerUs), "libmodbus both sides",
+                   Median(stFig.lstLoopUs) + Median(stFig.lstLoopServerUs), "us");
+        PrintThreads("korvant threads polling, % of a core", MedianCpu(stFig.lstSyncCpu), "%.0f%%");
+        PrintRatio("master, window of 15 (vs the one-at-a-time loop)", Median(stFig.lstAsync),
+                   "libmodbus client loop", Median(stFig.lstLoop), "/s");
+        PrintRatio("  CPU a request, master side", Median(stFig.lstAsyncUs), "libmodbus client loop",
+                   Median(stFig.lstLoopUs), "us");
+        PrintRatio("  both sides (with the libmodbus server)",
+                   Median(stFig.lstAsyncUs) + Median(stFig.lstAsyncServerUs), "libmodbus both sides",
+                   Median(stFig.lstLoopUs) + Median(stFig.lstLoopServerUs), "us");
+        PrintThreads("korvant threads polling, % of a core", MedianCpu(stFig.lstAsyncCpu), "%.0f%%");
+    }
 }
 
 // The GUI thread under a paced flood of frames (slaves answering paced
@@ -526,7 +784,7 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     }
     Wait(300);
     PeerProcess arrClients[FLOOD_CHANNELS];
-    const auto mapBefore = ThreadTicks(objProgram.Pid());
+    const auto mapBefore = ThreadUse(objProgram.Pid());
     QElapsedTimer objClock;
     objClock.start();
     for (int nChannel = 0; nChannel < FLOOD_CHANNELS; ++nChannel) {
@@ -543,19 +801,19 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
     for (PeerProcess &objClient : arrClients)
         objClient.waitForEnd(120000);
     const double fFloodMs = double(objClock.nsecsElapsed()) / 1e6;
-    const QMap<QString, double> mapCpu = CpuByName(mapBefore, ThreadTicks(objProgram.Pid()), fFloodMs);
+    const QMap<QString, double> mapCpu = CpuByName(mapBefore, ThreadUse(objProgram.Pid()), fFloodMs);
     // The frames still queued reach the view at the next ticks: the GUI
     // thread's time until the backlog is gone counts too.
-    const auto mapDrain = ThreadTicks(objProgram.Pid());
+    const auto mapDrain = ThreadUse(objProgram.Pid());
     Wait(1000);
     const QMap<QString, double> mapAfter =
-        CpuByName(mapDrain, ThreadTicks(objProgram.Pid()), 1000.0);
+        CpuByName(mapDrain, ThreadUse(objProgram.Pid()), 1000.0);
     objProgram.Stop();
 
     // Each client's own time for its requests; the slowest gives the rate reached.
     int nSlowestMs = 0;
     for (PeerProcess &objClient : arrClients) {
-        const QList<QByteArray> lstWords = objClient.output().trimmed().split(' ');
+        const QList<QByteArray> lstWords = objClient.output().trimmed().split('\n').first().split(' ');
         if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
             g_bFailed = true;
         else
@@ -590,13 +848,18 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
         g_bFailed = true;
         return;
     }
-    QList<double> lstOurs, lstPeer, lstPeak;
+    QList<double> lstOurs, lstPeer, lstStream, lstPeak;
     for (int nRound = 0; nRound < stSet.nStartRounds; ++nRound) {
         QElapsedTimer objClock;
         objClock.start();
         PeerProcess objLint;
         if (objLint.start("xmllint", {"--noout", strProfile}) && objLint.waitForEnd(120000))
             lstPeer << double(objClock.nsecsElapsed()) / 1e6;
+        // Reading the file without building a tree, as a loader that keeps
+        // only what it needs could.
+        objClock.restart();
+        if (objLint.start("xmllint", {"--stream", "--noout", strProfile}) && objLint.waitForEnd(120000))
+            lstStream << double(objClock.nsecsElapsed()) / 1e6;
 
         Program objProgram(strDir);
         objClock.restart();
@@ -628,6 +891,9 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
                 stSet.nStartRounds);
     std::printf("  exec to the first answer       korvant %8.0f ms   xmllint --noout %8.0f ms   ratio %.2f\n",
                 Median(lstOurs), Median(lstPeer), Median(lstPeer) > 0 ? Median(lstOurs) / Median(lstPeer) : 0.0);
+    std::printf("                                 korvant %8.0f ms   xmllint --stream %7.0f ms   ratio %.2f\n",
+                Median(lstOurs), Median(lstStream),
+                Median(lstStream) > 0 ? Median(lstOurs) / Median(lstStream) : 0.0);
     std::printf("  korvant peak resident size     %.0f MiB\n", Median(lstPeak));
 }
 
@@ -651,6 +917,8 @@ int main(int argc, char **argv)
         stSet.nStartDevices = 5;
         stSet.nStartPoints = 100;
         stSet.nStartRounds = 1;
+        stSet.nPaceMs = 300;
+        stSet.nIdleMs = 300;
     } else {
         if (argc > 1)
             stSet.nCount = std::max(100, std::atoi(argv[1]));
@@ -668,8 +936,9 @@ int main(int argc, char **argv)
                 sysconf(_SC_NPROCESSORS_ONLN));
     const QStringList lstParts =
         qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,flood,startup").split(',', Qt::SkipEmptyParts);
-    if (lstParts.contains("throughput"))
-        Throughput(stSet, strDir);
+    if (lstParts.contains("throughput") || lstParts.contains("slave") || lstParts.contains("master"))
+        Throughput(stSet, strDir, !lstParts.contains("master") || lstParts.contains("throughput"),
+                   !lstParts.contains("slave") || lstParts.contains("throughput"));
     if (lstParts.contains("flood"))
         FrameFlood(stSet, strDir);
     if (lstParts.contains("startup"))

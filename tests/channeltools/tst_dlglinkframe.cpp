@@ -105,6 +105,7 @@ private slots:
     void linesReadByChannelFraming_data();
     void linesReadByChannelFraming();
     void linesWaitForTheTick();
+    void quietTickSleepsUntilTheNextLine();
     void colouredLinesKeepPeerMarkupAsText();
     void plainViewWhenColourIsOff();
     void lineAfterTheCapEmptiesTheView();
@@ -210,6 +211,20 @@ void TestDlgLinkFrame::linesWaitForTheTick()
     objDlg.slTimerSaveCheck();
     QCOMPARE(objDlg.TextView()->blockCount(), 7);
     QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-RECV:09"));
+}
+
+void TestDlgLinkFrame::quietTickSleepsUntilTheNextLine()
+{
+    // The window's own tick: it stops once it finds nothing, and a line
+    // coming later still shows within a tick.
+    LanguageScope objEnglish(1);
+    CDlgLinkFrame objDlg;
+    EmitFrame("COM3", 1, QByteArray(1, char(1)));
+    QTRY_COMPARE(ViewLines(objDlg).size(), 1);
+    QTest::qWait(3 * CDlgLinkFrame::TICK_MS);
+    EmitFrame("COM3", 2, QByteArray(1, char(2)));
+    QTRY_COMPARE(ViewLines(objDlg).size(), 2);
+    QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-RECV:02"));
 }
 
 void TestDlgLinkFrame::colouredLinesKeepPeerMarkupAsText()

@@ -16,6 +16,7 @@
 #include "app/elapsedclock.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/readspin.h"
+#include "comm/slaveanswerer.h"
 #include "comm/tcplink.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
@@ -27,13 +28,16 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -211,6 +215,7 @@ private slots:
     void changedPortNumberMovesTheListening();
     void listenerLivesAsLongAsItsLastChannel();
     void idleClientIsDroppedAfterHoldTime();
+    void channelWithoutMasterLetsItsThreadSleep();
     void slaveChannelAnswersMasters_data();
     void slaveChannelAnswersMasters();
     void clientLeavingFreesTheChannel_data();
@@ -223,6 +228,7 @@ private slots:
     void linkSeesThePeersEnd();
     void readSpinFollowsTheMastersPace_data();
     void readSpinFollowsTheMastersPace();
+    void slaveChannelReadsOnForAMasterPollingBackToBack();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -727,6 +733,56 @@ void TestTcpServer::idleClientIsDroppedAfterHoldTime()
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
 }
 
+namespace {
+
+// Times the port threads of this process went to sleep and woke so far.
+qint64 PortThreadWakeups()
+{
+    qint64 nWakeups = 0;
+    const QDir objTasks(QStringLiteral("/proc/self/task"));
+    for (const QString &strTask : objTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile objName(objTasks.filePath(strTask + "/comm"));
+        if (!objName.open(QIODevice::ReadOnly) || !objName.readAll().startsWith("CPortThread"))
+            continue;
+        QFile objStatus(objTasks.filePath(strTask + "/status"));
+        if (!objStatus.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &objLine : objStatus.readAll().split('\n')) {
+            if (objLine.startsWith("voluntary_ctxt_switches:"))
+                nWakeups += objLine.mid(24).trimmed().toLongLong();
+        }
+    }
+    return nWakeups;
+}
+
+} // namespace
+
+void TestTcpServer::channelWithoutMasterLetsItsThreadSleep()
+{
+    // A slave channel no master is on has nothing to tick; its thread
+    // sleeps until a master comes, whose link is then looked after again.
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LinkHoldTime = 100000;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    // A tick or two after the start may still come.
+    QTest::qWait(400);
+    const qint64 nBefore = PortThreadWakeups();
+    QTest::qWait(1000);
+    const qint64 nWakeups = PortThreadWakeups() - nBefore;
+    QVERIFY2(nWakeups <= 2, qPrintable(QString::number(nWakeups)));
+
+    SocketPtr pClient = Connect(nPort);
+    QVERIFY(pClient);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    AdvanceMonotonicClock(qint64(100001) * 1000);
+    QTRY_COMPARE(pClient->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
+}
+
 void TestTcpServer::slaveChannelAnswersMasters_data()
 {
     QTest::addColumn<QString>("strMaster");
@@ -1016,6 +1072,9 @@ void TestTcpServer::readSpinFollowsTheMastersPace_data()
     // One late request among prompt ones costs a single skipped wait.
     QTest::newRow("an odd request late") << "CCCCCCCCCM" << nWaits * 9 / 10 << nWaits;
     QTest::newRow("every other request late") << "CM" << nWaits / 2 << nWaits * 2 / 3 + 1;
+    // A catch after a run of misses halves the skips instead of dropping
+    // them: a master only now and then quick enough costs few windows.
+    QTest::newRow("now and then quick enough") << "MMMC" << nWaits / 40 << nWaits / 25;
 }
 
 void TestTcpServer::readSpinFollowsTheMastersPace()
@@ -1034,6 +1093,89 @@ void TestTcpServer::readSpinFollowsTheMastersPace()
             objSpin.Missed();
     }
     QVERIFY2(nSpins >= nMinSpins && nSpins <= nMaxSpins, qPrintable(QString::number(nSpins)));
+}
+
+namespace {
+
+// A slave answering every read in the port's thread, as a simulated slave
+// with nothing to forward does: register i holds i.
+class InPortReads : public CSlaveAnswerer
+{
+public:
+    bool AnswersInPort() const override { return true; }
+    bool Concerns(const QString &, quint8 nUnit) const override { return nUnit == 1; }
+    bool AnswerInPort(const QString &, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
+                      bool &bHasAnswer) override
+    {
+        const int nCount = stReq.objData.size() >= 4 ? (quint8(stReq.objData[2]) << 8) | quint8(stReq.objData[3]) : 0;
+        stAnswer.nSN = stReq.nSN;
+        stAnswer.nAddr = stReq.nAddr;
+        stAnswer.nFuncCode = stReq.nFuncCode;
+        stAnswer.nLinkID = stReq.nLinkID;
+        stAnswer.objData = QByteArray(1, char(2 * nCount));
+        for (int i = 0; i < nCount; ++i)
+            stAnswer.objData.append(char(0)).append(char(i));
+        bHasAnswer = true;
+        return true;
+    }
+};
+
+// A master on a socket of its own that sends each read as soon as the
+// answer before it is in; the number of answers that came back whole.
+int PollBackToBack(quint16 nPort, int nRequests)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int nAnswered = 0;
+    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0) {
+        for (int nReq = 0; nReq < nRequests; ++nReq) {
+            const char arrRequest[] = {char(nReq >> 8), char(nReq), 0, 0, 0, 6, 1, 3, 0, 0, 0, 2};
+            if (::send(nFd, arrRequest, sizeof(arrRequest), MSG_NOSIGNAL) != qint64(sizeof(arrRequest)))
+                break;
+            // Header, function code, byte count, two registers.
+            char arrAnswer[13];
+            int nGot = 0;
+            while (nGot < int(sizeof(arrAnswer))) {
+                const ssize_t nRead = ::recv(nFd, arrAnswer + nGot, sizeof(arrAnswer) - nGot, 0);
+                if (nRead <= 0)
+                    break;
+                nGot += int(nRead);
+            }
+            if (nGot != int(sizeof(arrAnswer)) || arrAnswer[0] != char(nReq >> 8) || arrAnswer[1] != char(nReq)
+                || arrAnswer[12] != 1)
+                break;
+            ++nAnswered;
+        }
+    }
+    ::close(nFd);
+    return nAnswered;
+}
+
+} // namespace
+
+void TestTcpServer::slaveChannelReadsOnForAMasterPollingBackToBack()
+{
+    // The channel keeps reading after its answers, so a master that asks
+    // again at once is caught without the port thread going to sleep.
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    ResultSink arrSinks[1];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+    objScope.Mgr()->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
+
+    constexpr int REQUESTS = 2000;
+    const quint64 nCaughtBefore = CReadSpin::CaughtTotal();
+    std::atomic<int> nAnswered{-1};
+    std::thread objMaster([&] { nAnswered = PollBackToBack(nPort, REQUESTS); });
+    QTRY_VERIFY_WITH_TIMEOUT(nAnswered >= 0, 60000);
+    objMaster.join();
+    QCOMPARE(int(nAnswered), REQUESTS);
+    // Every request went the port's way, none to the devices.
+    QCOMPARE(arrSinks[0].Count(LINK_RECV_OK), 0);
+    QVERIFY2(CReadSpin::CaughtTotal() > nCaughtBefore, "no request was caught by reading on");
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)

@@ -19,7 +19,8 @@
  *            answer's PDU in hex as libmodbus received it)
  *            bench:N[:COUNT[:RATE]] (N reads of COUNT holding registers from
  *            address 0, COUNT 1 when left out, at most RATE a second when
- *            given, else as fast as the server answers; prints "BENCH N ms").
+ *            given, else as fast as the server answers; prints "BENCH N ms",
+ *            then "CPU us" with the CPU time the client itself spent).
  *
  * LINE is a serial device (9600 8N1; on a pty the speed is not enforced) or
  * tcp:PORT for Modbus TCP on 127.0.0.1.
@@ -30,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #define AREA_SIZE 64
@@ -253,6 +255,11 @@ static void run_op(modbus_t *ctx, const char *op)
             }
         }
         printf("BENCH %d %ld\n", addr, elapsed_ms(&start));
+        /* A benchmark counts the CPU of both sides of an exchange. */
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        printf("CPU %lld\n", (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL
+                                 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
         return;
     }
     if (strncmp(op, "raw:", 4) == 0) {
