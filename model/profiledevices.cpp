@@ -57,7 +57,7 @@ const ATTR_ROW_S<NET_LINK_PARA_S> NET_ROWS[] = {
     {"CharType", &NET_LINK_PARA_S::CharType},
     {"MaxAsynNum", &NET_LINK_PARA_S::MaxAsynNum},
     {"mintv", &NET_LINK_PARA_S::mintv},
-    {"MaxLinkNum", &NET_LINK_PARA_S::MaxLinkNum, 0, NET_SERVER_LINKS_MAX},
+    {"MaxLinkNum", &NET_LINK_PARA_S::MaxLinkNum, 0, NET_SERVER_LINKS_MAX, false, true},
 };
 
 const ATTR_ROW_S<DEVICE_PARA_S> DEVICE_ROWS[] = {

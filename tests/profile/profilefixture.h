@@ -169,6 +169,7 @@ inline void BuildFullProject()
     stServer.cip = QStringLiteral("127.0.0");
     stServer.MaxAsynNum = 8;
     stServer.mintv = 20;
+    stServer.MaxLinkNum = 4;
     SetNetLinkCfg(stServer);
     NET_LINK_PARA_S stUdp = NetLink(QStringLiteral("NET003"), 2, 0);
     stUdp.LocalPortID = 6000;

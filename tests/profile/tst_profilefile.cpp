@@ -250,7 +250,10 @@ void TestProfileFile::attributesAreWrittenInTheirOrder_data()
     QTest::addColumn<QString>("strNames");
     QTest::newRow("root") << "Korvant" << "" << "fwpath";
     QTest::newRow("COM") << "COM" << "" << "Name Remarks Baund Parity StopBit DataBit FlowCtrl DTR TransMode CharType BreakTime";
-    QTest::newRow("NET") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv MaxLinkNum";
+    // The most connections of a server channel is written only when set, so
+    // a channel that leaves it to the port number is written as before.
+    QTest::newRow("NET") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv";
+    QTest::newRow("NET, connections set") << "NET" << "<NET cip=\"127.0.0\"" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv MaxLinkNum";
     QTest::newRow("LINK") << "LINK" << "" << "ID Name clientid host port user pswdp vsion kpav clnssn snexpitvl shortlk ssl sslsv sslcv sslcap ssllcp sslkp";
     QTest::newRow("TOPICPUB") << "TOPICPUB" << "" << "ID Name period qos zip retain format";
     QTest::newRow("tag") << "tag" << "" << "ID Type Name Value";
