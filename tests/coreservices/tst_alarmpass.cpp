@@ -58,6 +58,7 @@ private slots:
     void refusedWritesAreKeptAndTriedOnceASecond_data();
     void refusedWritesAreKeptAndTriedOnceASecond();
     void stormOfTriggersIsOneReport();
+    void majorAlarmsFoundBeforeAnyoneListensAreAnnouncedOnConnecting();
 
 private:
     void Pass(int nCount = 1);
@@ -441,6 +442,31 @@ void TestAlarmPass::stormOfTriggersIsOneReport()
     QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data where state_t = 'NO'")),
              QStringList{QString::number(ALARMS)});
     QCOMPARE(objChanged.count(), 2);
+}
+
+// The services start before the main window: a major alarm that holds at
+// start is found while nothing listens, and must still pop up once the window
+// connects, once, and only the latest ones when there are many.
+void TestAlarmPass::majorAlarmsFoundBeforeAnyoneListensAreAnnouncedOnConnecting()
+{
+    StartServices();
+    constexpr int ALARMS = 70;
+    for (int i = 0; i < ALARMS; ++i)
+        AddAlarm(QStringLiteral("M%1").arg(i), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 0, true);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    Pass();
+    QCoreApplication::processEvents();
+    QSignalSpy objMajor(CCoreFunc::GetInstance(), &CCoreFunc::siMajorAlarm);
+    QTRY_COMPARE(objMajor.count(), 64);
+    QCOMPARE(objMajor.first().first().toString(), QStringLiteral("M%1").arg(ALARMS - 64));
+    QCOMPARE(objMajor.last().first().toString(), QStringLiteral("M%1").arg(ALARMS - 1));
+    Pass(5);
+    QCoreApplication::processEvents();
+    QCOMPARE(objMajor.count(), 64);
+    // A second listener hears nothing of what the first one heard.
+    QSignalSpy objLater(CCoreFunc::GetInstance(), &CCoreFunc::siMajorAlarm);
+    QTest::qWait(50);
+    QCOMPARE(objLater.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmPass)
