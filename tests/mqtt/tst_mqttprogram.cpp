@@ -203,7 +203,7 @@ void TestMqttProgram::compressedCommandsInflatingPastTheLimitAreRefused()
     QVERIFY2(objBroker.Start(), qPrintable(objBroker.Error()));
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(KORVANT_MODBUS_TCP_PEER, {"server", QString::number(nServerPort), "0"},
+    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "0"},
                              [&objServer] { return objServer.output().contains("READY"); }),
              qPrintable(objServer.lastError()));
     QVERIFY(SaveCommandProfile(objDir.filePath("mqtt.kel"), nServerPort, objBroker.Port(), true));
