@@ -9,7 +9,7 @@
 struct DATA_ENUM_ITEM_S;
 
 // Message ids run from 0 to MSG_ID_NUM - 1.
-constexpr int MSG_ID_NUM = 1150;
+constexpr int MSG_ID_NUM = 1162;
 constexpr int MSG_LANGUAGE_NUM = 2;
 
 // The text of a message in the current language; the empty text for an id or

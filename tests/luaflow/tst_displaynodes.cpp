@@ -6,6 +6,7 @@
 #include "flow/flowmodelmeter.h"
 #include "flow/flowmodelpolyctrl.h"
 #include "flow/flowmodeltagalarm.h"
+#include "flow/luahostpool.h"
 #include "flow/polylinerule.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphicsscene.h"
@@ -51,6 +52,7 @@ private slots:
     {
         InitGuiTestLook();
         qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
+        CLuaHostPool::SetHostProgram(QStringLiteral(KORVANT_LUAHOST));
     }
 
     void polylineMapsTheInput_data()

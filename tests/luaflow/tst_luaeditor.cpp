@@ -1,6 +1,7 @@
 #include "app/msgtable.h"
 #include "flow/dlgluascriptinput.h"
 #include "flow/kvautoindentplainedit.h"
+#include "flow/luahostpool.h"
 #include "flow/luasyntaxhighlighter.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
@@ -48,7 +49,11 @@ class TestLuaEditor : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitGuiTestLook(); }
+    void initTestCase()
+    {
+        InitGuiTestLook();
+        CLuaHostPool::SetHostProgram(QStringLiteral(KORVANT_LUAHOST));
+    }
 
     void baseScriptIsTheTemplate()
     {
@@ -139,7 +144,8 @@ private slots:
                     return stScript.strScript;
             return QString();
         };
-        const QString strStopped = GetMsgText(1136);
+        const QString strStopped = GetMsgText(1150).arg(CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS);
+        const QString strSegv = GetMsgText(1151).arg(GetMsgText(1159).arg("SIGSEGV"));
         QTest::newRow("finalizer that loops when the state is closed")
             << script("finalizer that loops when the state is closed") << GetMsgText(1137);
         QTest::newRow("finalizer that loops in a collection during the call")
@@ -149,6 +155,10 @@ private slots:
             << QStringLiteral("string.find(string.rep('a', 20000), '.-.-.-.-.-b')\n") + CDlgLuaScriptInput::BaseScript()
             << strStopped;
         QTest::newRow("deep recursion") << script("deep recursion") << QStringLiteral("[string ");
+        QTest::newRow("library fault in MainProc")
+            << script("string.gmatch called again after a pattern too complex") << strSegv;
+        QTest::newRow("library fault in the main chunk")
+            << LuaGmatchFault() + QLatin1Char('\n') + CDlgLuaScriptInput::BaseScript() << strSegv;
         QTest::newRow("finalizer that allocates up to the memory limit")
             << script("finalizer that allocates up to the memory limit") << QStringLiteral("OK");
     }

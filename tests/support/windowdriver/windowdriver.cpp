@@ -85,8 +85,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         return false;
     }
     m_strProfile = m_objDir.filePath("cfg_demo_en.kel");
-    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) ||
-        !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
+    if (!QFile::copy(KORVANT_PROGRAM, m_objDir.filePath("korvant")) || !CopyLuaHostBeside(KORVANT_PROGRAM, m_objDir.path())
+        || !QFile::copy(QStringLiteral(KORVANT_DEMO_DIR) + "/cfg_demo_en.kel", m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }

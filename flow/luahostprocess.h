@@ -1,0 +1,162 @@
+#pragma once
+
+// One running Lua script host (korvant-luahost), from the GUI thread: the
+// process, its socket, the requests sent and not yet answered, and the
+// scripts (slots) it holds for their managers. Requests are queued and go
+// out together at the next Flush, so the runs of one tick travel in one
+// write; answers are read as they come and handed to their managers.
+//
+// The host answers every request in the order it came, and each request
+// has a time budget that the host keeps with its hook. What the hook does
+// not reach (a loop inside the Lua library or a finalizer) shows here as a
+// request that stays unanswered past its budget and a short grace: the
+// host is then killed, never left running. A host that ends, killed or by
+// a fault of its own, takes all its scripts with it: the one whose request
+// it was running is told why; the others that their process ended and that
+// they are loaded again when next used. Nobody waits for a host but the
+// caller of WaitUntil, and that wait has the same bound.
+
+#include "luahost/luahostprotocol.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <time.h>
+
+class CLuaManager;
+class QSocketNotifier;
+
+class CLuaHostProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long past its budget a request may stay unanswered before the
+    // host is killed: covers the hook's interval, the unwinding of the
+    // error and the trip of the answer. A sanitizer build runs every step
+    // several times slower, and its grace grows alike.
+#ifdef KORVANT_SANITIZED_BUILD
+    static constexpr int OVERDUE_GRACE_MS = 250;
+#else
+    static constexpr int OVERDUE_GRACE_MS = 100;
+#endif
+    // The first request of a new host also waits for the host to start.
+    static constexpr int START_GRACE_MS = 400;
+
+    enum END_EN {
+        END_NONE,
+        END_OVERRUN,  // a request not answered in time: killed
+        END_EXITED,   // the host ended on its own (a crash, most likely)
+        END_BROKEN,   // it sent what is no answer to the request: killed
+        END_QUIT,     // a quit signal ended a wait: killed
+        END_STOPPED,  // the program is done with it: killed, nobody told
+    };
+
+    explicit CLuaHostProcess(QObject *pParent = nullptr);
+    ~CLuaHostProcess() override;
+
+    // Starts the host with its memory limit; false with the reason.
+    bool Start(const QString &strProgram, quint64 nMemoryLimit, QString &strErr);
+    bool IsRunning() const { return m_nFd >= 0; }
+    pid_t Pid() const { return m_nPid; }
+
+    // A new slot for the manager's script.
+    quint32 AddClient(CLuaManager *pClient);
+    // The manager is gone: its state in the host is closed, and nothing
+    // about the slot reaches anybody any more.
+    void RemoveClient(quint32 nSlot);
+    int ClientCount() const { return m_nClients; }
+
+    // A request of a manager (its slot is in the frame), sent at the next
+    // Flush and answered to the manager.
+    void Queue(CLuaManager *pClient, const LUA_HOST_FRAME_S &stRequest);
+    // Writes what is queued, as far as the socket takes it now; the rest
+    // goes when it can.
+    void Flush();
+    // Runs the host's socket until fnDone holds or the host has ended,
+    // without the event loop: answers reach their managers meanwhile. The
+    // same bounds hold as for the watchdog; a quit signal ends the host.
+    void WaitUntil(const std::function<bool()> &fnDone);
+
+    // Processor time the host has used, in seconds.
+    double CpuSeconds() const;
+    // Kills the host without telling its managers (the program ends, or
+    // the host's only manager is done with it).
+    void Stop();
+    // Deletes the ended host once its process is reaped (at once, mostly).
+    void DeleteWhenReaped();
+
+signals:
+    // The host has ended and its managers were told (not after Stop).
+    void siEnded();
+
+private slots:
+    void slReadable();
+    void slWritable();
+    void slWatchdog();
+
+private:
+    struct REQUEST_S
+    {
+        QPointer<CLuaManager> pClient;
+        quint32 nSlot = 0;
+        LUA_HOST_FRAME_EN enKind = LUA_HOST_CALL;
+        int nBudgetMs = 0;
+        // Where its bytes end in the stream, and when they were all written
+        // (0: not yet).
+        quint64 nStreamEnd = 0;
+        qint64 nWrittenNs = 0;
+    };
+
+    void WriteOut();
+    // Reads what the host answered and hands it on; false when the host ended.
+    bool ReadIn();
+    void Dispatch(QVector<QPair<QPointer<CLuaManager>, LUA_HOST_FRAME_S>> &vecAnswers);
+    // When the request now running is overdue; 0 when none is running.
+    qint64 HeadDeadlineNs() const;
+    void ArmWatchdog();
+    void End(END_EN enEnd);
+    // Waits (bounded) for the process to end and collects its status.
+    void Reap(int nWaitMs);
+    QString EndCause() const;
+    void CloseSocket();
+
+    pid_t m_nPid = 0;
+    int m_nFd = -1;
+    clockid_t m_nCpuClock = 0;
+    bool m_bCpuClock = false;
+    QSocketNotifier *m_pReadNotifier = nullptr;
+    QSocketNotifier *m_pWriteNotifier = nullptr;
+    QTimer m_objWatchdog;
+
+    quint32 m_nNextSlot = 1;
+    QHash<quint32, QPointer<CLuaManager>> m_hashClients;
+    int m_nClients = 0;
+
+    std::string m_strOut;
+    size_t m_nOutDone = 0;
+    quint64 m_nStreamQueued = 0;
+    quint64 m_nStreamWritten = 0;
+    std::vector<char> m_vecIn;
+    size_t m_nInLen = 0;
+    std::deque<REQUEST_S> m_dqRequests;
+    qint64 m_nLastAnswerNs = 0;
+    bool m_bAnswered = false;
+
+    // After the end.
+    END_EN m_enEnd = END_NONE;
+    bool m_bReaped = false;
+    bool m_bDeleteWhenReaped = false;
+    int m_nStatus = 0;
+    double m_fEndCpuSeconds = 0.0;
+};
