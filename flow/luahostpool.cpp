@@ -199,6 +199,16 @@ double CLuaHostPool::CpuSeconds() const
     return fCpu;
 }
 
+int CLuaHostPool::RequestsOut() const
+{
+    int nOut = 0;
+    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
+        if (pHost)
+            nOut += pHost->RequestsOut();
+    }
+    return nOut;
+}
+
 bool CLuaHostPool::BudgetAllows(int &nWaitMs)
 {
     const qint64 nNow = NowNs();

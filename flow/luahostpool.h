@@ -70,6 +70,8 @@ public:
     void Shutdown();
     // Processor time of the shared hosts so far, ended ones included.
     double CpuSeconds() const;
+    // Requests the shared hosts have not answered yet.
+    int RequestsOut() const;
 
 private slots:
     void slFlush();

@@ -133,7 +133,6 @@ quint32 CLuaHostProcess::AddClient(CLuaManager *pClient)
 {
     const quint32 nSlot = m_nNextSlot++;
     m_hashClients.insert(nSlot, pClient);
-    ++m_nClients;
     return nSlot;
 }
 
@@ -141,7 +140,6 @@ void CLuaHostProcess::RemoveClient(quint32 nSlot)
 {
     if (m_hashClients.remove(nSlot) == 0)
         return;
-    --m_nClients;
     for (REQUEST_S &stRequest : m_dqRequests) {
         if (stRequest.nSlot == nSlot)
             stRequest.pClient = nullptr;
@@ -446,7 +444,6 @@ void CLuaHostProcess::End(END_EN enEnd)
     m_dqRequests.clear();
     const QHash<quint32, QPointer<CLuaManager>> hashClients = m_hashClients;
     m_hashClients.clear();
-    m_nClients = 0;
     m_strOut.clear();
     m_nOutDone = 0;
     m_nInLen = 0;

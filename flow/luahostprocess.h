@@ -75,7 +75,8 @@ public:
     // The manager is gone: its state in the host is closed, and nothing
     // about the slot reaches anybody any more.
     void RemoveClient(quint32 nSlot);
-    int ClientCount() const { return m_nClients; }
+    // Requests sent or queued and not answered yet.
+    int RequestsOut() const { return int(m_dqRequests.size()); }
 
     // A request of a manager (its slot is in the frame), sent at the next
     // Flush and answered to the manager.
@@ -141,7 +142,6 @@ private:
 
     quint32 m_nNextSlot = 1;
     QHash<quint32, QPointer<CLuaManager>> m_hashClients;
-    int m_nClients = 0;
 
     std::string m_strOut;
     size_t m_nOutDone = 0;

@@ -217,7 +217,7 @@ void RunTick(const SETTINGS_S &stSet)
 {
     const int nNodes = 200;
     const QByteArray objFlow = LuaFlowFile(
-        QStringList(nNodes, MainProc(QStringLiteral("return X1 + X2, X2, 0, 0, 0, 0, 0, 0"))), LUA_FEED_TIMER);
+        RepeatScript(nNodes, MainProc(QStringLiteral("return X1 + X2, X2, 0, 0, 0, 0, 0, 0"))), LUA_FEED_TIMER);
     std::printf("tick: %d Lua nodes, trivial MainProc, T from a timer of 100 ms (%d runs a second), %d s a round\n",
                 nNodes, nNodes * 10, stSet.nSeconds);
     for (bool bPinned : {false, true}) {
@@ -267,8 +267,8 @@ void RunHostile(const SETTINGS_S &stSet)
         "  return 0, 0, 0, 0, 0, 0, 0, 0"));
     const QString strSound = MainProc(QStringLiteral("return X2 + 1, 0, 0, 0, 0, 0, 0, 0"));
     const QList<HOSTILE_CASE_S> lstCases{
-        {"20 nodes holding 50 MB, then a C loop", QStringList(20, strHold) << strSound, LUA_FEED_TIMER},
-        {"200 nodes whose main chunk loops", QStringList(200, strLoop) << strSound, LUA_FEED_TIMER},
+        {"20 nodes holding 50 MB, then a C loop", RepeatScript(20, strHold) << strSound, LUA_FEED_TIMER},
+        {"200 nodes whose main chunk loops", RepeatScript(200, strLoop) << strSound, LUA_FEED_TIMER},
         {"MainProc breaking the Lua library", QStringList{strGmatch, strSound}, LUA_FEED_TIMER},
     };
     std::printf("hostile flows, sampled for %d s after start-up:\n", stSet.nHostileSeconds);

@@ -105,6 +105,7 @@ private slots:
     void hostMemoryLimitHoldsItsScriptsTogether();
     void runsOfManyScriptsComeBackToTheirOwn();
     void callsAskedWhileOneIsOutKeepTheirOrder();
+    void hostsTogetherKeepToTheirProcessorShare();
     // Last: the quit flag it raises stays set for the rest of the process.
     void quitSignalEndsTheWaitForAScript();
 };
@@ -664,6 +665,45 @@ void TestLuaManager::missingHostProgramSaysWhere()
         QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
         QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
     }
+}
+
+// Scripts that keep the hosts busy get their share of a core, not the
+// cores: past the burst, their runs wait.
+void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
+{
+    constexpr int RUN_MS = 3000;
+    // Each call is some 100 ms of work, within its budget.
+    const QString strBusy =
+        Script(QStringLiteral("local n = 0 while n < 5e6 do n = n + 1 end return 0,0,0,0,0,0,0,0"));
+    QList<CLuaManager *> lstManagers;
+    for (int i = 0; i < CLuaHostPool::SHARED_HOSTS; ++i) {
+        auto *pLua = new CLuaManager(this);
+        pLua->setTimeBudget(2000);
+        lstManagers.append(pLua);
+        // Each answer asks the next run at once.
+        connect(pLua, &CLuaManager::siCallFinished, pLua, [pLua] { pLua->startCall(ONES); });
+    }
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    QString strErr;
+    for (CLuaManager *pLua : qAsConst(lstManagers))
+        QVERIFY2(pLua->loadScript(strBusy, strErr), qPrintable(strErr));
+    const double fCpuBefore = CLuaHostPool::Instance()->CpuSeconds();
+    QElapsedTimer objClock;
+    objClock.start();
+    for (CLuaManager *pLua : qAsConst(lstManagers))
+        pLua->startCall(ONES);
+    while (objClock.elapsed() < RUN_MS)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double fSeconds = double(objClock.elapsed()) / 1000.0;
+    const double fUsed = CLuaHostPool::Instance()->CpuSeconds() - fCpuBefore;
+    qInfo("the hosts used %.2f s of processor time in %.2f s", fUsed, fSeconds);
+    // The share over the time, the burst, and the calls already out when
+    // the budget ran dry.
+    const double fAllowed = CLuaHostPool::CPU_SHARE * fSeconds + CLuaHostPool::CPU_BURST_SECONDS
+        + CLuaHostPool::SHARED_HOSTS * 0.2;
+    QVERIFY2(fUsed <= fAllowed, qPrintable(QString("%1 > %2").arg(fUsed).arg(fAllowed)));
+    // They did run meanwhile.
+    QVERIFY(fUsed >= CLuaHostPool::CPU_SHARE * fSeconds / 2);
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()

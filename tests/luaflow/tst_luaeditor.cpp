@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPushButton *FindButton(QDialog &dlg, int nMsg)
@@ -137,7 +139,8 @@ private slots:
     void preTestOfHostileScriptShowsWhyItFailed_data()
     {
         QTest::addColumn<QString>("strScript");
-        QTest::addColumn<QString>("strResultStart");
+        // The result label's text starts with one of these.
+        QTest::addColumn<QStringList>("lstResultStarts");
         const auto script = [](const QString &strName) {
             for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
                 if (strName == QLatin1String(stScript.pName))
@@ -147,32 +150,38 @@ private slots:
         const QString strStopped = GetMsgText(1150).arg(CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS);
         const QString strSegv = GetMsgText(1151).arg(GetMsgText(1159).arg("SIGSEGV"));
         QTest::newRow("finalizer that loops when the state is closed")
-            << script("finalizer that loops when the state is closed") << GetMsgText(1137);
+            << script("finalizer that loops when the state is closed") << QStringList{GetMsgText(1137)};
         QTest::newRow("finalizer that loops in a collection during the call")
-            << script("finalizer that loops in a collection during the call") << strStopped;
-        QTest::newRow("string.rep in MainProc") << script("string.rep of the empty text 1e12 times") << strStopped;
+            << script("finalizer that loops in a collection during the call") << QStringList{strStopped};
+        QTest::newRow("string.rep in MainProc") << script("string.rep of the empty text 1e12 times") << QStringList{strStopped};
         QTest::newRow("string.find backtracking in the main chunk")
             << QStringLiteral("string.find(string.rep('a', 20000), '.-.-.-.-.-b')\n") + CDlgLuaScriptInput::BaseScript()
-            << strStopped;
-        QTest::newRow("deep recursion") << script("deep recursion") << QStringLiteral("[string ");
+            << QStringList{strStopped};
+        // The stack outgrows the test's memory, or Lua's stack limit comes
+        // first where the host has no system limit (a sanitizer build).
+        QTest::newRow("deep recursion") << script("deep recursion")
+                                        << QStringList{"not enough memory", "[string "};
         QTest::newRow("library fault in MainProc")
-            << script("string.gmatch called again after a pattern too complex") << strSegv;
+            << script("string.gmatch called again after a pattern too complex") << QStringList{strSegv};
         QTest::newRow("library fault in the main chunk")
-            << LuaGmatchFault() + QLatin1Char('\n') + CDlgLuaScriptInput::BaseScript() << strSegv;
+            << LuaGmatchFault() + QLatin1Char('\n') + CDlgLuaScriptInput::BaseScript() << QStringList{strSegv};
         QTest::newRow("finalizer that allocates up to the memory limit")
-            << script("finalizer that allocates up to the memory limit") << QStringLiteral("OK");
+            << script("finalizer that allocates up to the memory limit") << QStringList{"OK"};
     }
     void preTestOfHostileScriptShowsWhyItFailed()
     {
         QFETCH(QString, strScript);
-        QFETCH(QString, strResultStart);
+        QFETCH(QStringList, lstResultStarts);
         QVERIFY(!strScript.isEmpty());
         CDlgLuaScriptInput dlg(strScript);
         dlg.show();
         QElapsedTimer timer;
         timer.start();
         FindButton(dlg, 1090)->click();
-        QVERIFY2(ResultText(dlg).startsWith(strResultStart), qPrintable(ResultText(dlg)));
+        const QString strResult = ResultText(dlg);
+        QVERIFY2(std::any_of(lstResultStarts.cbegin(), lstResultStarts.cend(),
+                             [&](const QString &strStart) { return strResult.startsWith(strStart); }),
+                 qPrintable(strResult));
         QVERIFY(timer.elapsed() < CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
         QVERIFY(dlg.isVisible());
     }

@@ -6,6 +6,7 @@
 // ends cleanly on SIGTERM within a second, its hosts with it; killed hard,
 // it leaves no host behind.
 
+#include "app/msgtable.h"
 #include "flow/flowmodellua.h"
 #include "flow/luahostpool.h"
 #include "flow/registerflowmodels.h"
@@ -33,6 +34,7 @@ using namespace QtNodes;
 namespace {
 
 constexpr int WAIT_MS = 20000;
+constexpr int MSG_ENDED_BY_OTHER = 1152;
 // What the user feels: the program ends this soon after SIGTERM.
 constexpr qint64 END_BOUND_MS = 1000;
 // Start-up does not wait for scripts: far below what 200 looping scripts
@@ -200,7 +202,9 @@ private slots:
     void initTestCase() { CLuaHostPool::SetHostProgram(QStringLiteral(KORVANT_LUAHOST)); }
 
     // The same bytes the program gets, loaded here: each runaway node ends
-    // red on its own, the sound one runs, and the load waits for none.
+    // red on its own, the sound one runs, and the load waits for none. A node
+    // whose host another script ended turns red for that, and runs at its
+    // next run.
     void runawayScriptsFailWhileTheFileLoads()
     {
         DataFlowGraphModel objModel(RegisterFlowModels());
@@ -220,7 +224,8 @@ private slots:
                 if (stNode.strScript != pLua->scriptText())
                     continue;
                 ++nFound;
-                QVERIFY2(Look(pLua) == stNode.enLoaded, stNode.pName);
+                const bool bHostEnded = pLua->embeddedWidget()->toolTip() == GetMsgText(MSG_ENDED_BY_OTHER);
+                QVERIFY2(Look(pLua) == (bHostEnded ? STATUS_BUTTON_ERROR : stNode.enLoaded), stNode.pName);
                 pLua->setInputData(QStringLiteral("1"), 1);
                 QVERIFY(Settle({pLua}));
                 QVERIFY2(Look(pLua) == stNode.enRun, stNode.pName);
@@ -256,16 +261,16 @@ private slots:
             << QStringList{hostile("finalizer that loops in a collection during the call"), SOUND}
             << int(LUA_FEED_TIMER) << true;
         QTest::newRow("20 nodes holding 50 MB, then a loop inside string.rep")
-            << (QStringList(20, QStringLiteral("hold = string.rep(string.rep('x', 1024), 50 * 1024)\n")
+            << (RepeatScript(20, QStringLiteral("hold = string.rep(string.rep('x', 1024), 50 * 1024)\n")
                                     + MainProc(QStringLiteral("string.rep('', 1e12) return 0, 0, 0, 0, 0, 0, 0, 0")))
                 << SOUND)
             << int(LUA_FEED_TIMER) << true;
         QTest::newRow("200 nodes whose main chunk loops")
-            << (QStringList(200, QStringLiteral("while true do end\n") + SOUND) << SOUND) << int(LUA_FEED_TIMER)
+            << (RepeatScript(200, QStringLiteral("while true do end\n") + SOUND) << SOUND) << int(LUA_FEED_TIMER)
             << true;
         QTest::newRow("200 nodes whose MainProc loops")
-            << QStringList(200, MainProc(QStringLiteral("while true do end"))) << int(LUA_FEED_TIMER) << true;
-        QTest::newRow("no script host beside the program") << QStringList(3, SOUND) << int(LUA_FEED_TIMER) << false;
+            << RepeatScript(200, MainProc(QStringLiteral("while true do end"))) << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("no script host beside the program") << RepeatScript(3, SOUND) << int(LUA_FEED_TIMER) << false;
     }
     void programWithHostileFlowAnswersAndEndsOnSigterm()
     {

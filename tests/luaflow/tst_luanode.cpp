@@ -236,18 +236,22 @@ private slots:
     void failedRunKeepsOutputs_data()
     {
         QTest::addColumn<QString>("strFailing");
-        QTest::newRow("error()") << QStringLiteral("error('too big')");
-        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})");
-        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1");
-        QTest::newRow("too few results") << QStringLiteral("return 1, 2");
-        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0");
-        QTest::newRow("endless loop") << QStringLiteral("while true do end");
-        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)");
-        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end");
+        // Whether the error is a text (an error value that is none says nothing).
+        QTest::addColumn<bool>("bSaysWhy");
+        QTest::newRow("error()") << QStringLiteral("error('too big')") << true;
+        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})") << false;
+        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1") << true;
+        QTest::newRow("too few results") << QStringLiteral("return 1, 2") << true;
+        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0") << true;
+        QTest::newRow("endless loop") << QStringLiteral("while true do end") << true;
+        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)") << true;
+        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end")
+                                     << true;
     }
     void failedRunKeepsOutputs()
     {
         QFETCH(QString, strFailing);
+        QFETCH(bool, bSaysWhy);
         CFlowModelLUA objNode;
         LoadScript(objNode, QStringLiteral("function MainProc(%1)\n  if X1 > 5 then %2 end\n  return X1, 0, 0, 0, 0, 0, 0, 7\nend")
                                 .arg(PARAMS, strFailing));
@@ -262,7 +266,7 @@ private slots:
         Put(objNode, QStringLiteral("9"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
         // The red button says why in its tool tip.
-        QVERIFY(!EditButton(objNode)->toolTip().isEmpty());
+        QCOMPARE(!EditButton(objNode)->toolTip().isEmpty(), bSaysWhy);
         QCOMPARE(Outputs(objNode), lstBefore);
         QCOMPARE(objSpy.size(), 0);
 
@@ -333,6 +337,8 @@ private slots:
         TypeNumber(pNumber, QStringLiteral("9"));
         QVERIFY(Settle({&objSound}));
         QCOMPARE(objSound.outputData(0), QStringLiteral("10"));
+        // A closing that never ends costs its host, not the next row.
+        QTRY_COMPARE_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut(), 0, HOLD_BOUND_MS);
     }
 
     // A run that ran on past its budget where the hook does not reach ended
@@ -395,7 +401,7 @@ private slots:
         QTest::newRow("endless main chunk")
             << QJsonObject{{"model-name", "luascript"}, {"txt", "while true do end"}}
             << QStringLiteral("while true do end") << STATUS_BUTTON_ERROR
-            << QStringLiteral("[string \"while true do end\"]:1: the script ran longer than 200 ms");
+            << QStringLiteral("the script ran longer than 200 ms");
         QTest::newRow("dangerous code")
             << QJsonObject{{"model-name", "luascript"}, {"txt", "-- os.execute"}} << QStringLiteral("-- os.execute")
             << STATUS_BUTTON_ERROR << QStringLiteral("The script contains dangerous code: os.execute");

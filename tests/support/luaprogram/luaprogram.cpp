@@ -30,6 +30,14 @@ bool WriteFile(const QString &strPath, const QByteArray &objBytes)
 
 } // namespace
 
+QStringList RepeatScript(int nCount, const QString &strScript)
+{
+    QStringList lstScripts;
+    for (int i = 0; i < nCount; ++i)
+        lstScripts << strScript;
+    return lstScripts;
+}
+
 QByteArray LuaFlowFile(const QStringList &lstScripts, LUA_FEED_EN enFeed)
 {
     DataFlowGraphModel objModel(RegisterFlowModels());

@@ -15,6 +15,9 @@ enum LUA_FEED_EN {
     LUA_FEED_TIMER,  // that number, and a timer of 100 ms on T: ten runs a second
 };
 
+// The script nCount times.
+QStringList RepeatScript(int nCount, const QString &strScript);
+
 // A flow file with one Lua node per script, fed as asked.
 QByteArray LuaFlowFile(const QStringList &lstScripts, LUA_FEED_EN enFeed);
 
