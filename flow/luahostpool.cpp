@@ -48,8 +48,8 @@ CLuaHostPool *CLuaHostPool::Instance()
 
 CLuaHostPool::CLuaHostPool(QObject *pParent) : QObject(pParent)
 {
-    m_objBudgetWait.setSingleShot(true);
-    connect(&m_objBudgetWait, &QTimer::timeout, this, &CLuaHostPool::slFlush);
+    m_objBudgetTick.setInterval(BUDGET_TICK_MS);
+    connect(&m_objBudgetTick, &QTimer::timeout, this, &CLuaHostPool::slBudgetTick);
 }
 
 CLuaHostPool::~CLuaHostPool()
@@ -162,7 +162,7 @@ void CLuaHostPool::RequestFlush(CLuaManager *pClient)
         return;
     pClient->m_bFlushRequested = true;
     m_vecDirty.append(pClient);
-    if (m_bFlushQueued || m_objBudgetWait.isActive())
+    if (m_bFlushQueued)
         return;
     m_bFlushQueued = true;
     QMetaObject::invokeMethod(this, &CLuaHostPool::slFlush, Qt::QueuedConnection);
@@ -171,22 +171,21 @@ void CLuaHostPool::RequestFlush(CLuaManager *pClient)
 void CLuaHostPool::slFlush()
 {
     m_bFlushQueued = false;
-    int nWaitMs = 0;
-    if (!BudgetAllows(nWaitMs)) {
-        m_objBudgetWait.start(nWaitMs);
-        return;
-    }
-    // A manager asked more than once sends once; one that went is skipped.
+    // A manager that went meanwhile is skipped.
     const QVector<QPointer<CLuaManager>> vecDirty = std::move(m_vecDirty);
     m_vecDirty.clear();
     for (const QPointer<CLuaManager> &pClient : vecDirty) {
-        if (pClient)
-            pClient->SendPending();
+        if (!pClient)
+            continue;
+        pClient->m_bFlushRequested = false;
+        pClient->SendPending();
     }
     for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
         if (pHost)
             pHost->Flush();
     }
+    if (!m_objBudgetTick.isActive() && !m_bShutDown)
+        m_objBudgetTick.start();
 }
 
 double CLuaHostPool::CpuSeconds() const
@@ -209,7 +208,7 @@ int CLuaHostPool::RequestsOut() const
     return nOut;
 }
 
-bool CLuaHostPool::BudgetAllows(int &nWaitMs)
+void CLuaHostPool::slBudgetTick()
 {
     const qint64 nNow = NowNs();
     const double fCpu = CpuSeconds();
@@ -219,16 +218,37 @@ bool CLuaHostPool::BudgetAllows(int &nWaitMs)
     }
     m_nCountedNs = nNow;
     m_fCountedCpu = fCpu;
-    if (m_fTokens >= 0.0)
-        return true;
-    nWaitMs = int(std::ceil(-m_fTokens / CPU_SHARE * 1000.0));
-    return false;
+    if (m_bPaused && nNow >= m_nResumeAtNs)
+        PauseHosts(false);
+    if (!m_bPaused && m_fTokens < 0.0)
+        // The share catches up with what was used beyond it.
+        m_nResumeAtNs = nNow + qint64(-m_fTokens / CPU_SHARE * 1e9);
+    // Hosts started meanwhile are paused too.
+    if (m_bPaused || m_fTokens < 0.0)
+        PauseHosts(true);
+    // Idle, the bucket fills again by the time that passes until the next
+    // tick, whenever that is.
+    if (!m_bPaused && RequestsOut() == 0)
+        m_objBudgetTick.stop();
+}
+
+void CLuaHostPool::PauseHosts(bool bPause)
+{
+    m_bPaused = bPause;
+    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
+        if (!pHost)
+            continue;
+        if (bPause)
+            pHost->Pause();
+        else
+            pHost->Resume();
+    }
 }
 
 void CLuaHostPool::Shutdown()
 {
     m_bShutDown = true;
-    m_objBudgetWait.stop();
+    m_objBudgetTick.stop();
     for (QPointer<CLuaHostProcess> &pHost : m_apHosts) {
         if (pHost)
             pHost->Stop();

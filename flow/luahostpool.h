@@ -10,9 +10,10 @@
 //
 // All hosts together stay under one memory limit, split evenly and set on
 // each host by the system, and one processor budget: when the hosts have
-// used more than their share of a core (allowing a short burst), the
-// scripts' requests wait until the share has caught up; a manager keeps
-// only the newest of the runs that wait. The requests of one pass of the
+// used more than their share of a core (allowing a short burst), they are
+// paused until the share has caught up. Budgets of scripts count processor
+// time, so a pause fails no script; a manager's calls wait meanwhile, and
+// past a few the newest replaces the last. The requests of one pass of the
 // event loop (the runs of one tick) go out together, one write a host.
 
 #include <QObject>
@@ -76,18 +77,23 @@ public:
 private slots:
     void slFlush();
     void slHostEnded();
+    void slBudgetTick();
 
 private:
+    // How often the budget is looked at while the hosts work.
+    static constexpr int BUDGET_TICK_MS = 100;
+
     explicit CLuaHostPool(QObject *pParent);
     ~CLuaHostPool() override;
-    // Whether the budget allows sending now; else how long to wait.
-    bool BudgetAllows(int &nWaitMs);
+    void PauseHosts(bool bPause);
 
     QPointer<CLuaHostProcess> m_apHosts[SHARED_HOSTS + 1];
     int m_anClients[SHARED_HOSTS + 1] = {};
     QVector<QPointer<CLuaManager>> m_vecDirty;
     bool m_bFlushQueued = false;
-    QTimer m_objBudgetWait;
+    QTimer m_objBudgetTick;
+    bool m_bPaused = false;
+    qint64 m_nResumeAtNs = 0;
     bool m_bShutDown = false;
 
     double m_fEndedCpu = 0.0;

@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -33,10 +35,17 @@ constexpr int MSG_SIGNAL = 1159;
 constexpr int MSG_EXIT_CODE = 1160;
 constexpr int MSG_BROKEN_ANSWER = 1161;
 
-// The socket's end in the host, as the host is told with --fd.
-constexpr int HOST_FD = 3;
+// The descriptors the host is told with --fd and --progress.
+constexpr int HOST_SOCKET_FD = 3;
+constexpr int HOST_PROGRESS_FD = 4;
+// Where the program's ends of them wait for the start: above the host's
+// numbers, so that setting up one never overwrites the other.
+constexpr int SPAWN_FD_FLOOR = 10;
 // How often a wait looks whether a quit signal has come.
 constexpr int QUIT_POLL_MS = 20;
+// How often the watchdog looks at a host at most, and at least.
+constexpr int LOOK_MIN_MS = 5;
+constexpr int LOOK_MAX_MS = 100;
 // A host that ended by itself is given this long to be reaped before it is
 // killed; a killed one this long before the reaping is left to a timer.
 constexpr int EXIT_REAP_MS = 20;
@@ -62,6 +71,15 @@ LUA_HOST_FRAME_EN AnswerKind(LUA_HOST_FRAME_EN enRequest)
     }
 }
 
+// The descriptor moved to SPAWN_FD_FLOOR or above (close-on-exec); -1 when
+// it cannot be.
+int MoveUp(int nFd)
+{
+    const int nHigh = ::fcntl(nFd, F_DUPFD_CLOEXEC, SPAWN_FD_FLOOR);
+    ::close(nFd);
+    return nHigh;
+}
+
 } // namespace
 
 CLuaHostProcess::CLuaHostProcess(QObject *pParent) : QObject(pParent)
@@ -74,6 +92,8 @@ CLuaHostProcess::CLuaHostProcess(QObject *pParent) : QObject(pParent)
 CLuaHostProcess::~CLuaHostProcess()
 {
     Stop();
+    if (m_pProgress)
+        ::munmap(m_pProgress, sizeof(LUA_HOST_PROGRESS_S));
 }
 
 bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QString &strErr)
@@ -83,21 +103,42 @@ bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QSt
         strErr = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    const int nHostSocket = MoveUp(anFds[1]);
+    int nProgress = ::memfd_create("korvant-luahost-progress", MFD_CLOEXEC);
+    if (nProgress >= 0)
+        nProgress = MoveUp(nProgress);
+    void *pPage = MAP_FAILED;
+    if (nProgress >= 0 && ::ftruncate(nProgress, sizeof(LUA_HOST_PROGRESS_S)) == 0)
+        pPage = ::mmap(nullptr, sizeof(LUA_HOST_PROGRESS_S), PROT_READ | PROT_WRITE, MAP_SHARED, nProgress, 0);
+    if (nHostSocket < 0 || pPage == MAP_FAILED) {
+        strErr = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(anFds[0]);
+        if (nHostSocket >= 0)
+            ::close(nHostSocket);
+        if (nProgress >= 0)
+            ::close(nProgress);
+        return false;
+    }
+    // The page is zeros, which is the page of a host that started nothing.
+    m_pProgress = new (pPage) LUA_HOST_PROGRESS_S;
+
     const QByteArray objProgram = QFile::encodeName(strProgram);
-    const QByteArray objFd = QByteArray::number(HOST_FD);
+    const QByteArray objSocket = QByteArray::number(HOST_SOCKET_FD);
+    const QByteArray objProgress = QByteArray::number(HOST_PROGRESS_FD);
     const QByteArray objParent = QByteArray::number(qint64(::getpid()));
     const QByteArray objMemory = QByteArray::number(nMemoryLimit);
-    char *apArgs[] = {const_cast<char *>("korvant-luahost"), const_cast<char *>("--fd"), const_cast<char *>(objFd.constData()),
-                      const_cast<char *>("--parent"), const_cast<char *>(objParent.constData()),
-                      const_cast<char *>("--memory"), const_cast<char *>(objMemory.constData()), nullptr};
+    const char *apArgs[] = {"korvant-luahost", "--fd", objSocket.constData(), "--progress", objProgress.constData(),
+                            "--parent", objParent.constData(), "--memory", objMemory.constData(), nullptr};
 
     // The host starts with no signal blocked or ignored, whatever this
-    // thread has; its socket end is its fd 3 (without close-on-exec, which
-    // dup2 drops), every other descriptor of the program is closed on exec.
+    // thread has; its socket end and the progress page are its fd 3 and 4
+    // (dup2 drops close-on-exec), every other descriptor of the program is
+    // closed on exec.
     posix_spawn_file_actions_t stActions;
     posix_spawnattr_t stAttr;
     posix_spawn_file_actions_init(&stActions);
-    posix_spawn_file_actions_adddup2(&stActions, anFds[1], HOST_FD);
+    posix_spawn_file_actions_adddup2(&stActions, nHostSocket, HOST_SOCKET_FD);
+    posix_spawn_file_actions_adddup2(&stActions, nProgress, HOST_PROGRESS_FD);
     posix_spawnattr_init(&stAttr);
     sigset_t stNone;
     sigset_t stAll;
@@ -107,10 +148,12 @@ bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QSt
     posix_spawnattr_setsigdefault(&stAttr, &stAll);
     posix_spawnattr_setflags(&stAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t nPid = 0;
-    const int nError = ::posix_spawn(&nPid, objProgram.constData(), &stActions, &stAttr, apArgs, environ);
+    const int nError = ::posix_spawn(&nPid, objProgram.constData(), &stActions, &stAttr,
+                                     const_cast<char *const *>(apArgs), environ);
     posix_spawnattr_destroy(&stAttr);
     posix_spawn_file_actions_destroy(&stActions);
-    ::close(anFds[1]);
+    ::close(nHostSocket);
+    ::close(nProgress);
     if (nError != 0) {
         ::close(anFds[0]);
         strErr = QString::fromLocal8Bit(std::strerror(nError));
@@ -154,20 +197,33 @@ void CLuaHostProcess::RemoveClient(quint32 nSlot)
     Flush();
 }
 
+void CLuaHostProcess::AddRequest(CLuaManager *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs)
+{
+    // The host has work again: the clock of a stall starts now.
+    if (m_dqRequests.empty())
+        m_nWatchedSinceNs = 0;
+    REQUEST_S stRequest;
+    stRequest.pClient = pClient;
+    stRequest.nSlot = nSlot;
+    stRequest.enKind = enKind;
+    stRequest.nBudgetMs = nBudgetMs;
+    m_dqRequests.push_back(stRequest);
+}
+
 void CLuaHostProcess::Queue(CLuaManager *pClient, const LUA_HOST_FRAME_S &stRequest)
 {
     if (!IsRunning())
         return;
-    const size_t nBefore = m_strOut.size();
     AppendLuaHostFrame(m_strOut, stRequest);
-    m_nStreamQueued += m_strOut.size() - nBefore;
-    REQUEST_S stSent;
-    stSent.pClient = pClient;
-    stSent.nSlot = stRequest.nSlot;
-    stSent.enKind = stRequest.enKind;
-    stSent.nBudgetMs = int(stRequest.nBudgetMs);
-    stSent.nStreamEnd = m_nStreamQueued;
-    m_dqRequests.push_back(stSent);
+    AddRequest(pClient, stRequest.nSlot, stRequest.enKind, int(stRequest.nBudgetMs));
+}
+
+void CLuaHostProcess::QueueCall(CLuaManager *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs)
+{
+    if (!IsRunning())
+        return;
+    AppendLuaHostCall(m_strOut, nSlot, quint32(nBudgetMs), vecArgs.constData(), size_t(vecArgs.size()));
+    AddRequest(pClient, nSlot, LUA_HOST_CALL, nBudgetMs);
 }
 
 void CLuaHostProcess::Flush()
@@ -193,19 +249,10 @@ void CLuaHostProcess::WriteOut()
             break;
         }
         m_nOutDone += size_t(nWritten);
-        m_nStreamWritten += quint64(nWritten);
     }
     if (m_nOutDone == m_strOut.size()) {
         m_strOut.clear();
         m_nOutDone = 0;
-    }
-    // The host's time for a request starts when it has all of it.
-    const qint64 nNow = NowNs();
-    for (REQUEST_S &stRequest : m_dqRequests) {
-        if (stRequest.nStreamEnd > m_nStreamWritten)
-            break;
-        if (stRequest.nWrittenNs == 0)
-            stRequest.nWrittenNs = nNow;
     }
     if (m_pWriteNotifier)
         m_pWriteNotifier->setEnabled(bWouldBlock);
@@ -214,7 +261,6 @@ void CLuaHostProcess::WriteOut()
 void CLuaHostProcess::slWritable()
 {
     WriteOut();
-    ArmWatchdog();
 }
 
 void CLuaHostProcess::slReadable()
@@ -225,6 +271,11 @@ void CLuaHostProcess::slReadable()
 
 bool CLuaHostProcess::ReadIn()
 {
+    // An answer's manager may wait on this host from its handler: the
+    // outer read goes on with what comes.
+    if (m_bReading || !IsRunning())
+        return IsRunning();
+    m_bReading = true;
     bool bEnded = false;
     for (;;) {
         if (m_vecIn.size() - m_nInLen < READ_CHUNK)
@@ -240,34 +291,36 @@ bool CLuaHostProcess::ReadIn()
         break;
     }
 
-    // Every whole answer, matched to the request it answers.
-    QVector<QPair<QPointer<CLuaManager>, LUA_HOST_FRAME_S>> vecAnswers;
+    // Every whole answer, matched to the request it answers, and handed to
+    // its manager at once; what the managers do meanwhile (new requests,
+    // managers gone) changes the queue of requests, never these bytes.
     size_t nParsed = 0;
     bool bBroken = false;
-    LUA_HOST_FRAME_S stFrame;
-    for (;;) {
+    while (IsRunning()) {
         size_t nUsed = 0;
         const LUA_HOST_PARSE_EN enParse =
-            ParseLuaHostFrame(m_vecIn.data() + nParsed, m_nInLen - nParsed, LUA_HOST_MAX_REPLY, stFrame, nUsed);
+            ParseLuaHostFrame(m_vecIn.data() + nParsed, m_nInLen - nParsed, LUA_HOST_MAX_REPLY, m_stAnswer, nUsed);
         if (enParse == LUA_HOST_PARSE_MORE)
             break;
-        if (enParse == LUA_HOST_PARSE_BAD || m_dqRequests.empty() || m_dqRequests.front().nSlot != stFrame.nSlot
-            || AnswerKind(m_dqRequests.front().enKind) != stFrame.enKind) {
+        if (enParse == LUA_HOST_PARSE_BAD || m_dqRequests.empty() || m_dqRequests.front().nSlot != m_stAnswer.nSlot
+            || AnswerKind(m_dqRequests.front().enKind) != m_stAnswer.enKind) {
             bBroken = true;
             break;
         }
         nParsed += nUsed;
-        vecAnswers.append({m_dqRequests.front().pClient, stFrame});
+        CLuaManager *pClient = m_dqRequests.front().pClient;
         m_dqRequests.pop_front();
+        ++m_nAnswered;
+        if (pClient)
+            pClient->OnHostAnswer(m_stAnswer);
     }
-    if (nParsed > 0) {
+    if (nParsed > 0 && IsRunning()) {
         std::memmove(m_vecIn.data(), m_vecIn.data() + nParsed, m_nInLen - nParsed);
         m_nInLen -= nParsed;
-        m_nLastAnswerNs = NowNs();
-        m_bAnswered = true;
+        // Answers are the host moving on.
+        m_nWatchedSinceNs = 0;
     }
-    // The answers that came before an end are the managers' all the same.
-    Dispatch(vecAnswers);
+    m_bReading = false;
     if (bBroken && IsRunning())
         End(END_BROKEN);
     else if (bEnded && IsRunning())
@@ -275,45 +328,78 @@ bool CLuaHostProcess::ReadIn()
     return IsRunning();
 }
 
-void CLuaHostProcess::Dispatch(QVector<QPair<QPointer<CLuaManager>, LUA_HOST_FRAME_S>> &vecAnswers)
+int CLuaHostProcess::RunningRequest() const
 {
-    for (const auto &stAnswer : qAsConst(vecAnswers)) {
-        if (stAnswer.first)
-            stAnswer.first->OnHostAnswer(stAnswer.second);
-    }
+    uint64_t nStarted = 0;
+    uint64_t nStartCpuNs = 0;
+    if (!m_pProgress || !ReadLuaHostProgress(*m_pProgress, nStarted, nStartCpuNs) || nStarted <= m_nAnswered)
+        return -1;
+    const quint64 nIndex = nStarted - 1 - m_nAnswered;
+    return nIndex < m_dqRequests.size() ? int(nIndex) : -1;
 }
 
-qint64 CLuaHostProcess::HeadDeadlineNs() const
+qint64 CLuaHostProcess::PausedNs() const
 {
-    if (m_dqRequests.empty() || m_dqRequests.front().nWrittenNs == 0)
-        return 0;
-    const REQUEST_S &stHead = m_dqRequests.front();
-    // The host starts on a request once it has it all and has answered the
-    // one before.
-    const qint64 nStart = qMax(stHead.nWrittenNs, m_nLastAnswerNs);
-    const int nGraceMs = OVERDUE_GRACE_MS + (m_bAnswered ? 0 : START_GRACE_MS);
-    return nStart + qint64(stHead.nBudgetMs + nGraceMs) * 1000000LL;
+    return m_nPausedTotalNs + (m_nPausedSinceNs != 0 ? NowNs() - m_nPausedSinceNs : 0);
+}
+
+bool CLuaHostProcess::Overdue(int &nNextLookMs)
+{
+    nNextLookMs = LOOK_MAX_MS;
+    if (m_dqRequests.empty() || !m_pProgress)
+        return false;
+    uint64_t nStarted = 0;
+    uint64_t nStartCpuNs = 0;
+    if (!ReadLuaHostProgress(*m_pProgress, nStarted, nStartCpuNs))
+        return false;
+    const qint64 nNow = NowNs();
+    if (nStarted != m_nWatchedStarted || m_nWatchedSinceNs == 0) {
+        m_nWatchedStarted = nStarted;
+        m_nWatchedSinceNs = nNow;
+        m_nWatchedPausedNs = PausedNs();
+    }
+    const int nRunning = RunningRequest();
+    const REQUEST_S &stJudged = m_dqRequests.at(size_t(nRunning >= 0 ? nRunning : 0));
+    const qint64 nLimitNs = qint64(stJudged.nBudgetMs + OVERDUE_GRACE_MS) * 1000000LL;
+    qint64 nLeftNs = qint64(STALL_FACTOR) * nLimitNs;
+    // The host has not moved on for far longer than the request could take.
+    const qint64 nStalledNs = nNow - m_nWatchedSinceNs - (PausedNs() - m_nWatchedPausedNs);
+    nLeftNs -= nStalledNs;
+    if (nLeftNs <= 0)
+        return true;
+    if (nRunning >= 0) {
+        timespec stCpu{};
+        const qint64 nUsedNs = m_bCpuClock && ::clock_gettime(m_nCpuClock, &stCpu) == 0
+            ? qint64(stCpu.tv_sec) * 1000000000LL + stCpu.tv_nsec - qint64(nStartCpuNs)
+            : nStalledNs;
+        if (nUsedNs > nLimitNs)
+            return true;
+        nLeftNs = qMin(nLeftNs, nLimitNs - nUsedNs);
+    }
+    // Processor time passes no faster than the clock: nothing can be
+    // overdue before this.
+    nNextLookMs = int(qBound<qint64>(LOOK_MIN_MS, nLeftNs / 1000000 + 1, LOOK_MAX_MS));
+    return false;
 }
 
 void CLuaHostProcess::ArmWatchdog()
 {
-    const qint64 nDeadline = HeadDeadlineNs();
-    if (nDeadline == 0) {
+    if (!IsRunning() || m_dqRequests.empty()) {
         m_objWatchdog.stop();
         return;
     }
-    const qint64 nLeftMs = (nDeadline - NowNs() + 999999) / 1000000;
-    m_objWatchdog.start(int(qBound<qint64>(0, nLeftMs, 60000)));
+    int nNextLookMs = 0;
+    m_objWatchdog.start(Overdue(nNextLookMs) ? 0 : nNextLookMs);
 }
 
 void CLuaHostProcess::slWatchdog()
 {
     // Answers may be waiting that the event loop has not handed over yet
-    // (it was busy): they count before the clock does.
+    // (it was busy): they count first.
     if (!ReadIn())
         return;
-    const qint64 nDeadline = HeadDeadlineNs();
-    if (nDeadline != 0 && NowNs() >= nDeadline)
+    int nNextLookMs = 0;
+    if (Overdue(nNextLookMs))
         End(END_OVERRUN);
     else
         ArmWatchdog();
@@ -321,25 +407,24 @@ void CLuaHostProcess::slWatchdog()
 
 void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
 {
+    // Who waits for an answer gets it: a paused host goes on.
+    if (IsPaused())
+        Resume();
     while (!fnDone() && IsRunning()) {
         if (CQuitSignalNotifier::IsQuitRequested()) {
             End(END_QUIT);
             break;
         }
         WriteOut();
-        const qint64 nDeadline = HeadDeadlineNs();
-        const qint64 nNow = NowNs();
-        if (nDeadline != 0 && nNow >= nDeadline) {
+        int nNextLookMs = 0;
+        if (Overdue(nNextLookMs)) {
             // As the watchdog does: what has come counts first.
-            if (ReadIn() && !fnDone() && HeadDeadlineNs() == nDeadline)
+            if (ReadIn() && !fnDone() && Overdue(nNextLookMs))
                 End(END_OVERRUN);
             continue;
         }
-        int nWaitMs = QUIT_POLL_MS;
-        if (nDeadline != 0)
-            nWaitMs = int(qMin<qint64>(nWaitMs, (nDeadline - nNow + 999999) / 1000000));
         pollfd stPoll{m_nFd, short(POLLIN | (m_strOut.empty() ? 0 : POLLOUT)), 0};
-        ::poll(&stPoll, 1, nWaitMs);
+        ::poll(&stPoll, 1, qMin(nNextLookMs, QUIT_POLL_MS));
         ReadIn();
     }
     ArmWatchdog();
@@ -353,6 +438,24 @@ double CLuaHostProcess::CpuSeconds() const
     if (!m_bCpuClock || ::clock_gettime(m_nCpuClock, &stCpu) != 0)
         return 0.0;
     return double(stCpu.tv_sec) + double(stCpu.tv_nsec) / 1e9;
+}
+
+void CLuaHostProcess::Pause()
+{
+    if (!IsRunning() || IsPaused())
+        return;
+    ::kill(m_nPid, SIGSTOP);
+    m_nPausedSinceNs = NowNs();
+}
+
+void CLuaHostProcess::Resume()
+{
+    if (!IsPaused())
+        return;
+    if (IsRunning())
+        ::kill(m_nPid, SIGCONT);
+    m_nPausedTotalNs += NowNs() - m_nPausedSinceNs;
+    m_nPausedSinceNs = 0;
 }
 
 void CLuaHostProcess::CloseSocket()
@@ -415,6 +518,10 @@ void CLuaHostProcess::End(END_EN enEnd)
     if (!IsRunning())
         return;
     m_enEnd = enEnd;
+    // Who was running what, read before the process goes.
+    int nCause = RunningRequest();
+    if (nCause < 0 && enEnd == END_OVERRUN && !m_dqRequests.empty())
+        nCause = 0;
     // What it used until now, in case it cannot be reaped at once.
     m_fEndCpuSeconds = CpuSeconds();
     CloseSocket();
@@ -437,39 +544,41 @@ void CLuaHostProcess::End(END_EN enEnd)
         });
         pRetry->start(100);
     }
+    m_nPausedSinceNs = 0;
 
     // Who is told what: the request the host was on is the cause; every
     // other script of the host lost its state with it.
-    const std::deque<REQUEST_S> dqRequests = std::move(m_dqRequests);
-    m_dqRequests.clear();
-    const QHash<quint32, QPointer<CLuaManager>> hashClients = m_hashClients;
-    m_hashClients.clear();
-    m_strOut.clear();
-    m_nOutDone = 0;
-    m_nInLen = 0;
-
-    const bool bCause = !dqRequests.empty();
-    const quint32 nCauseSlot = bCause ? dqRequests.front().nSlot : 0;
+    const quint32 nCauseSlot = nCause >= 0 ? m_dqRequests.at(size_t(nCause)).nSlot : 0;
+    // The cause's place among its manager's requests still out.
+    int nCauseOp = 0;
+    for (int i = 0; i < nCause; ++i)
+        nCauseOp += m_dqRequests.at(size_t(i)).nSlot == nCauseSlot ? 1 : 0;
     QString strCause;
     switch (enEnd) {
     case END_OVERRUN:
-        strCause = GetMsgText(MSG_OVERRUN).arg(dqRequests.front().nBudgetMs);
+        strCause = GetMsgText(MSG_OVERRUN).arg(m_dqRequests.at(size_t(nCause)).nBudgetMs);
         break;
     case END_QUIT:
         strCause = GetMsgText(MSG_PROGRAM_ENDING);
         break;
     default:
-        strCause = GetMsgText(bCause ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE).arg(EndCause());
+        strCause = GetMsgText(nCause >= 0 ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE).arg(EndCause());
         break;
     }
     QString strOther = strCause;
     if (enEnd != END_QUIT)
-        strOther = bCause ? GetMsgText(MSG_ENDED_BY_OTHER) : GetMsgText(MSG_ENDED_IDLE).arg(EndCause());
+        strOther = nCause >= 0 ? GetMsgText(MSG_ENDED_BY_OTHER) : GetMsgText(MSG_ENDED_IDLE).arg(EndCause());
+    // A manager's requests before the cause were answered, but the answers
+    // went with the host: each manager hears once, for all of them.
+    const QHash<quint32, CLuaManager *> hashClients = m_hashClients;
+    m_hashClients.clear();
+    m_dqRequests.clear();
+    m_strOut.clear();
+    m_nOutDone = 0;
+    m_nInLen = 0;
     for (auto it = hashClients.cbegin(); it != hashClients.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const bool bCulprit = bCause && it.key() == nCauseSlot;
-        it.value()->OnHostEnded(enEnd, bCulprit, bCulprit ? strCause : strOther);
+        const bool bCulprit = nCause >= 0 && it.key() == nCauseSlot;
+        it.value()->OnHostEnded(enEnd, bCulprit ? nCauseOp : -1, bCulprit ? strCause : strOther);
     }
     emit siEnded();
 }
@@ -481,7 +590,8 @@ QString CLuaHostProcess::EndCause() const
     if (m_bReaped && WIFSIGNALED(m_nStatus)) {
         const int nSignal = WTERMSIG(m_nStatus);
         const char *pAbbrev = ::sigabbrev_np(nSignal);
-        return GetMsgText(MSG_SIGNAL).arg(pAbbrev ? QStringLiteral("SIG") + QLatin1String(pAbbrev) : QString::number(nSignal));
+        return GetMsgText(MSG_SIGNAL).arg(pAbbrev ? QStringLiteral("SIG") + QLatin1String(pAbbrev)
+                                                  : QString::number(nSignal));
     }
     if (m_bReaped && WIFEXITED(m_nStatus))
         return GetMsgText(MSG_EXIT_CODE).arg(WEXITSTATUS(m_nStatus));

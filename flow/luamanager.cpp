@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int MSG_CLOSE_OVERDUE = 1137;
+constexpr int MSG_ENDED_BY_OTHER = 1152;
 constexpr int MSG_LOADED_AGAIN = 1153;
 constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
 
@@ -203,7 +204,10 @@ void CLuaManager::DetachHost()
 
 void CLuaManager::SendPending()
 {
-    m_bFlushRequested = false;
+    // A shared manager's flag says it is on the pool's list, which only
+    // the pool's flush clears.
+    if (m_enHost == HOST_PRIVATE)
+        m_bFlushRequested = false;
     while (!m_vecPending.isEmpty()) {
         OP_S &stOp = m_vecPending.first();
         if (stOp.enKind == LUA_HOST_CALL) {
@@ -231,17 +235,19 @@ void CLuaManager::SendPending()
             m_vecPending.prepend(stReload);
             continue;
         }
-        LUA_HOST_FRAME_S stFrame;
-        stFrame.enKind = stOp.enKind;
-        stFrame.nSlot = m_nSlot;
-        stFrame.nBudgetMs = quint32(m_nBudgetMs);
-        if (stOp.enKind == LUA_HOST_LOAD) {
-            stFrame.nMemoryLimit = m_nMemoryLimit;
-            stFrame.strText = m_strScript.toStdString();
-        } else if (stOp.enKind == LUA_HOST_CALL) {
-            stFrame.vecNumbers.assign(stOp.vecArgs.cbegin(), stOp.vecArgs.cend());
+        if (stOp.enKind == LUA_HOST_CALL) {
+            m_pHost->QueueCall(this, m_nSlot, m_nBudgetMs, stOp.vecArgs);
+        } else {
+            LUA_HOST_FRAME_S stFrame;
+            stFrame.enKind = stOp.enKind;
+            stFrame.nSlot = m_nSlot;
+            stFrame.nBudgetMs = quint32(m_nBudgetMs);
+            if (stOp.enKind == LUA_HOST_LOAD) {
+                stFrame.nMemoryLimit = m_nMemoryLimit;
+                stFrame.strText = m_strScript.toStdString();
+            }
+            m_pHost->Queue(this, stFrame);
         }
-        m_pHost->Queue(this, stFrame);
         m_dqSent.push_back(stOp);
         m_vecPending.removeFirst();
     }
@@ -303,7 +309,7 @@ void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
         Schedule();
 }
 
-void CLuaManager::OnHostEnded(int nEnd, bool bCulprit, const QString &strWhy)
+void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
 {
     m_pHost = nullptr;
     m_nSlot = 0;
@@ -313,8 +319,12 @@ void CLuaManager::OnHostEnded(int nEnd, bool bCulprit, const QString &strWhy)
         m_enState = STATE_LOST;
         emit siScriptLost(strWhy);
     }
-    bool bCause = bCulprit;
-    for (const OP_S &stOp : dqSent) {
+    for (int nOp = 0; nOp < int(dqSent.size()); ++nOp) {
+        const OP_S &stOp = dqSent.at(size_t(nOp));
+        const bool bCause = nOp == nCauseOp;
+        // Requests of this manager that the host ran before the cause were
+        // answered, but their answers went with it.
+        const QString strOp = bCause || nCauseOp < 0 ? strWhy : GetMsgText(MSG_ENDED_BY_OTHER);
         switch (stOp.enKind) {
         case LUA_HOST_LOAD:
             if (stOp.nGeneration != m_nGeneration)
@@ -322,9 +332,9 @@ void CLuaManager::OnHostEnded(int nEnd, bool bCulprit, const QString &strWhy)
             // A main chunk that ended its host would do it again: it stays
             // failed until loaded anew. One that never ran loads again.
             m_enState = bCause ? STATE_EMPTY : STATE_LOST;
-            m_strLoadError = strWhy;
+            m_strLoadError = strOp;
             if (!stOp.bReload)
-                emit siLoadFinished(false, strWhy);
+                emit siLoadFinished(false, strOp);
             break;
         case LUA_HOST_CALL:
             if (m_enState == STATE_LOADED)
@@ -338,16 +348,15 @@ void CLuaManager::OnHostEnded(int nEnd, bool bCulprit, const QString &strWhy)
             }
             // A flow's script runs again; a private host's owner decides.
             FinishCall(false, {}, bCause && m_enHost == HOST_SHARED && m_enState == STATE_LOST
-                                      ? strWhy + QLatin1Char(' ') + GetMsgText(MSG_LOADED_AGAIN) : strWhy);
+                                      ? strOp + QLatin1Char(' ') + GetMsgText(MSG_LOADED_AGAIN) : strOp);
             break;
         case LUA_HOST_CLOSE:
             if (bCause)
-                m_strCloseErr = nEnd == CLuaHostProcess::END_OVERRUN ? GetMsgText(MSG_CLOSE_OVERDUE) : strWhy;
+                m_strCloseErr = nEnd == CLuaHostProcess::END_OVERRUN ? GetMsgText(MSG_CLOSE_OVERDUE) : strOp;
             break;
         default:
             break;
         }
-        bCause = false;
     }
     if (m_enState == STATE_LOADED)
         m_enState = STATE_LOST;

@@ -114,9 +114,10 @@ private:
 
     // From the host: the answer to this manager's oldest request out.
     void OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer);
-    // From the host: it ended. bCulprit: it was running this manager's
-    // oldest request; strWhy says what happened.
-    void OnHostEnded(int nEnd, bool bCulprit, const QString &strWhy);
+    // From the host: it ended. nCauseOp: the place among this manager's
+    // requests out of the one the host was running, -1 when it ran none of
+    // them; strWhy says what happened (to the cause, or to all others).
+    void OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy);
     // From the pool (or itself): sends what waits, as far as it may.
     void SendPending();
 

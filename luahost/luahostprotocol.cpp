@@ -1,6 +1,7 @@
 #include "luahost/luahostprotocol.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -102,6 +103,54 @@ void AppendLuaHostFrame(std::string &strOut, const LUA_HOST_FRAME_S &stFrame)
     }
     const uint32_t nLength = uint32_t(strOut.size() - nStart - sizeof(uint32_t));
     std::memcpy(&strOut[nStart], &nLength, sizeof(nLength));
+}
+
+void AppendLuaHostCall(std::string &strOut, uint32_t nSlot, uint32_t nBudgetMs, const double *pArgs, size_t nArgs)
+{
+    const uint32_t nLength = uint32_t(1 + 3 * sizeof(uint32_t) + nArgs * sizeof(double));
+    Put<uint32_t>(strOut, nLength);
+    Put<uint8_t>(strOut, LUA_HOST_CALL);
+    Put<uint32_t>(strOut, nSlot);
+    Put<uint32_t>(strOut, nBudgetMs);
+    Put<uint32_t>(strOut, uint32_t(nArgs));
+    strOut.append(reinterpret_cast<const char *>(pArgs), nArgs * sizeof(double));
+}
+
+void MarkLuaHostStart(LUA_HOST_PROGRESS_S &stProgress, uint64_t nStarted, uint64_t nCpuNs)
+{
+    // A sequence lock: the reader takes the two words only when the
+    // sequence was even and the same before and after.
+    const uint64_t nSequence = stProgress.nSequence.load(std::memory_order_relaxed);
+    stProgress.nSequence.store(nSequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    stProgress.nStarted.store(nStarted, std::memory_order_relaxed);
+    stProgress.nStartCpuNs.store(nCpuNs, std::memory_order_relaxed);
+    stProgress.nSequence.store(nSequence + 2, std::memory_order_release);
+}
+
+bool ReadLuaHostProgress(const LUA_HOST_PROGRESS_S &stProgress, uint64_t &nStarted, uint64_t &nStartCpuNs)
+{
+    // A host stopped or killed in the middle of its write never finishes
+    // it: a few tries, then the caller keeps what it knew.
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const uint64_t nBefore = stProgress.nSequence.load(std::memory_order_acquire);
+        const uint64_t nReadStarted = stProgress.nStarted.load(std::memory_order_relaxed);
+        const uint64_t nReadCpuNs = stProgress.nStartCpuNs.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (nBefore % 2 == 0 && stProgress.nSequence.load(std::memory_order_relaxed) == nBefore) {
+            nStarted = nReadStarted;
+            nStartCpuNs = nReadCpuNs;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t LuaHostCpuNs()
+{
+    timespec stCpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stCpu);
+    return uint64_t(stCpu.tv_sec) * 1000000000ull + uint64_t(stCpu.tv_nsec);
 }
 
 LUA_HOST_PARSE_EN ParseLuaHostFrame(const char *pData, size_t nSize, uint32_t nMaxFrame, LUA_HOST_FRAME_S &stFrame,

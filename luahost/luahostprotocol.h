@@ -9,6 +9,7 @@
 // longer than the reader's bound, or whose fields do not fill it exactly,
 // is a fault that ends the link. No Qt and no Lua here: both sides use it.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,32 @@ constexpr uint32_t LUA_HOST_MAX_ARGS = 255;
 
 // Appends the frame to strOut.
 void AppendLuaHostFrame(std::string &strOut, const LUA_HOST_FRAME_S &stFrame);
+// Appends a call of the slot, as AppendLuaHostFrame does, without a frame.
+void AppendLuaHostCall(std::string &strOut, uint32_t nSlot, uint32_t nBudgetMs, const double *pArgs, size_t nArgs);
+
+// What the host is doing, in a page of memory that both sides map: how many
+// requests it has started (the one it runs included) and its processor
+// time when it started the last. The host writes it before each request,
+// so the program knows which request runs and for how long, without a word
+// on the socket: the host writes its answers once a batch is done, and a
+// request that never ends is still told apart from the ones before it.
+struct LUA_HOST_PROGRESS_S
+{
+    // Odd while the host writes the two words below.
+    std::atomic<uint64_t> nSequence{0};
+    std::atomic<uint64_t> nStarted{0};
+    std::atomic<uint64_t> nStartCpuNs{0};
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the progress page needs lock-free words");
+
+// The host's side: request number nStarted starts at processor time nCpuNs.
+void MarkLuaHostStart(LUA_HOST_PROGRESS_S &stProgress, uint64_t nStarted, uint64_t nCpuNs);
+// The program's side: the number of requests started and when the last did;
+// false (nothing changed) when no whole reading could be had.
+bool ReadLuaHostProgress(const LUA_HOST_PROGRESS_S &stProgress, uint64_t &nStarted, uint64_t &nStartCpuNs);
+
+// The host's processor time in nanoseconds: the clock of the budgets.
+uint64_t LuaHostCpuNs();
 
 enum LUA_HOST_PARSE_EN {
     LUA_HOST_PARSE_FRAME, // stFrame holds the first frame; nUsed its size

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 #include <unistd.h>
@@ -9,16 +10,24 @@
 namespace {
 
 constexpr size_t READ_CHUNK = 64 * 1024;
+// Answers waiting longer than this go out before the batch is done.
+constexpr long long PROGRESS_NS = 2000000;
+
+long long NowNs()
+{
+    timespec stNow{};
+    clock_gettime(CLOCK_MONOTONIC, &stNow);
+    return static_cast<long long>(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
+}
 
 } // namespace
 
 CLuaHostServer::EXIT_EN CLuaHostServer::Run()
 {
     for (;;) {
-        // Every whole request read so far, in order, each answer written as
-        // soon as it is there: a request that never ends must find the
-        // answers before it gone, or the program would blame their requests.
+        // Every whole request read so far, in order.
         size_t nParsed = 0;
+        long long nLastWrite = NowNs();
         for (;;) {
             size_t nUsed = 0;
             const LUA_HOST_PARSE_EN enParse = ParseLuaHostFrame(m_vecIn.data() + nParsed, m_nInLen - nParsed,
@@ -28,11 +37,19 @@ CLuaHostServer::EXIT_EN CLuaHostServer::Run()
             if (enParse == LUA_HOST_PARSE_MORE)
                 break;
             nParsed += nUsed;
-            if (!Handle(m_stRequest))
+            const unsigned long long nStartCpuNs = LuaHostCpuNs();
+            if (m_pProgress)
+                MarkLuaHostStart(*m_pProgress, ++m_nStarted, nStartCpuNs);
+            if (!Handle(m_stRequest, nStartCpuNs))
                 return EXIT_BAD_FRAME;
-            if (!WriteOut())
-                return EXIT_IO_FAILED;
+            if (!m_strOut.empty() && NowNs() - nLastWrite >= PROGRESS_NS) {
+                if (!WriteOut())
+                    return EXIT_IO_FAILED;
+                nLastWrite = NowNs();
+            }
         }
+        if (!WriteOut())
+            return EXIT_IO_FAILED;
         // The start of a request not read whole yet moves to the front.
         if (nParsed > 0) {
             std::memmove(m_vecIn.data(), m_vecIn.data() + nParsed, m_nInLen - nParsed);
@@ -50,7 +67,7 @@ CLuaHostServer::EXIT_EN CLuaHostServer::Run()
     }
 }
 
-bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest)
+bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long long nStartCpuNs)
 {
     m_stReply.nSlot = stRequest.nSlot;
     m_stReply.bOk = false;
@@ -62,8 +79,8 @@ bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest)
         std::unique_ptr<CLuaScriptState> &pState = m_mapStates[stRequest.nSlot];
         if (!pState)
             pState = std::make_unique<CLuaScriptState>();
-        m_stReply.bOk = pState->Load(stRequest.strText, int(stRequest.nBudgetMs), size_t(stRequest.nMemoryLimit),
-                                     m_stReply.strText);
+        m_stReply.bOk = pState->Load(stRequest.strText, int(stRequest.nBudgetMs), nStartCpuNs,
+                                     size_t(stRequest.nMemoryLimit), m_stReply.strText);
         if (!m_stReply.bOk)
             m_mapStates.erase(stRequest.nSlot);
         break;
@@ -77,7 +94,7 @@ bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest)
         }
         double adResults[CLuaScriptState::RESULT_COUNT];
         m_stReply.bOk = itState->second->Call(stRequest.vecNumbers.data(), stRequest.vecNumbers.size(),
-                                              int(stRequest.nBudgetMs), adResults, m_stReply.strText);
+                                              int(stRequest.nBudgetMs), nStartCpuNs, adResults, m_stReply.strText);
         if (m_stReply.bOk)
             m_stReply.vecNumbers.assign(std::begin(adResults), std::end(adResults));
         break;

@@ -2,9 +2,12 @@
 
 // The Lua script host's loop: reads the program's requests from its socket,
 // runs each on the script state of its slot in the order they came, and
-// writes each answer back as soon as it has it, so the program always knows
-// which request the host is on. The loop ends when the program closes its
-// end (it ended, or it is done with this host) or breaks the protocol.
+// writes the answers back: those of a batch of requests together when the
+// batch is done, and every few milliseconds while it runs. Before each
+// request it marks on the progress page which one it starts and when, so
+// the program can tell a request that never ends from those answered before
+// it. The loop ends when the program closes its end (it ended, or it is
+// done with this host) or breaks the protocol.
 
 #include "luahost/luahostprotocol.h"
 #include "luahost/luascriptstate.h"
@@ -23,17 +26,21 @@ public:
         EXIT_BAD_FRAME = 2, // the program sent what is no request
     };
 
-    explicit CLuaHostServer(int nFd) : m_nFd(nFd) {}
+    // pProgress: the page shared with the program; none in a test that
+    // drives the host alone.
+    CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress) : m_nFd(nFd), m_pProgress(pProgress) {}
 
     EXIT_EN Run();
 
 private:
     // Runs one request and appends its answer; false for a frame that is
     // no request.
-    bool Handle(const LUA_HOST_FRAME_S &stRequest);
+    bool Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long long nStartCpuNs);
     bool WriteOut();
 
     int m_nFd;
+    LUA_HOST_PROGRESS_S *m_pProgress;
+    uint64_t m_nStarted = 0;
     // What was read and not yet handled: the first m_nInLen bytes.
     std::vector<char> m_vecIn;
     size_t m_nInLen = 0;

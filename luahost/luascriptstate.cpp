@@ -1,10 +1,11 @@
 #include "luahost/luascriptstate.h"
 
+#include "luahost/luahostprotocol.h"
+
 #include <lua.hpp>
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -13,13 +14,6 @@ namespace {
 constexpr int HOOK_COUNT = 10000;
 
 const char *const NOT_INITIALIZED = "Lua state machine not initialized.";
-
-long long NowNs()
-{
-    timespec stNow{};
-    clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return static_cast<long long>(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
-}
 
 // The state's allocator: refuses to grow past the limit, which Lua turns
 // into a "not enough memory" error.
@@ -45,7 +39,7 @@ void CountHook(lua_State *pState, lua_Debug *)
     void *pUd = nullptr;
     lua_getallocf(pState, &pUd);
     auto *pGuard = static_cast<CLuaScriptState::GUARD_S *>(pUd);
-    if (!pGuard->bExpired && NowNs() < pGuard->nDeadlineNs)
+    if (!pGuard->bExpired && LuaHostCpuNs() < pGuard->nDeadlineCpuNs)
         return;
     // From now on every instruction fails, so a pcall in the script can
     // catch the error but never run on.
@@ -121,7 +115,8 @@ CLuaScriptState::~CLuaScriptState()
     Close();
 }
 
-bool CLuaScriptState::Load(const std::string &strScript, int nBudgetMs, size_t nMemoryLimit, std::string &strErr)
+bool CLuaScriptState::Load(const std::string &strScript, int nBudgetMs, unsigned long long nStartCpuNs,
+                           size_t nMemoryLimit, std::string &strErr)
 {
     Close();
     m_stGuard = GUARD_S{};
@@ -134,7 +129,7 @@ bool CLuaScriptState::Load(const std::string &strScript, int nBudgetMs, size_t n
     }
     lua_pushcfunction(m_pState, LoadSteps);
     lua_pushlightuserdata(m_pState, const_cast<std::string *>(&strScript));
-    if (guardedCall(1, 1) != LUA_OK) {
+    if (guardedCall(1, 1, nStartCpuNs) != LUA_OK) {
         strErr = ErrorText(m_pState);
         Close();
         return false;
@@ -144,8 +139,8 @@ bool CLuaScriptState::Load(const std::string &strScript, int nBudgetMs, size_t n
     return true;
 }
 
-bool CLuaScriptState::Call(const double *pArgs, size_t nArgs, int nBudgetMs, double (&adResults)[RESULT_COUNT],
-                           std::string &strErr)
+bool CLuaScriptState::Call(const double *pArgs, size_t nArgs, int nBudgetMs, unsigned long long nStartCpuNs,
+                           double (&adResults)[RESULT_COUNT], std::string &strErr)
 {
     if (m_pState == nullptr) {
         strErr = NOT_INITIALIZED;
@@ -160,7 +155,7 @@ bool CLuaScriptState::Call(const double *pArgs, size_t nArgs, int nBudgetMs, dou
     lua_rawgeti(m_pState, LUA_REGISTRYINDEX, m_nMainProcRef);
     for (size_t i = 0; i < nArgs; ++i)
         lua_pushnumber(m_pState, pArgs[i]);
-    if (guardedCall(int(nArgs), LUA_MULTRET) != LUA_OK) {
+    if (guardedCall(int(nArgs), LUA_MULTRET, nStartCpuNs) != LUA_OK) {
         strErr = ErrorText(m_pState);
         lua_settop(m_pState, nBase);
         return false;
@@ -193,10 +188,10 @@ void CLuaScriptState::Close()
     m_nMainProcRef = 0;
 }
 
-int CLuaScriptState::guardedCall(int nArgs, int nResults)
+int CLuaScriptState::guardedCall(int nArgs, int nResults, unsigned long long nStartCpuNs)
 {
     m_stGuard.bExpired = false;
-    m_stGuard.nDeadlineNs = NowNs() + static_cast<long long>(m_stGuard.nBudgetMs) * 1000000LL;
+    m_stGuard.nDeadlineCpuNs = nStartCpuNs + static_cast<unsigned long long>(m_stGuard.nBudgetMs) * 1000000ull;
     lua_sethook(m_pState, CountHook, LUA_MASKCOUNT, HOOK_COUNT);
     const int nStatus = lua_pcall(m_pState, nArgs, nResults, 0);
     lua_sethook(m_pState, nullptr, 0, 0);

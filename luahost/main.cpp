@@ -4,8 +4,9 @@
 // or holds this process only, which the program then kills and replaces.
 //
 // Started by korvant only:
-//   korvant-luahost --fd <socket> --parent <pid> --memory <bytes>
-// It serves the requests on the socket until the program closes it, and
+//   korvant-luahost --fd <socket> --parent <pid> --memory <bytes> --progress <fd>
+// (the last: a memory file holding the progress page both sides map). It
+// serves the requests on the socket until the program closes it, and
 // never outlives the program: it dies with it (the parent-death signal,
 // set before the parent is checked, so a program that ended in between is
 // seen), and it ends at the end of its socket.
@@ -20,6 +21,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@ constexpr int EXIT_ORPHAN = 65;
 struct ARGS_S
 {
     int nFd = -1;
+    int nProgressFd = -1;
     long long nParent = -1;
     unsigned long long nMemory = 0;
 };
@@ -60,10 +63,12 @@ bool ParseArgs(int argc, char **argv, ARGS_S &stArgs)
             stArgs.nParent = (long long)nValue;
         else if (strName == "--memory")
             stArgs.nMemory = nValue;
+        else if (strName == "--progress" && nValue >= 3 && nValue < 1024)
+            stArgs.nProgressFd = int(nValue);
         else
             return false;
     }
-    return argc % 2 == 1 && stArgs.nFd >= 3 && stArgs.nParent > 1;
+    return argc % 2 == 1 && stArgs.nFd >= 3 && stArgs.nParent > 1 && stArgs.nProgressFd != stArgs.nFd;
 }
 
 // All scripts of this host together stay under this much heap: past it
@@ -92,7 +97,7 @@ int main(int argc, char **argv)
 {
     ARGS_S stArgs;
     if (!ParseArgs(argc, argv, stArgs)) {
-        std::fprintf(stderr, "usage: %s --fd <socket> --parent <pid> [--memory <bytes>]\n"
+        std::fprintf(stderr, "usage: %s --fd <socket> --parent <pid> [--memory <bytes>] [--progress <fd>]\n"
                              "korvant starts this program to run its Lua scripts.\n",
                      argc > 0 ? argv[0] : "korvant-luahost");
         return EXIT_USAGE;
@@ -104,18 +109,33 @@ int main(int argc, char **argv)
     std::signal(SIGINT, SIG_IGN);
     // A program gone mid-write shows as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // The progress page, mapped before its descriptor goes.
+    LUA_HOST_PROGRESS_S *pProgress = nullptr;
+    if (stArgs.nProgressFd >= 0) {
+        void *pPage = mmap(nullptr, sizeof(LUA_HOST_PROGRESS_S), PROT_READ | PROT_WRITE, MAP_SHARED,
+                           stArgs.nProgressFd, 0);
+        if (pPage == MAP_FAILED)
+            return EXIT_USAGE;
+        pProgress = static_cast<LUA_HOST_PROGRESS_S *>(pPage);
+    }
     // Nothing of the program's but the socket and the standard streams,
     // where a script's print goes as it went before.
-    closefrom(stArgs.nFd + 1);
-    for (int nFd = 3; nFd < stArgs.nFd; ++nFd)
+    for (int nFd = 3; nFd < 1024; ++nFd) {
+        if (nFd == stArgs.nFd)
+            continue;
+        if (nFd > stArgs.nFd && nFd > stArgs.nProgressFd) {
+            closefrom(nFd);
+            break;
+        }
         close(nFd);
+    }
     // Memory a script lets go of goes back to the system at once, so the
     // limit below counts what the scripts hold, not what they once held.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     LimitMemory(stArgs.nMemory);
 
-    CLuaHostServer objServer(stArgs.nFd);
+    CLuaHostServer objServer(stArgs.nFd, pProgress);
     const int nExit = objServer.Run();
     std::fflush(stdout);
     return nExit;

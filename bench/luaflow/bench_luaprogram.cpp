@@ -17,6 +17,9 @@
 // KORVANT_BENCH_PROGRAM names another korvant executable to measure (an
 // older build, say) in place of the one built beside the benchmark.
 
+#include "flow/registerflowmodels.h"
+#include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
 #include "support/luaprogram/luaprogram.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
@@ -25,6 +28,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -213,40 +219,92 @@ private:
     double m_fStartupMs = 0.0;
 };
 
+// Processor time of korvant and its hosts, in per cent of a core, medians
+// of the rounds.
+struct TICK_CPU_S
+{
+    double fProgram = 0.0;
+    double fHosts = 0.0;
+    double fStartupMs = 0.0;
+};
+
+TICK_CPU_S MeasureTick(const SETTINGS_S &stSet, const QByteArray &objFlow, bool bPinned)
+{
+    QList<double> lstProgram;
+    QList<double> lstHosts;
+    QList<double> lstStartup;
+    for (int nRound = 0; nRound < stSet.nRounds; ++nRound) {
+        CProgramRun objRun;
+        if (!objRun.Start(objFlow, bPinned)) {
+            g_bFailed = true;
+            return {};
+        }
+        lstStartup << objRun.StartupMs();
+        // The flow loads and the hosts start in the first second.
+        Wait(1500);
+        CUsageSampler objSampler(objRun.Pid());
+        objSampler.StartCounting();
+        objSampler.SampleFor(stSet.nSeconds * 1000);
+        lstProgram << objSampler.Usage().fProgramCpu / stSet.nSeconds * 100.0;
+        lstHosts << objSampler.Usage().fHostCpu / stSet.nSeconds * 100.0;
+        objRun.Stop();
+    }
+    return {Median(lstProgram), Median(lstHosts), Median(lstStartup)};
+}
+
+// nCount nodes of a plain logic type (NOT) on the same timer: what the flow
+// itself costs for as many nodes fed as often, Lua or not.
+QByteArray PlainNodesFlow(int nCount)
+{
+    QtNodes::DataFlowGraphModel objModel(RegisterFlowModels());
+    const QtNodes::NodeId nTimer = objModel.addNode("Timer");
+    for (int i = 0; i < nCount; ++i) {
+        const QtNodes::NodeId nNot = objModel.addNode("S_NOT");
+        objModel.setNodeData(nNot, QtNodes::NodeRole::Position, QPointF(300 + 150 * (i % 20), 150 * (i / 20)));
+        objModel.addConnection(QtNodes::ConnectionId{nTimer, 0, nNot, 0});
+    }
+    QJsonObject objGraph = QJsonDocument::fromJson(QtNodes::serializeGraph(objModel)).object();
+    QJsonArray objNodes = objGraph.value("nodes").toArray();
+    for (int i = 0; i < objNodes.size(); ++i) {
+        QJsonObject objNode = objNodes.at(i).toObject();
+        QJsonObject objData = objNode.value("internal-data").toObject();
+        if (objData.value("model-name").toString() == QLatin1String("Timer")) {
+            objData["timer_u"] = "ms";
+            objData["timer_c"] = "100";
+            objData["timer_s"] = true;
+            objNode["internal-data"] = objData;
+            objNodes[i] = objNode;
+        }
+    }
+    objGraph["nodes"] = objNodes;
+    return QJsonDocument(objGraph).toJson();
+}
+
 void RunTick(const SETTINGS_S &stSet)
 {
     const int nNodes = 200;
     const QByteArray objFlow = LuaFlowFile(
         RepeatScript(nNodes, MainProc(QStringLiteral("return X1 + X2, X2, 0, 0, 0, 0, 0, 0"))), LUA_FEED_TIMER);
+    // The same profile and timer without the Lua nodes: what the program
+    // costs anyway.
+    const QByteArray objBase = LuaFlowFile({}, LUA_FEED_TIMER);
+    const QByteArray objPlain = PlainNodesFlow(nNodes);
     std::printf("tick: %d Lua nodes, trivial MainProc, T from a timer of 100 ms (%d runs a second), %d s a round\n",
                 nNodes, nNodes * 10, stSet.nSeconds);
     for (bool bPinned : {false, true}) {
-        QList<double> lstProgram;
-        QList<double> lstHosts;
-        QList<double> lstStartup;
-        for (int nRound = 0; nRound < stSet.nRounds; ++nRound) {
-            CProgramRun objRun;
-            if (!objRun.Start(objFlow, bPinned)) {
-                g_bFailed = true;
-                return;
-            }
-            lstStartup << objRun.StartupMs();
-            // The flow loads and the hosts start in the first second.
-            Wait(1500);
-            CUsageSampler objSampler(objRun.Pid());
-            objSampler.StartCounting();
-            objSampler.SampleFor(stSet.nSeconds * 1000);
-            const double fSeconds = stSet.nSeconds;
-            lstProgram << objSampler.Usage().fProgramCpu / fSeconds * 100.0;
-            lstHosts << objSampler.Usage().fHostCpu / fSeconds * 100.0;
-            objRun.Stop();
-        }
-        const double fProgram = Median(lstProgram);
-        const double fHosts = Median(lstHosts);
-        std::printf("  %-9s korvant %5.2f%%  script hosts %5.2f%%  together %5.2f%% of a core"
-                    "  (%.1f us a run); start-up %.0f ms\n",
-                    bPinned ? "2 cores" : "unpinned", fProgram, fHosts, fProgram + fHosts,
-                    (fProgram + fHosts) / 100.0 / (nNodes * 10) * 1e6, Median(lstStartup));
+        const TICK_CPU_S stBase = MeasureTick(stSet, objBase, bPinned);
+        const TICK_CPU_S stPlain = MeasureTick(stSet, objPlain, bPinned);
+        const TICK_CPU_S stTick = MeasureTick(stSet, objFlow, bPinned);
+        const double fRuns = (stTick.fProgram + stTick.fHosts) - (stBase.fProgram + stBase.fHosts);
+        const double fPlain = stPlain.fProgram - stBase.fProgram;
+        std::printf("  %-9s korvant without the nodes %5.2f%%; with the Lua nodes: korvant %5.2f%%, script hosts"
+                    " %5.2f%%; start-up %.0f ms\n",
+                    bPinned ? "2 cores" : "unpinned", stBase.fProgram, stTick.fProgram, stTick.fHosts,
+                    stTick.fStartupMs);
+        std::printf("            the Lua runs %5.2f%% of a core (%.1f us a run); %d NOT nodes on the same timer"
+                    " %5.2f%% (%.1f us a run); Lua beyond the plain nodes %5.2f%%\n",
+                    fRuns, fRuns / 100.0 / (nNodes * 10) * 1e6, nNodes, fPlain, fPlain / 100.0 / (nNodes * 10) * 1e6,
+                    fRuns - fPlain);
     }
 }
 

@@ -54,7 +54,7 @@ QList<HOSTILE_LUA_SCRIPT_S> HostileLuaScripts()
         {"string.gmatch called again after a pattern too complex", mainProc(LuaGmatchFault()),
          HOSTILE_CALL_FAILS, true},
         {"memory held, then a loop inside string.rep",
-         QStringLiteral("hold = string.rep(string.rep('x', 1024), 20 * 1024)\n") + mainProc(QStringLiteral("string.rep('', 1e12)")),
+         QStringLiteral("hold = string.rep(string.rep('x', 1024), 8 * 1024)\n") + mainProc(QStringLiteral("string.rep('', 1e12)")),
          HOSTILE_CALL_FAILS, true},
         {"finalizer that allocates without end",
          mainProc(QStringLiteral("setmetatable({}, {__gc = function() while true do "
