@@ -668,9 +668,10 @@ void TestLuaManager::missingHostProgramSaysWhere()
 }
 
 // Scripts that keep the hosts busy get their share of a core, not the
-// cores: past the burst, their runs wait.
+// cores: once the burst is spent, the hosts are paused as often as needed.
 void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
 {
+    constexpr int BURST_MS = 2000;
     constexpr int RUN_MS = 3000;
     // Each call is some 100 ms of work, within its budget.
     const QString strBusy =
@@ -687,20 +688,23 @@ void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
     QString strErr;
     for (CLuaManager *pLua : qAsConst(lstManagers))
         QVERIFY2(pLua->loadScript(strBusy, strErr), qPrintable(strErr));
-    const double fCpuBefore = CLuaHostPool::Instance()->CpuSeconds();
-    QElapsedTimer objClock;
-    objClock.start();
     for (CLuaManager *pLua : qAsConst(lstManagers))
         pLua->startCall(ONES);
-    while (objClock.elapsed() < RUN_MS)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const double fSeconds = double(objClock.elapsed()) / 1000.0;
+    const auto runFor = [](int nMs) {
+        QElapsedTimer objClock;
+        objClock.start();
+        while (objClock.elapsed() < nMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return double(objClock.elapsed()) / 1000.0;
+    };
+    // The burst goes first; then the share holds.
+    runFor(BURST_MS);
+    const double fCpuBefore = CLuaHostPool::Instance()->CpuSeconds();
+    const double fSeconds = runFor(RUN_MS);
     const double fUsed = CLuaHostPool::Instance()->CpuSeconds() - fCpuBefore;
-    qInfo("the hosts used %.2f s of processor time in %.2f s", fUsed, fSeconds);
-    // The share over the time, the burst, and the calls already out when
-    // the budget ran dry.
-    const double fAllowed = CLuaHostPool::CPU_SHARE * fSeconds + CLuaHostPool::CPU_BURST_SECONDS
-        + CLuaHostPool::SHARED_HOSTS * 0.2;
+    qInfo("after the burst the hosts used %.2f s of processor time in %.2f s", fUsed, fSeconds);
+    // The share, and what three hosts use between two looks at the budget.
+    const double fAllowed = CLuaHostPool::CPU_SHARE * fSeconds + CLuaHostPool::SHARED_HOSTS * 0.15;
     QVERIFY2(fUsed <= fAllowed, qPrintable(QString("%1 > %2").arg(fUsed).arg(fAllowed)));
     // They did run meanwhile.
     QVERIFY(fUsed >= CLuaHostPool::CPU_SHARE * fSeconds / 2);
