@@ -23,6 +23,13 @@ const QStringList &DangerousKeywords()
     return s_lstKeywords;
 }
 
+// Two sentences of the message table: a blank between English ones, none
+// after a Chinese full stop.
+QString JoinSentences(const QString &strFirst, const QString &strSecond)
+{
+    return strFirst.endsWith(QChar(0x3002)) ? strFirst + strSecond : strFirst + QLatin1Char(' ') + strSecond;
+}
+
 } // namespace
 
 CLuaManager::CLuaManager(QObject *pParent, HOST_EN enHost) : QObject(pParent), m_enHost(enHost) {}
@@ -348,7 +355,7 @@ void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
             }
             // A flow's script runs again; a private host's owner decides.
             FinishCall(false, {}, bCause && m_enHost == HOST_SHARED && m_enState == STATE_LOST
-                                      ? strOp + QLatin1Char(' ') + GetMsgText(MSG_LOADED_AGAIN) : strOp);
+                                      ? JoinSentences(strOp, GetMsgText(MSG_LOADED_AGAIN)) : strOp);
             break;
         case LUA_HOST_CLOSE:
             if (bCause)

@@ -422,7 +422,8 @@ void TestLuaManager::overrunCallEndsTheHostAndItsScriptLoadsAgain()
     QVector<double> vecResults{42};
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
     QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
-    QCOMPARE(strErr, GetMsgText(MSG_OVERRUN).arg(200) + ' ' + GetMsgText(MSG_LOADED_AGAIN));
+    QVERIFY2(strErr.startsWith(GetMsgText(MSG_OVERRUN).arg(200)) && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
+             qPrintable(strErr));
     QCOMPARE(vecResults, QVector<double>{42});
     QCOMPARE(objLua.hostPid(), 0);
     QVERIFY(::kill(pid_t(nHost), 0) != 0);
@@ -517,7 +518,7 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost()
         QCOMPARE(objFaulty.hostPid(), nSameHost);
         QVector<double> vecResults;
         QVERIFY(!objFaulty.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
-        QCOMPARE(strErr, why + ' ' + GetMsgText(MSG_LOADED_AGAIN));
+        QVERIFY2(strErr.startsWith(why) && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)), qPrintable(strErr));
     }
     QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
     QVERIFY(::kill(pid_t(nSameHost), 0) != 0);

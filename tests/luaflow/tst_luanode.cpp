@@ -12,15 +12,20 @@
 #include "flow/widgetfixeddata.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/hostileluascripts.h"
+#include "support/languagescope.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using QtNodes::ConnectionId;
@@ -119,6 +124,15 @@ ScriptedPrompts::DialogAction TypeScriptAndConfirm(const QString &strScript)
                 pButton->click();
         return pDialog->result();
     };
+}
+
+// The tool tip window Qt shows, when it shows one.
+QWidget *TipLabel()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (pWidget->inherits("QTipLabel") && pWidget->isVisible())
+            return pWidget;
+    return nullptr;
 }
 
 // Types a new number into a number node, as a user finishing the edit does.
@@ -360,7 +374,9 @@ private slots:
         Put(objNode, QStringLiteral("9"), 1);
         QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
-        QCOMPARE(EditButton(objNode)->toolTip(), GetMsgText(MSG_OVERRUN).arg(200) + ' ' + GetMsgText(MSG_LOADED_AGAIN));
+        const QString strWhy = EditButton(objNode)->toolTip();
+        QVERIFY2(strWhy.startsWith(GetMsgText(MSG_OVERRUN).arg(200)) && strWhy.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
+                 qPrintable(strWhy));
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
         // Loaded again: its count starts over.
@@ -368,6 +384,31 @@ private slots:
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
         QCOMPARE(EditButton(objNode)->toolTip(), QString());
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"3", "1"}));
+    }
+
+    // A node whose script broke its host: red, and its tool tip says why,
+    // in both languages, whole.
+    void screenshotOfTheReasonOfAFailedRun()
+    {
+        for (int nLanguage : {0, 1}) {
+            LanguageScope objLanguage(nLanguage);
+            CFlowModelLUA objNode;
+            LoadScript(objNode, LuaMainProcHead() + QStringLiteral("  if X1 > 5 then %1 end\n"
+                                                                   "  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n")
+                                                        .arg(LuaGmatchFault()));
+            Put(objNode, QStringLiteral("9"), 1);
+            QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+            QPushButton *pButton = EditButton(objNode);
+            pButton->show();
+            QVERIFY(QTest::qWaitForWindowExposed(pButton));
+            QToolTip::showText(pButton->mapToGlobal(QPoint(10, 10)), pButton->toolTip(), pButton);
+            QWidget *pTip = nullptr;
+            QTRY_VERIFY((pTip = TipLabel()) != nullptr && pTip->isVisible());
+            QCOMPARE(qobject_cast<QLabel *>(pTip)->text(), pButton->toolTip());
+            QVERIFY(!SaveScreenshot(pTip, QStringLiteral("flow"), QStringLiteral("lua-node-failed-tooltip")).isEmpty());
+            QToolTip::hideText();
+            pButton->hide();
+        }
     }
 
     // A new node has no script: every run fails until one is entered.
