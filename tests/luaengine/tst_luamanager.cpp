@@ -470,7 +470,13 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("inMainChunk");
     QTest::addColumn<QString>("why");
+#ifdef KORVANT_SANITIZED_BUILD
+    // A sanitizer catches the overflow itself and ends the host its own
+    // way: only that the host ended while it ran the script is sure.
+    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING).section(QStringLiteral("%1"), 0, 0);
+#else
     const QString strSegv = GetMsgText(MSG_ENDED_RUNNING).arg(GetMsgText(MSG_SIGNAL).arg("SIGSEGV"));
+#endif
     const QString strOverrun = GetMsgText(MSG_OVERRUN).arg(200);
     // A fault of the Lua library: an iterator called again after "pattern
     // too complex" skips its depth check and recurses past the C stack.
@@ -512,7 +518,11 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost()
     objTimer.start();
     if (inMainChunk) {
         QVERIFY(!objFaulty.loadScript(strScript, strErr));
+#ifdef KORVANT_SANITIZED_BUILD
+        QVERIFY2(strErr.startsWith(why), qPrintable(strErr));
+#else
         QCOMPARE(strErr, why);
+#endif
     } else {
         QVERIFY(objFaulty.loadScript(strScript, strErr));
         QCOMPARE(objFaulty.hostPid(), nSameHost);
