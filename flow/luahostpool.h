@@ -8,12 +8,13 @@
 // then resets only others that did the same. A host starts when a script
 // first needs it, and again after it ended.
 //
-// All hosts together stay under one memory limit, split evenly and set on
-// each host by the system, and one processor budget: when the hosts have
-// used more than their share of a core (allowing a short burst), they are
-// paused until the share has caught up. Budgets of scripts count processor
-// time, so a pause fails no script; a manager's calls wait meanwhile, and
-// past a few the newest replaces the last. The requests of one pass of the
+// All hosts together, the editor's test run included, stay under one
+// memory limit, split evenly and set on each host by the system. The flow's
+// hosts keep one processor budget: when they have used more than their
+// share of a core (allowing a short burst), they are paused until the share
+// has caught up. Budgets of scripts count processor time, so a pause fails
+// no script; a manager's calls wait meanwhile, and past a few the newest
+// replaces the last. The requests of one pass of the
 // event loop (the runs of one tick) go out together, one write a host.
 
 #include <QObject>
@@ -34,7 +35,9 @@ public:
     // The index of the quarantine host, after the shared ones.
     static constexpr int QUARANTINE_HOST = SHARED_HOSTS;
     static constexpr quint64 MEMORY_LIMIT = 256ull * 1024ull * 1024ull;
-    static constexpr quint64 HOST_MEMORY_LIMIT = MEMORY_LIMIT / (SHARED_HOSTS + 1);
+    // Each host's share: the shared ones, the quarantine and the host of
+    // the editor's test run (one at a time: the editor is modal).
+    static constexpr quint64 HOST_MEMORY_LIMIT = MEMORY_LIMIT / (SHARED_HOSTS + 2);
     // Share of one core that the hosts may use together, and the burst
     // (seconds of processor time) they may take at once.
     static constexpr double CPU_SHARE = 0.5;
