@@ -105,6 +105,7 @@ private slots:
     void hostMemoryLimitHoldsItsScriptsTogether();
     void runsOfManyScriptsComeBackToTheirOwn();
     void callsAskedWhileOneIsOutKeepTheirOrder();
+    void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
     void hostsTogetherKeepToTheirProcessorShare();
     // Last: the quit flag it raises stays set for the rest of the process.
     void quitSignalEndsTheWaitForAScript();
@@ -644,6 +645,36 @@ void TestLuaManager::callsAskedWhileOneIsOutKeepTheirOrder()
         lstExpected.append({double(i), double(i)});
     lstExpected.append({double(CLuaManager::MAX_WAITING_CALLS), double(nAsked)});
     QCOMPARE(lstAnswers, lstExpected);
+}
+
+// A script asked many runs at once sends one at a time: a script of the same
+// host asked meanwhile waits for one of its runs at most, not for all.
+void TestLuaManager::slowScriptHoldsTheOthersOfItsHostForOneCallAtMost()
+{
+    constexpr int SLOW_RUNS = 8;
+    // The fourth manager joins the host of the first.
+    QList<CLuaManager *> lstManagers;
+    for (int i = 0; i < 1 + CLuaHostPool::SHARED_HOSTS; ++i)
+        lstManagers.append(new CLuaManager(this));
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    CLuaManager *pSlow = lstManagers.first();
+    CLuaManager *pQuick = lstManagers.last();
+    QString strErr;
+    QVERIFY(pSlow->loadScript(Script(QStringLiteral("local n = 0 while n < 3e5 do n = n + 1 end\n") + RETURN_EIGHT), strErr));
+    for (CLuaManager *pLua : lstManagers.mid(1))
+        QVERIFY(pLua->loadScript(Script(RETURN_EIGHT), strErr));
+    QCOMPARE(pQuick->hostPid(), pSlow->hostPid());
+
+    int nSlowAnswered = 0;
+    int nSlowWhenQuick = -1;
+    connect(pSlow, &CLuaManager::siCallFinished, this, [&] { ++nSlowAnswered; });
+    connect(pQuick, &CLuaManager::siCallFinished, this, [&] { nSlowWhenQuick = nSlowAnswered; });
+    for (int i = 0; i < SLOW_RUNS; ++i)
+        pSlow->startCall(ONES);
+    pQuick->startCall(ONES);
+    QVERIFY(SettleAll({pSlow, pQuick}));
+    QCOMPARE(nSlowAnswered, SLOW_RUNS);
+    QVERIFY2(nSlowWhenQuick >= 0 && nSlowWhenQuick <= 1, qPrintable(QString::number(nSlowWhenQuick)));
 }
 
 void TestLuaManager::missingHostProgramSaysWhere_data()
