@@ -74,7 +74,7 @@ QString CLuaHostPool::HostProgram(QString &strErr)
         if (objInfo.isFile() && objInfo.isExecutable())
             return strPath;
     }
-    strErr = GetMsgText(MSG_HOST_MISSING).arg(strBeside, strLibexec);
+    strErr = GetMsgText(MSG_HOST_MISSING) + strBeside + QStringLiteral(", ") + strLibexec;
     return QString();
 }
 
@@ -91,7 +91,7 @@ CLuaHostProcess *CLuaHostPool::StartPrivateHost(QObject *pParent, QString &strEr
     QString strWhy;
     if (!pHost->Start(strProgram, HOST_MEMORY_LIMIT, strWhy)) {
         delete pHost;
-        strErr = GetMsgText(MSG_HOST_FAILED).arg(strProgram, strWhy);
+        strErr = GetMsgText(MSG_HOST_FAILED) + strProgram + QStringLiteral(": ") + strWhy;
         return nullptr;
     }
     return pHost;
@@ -135,7 +135,7 @@ CLuaHostProcess *CLuaHostPool::RunningHost(int nIndex, QString &strErr)
     QString strWhy;
     if (!pHost->Start(strProgram, HOST_MEMORY_LIMIT, strWhy)) {
         delete pHost;
-        strErr = GetMsgText(MSG_HOST_FAILED).arg(strProgram, strWhy);
+        strErr = GetMsgText(MSG_HOST_FAILED) + strProgram + QStringLiteral(": ") + strWhy;
         return nullptr;
     }
     connect(pHost, &CLuaHostProcess::siEnded, this, &CLuaHostPool::slHostEnded);

@@ -556,18 +556,18 @@ void CLuaHostProcess::End(END_EN enEnd)
     QString strCause;
     switch (enEnd) {
     case END_OVERRUN:
-        strCause = GetMsgText(MSG_OVERRUN).arg(m_dqRequests.at(size_t(nCause)).nBudgetMs);
+        strCause = GetMsgText(MSG_OVERRUN) + QString::number(m_dqRequests.at(size_t(nCause)).nBudgetMs);
         break;
     case END_QUIT:
         strCause = GetMsgText(MSG_PROGRAM_ENDING);
         break;
     default:
-        strCause = GetMsgText(nCause >= 0 ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE).arg(EndCause());
+        strCause = GetMsgText(nCause >= 0 ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE) + EndCause();
         break;
     }
     QString strOther = strCause;
     if (enEnd != END_QUIT)
-        strOther = nCause >= 0 ? GetMsgText(MSG_ENDED_BY_OTHER) : GetMsgText(MSG_ENDED_IDLE).arg(EndCause());
+        strOther = nCause >= 0 ? GetMsgText(MSG_ENDED_BY_OTHER) : GetMsgText(MSG_ENDED_IDLE) + EndCause();
     // A manager's requests before the cause were answered, but the answers
     // went with the host: each manager hears once, for all of them.
     const QHash<quint32, CLuaManager *> hashClients = m_hashClients;
@@ -590,10 +590,10 @@ QString CLuaHostProcess::EndCause() const
     if (m_bReaped && WIFSIGNALED(m_nStatus)) {
         const int nSignal = WTERMSIG(m_nStatus);
         const char *pAbbrev = ::sigabbrev_np(nSignal);
-        return GetMsgText(MSG_SIGNAL).arg(pAbbrev ? QStringLiteral("SIG") + QLatin1String(pAbbrev)
-                                                  : QString::number(nSignal));
+        return GetMsgText(MSG_SIGNAL)
+            + (pAbbrev ? QStringLiteral("SIG") + QLatin1String(pAbbrev) : QString::number(nSignal));
     }
     if (m_bReaped && WIFEXITED(m_nStatus))
-        return GetMsgText(MSG_EXIT_CODE).arg(WEXITSTATUS(m_nStatus));
-    return GetMsgText(MSG_SIGNAL).arg(QStringLiteral("SIGKILL"));
+        return GetMsgText(MSG_EXIT_CODE) + QString::number(WEXITSTATUS(m_nStatus));
+    return GetMsgText(MSG_SIGNAL) + QStringLiteral("SIGKILL");
 }

@@ -1,6 +1,7 @@
 #include "flow/luamanager.h"
 
 #include "app/msgtable.h"
+#include "app/syspara.h"
 #include "flow/luahostpool.h"
 #include "flow/luahostprocess.h"
 
@@ -24,10 +25,16 @@ const QStringList &DangerousKeywords()
 }
 
 // Two sentences of the message table: a blank between English ones, none
-// after a Chinese full stop.
+// after a Chinese full stop. A first sentence that ends with a value joined
+// to its text gets the full stop of the table's current language.
 QString JoinSentences(const QString &strFirst, const QString &strSecond)
 {
-    return strFirst.endsWith(QChar(0x3002)) ? strFirst + strSecond : strFirst + QLatin1Char(' ') + strSecond;
+    if (strFirst.endsWith(QChar(0x3002)))
+        return strFirst + strSecond;
+    if (strFirst.endsWith(QLatin1Char('.')))
+        return strFirst + QLatin1Char(' ') + strSecond;
+    return g_stSysPara.Language == 0 ? strFirst + QChar(0x3002) + strSecond
+                                     : strFirst + QStringLiteral(". ") + strSecond;
 }
 
 } // namespace
@@ -78,7 +85,8 @@ void CLuaManager::startLoad(const QString &strScript)
     }
     const int nBytes = strScript.toUtf8().size();
     if (nBytes > MAX_SCRIPT_BYTES) {
-        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE).arg(nBytes).arg(MAX_SCRIPT_BYTES));
+        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + QString::number(nBytes) + QStringLiteral(" / ")
+                 + QString::number(MAX_SCRIPT_BYTES));
         return;
     }
     m_enState = STATE_LOADING;

@@ -423,7 +423,7 @@ void TestLuaManager::overrunCallEndsTheHostAndItsScriptLoadsAgain()
     QVector<double> vecResults{42};
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
     QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
-    QVERIFY2(strErr.startsWith(GetMsgText(MSG_OVERRUN).arg(200)) && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
+    QVERIFY2(strErr.startsWith(GetMsgText(MSG_OVERRUN) + "200") && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
              qPrintable(strErr));
     QCOMPARE(vecResults, QVector<double>{42});
     QCOMPARE(objLua.hostPid(), 0);
@@ -459,7 +459,7 @@ void TestLuaManager::overrunLoadLeavesNothingLoaded()
     objTimer.start();
     QVERIFY(!objLua.loadScript(script, strErr));
     QVERIFY(objTimer.elapsed() < HOLD_BOUND_MS);
-    QCOMPARE(strErr, GetMsgText(MSG_OVERRUN).arg(200));
+    QCOMPARE(strErr, GetMsgText(MSG_OVERRUN) + "200");
     QVERIFY(!objLua.isLoaded());
     QVector<double> vecResults;
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 0.0), vecResults, strErr));
@@ -474,11 +474,11 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost_data()
 #ifdef KORVANT_SANITIZED_BUILD
     // A sanitizer catches the overflow itself and ends the host its own
     // way: only that the host ended while it ran the script is sure.
-    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING).section(QStringLiteral("%1"), 0, 0);
+    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING);
 #else
-    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING).arg(GetMsgText(MSG_SIGNAL).arg("SIGSEGV"));
+    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING) + GetMsgText(MSG_SIGNAL) + "SIGSEGV";
 #endif
-    const QString strOverrun = GetMsgText(MSG_OVERRUN).arg(200);
+    const QString strOverrun = GetMsgText(MSG_OVERRUN) + "200";
     // A fault of the Lua library: an iterator called again after "pattern
     // too complex" skips its depth check and recurses past the C stack.
     const QString strGmatch = LuaGmatchFault();
@@ -683,12 +683,14 @@ void TestLuaManager::missingHostProgramSaysWhere_data()
     QTest::addColumn<QString>("why");
     const QString strMissing = QDir::temp().filePath(QStringLiteral("no-such-folder/korvant-luahost"));
     QTest::newRow("named, missing") << strMissing
-                                    << GetMsgText(MSG_HOST_FAILED).arg(strMissing, QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                    << GetMsgText(MSG_HOST_FAILED) + strMissing + ": "
+                                           + QString::fromLocal8Bit(std::strerror(ENOENT));
     // The test is no korvant: nothing lies beside it.
     const QString strDir = QCoreApplication::applicationDirPath();
     QTest::newRow("looked for beside the program and in libexec")
-        << QString() << GetMsgText(MSG_HOST_MISSING).arg(QDir(strDir).filePath("korvant-luahost"),
-                                                          QDir::cleanPath(strDir + "/../libexec/korvant/korvant-luahost"));
+        << QString()
+        << GetMsgText(MSG_HOST_MISSING) + QDir(strDir).filePath("korvant-luahost") + ", "
+               + QDir::cleanPath(strDir + "/../libexec/korvant/korvant-luahost");
 }
 
 void TestLuaManager::missingHostProgramSaysWhere()

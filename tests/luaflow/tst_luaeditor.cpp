@@ -147,12 +147,12 @@ private slots:
                     return stScript.strScript;
             return QString();
         };
-        const QString strStopped = GetMsgText(1150).arg(CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS);
+        const QString strStopped = GetMsgText(1150) + QString::number(CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS);
 #ifdef KORVANT_SANITIZED_BUILD
         // A sanitizer catches the overflow itself and ends the host its own way.
-        const QString strSegv = GetMsgText(1151).section(QStringLiteral("%1"), 0, 0);
+        const QString strSegv = GetMsgText(1151);
 #else
-        const QString strSegv = GetMsgText(1151).arg(GetMsgText(1159).arg("SIGSEGV"));
+        const QString strSegv = GetMsgText(1151) + GetMsgText(1159) + "SIGSEGV";
 #endif
         QTest::newRow("finalizer that loops when the state is closed")
             << script("finalizer that loops when the state is closed") << QStringList{GetMsgText(1137)};

@@ -92,12 +92,11 @@ bool IsCrashTip(const QString &strTip)
 {
 #ifdef KORVANT_SANITIZED_BUILD
     // A sanitizer catches the overflow and ends the host its own way.
-    return strTip.startsWith(GetMsgText(MSG_ENDED_RUNNING).section(QStringLiteral("%1"), 0, 0))
+    return strTip.startsWith(GetMsgText(MSG_ENDED_RUNNING))
         && strTip.endsWith(GetMsgText(MSG_LOADED_AGAIN));
 #else
     return strTip
-        == GetMsgText(MSG_ENDED_RUNNING).arg(GetMsgText(MSG_SIGNAL).arg("SIGSEGV")) + ' '
-        + GetMsgText(MSG_LOADED_AGAIN);
+        == GetMsgText(MSG_ENDED_RUNNING) + GetMsgText(MSG_SIGNAL) + "SIGSEGV" + ". " + GetMsgText(MSG_LOADED_AGAIN);
 #endif
 }
 

@@ -51,6 +51,8 @@ constexpr qint64 HAND_OVER_BOUND_MS = 100;
 
 constexpr int MSG_OVERRUN = 1150;
 constexpr int MSG_LOADED_AGAIN = 1153;
+constexpr int MSG_ENDED_RUNNING = 1151;
+constexpr int MSG_SIGNAL = 1159;
 
 QPushButton *EditButton(CFlowModelLUA &objNode)
 {
@@ -375,7 +377,7 @@ private slots:
         QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
         const QString strWhy = EditButton(objNode)->toolTip();
-        QVERIFY2(strWhy.startsWith(GetMsgText(MSG_OVERRUN).arg(200)) && strWhy.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
+        QVERIFY2(strWhy.startsWith(GetMsgText(MSG_OVERRUN) + "200") && strWhy.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
                  qPrintable(strWhy));
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
@@ -405,6 +407,13 @@ private slots:
             QWidget *pTip = nullptr;
             QTRY_VERIFY((pTip = TipLabel()) != nullptr && pTip->isVisible());
             QCOMPARE(qobject_cast<QLabel *>(pTip)->text(), pButton->toolTip());
+#ifndef KORVANT_SANITIZED_BUILD
+            // The cause ends with a value: the reload notice follows after
+            // the language's own full stop.
+            const QString strStop = nLanguage == 0 ? QStringLiteral("\u3002") : QStringLiteral(". ");
+            QCOMPARE(pButton->toolTip(), GetMsgText(MSG_ENDED_RUNNING) + GetMsgText(MSG_SIGNAL) + "SIGSEGV" + strStop
+                                             + GetMsgText(MSG_LOADED_AGAIN));
+#endif
             QVERIFY(!SaveScreenshot(pTip, QStringLiteral("flow"), QStringLiteral("lua-node-failed-tooltip")).isEmpty());
             QToolTip::hideText();
             pButton->hide();
