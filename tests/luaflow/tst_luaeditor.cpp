@@ -2,6 +2,7 @@
 #include "flow/dlgluascriptinput.h"
 #include "flow/kvautoindentplainedit.h"
 #include "flow/luahostpool.h"
+#include "flow/luahostprocess.h"
 #include "flow/luasyntaxhighlighter.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
@@ -17,6 +18,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -43,6 +47,45 @@ QTextCharFormat FormatAt(const QTextBlock &block, int nPos)
             fmt = range.format;
     return fmt;
 }
+
+// The processor time the test runs' script hosts used, from the kernel's
+// count of the reaped children of this process: the budget is processor
+// time, whatever the clock does on a loaded machine.
+class HostCpuMeter
+{
+public:
+    HostCpuMeter() { m_nStartMs = ChildrenCpuMs(); }
+    // Waits until no ended host is left to reap, then tells the time used.
+    qint64 usedMs() const
+    {
+        (void)QTest::qWaitFor([] {
+            siginfo_t stInfo{};
+            return ::waitid(P_ALL, 0, &stInfo, WEXITED | WNOHANG | WNOWAIT) != 0 || stInfo.si_pid == 0;
+        });
+        return ChildrenCpuMs() - m_nStartMs;
+    }
+
+private:
+    static qint64 ChildrenCpuMs()
+    {
+        rusage stUsage{};
+        ::getrusage(RUSAGE_CHILDREN, &stUsage);
+        return (qint64(stUsage.ru_utime.tv_sec) + stUsage.ru_stime.tv_sec) * 1000
+            + (stUsage.ru_utime.tv_usec + stUsage.ru_stime.tv_usec) / 1000;
+    }
+    qint64 m_nStartMs = 0;
+};
+
+// A test run ends within its processor-time budget and grace; what is left
+// covers the host's start, its watchdog's look interval and a busy machine
+// that answers the watchdog late.
+constexpr qint64 RUN_CPU_BOUND_MS = CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + CLuaHostProcess::OVERDUE_GRACE_MS + 900;
+// On the clock a host that gets little of a loaded processor may take much
+// longer, but never longer than the stall bound that ends a host which does
+// not move on.
+constexpr qint64 RUN_CLOCK_BOUND_MS =
+    qint64(CLuaHostProcess::STALL_FACTOR) * (CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + CLuaHostProcess::OVERDUE_GRACE_MS)
+    + 3000;
 
 } // namespace
 
@@ -122,6 +165,7 @@ private slots:
         dlg.show();
         QElapsedTimer timer;
         timer.start();
+        const HostCpuMeter objCpu;
         FindButton(dlg, 1090)->click();
         const QString strPreTest = ResultText(dlg);
         QVERIFY(strPreTest.startsWith(strResultStart));
@@ -131,7 +175,9 @@ private slots:
         QCOMPARE(dlg.isVisible(), !bAccepted);
         QCOMPARE(ResultText(dlg), strPreTest);
         // Both runs together stay within two test budgets.
-        QVERIFY(timer.elapsed() < 2 * CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+        const qint64 nCpuMs = objCpu.usedMs();
+        QVERIFY2(nCpuMs < 2 * RUN_CPU_BOUND_MS, qPrintable(QString::number(nCpuMs)));
+        QVERIFY2(timer.elapsed() < 2 * RUN_CLOCK_BOUND_MS, qPrintable(QString::number(timer.elapsed())));
     }
 
     // What no hook reaches, in the test run's load, call or closing, ends
@@ -182,12 +228,15 @@ private slots:
         dlg.show();
         QElapsedTimer timer;
         timer.start();
+        const HostCpuMeter objCpu;
         FindButton(dlg, 1090)->click();
         const QString strResult = ResultText(dlg);
         QVERIFY2(std::any_of(lstResultStarts.cbegin(), lstResultStarts.cend(),
                              [&](const QString &strStart) { return strResult.startsWith(strStart); }),
                  qPrintable(strResult));
-        QVERIFY(timer.elapsed() < CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+        const qint64 nCpuMs = objCpu.usedMs();
+        QVERIFY2(nCpuMs < RUN_CPU_BOUND_MS, qPrintable(QString::number(nCpuMs)));
+        QVERIFY2(timer.elapsed() < RUN_CLOCK_BOUND_MS, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(dlg.isVisible());
     }
 
