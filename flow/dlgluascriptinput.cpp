@@ -88,8 +88,10 @@ void CDlgLuaScriptInput::BuildUI(const QString &strScript)
 
 bool CDlgLuaScriptInput::CheckScript()
 {
-    // A fresh engine per check, so globals of one run never leak into the next.
-    auto pManager = std::make_unique<CLuaManager>();
+    // A fresh engine per check, in a script host of its own that ends with
+    // it: globals of one run never leak into the next, and a script that
+    // breaks its host here resets no script of the flow.
+    auto pManager = std::make_unique<CLuaManager>(nullptr, CLuaManager::HOST_PRIVATE);
     pManager->setTimeBudget(PRETEST_TIME_BUDGET_MS);
     QString strErr;
     if (!pManager->loadScript(m_pEditor->toPlainText(), strErr)) {

@@ -31,6 +31,14 @@ CFlowModelLUA::CFlowModelLUA()
     m_pEdit->setText(GetMsgText(MSG_EDIT));
     connect(m_pEdit.data(), &QPushButton::clicked, this, &CFlowModelLUA::slShowScript);
     m_pEdit->setStyleSheet(StatusButtonStyle(m_enLook));
+    connect(m_pLua, &CLuaManager::siLoadFinished, this, &CFlowModelLUA::slLoadFinished);
+    connect(m_pLua, &CLuaManager::siCallFinished, this, &CFlowModelLUA::slRunFinished);
+    connect(m_pLua, &CLuaManager::siScriptLost, this, &CFlowModelLUA::slScriptLost);
+}
+
+bool CFlowModelLUA::isBusy() const
+{
+    return m_pLua->isBusy();
 }
 
 CFlowModelLUA::~CFlowModelLUA()
@@ -138,42 +146,69 @@ void CFlowModelLUA::Run()
     for (const QString &strX : m_astrX)
         bAnyInput = bAnyInput || !strX.isEmpty();
     if (!bAnyInput) {
-        SetLook(STATUS_BUTTON_NORMAL);
+        // Runs still out end first, and their looks with them.
+        if (m_pLua->isBusy())
+            m_bGreyWhenAnswered = true;
+        else
+            SetLook(STATUS_BUTTON_NORMAL);
         return;
     }
 
+    m_bGreyWhenAnswered = false;
     QVector<double> vecArgs;
     vecArgs.reserve(INPUT_COUNT);
     for (const QString &strX : m_astrX)
         vecArgs << ReadFlowNumber(strX);
-    QVector<double> vecResults;
-    QString strErr;
-    if (!m_pLua->callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr)) {
-        SetLook(STATUS_BUTTON_ERROR);
-        return;
-    }
-    if (vecResults.size() != INPUT_COUNT) {
+    m_pLua->startCall(vecArgs);
+}
+
+void CFlowModelLUA::slRunFinished(bool bOk, const QVector<double> &vecResults, const QString &strErr)
+{
+    if (!bOk) {
+        // A script that never loaded: why it did not is the useful text.
+        const QString strLoadError = m_pLua->loadError();
+        SetLook(STATUS_BUTTON_ERROR, !m_pLua->isLoaded() && !strLoadError.isEmpty() ? strLoadError : strErr);
+    } else if (vecResults.size() != INPUT_COUNT) {
         SetLook(STATUS_BUTTON_NORMAL);
-        return;
+    } else {
+        SetLook(STATUS_BUTTON_SUCCESS);
+        for (int i = 0; i < INPUT_COUNT; ++i)
+            m_astrY[i] = FormatFlowNumber(vecResults.at(i));
+        for (int i = 0; i < INPUT_COUNT; ++i)
+            emit dataUpdated(PortIndex(i));
     }
-    SetLook(STATUS_BUTTON_SUCCESS);
-    for (int i = 0; i < INPUT_COUNT; ++i)
-        m_astrY[i] = FormatFlowNumber(vecResults.at(i));
-    for (int i = 0; i < INPUT_COUNT; ++i)
-        emit dataUpdated(PortIndex(i));
+    if (m_bGreyWhenAnswered && !m_pLua->isBusy()) {
+        m_bGreyWhenAnswered = false;
+        SetLook(STATUS_BUTTON_NORMAL);
+    }
 }
 
 void CFlowModelLUA::LoadScript(const QString &strScript)
 {
     m_strScript = strScript;
-    QString strErr;
-    SetLook(m_pLua->loadScript(m_strScript, strErr) ? STATUS_BUTTON_NORMAL : STATUS_BUTTON_ERROR);
+    SetLook(STATUS_BUTTON_NORMAL);
+    m_pLua->startLoad(m_strScript);
 }
 
-void CFlowModelLUA::SetLook(STATUS_BUTTON_LOOK_EN enLook)
+void CFlowModelLUA::slLoadFinished(bool bOk, const QString &strErr)
 {
-    if (enLook == m_enLook || !m_pEdit)
+    if (!bOk)
+        SetLook(STATUS_BUTTON_ERROR, strErr);
+}
+
+void CFlowModelLUA::slScriptLost(const QString &strWhy)
+{
+    SetLook(STATUS_BUTTON_ERROR, strWhy);
+}
+
+void CFlowModelLUA::SetLook(STATUS_BUTTON_LOOK_EN enLook, const QString &strWhy)
+{
+    if (!m_pEdit)
         return;
-    m_enLook = enLook;
-    m_pEdit->setStyleSheet(StatusButtonStyle(enLook));
+    if (enLook != m_enLook) {
+        m_enLook = enLook;
+        m_pEdit->setStyleSheet(StatusButtonStyle(enLook));
+    }
+    if (m_pEdit->toolTip() != strWhy)
+        m_pEdit->setToolTip(strWhy);
 }

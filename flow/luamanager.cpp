@@ -1,16 +1,20 @@
 #include "flow/luamanager.h"
 
 #include "app/msgtable.h"
-#include "flow/luaworker.h"
+#include "app/syspara.h"
+#include "flow/luahostpool.h"
+#include "flow/luahostprocess.h"
 
 #include <QStringList>
 
-#include <lua.hpp>
-
 namespace {
 
-constexpr int MSG_SCRIPT_STOPPED = 1136;
 constexpr int MSG_CLOSE_OVERDUE = 1137;
+constexpr int MSG_ENDED_BY_OTHER = 1152;
+constexpr int MSG_LOADED_AGAIN = 1153;
+constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
+
+const QString NOT_INITIALIZED = QStringLiteral("Lua state machine not initialized.");
 
 const QStringList &DangerousKeywords()
 {
@@ -20,31 +24,33 @@ const QStringList &DangerousKeywords()
     return s_lstKeywords;
 }
 
+// Two sentences of the message table: a blank between English ones, none
+// after a Chinese full stop. A first sentence that ends with a value joined
+// to its text gets the full stop of the table's current language.
+QString JoinSentences(const QString &strFirst, const QString &strSecond)
+{
+    if (strFirst.endsWith(QChar(0x3002)))
+        return strFirst + strSecond;
+    if (strFirst.endsWith(QLatin1Char('.')))
+        return strFirst + QLatin1Char(' ') + strSecond;
+    return g_stSysPara.Language == 0 ? strFirst + QChar(0x3002) + strSecond
+                                     : strFirst + QStringLiteral(". ") + strSecond;
+}
+
 } // namespace
 
-CLuaManager::CLuaManager(QObject *pParent) : QObject(pParent) {}
+CLuaManager::CLuaManager(QObject *pParent, HOST_EN enHost) : QObject(pParent), m_enHost(enHost) {}
 
 CLuaManager::~CLuaManager()
 {
-    closeState();
+    m_vecPending.clear();
+    m_dqSent.clear();
+    DetachHost();
 }
 
-void CLuaManager::closeState()
+qint64 CLuaManager::hostPid() const
 {
-    m_hashFunctions.clear();
-    if (m_pWorker) {
-        m_pWorker->Release();
-        m_pWorker.reset();
-    }
-    m_strScript.clear();
-}
-
-void CLuaManager::abandonState()
-{
-    // The worker has already marked itself abandoned; it is only dropped.
-    m_hashFunctions.clear();
-    m_pWorker.reset();
-    m_strScript.clear();
+    return m_pHost && m_pHost->IsRunning() ? qint64(m_pHost->Pid()) : 0;
 }
 
 bool CLuaManager::checkDangerousCode(const QString &strScript, QString &strFound)
@@ -58,79 +64,392 @@ bool CLuaManager::checkDangerousCode(const QString &strScript, QString &strFound
     return false;
 }
 
-bool CLuaManager::loadScript(const QString &strScript, QString &strErr)
+void CLuaManager::startLoad(const QString &strScript)
 {
-    closeState();
-    m_bStopped = false;
+    m_strScript = strScript;
+    ++m_nGeneration;
+    // Loaded anew, a script leaves the quarantine.
+    if (m_bQuarantined) {
+        m_bQuarantined = false;
+        DetachHost();
+    }
+    // Only the newest load waiting to go is sent.
+    for (int i = m_vecPending.size() - 1; i >= 0; --i) {
+        if (m_vecPending.at(i).enKind == LUA_HOST_LOAD)
+            m_vecPending.removeAt(i);
+    }
     QString strFound;
     if (checkDangerousCode(strScript, strFound)) {
-        strErr = QStringLiteral("The script contains dangerous code: ") + strFound;
-        return false;
+        FailLoad(QStringLiteral("The script contains dangerous code: ") + strFound);
+        return;
     }
-    m_pWorker = CLuaWorker::Start(m_nMemoryLimit);
-    if (!m_pWorker) {
-        strErr = QStringLiteral("Unable to create Lua state machine!");
-        return false;
+    const int nBytes = strScript.toUtf8().size();
+    if (nBytes > MAX_SCRIPT_BYTES) {
+        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + QString::number(nBytes) + QStringLiteral(" / ")
+                 + QString::number(MAX_SCRIPT_BYTES));
+        return;
     }
-    int nRef = 0;
-    switch (m_pWorker->Load(strScript.toUtf8(), m_nBudgetMs, waitMs(), nRef, strErr)) {
-    case CLuaWorker::JOB_OK:
-        m_hashFunctions.insert(QStringLiteral("MainProc"), nRef);
-        m_strScript = strScript;
+    m_enState = STATE_LOADING;
+    OP_S stLoad;
+    stLoad.enKind = LUA_HOST_LOAD;
+    stLoad.nGeneration = m_nGeneration;
+    m_vecPending.append(stLoad);
+    Schedule();
+}
+
+void CLuaManager::FailLoad(const QString &strWhy)
+{
+    // The host's state of an earlier script goes as well.
+    if (m_pHost && m_enState != STATE_EMPTY)
+        DetachHost();
+    m_enState = STATE_EMPTY;
+    m_strLoadError = strWhy;
+    emit siLoadFinished(false, strWhy);
+}
+
+void CLuaManager::startCall(const QVector<double> &vecArgs)
+{
+    if (m_enState == STATE_EMPTY && !LoadOnItsWay()) {
+        FinishCall(false, {}, NOT_INITIALIZED);
+        return;
+    }
+    int nWaiting = 0;
+    for (const OP_S &stOp : qAsConst(m_vecPending))
+        nWaiting += stOp.enKind == LUA_HOST_CALL ? 1 : 0;
+    if (nWaiting >= MAX_WAITING_CALLS && m_vecPending.last().enKind == LUA_HOST_CALL) {
+        m_vecPending.last().vecArgs = vecArgs;
+        return;
+    }
+    OP_S stCall;
+    stCall.enKind = LUA_HOST_CALL;
+    stCall.nGeneration = m_nGeneration;
+    stCall.vecArgs = vecArgs;
+    m_vecPending.append(stCall);
+    Schedule();
+}
+
+bool CLuaManager::CallOut() const
+{
+    for (const OP_S &stOp : m_dqSent) {
+        if (stOp.enKind == LUA_HOST_CALL)
+            return true;
+    }
+    return false;
+}
+
+bool CLuaManager::LoadOnItsWay() const
+{
+    for (const OP_S &stOp : m_vecPending) {
+        if (stOp.enKind == LUA_HOST_LOAD)
+            return true;
+    }
+    for (const OP_S &stOp : m_dqSent) {
+        if (stOp.enKind == LUA_HOST_LOAD && stOp.nGeneration == m_nGeneration)
+            return true;
+    }
+    return false;
+}
+
+void CLuaManager::Schedule()
+{
+    if (m_enHost == HOST_SHARED) {
+        CLuaHostPool::Instance()->RequestFlush(this);
+        return;
+    }
+    if (m_bFlushRequested)
+        return;
+    m_bFlushRequested = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            SendPending();
+            if (m_pHost)
+                m_pHost->Flush();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CLuaManager::AttachHost(QString &strErr)
+{
+    if (m_pHost && m_pHost->IsRunning())
         return true;
-    case CLuaWorker::JOB_FAILED:
-        closeState();
-        return false;
-    case CLuaWorker::JOB_OVERDUE:
-        abandonState();
-        strErr = GetMsgText(MSG_SCRIPT_STOPPED);
-        return false;
+    // A host that was stopped took the state with it.
+    if (m_pHost && m_enState == STATE_LOADED)
+        m_enState = STATE_LOST;
+    m_pHost = nullptr;
+    m_nSlot = 0;
+    CLuaHostProcess *pHost = nullptr;
+    if (m_enHost == HOST_PRIVATE) {
+        delete m_pPrivateHost;
+        m_pPrivateHost = CLuaHostPool::StartPrivateHost(this, strErr);
+        pHost = m_pPrivateHost;
+    } else {
+        CLuaHostPool *pPool = CLuaHostPool::Instance();
+        if (m_nHostIndex < 0) {
+            if (m_bQuarantined) {
+                m_nHostIndex = CLuaHostPool::QUARANTINE_HOST;
+                pPool->TakeIndex(m_nHostIndex);
+            } else {
+                m_nHostIndex = pPool->TakeSharedIndex();
+            }
+        }
+        pHost = pPool->RunningHost(m_nHostIndex, strErr);
     }
+    if (!pHost)
+        return false;
+    m_pHost = pHost;
+    m_nSlot = pHost->AddClient(this);
+    return true;
+}
+
+void CLuaManager::DetachHost()
+{
+    if (m_pHost && m_nSlot != 0)
+        m_pHost->RemoveClient(m_nSlot);
+    m_pHost = nullptr;
+    m_nSlot = 0;
+    // Answers to what was sent no longer come.
+    m_dqSent.clear();
+    if (m_nHostIndex >= 0)
+        CLuaHostPool::Instance()->ReleaseIndex(m_nHostIndex);
+    m_nHostIndex = -1;
+    delete m_pPrivateHost;
+    m_pPrivateHost = nullptr;
+}
+
+void CLuaManager::SendPending()
+{
+    // A shared manager's flag says it is on the pool's list, which only
+    // the pool's flush clears.
+    if (m_enHost == HOST_PRIVATE)
+        m_bFlushRequested = false;
+    while (!m_vecPending.isEmpty()) {
+        OP_S &stOp = m_vecPending.first();
+        if (stOp.enKind == LUA_HOST_CALL) {
+            // One call out at a time; the next goes with its answer.
+            if (CallOut())
+                return;
+            if (m_enState == STATE_EMPTY) {
+                m_vecPending.removeFirst();
+                FinishCall(false, {}, m_strLoadError.isEmpty() ? NOT_INITIALIZED : m_strLoadError);
+                continue;
+            }
+        }
+        QString strErr;
+        if (!AttachHost(strErr)) {
+            FailPending(strErr);
+            return;
+        }
+        if (stOp.enKind == LUA_HOST_CALL && m_enState == STATE_LOST) {
+            // Its host ended since the script loaded: load it again first.
+            OP_S stReload;
+            stReload.enKind = LUA_HOST_LOAD;
+            stReload.nGeneration = m_nGeneration;
+            stReload.bReload = true;
+            m_enState = STATE_LOADING;
+            m_vecPending.prepend(stReload);
+            continue;
+        }
+        if (stOp.enKind == LUA_HOST_CALL) {
+            m_pHost->QueueCall(this, m_nSlot, m_nBudgetMs, stOp.vecArgs);
+        } else {
+            LUA_HOST_FRAME_S stFrame;
+            stFrame.enKind = stOp.enKind;
+            stFrame.nSlot = m_nSlot;
+            stFrame.nBudgetMs = quint32(m_nBudgetMs);
+            if (stOp.enKind == LUA_HOST_LOAD) {
+                stFrame.nMemoryLimit = m_nMemoryLimit;
+                stFrame.strText = m_strScript.toStdString();
+            }
+            m_pHost->Queue(this, stFrame);
+        }
+        m_dqSent.push_back(stOp);
+        m_vecPending.removeFirst();
+    }
+}
+
+void CLuaManager::FailPending(const QString &strWhy)
+{
+    const QVector<OP_S> vecPending = std::move(m_vecPending);
+    m_vecPending.clear();
+    for (const OP_S &stOp : vecPending) {
+        if (stOp.enKind == LUA_HOST_LOAD && stOp.nGeneration == m_nGeneration) {
+            m_enState = STATE_EMPTY;
+            m_strLoadError = strWhy;
+            if (!stOp.bReload)
+                emit siLoadFinished(false, strWhy);
+        } else if (stOp.enKind == LUA_HOST_CALL) {
+            FinishCall(false, {}, strWhy);
+        }
+    }
+}
+
+void CLuaManager::FinishCall(bool bOk, const QVector<double> &vecResults, const QString &strErr)
+{
+    ++m_nCallsAnswered;
+    m_bLastCallOk = bOk;
+    m_vecLastResults = vecResults;
+    m_strLastCallErr = strErr;
+    emit siCallFinished(bOk, vecResults, strErr);
+}
+
+void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
+{
+    if (m_dqSent.empty())
+        return;
+    const OP_S stOp = m_dqSent.front();
+    m_dqSent.pop_front();
+    const QString strErr = stAnswer.bOk ? QString() : QString::fromStdString(stAnswer.strText);
+    switch (stAnswer.enKind) {
+    case LUA_HOST_LOADED:
+        // A load that a newer one replaced has no say.
+        if (stOp.nGeneration != m_nGeneration)
+            break;
+        m_enState = stAnswer.bOk ? STATE_LOADED : STATE_EMPTY;
+        m_strLoadError = strErr;
+        if (!stOp.bReload)
+            emit siLoadFinished(stAnswer.bOk, strErr);
+        break;
+    case LUA_HOST_CALLED: {
+        QVector<double> vecResults;
+        if (stAnswer.bOk)
+            vecResults = QVector<double>(stAnswer.vecNumbers.cbegin(), stAnswer.vecNumbers.cend());
+        FinishCall(stAnswer.bOk, vecResults, strErr);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!m_vecPending.isEmpty())
+        Schedule();
+}
+
+void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
+{
+    m_pHost = nullptr;
+    m_nSlot = 0;
+    const std::deque<OP_S> dqSent = std::move(m_dqSent);
+    m_dqSent.clear();
+    if (dqSent.empty() && m_enState == STATE_LOADED) {
+        m_enState = STATE_LOST;
+        emit siScriptLost(strWhy);
+    }
+    for (int nOp = 0; nOp < int(dqSent.size()); ++nOp) {
+        const OP_S &stOp = dqSent.at(size_t(nOp));
+        const bool bCause = nOp == nCauseOp;
+        // Requests of this manager that the host ran before the cause were
+        // answered, but their answers went with it.
+        const QString strOp = bCause || nCauseOp < 0 ? strWhy : GetMsgText(MSG_ENDED_BY_OTHER);
+        switch (stOp.enKind) {
+        case LUA_HOST_LOAD:
+            if (stOp.nGeneration != m_nGeneration)
+                break;
+            // A main chunk that ended its host would do it again: it stays
+            // failed until loaded anew. One that never ran loads again.
+            m_enState = bCause ? STATE_EMPTY : STATE_LOST;
+            m_strLoadError = strOp;
+            if (!stOp.bReload)
+                emit siLoadFinished(false, strOp);
+            break;
+        case LUA_HOST_CALL:
+            if (m_enState == STATE_LOADED)
+                m_enState = STATE_LOST;
+            if (bCause && m_enHost == HOST_SHARED && nEnd != CLuaHostProcess::END_QUIT) {
+                // It broke its host: from now on it shares one only with
+                // scripts that did the same.
+                m_bQuarantined = true;
+                CLuaHostPool::Instance()->ReleaseIndex(m_nHostIndex);
+                m_nHostIndex = -1;
+            }
+            // A flow's script runs again; a private host's owner decides.
+            FinishCall(false, {}, bCause && m_enHost == HOST_SHARED && m_enState == STATE_LOST
+                                      ? JoinSentences(strOp, GetMsgText(MSG_LOADED_AGAIN)) : strOp);
+            break;
+        case LUA_HOST_CLOSE:
+            if (bCause)
+                m_strCloseErr = nEnd == CLuaHostProcess::END_OVERRUN ? GetMsgText(MSG_CLOSE_OVERDUE) : strOp;
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_enState == STATE_LOADED)
+        m_enState = STATE_LOST;
+    if (!m_vecPending.isEmpty())
+        Schedule();
+}
+
+void CLuaManager::WaitForAnswers()
+{
+    while (isBusy()) {
+        SendPending();
+        // Nothing went out: all that waited has failed already.
+        if (m_dqSent.empty() || !m_pHost)
+            break;
+        m_pHost->Flush();
+        QPointer<CLuaHostProcess> pHost = m_pHost;
+        pHost->WaitUntil([this] { return m_dqSent.empty(); });
+    }
+}
+
+bool CLuaManager::loadScript(const QString &strScript, QString &strErr)
+{
+    startLoad(strScript);
+    WaitForAnswers();
+    if (m_enState == STATE_LOADED)
+        return true;
+    strErr = m_strLoadError;
     return false;
 }
 
 bool CLuaManager::callFunction(const QString &strName, const QVector<double> &vecArgs, QVector<double> &vecResults,
                                QString &strErr)
 {
-    if (m_bStopped) {
-        strErr = GetMsgText(MSG_SCRIPT_STOPPED);
+    if (m_enState == STATE_EMPTY && !LoadOnItsWay()) {
+        strErr = NOT_INITIALIZED;
         return false;
     }
-    if (!m_pWorker) {
-        strErr = QStringLiteral("Lua state machine not initialized.");
-        return false;
-    }
-    const int nRef = m_hashFunctions.value(strName, LUA_NOREF);
-    if (nRef == LUA_NOREF) {
+    if (strName != QLatin1String("MainProc")) {
         strErr = QStringLiteral("Function not found: ") + strName;
         return false;
     }
-    switch (m_pWorker->Call(nRef, vecArgs, vecResults, m_nBudgetMs, waitMs(), strErr)) {
-    case CLuaWorker::JOB_OK:
-        return true;
-    case CLuaWorker::JOB_FAILED:
-        return false;
-    case CLuaWorker::JOB_OVERDUE:
-        abandonState();
-        m_bStopped = true;
-        strErr = GetMsgText(MSG_SCRIPT_STOPPED);
+    const quint64 nAnsweredBefore = m_nCallsAnswered;
+    OP_S stCall;
+    stCall.enKind = LUA_HOST_CALL;
+    stCall.nGeneration = m_nGeneration;
+    stCall.vecArgs = vecArgs;
+    m_vecPending.append(stCall);
+    WaitForAnswers();
+    if (m_nCallsAnswered == nAnsweredBefore || !m_bLastCallOk) {
+        strErr = m_strLastCallErr;
         return false;
     }
-    return false;
+    vecResults.resize(0);
+    for (double fResult : qAsConst(m_vecLastResults))
+        vecResults.append(fResult);
+    return true;
 }
 
 bool CLuaManager::closeScript(QString &strErr)
 {
-    m_bStopped = false;
-    if (!m_pWorker) {
-        closeState();
-        return true;
+    m_vecPending.clear();
+    m_strCloseErr.clear();
+    const bool bHeld = m_pHost && m_pHost->IsRunning() && m_enState != STATE_EMPTY;
+    m_enState = STATE_EMPTY;
+    m_strScript.clear();
+    m_strLoadError.clear();
+    ++m_nGeneration;
+    if (bHeld) {
+        OP_S stClose;
+        stClose.enKind = LUA_HOST_CLOSE;
+        stClose.nGeneration = m_nGeneration;
+        m_vecPending.append(stClose);
+        WaitForAnswers();
     }
-    if (m_pWorker->Close(waitMs()) == CLuaWorker::JOB_OVERDUE) {
-        abandonState();
-        strErr = GetMsgText(MSG_CLOSE_OVERDUE);
+    m_enState = STATE_EMPTY;
+    if (!m_strCloseErr.isEmpty()) {
+        strErr = m_strCloseErr;
         return false;
     }
-    closeState();
     return true;
 }

@@ -2,52 +2,63 @@
 
 // Runs one user script of the logic flow: a Lua 5.4 state with the base,
 // math, string and table libraries only, whose script defines
-// MainProc(x1, ..., x8) returning eight numbers. Scripts come from flow
-// files that users share and that load at start-up, so each state runs
-// under guards: a wall-clock budget for every load and call (checked by an
-// instruction-count hook that keeps failing once the budget is spent, so
-// pcall inside the script cannot swallow it), a cap on the state's memory,
-// and text chunks only. A guard that trips is an ordinary failure with an
-// error text.
+// MainProc(x1, ..., x8) returning eight numbers; its globals live from one
+// call to the next until the script is loaded again. Scripts come from
+// flow files that users share and that load at start-up, so the state
+// never lives in the program: it lives in a Lua script host process
+// (korvant-luahost, see CLuaHostPool), under the guards of today's engine
+// (a time budget for each load and call, a cap on the state's memory, text
+// chunks only, the dangerous-code check here before anything is sent).
 //
-// The state itself lives on a worker thread of its own (CLuaWorker), so
-// that what no hook sees, a loop inside Lua's C library or in a finalizer,
-// cannot hold the caller either: a load or call not back within its budget
-// plus a short grace fails, and its state is abandoned; the script stays
-// failed until it is loaded again. A quit signal (SIGTERM, SIGINT) ends
-// such a wait at once, so that the program can end. Closing a state never
-// waits: its thread closes it. The manager itself is used from the GUI
-// thread only.
+// What those guards cannot stop (a fault of the Lua library, a loop inside
+// it or in a finalizer) ends or holds the host, which the program then
+// kills: the script whose request it was running fails with the reason,
+// and every script of that host loses its state. A script that had loaded
+// is loaded again, in a fresh host, before its next call (its globals start
+// over); one whose call ended its host goes to the quarantine host.
+//
+// Two ways to use it, from the GUI thread only:
+// - without waiting (the flow's Lua node): startLoad and startCall send the
+//   request with the others of the same pass of the event loop, and the
+//   answers come as signals, in the order asked. One call is out at a time,
+//   so a slow script holds the other scripts of its host for one call at
+//   most; the calls asked meanwhile wait, and when more than a few wait,
+//   the newest replaces the last one waiting.
+// - waiting for the answer (the editor's test run, tests): loadScript,
+//   callFunction and closeScript return the outcome, each bounded as the
+//   host's watchdog bounds it; a quit signal ends the wait at once.
 
-#include <QHash>
+#include "luahost/luahostprotocol.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
-#include <memory>
+#include <deque>
 
-class CLuaWorker;
+class CLuaHostProcess;
 
 class CLuaManager : public QObject
 {
     Q_OBJECT
 
 public:
+    enum HOST_EN {
+        HOST_SHARED,  // one of the pool's hosts
+        HOST_PRIVATE, // a host of its own, ended with the manager
+    };
+
     // Budget of one load or call in a running flow; the editor's test run
     // may allow more.
     static constexpr int DEFAULT_TIME_BUDGET_MS = 200;
-    // How long past its budget the caller waits for a load, call or close
-    // before it gives the state up; covers the hook's interval and the
-    // unwinding of the error. A sanitizer build runs every step several
-    // times slower, and its grace grows alike.
-#ifdef KORVANT_SANITIZED_BUILD
-    static constexpr int OVERDUE_GRACE_MS = 250;
-#else
-    static constexpr int OVERDUE_GRACE_MS = 100;
-#endif
     static constexpr size_t DEFAULT_MEMORY_LIMIT = 64u * 1024u * 1024u;
+    // The longest script a host takes (the rest of its frame is the header).
+    static constexpr int MAX_SCRIPT_BYTES = int(LUA_HOST_MAX_REQUEST) - 64;
+    // Calls that may wait while one is out before they merge.
+    static constexpr int MAX_WAITING_CALLS = 16;
 
-    explicit CLuaManager(QObject *pParent = nullptr);
+    explicit CLuaManager(QObject *pParent = nullptr, HOST_EN enHost = HOST_SHARED);
     ~CLuaManager() override;
 
     bool loadScript(const QString &strScript, QString &strErr);
@@ -58,25 +69,93 @@ public:
     // not end in time. No script is loaded afterwards either way.
     bool closeScript(QString &strErr);
 
+    void startLoad(const QString &strScript);
+    void startCall(const QVector<double> &vecArgs);
+    // Whether a request waits to be sent or for its answer.
+    bool isBusy() const { return !m_vecPending.isEmpty() || !m_dqSent.empty(); }
+
     void setTimeBudget(int nMs) { m_nBudgetMs = nMs > 0 ? nMs : DEFAULT_TIME_BUDGET_MS; }
     void setMemoryLimit(size_t nBytes) { m_nMemoryLimit = nBytes; }
-    bool isLoaded() const { return m_pWorker != nullptr; }
+    // A script loaded, in its host or to be loaded again at the next call.
+    bool isLoaded() const { return m_enState == STATE_LOADED || m_enState == STATE_LOST; }
     QString scriptText() const { return m_strScript; }
+    // Why the last load failed; empty after a load that worked.
+    QString loadError() const { return m_strLoadError; }
+    // The host process that holds the script now, 0 when none does.
+    qint64 hostPid() const;
+    bool isQuarantined() const { return m_bQuarantined; }
+
+signals:
+    // The answer to startLoad (and to loadScript).
+    void siLoadFinished(bool bOk, const QString &strErr);
+    // The answer to startCall (and to callFunction).
+    void siCallFinished(bool bOk, const QVector<double> &vecResults, const QString &strErr);
+    // The host ended while none of this script's requests was out: its
+    // state is gone, and it is loaded again at the next call.
+    void siScriptLost(const QString &strWhy);
 
 private:
-    bool checkDangerousCode(const QString &strScript, QString &strFound);
-    // Lets the state go without waiting; its thread closes it.
-    void closeState();
-    // The state's job did not come back in time: it is given up.
-    void abandonState();
-    int waitMs() const { return m_nBudgetMs + OVERDUE_GRACE_MS; }
+    friend class CLuaHostProcess;
+    friend class CLuaHostPool;
 
-    std::shared_ptr<CLuaWorker> m_pWorker;
+    enum STATE_EN {
+        STATE_EMPTY,   // no script, or its load failed
+        STATE_LOADING, // a load is on its way
+        STATE_LOADED,  // the host holds the state
+        STATE_LOST,    // it was loaded and its host ended: load again first
+    };
+    struct OP_S
+    {
+        LUA_HOST_FRAME_EN enKind = LUA_HOST_CALL;
+        quint64 nGeneration = 0; // of the load that the op belongs to
+        bool bReload = false;    // a load after the host ended: nobody asked for it
+        QVector<double> vecArgs;
+    };
+
+    // From the host: the answer to this manager's oldest request out.
+    void OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer);
+    // From the host: it ended. nCauseOp: the place among this manager's
+    // requests out of the one the host was running, -1 when it ran none of
+    // them; strWhy says what happened (to the cause, or to all others).
+    void OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy);
+    // From the pool (or itself): sends what waits, as far as it may.
+    void SendPending();
+
+    bool checkDangerousCode(const QString &strScript, QString &strFound);
+    void Schedule();
+    bool AttachHost(QString &strErr);
+    void DetachHost();
+    void FailPending(const QString &strWhy);
+    void FailLoad(const QString &strWhy);
+    void FinishCall(bool bOk, const QVector<double> &vecResults, const QString &strErr);
+    bool CallOut() const;
+    bool LoadOnItsWay() const;
+    // Sends and waits until nothing of this manager waits any more.
+    void WaitForAnswers();
+
+    HOST_EN m_enHost;
+    STATE_EN m_enState = STATE_EMPTY;
     QString m_strScript;
-    QHash<QString, int> m_hashFunctions;
+    QString m_strLoadError;
+    quint64 m_nGeneration = 0;
+    QVector<OP_S> m_vecPending;
+    std::deque<OP_S> m_dqSent;
+    bool m_bFlushRequested = false;
+
+    QPointer<CLuaHostProcess> m_pHost;
+    quint32 m_nSlot = 0;
+    // The pool's host index (shared or quarantine); -1 while none is taken.
+    int m_nHostIndex = -1;
+    bool m_bQuarantined = false;
+    CLuaHostProcess *m_pPrivateHost = nullptr;
+
     int m_nBudgetMs = DEFAULT_TIME_BUDGET_MS;
     size_t m_nMemoryLimit = DEFAULT_MEMORY_LIMIT;
-    // A call overran and its state was given up: calls fail until the
-    // next load.
-    bool m_bStopped = false;
+
+    // The outcome of the newest answers, for the waiting calls.
+    quint64 m_nCallsAnswered = 0;
+    bool m_bLastCallOk = false;
+    QVector<double> m_vecLastResults;
+    QString m_strLastCallErr;
+    QString m_strCloseErr;
 };

@@ -160,10 +160,18 @@ void BasicGraphicsScene::onNodeUpdated(NodeId nodeId)
     NodeGraphicsObject *pNode = findNodeItem(nodeId);
     if (!pNode)
         return;
-    pNode->announceGeometryChange();
+    // A new value seldom changes a node's size: the scene's index and the
+    // node's connections are told only when it does.
+    const QSize objOld = m_pNodeGeometry->nodeSize(nodeId);
     m_pNodeGeometry->updateSize(nodeId);
+    const QSize objNew = m_pNodeGeometry->nodeSize(nodeId);
+    if (objNew != objOld) {
+        m_objGraphModel.setNodeData(nodeId, NodeRole::Size, objOld);
+        pNode->announceGeometryChange();
+        m_objGraphModel.setNodeData(nodeId, NodeRole::Size, objNew);
+        pNode->updateConnectionItems();
+    }
     pNode->update();
-    pNode->updateConnectionItems();
 }
 
 void BasicGraphicsScene::onNodeClicked(NodeId nodeId)

@@ -51,7 +51,13 @@ unsigned int DefaultHorizontalNodeGeometry::maxPortLabelWidth(NodeId nNodeId, Po
     const unsigned int nCount = m_objGraphModel.nodeDataAs<unsigned int>(nNodeId, enCountRole);
     int nWidest = 0;
     for (PortIndex nIndex = 0; nIndex < nCount; ++nIndex)
-        nWidest = std::max(nWidest, m_objFontMetrics.horizontalAdvance(portLabel(nNodeId, enPortType, nIndex)));
+    {
+        const QString strLabel = portLabel(nNodeId, enPortType, nIndex);
+        auto it = m_hashLabelWidths.constFind(strLabel);
+        if (it == m_hashLabelWidths.constEnd())
+            it = m_hashLabelWidths.insert(strLabel, m_objFontMetrics.horizontalAdvance(strLabel));
+        nWidest = std::max(nWidest, it.value());
+    }
     return static_cast<unsigned int>(nWidest);
 }
 
@@ -83,7 +89,11 @@ QRectF DefaultHorizontalNodeGeometry::captionBox(NodeId nNodeId) const
 {
     if (!m_objGraphModel.nodeData(nNodeId, NodeRole::CaptionVisible).toBool())
         return QRectF();
-    return QRectF(m_objBoldFontMetrics.boundingRect(m_objGraphModel.nodeData(nNodeId, NodeRole::Caption).toString()));
+    const QString strCaption = m_objGraphModel.nodeData(nNodeId, NodeRole::Caption).toString();
+    auto it = m_hashCaptionBoxes.constFind(strCaption);
+    if (it == m_hashCaptionBoxes.constEnd())
+        it = m_hashCaptionBoxes.insert(strCaption, m_objBoldFontMetrics.boundingRect(strCaption));
+    return QRectF(it.value());
 }
 
 QPointF DefaultHorizontalNodeGeometry::captionPoint(NodeId nNodeId) const

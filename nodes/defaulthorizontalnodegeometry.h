@@ -7,6 +7,8 @@
 #include "nodes/abstractnodegeometry.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -40,6 +42,10 @@ private:
     unsigned int m_nPortSpacing = 2;
     QFontMetrics m_objFontMetrics;
     QFontMetrics m_objBoldFontMetrics;
+    // Measured texts by text: a flow's nodes share a few captions and port
+    // names, and every value a node takes in measures its node again.
+    mutable QHash<QString, int> m_hashLabelWidths;
+    mutable QHash<QString, QRect> m_hashCaptionBoxes;
 };
 
 } // namespace QtNodes

@@ -1,9 +1,13 @@
 // The Lua engine's call rate: MainProc calls per second, and the cost of
-// one, for a small script and a 200-line one, each call handed to the
-// state's own thread with the time guard's count hook on (as always) and,
-// for their cost, the same loop in the stock interpreter; the load of a
-// 100 KB script, which starts the state's thread. Prints figures only.
+// one, for a small script and a 200-line one, each call a round trip to the
+// script host process with the time guard's count hook on (as always) and,
+// for their cost, the same loop in the stock interpreter; 200 scripts
+// called together once per pass of the event loop, as a flow's tick calls
+// them, with the processor time of both sides (this process and the script
+// hosts) a call; the load of a 100 KB script. Prints figures only.
 
+#include "flow/luahostpool.h"
+#include "support/buildtree.h"
 #include "flow/luamanager.h"
 
 #include <QCoreApplication>
@@ -11,6 +15,9 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,11 +65,57 @@ double PeerCallsPerSecond(const QString &strScript, int nCalls)
     return objLua.readAllStandardOutput().trimmed().toDouble();
 }
 
+double ProcessCpuSeconds()
+{
+    timespec stCpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stCpu);
+    return double(stCpu.tv_sec) + double(stCpu.tv_nsec) / 1e9;
+}
+
+// nScripts managers, each called once a round, all in one pass of the event
+// loop; the answers awaited before the next round.
+void BatchedCalls(int nScripts, int nRounds)
+{
+    std::vector<std::unique_ptr<CLuaManager>> vecManagers;
+    QString strErr;
+    for (int i = 0; i < nScripts; ++i) {
+        vecManagers.push_back(std::make_unique<CLuaManager>());
+        if (!vecManagers.back()->loadScript(SmallScript(), strErr)) {
+            std::printf("load failed: %s\n", qPrintable(strErr));
+            return;
+        }
+    }
+    const QVector<double> vecArgs{1, 2, 3, 4, 5, 6, 7, 8};
+    const double fOwnBefore = ProcessCpuSeconds();
+    const double fHostsBefore = CLuaHostPool::Instance()->CpuSeconds();
+    QElapsedTimer objTimer;
+    objTimer.start();
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
+        for (auto &pManager : vecManagers)
+            pManager->startCall(vecArgs);
+        bool bBusy = true;
+        while (bBusy) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            bBusy = false;
+            for (auto &pManager : vecManagers)
+                bBusy = bBusy || pManager->isBusy();
+        }
+    }
+    const double fCalls = double(nScripts) * nRounds;
+    const double fWallUs = double(objTimer.nsecsElapsed()) / 1e3 / fCalls;
+    const double fOwnUs = (ProcessCpuSeconds() - fOwnBefore) * 1e6 / fCalls;
+    const double fHostsUs = (CLuaHostPool::Instance()->CpuSeconds() - fHostsBefore) * 1e6 / fCalls;
+    std::printf("%d scripts called together: %6.2f us a call (wall); CPU a call: this process %.2f us, "
+                "script hosts %.2f us, together %.2f us\n",
+                nScripts, fWallUs, fOwnUs, fHostsUs, fOwnUs + fHostsUs);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication objApp(argc, argv);
+    CLuaHostPool::SetHostProgram(buildtree::LuaHost());
     QString strErr;
     struct { const char *szName; QString strScript; int nCalls; } arrCases[] = {
         {"small script", SmallScript(), 500000},
@@ -82,6 +135,8 @@ int main(int argc, char *argv[])
             std::printf("   lua5.4 loop in Lua: %10.0f /s (ours / peer %.2f)", fPeer, fOurs / fPeer);
         std::printf("\n");
     }
+
+    BatchedCalls(200, 500);
 
     const QString strBig = LongScript(2500);
     CLuaManager objLua;

@@ -1,11 +1,14 @@
 // The Lua node and the meter in a running flow: the node's cost per run
-// (T triggered, eight outputs announced into eight polyline nodes) beside
-// the bare engine call it wraps; a meter fed on one line at 100 Hz, and on
-// all three, with the replots it makes per second. Prints figures only.
+// (T triggered, the run's answer awaited, eight outputs announced into
+// eight polyline nodes) beside the bare engine call it wraps (a round trip
+// to the script host); a meter fed on one line at 100 Hz, and on all
+// three, with the replots it makes per second. Prints figures only.
 
 #include "flow/dlgluascriptinput.h"
+#include "support/buildtree.h"
 #include "flow/flowmodellua.h"
 #include "flow/flowmodelmeter.h"
+#include "flow/luahostpool.h"
 #include "flow/luamanager.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
@@ -51,12 +54,21 @@ double MeterReplotRate(int nLines, int nMs, int &nValues)
     return fRate;
 }
 
+// Triggers the node and waits for the run's answer.
+void RunAnswered(CFlowModelLUA *pLua)
+{
+    pLua->setInputData(QStringLiteral("1"), 0);
+    while (pLua->isBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
+    CLuaHostPool::SetHostProgram(buildtree::LuaHost());
 
     const QString strScript = CDlgLuaScriptInput::BaseScript();
 
@@ -79,7 +91,7 @@ int main(int argc, char **argv)
     objNode.load(QJsonObject{{"txt", strScript}});
     for (PortIndex i = 1; i <= 8; ++i)
         objNode.setInputData(QString::number(i * 1.5), i);
-    const double fNode = CallRate([&] { objNode.setInputData(QStringLiteral("1"), 0); }, 1.0);
+    const double fNode = CallRate([&] { RunAnswered(&objNode); }, 1.0);
 
     // The node in a graph, its eight outputs feeding eight polyline nodes.
     DataFlowGraphModel objModel(RegisterFlowModels());
@@ -87,9 +99,9 @@ int main(int argc, char **argv)
     objModel.delegateModel<CFlowModelLUA>(nLua)->load(QJsonObject{{"txt", strScript}});
     for (PortIndex i = 0; i < 8; ++i)
         objModel.addConnection(ConnectionId{nLua, i, objModel.addNode("PolyCtrl"), 0});
-    NodeDelegateModel *pLua = objModel.delegateModel(nLua);
+    auto *pLua = objModel.delegateModel<CFlowModelLUA>(nLua);
     pLua->setInputData(QStringLiteral("2"), 1);
-    const double fGraph = CallRate([&] { pLua->setInputData(QStringLiteral("1"), 0); }, 1.0);
+    const double fGraph = CallRate([&] { RunAnswered(pLua); }, 1.0);
 
     if (vecResults.size() != 8 || objNode.outputData(0) != QLatin1String("0")) {
         std::printf("the template did not run: %s\n", qPrintable(strErr));

@@ -1,13 +1,19 @@
 #include "app/msgtable.h"
 #include "app/platform/quitsignalnotifier.h"
+#include "flow/luahostpool.h"
 #include "flow/luamanager.h"
+#include "support/buildtree.h"
 #include "support/hostileluascripts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +28,47 @@ const QString RETURN_EIGHT = QStringLiteral("return x1+x2, x2, x3, x4, x5, x6, x
 // Far above a budget of 200 ms plus the grace: a script that holds its
 // caller for good shows as many times the budget, or as a test timeout.
 constexpr qint64 HOLD_BOUND_MS = 2000;
-constexpr int MSG_SCRIPT_STOPPED = 1136;
 constexpr int MSG_CLOSE_OVERDUE = 1137;
+constexpr int MSG_OVERRUN = 1150;
+constexpr int MSG_ENDED_RUNNING = 1151;
+constexpr int MSG_ENDED_BY_OTHER = 1152;
+constexpr int MSG_LOADED_AGAIN = 1153;
+constexpr int MSG_HOST_FAILED = 1155;
+constexpr int MSG_HOST_MISSING = 1156;
+constexpr int MSG_SIGNAL = 1159;
+
+const QVector<double> ONES(8, 1.0);
+
+// Y1 counts the calls since the script was loaded.
+const QString COUNTER = QStringLiteral("n = 0\n") + Script("n = n + 1\nreturn n,x1,0,0,0,0,0,0");
+
+double CallCount(CLuaManager &objLua, double fX1 = 1.0)
+{
+    QVector<double> vecResults;
+    QString strErr;
+    QVector<double> vecArgs = ONES;
+    vecArgs[0] = fX1;
+    if (!objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr)) {
+        qWarning("call failed: %s", qPrintable(strErr));
+        return -1;
+    }
+    return vecResults.first();
+}
+
+// Runs the event loop until none of the managers waits for an answer.
+bool SettleAll(const QList<CLuaManager *> &lstManagers, int nWaitMs = 10000)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    const auto busy = [&] {
+        for (CLuaManager *pLua : lstManagers)
+            if (pLua->isBusy())
+                return true;
+        return false;
+    };
+    while (busy() && !objDeadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !busy();
+}
 
 } // namespace
 
@@ -32,6 +77,10 @@ class TestLuaManager : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); }
+    // First: no shared host has started yet.
+    void missingHostProgramSaysWhere_data();
+    void missingHostProgramSaysWhere();
     void loadFailuresSayWhy_data();
     void loadFailuresSayWhy();
     void callFailuresKeepTheScript_data();
@@ -49,9 +98,16 @@ private slots:
     void resultsMatchTheLuaInterpreter();
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget_data();
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget();
-    void overrunCallStopsTheScriptUntilItIsLoadedAgain();
+    void overrunCallEndsTheHostAndItsScriptLoadsAgain();
     void overrunLoadLeavesNothingLoaded_data();
     void overrunLoadLeavesNothingLoaded();
+    void hostFaultResetsOnlyTheScriptsOfItsHost_data();
+    void hostFaultResetsOnlyTheScriptsOfItsHost();
+    void hostMemoryLimitHoldsItsScriptsTogether();
+    void runsOfManyScriptsComeBackToTheirOwn();
+    void callsAskedWhileOneIsOutKeepTheirOrder();
+    void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
+    void hostsTogetherKeepToTheirProcessorShare();
     // Last: the quit flag it raises stays set for the rest of the process.
     void quitSignalEndsTheWaitForAScript();
 };
@@ -310,8 +366,9 @@ void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget()
     QFETCH(bool, closeEnds);
     QString strErr;
     QElapsedTimer objTimer;
+    // A host of its own: what one row leaves running never meets the next.
     {
-        CLuaManager objLua;
+        CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
         QVERIFY2(objLua.loadScript(script, strErr), qPrintable(strErr));
         QVector<double> vecResults{42};
         objTimer.start();
@@ -337,11 +394,11 @@ void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget()
         QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr),
                  qPrintable(strErr));
     }
-    // A manager that goes with the hostile state loaded hands the closing
-    // to the state's thread and waits for nothing.
+    // A manager that goes with the hostile state loaded kills its host and
+    // waits for nothing else.
     objTimer.restart();
     {
-        CLuaManager objLua;
+        CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
         QVERIFY(objLua.loadScript(script, strErr));
         QVector<double> vecResults;
         objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr);
@@ -349,32 +406,40 @@ void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget()
     QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
 }
 
-void TestLuaManager::overrunCallStopsTheScriptUntilItIsLoadedAgain()
+void TestLuaManager::overrunCallEndsTheHostAndItsScriptLoadsAgain()
 {
-    const QString strScript = LuaMainProcHead()
-        + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n");
-    const QString strStopped = GetMsgText(MSG_SCRIPT_STOPPED);
+    const QString strScript = QStringLiteral("n = 0\n") + LuaMainProcHead()
+        + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  n = n + 1\n  return n, X1, 0, 0, 0, 0, 0, 0\nend\n");
     CLuaManager objLua;
     QString strErr;
-    QVector<double> vecResults;
     QVERIFY(objLua.loadScript(strScript, strErr));
-    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr),
-             qPrintable(strErr));
-    QCOMPARE(vecResults.first(), 1.0);
+    QCOMPARE(CallCount(objLua), 1.0);
+    QCOMPARE(CallCount(objLua), 2.0);
+    const qint64 nHost = objLua.hostPid();
+    QVERIFY(nHost > 0);
 
+    // The loop inside string.rep is past the hook: the host is killed.
+    QElapsedTimer objTimer;
+    objTimer.start();
+    QVector<double> vecResults{42};
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
-    QCOMPARE(strErr, strStopped);
-    QVERIFY(!objLua.isLoaded());
-    // A harmless input does not bring the state back.
-    strErr.clear();
-    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 2.0), vecResults, strErr));
-    QCOMPARE(strErr, strStopped);
-    QCOMPARE(vecResults.first(), 1.0);
-
-    QVERIFY(objLua.loadScript(strScript, strErr));
-    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 2.0), vecResults, strErr),
+    QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+    QVERIFY2(strErr.startsWith(GetMsgText(MSG_OVERRUN) + "200") && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
              qPrintable(strErr));
-    QCOMPARE(vecResults.first(), 2.0);
+    QCOMPARE(vecResults, QVector<double>{42});
+    QCOMPARE(objLua.hostPid(), 0);
+    QVERIFY(::kill(pid_t(nHost), 0) != 0);
+    QVERIFY(objLua.isLoaded());
+    QVERIFY(objLua.isQuarantined());
+
+    // The next call loads the script again, in another host: its globals
+    // start over.
+    QCOMPARE(CallCount(objLua), 1.0);
+    QVERIFY(objLua.hostPid() > 0 && objLua.hostPid() != nHost);
+    QCOMPARE(CallCount(objLua), 2.0);
+    // Loaded anew by its owner, it leaves the quarantine.
+    QVERIFY(objLua.loadScript(strScript, strErr));
+    QVERIFY(!objLua.isQuarantined());
 }
 
 void TestLuaManager::overrunLoadLeavesNothingLoaded_data()
@@ -395,11 +460,299 @@ void TestLuaManager::overrunLoadLeavesNothingLoaded()
     objTimer.start();
     QVERIFY(!objLua.loadScript(script, strErr));
     QVERIFY(objTimer.elapsed() < HOLD_BOUND_MS);
-    QCOMPARE(strErr, GetMsgText(MSG_SCRIPT_STOPPED));
+    QCOMPARE(strErr, GetMsgText(MSG_OVERRUN) + "200");
     QVERIFY(!objLua.isLoaded());
     QVector<double> vecResults;
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 0.0), vecResults, strErr));
     QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
+}
+
+void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("inMainChunk");
+    QTest::addColumn<QString>("why");
+#ifdef KORVANT_SANITIZED_BUILD
+    // A sanitizer catches the overflow itself and ends the host its own
+    // way: only that the host ended while it ran the script is sure.
+    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING);
+#else
+    const QString strSegv = GetMsgText(MSG_ENDED_RUNNING) + GetMsgText(MSG_SIGNAL) + "SIGSEGV";
+#endif
+    const QString strOverrun = GetMsgText(MSG_OVERRUN) + "200";
+    // A fault of the Lua library: an iterator called again after "pattern
+    // too complex" skips its depth check and recurses past the C stack.
+    const QString strGmatch = LuaGmatchFault();
+    QTest::newRow("library fault in MainProc") << strGmatch << false << strSegv;
+    QTest::newRow("library fault in the main chunk") << strGmatch << true << strSegv;
+    QTest::newRow("memory held, then a loop inside the library")
+        << QStringLiteral("hold = string.rep(string.rep('x', 1024), 20 * 1024) string.rep('', 1e12)") << false << strOverrun;
+    QTest::newRow("finalizer that loops in a collection")
+        << QStringLiteral("setmetatable({}, {__gc = function() while true do end end}) collectgarbage()") << false
+        << strOverrun;
+}
+
+void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, inMainChunk);
+    QFETCH(QString, why);
+    QString strErr;
+    // One counter in each shared host; the fourth script joins the first.
+    CLuaManager objSame;
+    CLuaManager objOther1;
+    CLuaManager objOther2;
+    for (CLuaManager *pLua : {&objSame, &objOther1, &objOther2}) {
+        QVERIFY(pLua->loadScript(COUNTER, strErr));
+        QCOMPARE(CallCount(*pLua), 1.0);
+        QCOMPARE(CallCount(*pLua), 2.0);
+    }
+    QCOMPARE(QSet<qint64>({objSame.hostPid(), objOther1.hostPid(), objOther2.hostPid()}).size(), 3);
+    const qint64 nSameHost = objSame.hostPid();
+    QSignalSpy objLost(&objSame, &CLuaManager::siScriptLost);
+    QSignalSpy objOtherLost(&objOther1, &CLuaManager::siScriptLost);
+
+    CLuaManager objFaulty;
+    const QString strScript = inMainChunk
+        ? fault + '\n' + Script(RETURN_EIGHT)
+        : Script(QStringLiteral("if x1 > 5 then %1 end\n%2").arg(fault, RETURN_EIGHT));
+    QElapsedTimer objTimer;
+    objTimer.start();
+    if (inMainChunk) {
+        QVERIFY(!objFaulty.loadScript(strScript, strErr));
+#ifdef KORVANT_SANITIZED_BUILD
+        QVERIFY2(strErr.startsWith(why), qPrintable(strErr));
+#else
+        QCOMPARE(strErr, why);
+#endif
+    } else {
+        QVERIFY(objFaulty.loadScript(strScript, strErr));
+        QCOMPARE(objFaulty.hostPid(), nSameHost);
+        QVector<double> vecResults;
+        QVERIFY(!objFaulty.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
+        QVERIFY2(strErr.startsWith(why) && strErr.endsWith(GetMsgText(MSG_LOADED_AGAIN)), qPrintable(strErr));
+    }
+    QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+    QVERIFY(::kill(pid_t(nSameHost), 0) != 0);
+
+    // The script that shared the host was told, and starts over at its next
+    // call; the others kept their hosts and globals.
+    QCOMPARE(objLost.size(), 1);
+    QCOMPARE(objLost.first().first().toString(), GetMsgText(MSG_ENDED_BY_OTHER));
+    QCOMPARE(objOtherLost.size(), 0);
+    QCOMPARE(CallCount(objSame), 1.0);
+    QCOMPARE(CallCount(objOther1), 3.0);
+    QCOMPARE(CallCount(objOther2), 3.0);
+
+    if (inMainChunk) {
+        // A main chunk that broke its host would do it again: it is not
+        // loaded again until its owner loads it anew.
+        QVector<double> vecResults;
+        QVERIFY(!objFaulty.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+        QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
+        QVERIFY(!objFaulty.isQuarantined());
+        return;
+    }
+    // A MainProc that broke its host runs on in the quarantine, apart from
+    // the sound scripts.
+    QVERIFY(objFaulty.isQuarantined());
+    QVector<double> vecResults;
+    QVERIFY2(objFaulty.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr), qPrintable(strErr));
+    QVERIFY(!QSet<qint64>({objSame.hostPid(), objOther1.hostPid(), objOther2.hostPid()}).contains(objFaulty.hostPid()));
+    QVERIFY(!objFaulty.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 9.0), vecResults, strErr));
+    QCOMPARE(CallCount(objSame), 2.0);
+}
+
+// The scripts of one host together stay under the host's share of the
+// memory limit, set on the process by the system, whatever each script's
+// own limit allows.
+void TestLuaManager::hostMemoryLimitHoldsItsScriptsTogether()
+{
+#ifdef KORVANT_SANITIZED_BUILD
+    QSKIP("a sanitizer build runs its script hosts without the system's limit");
+#endif
+    const qint64 nShareMb = qint64(CLuaHostPool::HOST_MEMORY_LIMIT >> 20);
+    // Building the text takes twice its size for a moment.
+    const QString strHold = QStringLiteral("hold = string.rep(string.rep('x', 1024), %1 * 1024)\n").arg(nShareMb * 2 / 5)
+        + Script(RETURN_EIGHT);
+    QList<CLuaManager *> lstManagers;
+    for (int i = 0; i < 1 + CLuaHostPool::SHARED_HOSTS; ++i) {
+        lstManagers.append(new CLuaManager(this));
+        // Writing tens of megabytes is slow on a busy machine.
+        lstManagers.last()->setTimeBudget(10000);
+    }
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    QString strErr;
+    // The first and the last share the first host; the others have one each.
+    for (int i = 0; i < CLuaHostPool::SHARED_HOSTS; ++i)
+        QVERIFY2(lstManagers.at(i)->loadScript(strHold, strErr), qPrintable(strErr));
+    CLuaManager *pSecond = lstManagers.last();
+    QVERIFY(!pSecond->loadScript(strHold, strErr));
+    QVERIFY2(strErr.contains(QStringLiteral("not enough memory")), qPrintable(strErr));
+    QCOMPARE(pSecond->hostPid(), lstManagers.first()->hostPid());
+    // The host lives on: its first script still runs (x1 + x2 of ones).
+    QCOMPARE(CallCount(*lstManagers.first()), 2.0);
+}
+
+// The runs of one pass of the event loop travel together; each answer comes
+// back to the script that asked.
+void TestLuaManager::runsOfManyScriptsComeBackToTheirOwn()
+{
+    constexpr int MANAGERS = 50;
+    QList<CLuaManager *> lstManagers;
+    QVector<QVector<double>> vecAnswers(MANAGERS);
+    for (int i = 0; i < MANAGERS; ++i) {
+        auto *pLua = new CLuaManager(this);
+        lstManagers.append(pLua);
+        connect(pLua, &CLuaManager::siCallFinished, this,
+                [&vecAnswers, i](bool bOk, const QVector<double> &vecResults, const QString &strErr) {
+                    QVERIFY2(bOk, qPrintable(strErr));
+                    vecAnswers[i] += vecResults.mid(0, 2);
+                });
+        pLua->startLoad(Script(QStringLiteral("return %1, x1, 0, 0, 0, 0, 0, 0").arg(i)));
+    }
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    for (int nRound = 1; nRound <= 3; ++nRound) {
+        for (int i = 0; i < MANAGERS; ++i)
+            lstManagers.at(i)->startCall(QVector<double>{double(i * 10 + nRound), 0, 0, 0, 0, 0, 0, 0});
+    }
+    QVERIFY(SettleAll(lstManagers));
+    QSet<qint64> setHosts;
+    for (int i = 0; i < MANAGERS; ++i) {
+        QCOMPARE(vecAnswers.at(i), (QVector<double>{double(i), double(i * 10 + 1), double(i), double(i * 10 + 2),
+                                                    double(i), double(i * 10 + 3)}));
+        setHosts.insert(lstManagers.at(i)->hostPid());
+    }
+    QCOMPARE(setHosts.size(), CLuaHostPool::SHARED_HOSTS);
+}
+
+// One call is out at a time; those asked meanwhile go in order, and past
+// a few waiting, the newest takes the place of the last.
+void TestLuaManager::callsAskedWhileOneIsOutKeepTheirOrder()
+{
+    CLuaManager objLua;
+    QList<QPair<double, double>> lstAnswers;
+    connect(&objLua, &CLuaManager::siCallFinished, this, [&](bool bOk, const QVector<double> &vecResults) {
+        QVERIFY(bOk);
+        lstAnswers.append({vecResults.at(0), vecResults.at(1)});
+    });
+    objLua.startLoad(COUNTER);
+    const int nAsked = CLuaManager::MAX_WAITING_CALLS + 5;
+    for (int i = 1; i <= nAsked; ++i)
+        objLua.startCall(QVector<double>{double(i), 0, 0, 0, 0, 0, 0, 0});
+    QVERIFY(SettleAll({&objLua}));
+    QList<QPair<double, double>> lstExpected;
+    for (int i = 1; i < CLuaManager::MAX_WAITING_CALLS; ++i)
+        lstExpected.append({double(i), double(i)});
+    lstExpected.append({double(CLuaManager::MAX_WAITING_CALLS), double(nAsked)});
+    QCOMPARE(lstAnswers, lstExpected);
+}
+
+// A script asked many runs at once sends one at a time: a script of the same
+// host asked meanwhile waits for one of its runs at most, not for all.
+void TestLuaManager::slowScriptHoldsTheOthersOfItsHostForOneCallAtMost()
+{
+    constexpr int SLOW_RUNS = 8;
+    // The fourth manager joins the host of the first.
+    QList<CLuaManager *> lstManagers;
+    for (int i = 0; i < 1 + CLuaHostPool::SHARED_HOSTS; ++i)
+        lstManagers.append(new CLuaManager(this));
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    CLuaManager *pSlow = lstManagers.first();
+    CLuaManager *pQuick = lstManagers.last();
+    QString strErr;
+    QVERIFY(pSlow->loadScript(Script(QStringLiteral("local n = 0 while n < 3e5 do n = n + 1 end\n") + RETURN_EIGHT), strErr));
+    for (CLuaManager *pLua : lstManagers.mid(1))
+        QVERIFY(pLua->loadScript(Script(RETURN_EIGHT), strErr));
+    QCOMPARE(pQuick->hostPid(), pSlow->hostPid());
+
+    int nSlowAnswered = 0;
+    int nSlowWhenQuick = -1;
+    connect(pSlow, &CLuaManager::siCallFinished, this, [&] { ++nSlowAnswered; });
+    connect(pQuick, &CLuaManager::siCallFinished, this, [&] { nSlowWhenQuick = nSlowAnswered; });
+    for (int i = 0; i < SLOW_RUNS; ++i)
+        pSlow->startCall(ONES);
+    pQuick->startCall(ONES);
+    QVERIFY(SettleAll({pSlow, pQuick}));
+    QCOMPARE(nSlowAnswered, SLOW_RUNS);
+    QVERIFY2(nSlowWhenQuick >= 0 && nSlowWhenQuick <= 1, qPrintable(QString::number(nSlowWhenQuick)));
+}
+
+void TestLuaManager::missingHostProgramSaysWhere_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("why");
+    const QString strMissing = QDir::temp().filePath(QStringLiteral("no-such-folder/korvant-luahost"));
+    QTest::newRow("named, missing") << strMissing
+                                    << GetMsgText(MSG_HOST_FAILED) + strMissing + ": "
+                                           + QString::fromLocal8Bit(std::strerror(ENOENT));
+    // The test is no korvant: nothing lies beside it.
+    const QString strDir = QCoreApplication::applicationDirPath();
+    QTest::newRow("looked for beside the program and in libexec")
+        << QString()
+        << GetMsgText(MSG_HOST_MISSING) + QDir(strDir).filePath("korvant-luahost") + ", "
+               + QDir::cleanPath(strDir + "/../libexec/korvant/korvant-luahost");
+}
+
+void TestLuaManager::missingHostProgramSaysWhere()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, why);
+    CLuaHostPool::SetHostProgram(program);
+    auto objRestore = qScopeGuard([] { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); });
+    for (CLuaManager::HOST_EN enHost : {CLuaManager::HOST_SHARED, CLuaManager::HOST_PRIVATE}) {
+        CLuaManager objLua(nullptr, enHost);
+        QString strErr;
+        QVERIFY(!objLua.loadScript(Script(RETURN_EIGHT), strErr));
+        QCOMPARE(strErr, why);
+        QVERIFY(!objLua.isLoaded());
+        QVector<double> vecResults;
+        QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+        QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
+    }
+}
+
+// Scripts that keep the hosts busy get their share of a core, not the
+// cores: once the burst is spent, the hosts are paused as often as needed.
+void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
+{
+    constexpr int BURST_MS = 2000;
+    constexpr int RUN_MS = 3000;
+    // Each call is some 100 ms of work, within its budget.
+    const QString strBusy =
+        Script(QStringLiteral("local n = 0 while n < 5e6 do n = n + 1 end return 0,0,0,0,0,0,0,0"));
+    QList<CLuaManager *> lstManagers;
+    for (int i = 0; i < CLuaHostPool::SHARED_HOSTS; ++i) {
+        auto *pLua = new CLuaManager(this);
+        pLua->setTimeBudget(2000);
+        lstManagers.append(pLua);
+        // Each answer asks the next run at once.
+        connect(pLua, &CLuaManager::siCallFinished, pLua, [pLua] { pLua->startCall(ONES); });
+    }
+    auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    QString strErr;
+    for (CLuaManager *pLua : qAsConst(lstManagers))
+        QVERIFY2(pLua->loadScript(strBusy, strErr), qPrintable(strErr));
+    for (CLuaManager *pLua : qAsConst(lstManagers))
+        pLua->startCall(ONES);
+    const auto runFor = [](int nMs) {
+        QElapsedTimer objClock;
+        objClock.start();
+        while (objClock.elapsed() < nMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return double(objClock.elapsed()) / 1000.0;
+    };
+    // The burst goes first; then the share holds.
+    runFor(BURST_MS);
+    const double fCpuBefore = CLuaHostPool::Instance()->CpuSeconds();
+    const double fSeconds = runFor(RUN_MS);
+    const double fUsed = CLuaHostPool::Instance()->CpuSeconds() - fCpuBefore;
+    qInfo("after the burst the hosts used %.2f s of processor time in %.2f s", fUsed, fSeconds);
+    // The share, and what three hosts use between two looks at the budget.
+    const double fAllowed = CLuaHostPool::CPU_SHARE * fSeconds + CLuaHostPool::SHARED_HOSTS * 0.15;
+    QVERIFY2(fUsed <= fAllowed, qPrintable(QString("%1 > %2").arg(fUsed).arg(fAllowed)));
+    // They did run meanwhile.
+    QVERIFY(fUsed >= CLuaHostPool::CPU_SHARE * fSeconds / 2);
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()

@@ -6,12 +6,14 @@
 #include "flow/flowmodelmeter.h"
 #include "flow/flowmodelpolyctrl.h"
 #include "flow/flowmodeltagalarm.h"
+#include "flow/luahostpool.h"
 #include "flow/polylinerule.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/graphicsview.h"
 #include "nodes/styleset.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
@@ -51,6 +53,7 @@ private slots:
     {
         InitGuiTestLook();
         qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
+        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
     }
 
     void polylineMapsTheInput_data()

@@ -1,7 +1,10 @@
 #include "app/msgtable.h"
 #include "flow/dlgluascriptinput.h"
 #include "flow/kvautoindentplainedit.h"
+#include "flow/luahostpool.h"
+#include "flow/luahostprocess.h"
 #include "flow/luasyntaxhighlighter.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/hostileluascripts.h"
@@ -14,6 +17,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -41,6 +49,45 @@ QTextCharFormat FormatAt(const QTextBlock &block, int nPos)
     return fmt;
 }
 
+// The processor time the test runs' script hosts used, from the kernel's
+// count of the reaped children of this process: the budget is processor
+// time, whatever the clock does on a loaded machine.
+class HostCpuMeter
+{
+public:
+    HostCpuMeter() { m_nStartMs = ChildrenCpuMs(); }
+    // Waits until no ended host is left to reap, then tells the time used.
+    qint64 usedMs() const
+    {
+        (void)QTest::qWaitFor([] {
+            siginfo_t stInfo{};
+            return ::waitid(P_ALL, 0, &stInfo, WEXITED | WNOHANG | WNOWAIT) != 0 || stInfo.si_pid == 0;
+        });
+        return ChildrenCpuMs() - m_nStartMs;
+    }
+
+private:
+    static qint64 ChildrenCpuMs()
+    {
+        rusage stUsage{};
+        ::getrusage(RUSAGE_CHILDREN, &stUsage);
+        return (qint64(stUsage.ru_utime.tv_sec) + stUsage.ru_stime.tv_sec) * 1000
+            + (stUsage.ru_utime.tv_usec + stUsage.ru_stime.tv_usec) / 1000;
+    }
+    qint64 m_nStartMs = 0;
+};
+
+// A test run ends within its processor-time budget and grace; what is left
+// covers the host's start, its watchdog's look interval and a busy machine
+// that answers the watchdog late.
+constexpr qint64 RUN_CPU_BOUND_MS = CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + CLuaHostProcess::OVERDUE_GRACE_MS + 900;
+// On the clock a host that gets little of a loaded processor may take much
+// longer, but never longer than the stall bound that ends a host which does
+// not move on.
+constexpr qint64 RUN_CLOCK_BOUND_MS =
+    qint64(CLuaHostProcess::STALL_FACTOR) * (CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + CLuaHostProcess::OVERDUE_GRACE_MS)
+    + 3000;
+
 } // namespace
 
 class TestLuaEditor : public QObject
@@ -48,7 +95,11 @@ class TestLuaEditor : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitGuiTestLook(); }
+    void initTestCase()
+    {
+        InitGuiTestLook();
+        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
+    }
 
     void baseScriptIsTheTemplate()
     {
@@ -115,6 +166,7 @@ private slots:
         dlg.show();
         QElapsedTimer timer;
         timer.start();
+        const HostCpuMeter objCpu;
         FindButton(dlg, 1090)->click();
         const QString strPreTest = ResultText(dlg);
         QVERIFY(strPreTest.startsWith(strResultStart));
@@ -124,7 +176,9 @@ private slots:
         QCOMPARE(dlg.isVisible(), !bAccepted);
         QCOMPARE(ResultText(dlg), strPreTest);
         // Both runs together stay within two test budgets.
-        QVERIFY(timer.elapsed() < 2 * CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+        const qint64 nCpuMs = objCpu.usedMs();
+        QVERIFY2(nCpuMs < 2 * RUN_CPU_BOUND_MS, qPrintable(QString::number(nCpuMs)));
+        QVERIFY2(timer.elapsed() < 2 * RUN_CLOCK_BOUND_MS, qPrintable(QString::number(timer.elapsed())));
     }
 
     // What no hook reaches, in the test run's load, call or closing, ends
@@ -132,38 +186,58 @@ private slots:
     void preTestOfHostileScriptShowsWhyItFailed_data()
     {
         QTest::addColumn<QString>("strScript");
-        QTest::addColumn<QString>("strResultStart");
+        // The result label's text starts with one of these.
+        QTest::addColumn<QStringList>("lstResultStarts");
         const auto script = [](const QString &strName) {
             for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
                 if (strName == QLatin1String(stScript.pName))
                     return stScript.strScript;
             return QString();
         };
-        const QString strStopped = GetMsgText(1136);
+        const QString strStopped = GetMsgText(1150) + QString::number(CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS);
+#ifdef KORVANT_SANITIZED_BUILD
+        // A sanitizer catches the overflow itself and ends the host its own way.
+        const QString strSegv = GetMsgText(1151);
+#else
+        const QString strSegv = GetMsgText(1151) + GetMsgText(1159) + "SIGSEGV";
+#endif
         QTest::newRow("finalizer that loops when the state is closed")
-            << script("finalizer that loops when the state is closed") << GetMsgText(1137);
+            << script("finalizer that loops when the state is closed") << QStringList{GetMsgText(1137)};
         QTest::newRow("finalizer that loops in a collection during the call")
-            << script("finalizer that loops in a collection during the call") << strStopped;
-        QTest::newRow("string.rep in MainProc") << script("string.rep of the empty text 1e12 times") << strStopped;
+            << script("finalizer that loops in a collection during the call") << QStringList{strStopped};
+        QTest::newRow("string.rep in MainProc") << script("string.rep of the empty text 1e12 times") << QStringList{strStopped};
         QTest::newRow("string.find backtracking in the main chunk")
             << QStringLiteral("string.find(string.rep('a', 20000), '.-.-.-.-.-b')\n") + CDlgLuaScriptInput::BaseScript()
-            << strStopped;
-        QTest::newRow("deep recursion") << script("deep recursion") << QStringLiteral("[string ");
+            << QStringList{strStopped};
+        // The stack outgrows the test's memory, or Lua's stack limit comes
+        // first where the host has no system limit (a sanitizer build).
+        QTest::newRow("deep recursion") << script("deep recursion")
+                                        << QStringList{"not enough memory", "[string "};
+        QTest::newRow("library fault in MainProc")
+            << script("string.gmatch called again after a pattern too complex") << QStringList{strSegv};
+        QTest::newRow("library fault in the main chunk")
+            << LuaGmatchFault() + QLatin1Char('\n') + CDlgLuaScriptInput::BaseScript() << QStringList{strSegv};
         QTest::newRow("finalizer that allocates up to the memory limit")
-            << script("finalizer that allocates up to the memory limit") << QStringLiteral("OK");
+            << script("finalizer that allocates up to the memory limit") << QStringList{"OK"};
     }
     void preTestOfHostileScriptShowsWhyItFailed()
     {
         QFETCH(QString, strScript);
-        QFETCH(QString, strResultStart);
+        QFETCH(QStringList, lstResultStarts);
         QVERIFY(!strScript.isEmpty());
         CDlgLuaScriptInput dlg(strScript);
         dlg.show();
         QElapsedTimer timer;
         timer.start();
+        const HostCpuMeter objCpu;
         FindButton(dlg, 1090)->click();
-        QVERIFY2(ResultText(dlg).startsWith(strResultStart), qPrintable(ResultText(dlg)));
-        QVERIFY(timer.elapsed() < CDlgLuaScriptInput::PRETEST_TIME_BUDGET_MS + 2000);
+        const QString strResult = ResultText(dlg);
+        QVERIFY2(std::any_of(lstResultStarts.cbegin(), lstResultStarts.cend(),
+                             [&](const QString &strStart) { return strResult.startsWith(strStart); }),
+                 qPrintable(strResult));
+        const qint64 nCpuMs = objCpu.usedMs();
+        QVERIFY2(nCpuMs < RUN_CPU_BOUND_MS, qPrintable(QString::number(nCpuMs)));
+        QVERIFY2(timer.elapsed() < RUN_CLOCK_BOUND_MS, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(dlg.isVisible());
     }
 

@@ -1,24 +1,30 @@
-// A flow file is shared between users and loads at start-up: Lua nodes in
-// it whose main chunk or MainProc never ends, or that eat memory, fail on
-// their own and the korvant program still starts and ends cleanly.
+// A flow file is shared between users and loads at start-up: the Lua nodes
+// in it run their scripts in script host processes, never in korvant. With
+// hostile scripts in its flow (a fault of the Lua library, loops where no
+// hook reaches, memory held, many nodes at once), korvant starts without
+// waiting for them, keeps answering as a Modbus slave, stays small, and
+// ends cleanly on SIGTERM within a second, its hosts with it; killed hard,
+// it leaves no host behind.
 
-#include "flow/flowmodelinputfixdata.h"
+#include "app/msgtable.h"
 #include "flow/flowmodellua.h"
+#include "flow/luahostpool.h"
 #include "flow/registerflowmodels.h"
 #include "flow/statusbuttonstyle.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "support/buildtree.h"
 #include "support/hostileluascripts.h"
+#include "support/luaprogram/luaprogram.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonObject>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,8 +35,26 @@ using namespace QtNodes;
 namespace {
 
 constexpr int WAIT_MS = 20000;
+constexpr int MSG_ENDED_BY_OTHER = 1152;
+// What the user feels: the program ends this soon after SIGTERM.
+constexpr qint64 END_BOUND_MS = 1000;
+// Start-up does not wait for scripts: far below what 200 looping scripts
+// took when it did (a minute), far above a start on a loaded machine.
+constexpr qint64 STARTUP_BOUND_MS = 15000;
+// All script hosts together: their shares of the memory limit, and what
+// each process holds besides its scripts.
+constexpr qint64 HOSTS_RSS_BOUND_KB = qint64(CLuaHostPool::MEMORY_LIMIT / 1024) + (CLuaHostPool::SHARED_HOSTS + 1) * 8 * 1024;
+// korvant with the demo profile, whatever its scripts do.
+constexpr qint64 PROGRAM_RSS_BOUND_KB = 400 * 1024;
 
 const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
+
+QString MainProc(const QString &strBody)
+{
+    return QStringLiteral("function MainProc(%1)\n  %2\nend\n").arg(PARAMS, strBody);
+}
+
+const QString SOUND = MainProc(QStringLiteral("return X2 + 1, 0, 0, 0, 0, 0, 0, 0"));
 
 struct LUA_NODE_S
 {
@@ -42,37 +66,32 @@ struct LUA_NODE_S
 
 QList<LUA_NODE_S> LuaNodes()
 {
-    const QString strLoop = QStringLiteral("function MainProc(%1) while true do end end\n").arg(PARAMS);
-    const QString strSound = QStringLiteral("function MainProc(%1) return X1 + 1, 0, 0, 0, 0, 0, 0, 0 end\n").arg(PARAMS);
+    const QString strLoop = MainProc(QStringLiteral("while true do end"));
     return {
         {"loop in MainProc", strLoop, STATUS_BUTTON_NORMAL, STATUS_BUTTON_ERROR},
         // Nothing feeds a node while the file loads, so this main chunk calls
         // its MainProc itself.
         {"loop in MainProc called by the main chunk", strLoop + "MainProc(0, 0, 0, 0, 0, 0, 0, 0)",
          STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
-        {"loop in the main chunk", "while true do end\n" + strSound, STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
-        {"loop under pcall in the main chunk", "pcall(function() while true do end end)\n" + strSound,
+        {"loop in the main chunk", "while true do end\n" + SOUND, STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"loop under pcall in the main chunk", "pcall(function() while true do end end)\n" + SOUND,
          STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
         {"loop under pcall in MainProc",
-         QStringLiteral("function MainProc(%1) pcall(function() while true do end end) return 0,0,0,0,0,0,0,0 end")
-             .arg(PARAMS),
+         MainProc(QStringLiteral("pcall(function() while true do end end) return 0,0,0,0,0,0,0,0")),
          STATUS_BUTTON_NORMAL, STATUS_BUTTON_ERROR},
-        {"memory bomb in the main chunk", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end\n" + strSound,
+        {"memory bomb in the main chunk", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end\n" + SOUND,
          STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
-        {"sound script", strSound, STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS},
+        {"library fault in the main chunk", LuaGmatchFault() + '\n' + SOUND, STATUS_BUTTON_ERROR, STATUS_BUTTON_ERROR},
+        {"sound script", SOUND, STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS},
     };
 }
 
-QByteArray RunawayFlow()
+QStringList Scripts(const QList<LUA_NODE_S> &lstNodes)
 {
-    DataFlowGraphModel objModel(RegisterFlowModels());
-    const QList<LUA_NODE_S> lstNodes = LuaNodes();
-    for (int i = 0; i < lstNodes.size(); ++i) {
-        const NodeId nLua = objModel.addNode("luascript");
-        objModel.setNodeData(nLua, NodeRole::Position, QPointF(200 * i, 0));
-        objModel.delegateModel<CFlowModelLUA>(nLua)->load(QJsonObject{{"txt", lstNodes.at(i).strScript}});
-    }
-    return serializeGraph(objModel);
+    QStringList lstScripts;
+    for (const LUA_NODE_S &stNode : lstNodes)
+        lstScripts << stNode.strScript;
+    return lstScripts;
 }
 
 STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA *pLua)
@@ -84,20 +103,78 @@ STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA *pLua)
     return STATUS_BUTTON_LOOK_EN(-1);
 }
 
-// A number node holding 1 feeds X2 of a Lua node with the script. The
-// script is set after the connection, so that building the file runs
-// nothing here.
-QByteArray FedLuaFlow(const QString &strScript)
+bool Settle(const QList<CFlowModelLUA *> &lstNodes)
 {
-    DataFlowGraphModel objModel(RegisterFlowModels());
-    const NodeId nNumber = objModel.addNode("NumberSource");
-    objModel.delegateModel<CFlowModelInputFixData>(nNumber)->load(QJsonObject{{"number", "1"}});
-    const NodeId nLua = objModel.addNode("luascript");
-    objModel.setNodeData(nLua, NodeRole::Position, QPointF(300, 0));
-    objModel.addConnection(ConnectionId{nNumber, 0, nLua, 2});
-    objModel.delegateModel<CFlowModelLUA>(nLua)->load(QJsonObject{{"txt", strScript}});
-    return serializeGraph(objModel);
+    QDeadlineTimer objDeadline(WAIT_MS);
+    const auto busy = [&] {
+        for (CFlowModelLUA *pNode : lstNodes)
+            if (pNode->isBusy())
+                return true;
+        return false;
+    };
+    while (busy() && !objDeadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !busy();
 }
+
+// A master from outside reads two registers of the demo's slave.
+QString ReadSlave(quint16 nPort)
+{
+    QString strAnswer;
+    QDeadlineTimer objDeadline(WAIT_MS);
+    while (!objDeadline.hasExpired() && !strAnswer.startsWith("OK ")) {
+        PeerProcess objMaster;
+        if (!objMaster.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
+                                               QString::number(nPort), "--read", "0:2"}))
+            return objMaster.lastError();
+        if (!objMaster.waitForEnd(WAIT_MS))
+            return QStringLiteral("the master did not end");
+        strAnswer = QString::fromLocal8Bit(objMaster.output()).trimmed();
+        if (!strAnswer.startsWith("OK "))
+            QTest::qWait(200);
+    }
+    return strAnswer;
+}
+
+// Follows the program's script hosts: which it started, and the most they
+// held together at one look.
+class CHostWatch
+{
+public:
+    explicit CHostWatch(qint64 nProgram) : m_nProgram(nProgram) {}
+    void Look()
+    {
+        qint64 nKb = 0;
+        for (qint64 nHost : ChildProcesses(m_nProgram)) {
+            m_setHosts.insert(nHost);
+            nKb += ReadProcessStat(nHost).nRssKb;
+        }
+        m_nPeakKb = qMax(m_nPeakKb, nKb);
+    }
+    void LookFor(int nMs)
+    {
+        QElapsedTimer objClock;
+        objClock.start();
+        while (objClock.elapsed() < nMs) {
+            Look();
+            QTest::qWait(50);
+        }
+    }
+    const QSet<qint64> &Hosts() const { return m_setHosts; }
+    qint64 PeakKb() const { return m_nPeakKb; }
+    int Running() const
+    {
+        int nRunning = 0;
+        for (qint64 nHost : m_setHosts)
+            nRunning += ReadProcessStat(nHost).bRunning ? 1 : 0;
+        return nRunning;
+    }
+
+private:
+    qint64 m_nProgram;
+    QSet<qint64> m_setHosts;
+    qint64 m_nPeakKb = 0;
+};
 
 } // namespace
 
@@ -105,142 +182,172 @@ class TestLuaFlowProgram : public QObject
 {
     Q_OBJECT
 
-    // Writes the demo profile, its flow file strFlow holding objFlow, into the
-    // folder with the program (English) and starts it headless there, until
-    // it is up. The demo's slave moves off 5020, which a parallel run may
-    // hold, to nSlavePort, and its master polls a port where nobody listens.
-    void startWithFlow(const QTemporaryDir &objDir, const QString &strFlow, const QByteArray &objFlow,
-                       quint16 nSlavePort, PeerProcess &objProgram)
+    // Starts the program in the folder with the flow until it is up, and
+    // says how long that took.
+    void startWithFlow(const QTemporaryDir &objDir, const QByteArray &objFlow, quint16 nSlavePort, bool bWithHost,
+                       PeerProcess &objProgram, qint64 &nStartMs)
     {
         QVERIFY(objDir.isValid());
-        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
-        QFile objSource(QFileInfo(buildtree::Program()).absolutePath() + "/cfg_demo_en.kel");
-        QVERIFY(objSource.open(QIODevice::ReadOnly));
-        QByteArray objProfile = objSource.readAll();
-        QVERIFY(objProfile.contains("fwpath=\"\""));
-        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
-        QCOMPARE(objProfile.count("LocalPortID=\"5020\""), 1);
-        QCOMPARE(objProfile.count("DesPortID=\"5020\""), 1);
-        objProfile.replace("LocalPortID=\"5020\"", QString("LocalPortID=\"%1\"").arg(nSlavePort).toUtf8());
-        objProfile.replace("DesPortID=\"5020\"", QString("DesPortID=\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
-        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
-        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
-        QCOMPARE(objProfileFile.write(objProfile), qint64(objProfile.size()));
-        objProfileFile.close();
-        QFile objFlowFile(strFlow);
-        QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
-        QCOMPARE(objFlowFile.write(objFlow), qint64(objFlow.size()));
-        objFlowFile.close();
+        QString strErr;
+        QVERIFY2(PrepareLuaFlowProgram(objDir.path(), buildtree::Program(), objFlow, nSlavePort, strErr), qPrintable(strErr));
+        if (!bWithHost)
+            QVERIFY(QFile::remove(objDir.filePath("korvant-luahost")));
+        QElapsedTimer objClock;
+        objClock.start();
         QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, HeadlessEnvironment(), WAIT_MS),
                  qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
+        nStartMs = objClock.elapsed();
     }
 
 private slots:
-    // The same bytes the program gets: each runaway node ends red on its
-    // own budget, the sound one runs.
+    void initTestCase() { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); }
+
+    // The same bytes the program gets, loaded here: each runaway node ends
+    // red on its own, the sound one runs, and the load waits for none. A node
+    // whose host another script ended turns red for that, and runs at its
+    // next run.
     void runawayScriptsFailWhileTheFileLoads()
     {
         DataFlowGraphModel objModel(RegisterFlowModels());
         QElapsedTimer objClock;
         objClock.start();
-        QVERIFY(loadGraphBytes(objModel, RunawayFlow()).bLoaded);
+        QVERIFY(loadGraphBytes(objModel, LuaFlowFile(Scripts(LuaNodes()), LUA_FEED_NONE)).bLoaded);
         qInfo("the flow loaded in %lld ms", objClock.elapsed());
+        QVERIFY2(objClock.elapsed() < 1000, qPrintable(QString::number(objClock.elapsed())));
+        QList<CFlowModelLUA *> lstLua;
+        for (const NodeId nId : objModel.allNodeIds())
+            lstLua << objModel.delegateModel<CFlowModelLUA>(nId);
+        QVERIFY(Settle(lstLua));
         int nFound = 0;
-        for (const NodeId nId : objModel.allNodeIds()) {
-            auto *pLua = objModel.delegateModel<CFlowModelLUA>(nId);
+        for (CFlowModelLUA *pLua : qAsConst(lstLua)) {
             QVERIFY(pLua);
             for (const LUA_NODE_S &stNode : LuaNodes()) {
                 if (stNode.strScript != pLua->scriptText())
                     continue;
                 ++nFound;
-                QVERIFY2(Look(pLua) == stNode.enLoaded, stNode.pName);
-                objClock.restart();
+                const bool bHostEnded = pLua->embeddedWidget()->toolTip() == GetMsgText(MSG_ENDED_BY_OTHER);
+                QVERIFY2(Look(pLua) == (bHostEnded ? STATUS_BUTTON_ERROR : stNode.enLoaded), stNode.pName);
                 pLua->setInputData(QStringLiteral("1"), 1);
-                qInfo("%s: run took %lld ms", stNode.pName, objClock.elapsed());
+                QVERIFY(Settle({pLua}));
                 QVERIFY2(Look(pLua) == stNode.enRun, stNode.pName);
             }
         }
         QCOMPARE(nFound, LuaNodes().size());
     }
 
-    // Scripts that no hook stops, fed a value as soon as the flow loads:
-    // the program still answers as a slave, and one SIGTERM ends it with
-    // its parameters saved and the flow file as it was.
-    void programWithHostileScriptAnswersAndEndsOnSigterm_data()
+    // Hostile flows run by the program: the slave answers a master from
+    // outside, the program and its hosts stay within their memory, and one
+    // SIGTERM ends it within a second with its parameters saved, the flow
+    // file as it was and no host left.
+    void programWithHostileFlowAnswersAndEndsOnSigterm_data()
     {
-        QTest::addColumn<QString>("strScript");
-        const QString strReturn = QStringLiteral(" return 1, 2, 3, 4, 5, 6, 7, 8 end");
-        for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts()) {
-            if (stScript.pName == QLatin1String("finalizer that loops when the state is closed"))
-                QTest::newRow("finalizer that loops when the state is closed") << stScript.strScript;
-        }
-        QTest::newRow("string.rep in MainProc")
-            << QString("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8) string.rep('', 1e12)" + strReturn);
-        QTest::newRow("string.find in MainProc")
-            << QString("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8) "
-                       "string.find(string.rep('a', 20000), '.-.-.-.-.-b')" + strReturn);
+        QTest::addColumn<QStringList>("lstScripts");
+        QTest::addColumn<int>("nFeed");
+        QTest::addColumn<bool>("bWithHost");
+        const auto hostile = [](const char *pName) {
+            for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
+                if (QLatin1String(pName) == QLatin1String(stScript.pName))
+                    return stScript.strScript;
+            return QString();
+        };
+        QTest::newRow("library fault in the main chunk")
+            << QStringList{LuaGmatchFault() + '\n' + SOUND, SOUND} << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("library fault in MainProc")
+            << QStringList{hostile("string.gmatch called again after a pattern too complex"), SOUND}
+            << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("finalizer that loops when the state is closed")
+            << QStringList{hostile("finalizer that loops when the state is closed"), SOUND} << int(LUA_FEED_NUMBER)
+            << true;
+        QTest::newRow("finalizer that loops in a collection")
+            << QStringList{hostile("finalizer that loops in a collection during the call"), SOUND}
+            << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("20 nodes holding 50 MB, then a loop inside string.rep")
+            << (RepeatScript(20, QStringLiteral("hold = string.rep(string.rep('x', 1024), 50 * 1024)\n")
+                                    + MainProc(QStringLiteral("string.rep('', 1e12) return 0, 0, 0, 0, 0, 0, 0, 0")))
+                << SOUND)
+            << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("200 nodes whose main chunk loops")
+            << (RepeatScript(200, QStringLiteral("while true do end\n") + SOUND) << SOUND) << int(LUA_FEED_TIMER)
+            << true;
+        QTest::newRow("200 nodes whose MainProc loops")
+            << RepeatScript(200, MainProc(QStringLiteral("while true do end"))) << int(LUA_FEED_TIMER) << true;
+        QTest::newRow("no script host beside the program") << RepeatScript(3, SOUND) << int(LUA_FEED_TIMER) << false;
     }
-    void programWithHostileScriptAnswersAndEndsOnSigterm()
+    void programWithHostileFlowAnswersAndEndsOnSigterm()
     {
-        QFETCH(QString, strScript);
+        QFETCH(QStringList, lstScripts);
+        QFETCH(int, nFeed);
+        QFETCH(bool, bWithHost);
         QTemporaryDir objDir;
-        const QString strFlow = objDir.filePath("hostile.klcc");
-        const QByteArray objFlowBytes = FedLuaFlow(strScript);
-        // The slave takes its one client from here.
+        const QByteArray objFlow = LuaFlowFile(lstScripts, LUA_FEED_EN(nFeed));
         const quint16 nPort = peers::FreeTcpPort();
         PeerProcess objProgram;
-        startWithFlow(objDir, strFlow, objFlowBytes, nPort, objProgram);
+        qint64 nStartMs = 0;
+        startWithFlow(objDir, objFlow, nPort, bWithHost, objProgram, nStartMs);
         if (QTest::currentTestFailed())
             return;
+        qInfo("up %lld ms after the start", nStartMs);
+        QVERIFY2(nStartMs < STARTUP_BOUND_MS, qPrintable(QString::number(nStartMs)));
+        const qint64 nPid = objProgram.process().processId();
 
-        // The slave answers a master from outside.
-        QString strAnswer;
-        QDeadlineTimer objDeadline(WAIT_MS);
-        while (!objDeadline.hasExpired() && !strAnswer.startsWith("OK ")) {
-            PeerProcess objMaster;
-            QVERIFY2(objMaster.start(peers::Python(), {peers::Script("pymodbus_net_client.py"), "--port",
-                                                       QString::number(nPort), "--read", "0:2"}),
-                     qPrintable(objMaster.lastError()));
-            QVERIFY(objMaster.waitForEnd(WAIT_MS));
-            strAnswer = QString::fromLocal8Bit(objMaster.output()).trimmed();
-            if (!strAnswer.startsWith("OK "))
-                QTest::qWait(200);
-        }
+        // The scripts have their time to do their worst.
+        CHostWatch objHosts(nPid);
+        objHosts.LookFor(1500);
+        const QString strAnswer = ReadSlave(nPort);
         QVERIFY2(strAnswer.startsWith("OK "), qPrintable(strAnswer + ProgramLogText(objDir.path())));
+        objHosts.Look();
+        QVERIFY(objProgram.isRunning());
+        const PROCESS_STAT_S stProgram = ReadProcessStat(nPid);
+        qInfo("peak RSS: korvant %lld KiB, its %d script hosts together %lld KiB", stProgram.nPeakKb,
+              objHosts.Hosts().size(), objHosts.PeakKb());
+        QVERIFY2(stProgram.nPeakKb < PROGRAM_RSS_BOUND_KB, qPrintable(QString::number(stProgram.nPeakKb)));
+        QVERIFY2(objHosts.PeakKb() < HOSTS_RSS_BOUND_KB, qPrintable(QString::number(objHosts.PeakKb())));
+        QCOMPARE(objHosts.Hosts().isEmpty(), !bWithHost);
 
         QElapsedTimer objClock;
         objClock.start();
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(::kill(pid_t(nPid), SIGTERM) == 0);
         QVERIFY2(objProgram.waitForEnd(WAIT_MS), objProgram.output().constData());
-        qInfo("ended %lld ms after SIGTERM", objClock.elapsed());
+        const qint64 nEndMs = objClock.elapsed();
+        qInfo("ended %lld ms after SIGTERM", nEndMs);
+        QVERIFY2(nEndMs < END_BOUND_MS, qPrintable(QString::number(nEndMs)));
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(objProgram.process().exitCode(), 0);
-        QFile objFlowFile(strFlow);
+        QCOMPARE(objHosts.Running(), 0);
+        QFile objFlowFile(objDir.filePath("flow.klcc"));
         QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
-        QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+        QCOMPARE(objFlowFile.readAll(), objFlow);
         QFile objIni(objDir.filePath("app_para.ini"));
         QVERIFY(objIni.open(QIODevice::ReadOnly));
         QVERIFY(objIni.readAll().contains("ConfigFile="));
     }
 
-    void programStartsWithRunawayScriptsInItsFlow()
+    // Killed with SIGKILL, the program cannot end its hosts: each ends by
+    // itself as its parent dies.
+    void noScriptHostOutlivesTheProgramKilledHard()
     {
         QTemporaryDir objDir;
-        const QString strFlow = objDir.filePath("runaway.klcc");
-        const QByteArray objFlowBytes = RunawayFlow();
+        const QByteArray objFlow = LuaFlowFile(
+            QStringList{SOUND, SOUND, SOUND, MainProc(QStringLiteral("string.rep('', 1e12) return 0,0,0,0,0,0,0,0"))},
+            LUA_FEED_TIMER);
         PeerProcess objProgram;
-        startWithFlow(objDir, strFlow, objFlowBytes, peers::FreeTcpPort(), objProgram);
+        qint64 nStartMs = 0;
+        startWithFlow(objDir, objFlow, peers::FreeTcpPort(), true, objProgram, nStartMs);
         if (QTest::currentTestFailed())
             return;
-        // The event loop answers: the quit signal goes through it.
-        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        const qint64 nPid = objProgram.process().processId();
+        CHostWatch objHosts(nPid);
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (objHosts.Running() < 3 && !objDeadline.hasExpired())
+            objHosts.LookFor(50);
+        QVERIFY2(objHosts.Running() >= 3, qPrintable(QString::number(objHosts.Running())));
+
+        QVERIFY(::kill(pid_t(nPid), SIGKILL) == 0);
         QVERIFY(objProgram.waitForEnd(WAIT_MS));
-        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(objProgram.process().exitCode(), 0);
-        // The flow was loaded, not changed.
-        QFile objFlowFile(strFlow);
-        QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
-        QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+        QDeadlineTimer objGone(END_BOUND_MS);
+        while (objHosts.Running() > 0 && !objGone.hasExpired())
+            QTest::qWait(20);
+        QCOMPARE(objHosts.Running(), 0);
     }
 };
 

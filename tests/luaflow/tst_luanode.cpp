@@ -6,19 +6,27 @@
 #include "flow/flowmodelinputfixdata.h"
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
+#include "flow/luahostpool.h"
 #include "flow/registerflowmodels.h"
 #include "flow/statusbuttonstyle.h"
 #include "flow/widgetfixeddata.h"
 #include "nodes/dataflowgraphmodel.h"
+#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
+#include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/hostileluascripts.h"
+#include "support/languagescope.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using QtNodes::ConnectionId;
@@ -38,6 +46,14 @@ const QString COUNTER = QStringLiteral("n = 0\nfunction MainProc(%1)\n  n = n + 
 // Far above the node's budget of 200 ms plus the engine's grace: a script
 // that holds the flow for good shows as many times the budget.
 constexpr qint64 HOLD_BOUND_MS = 2000;
+// A node hands its runs to its script host and never waits: this bounds
+// how long one delivery may hold the caller.
+constexpr qint64 HAND_OVER_BOUND_MS = 100;
+
+constexpr int MSG_OVERRUN = 1150;
+constexpr int MSG_LOADED_AGAIN = 1153;
+constexpr int MSG_ENDED_RUNNING = 1151;
+constexpr int MSG_SIGNAL = 1159;
 
 QPushButton *EditButton(CFlowModelLUA &objNode)
 {
@@ -53,18 +69,43 @@ STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA &objNode)
     return STATUS_BUTTON_LOOK_EN(-1);
 }
 
+// Runs the event loop until the nodes have their answers.
+bool Settle(const QList<CFlowModelLUA *> &lstNodes, int nWaitMs = 10000)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    const auto busy = [&] {
+        for (CFlowModelLUA *pNode : lstNodes)
+            if (pNode->isBusy())
+                return true;
+        return false;
+    };
+    while (busy() && !objDeadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !busy();
+}
+
 void LoadScript(CFlowModelLUA &objNode, const QString &strScript)
 {
     objNode.load(QJsonObject{{"model-name", "luascript"}, {"txt", strScript}});
+    QVERIFY(Settle({&objNode}));
 }
 
-// Each step is "port=text".
+// Delivers a value and waits for the run's answer.
+void Put(CFlowModelLUA &objNode, const QString &strValue, PortIndex nPort)
+{
+    objNode.setInputData(strValue, nPort);
+    QVERIFY(Settle({&objNode}));
+}
+
+// Each step is "port=text"; the steps go in one pass of the event loop, and
+// the answers are awaited after the last.
 void Deliver(CFlowModelLUA &objNode, const QStringList &lstSteps)
 {
     for (const QString &strStep : lstSteps) {
         const int nEq = strStep.indexOf('=');
         objNode.setInputData(strStep.mid(nEq + 1), PortIndex(strStep.left(nEq).toUInt()));
     }
+    QVERIFY(Settle({&objNode}));
 }
 
 QStringList Outputs(CFlowModelLUA &objNode)
@@ -88,6 +129,15 @@ ScriptedPrompts::DialogAction TypeScriptAndConfirm(const QString &strScript)
     };
 }
 
+// The tool tip window Qt shows, when it shows one.
+QWidget *TipLabel()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        if (pWidget->inherits("QTipLabel") && pWidget->isVisible())
+            return pWidget;
+    return nullptr;
+}
+
 // Types a new number into a number node, as a user finishing the edit does.
 void TypeNumber(CFlowModelInputFixData *pNumber, const QString &strValue)
 {
@@ -109,6 +159,7 @@ private slots:
     {
         InitGuiTestLook();
         qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
+        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
     }
 
     void portsAndCaptions()
@@ -182,7 +233,7 @@ private slots:
         CFlowModelLUA objNode;
         LoadScript(objNode, QStringLiteral("function MainProc(%1) return 1.5, 2, 0, 0, 0, 0, 0, 1234567 end").arg(PARAMS));
         QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
-        objNode.setInputData(QStringLiteral("1"), 1);
+        Put(objNode, QStringLiteral("1"), 1);
         QList<PortIndex> lstPorts;
         for (const QList<QVariant> &lstArgs : objSpy)
             lstPorts << lstArgs.at(0).value<PortIndex>();
@@ -193,7 +244,7 @@ private slots:
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
 
         // The same results are announced again on the next run.
-        objNode.setInputData(QStringLiteral("2"), 1);
+        Put(objNode, QStringLiteral("2"), 1);
         QCOMPARE(objSpy.size(), 16);
     }
 
@@ -202,35 +253,43 @@ private slots:
     void failedRunKeepsOutputs_data()
     {
         QTest::addColumn<QString>("strFailing");
-        QTest::newRow("error()") << QStringLiteral("error('too big')");
-        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})");
-        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1");
-        QTest::newRow("too few results") << QStringLiteral("return 1, 2");
-        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0");
-        QTest::newRow("endless loop") << QStringLiteral("while true do end");
-        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)");
-        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end");
+        // Whether the error is a text (an error value that is none says nothing).
+        QTest::addColumn<bool>("bSaysWhy");
+        QTest::newRow("error()") << QStringLiteral("error('too big')") << true;
+        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})") << false;
+        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1") << true;
+        QTest::newRow("too few results") << QStringLiteral("return 1, 2") << true;
+        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0") << true;
+        QTest::newRow("endless loop") << QStringLiteral("while true do end") << true;
+        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)") << true;
+        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end")
+                                     << true;
     }
     void failedRunKeepsOutputs()
     {
         QFETCH(QString, strFailing);
+        QFETCH(bool, bSaysWhy);
         CFlowModelLUA objNode;
         LoadScript(objNode, QStringLiteral("function MainProc(%1)\n  if X1 > 5 then %2 end\n  return X1, 0, 0, 0, 0, 0, 0, 7\nend")
                                 .arg(PARAMS, strFailing));
         QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
-        objNode.setInputData(QStringLiteral("3"), 1);
+        Put(objNode, QStringLiteral("3"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QCOMPARE(EditButton(objNode)->toolTip(), QString());
         const QStringList lstBefore = Outputs(objNode);
         QCOMPARE(lstBefore.first(), QStringLiteral("3"));
 
         QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
-        objNode.setInputData(QStringLiteral("9"), 1);
+        Put(objNode, QStringLiteral("9"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        // The red button says why in its tool tip.
+        QCOMPARE(!EditButton(objNode)->toolTip().isEmpty(), bSaysWhy);
         QCOMPARE(Outputs(objNode), lstBefore);
         QCOMPARE(objSpy.size(), 0);
 
-        objNode.setInputData(QStringLiteral("4"), 1);
+        Put(objNode, QStringLiteral("4"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QCOMPARE(EditButton(objNode)->toolTip(), QString());
         QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
     }
 
@@ -261,11 +320,15 @@ private slots:
         QCOMPARE(Look(objHostile), STATUS_BUTTON_NORMAL);
 
         objGraph.addConnection(ConnectionId{nNumber, 0, nSound, 1});
+        QVERIFY(Settle({&objSound}));
         QCOMPARE(objSound.outputData(0), QStringLiteral("2"));
+        // Neither the hostile run nor the answers that follow hold the flow:
+        // each delivery only hands the run over.
         QElapsedTimer objTimer;
         objTimer.start();
         objGraph.addConnection(ConnectionId{nNumber, 0, nHostile, 1});
-        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        QVERIFY(Settle({&objHostile}));
         if (nCall == HOSTILE_CALL_RUNS)
             QCOMPARE(Look(objHostile), STATUS_BUTTON_SUCCESS);
         if (nCall == HOSTILE_CALL_FAILS) {
@@ -276,53 +339,95 @@ private slots:
         for (const QString &strValue : {QStringLiteral("5"), QStringLiteral("7")}) {
             objTimer.restart();
             TypeNumber(pNumber, strValue);
-            QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+            QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+            QVERIFY(Settle({&objSound, &objHostile}));
             QCOMPARE(objSound.outputData(0), QString::number(strValue.toInt() + 1));
             QCOMPARE(Look(objSound), STATUS_BUTTON_SUCCESS);
             if (nCall == HOSTILE_CALL_FAILS)
                 QCOMPARE(Look(objHostile), STATUS_BUTTON_ERROR);
         }
 
-        // Deleting the node closes its state, finalizers and all, elsewhere.
+        // Deleting the node closes its state, finalizers and all, in its host.
         objTimer.restart();
         QVERIFY(objGraph.deleteNode(nHostile));
-        QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
+        QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
         TypeNumber(pNumber, QStringLiteral("9"));
+        QVERIFY(Settle({&objSound}));
         QCOMPARE(objSound.outputData(0), QStringLiteral("10"));
+        // A closing that never ends costs its host, not the next row.
+        QTRY_COMPARE_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut(), 0, HOLD_BOUND_MS);
     }
 
-    // A run that overran its budget gave its state up: the node stays red,
-    // whatever comes, until its script is loaded again.
-    void overrunNodeStaysFailedUntilItsScriptIsLoadedAgain()
+    // A run that ran on past its budget where the hook does not reach ended
+    // its host: the node turns red and says why, and its next run loads the
+    // script again in another host.
+    void overrunNodeLoadsItsScriptAgainAtItsNextRun()
     {
-        const QString strScript = LuaMainProcHead()
-            + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n");
+        const QString strScript = QStringLiteral("n = 0\n") + LuaMainProcHead()
+            + QStringLiteral("  if X1 > 5 then string.rep('', 1e12) end\n  n = n + 1\n"
+                             "  return X1, n, 0, 0, 0, 0, 0, 0\nend\n");
         CFlowModelLUA objNode;
         LoadScript(objNode, strScript);
-        objNode.setInputData(QStringLiteral("1"), 1);
+        Put(objNode, QStringLiteral("1"), 1);
+        Put(objNode, QStringLiteral("2"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
+        QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
         QElapsedTimer objTimer;
         objTimer.start();
-        objNode.setInputData(QStringLiteral("9"), 1);
+        Put(objNode, QStringLiteral("9"), 1);
         QVERIFY2(objTimer.elapsed() < HOLD_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
-        objNode.setInputData(QStringLiteral("2"), 1);
-        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
-        QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
+        const QString strWhy = EditButton(objNode)->toolTip();
+        QVERIFY2(strWhy.startsWith(GetMsgText(MSG_OVERRUN) + "200") && strWhy.endsWith(GetMsgText(MSG_LOADED_AGAIN)),
+                 qPrintable(strWhy));
+        QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
-        LoadScript(objNode, strScript);
-        QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
-        objNode.setInputData(QStringLiteral("3"), 1);
+        // Loaded again: its count starts over.
+        Put(objNode, QStringLiteral("3"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
-        QCOMPARE(objNode.outputData(0), QStringLiteral("3"));
+        QCOMPARE(EditButton(objNode)->toolTip(), QString());
+        QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"3", "1"}));
+    }
+
+    // A node whose script broke its host: red, and its tool tip says why,
+    // in both languages, whole.
+    void screenshotOfTheReasonOfAFailedRun()
+    {
+        for (int nLanguage : {0, 1}) {
+            LanguageScope objLanguage(nLanguage);
+            CFlowModelLUA objNode;
+            LoadScript(objNode, LuaMainProcHead() + QStringLiteral("  if X1 > 5 then %1 end\n"
+                                                                   "  return X1, 0, 0, 0, 0, 0, 0, 0\nend\n")
+                                                        .arg(LuaGmatchFault()));
+            Put(objNode, QStringLiteral("9"), 1);
+            QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+            QPushButton *pButton = EditButton(objNode);
+            pButton->show();
+            QVERIFY(QTest::qWaitForWindowExposed(pButton));
+            QToolTip::showText(pButton->mapToGlobal(QPoint(10, 10)), pButton->toolTip(), pButton);
+            QWidget *pTip = nullptr;
+            QTRY_VERIFY((pTip = TipLabel()) != nullptr && pTip->isVisible());
+            QCOMPARE(qobject_cast<QLabel *>(pTip)->text(), pButton->toolTip());
+#ifndef KORVANT_SANITIZED_BUILD
+            // The cause ends with a value: the reload notice follows after
+            // the language's own full stop.
+            const QString strStop = nLanguage == 0 ? QStringLiteral("\u3002") : QStringLiteral(". ");
+            QCOMPARE(pButton->toolTip(), GetMsgText(MSG_ENDED_RUNNING) + GetMsgText(MSG_SIGNAL) + "SIGSEGV" + strStop
+                                             + GetMsgText(MSG_LOADED_AGAIN));
+#endif
+            QVERIFY(!SaveScreenshot(pTip, QStringLiteral("flow"), QStringLiteral("lua-node-failed-tooltip")).isEmpty());
+            QToolTip::hideText();
+            pButton->hide();
+        }
     }
 
     // A new node has no script: every run fails until one is entered.
     void nodeWithoutScriptFailsEveryRun()
     {
         CFlowModelLUA objNode;
-        objNode.setInputData(QStringLiteral("1"), 1);
+        Put(objNode, QStringLiteral("1"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(EditButton(objNode)->toolTip(), QStringLiteral("Lua state machine not initialized."));
         QCOMPARE(Outputs(objNode), QVector<QString>(8).toList());
     }
 
@@ -331,30 +436,46 @@ private slots:
         QTest::addColumn<QJsonObject>("objSaved");
         QTest::addColumn<QString>("strScript");
         QTest::addColumn<STATUS_BUTTON_LOOK_EN>("enLook");
+        QTest::addColumn<QString>("strWhy");
+        const QString strNoMainProc = QStringLiteral("The required 'MainProc' function was not found in the script.");
         QTest::newRow("counter") << QJsonObject{{"model-name", "luascript"}, {"txt", COUNTER}} << COUNTER
-                                 << STATUS_BUTTON_NORMAL;
-        QTest::newRow("no txt") << QJsonObject{{"model-name", "luascript"}} << QString() << STATUS_BUTTON_ERROR;
+                                 << STATUS_BUTTON_NORMAL << QString();
+        QTest::newRow("no txt") << QJsonObject{{"model-name", "luascript"}} << QString() << STATUS_BUTTON_ERROR
+                                << strNoMainProc;
         QTest::newRow("txt not a string") << QJsonObject{{"model-name", "luascript"}, {"txt", 5}} << QString()
-                                          << STATUS_BUTTON_ERROR;
+                                          << STATUS_BUTTON_ERROR << strNoMainProc;
         QTest::newRow("no MainProc") << QJsonObject{{"model-name", "luascript"}, {"txt", "x = 1"}}
-                                     << QStringLiteral("x = 1") << STATUS_BUTTON_ERROR;
+                                     << QStringLiteral("x = 1") << STATUS_BUTTON_ERROR << strNoMainProc;
         QTest::newRow("binary chunk") << QJsonObject{{"model-name", "luascript"}, {"txt", "\x1bLua"}}
-                                      << QStringLiteral("\x1bLua") << STATUS_BUTTON_ERROR;
+                                      << QStringLiteral("\x1bLua") << STATUS_BUTTON_ERROR
+                                      << QStringLiteral("attempt to load a binary chunk (mode is 't')");
         QTest::newRow("endless main chunk")
             << QJsonObject{{"model-name", "luascript"}, {"txt", "while true do end"}}
-            << QStringLiteral("while true do end") << STATUS_BUTTON_ERROR;
+            << QStringLiteral("while true do end") << STATUS_BUTTON_ERROR
+            << QStringLiteral("the script ran longer than 200 ms");
+        QTest::newRow("dangerous code")
+            << QJsonObject{{"model-name", "luascript"}, {"txt", "-- os.execute"}} << QStringLiteral("-- os.execute")
+            << STATUS_BUTTON_ERROR << QStringLiteral("The script contains dangerous code: os.execute");
     }
     void loadedScriptIsSavedAndNotRun()
     {
         QFETCH(QJsonObject, objSaved);
         QFETCH(QString, strScript);
         QFETCH(STATUS_BUTTON_LOOK_EN, enLook);
+        QFETCH(QString, strWhy);
         CFlowModelLUA objNode;
         QSignalSpy objSpy(&objNode, &QtNodes::NodeDelegateModel::dataUpdated);
         objNode.load(objSaved);
+        QVERIFY(Settle({&objNode}));
         QCOMPARE(objNode.scriptText(), strScript);
         QCOMPARE(Look(objNode), enLook);
+        QCOMPARE(EditButton(objNode)->toolTip(), strWhy);
         QCOMPARE(objSpy.size(), 0);
+        // A run of a script that did not load says why it did not.
+        if (enLook == STATUS_BUTTON_ERROR) {
+            Put(objNode, QStringLiteral("1"), 1);
+            QCOMPARE(EditButton(objNode)->toolTip(), strWhy);
+        }
         const QJsonObject objAgain = objNode.save();
         QCOMPARE(objAgain.value("model-name").toString(), QStringLiteral("luascript"));
         QCOMPARE(objAgain.value("txt").toString(), strScript);
@@ -372,7 +493,7 @@ private slots:
         QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
         QStringList lstCounts;
         for (const char *pX : {"1", "2", "3"}) {
-            objNode.setInputData(QString::fromLatin1(pX), 1);
+            Put(objNode, QString::fromLatin1(pX), 1);
             lstCounts << objNode.outputData(0);
         }
         QCOMPARE(lstCounts, (QStringList{"1", "2", "3"}));
@@ -383,19 +504,20 @@ private slots:
             return pDialog->result();
         });
         EditButton(objNode)->click();
-        objNode.setInputData(QStringLiteral("4"), 1);
+        Put(objNode, QStringLiteral("4"), 1);
         QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
 
         // The same text confirmed again is a new load: the count starts over,
         // but only at the next run.
         objPrompts.onDialog(TypeScriptAndConfirm(COUNTER));
         EditButton(objNode)->click();
+        QVERIFY(Settle({&objNode}));
         QCOMPARE(objNode.outputData(0), QStringLiteral("4"));
-        objNode.setInputData(QStringLiteral("5"), 1);
+        Put(objNode, QStringLiteral("5"), 1);
         QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
 
         LoadScript(objNode, COUNTER);
-        objNode.setInputData(QStringLiteral("6"), 1);
+        Put(objNode, QStringLiteral("6"), 1);
         QCOMPARE(objNode.outputData(0), QStringLiteral("1"));
         QCOMPARE(objPrompts.unexpected(), 0);
         QCOMPARE(objPrompts.seen().size(), 3);
@@ -406,12 +528,12 @@ private slots:
     {
         CFlowModelLUA objNode;
         LoadScript(objNode, COUNTER);
-        objNode.setInputData(QStringLiteral("1"), 1);
+        Put(objNode, QStringLiteral("1"), 1);
         ScriptedPrompts objPrompts;
         objPrompts.onDialog(TypeScriptAndConfirm(QStringLiteral("function MainProc(%1) while true do end end").arg(PARAMS)));
         EditButton(objNode)->click();
         QCOMPARE(objNode.scriptText(), COUNTER);
-        objNode.setInputData(QStringLiteral("2"), 1);
+        Put(objNode, QStringLiteral("2"), 1);
         QCOMPARE(objNode.outputData(0), QStringLiteral("2"));
     }
 };

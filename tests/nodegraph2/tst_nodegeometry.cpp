@@ -82,6 +82,7 @@ private slots:
     void portHitTestIsStrictAndPrefersLowerIndex();
     void widgetIsPlacedBetweenThePortColumns();
     void gripAndOuterRectFollowTheSize();
+    void updatedNodeIsMeasuredAgain();
 
     void portScaleFollowsTheLooseEnd_data();
     void portScaleFollowsTheLooseEnd();
@@ -261,6 +262,29 @@ void TestNodeGeometry::gripAndOuterRectFollowTheSize()
     QTransform objTransform;
     objTransform.translate(100, 50);
     QCOMPARE(g.portPointInScene(nId, PortType::Out, 0, objTransform), g.portPoint(nId, PortType::Out, 0) + QPointF(100, 50));
+}
+
+// A node is measured again at every update (a new value, a widget that
+// changed); only a change of size moves its outline in the scene.
+void TestNodeGeometry::updatedNodeIsMeasuredAgain()
+{
+    SceneFixture f;
+    const NodeId nId = f.add("Panel", QPointF(10, 10));
+    const AbstractNodeGeometry &g = f.pScene->getNodeGeometry();
+    NodeGraphicsObject *pItem = f.item(nId);
+    const QSize objBefore = g.nodeSize(nId);
+    f.pScene->onNodeUpdated(nId);
+    QCOMPARE(g.nodeSize(nId), objBefore);
+    QCOMPARE(pItem->boundingRect(), g.outerRect(nId));
+
+    QWidget *pWidget = f.node(nId)->widget();
+    const QPointF objGrown = pItem->mapToScene(QPointF(objBefore.width() + 40, objBefore.height() + 30));
+    QVERIFY(!f.pScene->items(objGrown).contains(pItem));
+    pWidget->resize(pWidget->width() + 80, pWidget->height() + 60);
+    f.pScene->onNodeUpdated(nId);
+    QCOMPARE(g.nodeSize(nId), objBefore + QSize(80, 60));
+    QCOMPARE(pItem->boundingRect(), g.outerRect(nId));
+    QVERIFY(f.pScene->items(objGrown).contains(pItem));
 }
 
 void TestNodeGeometry::portScaleFollowsTheLooseEnd_data()

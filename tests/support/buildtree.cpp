@@ -68,6 +68,11 @@ QString Program()
     return BuiltFile(QStringLiteral("korvant"));
 }
 
+QString LuaHost()
+{
+    return BuiltFile(QStringLiteral("korvant-luahost"));
+}
+
 QString ModbusRtuPeer()
 {
     return BuiltFile(QStringLiteral("tests/support/modbusrtupeer"));

@@ -24,6 +24,8 @@ QString Program();
 // The libmodbus peers (a server, client and benchmark loop each).
 QString ModbusRtuPeer();
 QString ModbusTcpPeer();
+// The Lua script host, built beside the program.
+QString LuaHost();
 // A helper program built into the same folder as the running executable.
 QString Beside(const QString &strName);
 

@@ -1,5 +1,10 @@
 #include "support/hostileluascripts.h"
 
+QString LuaGmatchFault()
+{
+    return QStringLiteral("local it = string.gmatch(string.rep('a', 1e6), string.rep('a?', 1e6)) pcall(it) pcall(it)");
+}
+
 QString LuaMainProcHead()
 {
     return QStringLiteral("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8)\n");
@@ -43,6 +48,14 @@ QList<HOSTILE_LUA_SCRIPT_S> HostileLuaScripts()
          mainProc(QStringLiteral("setmetatable({}, {__gc = function() local t = {} "
                                  "while true do t[#t + 1] = ('x'):rep(1024):rep(1024) end end}) collectgarbage()")),
          HOSTILE_CALL_EITHER, true},
+        // A fault of the Lua library itself: an iterator called again after
+        // "pattern too complex" skips its depth check and recurses until the
+        // C stack overflows, which no guard inside the state can stop.
+        {"string.gmatch called again after a pattern too complex", mainProc(LuaGmatchFault()),
+         HOSTILE_CALL_FAILS, true},
+        {"memory held, then a loop inside string.rep",
+         QStringLiteral("hold = string.rep(string.rep('x', 1024), 8 * 1024)\n") + mainProc(QStringLiteral("string.rep('', 1e12)")),
+         HOSTILE_CALL_FAILS, true},
         {"finalizer that allocates without end",
          mainProc(QStringLiteral("setmetatable({}, {__gc = function() while true do "
                                  "pcall(function() local t = {} while true do t[#t + 1] = {} end end) end end}) "

@@ -1,9 +1,10 @@
 #pragma once
 
-// Lua scripts that try to hold whoever runs them: loops where no count hook
-// reaches (inside Lua's C library, in finalizers), C calls longer than the
-// budget, and the plain runaways. Each is a whole script with a MainProc
-// of eight parameters; the hostile part is in the name.
+// Lua scripts that try to hold or end whoever runs them: loops where no
+// count hook reaches (inside Lua's C library, in finalizers), C calls longer
+// than the budget, memory held, a fault of the Lua library itself, and the
+// plain runaways. Each is a whole script with a MainProc of eight
+// parameters; the hostile part is in the name.
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,10 @@ struct HOSTILE_LUA_SCRIPT_S
 };
 
 QList<HOSTILE_LUA_SCRIPT_S> HostileLuaScripts();
+
+// Statements that break Debian's Lua 5.4.4: the iterator of a pattern too
+// complex, called again, recurses until the C stack overflows (SIGSEGV).
+QString LuaGmatchFault();
 
 // MainProc's opening line with the parameters X1 to X8.
 QString LuaMainProcHead();

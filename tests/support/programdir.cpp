@@ -4,18 +4,25 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage)
 {
     const QDir objDir(strDir);
-    if (!QFile::copy(strProgram, objDir.filePath("korvant")))
+    if (!QFile::copy(strProgram, objDir.filePath("korvant")) || !CopyLuaHostBeside(strProgram, strDir))
         return false;
     QFile objIni(objDir.filePath("app_para.ini"));
     if (!objIni.open(QIODevice::WriteOnly))
         return false;
     const QByteArray objText = QString("[syspara]\nLanguage=%1\n").arg(nLanguage).toUtf8();
     return objIni.write(objText) == objText.size();
+}
+
+bool CopyLuaHostBeside(const QString &strProgram, const QString &strDir)
+{
+    const QString strHost = QFileInfo(strProgram).absoluteDir().filePath(QStringLiteral("korvant-luahost"));
+    return !QFile::exists(strHost) || QFile::copy(strHost, QDir(strDir).filePath(QStringLiteral("korvant-luahost")));
 }
 
 QString TestBuildDir()

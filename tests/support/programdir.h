@@ -10,7 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+// A copy of the program with its Lua script host (when the build has one
+// beside it) and an app_para.ini that picks the language.
 bool PrepareProgramDir(const QString &strDir, const QString &strProgram, int nLanguage);
+
+// Copies the Lua script host that lies beside strProgram into strDir, where
+// a copy of the program finds it; true also when there is none to copy.
+bool CopyLuaHostBeside(const QString &strProgram, const QString &strDir);
 
 // The build folder of the tests: the one CTest names, else the one the test
 // was built in, so a test started by hand from any folder still writes there

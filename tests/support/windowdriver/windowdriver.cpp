@@ -89,7 +89,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     if (m_stSetup.bWindowManager && !StartWindowManager())
         return false;
     m_strProfile = m_objDir.filePath(m_stSetup.strDemo);
-    if (!QFile::copy(buildtree::Program(), m_objDir.filePath("korvant")) ||
+    if (!QFile::copy(buildtree::Program(), m_objDir.filePath("korvant"))
+        || !CopyLuaHostBeside(buildtree::Program(), m_objDir.path()) ||
         !QFile::copy(QFileInfo(buildtree::Program()).absolutePath() + "/" + m_stSetup.strDemo, m_strProfile)) {
         m_strError = "the program or the demo profile could not be copied";
         return false;

@@ -1,0 +1,51 @@
+#pragma once
+
+// The Lua script host's loop: reads the program's requests from its socket,
+// runs each on the script state of its slot in the order they came, and
+// writes the answers back: those of a batch of requests together when the
+// batch is done, and every few milliseconds while it runs. Before each
+// request it marks on the progress page which one it starts and when, so
+// the program can tell a request that never ends from those answered before
+// it. The loop ends when the program closes its end (it ended, or it is
+// done with this host) or breaks the protocol.
+
+#include "luahost/luahostprotocol.h"
+#include "luahost/luascriptstate.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CLuaHostServer
+{
+public:
+    enum EXIT_EN {
+        EXIT_DONE = 0,      // the program closed its end
+        EXIT_IO_FAILED = 1, // reading or writing the socket failed
+        EXIT_BAD_FRAME = 2, // the program sent what is no request
+    };
+
+    // pProgress: the page shared with the program; none in a test that
+    // drives the host alone.
+    CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress) : m_nFd(nFd), m_pProgress(pProgress) {}
+
+    EXIT_EN Run();
+
+private:
+    // Runs one request and appends its answer; false for a frame that is
+    // no request.
+    bool Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long long nStartCpuNs);
+    bool WriteOut();
+
+    int m_nFd;
+    LUA_HOST_PROGRESS_S *m_pProgress;
+    uint64_t m_nStarted = 0;
+    // What was read and not yet handled: the first m_nInLen bytes.
+    std::vector<char> m_vecIn;
+    size_t m_nInLen = 0;
+    std::string m_strOut;
+    LUA_HOST_FRAME_S m_stRequest;
+    LUA_HOST_FRAME_S m_stReply;
+    std::unordered_map<uint32_t, std::unique_ptr<CLuaScriptState>> m_mapStates;
+};
