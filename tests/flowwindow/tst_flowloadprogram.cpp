@@ -33,15 +33,6 @@ constexpr int DUMPS = 10;
 constexpr int FLOW_TAB = 4;
 constexpr int MSG_OPEN_FLOW = 864;
 
-QByteArray FileHash(const QString &strPath)
-{
-    QFile objFile(strPath);
-    QCryptographicHash objHash(QCryptographicHash::Sha1);
-    if (!objFile.open(QIODevice::ReadOnly) || !objHash.addData(&objFile))
-        return QByteArray();
-    return objHash.result();
-}
-
 } // namespace
 
 class TestFlowLoadProgram : public QObject

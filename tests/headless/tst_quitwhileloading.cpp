@@ -41,15 +41,6 @@ constexpr int READY_WAIT_MS = 60000;
 constexpr int BIG_PROFILE_CHANNELS = 40;
 constexpr int BIG_PROFILE_UNITS = 250;
 
-QByteArray FileHash(const QString &strPath)
-{
-    QFile objFile(strPath);
-    QCryptographicHash objHash(QCryptographicHash::Sha1);
-    if (!objFile.open(QIODevice::ReadOnly) || !objHash.addData(&objFile))
-        return QByteArray();
-    return objHash.result();
-}
-
 bool WriteFile(const QString &strPath, const QByteArray &objBytes)
 {
     QFile objFile(strPath);
@@ -221,6 +212,7 @@ void TestQuitWhileLoading::profileWithAValueOverAMegabyteIsRefusedWhole()
     // English texts: the program's folder of its own for these rows.
     const QString strDir = Path("english");
     QFile::remove(strDir + "/korvant");
+    QFile::remove(strDir + "/korvant-luahost");
     QVERIFY(PrepareProgramDir(strDir, buildtree::Program(), 1));
     QVERIFY(QFile::copy(Path(strProfile), strDir + "/" + strProfile));
     const QByteArray objProfileHash = FileHash(strDir + "/" + strProfile);

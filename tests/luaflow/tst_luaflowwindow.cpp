@@ -64,26 +64,7 @@ QByteArray FlowFile()
     objModel.addConnection(ConnectionId{lstLua.at(1), 0, nTag, 0});
     // The scripts and the running timer go into the file only: here they
     // would run.
-    QJsonObject objGraph = QJsonDocument::fromJson(serializeGraph(objModel)).object();
-    QJsonArray arrNodes = objGraph.value("nodes").toArray();
-    const QStringList lstScripts{BROKEN, COUNTER};
-    int nScript = 0;
-    for (int i = 0; i < arrNodes.size(); ++i) {
-        QJsonObject objNode = arrNodes.at(i).toObject();
-        QJsonObject objData = objNode.value("internal-data").toObject();
-        const QString strModel = objData.value("model-name").toString();
-        if (strModel == QLatin1String("luascript")) {
-            objData["txt"] = lstScripts.at(nScript++);
-        } else if (strModel == QLatin1String("Timer")) {
-            objData["timer_u"] = "ms";
-            objData["timer_c"] = "100";
-            objData["timer_s"] = true;
-        }
-        objNode["internal-data"] = objData;
-        arrNodes[i] = objNode;
-    }
-    objGraph["nodes"] = arrNodes;
-    return QJsonDocument(objGraph).toJson();
+    return FlowFileWithScripts(serializeGraph(objModel), {BROKEN, COUNTER});
 }
 
 // What the broken node's button tells, in full where the build lets the

@@ -1,5 +1,6 @@
 #include "support/loadfixtures.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 QByteArray BigFlowText(int nNodes)
@@ -55,4 +56,13 @@ double PeakResidentMiB(qint64 nPid)
             return objLine.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0.0;
+}
+
+QByteArray FileHash(const QString &strPath)
+{
+    QFile objFile(strPath);
+    QCryptographicHash objHash(QCryptographicHash::Sha1);
+    if (!objFile.open(QIODevice::ReadOnly) || !objHash.addData(&objFile))
+        return QByteArray();
+    return objHash.result();
 }

@@ -20,3 +20,6 @@ QByteArray ProfileWithLongValue(const QByteArray &objAttribute, qint64 nBytes);
 
 // The peak resident size of a running process so far, in MiB; 0 when gone.
 double PeakResidentMiB(qint64 nPid);
+
+// The SHA-1 of a file's bytes; empty when it cannot be read.
+QByteArray FileHash(const QString &strPath);

@@ -61,7 +61,12 @@ QByteArray LuaFlowFile(const QStringList &lstScripts, LUA_FEED_EN enFeed)
     }
     // The scripts and the running timer go into the file only: here they
     // would run.
-    QJsonObject objGraph = QJsonDocument::fromJson(serializeGraph(objModel)).object();
+    return FlowFileWithScripts(serializeGraph(objModel), lstScripts);
+}
+
+QByteArray FlowFileWithScripts(const QByteArray &objSerialized, const QStringList &lstScripts)
+{
+    QJsonObject objGraph = QJsonDocument::fromJson(objSerialized).object();
     QJsonArray objNodes = objGraph.value("nodes").toArray();
     int nScript = 0;
     for (int i = 0; i < objNodes.size(); ++i) {

@@ -21,6 +21,11 @@ QStringList RepeatScript(int nCount, const QString &strScript);
 // A flow file with one Lua node per script, fed as asked.
 QByteArray LuaFlowFile(const QStringList &lstScripts, LUA_FEED_EN enFeed);
 
+// A serialized flow with the scripts put into its Lua nodes, in their order,
+// and its timers set running every 100 ms: done in the file only, since in a
+// live model they would run.
+QByteArray FlowFileWithScripts(const QByteArray &objSerialized, const QStringList &lstScripts);
+
 // Copies the program (with its script host) into strDir and writes there the
 // English demo profile "cfg_flow.kel" whose flow is "flow.klcc" holding
 // objFlow. The demo's slave moves to nSlavePort; its master polls a port
