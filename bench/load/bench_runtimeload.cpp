@@ -19,6 +19,7 @@
 #include "model/projectstore.h"
 #include "support/buildtree.h"
 #include "support/linkrecords.h"
+#include "support/median.h"
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
@@ -46,15 +47,6 @@ const QString ASYNC_CHANNEL = QStringLiteral("NET3");
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &)
 {
-}
-
-double Median(QList<double> lstValues)
-{
-    if (lstValues.isEmpty())
-        return 0.0;
-    std::sort(lstValues.begin(), lstValues.end());
-    const int nMid = lstValues.size() / 2;
-    return lstValues.size() % 2 ? lstValues.at(nMid) : (lstValues.at(nMid - 1) + lstValues.at(nMid)) / 2;
 }
 
 // Requests per second of a libmodbus client loop against a server on the port.

@@ -22,6 +22,7 @@
 #include "nodes/flowfile.h"
 #include "support/buildtree.h"
 #include "support/luaprogram/luaprogram.h"
+#include "support/median.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
 
@@ -62,15 +63,6 @@ QString ProgramPath()
 QString MainProc(const QString &strBody)
 {
     return QStringLiteral("function MainProc(X1, X2, X3, X4, X5, X6, X7, X8)\n  %1\nend\n").arg(strBody);
-}
-
-double Median(QList<double> lstValues)
-{
-    if (lstValues.isEmpty())
-        return 0.0;
-    std::sort(lstValues.begin(), lstValues.end());
-    const int nMid = lstValues.size() / 2;
-    return lstValues.size() % 2 ? lstValues.at(nMid) : (lstValues.at(nMid - 1) + lstValues.at(nMid)) / 2;
 }
 
 void Wait(int nMs)

@@ -40,6 +40,7 @@
 #include "model/profilefile.h"
 #include "model/projectstore.h"
 #include "support/buildtree.h"
+#include "support/median.h"
 #include "support/peerprocess.h"
 #include "support/xvfbdisplay.h"
 
@@ -96,15 +97,6 @@ struct SETTINGS_S
     int nPaceMs = 3000;               // a paced client's run
     int nIdleMs = 4000;
 };
-
-double Median(QList<double> lstValues)
-{
-    if (lstValues.isEmpty())
-        return 0.0;
-    std::sort(lstValues.begin(), lstValues.end());
-    const int nMid = lstValues.size() / 2;
-    return lstValues.size() % 2 ? lstValues.at(nMid) : (lstValues.at(nMid - 1) + lstValues.at(nMid)) / 2;
-}
 
 void Wait(int nMs)
 {
