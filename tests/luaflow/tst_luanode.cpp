@@ -162,6 +162,11 @@ private slots:
         CLuaHostPool::SetHostProgram(buildtree::LuaHost());
     }
 
+    // A hostile run of one case may still hold its host after the case's
+    // flow is gone, until the host answers or is ended for it: the next case
+    // starts on hosts with nothing left to do, so it sees its own faults only.
+    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut() == 0, 30000); }
+
     void portsAndCaptions()
     {
         CFlowModelLUA objNode;
