@@ -354,14 +354,7 @@ void TstClickThrough::controlHasItsEffect()
         ++m_nFailedRows;
         qWarning("expected: %s", qPrintable(strEffect));
         objD.Shot(QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "-"));
-        for (int i = 0; i < 3; ++i) {
-            const QString strModal = objD.Dump().value("state").toObject().value("modal").toString();
-            const QJsonObject objOpen = objD.Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
-            if (objOpen.isEmpty())
-                break;
-            objD.EscapeOver(objOpen);
-            QTest::qWait(300);
-        }
+        objD.CloseWhatIsOpen();
     });
 
     if (strControl == "main menu: Frame Test") {

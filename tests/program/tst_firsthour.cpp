@@ -279,14 +279,7 @@ void TstFirstHour::controlHasItsEffect()
         ++m_nFailedRows;
         qWarning("expected: %s", qPrintable(strEffect));
         objD.Shot("firsthour-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
-        for (int i = 0; i < 3; ++i) {
-            const QString strModal = objD.Dump().value("state").toObject().value("modal").toString();
-            const QJsonObject objOpen = objD.Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
-            if (objOpen.isEmpty())
-                break;
-            objD.EscapeOver(objOpen);
-            QTest::qWait(300);
-        }
+        objD.CloseWhatIsOpen();
     });
 
     if (strControl == "channel manager: NET, then Esc") {

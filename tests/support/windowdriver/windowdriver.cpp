@@ -479,3 +479,15 @@ bool CWindowDriver::Stop()
     }
     return bClean;
 }
+
+void CWindowDriver::CloseWhatIsOpen()
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString strModal = Dump().value("state").toObject().value("modal").toString();
+        const QJsonObject objOpen = Find(OfClass(strModal.isEmpty() ? QString("QMenu") : strModal));
+        if (objOpen.isEmpty())
+            return;
+        EscapeOver(objOpen);
+        QTest::qWait(300);
+    }
+}

@@ -105,6 +105,9 @@ public:
     void Key(const QString &strKey);
     // Escape with the pointer over the window: a dialog answers it with reject.
     void EscapeOver(const QJsonObject &objWidget);
+    // Closes the modal dialog or menu left open (a few nested at the most),
+    // for the next step of a test after one that failed.
+    void CloseWhatIsOpen();
     // Waits for a dialog of the class, then closes it with Escape.
     bool DialogOpensAndCloses(const QString &strClass);
     // Moves a window of its own to the right of the main window.
