@@ -399,7 +399,7 @@ void TestLuaManager::hostileScriptsHoldTheCallerNoLongerThanTheBudget()
     objTimer.restart();
     {
         CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
-        QVERIFY(objLua.loadScript(script, strErr));
+        QVERIFY2(objLua.loadScript(script, strErr), qPrintable(strErr));
         QVector<double> vecResults;
         objLua.callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr);
     }
