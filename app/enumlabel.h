@@ -9,6 +9,12 @@
 
 #include <QString>
 
+// Keys of the tables several windows list.
+constexpr qint32 ENUM_KEY_BLOCK = 1;
+constexpr qint32 ENUM_KEY_ALARM_LEVEL = 6;
+constexpr qint32 ENUM_KEY_LANGUAGE = 8;
+constexpr qint32 ENUM_KEY_DEVICE_TYPE = 23;
+
 // What GetEnumValue answers when no item has the text.
 constexpr qint32 ENUM_VALUE_NOT_FOUND = 0x7FFFFFFF;
 

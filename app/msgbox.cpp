@@ -16,11 +16,6 @@ QPointer<CSnackbar> g_pSnackbar;
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_YES = 243;
-constexpr int MSG_NO = 244;
-
 // The window the user works in: a box opens centred over it, not in the
 // middle of the screen.
 QWidget *AskingWindow()

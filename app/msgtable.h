@@ -4,6 +4,8 @@
 // message id and looked up in the language of g_stSysPara.Language
 // (0 Chinese, 1 English). The texts come from resources/messages.tsv.
 
+#include "app/msgids.h"
+
 #include <QString>
 
 struct DATA_ENUM_ITEM_S;

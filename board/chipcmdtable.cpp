@@ -24,7 +24,7 @@ namespace {
 
 enum { COL_NAME, COL_VALUE, COL_CMD, COL_RANGE, COL_INTVL, COL_COUNT };
 
-const TBL_COLUMN_CFG_S s_arrColumns[COL_COUNT] = {
+const TBL_COLUMN_CFG_S s_arrCmdColumns[COL_COUNT] = {
     {COL_NAME, 200, false, false, 116},
     {COL_VALUE, 150, false, false, 114},
     {COL_CMD, 150, false, false, 118},
@@ -62,7 +62,7 @@ CChipCMDTable::CChipCMDTable(QWidget *pParent)
 void CChipCMDTable::BuildUI()
 {
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_arrColumns, COL_COUNT);
+    m_pTable->InitColumns(s_arrCmdColumns, COL_COUNT);
     QHeaderView *pHeader = m_pTable->horizontalHeader();
     pHeader->setSectionResizeMode(COL_NAME, QHeaderView::ResizeToContents);
     pHeader->setSectionResizeMode(COL_VALUE, QHeaderView::Stretch);

@@ -21,7 +21,7 @@ namespace {
 
 enum { COL_NAME, COL_VALUE, COL_RANGE, COL_PENDING, COL_COUNT };
 
-const TBL_COLUMN_CFG_S s_arrColumns[COL_COUNT] = {
+const TBL_COLUMN_CFG_S s_arrMultiColumns[COL_COUNT] = {
     {COL_NAME, 200, false, false, 116},
     {COL_VALUE, 150, false, false, 114},
     {COL_RANGE, 200, false, false, 117},
@@ -50,7 +50,7 @@ CChipMultiCMD::CChipMultiCMD(QWidget *pParent)
 void CChipMultiCMD::BuildUI()
 {
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_arrColumns, COL_COUNT);
+    m_pTable->InitColumns(s_arrMultiColumns, COL_COUNT);
     QHeaderView *pHeader = m_pTable->horizontalHeader();
     pHeader->setSectionResizeMode(COL_NAME, QHeaderView::ResizeToContents);
     pHeader->setSectionResizeMode(COL_VALUE, QHeaderView::Stretch);

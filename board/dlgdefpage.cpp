@@ -22,8 +22,6 @@ constexpr int MSG_FAST_SELECT = 820;
 constexpr int MSG_SELECTED_MENU = 821;
 constexpr int MSG_ALL_MENU = 822;
 constexpr int MSG_CLEAR = 530;
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_RESTART_NOTE = 467;
 constexpr int GRID_COLUMNS = 3;
 

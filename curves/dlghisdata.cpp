@@ -49,12 +49,10 @@
 namespace {
 
 const char *const kConnPrefix = "HIS_DATA_DB_R1";
-constexpr int USER_ADMIN = 1;
 constexpr int RECORDS_PER_PAGE = 30;
 constexpr int PRINT_ASK_ROWS = 2000;
 constexpr int MAX_RECORDED_POINTS = 60000;
 constexpr int DEV_TYPE_MASTER = 1;
-constexpr int DEV_TYPE_ALL = 7;
 
 // The history the user sees is the shown day's own: a blocking queued call
 // when the core services run in their thread, a plain call when they do not
@@ -206,7 +204,7 @@ void CDlgHisData::slDevListChanged()
 
 void CDlgHisData::slAddHisData()
 {
-    if (GetUserType() != USER_ADMIN) {
+    if (GetUserType() != USER_TYPE_ADMIN) {
         ShowToast(GetMsgText(475));
         return;
     }

@@ -33,9 +33,9 @@
 
 namespace {
 
-QPointer<CDlgHisDataCurve> s_pInstance;
+QPointer<CDlgHisDataCurve> s_pCurveInstance;
 
-const char *const kConnPrefix = "HIS_DATA_DB_R2";
+const char *const kCurveConnPrefix = "HIS_DATA_DB_R2";
 
 QDateEdit *NewDateEdit(QWidget *pParent)
 {
@@ -71,16 +71,16 @@ CDlgHisDataCurve::CDlgHisDataCurve() : CDlgCurveBase(0, nullptr)
 
 CDlgHisDataCurve *CDlgHisDataCurve::GetInstance()
 {
-    if (s_pInstance.isNull())
-        s_pInstance = new CDlgHisDataCurve;
-    return s_pInstance;
+    if (s_pCurveInstance.isNull())
+        s_pCurveInstance = new CDlgHisDataCurve;
+    return s_pCurveInstance;
 }
 
 void CDlgHisDataCurve::DestroyInstance()
 {
-    if (!s_pInstance.isNull())
-        s_pInstance->deleteLater();
-    s_pInstance = nullptr;
+    if (!s_pCurveInstance.isNull())
+        s_pCurveInstance->deleteLater();
+    s_pCurveInstance = nullptr;
 }
 
 void CDlgHisDataCurve::InitUI()
@@ -213,7 +213,7 @@ qint64 CDlgHisDataCurve::CountHisSamples(const QDate &objStart, const QDate &obj
                                .arg(QuotedHisName(GetHisDataColName(nDataID)),
                                     QuotedHisName(GetHisDataTblName(nDeviceID)));
     for (QDate objDay = objStart; objDay.isValid() && objDay <= objEnd; objDay = objDay.addDays(1)) {
-        const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kConnPrefix), objDay), objDay);
+        const QSqlDatabase objDb = OpenHisDayDb(HisDayConnName(QString::fromLatin1(kCurveConnPrefix), objDay), objDay);
         if (!HasHisColumn(objDb, nDeviceID, nDataID))
             continue;
         QSqlQuery objQuery(objDb);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int USER_ADMIN = 1;
 constexpr int MSG_BAD_INTVL = 694;
 constexpr int MSG_NORMAL_USER = 475;
 constexpr int ROW_INTVL = 0;
@@ -98,7 +97,7 @@ void CDlgHisDataParaMgr::slParaChanged(int row, int column)
 
 void CDlgHisDataParaMgr::slConfirmParaChanged()
 {
-    if (GetUserType() != USER_ADMIN) {
+    if (GetUserType() != USER_TYPE_ADMIN) {
         ShowToast(GetMsgText(MSG_NORMAL_USER));
         reject();
         return;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TBL_COLUMN_CFG_S s_arrColumns[] = {
+const TBL_COLUMN_CFG_S s_arrSummaryColumns[] = {
     {0, 200, false, false, 173},
     {1, 150, false, false, 21},
     {2, 150, false, false, 22},
@@ -31,7 +31,7 @@ void CDlgHisDateSummary::BuildUI()
     setMinimumHeight(600);
 
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_arrColumns, int(sizeof(s_arrColumns) / sizeof(s_arrColumns[0])));
+    m_pTable->InitColumns(s_arrSummaryColumns, int(sizeof(s_arrSummaryColumns) / sizeof(s_arrSummaryColumns[0])));
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pTable->setFixedWidth(m_pTable->maximumWidth() + 20);
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-QPointer<CDlgRealCurveMgr> s_pInstance;
+QPointer<CDlgRealCurveMgr> s_pRealMgrInstance;
 
 } // namespace
 
@@ -43,16 +43,16 @@ CDlgRealCurveMgr::CDlgRealCurveMgr() : QWidget(nullptr)
 
 CDlgRealCurveMgr *CDlgRealCurveMgr::GetInstance()
 {
-    if (s_pInstance.isNull())
-        s_pInstance = new CDlgRealCurveMgr;
-    return s_pInstance;
+    if (s_pRealMgrInstance.isNull())
+        s_pRealMgrInstance = new CDlgRealCurveMgr;
+    return s_pRealMgrInstance;
 }
 
 void CDlgRealCurveMgr::DestroyInstance()
 {
-    if (!s_pInstance.isNull())
-        s_pInstance->deleteLater();
-    s_pInstance = nullptr;
+    if (!s_pRealMgrInstance.isNull())
+        s_pRealMgrInstance->deleteLater();
+    s_pRealMgrInstance = nullptr;
 }
 
 void CDlgRealCurveMgr::slChangedLayoutMode()

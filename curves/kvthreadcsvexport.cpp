@@ -23,7 +23,7 @@
 
 namespace {
 
-const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+const char *const kCsvTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 } // namespace
 
@@ -37,7 +37,7 @@ CKvThreadCsvExport::CKvThreadCsvExport(const QString &strFolder, const QDateTime
 
 QString CKvThreadCsvExport::ExportFileName(const QString &strTitle, const QString &strDevName, const QDateTime &dtNow)
 {
-    const QString strTime = dtNow.toString(QLatin1String(kTimeFormat));
+    const QString strTime = dtNow.toString(QLatin1String(kCsvTimeFormat));
     QString strName = strTitle.isEmpty() ? QStringLiteral("HIS_") + strDevName + QLatin1Char('_') + strTime
                                          : strTitle + QStringLiteral("_HIS_") + strDevName + QLatin1Char('_') + strTime;
     strName.remove(QLatin1Char('-'));
@@ -55,10 +55,10 @@ QString CKvThreadCsvExport::ExportFileName(const QString &strTitle, const QStrin
 QPair<QString, QString> CKvThreadCsvExport::DayBounds(const QDate &objDay, const QDateTime &dtBegin,
                                                       const QDateTime &dtEnd)
 {
-    const QString strFrom = objDay == dtBegin.date() ? dtBegin.toString(QLatin1String(kTimeFormat))
-                                                     : QDateTime(objDay, QTime(0, 0, 0)).toString(QLatin1String(kTimeFormat));
-    const QString strTo = objDay == dtEnd.date() ? dtEnd.toString(QLatin1String(kTimeFormat))
-                                                 : QDateTime(objDay, QTime(23, 59, 59)).toString(QLatin1String(kTimeFormat));
+    const QString strFrom = objDay == dtBegin.date() ? dtBegin.toString(QLatin1String(kCsvTimeFormat))
+                                                     : QDateTime(objDay, QTime(0, 0, 0)).toString(QLatin1String(kCsvTimeFormat));
+    const QString strTo = objDay == dtEnd.date() ? dtEnd.toString(QLatin1String(kCsvTimeFormat))
+                                                 : QDateTime(objDay, QTime(23, 59, 59)).toString(QLatin1String(kCsvTimeFormat));
     return qMakePair(strFrom, strTo);
 }
 

@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_START_TIME = 225;
 constexpr int MSG_STOP_TIME = 226;
-constexpr int MSG_TITLE = 647;
+constexpr int MSG_RANGE_TITLE = 647;
 constexpr int CALENDAR_WIDTH = 360;
 constexpr int TIME_SEL_HEIGHT = 40;
 constexpr int CAPTION_PIXEL_SIZE = 18;
@@ -99,7 +97,7 @@ void CDateTimeRangeSel::ConnectSide(SIDE_S &stSide, void (CDateTimeRangeSel::*pL
 
 void CDateTimeRangeSel::BuildUI()
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_RANGE_TITLE));
 
     QGroupBox *pBngrGroup = BuildSide(m_stBngr, MSG_START_TIME, QTime(0, 0, 0));
     QGroupBox *pStopGroup = BuildSide(m_stStop, MSG_STOP_TIME, QTime(23, 59, 59));

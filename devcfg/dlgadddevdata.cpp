@@ -1,6 +1,7 @@
 #include "devcfg/dlgadddevdata.h"
 
 #include "app/msgbox.h"
+#include "app/enumlabel.h"
 #include "app/msgtable.h"
 #include "devcfg/newpointrules.h"
 #include "widgets/kvtablewidget.h"
@@ -20,9 +21,8 @@ const TBL_COLUMN_CFG_S AddDataColumns[] = {
     {1, 180, false, false, 114},
 };
 
-constexpr int ENUM_KEY_BLOCK = 1;
 constexpr int TABLE_WIDTH = 302;
-constexpr int MSG_TITLE = 510;
+constexpr int MSG_ADD_DATA_TITLE = 510;
 constexpr int MSG_COUNT_RANGE = 513;
 constexpr int MSG_START_ADDR_RANGE = 1135;
 
@@ -36,7 +36,7 @@ CDlgAddDevData::CDlgAddDevData(quint16 nBlock, const QString &strStartAddr, QWid
 
 void CDlgAddDevData::BuildUI(quint16 nBlock)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_ADD_DATA_TITLE));
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(AddDataColumns, 2);

@@ -1,6 +1,7 @@
 #include "devcfg/dlgadddevice.h"
 
 #include "app/msgbox.h"
+#include "app/enumlabel.h"
 #include "app/msgtable.h"
 #include "model/configrecords.h"
 #include "model/devicestore.h"
@@ -25,9 +26,8 @@ const TBL_COLUMN_CFG_S AddDeviceColumns[] = {
     {1, 200, false, false, 114},
 };
 
-constexpr int ENUM_KEY_DEVICE_TYPE = 23;
 constexpr int MIN_UNIT = 0;
-constexpr int MAX_UNIT = 255;
+constexpr int MAX_NEW_UNIT = 255;
 
 const int RowLabels[CDlgAddDevice::ROW_NUM] = {169, 168, 472, 473, 116};
 
@@ -122,7 +122,7 @@ int CDlgAddDevice::CellInt(int nRow) const
     bool bOk = false;
     const qlonglong nValue = pItem != nullptr ? pItem->text().trimmed().toLongLong(&bOk) : 0;
     // Anything that is no number or lies far outside counts as out of range.
-    if (!bOk || nValue < MIN_UNIT || nValue > MAX_UNIT)
+    if (!bOk || nValue < MIN_UNIT || nValue > MAX_NEW_UNIT)
         return -1;
     return int(nValue);
 }

@@ -24,7 +24,7 @@ const TBL_COLUMN_CFG_S ChangeDeviceColumns[] = {
 };
 
 constexpr int ENUM_KEY_BIND_MODE = 13;
-constexpr int MAX_UNIT = 255;
+constexpr int MAX_CHANGED_UNIT = 255;
 
 const int RowLabels[CDlgChangeDeviceInfo::ROW_NUM] = {116, 168, 122, 251, 395};
 
@@ -162,7 +162,7 @@ void CDlgChangeDeviceInfo::slChanging()
 {
     bool bOk = false;
     const qlonglong nUnit = m_pTable->item(ROW_UNIT, VALUE_COLUMN)->text().trimmed().toLongLong(&bOk);
-    if (!bOk || nUnit < 0 || nUnit > MAX_UNIT) {
+    if (!bOk || nUnit < 0 || nUnit > MAX_CHANGED_UNIT) {
         ShowToast(GetMsgText(333));
         return;
     }

@@ -32,7 +32,7 @@ enum
     VIEW_DOWNLOADS = 1,
     VIEW_SEARCH = 2,
     COL_IMPORT = 9,
-    COL_ID = 10,
+    SHARE_COL_ID = 10,
 };
 
 } // namespace
@@ -86,7 +86,7 @@ void CDlgCloudShare::BuildUI()
     m_pTable->InitColumns(TMPL_COLUMNS, int(std::size(TMPL_COLUMNS)));
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pTable->setFixedWidth(m_pTable->maximumWidth() + 20);
-    m_pTable->setColumnHidden(COL_ID, true);
+    m_pTable->setColumnHidden(SHARE_COL_ID, true);
     connect(m_pTable, &QTableWidget::cellClicked, this, &CDlgCloudShare::slTblcellClicked);
 
     auto *pTopRow = new QHBoxLayout;
@@ -177,7 +177,7 @@ void CDlgCloudShare::slTblcellClicked(int nRow, int nColumn)
         return;
     if (!AskYesNo(GetMsgText(455)))
         return;
-    const QTableWidgetItem *pIdItem = m_pTable->item(nRow, COL_ID);
+    const QTableWidgetItem *pIdItem = m_pTable->item(nRow, SHARE_COL_ID);
     const QString strID = pIdItem ? pIdItem->text() : QString();
     if (strID.isEmpty())
     {

@@ -12,15 +12,13 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_MAX_VALUE = 21;
 constexpr int MSG_MIN_VALUE = 22;
 constexpr int MSG_GAIN = 126;
 constexpr int MSG_OFFSET = 127;
 constexpr int MSG_RAW_VALUE = 1074;
 constexpr int MSG_SCALED_VALUE = 1075;
-constexpr int MSG_TITLE = 1076;
+constexpr int MSG_COEF_TITLE = 1076;
 constexpr int MSG_RANGE_ERROR = 1077;
 constexpr int MSG_INVALID = 1079;
 constexpr int ROW_HEIGHT = 30;
@@ -41,7 +39,7 @@ CDlgCoefAssit::CDlgCoefAssit(QWidget *pParent) : QDialog(pParent)
 
 void CDlgCoefAssit::BuildUI()
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_COEF_TITLE));
     setMinimumSize(500, 200);
 
     auto *pGrid = new QGridLayout(this);

@@ -9,11 +9,7 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_SET_BG_COLOR = 418;
-constexpr int MSG_SELECT_COLOR = 419;
-constexpr int MSG_RESET_COLOR = 420;
 
 QPushButton *NewGreenButton(int nMsgID, const QSize &objSize, QWidget *pParent)
 {

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_TITLE = 1064;
+constexpr int MSG_DATE_TIME_TITLE = 1064;
 const QSize BUTTON_SIZE(120, 30);
 
 } // namespace
@@ -24,7 +22,7 @@ CDlgDateTimeSel::CDlgDateTimeSel(bool bShowDate, bool bShowTime, QWidget *pParen
 
 void CDlgDateTimeSel::BuildUI(bool bShowDate, bool bShowTime)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_DATE_TIME_TITLE));
     m_pDateSel = new CWDateSel(this);
     m_pTimeSel = new CWTimeSel(this);
     m_pDateSel->setVisible(bShowDate);

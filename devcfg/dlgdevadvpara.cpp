@@ -15,12 +15,10 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_COPY_TO_OTHERS = 383;
 constexpr int MSG_BROADCAST_UNIT = 629;
 
-const TBL_COLUMN_CFG_S s_stColumns[] = {
+const TBL_COLUMN_CFG_S s_stAdvColumns[] = {
     {0, 230, false, false, 139},
     {1, 200, false, false, 114},
 };
@@ -45,7 +43,7 @@ CDlgDevAdvPara::CDlgDevAdvPara(const QString &strTitle, quint32 nDeviceID, int n
 void CDlgDevAdvPara::BuildUI()
 {
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_stColumns, 2);
+    m_pTable->InitColumns(s_stAdvColumns, 2);
     m_pTable->verticalHeader()->hide();
     m_pTable->setFixedWidth(230 + 200 + 2 * m_pTable->frameWidth() + 2);
     m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -61,7 +61,6 @@ const QColor EDIT_CELL_COLOR(224, 255, 255);
 const QColor WRITE_CELL_COLOR(0, 255, 255);
 
 constexpr int ENUM_KEY_SHOW_TYPE = 0;
-constexpr int ENUM_KEY_BLOCK = 1;
 constexpr int ENUM_KEY_TRANS_TYPE = 2;
 constexpr int ENUM_KEY_STRATEGY = 3;
 constexpr int ENUM_KEY_BYTE_ORDER = 4;

@@ -40,7 +40,6 @@ const char *const StateIcons[] = {":/img/link_null",   ":/img/link_ok",    ":/im
                                   ":/img/link_forbid", ":/img/link_break", ":/img/link_polling"};
 constexpr int STATE_ICON_NUM = int(sizeof(StateIcons) / sizeof(StateIcons[0]));
 
-constexpr int ENUM_KEY_DEVICE_TYPE = 23;
 // A master's poll after start-up (BathReadMode): nothing, or cyclic reading.
 constexpr quint16 POLL_AFTER_STARTUP_CLOSE = 0;
 constexpr quint16 POLL_AFTER_STARTUP_CYCLE = 2;

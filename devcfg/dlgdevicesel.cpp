@@ -14,11 +14,10 @@ namespace {
 
 constexpr int MSG_SELECT_DEVICE = 649;
 constexpr int MSG_FILTER_TYPE = 650;
-constexpr int MSG_FILTER_CHS = 544;
 constexpr int MSG_ASK_TYPE = 651;
 constexpr int MSG_ASK_CHS = 652;
 constexpr int ENUM_DEVICE_TYPE = 23;
-constexpr int COL_ID = 0;
+constexpr int DEVICE_COL_ID = 0;
 constexpr int COL_SELECT = 2;
 
 } // namespace
@@ -55,7 +54,7 @@ void CDlgDeviceSel::GetSelDeviceIDs(QList<quint32> &objIDs) const
     for (int nRow = 0; nRow < Table()->rowCount(); ++nRow) {
         if (!Table()->IsCellChecked(nRow, COL_SELECT))
             continue;
-        const QTableWidgetItem *pID = Table()->item(nRow, COL_ID);
+        const QTableWidgetItem *pID = Table()->item(nRow, DEVICE_COL_ID);
         if (pID != nullptr)
             objIDs.append(pID->text().toUInt());
     }

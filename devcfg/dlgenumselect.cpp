@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 // Up to two choices stand side by side, up to eight in one column, more
 // in rows of four.
 constexpr int MAX_ONE_ROW = 2;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_MULTI_DATA_HINT = 644;
 
 } // namespace

@@ -23,16 +23,10 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_TITLE = 653;
-constexpr int MSG_MAX_REACHED = 664;
+constexpr int MSG_MULTI_DATA_TITLE = 653;
 constexpr int MSG_DEVICE_LIST = 752;
-constexpr int MSG_ALL_DATA = 753;
 constexpr int MSG_MAX_SELECTABLE = 983;
-constexpr int MSG_ALL_CHANNEL = 1013;
 constexpr int MSG_ID = 115;
-constexpr int MSG_DATA = 173;
 constexpr int MSG_SELECT = 166;
 
 constexpr int DEVICE_NAME_COLUMN = 1;
@@ -106,7 +100,7 @@ CDlgMultiDataSel::~CDlgMultiDataSel() = default;
 
 void CDlgMultiDataSel::BuildUI(int nDevTypeMask, int nMaxCount, const QList<SEL_DEV_DATA_S> &lstGiven)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_MULTI_DATA_TITLE));
     setModal(true);
     setMinimumHeight(MIN_DIALOG_HEIGHT);
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_INPUT_DATA = 311;
 constexpr int TEXT_PIXEL_SIZE = 20;
 

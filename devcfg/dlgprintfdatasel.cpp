@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int COL_KEY = 0;
 constexpr int COL_TITLE = 1;
 constexpr int COL_WIDTH = 2;

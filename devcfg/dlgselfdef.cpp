@@ -20,20 +20,17 @@
 
 namespace {
 
-constexpr int MSG_CURVE = 129;
-constexpr int MSG_ADD = 350;
-constexpr int MSG_REMOVE = 351;
 constexpr int MSG_DELAY = 180;
 constexpr int MSG_REFUSED = 468;
 constexpr int MSG_NOTHING_TO_SEND = 641;
 constexpr int MSG_SEND = 642;
 constexpr int MSG_SEND_LOOP = 643;
-constexpr int MSG_TITLE = 727;
+constexpr int MSG_SELF_CMD_TITLE = 727;
 constexpr quint32 NEW_CMD_TIMEOUT = 5000;
 
 enum {
-    COL_ID = 0,
-    COL_NAME = 1,
+    CMD_COL_ID = 0,
+    CMD_COL_NAME = 1,
     COL_PDU = 2,
     COL_DELAY = 3,
     COL_TIMEOUT = 4,
@@ -42,8 +39,8 @@ enum {
     COL_COUNT = 7
 };
 
-const TBL_COLUMN_CFG_S s_stColumns[] = {
-    {COL_ID, 70, false, false, 115},      {COL_NAME, 200, false, false, 116},
+const TBL_COLUMN_CFG_S s_stCmdColumns[] = {
+    {CMD_COL_ID, 70, false, false, 115},      {CMD_COL_NAME, 200, false, false, 116},
     {COL_PDU, 500, false, false, 179},    {COL_DELAY, 100, false, false, 180},
     {COL_TIMEOUT, 100, false, false, 137}, {COL_INTERVAL, 100, false, false, 136},
     {COL_CURVE, 120, true, false, 181},
@@ -62,7 +59,7 @@ QTableWidgetItem *NewItem(const QVariant &objValue, Qt::ItemFlags nFlags, Qt::Al
 
 CDlgSelfDef::CDlgSelfDef(QWidget *pParent) : QWidget(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_SELF_CMD_TITLE));
     ConnectSelfDevData(this, SLOT(slRefreshSelfDeviceData(quint32, quint32, qint32)));
     BuildUI();
     setMinimumSize(1000, 600);
@@ -95,7 +92,7 @@ void CDlgSelfDef::BuildUI()
     m_pLoopAct->setCheckable(true);
 
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_stColumns, COL_COUNT);
+    m_pTable->InitColumns(s_stCmdColumns, COL_COUNT);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *pLayout = new QVBoxLayout(this);
@@ -113,7 +110,7 @@ void CDlgSelfDef::BuildUI()
     // A normal user's cells take no edit; the double-click says why.
     connect(m_pTable, &QTableWidget::cellDoubleClicked, this, [this](int nRow, int nColumn) {
         Q_UNUSED(nRow);
-        if ((nColumn == COL_NAME || nColumn == COL_TIMEOUT || nColumn == COL_INTERVAL)
+        if ((nColumn == CMD_COL_NAME || nColumn == COL_TIMEOUT || nColumn == COL_INTERVAL)
             && GetUserType() != USER_TYPE_ADMIN)
             ShowToastOver(this, GetMsgText(MSG_REFUSED));
     });
@@ -186,8 +183,8 @@ void CDlgSelfDef::AddCmdRow(const SELF_CMD_PARA_S &stCmd)
     QTableWidgetItem *pID = NewItem(stCmd.ID, Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable,
                                     Qt::AlignCenter);
     pID->setCheckState(stCmd.sel != 0 ? Qt::Checked : Qt::Unchecked);
-    m_pTable->setItem(nRow, COL_ID, pID);
-    m_pTable->setItem(nRow, COL_NAME, NewItem(stCmd.Name, nEditable, Qt::AlignLeft | Qt::AlignVCenter));
+    m_pTable->setItem(nRow, CMD_COL_ID, pID);
+    m_pTable->setItem(nRow, CMD_COL_NAME, NewItem(stCmd.Name, nEditable, Qt::AlignLeft | Qt::AlignVCenter));
 
     auto *pEdit = new QLineEdit(m_pTable);
     pEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(GetPduPattern()), pEdit));
@@ -215,12 +212,12 @@ QList<SELF_CMD_PARA_S> CDlgSelfDef::TableCmds() const
             const QTableWidgetItem *pItem = m_pTable->item(nRow, nColumn);
             return pItem != nullptr ? pItem->text() : QString();
         };
-        if (const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID))
+        if (const QTableWidgetItem *pID = m_pTable->item(nRow, CMD_COL_ID))
             stCmd.sel = quint32(pID->checkState());
-        stCmd.ID = text(COL_ID).toUInt();
+        stCmd.ID = text(CMD_COL_ID).toUInt();
         if (const QLineEdit *pEdit = PduEdit(nRow))
             stCmd.cmd = pEdit->text();
-        stCmd.Name = text(COL_NAME);
+        stCmd.Name = text(CMD_COL_NAME);
         stCmd.timeout = text(COL_TIMEOUT).toUInt();
         stCmd.timedelay = text(COL_INTERVAL).toUInt();
         lstCmds.append(stCmd);
@@ -240,7 +237,7 @@ void CDlgSelfDef::slNewCfgRow()
         return;
     QList<quint32> objIDs;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        if (const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID))
+        if (const QTableWidgetItem *pID = m_pTable->item(nRow, CMD_COL_ID))
             objIDs.append(pID->text().toUInt());
     }
     SELF_CMD_PARA_S stCmd;
@@ -256,7 +253,7 @@ void CDlgSelfDef::slDelCfgRow()
         return;
     SetCellChangeWatch(false);
     for (int nRow = m_pTable->rowCount() - 1; nRow >= 0; --nRow) {
-        const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+        const QTableWidgetItem *pID = m_pTable->item(nRow, CMD_COL_ID);
         if (pID == nullptr || pID->checkState() == Qt::Unchecked)
             continue;
         const quint32 nID = pID->text().toUInt();
@@ -279,7 +276,7 @@ void CDlgSelfDef::slCurveChanged(int nRow, int nColumn)
 {
     if (nColumn != COL_CURVE)
         return;
-    const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+    const QTableWidgetItem *pID = m_pTable->item(nRow, CMD_COL_ID);
     if (pID == nullptr)
         return;
     const quint32 nID = pID->text().toUInt();
@@ -300,7 +297,7 @@ void CDlgSelfDef::slInfoChanged(int nRow, int nColumn)
         return;
     // The tick of column 0 picks what to send and stays open to everyone;
     // the command texts are the administrator's.
-    if (nColumn != COL_ID && GetUserType() != USER_TYPE_ADMIN) {
+    if (nColumn != CMD_COL_ID && GetUserType() != USER_TYPE_ADMIN) {
         ShowToastOver(this, GetMsgText(MSG_REFUSED));
         ReloadCmdRows();
         return;
@@ -326,7 +323,7 @@ void CDlgSelfDef::slRefreshSelfDeviceData(quint32 nDeviceID, quint32 nDataID, qi
     if (nDeviceID != m_nCurrDeviceID)
         return;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+        const QTableWidgetItem *pID = m_pTable->item(nRow, CMD_COL_ID);
         if (pID != nullptr && pID->text().toUInt() == nDataID) {
             if (QTableWidgetItem *pDelay = m_pTable->item(nRow, COL_DELAY)) {
                 SetCellChangeWatch(false);

@@ -30,9 +30,7 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_TITLE = 654;
+constexpr int MSG_SIMUL_TITLE = 654;
 constexpr int MSG_ILLUSTRATION = 655;
 constexpr int MSG_EXAMPLE = 656;
 constexpr int MSG_STRATEGY = 657;
@@ -46,7 +44,7 @@ constexpr int DEMO_POINTS = 1000;
 constexpr int BIND_DEVICE_MASK = 5;
 constexpr int COLUMN_WIDTH = 200;
 
-const TBL_COLUMN_CFG_S s_stColumns[] = {
+const TBL_COLUMN_CFG_S s_stSimulColumns[] = {
     {0, COLUMN_WIDTH, false, false, 139},
     {1, COLUMN_WIDTH, false, false, 114},
 };
@@ -63,7 +61,7 @@ CDlgSimulData::CDlgSimulData(const DEVICE_DATA_PARA_S *pData, QWidget *pParent) 
     static const DEVICE_DATA_PARA_S s_stEmpty;
     if (m_pData == nullptr)
         m_pData = &s_stEmpty;
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_SIMUL_TITLE));
     setMinimumSize(1000, 600);
     BuildUI();
 }
@@ -75,7 +73,7 @@ void CDlgSimulData::BuildUI()
     m_pPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_pTable = new CKvTableWidget(this);
-    m_pTable->InitColumns(s_stColumns, 2);
+    m_pTable->InitColumns(s_stSimulColumns, 2);
     m_pTable->verticalHeader()->hide();
     m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pTable->setFixedWidth(2 * COLUMN_WIDTH + 2 * m_pTable->frameWidth() + m_pTable->verticalScrollBar()->sizeHint().width());

@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr int MSG_TITLE = 701;
+constexpr int MSG_TEST_FRAME_TITLE = 701;
 constexpr int MSG_START_ADDR = 702;
 constexpr int MSG_PDU_HINT = 703;
-constexpr int MSG_SUBMIT = 704;
-constexpr int MSG_INVALID_DATA = 705;
 constexpr int MSG_NEED_START_ADDR = 706;
 // A PDU is a function code and at least two bytes of data.
 constexpr int MIN_PDU_BYTES = 3;
@@ -38,7 +36,7 @@ CDlgTestFrameInput::CDlgTestFrameInput(QWidget *pParent) : QDialog(pParent)
 
 void CDlgTestFrameInput::BuildUI()
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_TEST_FRAME_TITLE));
 
     auto *pAddrLabel = new QLabel(GetMsgText(MSG_START_ADDR), this);
     pAddrLabel->setFixedHeight(30);

@@ -14,15 +14,7 @@
 
 namespace {
 
-constexpr int MSG_GROUP_VIEW_MODE = 1043;
-constexpr int MSG_ADD_GROUP = 1045;
-constexpr int MSG_DEL_GROUP = 1046;
-constexpr int MSG_RENAME_GROUP = 1047;
-constexpr int MSG_UNGROUPED_DATA = 1094;
 constexpr int MSG_ENTER_NAME = 933;
-constexpr int MSG_EMPTY_NAME = 645;
-constexpr int MSG_SAME_NAME = 646;
-constexpr int USER_ADMIN = 1;
 
 } // namespace
 
@@ -161,7 +153,7 @@ void CKvGroupBar::BuildDataBarMenu()
 
 void CKvGroupBar::slShowDataBarMenu(QPoint pos)
 {
-    if (GetUserType() != USER_ADMIN)
+    if (GetUserType() != USER_TYPE_ADMIN)
         return;
     if (m_pMenu == nullptr)
         BuildDataBarMenu();

@@ -1,12 +1,12 @@
 #include "devcfg/languagepicker.h"
 
+#include "app/enumlabel.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "devcfg/dlgenumselect.h"
 
 namespace {
 
-constexpr int ENUM_KEY_LANGUAGE = 8;
 constexpr int MSG_SELECT_LANGUAGE = 696;
 
 } // namespace

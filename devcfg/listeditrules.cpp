@@ -1,11 +1,11 @@
 #include "devcfg/listeditrules.h"
 
+#include "app/msgids.h"
+
 #include <QSet>
 
 namespace {
 
-constexpr int MSG_EMPTY_NAME = 645;
-constexpr int MSG_SAME_NAME = 646;
 constexpr int MSG_EMPTY_CFG = 829;
 constexpr int MSG_INVALID_CFG = 830;
 constexpr int MSG_SAME_ENUM = 831;

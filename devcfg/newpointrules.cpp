@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr quint32 ADDRESS_SPACE = 65536;
+constexpr quint32 NEW_POINT_ADDRESS_SPACE = 65536;
 
 // Whether a point of that Size fits at the address without passing 65535.
 bool FitsAt(quint32 nAddr, quint16 nSize)
 {
-    return nAddr + qMax<quint32>(nSize, 1) <= ADDRESS_SPACE;
+    return nAddr + qMax<quint32>(nSize, 1) <= NEW_POINT_ADDRESS_SPACE;
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 constexpr int MSG_UNDEFINED_CODE = 446;
 constexpr int MSG_ILLEGAL_LENGTH = 447;
 constexpr int MSG_ABNORMAL_FIELD = 449;
-constexpr qint64 ADDRESS_SPACE = 65536;
+constexpr qint64 FRAME_ADDRESS_SPACE = 65536;
 
 quint8 ByteAt(const QByteArray &objPdu, int nIndex)
 {
@@ -97,7 +97,7 @@ bool GetTestFrameRange(const TEST_FRAME_S &stFrame, qint16 nAddrOffset, quint16 
 {
     const qint64 nStart = TableStart(stFrame, nAddrOffset);
     const qint64 nFirst = qMax<qint64>(nStart, 0);
-    const qint64 nEnd = qMin<qint64>(nStart + stFrame.nCount, ADDRESS_SPACE);
+    const qint64 nEnd = qMin<qint64>(nStart + stFrame.nCount, FRAME_ADDRESS_SPACE);
     if (nEnd <= nFirst)
         return false;
     nFirstAddr = quint16(nFirst);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int MSG_ALL_CHANNEL = 1013;
 constexpr int BOX_MIN_HEIGHT = 30;
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qint64 FWD_REQ_LIFETIME_MS = 5000;
-constexpr quint8 EXCEPTION_FLAG = 0x80;
+constexpr quint8 SLAVE_EXCEPTION_FLAG = 0x80;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void CDeviceSlave::ProcForwardResp(quint16 nSN, const QByteArray &objResp)
         const quint8 nRespCode = quint8(objResp.at(0));
         if (nRespCode == stFwd.nFuncCode)
             SendReply(stFwd.strPortName, stFwd, objResp.mid(1), false);
-        else if (nRespCode == quint8(stFwd.nFuncCode | EXCEPTION_FLAG) && objResp.size() > 1)
+        else if (nRespCode == quint8(stFwd.nFuncCode | SLAVE_EXCEPTION_FLAG) && objResp.size() > 1)
             SendReply(stFwd.strPortName, stFwd, objResp.mid(1), true);
         else
             // A time-out or a failed send at the far side carries no answer of

@@ -10,7 +10,7 @@ using QtNodes::PortType;
 
 namespace {
 enum { IN_SP, IN_PV, IN_KP, IN_KI, IN_KD, IN_COUNT };
-const char *const g_apszIn[IN_COUNT] = {"SP", "PV", "Kp", "Ki", "Kd"};
+const char *const g_apszPidIn[IN_COUNT] = {"SP", "PV", "Kp", "Ki", "Kd"};
 } // namespace
 
 unsigned int CFlowModelDataPIDBase::portCount(PortType enPortType) const
@@ -26,7 +26,7 @@ bool CFlowModelDataPIDBase::portCaptionVisible(PortType, PortIndex) const
 QString CFlowModelDataPIDBase::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType == PortType::In && nIndex < IN_COUNT)
-        return QLatin1String(g_apszIn[nIndex]);
+        return QLatin1String(g_apszPidIn[nIndex]);
     if (enPortType == PortType::Out && nIndex == 0)
         return QStringLiteral("Y");
     return QString();

@@ -19,7 +19,7 @@ using QtNodes::PortType;
 
 namespace {
 
-constexpr int MSG_EDIT = 1089;
+constexpr int MSG_EDIT_SCRIPT = 1089;
 
 } // namespace
 
@@ -28,7 +28,7 @@ CFlowModelLUA::CFlowModelLUA()
     , m_pLua(new CLuaManager(this))
 {
     m_pEdit->setFixedSize(80, 120);
-    m_pEdit->setText(GetMsgText(MSG_EDIT));
+    m_pEdit->setText(GetMsgText(MSG_EDIT_SCRIPT));
     connect(m_pEdit.data(), &QPushButton::clicked, this, &CFlowModelLUA::slShowScript);
     m_pEdit->setStyleSheet(StatusButtonStyle(m_enLook));
     connect(m_pLua, &CLuaManager::siLoadFinished, this, &CFlowModelLUA::slLoadFinished);

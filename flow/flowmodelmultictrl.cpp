@@ -14,7 +14,6 @@ using QtNodes::PortType;
 
 namespace {
 // Master, slave and host devices.
-constexpr int kAllDeviceTypes = 7;
 } // namespace
 
 CFlowModelMultiCtrl::CFlowModelMultiCtrl()
@@ -98,7 +97,7 @@ void CFlowModelMultiCtrl::SetPoints(const QList<KV_DEV_DATA_S> &lstPoints)
 
 void CFlowModelMultiCtrl::slCfgPoint()
 {
-    CDlgMultiDataSel objDlg(kAllDeviceTypes, kMaxPoints, m_lstPoints, false);
+    CDlgMultiDataSel objDlg(DEV_TYPE_ALL, kMaxPoints, m_lstPoints, false);
     if (ExecDialog(&objDlg) != QDialog::Accepted)
         return;
     QList<KV_DEV_DATA_S> lstChosen;

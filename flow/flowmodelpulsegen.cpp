@@ -13,7 +13,7 @@ using QtNodes::PortType;
 namespace {
 
 enum { IN_S, IN_N, IN_HT, IN_LT, IN_X, IN_COUNT };
-const char *const g_apszIn[IN_COUNT] = {"S", "N", "HT", "LT", "X"};
+const char *const g_apszPulseIn[IN_COUNT] = {"S", "N", "HT", "LT", "X"};
 
 // The truncated number of a text when it lies in [nMin, nMax].
 bool ReadInRange(const QString &strValue, int nMin, int nMax, int &nValue)
@@ -47,7 +47,7 @@ bool CFlowModelPulseGen::portCaptionVisible(PortType, PortIndex) const
 QString CFlowModelPulseGen::portCaption(PortType enPortType, PortIndex nIndex) const
 {
     if (enPortType == PortType::In && nIndex < IN_COUNT)
-        return QLatin1String(g_apszIn[nIndex]);
+        return QLatin1String(g_apszPulseIn[nIndex]);
     if (enPortType == PortType::Out && nIndex == 0)
         return QStringLiteral("Y");
     return QString();

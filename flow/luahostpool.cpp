@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int MSG_HOST_FAILED = 1155;
-constexpr int MSG_HOST_MISSING = 1156;
-constexpr int MSG_PROGRAM_ENDING = 1157;
-
 const char *const HOST_PROGRAM = "korvant-luahost";
 
 QString &ProgramOverride()

@@ -26,12 +26,7 @@ extern char **environ;
 
 namespace {
 
-constexpr int MSG_OVERRUN = 1150;
-constexpr int MSG_ENDED_RUNNING = 1151;
-constexpr int MSG_ENDED_BY_OTHER = 1152;
 constexpr int MSG_ENDED_IDLE = 1154;
-constexpr int MSG_PROGRAM_ENDING = 1157;
-constexpr int MSG_SIGNAL = 1159;
 constexpr int MSG_EXIT_CODE = 1160;
 constexpr int MSG_BROKEN_ANSWER = 1161;
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int MSG_CLOSE_OVERDUE = 1137;
-constexpr int MSG_ENDED_BY_OTHER = 1152;
-constexpr int MSG_LOADED_AGAIN = 1153;
 constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
 
 const QString NOT_INITIALIZED = QStringLiteral("Lua state machine not initialized.");

@@ -12,7 +12,6 @@
 
 namespace {
 // Master, slave and host devices.
-constexpr int kAllDeviceTypes = 7;
 constexpr int kRowHeight = 30;
 enum { COL_INDEX, COL_DEVICE, COL_DATA, COL_VALUE, COL_COUNT };
 } // namespace
@@ -109,7 +108,7 @@ void CNdMultiCmdTable::mouseDoubleClickEvent(QMouseEvent *pEvent)
     QTableWidget::mouseDoubleClickEvent(pEvent);
     if (pEvent->button() != Qt::LeftButton)
         return;
-    CDlgMultiDataSel objDlg(kAllDeviceTypes, kMaxPoints, m_lstDevDatas, false);
+    CDlgMultiDataSel objDlg(DEV_TYPE_ALL, kMaxPoints, m_lstDevDatas, false);
     if (ExecDialog(&objDlg) != QDialog::Accepted)
         return;
     QList<KV_DEV_DATA_S> lstChosen;

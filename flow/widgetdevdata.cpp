@@ -14,7 +14,6 @@
 
 namespace {
 // Master, slave and host devices.
-constexpr int kAllDeviceTypes = 7;
 const QString kWriteOk = QStringLiteral("OK");
 } // namespace
 
@@ -88,7 +87,7 @@ void CWidgetDevData::slDevDataSel()
     KV_DEV_DATA_S stCurrent;
     stCurrent.nDeviceID = m_nDeviceID;
     stCurrent.nDataID = m_nDataID;
-    CDlgMultiDataSel objDlg(kAllDeviceTypes, 1, QList<KV_DEV_DATA_S>{stCurrent}, false);
+    CDlgMultiDataSel objDlg(DEV_TYPE_ALL, 1, QList<KV_DEV_DATA_S>{stCurrent}, false);
     if (m_bShowSelfData)
         objDlg.SetShowSelfData(true);
     if (ExecDialog(&objDlg) != QDialog::Accepted)

@@ -23,7 +23,6 @@ namespace {
 constexpr int MSG_DATETIME = 108;
 constexpr int MSG_STRING = 152;
 constexpr int MSG_EPOCH = 153;
-constexpr int MSG_EXPORT = 376;
 constexpr int MSG_IMPORT = 377;
 constexpr int MSG_BOX_EPOCH = 396;
 constexpr int MSG_BOX_DATA = 397;
@@ -34,14 +33,11 @@ constexpr int MSG_SOURCE_FILE = 401;
 constexpr int MSG_FILE_HEX = 402;
 constexpr int MSG_BOX_RESULTS = 403;
 constexpr int MSG_DATA_SIZE = 404;
-constexpr int MSG_NO_SOURCE = 405;
-constexpr int MSG_OPEN_FAILED = 406;
 constexpr int MSG_CREATE_FAILED = 407;
-constexpr int MSG_FILE_OPEN_FAILED = 410;
 constexpr int MSG_SELECT_FILE = 411;
 constexpr int MSG_TOO_LONG = 412;
 constexpr int MSG_LONG_WAIT = 413;
-constexpr int MSG_TITLE = 729;
+constexpr int MSG_COMM_TOOLS_TITLE = 729;
 
 constexpr int FIELD_WIDTH = 200;
 constexpr int RESULT_WIDTH = 100;
@@ -89,7 +85,7 @@ void AddLabels(QGridLayout *pGrid, const QStringList &lstTexts)
 
 CDlgCommTools::CDlgCommTools(QWidget *pParent) : QWidget(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_COMM_TOOLS_TITLE));
     setWindowIcon(QIcon(":/img/tool"));
     BuildUI();
 }

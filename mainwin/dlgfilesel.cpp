@@ -9,13 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-
-} // namespace
-
 CDlgFileSel::CDlgFileSel(QWidget *pParent, const QString &strTitle, const QString &strInitPath,
                          const QString &strFilter)
     : QDialog(pParent), m_strTitle(strTitle), m_strInitPath(strInitPath), m_strFilter(strFilter)

@@ -17,17 +17,14 @@
 
 namespace {
 
-constexpr int MSG_TITLE = 728;
-constexpr int MSG_START = 415;
+constexpr int MSG_LINK_COUNT_TITLE = 728;
 constexpr int MSG_CHANNEL = 168;
-constexpr int MSG_DEVICE = 174;
 constexpr int MSG_RESET = 190;
-constexpr int MSG_CURVE = 129;
 constexpr int MSG_AUTO_REFRESH = 416;
 constexpr int MSG_PACKET_LOSS = 414;
 constexpr int MSG_SELECT_ITEMS = 417;
-constexpr int COL_ID = 0;
-constexpr int COL_NAME = 1;
+constexpr int COUNT_COL_ID = 0;
+constexpr int COUNT_COL_NAME = 1;
 constexpr int COL_LOSS_RATE = 4;
 constexpr int COL_LOSS_CURVE = 10;
 constexpr int VIEW_CHANNEL = 0;
@@ -59,7 +56,7 @@ QString LossCurveName(const QString &strName)
 
 CDlgLinkCount::CDlgLinkCount(QWidget *pParent) : QWidget(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_LINK_COUNT_TITLE));
     setMinimumSize(800, 500);
     BuildUI();
 }
@@ -161,7 +158,7 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
     pID->setData(Qt::DisplayRole, nID);
     pID->setTextAlignment(Qt::AlignCenter);
     pID->setFlags(Qt::ItemIsEnabled);
-    m_pTable->setItem(nRow, COL_ID, pID);
+    m_pTable->setItem(nRow, COUNT_COL_ID, pID);
     // A connection's row shows its address under its channel's row; the
     // whole name is its tool tip.
     const QString strLink = FrameSourceLink(strName);
@@ -172,7 +169,7 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
     pName->setTextAlignment(Qt::AlignCenter);
     pName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     pName->setCheckState(Qt::Unchecked);
-    m_pTable->setItem(nRow, COL_NAME, pName);
+    m_pTable->setItem(nRow, COUNT_COL_NAME, pName);
     for (int nColumn = 2; nColumn < COL_LOSS_CURVE; ++nColumn) {
         auto *pItem = new QTableWidgetItem;
         pItem->setTextAlignment(Qt::AlignCenter);
@@ -199,7 +196,7 @@ void CDlgLinkCount::UpdateChannelRow(const QString &strName, const LINK_COUNT_S 
 void CDlgLinkCount::UpdateDeviceRow(quint32 nDeviceID, const LINK_COUNT_S &stCount)
 {
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+        const QTableWidgetItem *pID = m_pTable->item(nRow, COUNT_COL_ID);
         if (pID != nullptr && pID->text().toUInt() == nDeviceID) {
             FillCountRow(nRow, stCount);
             return;
@@ -291,7 +288,7 @@ void CDlgLinkCount::slViewTypeChanged(int nIndex)
 LINK_COUNT_S *CDlgLinkCount::RowEntry(int nRow)
 {
     if (IsDeviceView()) {
-        const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+        const QTableWidgetItem *pID = m_pTable->item(nRow, COUNT_COL_ID);
         auto objIt = pID != nullptr ? m_mapDeviceCount.find(pID->text().toUInt()) : m_mapDeviceCount.end();
         return objIt != m_mapDeviceCount.end() ? &objIt.value() : nullptr;
     }
@@ -301,7 +298,7 @@ LINK_COUNT_S *CDlgLinkCount::RowEntry(int nRow)
 
 QString CDlgLinkCount::RowName(int nRow) const
 {
-    const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
+    const QTableWidgetItem *pName = m_pTable->item(nRow, COUNT_COL_NAME);
     return pName != nullptr ? pName->data(Qt::UserRole).toString() : QString();
 }
 
@@ -309,7 +306,7 @@ void CDlgLinkCount::slResetCount()
 {
     bool bAnyChecked = false;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
+        const QTableWidgetItem *pName = m_pTable->item(nRow, COUNT_COL_NAME);
         if (pName == nullptr || !(pName->flags() & Qt::ItemIsUserCheckable) || pName->checkState() != Qt::Checked)
             continue;
         bAnyChecked = true;
@@ -326,7 +323,7 @@ void CDlgLinkCount::slTblCellCilicked(int nRows, int nColumns)
 {
     if (nColumns != COL_LOSS_CURVE)
         return;
-    const QTableWidgetItem *pName = m_pTable->item(nRows, COL_NAME);
+    const QTableWidgetItem *pName = m_pTable->item(nRows, COUNT_COL_NAME);
     if (pName == nullptr)
         return;
     const bool bChecked = m_pTable->IsCellChecked(nRows, COL_LOSS_CURVE);

@@ -23,8 +23,7 @@
 
 namespace {
 
-constexpr int MSG_TITLE = 542;
-constexpr int MSG_FILTER_CHS = 544;
+constexpr int MSG_LINK_FRAME_TITLE = 542;
 constexpr int MSG_DOCK = 545;
 constexpr int MSG_RECEIVE = 546;
 constexpr int MSG_RAW_BYTES = 549;
@@ -44,7 +43,7 @@ constexpr int TICK_WRAP = 3000;
 
 CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_LINK_FRAME_TITLE));
     for (int nKind = 0; nKind <= FRAME_KIND_STATE + 1; ++nKind) {
         QTextCharFormat objFormat;
         objFormat.setForeground(QColor(GetFrameKindColor(nKind)));

@@ -22,23 +22,17 @@
 
 namespace {
 
-constexpr int MSG_TITLE = 559;
+constexpr int MSG_LINK_MGR_TITLE = 559;
 constexpr int MSG_COM = 561;
-constexpr int MSG_NET = 562;
-constexpr int MSG_ADD_NET = 563;
-constexpr int MSG_DEL_NET = 564;
-constexpr int MSG_REFRESH = 501;
+constexpr int MSG_REFRESH_LINKS = 501;
 constexpr int MSG_TOO_MANY = 565;
 constexpr int MSG_SERVING = 566;
 constexpr int MSG_DEL_FAILED = 567;
-constexpr int MSG_SELECT_NET = 568;
 constexpr int MSG_RESTARTED = 569;
 constexpr int MSG_ASK_CLOSE = 571;
-constexpr int MSG_EDIT = 373;
 constexpr int MSG_CLOSE = 575;
-constexpr int MSG_START = 415;
 constexpr int MSG_NO_DEVICES = 1099;
-constexpr int COL_NAME = 0;
+constexpr int LINK_COL_NAME = 0;
 constexpr int COL_REMARKS = 1;
 constexpr int COL_STATUS = 2;
 constexpr int COL_PARA = 3;
@@ -50,7 +44,7 @@ constexpr int NICKNAME_MAX_WIDTH = 420;
 constexpr int CTRL_SETTLE_MS = 100;
 
 const TBL_COLUMN_CFG_S LinkColumns[] = {
-    {COL_NAME, 100, false, false, 168},
+    {LINK_COL_NAME, 100, false, false, 168},
     {COL_REMARKS, 150, false, false, 172},
     {COL_STATUS, 100, false, false, 170},
     {COL_PARA, 100, false, false, 139},
@@ -77,7 +71,7 @@ const PORT_STATE_LOOK_S PortStateLooks[] = {
 
 CDlgLinkMgr::CDlgLinkMgr(QWidget *pParent) : QDialog(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_LINK_MGR_TITLE));
     setModal(true);
     setMinimumHeight(400);
     connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this, &CDlgLinkMgr::slPortStateChanged);
@@ -98,7 +92,7 @@ void CDlgLinkMgr::BuildUI()
     m_pNetAct->setCheckable(true);
     connect(m_pNetAct, &QAction::triggered, this, &CDlgLinkMgr::slShowNetList);
     pToolBar->addSeparator();
-    m_pRefreshAct = pToolBar->addAction(QIcon(":/img/refresh"), GetMsgText(MSG_REFRESH));
+    m_pRefreshAct = pToolBar->addAction(QIcon(":/img/refresh"), GetMsgText(MSG_REFRESH_LINKS));
     connect(m_pRefreshAct, &QAction::triggered, this, &CDlgLinkMgr::slRefreshPortList);
     m_pAddNetAct = pToolBar->addAction(QIcon(":/img/add"), GetMsgText(MSG_ADD_NET));
     connect(m_pAddNetAct, &QAction::triggered, this, &CDlgLinkMgr::slAddOnePortLink);
@@ -133,7 +127,7 @@ void CDlgLinkMgr::ClearTable()
 
 QString CDlgLinkMgr::RowName(int nRow) const
 {
-    const QTableWidgetItem *pItem = m_pTable->item(nRow, COL_NAME);
+    const QTableWidgetItem *pItem = m_pTable->item(nRow, LINK_COL_NAME);
     return pItem != nullptr ? pItem->text() : QString();
 }
 
@@ -215,7 +209,7 @@ void CDlgLinkMgr::AddPortRow(int nRow, const QString &strName, const QString &st
     } else {
         pName->setFlags(Qt::ItemIsEnabled);
     }
-    m_pTable->setItem(nRow, COL_NAME, pName);
+    m_pTable->setItem(nRow, LINK_COL_NAME, pName);
 
     auto *pParaBtn = new CSDPushButton(nRow, COL_PARA, m_pTable);
     pParaBtn->setObjectName("greenButton");
@@ -309,7 +303,7 @@ void CDlgLinkMgr::slDelPortLink()
 {
     bool bAnyChecked = false;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
+        const QTableWidgetItem *pName = m_pTable->item(nRow, LINK_COL_NAME);
         if (pName == nullptr || pName->checkState() != Qt::Checked || !pName->text().contains(QLatin1String("NET")))
             continue;
         bAnyChecked = true;

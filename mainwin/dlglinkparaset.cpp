@@ -17,13 +17,10 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_COM_TITLE = 576;
 constexpr int MSG_NET_TITLE = 577;
 constexpr int MSG_COM_MISSING = 578;
 constexpr int MSG_NET_CONFLICT = 582;
-constexpr int MSG_INVALID_DATA = 705;
 constexpr int MSG_PICK_LOCAL_IP = 989;
 constexpr int MSG_MAX_LINKS = 1210;
 constexpr int MSG_MAX_LINKS_TIP = 1211;

@@ -26,23 +26,17 @@
 
 namespace {
 
-constexpr int ENUM_KEY_LANGUAGE = 8;
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int MSG_LANGUAGE = 277;
 constexpr int MSG_DATA_PATH = 281;
-constexpr int MSG_REFRESH = 282;
+constexpr int MSG_REFRESH_PORTS = 282;
 constexpr int MSG_SCALING = 283;
 constexpr int MSG_DEBUG_LOG = 284;
 constexpr int MSG_PAD_MODE = 285;
-constexpr int MSG_TITLE = 693;
-constexpr int MSG_ASK_RESTART = 697;
+constexpr int MSG_SYS_PARA_TITLE = 693;
 constexpr int MSG_SELECT_DATA_PATH = 698;
-constexpr int MSG_RESTART_TO_APPLY = 699;
 constexpr int MSG_HIDE_MENU = 835;
 constexpr int MSG_FONT_FAMILY = 1072;
 constexpr int MSG_FONT_SIZE = 1073;
-constexpr int MSG_FOLDER_NOT_WRITABLE = 1133;
 constexpr int FONT_SIZE_MIN = 10;
 constexpr int FONT_SIZE_MAX = 30;
 
@@ -73,7 +67,7 @@ bool CDlgSysPara::IsLanguagePickerInstalled()
 CDlgSysPara::CDlgSysPara(QWidget *pParent) : QDialog(pParent)
 {
     setModal(true);
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_SYS_PARA_TITLE));
     BuildUI();
 }
 
@@ -126,7 +120,7 @@ void CDlgSysPara::BuildUI()
         int nLabel;
         QWidget *pControl;
     } arrRows[] = {
-        {MSG_LANGUAGE, m_pLanguageBtn},   {MSG_DATA_PATH, m_pDataPathBtn},  {MSG_REFRESH, m_pRefreshSwitch},
+        {MSG_LANGUAGE, m_pLanguageBtn},   {MSG_DATA_PATH, m_pDataPathBtn},  {MSG_REFRESH_PORTS, m_pRefreshSwitch},
         {MSG_PAD_MODE, m_pPadModeSwitch}, {MSG_HIDE_MENU, m_pHideMenuSwitch}, {MSG_SCALING, m_pScalingSwitch},
         {MSG_DEBUG_LOG, m_pLogSwitch},    {MSG_FONT_FAMILY, m_pFontBox},    {MSG_FONT_SIZE, m_pFontSizeBox},
     };

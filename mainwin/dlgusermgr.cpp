@@ -16,20 +16,8 @@
 namespace {
 
 constexpr int ENUM_KEY_USER_TYPE = 25;
-constexpr int MSG_SUBMIT = 704;
-constexpr int MSG_TITLE = 707;
+constexpr int MSG_USER_MGR_TITLE = 707;
 constexpr int MSG_CURR_USER = 708;
-constexpr int MSG_ENTER_PWD = 709;
-constexpr int MSG_ENTER_NEW_PWD = 710;
-constexpr int MSG_ENTER_NEW_PWD_AGAIN = 711;
-constexpr int MSG_LOGIN_ADMIN = 712;
-constexpr int MSG_LOGIN_NORMAL = 713;
-constexpr int MSG_CHANGE_ADMIN_PWD = 714;
-constexpr int MSG_WRONG_PWD = 715;
-constexpr int MSG_PWD_MISMATCH = 716;
-constexpr int MSG_PWD_SAME = 717;
-constexpr int MSG_PWD_CHANGED = 718;
-constexpr int MSG_CHANGE_MASTER_PWD = 1130;
 constexpr int MSG_ENTER_NEW_MASTER = 1131;
 constexpr int MSG_ENTER_NEW_MASTER_AGAIN = 1132;
 
@@ -40,7 +28,7 @@ const QString PASSWORD_PATTERN = QStringLiteral("[a-z A-Z 0-9 /\n\t]*");
 
 CDlgUserMgr::CDlgUserMgr(QWidget *pParent) : QDialog(pParent)
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_USER_MGR_TITLE));
     setModal(true);
     BuildUI();
     ShowRole();

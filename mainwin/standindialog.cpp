@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int MSG_OK = 3;
 }
 
 CStandInDialog::CStandInDialog(const QString &strIcon, int nTitleMsg, QWidget *pParent) : QDialog(pParent)

@@ -14,7 +14,7 @@ namespace {
 constexpr int TITLE_HEIGHT = 70;
 constexpr int TABS_MIN_WIDTH = 300;
 constexpr int TABS_MAX_WIDTH = 700;
-const char *const FLAT_BUTTON_STYLE =
+const char *const TITLE_BUTTON_STYLE =
     "QPushButton:menu-indicator{image:none;}QPushButton{border:none;background:transparent;}";
 
 } // namespace
@@ -49,7 +49,7 @@ CWTitleWidget::CWTitleWidget(const QList<int> &objPageList, QWidget *pParent)
     m_pEditBtn->setFixedSize(30, 30);
     m_pEditBtn->setIcon(QIcon(":/img/edit"));
     m_pEditBtn->setIconSize(QSize(28, 28));
-    m_pEditBtn->setStyleSheet(FLAT_BUTTON_STYLE);
+    m_pEditBtn->setStyleSheet(TITLE_BUTTON_STYLE);
     connect(m_pEditBtn, &QPushButton::clicked, this, &CWTitleWidget::slEditStateChanged);
 
     auto *pLayout = new QHBoxLayout(this);

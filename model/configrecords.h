@@ -24,6 +24,7 @@ enum : int {
     DEV_TYPE_MB_MASTER = 1,
     DEV_TYPE_MB_SLAVE = 2,
     DEV_TYPE_HOST = 4,
+    DEV_TYPE_ALL = DEV_TYPE_MB_MASTER | DEV_TYPE_MB_SLAVE | DEV_TYPE_HOST,
 };
 
 // Modbus data areas of a data point (BLOCK).

@@ -2,6 +2,7 @@
 
 #include "app/msgtable.h"
 #include "model/profileelements.h"
+#include "model/profiletext.h"
 #include "model/projectstore.h"
 #include "model/xmlattrtable.h"
 #include "model/xmlbuffer.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const char ROOT_NAME[] = "Korvant";
 constexpr int MSG_REPEATED_DATA_ID = 1138;
 
 enum class TMPL_LOAD_EN {
@@ -36,7 +36,7 @@ struct TMPL_DOC_S
 void BuildTemplate(pugi::xml_document &objDoc, const DEVICE_PARA_S &stCfg, const TMPL_ATTACH_S *pAttach)
 {
     xmlattr::TakeDroppedCharCount();
-    WriteDeviceCfg(objDoc.append_child(ROOT_NAME), stCfg, pAttach);
+    WriteDeviceCfg(objDoc.append_child(PROFILE_ROOT_NAME), stCfg, pAttach);
 }
 
 // Parses template bytes and checks them before anything is applied.
@@ -53,7 +53,7 @@ TMPL_LOAD_EN LoadTemplate(quint32 nDeviceID, const QByteArray &baData, TMPL_DOC_
         qDebug().noquote() << "Error: Failed to parse cfg file:" << stTmpl.strReason;
         return TMPL_LOAD_EN::ParseFailed;
     }
-    stTmpl.objDevice = stTmpl.objDoc.child(ROOT_NAME).child("DEVICE");
+    stTmpl.objDevice = stTmpl.objDoc.child(PROFILE_ROOT_NAME).child("DEVICE");
     if (!stTmpl.objDevice)
         return TMPL_LOAD_EN::NoDevice;
     const pugi::xml_object_range objData = stTmpl.objDevice.child("DATA_LIST").children("DATA");

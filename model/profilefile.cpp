@@ -7,6 +7,7 @@
 #include "model/portparastore.h"
 #include "model/profileelements.h"
 #include "model/profilescanner.h"
+#include "model/profiletext.h"
 #include "model/profilevaluebound.h"
 #include "model/projectstore.h"
 #include "model/selectionstore.h"
@@ -57,8 +58,6 @@ QString StoppedText(const QString &strPath)
     qDebug().noquote() << "Import Profile Stopped:" << strPath;
     return GetMsgText(341) + GetMsgText(MSG_IMPORT_STOPPED) + strPath;
 }
-
-const char ROOT_NAME[] = "Korvant";
 
 // Streams the document into a file that replaces the old one only when
 // every byte was written.
@@ -163,7 +162,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
     xmlattr::TakeOversizedText();
     {
         pugi::xml_document objDoc;
-        pugi::xml_node objRoot = objDoc.append_child(ROOT_NAME);
+        pugi::xml_node objRoot = objDoc.append_child(PROFILE_ROOT_NAME);
         xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
         WritePortList(objRoot, bWithFoundPorts);
         WriteMqttLinks(objRoot);
@@ -368,7 +367,7 @@ PIECES_EN ImportInPieces(const char *pData, qint64 nSize)
                                   pugi::encoding_utf8))
             return PIECES_NOT_READ;
     }
-    const pugi::xml_node objRoot = objFrame.child(ROOT_NAME);
+    const pugi::xml_node objRoot = objFrame.child(PROFILE_ROOT_NAME);
     if (!objRoot)
         return PIECES_NOT_READ;
 
@@ -492,7 +491,7 @@ QString ImportProfile(const QString &strPath)
     if (IsStopOrQuitRequested())
         return StoppedText(strPath);
     // A well-formed file of another kind must not replace the open project.
-    const pugi::xml_node objRoot = objDoc.child(ROOT_NAME);
+    const pugi::xml_node objRoot = objDoc.child(PROFILE_ROOT_NAME);
     if (!objRoot) {
         const QString strReason = QStringLiteral("No root element Korvant");
         qDebug().noquote() << "Error: Failed to parse cfg file:" << strReason;

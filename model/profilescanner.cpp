@@ -1,17 +1,13 @@
 #include "model/profilescanner.h"
 
+#include "model/profiletext.h"
+
 #include <cstring>
 
 namespace {
 
-constexpr char ROOT_NAME[] = "Korvant";
 constexpr char LIST_NAME[] = "DEVICE_LIST";
 constexpr char DEVICE_NAME[] = "DEVICE";
-
-bool IsBlank(char cChar)
-{
-    return cChar == ' ' || cChar == '\t' || cChar == '\r' || cChar == '\n';
-}
 
 class CScanner
 {
@@ -38,7 +34,7 @@ private:
     }
     void SkipBlanks()
     {
-        while (!AtEnd() && IsBlank(m_pData[m_nPos]))
+        while (!AtEnd() && IsXmlBlank(m_pData[m_nPos]))
             ++m_nPos;
     }
     // Moves past the next szEnd; false when there is none. The first
@@ -87,7 +83,7 @@ private:
     {
         ++m_nPos;
         const qint64 nNameBegin = m_nPos;
-        while (!AtEnd() && !IsBlank(m_pData[m_nPos]) && m_pData[m_nPos] != '>' && m_pData[m_nPos] != '/')
+        while (!AtEnd() && !IsXmlBlank(m_pData[m_nPos]) && m_pData[m_nPos] != '>' && m_pData[m_nPos] != '/')
             ++m_nPos;
         pName = m_pData + nNameBegin;
         nNameLen = m_nPos - nNameBegin;
@@ -178,7 +174,7 @@ private:
         const char *pName = nullptr;
         qint64 nLen = 0;
         bool bEmpty = false;
-        if (!StartTag(pName, nLen, bEmpty) || !NameIs(pName, nLen, ROOT_NAME))
+        if (!StartTag(pName, nLen, bEmpty) || !NameIs(pName, nLen, PROFILE_ROOT_NAME))
             return false;
         if (bEmpty)
             return true;

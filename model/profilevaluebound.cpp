@@ -1,6 +1,7 @@
 #include "model/profilevaluebound.h"
 
 #include "app/threadstop.h"
+#include "model/profiletext.h"
 
 #include <QByteArray>
 
@@ -13,14 +14,9 @@ constexpr qint64 STOP_CHECK_BYTES = 4 * 1024 * 1024;
 // At most this much of a name is shown.
 constexpr qint64 MAX_NAME_SHOWN = 64;
 
-bool IsBlank(char cChar)
-{
-    return cChar == ' ' || cChar == '\t' || cChar == '\r' || cChar == '\n';
-}
-
 bool IsNameEnd(char cChar)
 {
-    return IsBlank(cChar) || cChar == '=' || cChar == '>' || cChar == '/' || cChar == '"' || cChar == '\'';
+    return IsXmlBlank(cChar) || cChar == '=' || cChar == '>' || cChar == '/' || cChar == '"' || cChar == '\'';
 }
 
 // One look over the bytes. Every search goes in steps of a few megabytes,
@@ -123,12 +119,12 @@ private:
             ++nPos;
         stFound.strElement = ReadName(nNext, nPos);
         while (!bEndTag && nPos < nNext && !m_bStopped) {
-            while (nPos < nNext && IsBlank(m_pData[nPos]))
+            while (nPos < nNext && IsXmlBlank(m_pData[nPos]))
                 ++nPos;
             if (nPos >= nNext || m_pData[nPos] == '>' || m_pData[nPos] == '/')
                 break;
             const QString strAttribute = ReadName(nNext, nPos);
-            while (nPos < nNext && (IsBlank(m_pData[nPos]) || m_pData[nPos] == '='))
+            while (nPos < nNext && (IsXmlBlank(m_pData[nPos]) || m_pData[nPos] == '='))
                 ++nPos;
             if (nPos >= nNext || (m_pData[nPos] != '"' && m_pData[nPos] != '\''))
                 return PROFILE_OVERSIZE_S();   // not well formed: the parser says so

@@ -11,7 +11,7 @@ namespace QtNodes {
 
 namespace {
 
-const char *const SECTION = "ConnectionStyle";
+const char *const CONNECTION_SECTION = "ConnectionStyle";
 
 bool IsGiven(const QJsonValue &objValue)
 {
@@ -47,7 +47,7 @@ ConnectionStyle::ConnectionStyle(const QString &strJsonText)
 
 void ConnectionStyle::readJson(const QJsonObject &objJson)
 {
-    const QJsonObject objSection = objJson.value(SECTION).toObject();
+    const QJsonObject objSection = objJson.value(CONNECTION_SECTION).toObject();
     ReadColor(objSection, "ConstructionColor", m_objConstructionColor);
     ReadColor(objSection, "NormalColor", m_objNormalColor);
     ReadColor(objSection, "SelectedColor", m_objSelectedColor);
@@ -74,7 +74,7 @@ QJsonObject ConnectionStyle::writeJson() const
     objSection["PointDiameter"] = double(m_fPointDiameter);
     objSection["UseDataDefinedColors"] = m_bUseDataDefinedColors;
     QJsonObject objJson;
-    objJson[SECTION] = objSection;
+    objJson[CONNECTION_SECTION] = objSection;
     return objJson;
 }
 

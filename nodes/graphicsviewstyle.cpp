@@ -6,7 +6,7 @@ namespace QtNodes {
 
 namespace {
 
-const char *const SECTION = "GraphicsViewStyle";
+const char *const VIEW_SECTION = "GraphicsViewStyle";
 
 } // namespace
 
@@ -17,7 +17,7 @@ GraphicsViewStyle::GraphicsViewStyle()
 
 void GraphicsViewStyle::readJson(const QJsonObject &objJson)
 {
-    const QJsonObject objSection = objJson.value(SECTION).toObject();
+    const QJsonObject objSection = objJson.value(VIEW_SECTION).toObject();
     m_objBackgroundColor = readStyleColor(objSection.value("BackgroundColor"));
     m_objFineGridColor = readStyleColor(objSection.value("FineGridColor"));
     m_objCoarseGridColor = readStyleColor(objSection.value("CoarseGridColor"));
@@ -30,7 +30,7 @@ QJsonObject GraphicsViewStyle::writeJson() const
     objSection["FineGridColor"] = m_objFineGridColor.name();
     objSection["CoarseGridColor"] = m_objCoarseGridColor.name();
     QJsonObject objJson;
-    objJson[SECTION] = objSection;
+    objJson[VIEW_SECTION] = objSection;
     return objJson;
 }
 

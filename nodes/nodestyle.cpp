@@ -6,7 +6,7 @@ namespace QtNodes {
 
 namespace {
 
-const char *const SECTION = "NodeStyle";
+const char *const NODE_SECTION = "NodeStyle";
 
 } // namespace
 
@@ -22,7 +22,7 @@ NodeStyle::NodeStyle(const QJsonObject &objJson)
 
 void NodeStyle::readJson(const QJsonObject &objJson)
 {
-    const QJsonObject objSection = objJson.value(SECTION).toObject();
+    const QJsonObject objSection = objJson.value(NODE_SECTION).toObject();
     m_objNormalBoundaryColor = readStyleColor(objSection.value("NormalBoundaryColor"));
     m_objSelectedBoundaryColor = readStyleColor(objSection.value("SelectedBoundaryColor"));
     m_objGradientColor0 = readStyleColor(objSection.value("GradientColor0"));
@@ -63,7 +63,7 @@ QJsonObject NodeStyle::writeJson() const
     objSection["ConnectionPointDiameter"] = double(m_fConnectionPointDiameter);
     objSection["Opacity"] = double(m_fOpacity);
     QJsonObject objJson;
-    objJson[SECTION] = objSection;
+    objJson[NODE_SECTION] = objSection;
     return objJson;
 }
 

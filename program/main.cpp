@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int MSG_SAVE_PARA_FAILED = 624;
-constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr int MSG_HIS_DB_FAILED = 1149;
 constexpr int THREAD_STOP_WAIT_MS = THREAD_STOP_BOUND_MS;
 

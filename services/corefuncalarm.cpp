@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int ENUM_ALARM_LEVEL = 6;
 constexpr quint32 ALARM_LEVEL_MAJOR = 0;
 constexpr int SOUND_EVERY_PASSES = 30;
 // Writes that failed are tried again after this many passes (a second).
@@ -412,7 +411,7 @@ void CCoreFunc::SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strV
 void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
 {
     const bool bNeedsConfirm = stAlarm.Confirm != 0;
-    const QString strLevel = GetEnumName(ENUM_ALARM_LEVEL, qint32(stAlarm.Level));
+    const QString strLevel = GetEnumName(ENUM_KEY_ALARM_LEVEL, qint32(stAlarm.Level));
     const QString strNow = GetCurrMsTimeText();
     // Written with the pass's other writes; active from now on, and kept
     // to be written later if the table cannot take it now. An alarm that

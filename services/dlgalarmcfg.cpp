@@ -20,9 +20,7 @@
 
 namespace {
 
-constexpr int MSG_TITLE = 346;
-constexpr int MSG_ADD = 350;
-constexpr int MSG_REMOVE = 351;
+constexpr int MSG_ALARM_CFG_TITLE = 346;
 constexpr int MSG_ALARM_TYPE = 352;
 constexpr int MSG_POP_UP = 354;
 constexpr int MSG_SELECT_TO_DELETE = 356;
@@ -32,16 +30,13 @@ constexpr int MSG_SELECT_TYPE = 359;
 constexpr int MSG_SELECT_LEVEL = 360;
 constexpr int MSG_WORKING = 365;
 constexpr int MSG_INACTIVE = 366;
-constexpr int MSG_NORMAL_USER = 367;
+constexpr int MSG_CFG_NORMAL_USER = 367;
 constexpr int MSG_NOT_STORED = 830;
-constexpr int ENUM_ALARM_LEVEL = 6;
-constexpr int USER_ADMIN = 1;
-constexpr int DEV_TYPE_ALL = 7;
 constexpr int MAX_OUTPUTS = 30;
 
 enum ALARM_COL_EN {
-    COL_ID = 0,
-    COL_NAME,
+    CFG_COL_ID = 0,
+    CFG_COL_NAME,
     COL_TYPE,
     COL_LEVEL,
     COL_CONFIRM,
@@ -54,7 +49,7 @@ enum ALARM_COL_EN {
 };
 
 const TBL_COLUMN_CFG_S s_arrAlarmColumns[COL_COUNT] = {
-    {COL_ID, 50, false, false, 115},          {COL_NAME, 150, false, false, 116},
+    {CFG_COL_ID, 50, false, false, 115},          {CFG_COL_NAME, 150, false, false, 116},
     {COL_TYPE, 80, false, false, 182},        {COL_LEVEL, 80, false, false, 183},
     {COL_CONFIRM, 120, true, false, 184},     {COL_SOUND, 120, true, false, 185},
     {COL_GEN_TIME, 150, false, false, 186},   {COL_CLEAR_TIME, 160, false, false, 187},
@@ -94,17 +89,17 @@ QTableWidgetItem *NewItem(Qt::Alignment enAlign, Qt::ItemFlags enFlags)
 
 } // namespace
 
-CDlgAlarmCfg::CDlgAlarmCfg(QWidget *pParent) : QDialog(pParent), m_bAdmin(GetUserType() == USER_ADMIN)
+CDlgAlarmCfg::CDlgAlarmCfg(QWidget *pParent) : QDialog(pParent), m_bAdmin(GetUserType() == USER_TYPE_ADMIN)
 {
     BuildUI();
     LoadAlarmTable();
     if (!m_bAdmin)
-        ShowToast(GetMsgText(MSG_NORMAL_USER));
+        ShowToast(GetMsgText(MSG_CFG_NORMAL_USER));
 }
 
 void CDlgAlarmCfg::BuildUI()
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_ALARM_CFG_TITLE));
     setModal(true);
     setMinimumHeight(600);
 
@@ -148,7 +143,7 @@ void CDlgAlarmCfg::BuildUI()
 bool CDlgAlarmCfg::CanEdit() const
 {
     if (!m_bAdmin)
-        ShowToast(GetMsgText(MSG_NORMAL_USER));
+        ShowToast(GetMsgText(MSG_CFG_NORMAL_USER));
     return m_bAdmin;
 }
 
@@ -170,10 +165,10 @@ void CDlgAlarmCfg::AddAlarmRow(const ALARM_PARA_S &stAlarm)
     const int nRow = m_pTable->rowCount();
     m_pTable->insertRow(nRow);
     const Qt::ItemFlags enEdit = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-    m_pTable->setItem(nRow, COL_ID, NewItem(Qt::AlignCenter, Qt::ItemIsEnabled));
+    m_pTable->setItem(nRow, CFG_COL_ID, NewItem(Qt::AlignCenter, Qt::ItemIsEnabled));
     QTableWidgetItem *pName = NewItem(Qt::AlignLeft | Qt::AlignVCenter, enEdit | Qt::ItemIsUserCheckable);
     pName->setCheckState(Qt::Unchecked);
-    m_pTable->setItem(nRow, COL_NAME, pName);
+    m_pTable->setItem(nRow, CFG_COL_NAME, pName);
     m_pTable->setItem(nRow, COL_TYPE, NewItem(Qt::AlignCenter, Qt::ItemIsEnabled));
     m_pTable->setItem(nRow, COL_LEVEL, NewItem(Qt::AlignCenter, Qt::ItemIsEnabled));
     m_pTable->setItem(nRow, COL_CONFIRM, CKvTableWidget::NewCheckItem(m_bAdmin, stAlarm.Confirm != 0));
@@ -205,10 +200,10 @@ void CDlgAlarmCfg::FillAlarmRow(int nRow, const ALARM_PARA_S &stAlarm)
     if (nRow < 0 || nRow >= m_pTable->rowCount())
         return;
     m_bFilling = true;
-    m_pTable->item(nRow, COL_ID)->setData(Qt::DisplayRole, stAlarm.ID);
-    m_pTable->item(nRow, COL_NAME)->setText(stAlarm.Name);
+    m_pTable->item(nRow, CFG_COL_ID)->setData(Qt::DisplayRole, stAlarm.ID);
+    m_pTable->item(nRow, CFG_COL_NAME)->setText(stAlarm.Name);
     m_pTable->item(nRow, COL_TYPE)->setText(stAlarm.Type);
-    m_pTable->item(nRow, COL_LEVEL)->setText(GetEnumName(ENUM_ALARM_LEVEL, qint32(stAlarm.Level)));
+    m_pTable->item(nRow, COL_LEVEL)->setText(GetEnumName(ENUM_KEY_ALARM_LEVEL, qint32(stAlarm.Level)));
     m_pTable->item(nRow, COL_GEN_TIME)->setData(Qt::DisplayRole, stAlarm.GenTime);
     m_pTable->item(nRow, COL_CLEAR_TIME)->setData(Qt::DisplayRole, stAlarm.ClearTime);
 
@@ -230,7 +225,7 @@ void CDlgAlarmCfg::FillAlarmRow(int nRow, const ALARM_PARA_S &stAlarm)
 
 bool CDlgAlarmCfg::RowAlarm(int nRow, ALARM_PARA_S &stAlarm) const
 {
-    const QTableWidgetItem *pID = m_pTable->item(nRow, COL_ID);
+    const QTableWidgetItem *pID = m_pTable->item(nRow, CFG_COL_ID);
     return pID != nullptr && GetAlarmCfg(pID->text().toUInt(), stAlarm);
 }
 
@@ -266,9 +261,9 @@ void CDlgAlarmCfg::slDelAlarm()
         return;
     QList<quint32> lstIDs;
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pName = m_pTable->item(nRow, COL_NAME);
+        const QTableWidgetItem *pName = m_pTable->item(nRow, CFG_COL_NAME);
         if (pName != nullptr && pName->checkState() == Qt::Checked)
-            lstIDs << m_pTable->item(nRow, COL_ID)->text().toUInt();
+            lstIDs << m_pTable->item(nRow, CFG_COL_ID)->text().toUInt();
     }
     if (lstIDs.isEmpty()) {
         ShowToast(GetMsgText(MSG_SELECT_TO_DELETE));
@@ -308,7 +303,7 @@ void CDlgAlarmCfg::slAlarmCfgTblcellChanged(int nRow, int nColumn)
     ALARM_PARA_S stAlarm;
     if (!RowAlarm(nRow, stAlarm)) {
         // The alarm went away behind the table: the typed text has nowhere to go.
-        if (nColumn != COL_ID) {
+        if (nColumn != CFG_COL_ID) {
             ShowToast(GetMsgText(MSG_NOT_STORED));
             LoadAlarmTable();
         }
@@ -316,7 +311,7 @@ void CDlgAlarmCfg::slAlarmCfgTblcellChanged(int nRow, int nColumn)
     }
     const QString strText = m_pTable->item(nRow, nColumn)->text();
     switch (nColumn) {
-    case COL_NAME:
+    case CFG_COL_NAME:
         if (stAlarm.Name == strText)
             return;
         stAlarm.Name = strText;
@@ -373,7 +368,7 @@ void CDlgAlarmCfg::slAlarmCfgTblDoubleClicked(int nRow, int nColumn)
         break;
     }
     case COL_LEVEL: {
-        CDlgEnumSelect objDlg(ENUM_ALARM_LEVEL, qint32(stAlarm.Level), GetMsgText(MSG_SELECT_LEVEL), this);
+        CDlgEnumSelect objDlg(ENUM_KEY_ALARM_LEVEL, qint32(stAlarm.Level), GetMsgText(MSG_SELECT_LEVEL), this);
         if (ExecDialog(&objDlg) != QDialog::Accepted)
             return;
         const qint16 nLevel = objDlg.GetSelValue();

@@ -18,14 +18,10 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_TITLE = 342;
+constexpr int MSG_CONDITION_TITLE = 342;
 constexpr int MSG_NORMAL_USER = 367;
 constexpr int ENUM_TRIGGER_MODE = 22;
-constexpr int USER_ADMIN = 1;
 // Data-point pick dialog: masters, slaves and host devices.
-constexpr int DEV_TYPE_ALL = 7;
 
 const TBL_COLUMN_CFG_S s_arrCondColumns[] = {
     {0, 150, false, false, 139},
@@ -65,13 +61,13 @@ CDlgAlarmCondition::CDlgAlarmCondition(const ALARM_PARA_S &stAlarm, QWidget *pPa
     m_pRelation12->setText(RelationText(m_stAlarm.Ralation12));
     m_pRelation23->setText(RelationText(m_stAlarm.Ralation23));
     // Opened from anywhere, the editor still stores nothing for a normal user.
-    if (GetUserType() != USER_ADMIN)
+    if (GetUserType() != USER_TYPE_ADMIN)
         m_pOkBtn->setEnabled(false);
 }
 
 void CDlgAlarmCondition::BuildUI()
 {
-    setWindowTitle(GetMsgText(MSG_TITLE));
+    setWindowTitle(GetMsgText(MSG_CONDITION_TITLE));
     setModal(true);
     setMinimumHeight(500);
 
@@ -253,7 +249,7 @@ ALARM_COND_FORM_S CDlgAlarmCondition::FormOf(int nIndex) const
 
 void CDlgAlarmCondition::slConfirmState()
 {
-    if (GetUserType() != USER_ADMIN) {
+    if (GetUserType() != USER_TYPE_ADMIN) {
         ShowToast(GetMsgText(MSG_NORMAL_USER));
         return;
     }

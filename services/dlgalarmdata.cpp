@@ -23,10 +23,8 @@ namespace {
 
 constexpr int MSG_ACTIVE = 371;
 constexpr int MSG_HISTORY = 372;
-constexpr int MSG_EDIT = 373;
 constexpr int MSG_CLEAR = 374;
 constexpr int MSG_FAST_CONFIRM = 375;
-constexpr int MSG_EXPORT = 376;
 constexpr int MSG_NORMAL_EDIT = 367;
 constexpr int MSG_NORMAL_CLEAR = 368;
 constexpr int MSG_ASK_CLEAR = 369;
@@ -36,12 +34,11 @@ constexpr int MSG_EXPORT_CAPTION = 379;
 constexpr int MSG_ACTIVE_LIST = 380;
 constexpr int MSG_HISTORY_LIST = 381;
 constexpr int MSG_EXPORT_DONE = 382;
-constexpr int USER_ADMIN = 1;
 constexpr int RECORDS_PER_PAGE = 30;
 // The shortest time between two reloads for change reports.
 constexpr int RELOAD_TICK_MS = 100;
-constexpr int COL_ID = 0;
-constexpr int COL_NAME = 1;
+constexpr int DATA_COL_ID = 0;
+constexpr int DATA_COL_NAME = 1;
 constexpr int COL_CONFIRMED = 5;
 
 // The columns of alarm_data in their own order: title and export width.
@@ -237,10 +234,10 @@ void CDlgAlarmData::slDoubleClicked(const QModelIndex &index)
     if (!index.isValid() || index.column() != COL_CONFIRMED)
         return;
     const QAbstractItemModel *pModel = index.model();
-    const QString strName = pModel->index(index.row(), COL_NAME).data().toString();
+    const QString strName = pModel->index(index.row(), DATA_COL_NAME).data().toString();
     if (!AskYesNo(GetMsgText(MSG_ASK_CONFIRM_ONE) + strName + QStringLiteral("?")))
         return;
-    emit siAlarmConfirm(pModel->index(index.row(), COL_ID).data().toUInt());
+    emit siAlarmConfirm(pModel->index(index.row(), DATA_COL_ID).data().toUInt());
 }
 
 void CDlgAlarmData::slConfirmAllAlarm()
@@ -251,7 +248,7 @@ void CDlgAlarmData::slConfirmAllAlarm()
 
 void CDlgAlarmData::slClearAllAlarmInfo()
 {
-    if (GetUserType() != USER_ADMIN) {
+    if (GetUserType() != USER_TYPE_ADMIN) {
         ShowToast(GetMsgText(MSG_NORMAL_CLEAR));
         return;
     }
@@ -261,7 +258,7 @@ void CDlgAlarmData::slClearAllAlarmInfo()
 
 void CDlgAlarmData::slCfgAlarmInfo()
 {
-    if (GetUserType() != USER_ADMIN) {
+    if (GetUserType() != USER_TYPE_ADMIN) {
         ShowToast(GetMsgText(MSG_NORMAL_EDIT));
         return;
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_ALARM_DB_FAILED = 1134;
 constexpr int FLASH_MS = 600;
 const char STYLE_YELLOW[] = "CDlgAlarmPopTip{border:2px solid yellow; background-color: yellow; border-radius: 10px;}";
 const char STYLE_RED[] = "CDlgAlarmPopTip{border:2px solid red; background-color: red; border-radius: 10px;}";

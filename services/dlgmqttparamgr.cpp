@@ -34,21 +34,15 @@ constexpr int MSG_VALUE = 114;
 constexpr int MSG_INTERVAL = 136;
 constexpr int MSG_ARGUMENTS = 139;
 constexpr int MSG_CTRL = 171;
-constexpr int MSG_DATA = 173;
-constexpr int MSG_DEVICE = 174;
-constexpr int MSG_EDIT = 373;
 constexpr int MSG_ADD_DEVICE = 469;
 constexpr int MSG_DEL_DEVICE = 476;
-constexpr int MSG_CONNECT = 572;
-constexpr int MSG_CONNECTED = 574;
-constexpr int MSG_SELECT_DATA = 666;
+constexpr int MSG_SELECT_MQTT_DATA = 666;
 constexpr int MSG_PUB_TOPIC = 766;
 constexpr int MSG_SUB_TOPIC = 767;
 constexpr int MSG_ADD_PUB_TOPIC = 790;
 constexpr int MSG_DEL_PUB_TOPIC = 791;
 constexpr int MSG_ADD_SUB_TOPIC = 792;
 constexpr int MSG_DEL_SUB_TOPIC = 793;
-constexpr int MSG_TOPIC_NAME_TAKEN = 794;
 constexpr int MSG_RETAIN = 795;
 constexpr int MSG_FORMAT = 796;
 constexpr int MSG_SEL_VERSION = 797;
@@ -899,7 +893,7 @@ void CDlgMqttParaMgr::slRemoveDeviceData()
             lstKept.append({pDevice->data(Qt::UserRole).toUInt(), pDevice->data(Qt::UserRole + 1).toUInt()});
     }
     if (lstKept.size() == m_pTopicDataTable->rowCount()) {
-        ShowToast(GetMsgText(MSG_SELECT_DATA));
+        ShowToast(GetMsgText(MSG_SELECT_MQTT_DATA));
         return;
     }
     for (MQTT_PUB_TOPIC_S &stTopic : stLink.TOPICPUB) {

@@ -18,15 +18,11 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_SELECT_COLOR = 419;
 constexpr int MSG_COLOR_SCHEME = 1054;
 constexpr int MSG_RED = 1055;
 constexpr int MSG_GREEN = 1056;
 constexpr int MSG_BLUE = 1057;
 constexpr int MSG_TRANSPARENCY = 1058;
-constexpr int MSG_PREVIEW = 1059;
 constexpr int COMPONENT_MAX = 255;
 // The series buttons take their colour from this dynamic property.
 constexpr char COLOR_PROPERTY[] = "color";

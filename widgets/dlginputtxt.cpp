@@ -9,13 +9,6 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-
-} // namespace
-
 CDlgInputTxt::CDlgInputTxt(const QString &strTitle, const QString &strText, QWidget *pParent)
     : QDialog(pParent)
 {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
 constexpr int COL_ID = 0;
 constexpr int COL_NAME = 1;
 constexpr int COL_SELECT = 2;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int MSG_FIND_NAME = 314;
 constexpr int BOX_WIDTH = 140;
-constexpr int BOX_HEIGHT = 30;
+constexpr int SEARCH_BOX_HEIGHT = 30;
 constexpr int BUTTON_SIZE = 30;
 
 QString EditStyleSheet()
@@ -28,14 +28,14 @@ QString EditStyleSheet()
 
 CSearchBox::CSearchBox(QWidget *pParent) : QWidget(pParent), m_objEdit(this)
 {
-    setFixedSize(BOX_WIDTH, BOX_HEIGHT);
+    setFixedSize(BOX_WIDTH, SEARCH_BOX_HEIGHT);
 
     auto *pLayout = new QHBoxLayout(this);
     pLayout->setSpacing(2);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setAlignment(Qt::AlignLeft);
 
-    m_objEdit.setFixedHeight(BOX_HEIGHT);
+    m_objEdit.setFixedHeight(SEARCH_BOX_HEIGHT);
     m_objEdit.setPlaceholderText(GetMsgText(MSG_FIND_NAME));
     m_objEdit.setStyleSheet(EditStyleSheet());
     connect(&m_objEdit, &QLineEdit::returnPressed, this, &CSearchBox::slDoFind);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int BOX_HEIGHT = 30;
+constexpr int TIME_BOX_HEIGHT = 30;
 // Room for two digits beside the 30-pixel step buttons.
 constexpr int BOX_MIN_WIDTH = 72;
 const QSize COLON_SIZE(10, 30);
@@ -53,7 +53,7 @@ void CWTimeSel::BuildUI()
         auto *pBox = new QSpinBox(this);
         pBox->setStyleSheet(SPIN_BOX_STYLE);
         pBox->setFont(objFont);
-        pBox->setFixedHeight(BOX_HEIGHT);
+        pBox->setFixedHeight(TIME_BOX_HEIGHT);
         pBox->setMinimumWidth(BOX_MIN_WIDTH);
         pBox->setAlignment(Qt::AlignCenter);
         pBox->setRange(0, nMax);

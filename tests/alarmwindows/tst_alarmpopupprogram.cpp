@@ -5,6 +5,7 @@
 
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgids.h"
 #include "app/syspara.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@ using namespace match;
 
 namespace {
 
-constexpr int MSG_OK = 3;
 const char *const ALARM_NAME = "Flow above zero";
 
 // A major alarm (level 0) to be confirmed by hand on the demo slave's Flow,

@@ -11,6 +11,7 @@
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgids.h"
 #include "app/syspara.h"
 
 #include <QDeadlineTimer>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int WAIT_MS = 20000;
 constexpr int HISTORY_PAGE = 3;
-constexpr int MSG_ADD = 350;
 constexpr int MSG_REFRESH = 501;
 constexpr int MSG_HISTORY_CURVE = 129;
 constexpr int MSG_EDIT_LEGEND = 529;

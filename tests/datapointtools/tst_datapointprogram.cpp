@@ -9,6 +9,7 @@
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgids.h"
 #include "app/syspara.h"
 
 #include <QDeadlineTimer>
@@ -22,7 +23,6 @@ using namespace match;
 namespace {
 
 constexpr int ADDED = 5;
-constexpr int MSG_OK = 3;
 constexpr int MSG_ADD_DATA = 422;
 
 // The (block, address) of each data point of a device in a profile, in order.

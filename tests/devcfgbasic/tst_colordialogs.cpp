@@ -19,12 +19,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_SELECT_COLOR = 419;
-constexpr int MSG_RESET_COLOR = 420;
-constexpr int MSG_PREVIEW = 1059;
-
 QPushButton *ButtonOf(QWidget *pDialog, int nMsgID)
 {
     for (QPushButton *pButton : pDialog->findChildren<QPushButton *>()) {

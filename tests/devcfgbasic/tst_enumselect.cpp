@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-
 QList<DATA_ENUM_ITEM_S> Items(const QStringList &objNames, int nFirstValue = 0)
 {
     QList<DATA_ENUM_ITEM_S> objItems;

@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_GROUP_VIEW_MODE = 1043;
-constexpr int MSG_ADD_GROUP = 1045;
-constexpr int MSG_DEL_GROUP = 1046;
-constexpr int MSG_RENAME_GROUP = 1047;
-constexpr int MSG_UNGROUPED_DATA = 1094;
 constexpr int USER_ADMIN = 1;
 constexpr int USER_NORMAL = 2;
 

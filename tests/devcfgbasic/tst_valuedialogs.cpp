@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_SUBMIT = 704;
-
 QPushButton *ButtonOf(QDialog *pDialog, int nMsgID)
 {
     for (QPushButton *pButton : pDialog->findChildren<QPushButton *>()) {

@@ -31,10 +31,8 @@ constexpr int WAIT_MS = 20000;
 
 // Message ids of the controls and of the titles of the windows they open.
 enum MSG_ID_EN {
-    MSG_OK = 3,
     MSG_REAL_CURVE = 104,
     MSG_HISTORY_ALARM = 372,
-    MSG_EXPORT = 376,
     MSG_ALARM_EXPORT_PATH = 379,
     MSG_EXPORT_LOCATION = 505,
     MSG_CURVE_VIEWER = 525,

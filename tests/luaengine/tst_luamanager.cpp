@@ -28,14 +28,6 @@ const QString RETURN_EIGHT = QStringLiteral("return x1+x2, x2, x3, x4, x5, x6, x
 // Far above a budget of 200 ms plus the grace: a script that holds its
 // caller for good shows as many times the budget, or as a test timeout.
 constexpr qint64 HOLD_BOUND_MS = 2000;
-constexpr int MSG_CLOSE_OVERDUE = 1137;
-constexpr int MSG_OVERRUN = 1150;
-constexpr int MSG_ENDED_RUNNING = 1151;
-constexpr int MSG_ENDED_BY_OTHER = 1152;
-constexpr int MSG_LOADED_AGAIN = 1153;
-constexpr int MSG_HOST_FAILED = 1155;
-constexpr int MSG_HOST_MISSING = 1156;
-constexpr int MSG_SIGNAL = 1159;
 
 const QVector<double> ONES(8, 1.0);
 

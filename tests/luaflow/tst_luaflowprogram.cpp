@@ -35,7 +35,6 @@ using namespace QtNodes;
 namespace {
 
 constexpr int WAIT_MS = 20000;
-constexpr int MSG_ENDED_BY_OTHER = 1152;
 // What the user feels: the program ends this soon after SIGTERM.
 constexpr qint64 END_BOUND_MS = 1000;
 // Start-up does not wait for scripts: far below what 200 looping scripts

@@ -28,9 +28,6 @@ using namespace match;
 
 namespace {
 
-constexpr int MSG_ENDED_RUNNING = 1151;
-constexpr int MSG_LOADED_AGAIN = 1153;
-constexpr int MSG_SIGNAL = 1159;
 constexpr PortIndex LUA_T = 0;
 constexpr PortIndex LUA_X2 = 2;
 // The sound node's count shows as this plus the count: a tag's text that no

@@ -50,11 +50,6 @@ constexpr qint64 HOLD_BOUND_MS = 2000;
 // how long one delivery may hold the caller.
 constexpr qint64 HAND_OVER_BOUND_MS = 100;
 
-constexpr int MSG_OVERRUN = 1150;
-constexpr int MSG_LOADED_AGAIN = 1153;
-constexpr int MSG_ENDED_RUNNING = 1151;
-constexpr int MSG_SIGNAL = 1159;
-
 QPushButton *EditButton(CFlowModelLUA &objNode)
 {
     return qobject_cast<QPushButton *>(objNode.embeddedWidget());

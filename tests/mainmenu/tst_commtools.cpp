@@ -30,10 +30,6 @@
 
 namespace {
 
-constexpr int MSG_NO_SOURCE = 405;
-constexpr int MSG_OPEN_FAILED = 406;
-constexpr int MSG_FILE_OPEN_FAILED = 410;
-
 QDateTime Utc(const QString &strText)
 {
     QDateTime objTime = QDateTime::fromString(strText, "yyyy-MM-dd hh:mm:ss");

@@ -43,11 +43,9 @@
 
 namespace {
 
-constexpr int MSG_ADMIN_ONLY = 468;
 constexpr int MSG_IN_APP_DIR = 615;
 constexpr int MSG_IN_APP_DIR_TIP = 616;
 constexpr int MSG_SAVE_CAPTION = 617;
-constexpr int MSG_ASK_SAVE = 623;
 constexpr int MSG_MANUAL = 734;
 constexpr int RELOAD_ALL = 15;
 

@@ -39,10 +39,7 @@
 namespace {
 
 constexpr int NO_TURN = -99;
-constexpr int MSG_ASK_SAVE = 623;
 constexpr int MSG_NORMAL_USER_REFUSED = 468;
-constexpr int MSG_DISPLAY_MESSAGE = 732;
-constexpr int MSG_HIDE_MESSAGE = 733;
 
 QString RecentFile()
 {

@@ -20,13 +20,6 @@
 
 using namespace mqttdlg;
 
-namespace {
-
-constexpr int MSG_CONNECT = 572;
-constexpr int MSG_CONNECTED = 574;
-
-} // namespace
-
 class TestDlgMqttConnect : public QObject
 {
     Q_OBJECT

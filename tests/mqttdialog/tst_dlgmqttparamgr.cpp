@@ -29,10 +29,7 @@ using namespace mqttdlg;
 
 namespace {
 
-constexpr int MSG_CONNECT = 572;
-constexpr int MSG_CONNECTED = 574;
 constexpr int MSG_SELECT_DATA = 666;
-constexpr int MSG_TOPIC_NAME_TAKEN = 794;
 
 void DeleteAllLinks()
 {

@@ -12,8 +12,6 @@ using namespace PickerFixture;
 
 namespace {
 
-constexpr int MSG_ALL_CHANNEL = 1013;
-
 QStringList BoxTexts(const QComboBox *pBox)
 {
     QStringList lstTexts;

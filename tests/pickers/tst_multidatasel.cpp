@@ -20,9 +20,6 @@ using namespace PickerFixture;
 
 namespace {
 
-constexpr int MSG_MAX_REACHED = 664;
-constexpr int MSG_ALL_DATA = 753;
-constexpr int MSG_ALL_CHANNEL = 1013;
 constexpr int SELECT_COLUMN = 2;
 constexpr int MASK_ALL = 7;
 

@@ -38,10 +38,8 @@ constexpr int COL_WRITE = 4;
 
 // Message ids of the controls and of the texts they show.
 enum MSG_ID_EN {
-    MSG_OK = 3,
     MSG_REAL_CURVE = 104,
     MSG_HISTORY_CURVE = 129,
-    MSG_ADD = 350,
     MSG_ASK_CLEAR_ALARMS = 369,
     MSG_ASK_CONFIRM_ALARMS = 370,
     MSG_ACTIVE_ALARM = 371,
@@ -49,7 +47,6 @@ enum MSG_ID_EN {
     MSG_EDIT_ALARMS = 373,
     MSG_CLEAR_ALARMS = 374,
     MSG_FAST_CONFIRM = 375,
-    MSG_EXPORT = 376,
     MSG_EXPORT_EMPTY = 1148,
     MSG_ADD_DATA = 422,
     MSG_DELETE_DATA = 423,
@@ -87,9 +84,6 @@ enum MSG_ID_EN {
     MSG_HISTORY_ADVANCED = 1002,
     MSG_TEMPLATES = 1018,
     MSG_GROUP_VIEW = 1043,
-    MSG_UNGROUPED_DATA = 1094,
-    MSG_YES = 243,
-    MSG_NO = 244,
 };
 
 } // namespace

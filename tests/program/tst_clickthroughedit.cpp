@@ -8,6 +8,7 @@
 
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgids.h"
 #include "app/syspara.h"
 
 #include <QDeadlineTimer>
@@ -23,13 +24,6 @@ namespace {
 constexpr int MSG_TIMER = 880;
 constexpr int MSG_CLOCK = 881;
 constexpr int MSG_DATA_TAG = 87;
-constexpr int MSG_MORE = 816;
-constexpr int MSG_OK = 3;
-constexpr int MSG_ADD = 350;
-constexpr int MSG_REMOVE = 351;
-constexpr int MSG_YES = 243;
-constexpr int MSG_NO = 244;
-constexpr int MSG_ASK_RESTART = 697;
 constexpr int LANGUAGE_CHINESE = 0;
 const char *const MASTER_DEVICE = "[M]NET002-001";
 
@@ -369,7 +363,7 @@ void TstClickThroughEdit::languageRestartBringsTheBoundChipBack()
     QVERIFY2(nNewPid != 0, objD.ProgramLog().right(3000).constData());
     objD.FollowInstance(nNewPid);
     g_stSysPara.Language = LANGUAGE_CHINESE;
-    QVERIFY(!objD.WaitFind(Both(Named("moreButton"), WithTip(GetMsgText(MSG_MORE)))).isEmpty());
+    QVERIFY(!objD.WaitFind(Both(Named("moreButton"), WithTip(GetMsgText(MSG_SHOW_MORE)))).isEmpty());
     QVERIFY(objD.ClickTab(1));
     QVERIFY(ChipShowsLiveValue());
 }

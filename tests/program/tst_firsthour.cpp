@@ -45,14 +45,10 @@ constexpr int RING_BORDER_RADIUS = 93;
 
 enum MSG_ID_EN {
     MSG_ASK_SEND = 86,
-    MSG_ADD = 350,
-    MSG_REMOVE = 351,
     MSG_START_POLLING = 479,
     MSG_NET_VIEW = 562,
     MSG_FLOW_SAVE = 866,
     MSG_TIMER = 880,
-    MSG_YES = 243,
-    MSG_NO = 244,
 };
 
 // The demo's home page with a switch on the master's float point, a ring

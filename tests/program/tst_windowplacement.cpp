@@ -11,6 +11,7 @@
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgids.h"
 #include "app/syspara.h"
 
 #include <QScopeGuard>
@@ -20,14 +21,8 @@ using namespace match;
 
 namespace {
 
-constexpr int MSG_NET = 562;
-constexpr int MSG_ADD_NET = 563;
-constexpr int MSG_DEL_NET = 564;
-constexpr int MSG_SELECT_NET = 568;
 constexpr int MSG_DELETE_DEVICE = 476;
 constexpr int MSG_ASK_DELETE_DEVICE = 484;
-constexpr int MSG_NO = 244;
-constexpr int MSG_EDIT = 373;
 constexpr int MSG_LOCAL_IP = 610;
 
 const QSize SMALL_SCREEN(1366, 768);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int START_WAIT_MS = 20000;
 constexpr int MSG_PROFILE_OPEN_FAILED = 341;
-constexpr int MSG_SAVE_PARA_FAILED = 624;
 const char *const WINDOW_TITLE = "Korvant Modbus Workbench";
 
 // A toast's box across the middle of the window: dark on the light window,

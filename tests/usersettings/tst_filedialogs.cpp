@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int MSG_SELECT_PROFILE = 384;
 constexpr int MSG_PROFILE_LOADING = 421;
 constexpr int MSG_DATA_EXPORTING = 1093;
 const QString PROFILE_FILTER = QStringLiteral("Cfg Files(*.kel)");

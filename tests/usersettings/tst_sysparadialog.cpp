@@ -30,12 +30,6 @@
 
 namespace {
 
-constexpr int MSG_OK = 3;
-constexpr int MSG_CANCEL = 4;
-constexpr int MSG_ASK_RESTART = 697;
-constexpr int MSG_RESTART_TO_APPLY = 699;
-constexpr int MSG_FOLDER_NOT_WRITABLE = 1133;
-
 // The switches in form order: refresh, PAD mode, hide menu, scaling, debug log.
 enum SWITCH_ROW_EN { ROW_REFRESH, ROW_PAD, ROW_HIDE_MENU, ROW_SCALING, ROW_LOG };
 

@@ -14,19 +14,6 @@
 
 namespace {
 
-constexpr int MSG_LOGIN_ADMIN = 712;
-constexpr int MSG_LOGIN_NORMAL = 713;
-constexpr int MSG_CHANGE_ADMIN_PWD = 714;
-constexpr int MSG_CHANGE_MASTER_PWD = 1130;
-constexpr int MSG_SUBMIT = 704;
-constexpr int MSG_ENTER_PWD = 709;
-constexpr int MSG_ENTER_NEW_PWD = 710;
-constexpr int MSG_ENTER_NEW_PWD_AGAIN = 711;
-constexpr int MSG_WRONG_PWD = 715;
-constexpr int MSG_PWD_MISMATCH = 716;
-constexpr int MSG_PWD_SAME = 717;
-constexpr int MSG_PWD_CHANGED = 718;
-
 // A stored form that parses as nothing.
 const QString MALFORMED_HASH = QStringLiteral("$pbkdf2-sha256$600000$not-base64$");
 
