@@ -43,6 +43,13 @@ function(korvant_apply_options target)
   if(KORVANT_ASAN OR KORVANT_TSAN)
     target_compile_definitions(${target} PRIVATE KORVANT_SANITIZED_BUILD)
   endif()
+  # Test and benchmark code keeps line tables only, enough for a backtrace,
+  # and compiles a fifth faster; the program's libraries keep their full
+  # debug information.
+  file(RELATIVE_PATH relDir "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(relDir MATCHES "^(tests|bench)(/|$)")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
   get_target_property(type ${target} TYPE)
   if(KORVANT_TSAN AND type STREQUAL "EXECUTABLE")
     # Lets ThreadSanitizer see Qt's locks (Qt itself is not instrumented).
@@ -88,4 +95,34 @@ function(korvant_library folder)
   target_include_directories(korvant_${folder} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
   target_link_libraries(korvant_${folder} PUBLIC ${L_DEPS})
   korvant_apply_options(korvant_${folder})
+endfunction()
+
+# korvant_moc_sources(<target> <sources>...)
+# The meta-objects of a test or benchmark executable from its own files: the
+# .moc a source includes, the moc_*.cpp of a header that declares a QObject.
+# One moc run each, in place of the automatic scan, its compiler-macro probe
+# and its separately compiled collection file for every executable.
+function(korvant_moc_sources target)
+  # An executable of one source gains nothing from a batch.
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  set(mocDir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    get_filename_component(base "${src}" NAME_WE)
+    get_filename_component(ext "${src}" EXT)
+    if(ext STREQUAL ".cpp")
+      file(STRINGS "${abs}" mocIncludes REGEX "^#include \"${base}\\.moc\"")
+      if(mocIncludes)
+        qt5_generate_moc("${abs}" "${mocDir}/${base}.moc" TARGET ${target})
+        target_sources(${target} PRIVATE "${mocDir}/${base}.moc")
+      endif()
+    elseif(ext STREQUAL ".h")
+      file(STRINGS "${abs}" qobjects REGEX "Q_OBJECT|Q_GADGET")
+      if(qobjects)
+        qt5_wrap_cpp(mocSrcs "${abs}" TARGET ${target})
+        target_sources(${target} PRIVATE ${mocSrcs})
+      endif()
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE "${mocDir}")
 endfunction()
