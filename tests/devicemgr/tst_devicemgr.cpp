@@ -11,6 +11,7 @@
 #include "support/fakeportlink.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -88,6 +89,7 @@ private slots:
     void cycleTimerDrivesEveryDevice();
     void deviceSignalsAreRelayed();
     void valueReportsGatheredForTheTick();
+    void slaveAnswerInPortWakesTheSleepingCycle();
 
 private:
     std::unique_ptr<FakePortLink> m_pLink;
@@ -464,6 +466,38 @@ void TestDeviceMgr::valueReportsGatheredForTheTick()
     Mgr()->slCycleTimer();
     QCOMPARE(objData.size(), 1);
     QCOMPARE(reported(objData.at(0)), QString("%1:7=y@17").arg(lstIDs.at(1)));
+}
+
+// A slave answering in the port thread leaves its report in its box; the
+// first answer after the cycle took the last report wakes the cycle, asleep
+// while no device has work, and the next tick reports the served value.
+void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
+{
+    const quint32 nID = storefixture::SeedDevices("S COM1 1").at(0);
+    storefixture::AppendDataPoints(nID, {Register(4, 1)});
+    Mgr()->LoadAllDevices();
+    QTimer *pTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
+    QVERIFY(pTimer != nullptr);
+    std::shared_ptr<CSlaveAnswerer> pAnswerer = m_pLink->mapAnswerers.value("COM1");
+    QVERIFY(pAnswerer != nullptr);
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        QTRY_VERIFY(!pTimer->isActive());
+        objData.clear();
+        LINK_RECV_DATA_S stReq;
+        stReq.nAddr = 1;
+        stReq.nFuncCode = 3;
+        stReq.objData = QByteArray::fromHex("00040001");
+        stReq.enResult = LINK_RECV_OK;
+        LINK_SEND_DATA_S stAnswer;
+        bool bHasAnswer = false;
+        QVERIFY(pAnswerer->AnswerInPort("COM1", stReq, stAnswer, bHasAnswer));
+        QVERIFY(bHasAnswer);
+        QVERIFY(pTimer->isActive());
+        QTRY_COMPARE(objData.size(), 1);
+        QCOMPARE(objData.first().at(0).toUInt(), nID);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)
