@@ -244,12 +244,12 @@ void TestDeviceMgr::commandsForDevicesAndForTheManager()
     Mgr()->LoadAllDevices();
     CDeviceBase *pMaster = FindDeviceObj(lstIDs.at(1));
 
-    // Polling without a pause: the round and a copy of it.
+    // Polling without a pause: the round and copies of it up to 16 requests.
     Mgr()->slProcCtrlCMD(lstIDs.at(1), CTRL_CMD_START_CYCLIC);
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
     // Command 4 at the manager goes to every device; the slave ignores it.
     Mgr()->slProcCtrlCMD(0, CTRL_CMD_STOP_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
     QCOMPARE(pMaster->GetState(), quint16(DEV_STATE_RUNNING));
 
     Mgr()->slProcCtrlCMD(lstIDs.at(0), CTRL_CMD_STOP);
