@@ -239,6 +239,9 @@ void CCoreFunc::slAlarmDataProcTimer()
     // command leaves a write waiting.
     if (mapAlarms.isEmpty() && m_bKnownAlarmsRead && m_setKnownAlarms.isEmpty() && m_setActiveAlarms.isEmpty()
         && m_lstAlarmWrites.isEmpty() && m_lstMajorAlarms.isEmpty() && !m_bAlarmsChanged) {
+        // A sound the last alarm left playing (it loops) stops with it.
+        if (m_pAlarmTimer->isActive())
+            m_pAlarmSound->PlayLevel(-1);
         m_pAlarmTimer->stop();
         return;
     }

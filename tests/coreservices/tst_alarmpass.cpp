@@ -56,6 +56,7 @@ private slots:
     void conditionWithoutPointNeverHoldsAndLogsOnce();
     void hugeDelayDoesNotOverflow();
     void soundFollowsTheMostImportantUnconfirmedAlarm();
+    void soundStopsWhenTheLastAlarmIsRemoved();
     void failingDatabaseAnnouncesOnceAndKeepsState();
     void refusedWritesAreKeptAndTriedOnceASecond_data();
     void refusedWritesAreKeptAndTriedOnceASecond();
@@ -340,6 +341,26 @@ void TestAlarmPass::soundFollowsTheMostImportantUnconfirmedAlarm()
     QCOMPARE(m_lstSounds.last(), 0);
     CCoreFunc::GetInstance()->slAlarmConfirm(0);
     Pass(30);
+    QCOMPARE(m_lstSounds.last(), -1);
+}
+
+// The pass stops when no alarm is left: a sound the last one left looping
+// must not go on for ever.
+void TestAlarmPass::soundStopsWhenTheLastAlarmIsRemoved()
+{
+    StartServices();
+    const quint32 nID = AddAlarm(QStringLiteral("Minor"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 1, true);
+    ALARM_PARA_S stAlarm;
+    GetAlarmCfg(nID, stAlarm);
+    stAlarm.Sound = 1;
+    SetAlarmCfg(nID, stAlarm);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    Pass(30);
+    QCOMPARE(m_lstSounds, QList<int>{1});
+    DeleteAlarmCfgs({nID});
+    QTimer *pTimer = CCoreFunc::GetInstance()->findChild<QTimer *>(QStringLiteral("alarmTimer"));
+    QVERIFY(pTimer != nullptr);
+    QTRY_VERIFY(!pTimer->isActive());
     QCOMPARE(m_lstSounds.last(), -1);
 }
 
