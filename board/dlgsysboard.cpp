@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int REFRESH_TICK_MS = 100;
@@ -41,6 +43,7 @@ CDlgSysBoard::CDlgSysBoard(QWidget *pParent) : QWidget(pParent)
 {
     ConnectMulDevData(this, SLOT(slMulDataReport(QList<KV_DEV_DATA_MAP_S>)));
     m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setObjectName(QStringLiteral("boardRefreshTimer"));
     connect(m_pRefreshTimer, &QTimer::timeout, this, &CDlgSysBoard::slUpdateAllData);
     m_pRefreshTimer->setSingleShot(false);
     m_pRefreshTimer->start(REFRESH_TICK_MS);
@@ -140,7 +143,16 @@ bool CDlgSysBoard::ApplyChipCfg(SelectWidget *pFrame, QWidget *pChip, const CHIP
         pFrame->AttachChip(pChip, bNeedMoveLabel);
     pFrame->SetLocked(stChip.lock != 0);
     m_bIndexDirty = true;
+    WakeRefresh();
     return true;
+}
+
+void CDlgSysBoard::WakeRefresh()
+{
+    if (!m_bRefreshAsleep)
+        return;
+    m_bRefreshAsleep = false;
+    m_pRefreshTimer->start();
 }
 
 void CDlgSysBoard::SetBoardEditMode(bool bEdit)
@@ -223,6 +235,15 @@ void CDlgSysBoard::slUpdateAllData()
 {
     if (m_bEditing)
         return;
+    const bool bBound = std::any_of(m_lstFrames.cbegin(), m_lstFrames.cend(), [](const SelectWidget *pFrame) {
+        const CChipData *pChip = ChipDataOf(pFrame);
+        return pChip != nullptr && !pChip->GetBindDatas().isEmpty();
+    });
+    if (!bBound) {
+        m_pRefreshTimer->stop();
+        m_bRefreshAsleep = true;
+        return;
+    }
     CollectRefreshData();
     if (m_lstRefreshData.isEmpty())
         return;

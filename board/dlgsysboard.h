@@ -117,6 +117,10 @@ private:
     QList<SelectWidget *> m_lstFrames;
     int m_nCurrPageID = 0;
     QTimer *m_pRefreshTimer = nullptr;
+    // Stopped by its own tick while no chip is bound to a data point; a
+    // chip set up or changed wakes it.
+    bool m_bRefreshAsleep = false;
+    void WakeRefresh();
     QList<KV_DEV_DATA_S> m_lstRefreshData;
     bool m_bEditing = false;
 

@@ -424,6 +424,7 @@ void CPortBase::StartWork()
 
 void CPortBase::StopWork()
 {
+    ReleaseHeldResult();
     ClosePort();
     SetState(PORT_STATE_CLOSED);
     nTimerMode = TIMER_IDLE;
@@ -671,19 +672,46 @@ void CPortBase::EmitResult(const LINK_RECV_DATA_S &stResult)
 
 void CPortBase::HoldResult(const LINK_RECV_DATA_S &stResult)
 {
-    ReleaseHeldResult();
-    stHeldResult = stResult;
-    bResultHeld = true;
+    if (lstHeldResults.isEmpty())
+        objHeldClock.start();
+    lstHeldResults.append(stResult);
 }
 
 void CPortBase::ReleaseHeldResult()
 {
-    if (!bResultHeld)
+    if (lstHeldResults.isEmpty())
         return;
-    bResultHeld = false;
-    LINK_RECV_DATA_S stResult;
-    std::swap(stResult, stHeldResult);
-    emit siRecvData(strPortName, stResult);
+    if (pHeldTimer)
+        pHeldTimer->stop();
+    QList<LINK_RECV_DATA_S> lstResults;
+    lstResults.swap(lstHeldResults);
+    for (const LINK_RECV_DATA_S &stResult : qAsConst(lstResults))
+        emit siRecvData(strPortName, stResult);
+}
+
+void CPortBase::SettleHeldResults()
+{
+    if (lstHeldResults.isEmpty())
+        return;
+    int nQueued = 0;
+    {
+        QMutexLocker objLock(&objQueueMutex);
+        nQueued = objSendQueue.size();
+    }
+    const bool bKeep = nTimerMode == TIMER_WAIT_REPLY && nQueued >= HOLD_QUEUE_MIN
+                       && lstHeldResults.size() < MAX_HELD_RESULTS && objHeldClock.elapsed() < HOLD_RESULTS_MS;
+    if (!bKeep) {
+        ReleaseHeldResult();
+        return;
+    }
+    if (!pHeldTimer) {
+        pHeldTimer = new QTimer(this);
+        pHeldTimer->setSingleShot(true);
+        pHeldTimer->setTimerType(Qt::PreciseTimer);
+        connect(pHeldTimer, &QTimer::timeout, this, &CPortBase::ReleaseHeldResult);
+    }
+    if (!pHeldTimer->isActive())
+        pHeldTimer->start(HOLD_RESULTS_MS);
 }
 
 void CPortBase::SetNextSendDue(bool bDue)

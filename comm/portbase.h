@@ -107,6 +107,12 @@ public:
     static constexpr qint64 SLAVE_PASS_NS = 2 * 1000 * 1000;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
+    // Master work, back to back: results of replies handed over together.
+    static constexpr int MAX_HELD_RESULTS = 8;
+    static constexpr int HOLD_RESULTS_MS = 2;
+    // Results are held only while at least this many requests wait queued,
+    // so the devices refill the queue before it runs dry.
+    static constexpr int HOLD_QUEUE_MIN = 4;
 
     CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
     ~CPortBase() override;
@@ -211,6 +217,12 @@ protected:
     // so the devices get every result in order.
     void HoldResult(const LINK_RECV_DATA_S &stResult);
     void ReleaseHeldResult();
+    // After the send step that followed held results: while the next request
+    // is out and more wait queued, the results are kept to go over together
+    // (one wake-up of the devices' thread for several replies), at most
+    // MAX_HELD_RESULTS of them and for at most HOLD_RESULTS_MS; otherwise
+    // they go now.
+    void SettleHeldResults();
     // Master work one request at a time, port thread: whether a request
     // awaiting its reply is out, so that the port takes the next queued one
     // on its own when the reply or the time-out comes. Requests other threads
@@ -315,8 +327,9 @@ private:
     bool bReadResumePending = false;
     qint64 nPassEndNs = 0;          // 0: no pass under way
     quint64 nInPortAnswers = 0;
-    bool bResultHeld = false;
-    LINK_RECV_DATA_S stHeldResult;
+    QList<LINK_RECV_DATA_S> lstHeldResults;
+    QElapsedTimer objHeldClock;       // since the first result held
+    QTimer *pHeldTimer = nullptr;     // hands them over if no reply comes meanwhile
     std::shared_ptr<CPostTarget> pSelfTarget;
     std::shared_ptr<CPostTarget> pResultTarget;
     std::shared_ptr<const std::atomic<int>> pFrameListeners;

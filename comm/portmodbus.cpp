@@ -231,7 +231,7 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
     nTimerMode = TIMER_IDLE;
     HoldResult(stResult);
     slPortProc();
-    ReleaseHeldResult();
+    SettleHeldResults();
 }
 
 LINK_PROC_ERR_EN CPortModbus::extractMasterResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,

@@ -110,6 +110,39 @@ void CDlgRealCurveMgr::slTimerProc()
 {
     for (CDlgRealDataCurve *pPanel : m_arrPanels)
         RefreshPanel(pPanel);
+    if (m_pTimer->isActive() && !NeedsTick()) {
+        m_pTimer->stop();
+        m_bAsleep = true;
+    }
+}
+
+bool CDlgRealCurveMgr::NeedsTick() const
+{
+    if (isVisible())
+        return true;
+    for (CDlgRealDataCurve *pPanel : m_arrPanels) {
+        if (!pPanel->IsRunning() || pPanel->WinPara().UpdateMode != 0)
+            continue;
+        for (const CURVE_LEGEND_S *pLegend : pPanel->Legends()) {
+            if (pLegend->nDeviceID != 0 && pLegend->nDataID != 0 && pLegend->strName.isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CDlgRealCurveMgr::WakeTimer()
+{
+    if (!m_bAsleep)
+        return;
+    m_bAsleep = false;
+    m_pTimer->start();
+}
+
+void CDlgRealCurveMgr::showEvent(QShowEvent *pEvent)
+{
+    WakeTimer();
+    QWidget::showEvent(pEvent);
 }
 
 void CDlgRealCurveMgr::slRefreshMoniSigalData(quint32 nDeviceID, QList<KV_CRV_DATA_S> objDatas)
@@ -134,12 +167,15 @@ void CDlgRealCurveMgr::LoadCurveCfg()
                 pPanel->AddLegend(stCfg.DeviceID, stCfg.DataID, QString(), stCfg.Color, stCfg.IsRightY != 0);
         }
     }
+    WakeTimer();
 }
 
 CCurveGraph *CDlgRealCurveMgr::AddLegend(quint32 nDeviceID, quint32 nDataID, const QString &strName,
                                          const QString &strColor, bool bRightAxis)
 {
-    return m_arrPanels[0]->AddLegend(nDeviceID, nDataID, strName, strColor, bRightAxis);
+    CCurveGraph *pGraph = m_arrPanels[0]->AddLegend(nDeviceID, nDataID, strName, strColor, bRightAxis);
+    WakeTimer();
+    return pGraph;
 }
 
 bool CDlgRealCurveMgr::DelLegend(quint32 nDeviceID, quint32 nDataID, const QString &strName)

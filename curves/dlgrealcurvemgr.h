@@ -3,6 +3,9 @@
 // The real-time curve window: four curve panels, one to four of them shown,
 // driven by one 100 ms timer, and the only receiver of the devices' curve
 // samples. One instance per process.
+//
+// The timer sleeps while the window is hidden and no running panel polls a
+// data point; showing the window or giving it curves wakes it.
 
 #include "comm/runtimerecords.h"
 
@@ -38,17 +41,26 @@ public:
     CDlgRealDataCurve *Panel(int nIndex) const { return m_arrPanels[nIndex]; }
     QGridLayout *Grid() const { return m_pLayout; }
     QTimer *Timer() const { return m_pTimer; }
+    // The timer runs again if its own tick let it sleep.
+    void WakeTimer();
 
 public slots:
     void slChangedLayoutMode();
     void slTimerProc();
     void slRefreshMoniSigalData(quint32 nDeviceID, QList<KV_CRV_DATA_S> objDatas);
 
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+
 private:
     CDlgRealCurveMgr();
     void RefreshPanel(CDlgRealDataCurve *pPanel);
+    // Whether a tick has anything to do: a shown window, or a running panel
+    // that polls the values of its data points.
+    bool NeedsTick() const;
 
     QGridLayout *m_pLayout = nullptr;
     CDlgRealDataCurve *m_arrPanels[PANEL_NUM] = {};
     QTimer *m_pTimer = nullptr;
+    bool m_bAsleep = false;     // stopped by its own tick, not by a caller
 };

@@ -30,6 +30,8 @@ enum : quint16 {
 
 // Raw requests of a simulated slave wait this long for the real device.
 constexpr quint32 FORWARD_TIMEOUT_MS = 2000;
+// Cyclic requests kept queued at the port when rounds follow without pause.
+constexpr int PIPELINE_REQUESTS = 16;
 
 bool IsCyclicOrRepeated(const MASTER_REQ_DATA_S &stReq)
 {
@@ -106,11 +108,19 @@ void CDeviceMaster::StartCycleRead()
         || SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, SEND_AT_TAIL) != QLatin1String(RESULT_OK))
         return;
     bCycleRead = true;
-    // Without a pause between rounds a second copy of the round follows the
-    // first: the port then finds the next request queued when a result comes
-    // in, instead of waiting for this thread to send it again. The requests
-    // still go out in the order of the round.
-    if (stDevicePara.p_invl == 0)
+    // Without a pause between rounds further copies of the round follow the
+    // first, PIPELINE_REQUESTS requests at least and two copies at least:
+    // the port then finds the next requests queued when results come in,
+    // and may hand several results over at once, instead of waiting for
+    // this thread to send each again. The requests still go out in the
+    // order of the round.
+    if (stDevicePara.p_invl != 0)
+        return;
+    const int nRound = int(std::count_if(objReqList.cbegin(), objReqList.cend(), [](const MASTER_REQ_DATA_S &stReq) {
+        return stReq.nReqKind == REQ_KIND_READ_CYCLIC;
+    }));
+    const int nCopies = std::max(2, (PIPELINE_REQUESTS + nRound - 1) / std::max(1, nRound));
+    for (int i = 1; i < nCopies; ++i)
         SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, SEND_AT_TAIL);
 }
 

@@ -44,6 +44,7 @@ void CDeviceMgr::DeleteInstance()
 CDeviceMgr::CDeviceMgr()
 {
     pCycleTimer = new QTimer(this);
+    pCycleTimer->setObjectName(QStringLiteral("deviceCycleTimer"));
     pCycleTimer->setInterval(CYCLE_INTERVAL_MS);
     connect(pCycleTimer, &QTimer::timeout, this, &CDeviceMgr::slCycleTimer);
     pCycleTimer->start();

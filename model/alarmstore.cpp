@@ -7,15 +7,39 @@
 
 using namespace store;
 
+namespace {
+
+// Taken while the hook is called, so it is never called after it was cleared.
+QMutex s_objHookMutex;
+std::function<void()> s_fnAlarmAdded;
+
+} // namespace
+
+void SetAlarmCfgAddedHook(const std::function<void()> &fnHook)
+{
+    QMutexLocker objLock(&s_objHookMutex);
+    s_fnAlarmAdded = fnHook;
+}
+
+void NotifyAlarmCfgAdded()
+{
+    QMutexLocker objLock(&s_objHookMutex);
+    if (s_fnAlarmAdded)
+        s_fnAlarmAdded();
+}
+
 bool AddAlarmCfg(ALARM_PARA_S &stAlarmCfg)
 {
     ALARM_PARA_S stNew;
     InitAlarmCondition(stNew.Condition1);
     InitAlarmCondition(stNew.Condition2);
     InitAlarmCondition(stNew.Condition3);
-    QMutexLocker objLock(&g_mtxAlarmCfg);
-    stNew.ID = NextStoreID(g_mapAlarmCfg.keys(), [](quint32 nID) { return nID; }, MAX_STORE_ID);
-    stAlarmCfg = *g_mapAlarmCfg.insert(stNew.ID, stNew);
+    {
+        QMutexLocker objLock(&g_mtxAlarmCfg);
+        stNew.ID = NextStoreID(g_mapAlarmCfg.keys(), [](quint32 nID) { return nID; }, MAX_STORE_ID);
+        stAlarmCfg = *g_mapAlarmCfg.insert(stNew.ID, stNew);
+    }
+    NotifyAlarmCfgAdded();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 typedef QMap<quint32, ALARM_PARA_S> ALARM_CFG_MAP;
 
 bool AddAlarmCfg(ALARM_PARA_S &stAlarmCfg);
@@ -19,6 +21,13 @@ void DeleteAlarmCfgs(const QList<quint32> &lstAlarmIDs);
 bool GetAlarmCfg(quint32 nAlarmID, ALARM_PARA_S &stAlarmCfg);
 void GetAlarmCfgs(ALARM_CFG_MAP &mapAlarmCfgs);
 int GetAlarmCfgCount();
+
+// Any thread: called after an alarm has been added (by AddAlarmCfg or a
+// profile read), outside the store's lock, so whoever evaluates alarms and
+// sleeps while there are none learns of it. Empty: nobody is told.
+void SetAlarmCfgAddedHook(const std::function<void()> &fnHook);
+// Calls the hook; the store's writers call it after adding.
+void NotifyAlarmCfgAdded();
 
 QStringList &GetAlarmTypeList();
 void SetAlarmTypeList(const QStringList &lstTypes);

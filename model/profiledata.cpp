@@ -2,6 +2,7 @@
 // and history selections, alarms with the alarm type names, and the
 // dashboard pages and chips.
 
+#include "model/alarmstore.h"
 #include "model/profileelements.h"
 #include "model/profilesecret.h"
 #include "model/projectstore.h"
@@ -338,8 +339,13 @@ void WriteAlarmList(pugi::xml_node objRoot)
 
 void ReadAlarmList(const pugi::xml_node &objAlarmList)
 {
-    for (pugi::xml_node objAlarm : objAlarmList.children("ALARM"))
+    bool bAdded = false;
+    for (pugi::xml_node objAlarm : objAlarmList.children("ALARM")) {
         ReadAlarmCfg(objAlarm);
+        bAdded = true;
+    }
+    if (bAdded)
+        NotifyAlarmCfgAdded();
 
     // From the first Type on, every element names a type.
     const pugi::xml_node objTypeList = objAlarmList.child("TYPELIST");

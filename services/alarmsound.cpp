@@ -47,8 +47,12 @@ void CAlarmSound::PlayLevel(int nLevel)
             return;
         }
     }
-    if (m_apSounds[0] == nullptr)
+    if (m_apSounds[0] == nullptr) {
+        // Nothing was ever played: silence needs no sounds made.
+        if (nLevel < 0)
+            return;
         CreateSounds();
+    }
     for (int i = 0; i < 3; ++i) {
         if (i != nLevel)
             m_apSounds[i]->stop();

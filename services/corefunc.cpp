@@ -1,6 +1,7 @@
 #include "services/corefunc.h"
 
 #include "app/syspara.h"
+#include "model/alarmstore.h"
 #include "services/alarmsound.h"
 #include "services/hisdatarules.h"
 
@@ -40,6 +41,7 @@ CCoreFunc::CCoreFunc() = default;
 
 CCoreFunc::~CCoreFunc()
 {
+    SetAlarmCfgAddedHook({});
     WriteRefusalBursts(true);
     SetAlarmStoreProblem(QString());
 }
@@ -104,10 +106,15 @@ bool CCoreFunc::Init()
     NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table: ") + m_objAlarmDb.lastError().text());
 
     m_pAlarmTimer = new QTimer(this);
+    m_pAlarmTimer->setObjectName(QStringLiteral("alarmTimer"));
     connect(m_pAlarmTimer, SIGNAL(timeout()), this, SLOT(slAlarmDataProcTimer()));
     m_pAlarmTimer->stop();
     m_pAlarmTimer->setSingleShot(false);
-    m_pAlarmTimer->start(ALARM_TIMER_MS);
+    m_pAlarmTimer->setInterval(ALARM_TIMER_MS);
+    // The pass sleeps while no alarm is configured; an alarm added in any
+    // thread wakes it here.
+    SetAlarmCfgAddedHook([this] { QMetaObject::invokeMethod(this, &CCoreFunc::WakeAlarmPass, Qt::QueuedConnection); });
+    m_pAlarmTimer->start();
     m_nSoundPass = 0;
     m_pAlarmSound = new CAlarmSound(this);
 

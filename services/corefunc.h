@@ -79,6 +79,11 @@ private:
     ~CCoreFunc() override;
 
     void StartHisSaveTimer();
+    // The alarm pass runs again from its next tick (it stops while no alarm
+    // is configured, none is left open and nothing waits to be written).
+    void WakeAlarmPass();
+    // The MQTT tick runs while there is a link or a refusal burst to write.
+    void WakeMqttTick();
     // History.
     bool OpenHisDb(const QDate &objToday);
     void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);

@@ -18,6 +18,7 @@
 #include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
@@ -233,9 +234,16 @@ void CCoreFunc::slAlarmDataProcTimer()
     GetAlarmCfgs(mapAlarms);
     // No alarm configured, none left open and nothing to write: the pass
     // would read the table only to find it as it was.
+    // Nor will the next one: the pass sleeps until an alarm is added or a
+    // command leaves a write waiting.
     if (mapAlarms.isEmpty() && m_bKnownAlarmsRead && m_setKnownAlarms.isEmpty() && m_setActiveAlarms.isEmpty()
-        && m_lstAlarmWrites.isEmpty() && m_lstMajorAlarms.isEmpty() && !m_bAlarmsChanged)
+        && m_lstAlarmWrites.isEmpty() && m_lstMajorAlarms.isEmpty() && !m_bAlarmsChanged) {
+        // A sound the last alarm left playing (it loops) stops with it.
+        if (m_pAlarmTimer->isActive())
+            m_pAlarmSound->PlayLevel(-1);
+        m_pAlarmTimer->stop();
         return;
+    }
     // One reading of the table a pass instead of one query an alarm.
     RefreshActiveAlarms();
     CloseRemovedAlarms(mapAlarms);
@@ -255,6 +263,12 @@ void CCoreFunc::slAlarmDataProcTimer()
         m_nSoundPass = 0;
         PlayAlarmSound();
     }
+}
+
+void CCoreFunc::WakeAlarmPass()
+{
+    if (m_pAlarmTimer && !m_pAlarmTimer->isActive())
+        m_pAlarmTimer->start();
 }
 
 void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
@@ -439,12 +453,15 @@ void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
         QueueAlarmWrite(ALARM_WRITE_CONFIRM, 0, SQL_CONFIRM_ALL, {GetCurrMsTimeText()});
     // Asked for by a user: tried at once, after the writes still waiting.
     FinishAlarmWrites(true);
+    // A write the table refused is tried again by the pass.
+    WakeAlarmPass();
 }
 
 void CCoreFunc::slClearAllAlarm()
 {
     QueueAlarmWrite(ALARM_WRITE_CLEAR, 0, SQL_CLEAR, {});
     FinishAlarmWrites(true);
+    WakeAlarmPass();
 }
 
 void CCoreFunc::PlayAlarmSound()

@@ -55,7 +55,14 @@ void CCoreFunc::InitMqttLinks()
     }
     m_pMqttTimer->stop();
     m_pMqttTimer->setSingleShot(false);
-    m_pMqttTimer->start(MQTT_TIMER_MS);
+    m_pMqttTimer->setInterval(MQTT_TIMER_MS);
+    WakeMqttTick();
+}
+
+void CCoreFunc::WakeMqttTick()
+{
+    if (m_pMqttTimer && !m_pMqttTimer->isActive())
+        m_pMqttTimer->start();
 }
 
 void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
@@ -76,6 +83,8 @@ void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
         pClient->setTls(stLink.sslcap, stLink.sslcv != 0 ? stLink.ssllcp : QString(),
                         stLink.sslcv != 0 ? stLink.sslkp : QString());
     m_mapMqttLinks.insert(stLink.ID, {pClient, 0, RETRY_FIRST_TICKS});
+    // Publishing periods and attempts to connect count its ticks.
+    WakeMqttTick();
     connect(pClient, &CMqttClient::stateChanged, this, &CCoreFunc::slMqttLinkStateChanged);
     connect(pClient, &CMqttClient::messageReceived, this, &CCoreFunc::slMqttMessageReceived);
     connect(pClient, &CMqttClient::errorChanged, this, &CCoreFunc::slMqttLinkError);
@@ -242,6 +251,9 @@ void CCoreFunc::slMqttTimer()
     }
     m_hashTickPoints.clear();
     WriteRefusalBursts(false);
+    // Without a link there is nothing to count: the tick sleeps until one is added.
+    if (m_mapMqttLinks.isEmpty() && m_lstRefusalBursts.isEmpty())
+        m_pMqttTimer->stop();
 }
 
 void CCoreFunc::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)

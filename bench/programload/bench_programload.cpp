@@ -11,8 +11,10 @@
 // - the same slave and server under a client paced at one request a
 //   millisecond and one every 10 ms: per cent of a core;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
-// - a master polling 10 holding registers, one request at a time and
-//   asynchronously with a window of 15, vs a libmodbus client loop against
+// - a master polling 10 holding registers, one request at a time (with no
+//   gap between requests, and with a new channel's gap of 5 ms, which is
+//   what users get unless they change it) and asynchronously with a window
+//   of 15, vs a libmodbus client loop against
 //   the same libmodbus server, which counts the requests (libmodbus has no
 //   pipelining client: the window is set against the one-at-a-time loop);
 // - the GUI thread under a paced flood of frames: its CPU and, on an X
@@ -324,11 +326,21 @@ bool SaveFloodProfile(const QString &strPath, const QList<quint16> &lstPorts, in
 }
 
 // A master polling cyclically without pause: nRequests reads of 10 holding
-// registers, 100 addresses apart so none merge.
-bool SaveMasterProfile(const QString &strPath, quint16 nServerPort, quint16 nTransMode, int nRequests)
+// registers, 100 addresses apart so none merge. With bDefaultGap the channel
+// keeps a new channel's minimum gap between requests, as users get it.
+bool SaveMasterProfile(const QString &strPath, quint16 nServerPort, quint16 nTransMode, int nRequests,
+                       bool bDefaultGap = false)
 {
     ClearProjectCfg();
     AddChannel(CLIENT_CHANNEL, 0, nTransMode, nServerPort);
+    if (bDefaultGap) {
+        NET_LINK_PARA_S stDefault;
+        GetNetLinkCfg(QStringLiteral("NEW"), stDefault);
+        NET_LINK_PARA_S stChannel;
+        GetNetLinkCfg(CLIENT_CHANNEL, stChannel);
+        stChannel.mintv = stDefault.mintv;
+        SetNetLinkCfg(stChannel);
+    }
     QList<quint32> lstIDs;
     AddDeviceCfgs({CLIENT_CHANNEL}, lstIDs, DEV_TYPE_MB_MASTER, 1, 1);
     DEVICE_PARA_S stDevice;
@@ -513,7 +525,7 @@ MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, Pee
 // The figures of one pinning, a list of rounds each.
 struct PIN_FIGURES_S
 {
-    QList<double> lstSlave, lstPeerSlave, lstSync, lstAsync, lstLoop;
+    QList<double> lstSlave, lstPeerSlave, lstSync, lstAsync, lstLoop, lstGap;
     // CPU a request in microseconds: korvant, its client; the libmodbus server, its client.
     QList<double> lstSlaveUs, lstSlaveClientUs, lstPeerSlaveUs, lstPeerClientUs;
     // Master: korvant and the counting server; the libmodbus loop and the counting server.
@@ -567,8 +579,10 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
     const QString strSlave = QDir(strDir).filePath("slave.kel");
     const QString strSync = QDir(strDir).filePath("master-sync.kel");
     const QString strAsync = QDir(strDir).filePath("master-async.kel");
+    const QString strGap = QDir(strDir).filePath("master-gap.kel");
     if (!SaveSlaveProfile(strSlave, nSlavePort, 1, REGISTERS) || !SaveMasterProfile(strSync, nCountPort, 2, 1)
-        || !SaveMasterProfile(strAsync, nCountPort, 3, ASYNC_WINDOW)) {
+        || !SaveMasterProfile(strAsync, nCountPort, 3, ASYNC_WINDOW)
+        || !SaveMasterProfile(strGap, nCountPort, 2, 1, true)) {
         std::fprintf(stderr, "profiles not saved\n");
         g_bFailed = true;
         return;
@@ -660,6 +674,9 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stFig.lstLoopUs << stLoop.fCpuNs / fCount / 1e3;
                 stFig.lstLoopServerUs << double(ProcessCpuNs(nCounterPid) - nCounterBefore) / fCount / 1e3;
 
+                // The same master with a new channel's gap between requests.
+                stFig.lstGap << Checked(MasterRate(strDir, strGap, objCounter, 500, stPin).fRate);
+
                 stMaster = MasterRate(strDir, strAsync, objCounter, stSet.nCount * 3, stPin);
                 stFig.lstAsync << Checked(stMaster.fRate);
                 stFig.lstAsyncCpu << stMaster.mapCpu;
@@ -709,6 +726,8 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                    Median(stFig.lstSyncUs) + Median(stFig.lstSyncServerUs), "libmodbus both sides",
                    Median(stFig.lstLoopUs) + Median(stFig.lstLoopServerUs), "us");
         PrintThreads("korvant threads polling, % of a core", MedianCpu(stFig.lstSyncCpu), "%.0f%%");
+        PrintRatio("  with a new channel's gap between requests", Median(stFig.lstGap), "libmodbus client loop",
+                   Median(stFig.lstLoop), "/s");
         PrintRatio("master, window of 15 (vs the one-at-a-time loop)", Median(stFig.lstAsync),
                    "libmodbus client loop", Median(stFig.lstLoop), "/s");
         PrintRatio("  CPU a request, master side", Median(stFig.lstAsyncUs), "libmodbus client loop",

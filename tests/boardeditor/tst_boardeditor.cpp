@@ -226,6 +226,8 @@ private slots:
     void undoAfterDeleteSkipsDeletedChip();
     void refreshAsksEachDuePointOnce();
     void reportReachesChipsByCurrentBindings();
+    void refreshSleepsUntilAChipIsBound_data();
+    void refreshSleepsUntilAChipIsBound();
     void paletteShowsWholeNames_data();
     void paletteShowsWholeNames();
     void editorFitsASmallWindow_data();
@@ -807,6 +809,37 @@ void TestBoardEditor::undoAfterDeleteSkipsDeletedChip()
     QCOMPARE(StoredPlace(nP1, nB), QRect(300, 100, 50, 40));
     QCOMPARE(objPage.frame(nB)->getWidget()->geometry(), QRect(300, 100, 50, 40));
     QCOMPARE(GetChipCfgCount(), 1);
+}
+
+void TestBoardEditor::refreshSleepsUntilAChipIsBound_data()
+{
+    QTest::addColumn<QString>("strWake");
+    QTest::newRow("a chip's settings changed") << "settings";
+    QTest::newRow("chips loaded again") << "reload";
+}
+
+// With no chip bound to a data point the board's refresh timer stops at its
+// own tick; a chip given a binding (every chip is set up through one step)
+// starts it again.
+void TestBoardEditor::refreshSleepsUntilAChipIsBound()
+{
+    QFETCH(QString, strWake);
+    const quint32 nP1 = AddTestPage("Main");
+    const quint32 nChip = AddTestChip(nP1, 15, "", QRect(10, 10, 200, 50), 1);
+    BoardPage objPage(false);
+    CDlgSysBoard *pBoard = objPage.board();
+    QTimer *pTimer = pBoard->findChild<QTimer *>(QStringLiteral("boardRefreshTimer"));
+    QVERIFY(pTimer != nullptr);
+    QTRY_VERIFY(!pTimer->isActive());
+
+    if (strWake == QLatin1String("settings")) {
+        BindChip(nChip, {{0, 0}});
+        pBoard->slChipParaChanged(nChip);
+    } else {
+        BindChip(nChip, {{0, 0}});
+        pBoard->ReloadChips();
+    }
+    QVERIFY(pTimer->isActive());
 }
 
 void TestBoardEditor::refreshAsksEachDuePointOnce()

@@ -5,12 +5,14 @@
 #include "alarmfixture.h"
 
 #include "app/utility.h"
+#include "model/profilefile.h"
 #include "services/alarmsound.h"
 #include "services/corefunc.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace alarmfixture;
 
@@ -54,11 +56,14 @@ private slots:
     void conditionWithoutPointNeverHoldsAndLogsOnce();
     void hugeDelayDoesNotOverflow();
     void soundFollowsTheMostImportantUnconfirmedAlarm();
+    void soundStopsWhenTheLastAlarmIsRemoved();
     void failingDatabaseAnnouncesOnceAndKeepsState();
     void refusedWritesAreKeptAndTriedOnceASecond_data();
     void refusedWritesAreKeptAndTriedOnceASecond();
     void stormOfTriggersIsOneReport();
     void majorAlarmsFoundBeforeAnyoneListensAreAnnouncedOnConnecting();
+    void passSleepsUntilThereIsWork_data();
+    void passSleepsUntilThereIsWork();
 
 private:
     void Pass(int nCount = 1);
@@ -339,6 +344,26 @@ void TestAlarmPass::soundFollowsTheMostImportantUnconfirmedAlarm()
     QCOMPARE(m_lstSounds.last(), -1);
 }
 
+// The pass stops when no alarm is left: a sound the last one left looping
+// must not go on for ever.
+void TestAlarmPass::soundStopsWhenTheLastAlarmIsRemoved()
+{
+    StartServices();
+    const quint32 nID = AddAlarm(QStringLiteral("Minor"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 1, true);
+    ALARM_PARA_S stAlarm;
+    GetAlarmCfg(nID, stAlarm);
+    stAlarm.Sound = 1;
+    SetAlarmCfg(nID, stAlarm);
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    Pass(30);
+    QCOMPARE(m_lstSounds, QList<int>{1});
+    DeleteAlarmCfgs({nID});
+    QTimer *pTimer = CCoreFunc::GetInstance()->findChild<QTimer *>(QStringLiteral("alarmTimer"));
+    QVERIFY(pTimer != nullptr);
+    QTRY_VERIFY(!pTimer->isActive());
+    QCOMPARE(m_lstSounds.last(), -1);
+}
+
 void TestAlarmPass::failingDatabaseAnnouncesOnceAndKeepsState()
 {
     // The data folder's db_file is a plain file: the database cannot open.
@@ -467,6 +492,60 @@ void TestAlarmPass::majorAlarmsFoundBeforeAnyoneListensAreAnnouncedOnConnecting(
     QSignalSpy objLater(CCoreFunc::GetInstance(), &CCoreFunc::siMajorAlarm);
     QTest::qWait(50);
     QCOMPARE(objLater.count(), 0);
+}
+
+void TestAlarmPass::passSleepsUntilThereIsWork_data()
+{
+    QTest::addColumn<QString>("strWake");
+    QTest::newRow("an alarm added") << "add";
+    QTest::newRow("alarms read from a profile") << "profile";
+    QTest::newRow("a confirmation the table refuses") << "confirm";
+}
+
+// With no alarm configured, none open and nothing to write, the 100 ms pass
+// stops its timer; whatever gives it work again starts it, and the pass then
+// does that work on its own.
+void TestAlarmPass::passSleepsUntilThereIsWork()
+{
+    QFETCH(QString, strWake);
+    const QString strProfile = m_objDir.path() + QStringLiteral("/alarms.kel");
+    if (strWake == QLatin1String("profile")) {
+        AddAlarm(QStringLiteral("High"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 1, true);
+        QVERIFY(SaveProfileToFile(strProfile));
+        m_nDevice = BuildAlarmProject();
+    }
+    StartServices();
+    if (strWake == QLatin1String("confirm")) {
+        // A finished alarm nobody confirmed: the table's rows refuse changes.
+        QCOMPARE(SqliteRows(QStringLiteral("insert into alarm_data values(7, 'Old', 'Process', 'Minor', 'NO', "
+                                           "'NO', '2026-01-01 00:00:00', '', '2026-01-01 00:01:00', '')")),
+                 QStringList{});
+        QCOMPARE(SqliteRows(QStringLiteral("create trigger refuse before update on alarm_data "
+                                           "begin select raise(abort, 'database or disk is full'); end;")),
+                 QStringList{});
+    }
+    QTimer *pTimer = CCoreFunc::GetInstance()->findChild<QTimer *>(QStringLiteral("alarmTimer"));
+    QVERIFY(pTimer != nullptr);
+    QVERIFY(pTimer->isActive());
+    Pass(2);
+    QVERIFY(!pTimer->isActive());
+
+    if (strWake == QLatin1String("add"))
+        AddAlarm(QStringLiteral("High"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 1, true);
+    else if (strWake == QLatin1String("profile"))
+        QCOMPARE(ImportProfile(strProfile), QStringLiteral("OK"));
+    else
+        CCoreFunc::GetInstance()->slAlarmConfirm(0);
+    QTRY_VERIFY(pTimer->isActive());
+
+    if (strWake == QLatin1String("confirm")) {
+        QCOMPARE(SqliteRows(QStringLiteral("drop trigger refuse")), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(SqliteRows(QStringLiteral("select state_c from alarm_data")), QStringList{"YES"},
+                                  5000);
+        return;
+    }
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    QTRY_COMPARE(SqliteRows(QStringLiteral("select name, state_t from alarm_data")), QStringList{"High|YES"});
 }
 
 QTEST_GUILESS_MAIN(TestAlarmPass)

@@ -8,6 +8,7 @@
 #include "curves/dlgcursorinfo.h"
 #include "curves/dlgrealcurvemgr.h"
 #include "curves/dlgrealdatacurve.h"
+#include "model/selectionstore.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 
@@ -283,6 +285,40 @@ private slots:
         if (points > 0)
             QCOMPARE(pPoint->data()->constBegin()->value, 0.0);
         QCOMPARE(pFree->data()->size(), 0);
+    }
+
+    // Hidden, with no panel polling a data point, the window's own tick
+    // stops its timer; showing it or giving it a curve starts it again.
+    // (Polling asks the device runtime: the program's own test covers it.)
+    void tickSleepsUntilShownOrGivenCurves_data()
+    {
+        QTest::addColumn<QString>("strWake");
+        QTest::newRow("window shown") << "show";
+        QTest::newRow("curves loaded from the project") << "load";
+        QTest::newRow("a curve added") << "add";
+    }
+    void tickSleepsUntilShownOrGivenCurves()
+    {
+        QFETCH(QString, strWake);
+        m_pMgr->hide();
+        m_pMgr->Timer()->start();
+        QTRY_VERIFY(!m_pMgr->Timer()->isActive());
+
+        if (strWake == QLatin1String("show")) {
+            m_pMgr->show();
+        } else if (strWake == QLatin1String("load")) {
+            CURVE_DATA_PARA_S stCurve;
+            stCurve.DeviceID = 7;
+            stCurve.DataID = 3;
+            AddCurveDataCfg(stCurve);
+            m_pMgr->LoadCurveCfg();
+            DeleteCurveDataCfg(0, 7, 3);
+        } else {
+            m_pMgr->AddLegend(7, 3, QString(), QString(), false);
+        }
+        QVERIFY(m_pMgr->Timer()->isActive());
+        m_pMgr->hide();
+        m_pMgr->Timer()->stop();
     }
 
     void pruningSparesFreeCurves()

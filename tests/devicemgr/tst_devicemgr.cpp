@@ -11,6 +11,7 @@
 #include "support/fakeportlink.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -88,6 +89,7 @@ private slots:
     void cycleTimerDrivesEveryDevice();
     void deviceSignalsAreRelayed();
     void valueReportsGatheredForTheTick();
+    void slaveAnswerInPortWakesTheSleepingCycle();
 
 private:
     std::unique_ptr<FakePortLink> m_pLink;
@@ -242,12 +244,12 @@ void TestDeviceMgr::commandsForDevicesAndForTheManager()
     Mgr()->LoadAllDevices();
     CDeviceBase *pMaster = FindDeviceObj(lstIDs.at(1));
 
-    // Polling without a pause: the round and a copy of it.
+    // Polling without a pause: the round and copies of it up to 16 requests.
     Mgr()->slProcCtrlCMD(lstIDs.at(1), CTRL_CMD_START_CYCLIC);
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
     // Command 4 at the manager goes to every device; the slave ignores it.
     Mgr()->slProcCtrlCMD(0, CTRL_CMD_STOP_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
     QCOMPARE(pMaster->GetState(), quint16(DEV_STATE_RUNNING));
 
     Mgr()->slProcCtrlCMD(lstIDs.at(0), CTRL_CMD_STOP);
@@ -464,6 +466,38 @@ void TestDeviceMgr::valueReportsGatheredForTheTick()
     Mgr()->slCycleTimer();
     QCOMPARE(objData.size(), 1);
     QCOMPARE(reported(objData.at(0)), QString("%1:7=y@17").arg(lstIDs.at(1)));
+}
+
+// A slave answering in the port thread leaves its report in its box; the
+// first answer after the cycle took the last report wakes the cycle, asleep
+// while no device has work, and the next tick reports the served value.
+void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
+{
+    const quint32 nID = storefixture::SeedDevices("S COM1 1").at(0);
+    storefixture::AppendDataPoints(nID, {Register(4, 1)});
+    Mgr()->LoadAllDevices();
+    QTimer *pTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
+    QVERIFY(pTimer != nullptr);
+    std::shared_ptr<CSlaveAnswerer> pAnswerer = m_pLink->mapAnswerers.value("COM1");
+    QVERIFY(pAnswerer != nullptr);
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        QTRY_VERIFY(!pTimer->isActive());
+        objData.clear();
+        LINK_RECV_DATA_S stReq;
+        stReq.nAddr = 1;
+        stReq.nFuncCode = 3;
+        stReq.objData = QByteArray::fromHex("00040001");
+        stReq.enResult = LINK_RECV_OK;
+        LINK_SEND_DATA_S stAnswer;
+        bool bHasAnswer = false;
+        QVERIFY(pAnswerer->AnswerInPort("COM1", stReq, stAnswer, bHasAnswer));
+        QVERIFY(bHasAnswer);
+        QVERIFY(pTimer->isActive());
+        QTRY_COMPARE(objData.size(), 1);
+        QCOMPARE(objData.first().at(0).toUInt(), nID);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)

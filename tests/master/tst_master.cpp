@@ -443,11 +443,11 @@ void TestMaster::pollIntervalZeroResendsEachRequestAtOnce()
     MakeMaster("H0 H9");
     Running();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
-    // The round, then a copy of it, so the port holds the next request
-    // while a result is on its way here.
+    // The round, then copies of it up to 16 requests, so the port holds the
+    // next requests while results are on their way here.
     const QList<LINK_SEND_DATA_S> lstRound = m_pLink->TakeSent();
-    QCOMPARE(lstRound.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(lstRound.size(), 16);
+    for (int i = 0; i < 16; ++i) {
         QCOMPARE(lstRound.at(i).objData, lstRound.at(i % 2).objData);
         QCOMPARE(lstRound.at(i).nSN, quint16(i));
     }
@@ -457,11 +457,11 @@ void TestMaster::pollIntervalZeroResendsEachRequestAtOnce()
     const QList<LINK_SEND_DATA_S> lstAgain = m_pLink->TakeSent();
     QCOMPARE(lstAgain.size(), 1);
     QCOMPARE(lstAgain.first().objData, lstRound.at(1).objData);
-    QCOMPARE(lstAgain.first().nSN, quint16(4));
+    QCOMPARE(lstAgain.first().nSN, quint16(16));
     QCOMPARE(m_pLink->lstBatches.size(), 0);
     // Stopped, every copy leaves the queue.
     m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.size(), 4);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
 }
 
 void TestMaster::failedSendCountsAsTheRoundsResult()
@@ -506,9 +506,9 @@ void TestMaster::channelLossKeepsOnlyCyclicAndRepeated()
     QCOMPARE(m_pMaster->GetState(), quint16(0));
     const QList<LINK_SEND_DATA_S> lstResent = m_pLink->TakeSent();
     // Two cyclic reads (by line) with their copies and the repeated command, nothing else.
-    QCOMPARE(lstResent.size(), 5);
-    QCOMPARE(int(lstResent.at(4).nFuncCode), 3);
-    QCOMPARE(ByteArrayToHexStr(lstResent.at(4).objData), QString("00 00 00 01 "));
+    QCOMPARE(lstResent.size(), 17);
+    QCOMPARE(int(lstResent.at(16).nFuncCode), 3);
+    QCOMPARE(ByteArrayToHexStr(lstResent.at(16).objData), QString("00 00 00 01 "));
     QVERIFY(m_pMaster->IsCycleSelfData());
 }
 
@@ -516,17 +516,17 @@ void TestMaster::channelReturnResendsPollingWithNewSerialNumbers()
 {
     MakeMaster("H0", [](DEVICE_PARA_S &stCfg) { stCfg.BathReadMode = 2; });
     Running();
-    // The read and its copy.
+    // The read and its copies.
     const QList<LINK_SEND_DATA_S> lstFirst = m_pLink->TakeSent();
-    QCOMPARE(lstFirst.size(), 2);
+    QCOMPARE(lstFirst.size(), 16);
 
     m_pLink->SetPortState("COM1", PORT_STATE_FAULT);
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     const QList<LINK_SEND_DATA_S> lstAgain = m_pLink->TakeSent();
-    QCOMPARE(lstAgain.size(), 2);
+    QCOMPARE(lstAgain.size(), 16);
     for (const LINK_SEND_DATA_S &stFirst : lstFirst) {
-        QVERIFY(lstAgain.at(0).nSN != stFirst.nSN);
-        QVERIFY(lstAgain.at(1).nSN != stFirst.nSN);
+        for (const LINK_SEND_DATA_S &stAgain : lstAgain)
+            QVERIFY(stAgain.nSN != stFirst.nSN);
     }
 
     // The old serial number finds nothing; the new one is polled on.
@@ -534,7 +534,7 @@ void TestMaster::channelReturnResendsPollingWithNewSerialNumbers()
     QVERIFY(Store()->GetValue(m_nDeviceID, 1).isEmpty());
     AnswerAll(lstAgain);
     QCOMPARE(Store()->GetValue(m_nDeviceID, 1), QString("0.0"));
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
 }
 
 void TestMaster::firstConnectionAppliesPollAfterStartUp_data()
@@ -545,8 +545,8 @@ void TestMaster::firstConnectionAppliesPollAfterStartUp_data()
 
     QTest::newRow("close") << 0 << 0 << false;
     QTest::newRow("single") << 1 << 3 << false;
-    // Two cyclic reads and a copy of each.
-    QTest::newRow("cycle") << 2 << 4 << true;
+    // Two cyclic reads and copies of the round up to 16 requests.
+    QTest::newRow("cycle") << 2 << 16 << true;
 }
 
 void TestMaster::firstConnectionAppliesPollAfterStartUp()
@@ -580,7 +580,7 @@ void TestMaster::secondChannelStateChangesNothing()
     QVERIFY(m_pLink->TakeSent().isEmpty());
 
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
     m_pLink->SetPortState("COM2", PORT_STATE_CLOSED);
     m_pLink->SetPortState("COM2", PORT_STATE_CONNECTED);
     QVERIFY(m_pLink->TakeSent().isEmpty());
@@ -596,9 +596,9 @@ void TestMaster::pollAfterStartUpOnChannelAlreadyUp()
     // device running with nothing to resume.
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QVERIFY(m_pLink->lstBatches.isEmpty());
-    QTRY_COMPARE(m_pLink->lstBatches.size(), 2);
+    QTRY_COMPARE(m_pLink->lstBatches.size(), 16);
     QCoreApplication::processEvents();
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
 }
 
 void TestMaster::writesRefusedWithReason_data()
@@ -887,8 +887,8 @@ void TestMaster::dropAllStopsPollingAndItsState()
 
     QSignalSpy objState(m_pMaster.get(), &CDeviceBase::siDeviceStateChanged);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_DROP_ALL);
-    // The two reads of the round's copy and the one sent again after its result.
-    QCOMPARE(m_pLink->lstRemoved.size(), 4);
+    // The two reads of the round's copies and the one sent again after its result.
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
     QCOMPARE(m_pMaster->GetState(), quint16(0));
     QCOMPARE(objState.count(), 1);
 
@@ -911,7 +911,7 @@ void TestMaster::stopCycleLeavesCyclicState()
     m_pLink->TakeSent();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP_CYCLIC);
     QCOMPARE(m_pMaster->GetState(), quint16(0));
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
 }
 
 void TestMaster::resumeCycleOnlyWhileCycling()
@@ -922,12 +922,12 @@ void TestMaster::resumeCycleOnlyWhileCycling()
     QVERIFY(m_pLink->TakeSent().isEmpty());
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
     const QList<LINK_SEND_DATA_S> lstFirst = m_pLink->TakeSent();
-    QCOMPARE(lstFirst.size(), 2);
+    QCOMPARE(lstFirst.size(), 16);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_RESUME_CYCLIC);
-    QCOMPARE(m_pLink->lstRemoved.size(), 2);
-    QCOMPARE(m_pLink->lstRemoved.at(0).second, lstFirst.at(0).nSN);
-    QCOMPARE(m_pLink->lstRemoved.at(1).second, lstFirst.at(1).nSN);
-    QCOMPARE(m_pLink->TakeSent().size(), 2);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
+    for (int i = 0; i < lstFirst.size(); ++i)
+        QCOMPARE(m_pLink->lstRemoved.at(i).second, lstFirst.at(i).nSN);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
 }
 
 void TestMaster::writeCommandValuesOfWritablePoints()
@@ -959,8 +959,8 @@ void TestMaster::stopDropsEverythingAndRefusesRequests()
 
     m_pMaster->ProcCtrlCMD(CTRL_CMD_STOP);
     QCOMPARE(m_pMaster->GetState(), quint16(3));
-    // The read, its copy and the repeated command.
-    QCOMPARE(m_pLink->lstRemoved.size(), 3);
+    // The read, its copies and the repeated command.
+    QCOMPARE(m_pLink->lstRemoved.size(), 17);
     QCOMPARE(m_pMaster->ReadData({1}), GetMsgText(319));
     QCOMPARE(m_pMaster->WriteData({DATA_VALUE_S{1, "1"}}), GetMsgText(319));
     m_pMaster->ProcCtrlCMD(CTRL_CMD_READ_ALL_ONCE);
@@ -980,16 +980,16 @@ void TestMaster::updateAttrRestartsCycleWithNewConfiguration()
     MakeMaster("H0 H1", [](DEVICE_PARA_S &stCfg) { stCfg.PackWay = 0; });
     Running();
     m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
-    QCOMPARE(m_pLink->TakeSent().size(), 4);
+    QCOMPARE(m_pLink->TakeSent().size(), 16);
 
     DEVICE_PARA_S stCfg;
     GetDeviceCfg(m_nDeviceID, stCfg);
     stCfg.PackWay = 1;
     SetDeviceCfg(stCfg);
     m_pMaster->ProcCtrlCMD(CTRL_CMD_UPDATE_ATTR);
-    QCOMPARE(m_pLink->lstRemoved.size(), 4);
+    QCOMPARE(m_pLink->lstRemoved.size(), 16);
     const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
-    QCOMPARE(lstSent.size(), 2);
+    QCOMPARE(lstSent.size(), 16);
     QCOMPARE(ByteArrayToHexStr(lstSent.first().objData), QString("00 00 00 02 "));
     QCOMPARE(lstSent.last().objData, lstSent.first().objData);
 }

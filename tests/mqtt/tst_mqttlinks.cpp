@@ -80,6 +80,8 @@ private slots:
     void stateReportsFollowTheLink();
     void linkComesBackAfterTheBrokerRestarts();
     void encryptionThatCannotBeHadRefusesToConnect();
+    void tickSleepsWithoutLinks_data();
+    void tickSleepsWithoutLinks();
 
 private:
     quint32 AddLink(quint32 nVersion = 1, const QString &strUser = QString(), const QString &strPassword = QString());
@@ -442,6 +444,36 @@ void TestMqttLinks::encryptionThatCannotBeHadRefusesToConnect()
     START_AND_WAIT(nLink, 2);
     QTest::qWait(500);
     QVERIFY(m_objStates.Last(nLink) != 0);
+}
+
+void TestMqttLinks::tickSleepsWithoutLinks_data()
+{
+    QTest::addColumn<bool>("bLinkAtStart");
+    QTest::newRow("a link connected later") << false;
+    QTest::newRow("a link of the project at start") << true;
+}
+
+// With no link the 100 ms tick has nothing to count and stops; a link, at
+// start or connected later, keeps it running for its attempts and periods.
+void TestMqttLinks::tickSleepsWithoutLinks()
+{
+    QFETCH(bool, bLinkAtStart);
+    if (bLinkAtStart)
+        AddLink();
+    CCoreFunc *pCore = CCoreFunc::GetInstance();
+    pCore->Init();
+    QTimer *pTimer = pCore->findChild<QTimer *>(QStringLiteral("mqttTimer"));
+    QVERIFY(pTimer != nullptr);
+    if (bLinkAtStart) {
+        QTest::qWait(350);
+        QVERIFY(pTimer->isActive());
+        return;
+    }
+    QTRY_VERIFY(!pTimer->isActive());
+    pCore->slConnectMqtt(AddLink(), true);
+    QVERIFY(pTimer->isActive());
+    QTest::qWait(350);
+    QVERIFY(pTimer->isActive());
 }
 
 QTEST_MAIN(TestMqttLinks)

@@ -138,6 +138,8 @@ private slots:
     void requestsQueuedWhileAReplyIsAwaitedFollowIt_data();
     void requestsQueuedWhileAReplyIsAwaitedFollowIt();
     void longAnswerQueueGoesOutInSlicesInOrder();
+    void backToBackResultsGoOverTogetherAndInTime_data();
+    void backToBackResultsGoOverTogetherAndInTime();
     void portOfStoppingThreadLeavesTheRest_data();
     void portOfStoppingThreadLeavesTheRest();
     void frameRelayReachesAppThreadInSlicesAndBounded_data();
@@ -853,6 +855,58 @@ void TestPorts::requestsQueuedWhileAReplyIsAwaitedFollowIt()
         QCOMPARE(lstResults.at(i).enResult, bAnswered ? LINK_RECV_OK : LINK_RECV_TIMEOUT);
     }
     QCOMPARE(written(), 3);
+}
+
+void TestPorts::backToBackResultsGoOverTogetherAndInTime_data()
+{
+    QTest::addColumn<QString>("strEnd");
+    QTest::newRow("every reply comes") << "replies";
+    QTest::newRow("the next reply does not come") << "quiet";
+    QTest::newRow("the port stops") << "stop";
+}
+
+// A master's replies back to back: while the next request is out and more
+// wait queued, results are handed to the devices several at once (one
+// wake-up of their thread), in order and none lost; a result is never kept
+// waiting for a reply that does not come, nor past the port's stop.
+void TestPorts::backToBackResultsGoOverTogetherAndInTime()
+{
+    QFETCH(QString, strEnd);
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_MBAP);
+    constexpr int REQUESTS = 12;
+    QList<LINK_SEND_DATA_S> lstRequests;
+    for (int i = 1; i <= REQUESTS; ++i)
+        lstRequests.append(ReadHolding(quint16(i), 10000));
+    objFix.objPort.AddSendData(lstRequests, false);
+    const auto reply = [&objFix](int nSN) {
+        QCOMPARE(objFix.objPort.m_objWritten.size(), nSN);
+        objFix.objPort.Receive(QByteArray(1, '\0') + char(nSN) + Hex("0000 0005 01 03 02 0007"));
+    };
+
+    if (strEnd != QLatin1String("replies")) {
+        reply(1);
+        QCOMPARE(objFix.objResults.size(), 0);
+        if (strEnd == QLatin1String("stop")) {
+            objFix.objPort.StopWork();
+            QCOMPARE(objFix.objResults.size(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(objFix.objResults.size(), 1, 2000);
+        QCOMPARE(int(Result(objFix.objResults, 0).nSN), 1);
+        return;
+    }
+    for (int nSN = 1; nSN < CPortBase::MAX_HELD_RESULTS; ++nSN)
+        reply(nSN);
+    QCOMPARE(objFix.objResults.size(), 0);
+    reply(CPortBase::MAX_HELD_RESULTS);
+    QCOMPARE(objFix.objResults.size(), CPortBase::MAX_HELD_RESULTS);
+    for (int nSN = CPortBase::MAX_HELD_RESULTS + 1; nSN <= REQUESTS; ++nSN)
+        reply(nSN);
+    // Too few left queued to hold on to them: each went over at once.
+    QCOMPARE(objFix.objResults.size(), REQUESTS);
+    for (int i = 0; i < REQUESTS; ++i) {
+        QCOMPARE(int(Result(objFix.objResults, i).nSN), i + 1);
+        QCOMPARE(Result(objFix.objResults, i).enResult, LINK_RECV_OK);
+    }
 }
 
 void TestPorts::longAnswerQueueGoesOutInSlicesInOrder()

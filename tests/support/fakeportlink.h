@@ -7,12 +7,15 @@
 // first device is made; the destructor restores the real link.
 
 #include "device/devicebase.h"
+#include "comm/slaveanswerer.h"
 #include "device/portlink.h"
 
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class FakePortLink : public CPortLink
 {
@@ -53,6 +56,10 @@ public:
     quint16 GetNextSN(const QString &strPortName) override { return mapSN[strPortName]++; }
     quint16 GetPortState(const QString &strPortName) override { return mapState.value(strPortName, 2); }
     void ConnectPortState(CDeviceBase *pDevice) override { lstListeners.append(pDevice); }
+    void SetSlaveAnswerer(const QString &strPortName, QObject *, const std::shared_ptr<CSlaveAnswerer> &pAnswerer) override
+    {
+        mapAnswerers[strPortName] = pAnswerer;
+    }
 
     // Sets a channel's state and tells every listening device, as the port
     // manager's siPortState does.
@@ -85,4 +92,6 @@ public:
     QMap<QString, quint16> mapSN;
     QMap<QString, quint16> mapState;
     QList<QPointer<CDeviceBase>> lstListeners;
+    // The latest slave answerer handed to each channel.
+    QMap<QString, std::shared_ptr<CSlaveAnswerer>> mapAnswerers;
 };
