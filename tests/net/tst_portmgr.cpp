@@ -24,6 +24,20 @@ int ThreadCount()
     return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
+// Threads of the cases before may still be ending: the count is taken once
+// it has held still for a while.
+int SettledThreadCount()
+{
+    int nCount = ThreadCount();
+    for (int nHeld = 0, nLooks = 0; nHeld < 5 && nLooks < 250; ++nLooks) {
+        QTest::qWait(20);
+        const int nNow = ThreadCount();
+        nHeld = nNow == nCount ? nHeld + 1 : 0;
+        nCount = nNow;
+    }
+    return nCount;
+}
+
 } // namespace
 
 class TestPortMgr : public QObject
@@ -266,7 +280,7 @@ void TestPortMgr::portThreadsComeAndGoWithChannels()
     objScope.AddChannel(NetChannel("NET003", 2, 2, peers::FreeUdpPort(), peers::FreeUdpPort()));
     objScope.AddChannel(NetChannel("NET004", 1, 2, peers::FreeTcpPort(), 0));
 
-    const int nBaseline = ThreadCount();
+    const int nBaseline = SettledThreadCount();
     ResultSink arrSinks[4];
     const QStringList lstNames{"NET001", "NET002", "NET003", "NET004"};
     for (int nCycle = 0; nCycle < 25; ++nCycle) {
