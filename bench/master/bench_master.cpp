@@ -156,8 +156,7 @@ int main(int argc, char **argv)
 
     PeerProcess objServer;
     const quint16 nPort = peers::FreeTcpPort();
-    if (!objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
-                         [&objServer] { return objServer.output().contains("READY"); })) {
+    if (!peers::StartModbusTcpServer(objServer, nPort)) {
         std::fprintf(stderr, "server: %s\n", qPrintable(objServer.lastError()));
         return 1;
     }

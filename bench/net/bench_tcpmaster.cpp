@@ -113,8 +113,7 @@ int main(int argc, char **argv)
 
     const quint16 nPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    if (!objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
-                         [&objServer] { return objServer.output().contains("READY"); })) {
+    if (!peers::StartModbusTcpServer(objServer, nPort)) {
         std::fprintf(stderr, "libmodbus server: %s\n", qPrintable(objServer.lastError()));
         return 1;
     }

@@ -9,7 +9,6 @@
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "model/devicestore.h"
-#include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
 #include "support/peerprocess.h"
 #include "support/polledmaster.h"
@@ -40,8 +39,7 @@ void TestDataTableWrites::quickCommandsReachASlowServerInTheirOrder()
     // is always in flight or waiting when a command is written.
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "20"},
-                             [&objServer] { return objServer.output().contains("READY"); }),
+    QVERIFY2(peers::StartModbusTcpServer(objServer, nServerPort, 20),
              qPrintable(objServer.lastError()));
     ClearProjectCfg();
     const quint32 nMasterID = SeedPolledNetMaster(nServerPort);

@@ -7,7 +7,6 @@
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "store/storefixture.h"
-#include "support/buildtree.h"
 #include "support/peerprocess.h"
 
 #include <QSignalSpy>
@@ -30,8 +29,7 @@ public:
     {
         m_nPort = nPort ? nPort : peers::FreeTcpPort();
         m_nSeen = 0;
-        return m_objPeer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(m_nPort)},
-                               [this] { return m_objPeer.output().contains("READY"); });
+        return peers::StartModbusTcpServer(m_objPeer, m_nPort);
     }
     void Stop() { m_objPeer.stop(); }
     quint16 Port() const { return m_nPort; }

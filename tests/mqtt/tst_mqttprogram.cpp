@@ -141,8 +141,7 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     // Answers 20 ms after each request, as a slow device does.
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "20"},
-                             [&objServer] { return objServer.output().contains("READY"); }),
+    QVERIFY2(peers::StartModbusTcpServer(objServer, nServerPort, 20),
              qPrintable(objServer.lastError()));
 
     // The profile: NET2 a TCP client of the server, master "Pump" polling
@@ -203,8 +202,7 @@ void TestMqttProgram::compressedCommandsInflatingPastTheLimitAreRefused()
     QVERIFY2(objBroker.Start(), qPrintable(objBroker.Error()));
     const quint16 nServerPort = peers::FreeTcpPort();
     PeerProcess objServer;
-    QVERIFY2(objServer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nServerPort), "0"},
-                             [&objServer] { return objServer.output().contains("READY"); }),
+    QVERIFY2(peers::StartModbusTcpServer(objServer, nServerPort, 0),
              qPrintable(objServer.lastError()));
     QVERIFY(SaveCommandProfile(objDir.filePath("mqtt.kel"), nServerPort, objBroker.Port(), true));
     const QByteArray objBomb = InflationBomb();

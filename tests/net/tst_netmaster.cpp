@@ -6,7 +6,6 @@
 
 #include "netfixture.h"
 #include "scriptedserver.h"
-#include "support/buildtree.h"
 
 #include "app/elapsedclock.h"
 #include "support/peerprocess.h"
@@ -115,8 +114,7 @@ void TestNetMaster::masterTalksToIndependentServers()
     const quint16 nPort = bUdp ? peers::FreeUdpPort() : peers::FreeTcpPort();
     PeerProcess objPeer;
     if (strPeer == "libmodbus") {
-        QVERIFY2(objPeer.start(buildtree::ModbusTcpPeer(), {"server", QString::number(nPort)},
-                               [&objPeer]() { return objPeer.output().contains("READY"); }),
+        QVERIFY2(peers::StartModbusTcpServer(objPeer, nPort),
                  qPrintable(objPeer.lastError()));
     } else {
         QVERIFY2(StartPymodbus(objPeer, nPort, strFramer, bUdp), qPrintable(objPeer.lastError()));

@@ -210,4 +210,13 @@ QString Script(const QString &strName)
     return buildtree::SourceFile("tests/support/peers") + "/" + strName;
 }
 
+bool StartModbusTcpServer(PeerProcess &objServer, quint16 nPort, int nDelayMs)
+{
+    QStringList lstArgs{"server", QString::number(nPort)};
+    if (nDelayMs >= 0)
+        lstArgs << QString::number(nDelayMs);
+    return objServer.start(buildtree::ModbusTcpPeer(), lstArgs,
+                           [&objServer] { return objServer.output().contains("READY"); });
+}
+
 } // namespace peers

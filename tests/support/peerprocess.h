@@ -60,4 +60,8 @@ bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
 // A script of tests/support/peers by file name.
 QString Script(const QString &strName);
 
+// Starts the libmodbus TCP server peer on 127.0.0.1:nPort, answering nDelayMs
+// after each request when it is not negative, and waits until it serves.
+bool StartModbusTcpServer(PeerProcess &objServer, quint16 nPort, int nDelayMs = -1);
+
 } // namespace peers
