@@ -4,6 +4,9 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Dropped frames are reported at most this often.
@@ -37,11 +40,11 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
     QMutexLocker objLock(&objMutex);
-    if (objFrames.size() >= MAX_PENDING_FRAMES) {
+    if (objFrames.size() >= size_t(MAX_PENDING_FRAMES)) {
         ++nDropped;
         return;
     }
-    objFrames.enqueue({strPortName, nAddr, enType, nTime, objData, strLinkName});
+    objFrames.push_back({strPortName, nAddr, enType, nTime, objData, strLinkName});
     if (bPassPosted)
         return;
     bPassPosted = true;
@@ -52,7 +55,7 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
 int CRawFrameRelay::PendingCount()
 {
     QMutexLocker objLock(&objMutex);
-    return objFrames.size();
+    return int(objFrames.size());
 }
 
 void CRawFrameRelay::Close()
@@ -75,17 +78,21 @@ void CRawFrameRelay::PostPass(int nDelayMs)
 
 void CRawFrameRelay::RunPass()
 {
-    QList<RAW_FRAME_S> lstPass;
+    std::vector<RAW_FRAME_S> lstPass;
     quint64 nReportDropped = 0;
     bool bMore = false;
     {
         QMutexLocker objLock(&objMutex);
-        while (!objFrames.isEmpty() && lstPass.size() < FRAMES_PER_PASS)
-            lstPass.append(objFrames.dequeue());
-        bMore = !objFrames.isEmpty();
+        const size_t nTake = std::min(objFrames.size(), size_t(FRAMES_PER_PASS));
+        lstPass.reserve(nTake);
+        for (size_t i = 0; i < nTake; ++i) {
+            lstPass.push_back(std::move(objFrames.front()));
+            objFrames.pop_front();
+        }
+        bMore = !objFrames.empty();
         // A pass that found frames is followed by another, which the port
         // threads then need not ask for; one that found none ends the series.
-        bPassPosted = !lstPass.isEmpty();
+        bPassPosted = !lstPass.empty();
         if (nDropped != 0 && (!objDropReport.isValid() || objDropReport.elapsed() >= DROP_REPORT_MS)) {
             nReportDropped = nDropped;
             nDropped = 0;
@@ -94,7 +101,7 @@ void CRawFrameRelay::RunPass()
     }
     if (bMore)
         PostPass();
-    else if (!lstPass.isEmpty())
+    else if (!lstPass.empty())
         PostPass(COLLECT_MS);
     if (nReportDropped != 0)
         qDebug().noquote() << "Frame Log Overflow, frames dropped:" << nReportDropped;
@@ -102,7 +109,7 @@ void CRawFrameRelay::RunPass()
     QReadLocker objLock(&objSinkLock);
     if (!fnSink)
         return;
-    for (const RAW_FRAME_S &stFrame : qAsConst(lstPass))
+    for (const RAW_FRAME_S &stFrame : lstPass)
         fnSink(stFrame.strPortName, stFrame.nAddr, stFrame.enType, stFrame.nTime, stFrame.objData,
                stFrame.strLinkName);
 }

@@ -16,11 +16,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QQueue>
 #include <QReadWriteLock>
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -29,7 +29,7 @@ class CRawFrameRelay : public std::enable_shared_from_this<CRawFrameRelay>
 public:
     static constexpr int MAX_PENDING_FRAMES = 20000;
     static constexpr int FRAMES_PER_PASS = 256;
-    static constexpr int COLLECT_MS = 20;
+    static constexpr int COLLECT_MS = 50;
 
     using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                          qint64 nTime, const QByteArray &objData, const QString &strLinkName)>;
@@ -67,7 +67,9 @@ private:
     void RunPass();
 
     QMutex objMutex;                // the queue, the pass flag and the drop count
-    QQueue<RAW_FRAME_S> objFrames;
+    // In chunks, not a heap node a frame: the port threads queue and the
+    // application's thread takes many thousands a second.
+    std::deque<RAW_FRAME_S> objFrames;
     bool bPassPosted = false;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;

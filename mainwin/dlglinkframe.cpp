@@ -117,6 +117,13 @@ void CDlgLinkFrame::BuildUI()
 void CDlgLinkFrame::setVisible(bool bVisible)
 {
     QWidget::setVisible(bVisible);
+    if (bVisible && !m_lstUnshown.isEmpty()) {
+        // What was recorded while nobody looked reaches the view now, as it
+        // would have tick by tick.
+        FormatLines(m_lstUnshown);
+        AppendLines(m_lstUnshown);
+        m_lstUnshown.clear();
+    }
     emit siWindVisible(bVisible);
     if (bVisible)
         m_pTextView->verticalScrollBar()->setValue(m_pTextView->verticalScrollBar()->maximum());
@@ -172,20 +179,48 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     Q_UNUSED(nAddr)
     if (!m_pRecvAct->isChecked() || !IsPortShown(strPortName))
         return;
-    const int nKind = int(enType);
-    const QString strData = nKind == FRAME_KIND_STATE ? QString::fromUtf8(objLinkData.constData(), objLinkData.size())
-                                                      : FormatFrameData(strPortName, objLinkData);
-    RecordLine(FrameSourceText(strPortName, strLinkName), nKind, nTime, strData);
+    // Only kept here: the line is written out at the tick, and only if it
+    // goes to the file or the view then.
+    PENDING_LINE_S stLine;
+    stLine.nKind = int(enType);
+    stLine.nTime = nTime;
+    stLine.strPortName = strPortName;
+    stLine.strLinkName = strLinkName;
+    stLine.objData = objLinkData;
+    RecordLine(std::move(stLine));
 }
 
-void CDlgLinkFrame::RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText)
+void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
 {
-    m_lstPending.append({FrameLogLine(nTime, strPortName, nKind, strDataText), nKind});
-    if (!m_pTickTimer->isActive())
-        m_pTickTimer->start(TICK_MS);
+    // The line past the cap empties the view; it goes in after that.
     if (++m_nLineCount > MAX_VIEW_LINES) {
         m_nLineCount = 0;
         m_pTextView->clear();
+        m_lstUnshown.clear();
+    }
+    // A hidden view that writes no file has nothing to do at a tick: the
+    // line waits for the view to show, and no tick runs for it.
+    if (m_lstPending.isEmpty() && !m_pTextView->isVisible() && !IsSaving()) {
+        m_lstUnshown.append(std::move(stLine));
+        return;
+    }
+    m_lstPending.append(std::move(stLine));
+    if (!m_pTickTimer->isActive())
+        m_pTickTimer->start(TICK_MS);
+}
+
+void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines) const
+{
+    for (PENDING_LINE_S &stLine : lstLines) {
+        if (stLine.bFormatted)
+            continue;
+        const QString strData = stLine.nKind == FRAME_KIND_STATE
+                                    ? QString::fromUtf8(stLine.objData.constData(), stLine.objData.size())
+                                    : FormatFrameData(stLine.strPortName, stLine.objData);
+        stLine.strLine = FrameLogLine(stLine.nTime, FrameSourceText(stLine.strPortName, stLine.strLinkName),
+                                      stLine.nKind, strData);
+        stLine.bFormatted = true;
+        stLine.objData = QByteArray();
     }
 }
 
@@ -198,6 +233,7 @@ void CDlgLinkFrame::slPortStateChanged(const QString &strPortName, quint16 nStat
 void CDlgLinkFrame::slClearText()
 {
     m_pTextView->clear();
+    m_lstUnshown.clear();
     m_nLineCount = 0;
 }
 
@@ -221,8 +257,16 @@ void CDlgLinkFrame::slTimerSaveCheck()
         return;
     }
 
-    AppendPendingLines();
-    if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen()) {
+    const bool bSaving = IsSaving();
+    const bool bShown = m_pTextView->isVisible();
+    // A hidden view keeps its lines (those since it was last emptied) as
+    // they are, to be written out once it shows: a frame log that records
+    // while hidden costs next to nothing.
+    if (bSaving || bShown)
+        FormatLines(m_lstPending);
+    if (bShown)
+        AppendLines(m_lstPending);
+    if (bSaving) {
         // Line ends are CR LF whatever the platform, as the log's readers expect.
         QString strOut;
         int nSize = 0;
@@ -236,10 +280,15 @@ void CDlgLinkFrame::slTimerSaveCheck()
         m_pLogFile->write(strOut.toUtf8());
         m_bUnflushed = true;
     }
+    if (!bShown) {
+        m_lstUnshown.reserve(m_lstUnshown.size() + m_lstPending.size());
+        for (PENDING_LINE_S &stLine : m_lstPending)
+            m_lstUnshown.append(std::move(stLine));
+    }
     m_lstPending.clear();
 }
 
-void CDlgLinkFrame::AppendPendingLines()
+void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines)
 {
     QScrollBar *pBar = m_pTextView->verticalScrollBar();
     // A view scrolled back by the user stays where it is; one at its end follows the new lines.
@@ -248,11 +297,13 @@ void CDlgLinkFrame::AppendPendingLines()
     const QTextCharFormat objPlain;
     QTextDocument *pDoc = m_pTextView->document();
     QTextCursor objCursor(pDoc);
-    objCursor.movePosition(QTextCursor::End);
-    // One edit: the view learns of the new blocks once, and lays out only those it shows.
+    // One edit: the view learns of the new blocks once, and lays out only
+    // those it shows. The cursor moves within it, so the last block is not
+    // laid out just to place the cursor.
     objCursor.beginEditBlock();
+    objCursor.movePosition(QTextCursor::End);
     bool bFirst = pDoc->isEmpty();
-    for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending)) {
+    for (const PENDING_LINE_S &stLine : lstLines) {
         const int nFormat = stLine.nKind >= 0 && stLine.nKind <= FRAME_KIND_STATE ? stLine.nKind
                                                                                   : FRAME_KIND_STATE + 1;
         const QTextCharFormat &objFormat = bColoured ? m_lstKindFormats.at(nFormat) : objPlain;
@@ -264,6 +315,11 @@ void CDlgLinkFrame::AppendPendingLines()
     objCursor.endEditBlock();
     if (bFollow)
         pBar->setValue(pBar->maximum());
+}
+
+bool CDlgLinkFrame::IsSaving() const
+{
+    return m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen();
 }
 
 void CDlgLinkFrame::CloseLogFile()

@@ -67,10 +67,24 @@ protected:
 private:
     QString FormatFrameData(const QString &strPortName, const QByteArray &objData) const;
     bool IsPortShown(const QString &strPortName) const;
-    void RecordLine(const QString &strPortName, int nKind, qint64 nTime, const QString &strDataText);
-    // The lines recorded since the last tick, at the end of the view.
-    void AppendPendingLines();
+    struct PENDING_LINE_S
+    {
+        QString strLine;        // the line, once written out
+        int nKind = 0;
+        bool bFormatted = false;
+        qint64 nTime = 0;
+        QString strPortName;
+        QString strLinkName;
+        QByteArray objData;     // until written out
+    };
+    void RecordLine(PENDING_LINE_S &&stLine);
+    // Writes out the lines not yet written, by the settings of this moment.
+    void FormatLines(QVector<PENDING_LINE_S> &lstLines) const;
+    // Written-out lines, at the end of the view.
+    void AppendLines(const QVector<PENDING_LINE_S> &lstLines);
     void SetRecvConnected(bool bOn);
+    // Lines go to the log file.
+    bool IsSaving() const;
     void CloseLogFile();
 
     QPlainTextEdit *m_pTextView = nullptr;
@@ -88,13 +102,11 @@ private:
     int m_nLineCount = 0;
     // Lines written to the file since its last flush.
     bool m_bUnflushed = false;
-    struct PENDING_LINE_S
-    {
-        QString strLine;
-        int nKind;
-    };
     // Lines recorded since the last tick, in order.
     QVector<PENDING_LINE_S> m_lstPending;
+    // Lines of past ticks the hidden view has not shown yet (only those since
+    // it was last emptied), in order.
+    QVector<PENDING_LINE_S> m_lstUnshown;
     // The colour of each kind (0..10, then every other kind).
     QVector<QTextCharFormat> m_lstKindFormats;
     // Framing of the channels seen this tick: looked up once a tick, not once a frame.

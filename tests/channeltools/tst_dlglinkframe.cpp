@@ -35,16 +35,19 @@ qint64 FixedTime()
     return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)).toMSecsSinceEpoch();
 }
 
-// The view's lines, one block each.
-QStringList ViewLines(const CDlgLinkFrame &objDlg)
+// The view's lines, one block each. A hidden log keeps its lines out of the
+// view until it shows: the window is shown first.
+QStringList ViewLines(CDlgLinkFrame &objDlg)
 {
+    objDlg.show();
     const QString strText = objDlg.TextView()->document()->toPlainText();
     return strText.isEmpty() ? QStringList() : strText.split(QLatin1Char('\n'));
 }
 
 // The colour of each line of the view.
-QList<QColor> ViewColours(const CDlgLinkFrame &objDlg)
+QList<QColor> ViewColours(CDlgLinkFrame &objDlg)
 {
+    objDlg.show();
     QList<QColor> lstColours;
     for (QTextBlock objBlock = objDlg.TextView()->document()->begin(); objBlock.isValid();
          objBlock = objBlock.next()) {
@@ -111,6 +114,7 @@ private slots:
     void lineAfterTheCapEmptiesTheView();
     void floodTicksKeepEveryLineInOrderWithItsColour();
     void clearRestartsTheCount();
+    void hiddenLogShowsItsLinesOnceShown();
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
     void savedFileHasOneCrLfLinePerEvent();
@@ -196,6 +200,7 @@ void TestDlgLinkFrame::linesWaitForTheTick()
 {
     LanguageScope objEnglish(1);
     CDlgLinkFrame objDlg;
+    objDlg.show();
     for (int i = 0; i < 5; ++i)
         EmitFrame("COM3", 1, QByteArray(1, char(i)));
     EmitState("COM3", 1);
@@ -282,6 +287,7 @@ void TestDlgLinkFrame::floodTicksKeepEveryLineInOrderWithItsColour()
     // at the tick in order, each in its colour.
     LanguageScope objEnglish(1);
     CDlgLinkFrame objDlg;
+    objDlg.show();
     const auto flood = [](int nFirst, int nCount) {
         for (int i = nFirst; i < nFirst + nCount; ++i)
             EmitFrame("COM3", 1 + i % 2, QByteArray::number(i));
@@ -328,6 +334,46 @@ void TestDlgLinkFrame::clearRestartsTheCount()
         EmitFrame("COM3", 1, QByteArray(1, 'a'));
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg).size(), 1500);
+}
+
+void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
+{
+    // While hidden (and writing no file) the view is not built and no tick
+    // runs; once shown it holds the lines since it was last emptied, in
+    // order and in their colours, and Clear empties it too.
+    LanguageScope objEnglish(1);
+    const auto line = [](int i) {
+        return QString("[2024-05-06 07:08:09-010]COM3-%1%2")
+            .arg(i % 2 ? "RECV:" : "SEND:", FrameHexText(QByteArray::number(i)));
+    };
+    CDlgLinkFrame objDlg;
+    for (int i = 0; i < 2100; ++i)
+        EmitFrame("COM3", 1 + i % 2, QByteArray::number(i));
+    QTest::qWait(2 * CDlgLinkFrame::TICK_MS);
+    QVERIFY(objDlg.TextView()->document()->isEmpty());
+    QStringList lstExpected;
+    QList<QColor> lstColours;
+    // The 2001st line emptied the view and is its first.
+    for (int i = CDlgLinkFrame::MAX_VIEW_LINES; i < 2100; ++i) {
+        lstExpected << line(i);
+        lstColours << QColor(i % 2 ? "#006400" : "#0000FF");
+    }
+    QCOMPARE(ViewLines(objDlg), lstExpected);
+    QCOMPARE(ViewColours(objDlg), lstColours);
+
+    // Shown, lines wait for the tick; hidden again, they wait for the next showing.
+    EmitFrame("COM3", 1, QByteArray::number(2100));
+    objDlg.hide();
+    EmitFrame("COM3", 2, QByteArray::number(2101));
+    objDlg.slTimerSaveCheck();
+    QCOMPARE(objDlg.TextView()->document()->blockCount(), 100);
+    objDlg.show();
+    QCOMPARE(ViewLines(objDlg), lstExpected << line(2100) << line(2101));
+
+    objDlg.hide();
+    EmitFrame("COM3", 1, QByteArray::number(2102));
+    objDlg.ClearAction()->trigger();
+    QVERIFY(ViewLines(objDlg).isEmpty());
 }
 
 void TestDlgLinkFrame::receiveOffRecordsNothingAndPersists()
