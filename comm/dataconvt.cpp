@@ -13,6 +13,34 @@
 #include <optional>
 
 namespace data_convt {
+
+QString DecimalText(quint64 nValue)
+{
+    QChar arrText[24];
+    int nPos = 24;
+    do {
+        arrText[--nPos] = QLatin1Char(char('0' + nValue % 10));
+        nValue /= 10;
+    } while (nValue != 0);
+    return QString(arrText + nPos, 24 - nPos);
+}
+
+QString DecimalText(qint64 nValue)
+{
+    if (nValue >= 0)
+        return DecimalText(quint64(nValue));
+    QChar arrText[24];
+    int nPos = 24;
+    // The magnitude unsigned: the lowest value has no positive counterpart.
+    quint64 nMagnitude = quint64(0) - quint64(nValue);
+    do {
+        arrText[--nPos] = QLatin1Char(char('0' + nMagnitude % 10));
+        nMagnitude /= 10;
+    } while (nMagnitude != 0);
+    arrText[--nPos] = QLatin1Char('-');
+    return QString(arrText + nPos, 24 - nPos);
+}
+
 namespace {
 
 // Exact integer arithmetic for the write path: a 64-bit value minus an offset
@@ -265,20 +293,20 @@ QString IntegerToDecString(const DEVICE_DATA_PARA_S &stData, const QByteArray &o
         const qint64 nValue = SignExtend(stValue.nBits, stValue.nWidth);
         switch (RegisterWidth(stData.Size)) {
         case 16:
-            return QString::number(ApplyGainOffset<qint16>(qint16(nValue), fGain, fOffset));
+            return DecimalText(qint64(ApplyGainOffset<qint16>(qint16(nValue), fGain, fOffset)));
         case 32:
-            return QString::number(ApplyGainOffset<qint32>(qint32(nValue), fGain, fOffset));
+            return DecimalText(qint64(ApplyGainOffset<qint32>(qint32(nValue), fGain, fOffset)));
         default:
-            return QString::number(ApplyGainOffset<qint64>(nValue, fGain, fOffset));
+            return DecimalText(ApplyGainOffset<qint64>(nValue, fGain, fOffset));
         }
     }
     switch (RegisterWidth(stData.Size)) {
     case 16:
-        return QString::number(ApplyGainOffset<quint16>(quint16(stValue.nBits), fGain, fOffset));
+        return DecimalText(quint64(ApplyGainOffset<quint16>(quint16(stValue.nBits), fGain, fOffset)));
     case 32:
-        return QString::number(ApplyGainOffset<quint32>(quint32(stValue.nBits), fGain, fOffset));
+        return DecimalText(quint64(ApplyGainOffset<quint32>(quint32(stValue.nBits), fGain, fOffset)));
     default:
-        return QString::number(ApplyGainOffset<quint64>(stValue.nBits, fGain, fOffset));
+        return DecimalText(ApplyGainOffset<quint64>(stValue.nBits, fGain, fOffset));
     }
 }
 

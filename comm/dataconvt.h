@@ -30,6 +30,11 @@ QString ConvertDataFromPrtcBIT(const DEVICE_DATA_PARA_S &stData, quint8 nBit);
 // The number a display text stands for (curves, numeric uses); 0 when unreadable.
 double ConvertShowStringToDouble(const DEVICE_DATA_PARA_S &stData, const QString &strValue);
 
+// A whole number in decimal, as QString::number writes it, without its
+// general formatting machinery: every value of every reply goes through it.
+QString DecimalText(qint64 nValue);
+QString DecimalText(quint64 nValue);
+
 // Bit text of the bytes, nWidth digits (0 counts as 1) in groups of four from the right.
 QString ConvertBytesToBinaryString(const QByteArray &objBytes, int nWidth);
 // The same layout made from any text of 0 and 1 digits; other characters are dropped.

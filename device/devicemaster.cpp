@@ -339,13 +339,16 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
         return;
     const int nStart = stReq.objDataCfgs.first().Addr;
     QList<KV_REAL_DATA_S> lstValues;
+    lstValues.reserve(stReq.objDataCfgs.size());
     QList<KV_CRV_DATA_S> lstCurve;
     for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
         const int nFirst = 2 * (stPoint.Addr - nStart) + 1;
         const int nLength = 2 * stPoint.Size;
         if (nFirst < 1 || stData.objData.size() < nFirst + nLength)
             continue; // a short reply: this point is not in it
-        const QByteArray objBytes = stData.objData.mid(nFirst, nLength);
+        // The point's bytes where they are in the reply, not copied: only
+        // read below, while the reply lives.
+        const QByteArray objBytes = QByteArray::fromRawData(stData.objData.constData() + nFirst, nLength);
         const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, objBytes);
         // An Enum value without a label is stored as "null" but shown as its number.
         const QString strShown = data_convt::UnlabelledEnumNumber(stPoint, objBytes, strValue);

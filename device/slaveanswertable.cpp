@@ -51,9 +51,12 @@ constexpr int MAX_SERVER_ID_NAME_SIZE = MAX_ANSWER_DATA_SIZE - 3;
 const char *const PROGRAM_NAME = "Korvant";
 
 // Big-endian 16-bit field of request data at the offset.
+// A big-endian field of the request; 0 past its end.
 quint16 RequestField(const QByteArray &objData, int nOffset)
 {
-    return BytesToUShort(objData.mid(nOffset, 2), 0);
+    if (nOffset < 0 || nOffset + 2 > objData.size())
+        return 0;
+    return quint16(quint8(objData.at(nOffset)) << 8 | quint8(objData.at(nOffset + 1)));
 }
 
 quint8 BitOf(const QByteArray &objBytes, int nItem, quint16 nBitOrder)

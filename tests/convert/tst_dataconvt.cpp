@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
+
 #include <cstring>
 
 Q_DECLARE_METATYPE(DEVICE_DATA_PARA_S)
@@ -102,6 +104,20 @@ private slots:
     void initTestCase() { qInstallMessageHandler(CaptureMessage); }
     void init() { s_objLog.clear(); }
     void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+
+    void decimalTextWritesWhatQStringNumberWrites()
+    {
+        // The fast writer of whole numbers against Qt's own, at the edges of every width.
+        const QList<qint64> lstSigned = {0, 1, -1, 9, 10, -10, 99, 100, 32767, -32768, 65535, 2147483647,
+                                         -2147483648LL, 4294967295LL, 1000000007, -999999999999LL,
+                                         std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+        for (qint64 nValue : lstSigned)
+            QCOMPARE(data_convt::DecimalText(nValue), QString::number(nValue));
+        const QList<quint64> lstUnsigned = {0, 1, 10, 65535, 4294967295ULL, 10000000000000000000ULL,
+                                            std::numeric_limits<quint64>::max()};
+        for (quint64 nValue : lstUnsigned)
+            QCOMPARE(data_convt::DecimalText(nValue), QString::number(nValue));
+    }
 
     void registerDataShowsAsText_data()
     {
