@@ -106,10 +106,11 @@ void CPortModbus::BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFram
     }
     default: {
         const quint16 nLength = quint16(stData.objData.size() + 2);
-        objFrame.append(char(stData.nSN >> 8)).append(char(stData.nSN & 0xFF));
-        objFrame.append(char(0)).append(char(0));
-        objFrame.append(char(nLength >> 8)).append(char(nLength & 0xFF));
-        objFrame.append(nUnit).append(char(stData.nFuncCode)).append(stData.objData);
+        const char arrHeader[] = {char(stData.nSN >> 8), char(stData.nSN & 0xFF), 0, 0, char(nLength >> 8),
+                                  char(nLength & 0xFF), nUnit, char(stData.nFuncCode)};
+        // One allocation for the frame, not one for every few bytes.
+        objFrame.reserve(objFrame.size() + int(sizeof(arrHeader)) + stData.objData.size());
+        objFrame.append(arrHeader, int(sizeof(arrHeader))).append(stData.objData);
         break;
     }
     }

@@ -71,6 +71,7 @@ constexpr int ASYNC_WINDOW = 15;
 // One client in flight a channel does not reach the flood's rate on its own.
 constexpr int FLOOD_CHANNELS = 4;
 constexpr int WAIT_MS = 30000;
+constexpr int MASTER_WARMUP_MS = 1000;
 const QString SERVER_CHANNEL = QStringLiteral("NET1");
 const QString CLIENT_CHANNEL = QStringLiteral("NET2");
 
@@ -490,14 +491,19 @@ MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, Pee
     qint64 nStartReq = 0, nStartMs = 0, nReq = 0, nMs = 0;
     qint64 nBase = -1;
     QDeadlineTimer objUntil(WAIT_MS);
-    // Warm-up: the first requests after the link is up are left out.
+    QElapsedTimer objPolling;
+    // Warm-up: the first requests after the link is up are left out, and so
+    // is the first second, while the window still builds itself: the
+    // figures are those of a program at work, not of its start.
     while (!objUntil.hasExpired()) {
         Wait(5);
         if (!LatestCount(objServer, nReq, nMs))
             continue;
-        if (nBase < 0)
+        if (nBase < 0) {
             nBase = nReq;
-        if (nReq - nBase >= std::max(500, nCount / 10))
+            objPolling.start();
+        }
+        if (nReq - nBase >= std::max(500, nCount / 10) && objPolling.elapsed() >= MASTER_WARMUP_MS)
             break;
     }
     LatestCount(objServer, nStartReq, nStartMs);
