@@ -10,6 +10,7 @@
 
 #include "app/syspara.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -282,7 +283,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"main menu: Channels Management", "the channel dialog opens"},
         {"main menu: Custom Menu", "the custom menu dialog opens"},
         {"main menu: User Management", "the user dialog opens"},
-        {"main menu: Display Message", "the frame log shows, then hides"},
+        {"main menu: Display Message", "the frame log shows, with the traffic it recorded while hidden, then hides"},
         {"main menu: Pin to Top", "the main window, the frame log and the curve windows stay on top, then no longer"},
         {"tabs: every page", "each page shows"},
         {"device list: Channels Management", "the channel dialog opens"},
@@ -383,9 +384,19 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "main menu: Display Message") {
         // Either way round; it ends hidden, leaving the pages their room.
         const bool bShown = !objD.Find(Named("frameLog")).isEmpty();
+        const QDateTime objShowing = QDateTime::currentDateTime();
         QVERIFY(objD.PickMenuEntry("messageAction"));
         QVERIFY(bShown ? objD.WaitGone(Named("frameLog")) : !objD.WaitFind(Named("frameLog")).isEmpty());
         if (!bShown) {
+            // The demo's traffic, recorded while the log was hidden, is in it
+            // once it shows: its first line is older than the showing.
+            const auto fnLogged = [](const QJsonObject &objWidget) {
+                return objWidget.value("text").toString().contains("-RECV:");
+            };
+            const QJsonObject objLog = objD.WaitFind(Both(OfClass("QPlainTextEdit"), fnLogged));
+            const QString strFirst = objLog.value("text").toString().section(QLatin1Char('\n'), 0, 0);
+            const QDateTime objFirst = QDateTime::fromString(strFirst.mid(1, 23), "yyyy-MM-dd hh:mm:ss-zzz");
+            QVERIFY2(objFirst.isValid() && objFirst < objShowing, qPrintable(strFirst));
             QVERIFY(objD.PickMenuEntry("messageAction"));
             QVERIFY(objD.WaitGone(Named("frameLog")));
         }
