@@ -122,10 +122,13 @@ void CPortNet::ProcAsyncSend()
         lstFrames.append(objFrame);
         nAwaited += stData.bNeedResp != 0 ? 1 : 0;
     }
-    if (!lstBatch.isEmpty() && !WriteBatch(lstBatch, lstFrames, objBytes))
-        return;
+    const bool bWritten = lstBatch.isEmpty() || WriteBatch(lstBatch, lstFrames, objBytes);
+    // A full window takes its next request by itself, when a reply or a
+    // time-out frees a slot or the minimum gap has passed: requests the
+    // devices queue meanwhile need not wake the port thread each.
+    SetNextSendDue(bWritten && !bQueueDry);
     // Nothing is armed when the queue ran dry before the window was full.
-    if (bQueueDry)
+    if (!bWritten || bQueueDry)
         return;
 
     if (stNetPara.mintv != 0) {

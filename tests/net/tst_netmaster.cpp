@@ -60,6 +60,7 @@ private slots:
     void masterTalksToIndependentServers();
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder_data();
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder();
+    void requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree();
     void strayRepliesAreLoggedAndTricklingReplyIsKept_data();
     void strayRepliesAreLoggedAndTricklingReplyIsKept();
     void exceptionWithoutItsCodeIsAFrameError_data();
@@ -202,6 +203,52 @@ void TestNetMaster::asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder()
     QCOMPARE(objSink.Count(LINK_RECV_OK), nRequests);
     for (const LINK_RECV_DATA_S &stResult : qAsConst(objSink.lstResults))
         QCOMPARE(RegisterValues(stResult.objData), QList<quint16>({stResult.nSN}));
+}
+
+void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
+{
+    // A full window takes its next requests by itself as replies free its
+    // slots: requests the devices queue meanwhile, one call each from
+    // another thread, do not wake the port, and none of them is left behind.
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    QList<MbapRequest> lstHeld;
+    bool bHold = true;
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        if (bHold) {
+            lstHeld.append(stRequest);
+            return;
+        }
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    };
+
+    PortMgrScope objScope;
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, objServer.Port());
+    stPara.MaxAsynNum = 4;
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
+
+    QList<LINK_SEND_DATA_S> lstFirst;
+    for (quint16 i = 0; i < 4; ++i)
+        lstFirst.append(ReadRequest(i, 3, i, 1, 5000));
+    objScope.Mgr()->SendData(CHANNEL, lstFirst, false);
+    QTRY_COMPARE(lstHeld.size(), 4);
+    for (quint16 i = 4; i < 11; ++i)
+        objScope.Mgr()->SendData(CHANNEL, {ReadRequest(i, 3, i, 1, 5000)}, false);
+    QTest::qWait(50);
+    QCOMPARE(lstHeld.size(), 4);
+
+    bHold = false;
+    for (const MbapRequest &stRequest : qAsConst(lstHeld))
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    QTRY_COMPARE(objSink.Count(LINK_RECV_OK), 11);
+    QCOMPARE(objServer.nMaxOutstanding, 4);
+    for (const LINK_RECV_DATA_S &stResult : qAsConst(objSink.lstResults))
+        QCOMPARE(RegisterValues(stResult.objData), QList<quint16>({stResult.nSN}));
+
+    // The window empty and the queue dry, a request alone goes out as well.
+    RunBatch(objScope.Mgr(), objSink, {ReadRequest(11, 3, 11, 1, 5000)});
+    QCOMPARE(objSink.Count(LINK_RECV_OK), 12);
 }
 
 void TestNetMaster::strayRepliesAreLoggedAndTricklingReplyIsKept_data()
