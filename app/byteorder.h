@@ -26,6 +26,12 @@ To BitCast(const From &value)
 }
 
 quint16 BytesToUShort(const QByteArray &objBytes, quint16 nByteOrder);
+// The big-endian 16-bit field at nPos, as Modbus sends its fields; the
+// caller has seen that both bytes are there.
+inline quint16 BigEndian16(const QByteArray &objBytes, int nPos)
+{
+    return quint16(quint8(objBytes.at(nPos)) << 8 | quint8(objBytes.at(nPos + 1)));
+}
 QByteArray UShortToBytes(quint16 nValue, quint16 nByteOrder);
 
 quint32 BytesToUInt32(const QByteArray &objBytes, quint16 nByteOrder, quint16 nWordOrder);

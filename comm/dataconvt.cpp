@@ -14,31 +14,33 @@
 
 namespace data_convt {
 
-QString DecimalText(quint64 nValue)
-{
-    QChar arrText[24];
-    int nPos = 24;
-    do {
-        arrText[--nPos] = QLatin1Char(char('0' + nValue % 10));
-        nValue /= 10;
-    } while (nValue != 0);
-    return QString(arrText + nPos, 24 - nPos);
-}
+namespace {
 
-QString DecimalText(qint64 nValue)
+// The digits of the magnitude, a minus sign before them when bNegative.
+QString MagnitudeText(quint64 nMagnitude, bool bNegative)
 {
-    if (nValue >= 0)
-        return DecimalText(quint64(nValue));
     QChar arrText[24];
     int nPos = 24;
-    // The magnitude unsigned: the lowest value has no positive counterpart.
-    quint64 nMagnitude = quint64(0) - quint64(nValue);
     do {
         arrText[--nPos] = QLatin1Char(char('0' + nMagnitude % 10));
         nMagnitude /= 10;
     } while (nMagnitude != 0);
-    arrText[--nPos] = QLatin1Char('-');
+    if (bNegative)
+        arrText[--nPos] = QLatin1Char('-');
     return QString(arrText + nPos, 24 - nPos);
+}
+
+} // namespace
+
+QString DecimalText(quint64 nValue)
+{
+    return MagnitudeText(nValue, false);
+}
+
+QString DecimalText(qint64 nValue)
+{
+    // The magnitude unsigned: the lowest value has no positive counterpart.
+    return nValue < 0 ? MagnitudeText(quint64(0) - quint64(nValue), true) : MagnitudeText(quint64(nValue), false);
 }
 
 namespace {

@@ -41,11 +41,6 @@ int AsciiFrameSpan(const QByteArray &objBuffer)
     return objBuffer.size() >= CPortModbus::MAX_ASCII_FRAME_SIZE ? -objBuffer.size() : 0;
 }
 
-quint16 BigEndian16(const QByteArray &objBytes, int nPos)
-{
-    return quint16(quint8(objBytes.at(nPos)) << 8 | quint8(objBytes.at(nPos + 1)));
-}
-
 // Whether the RTU frame of nSize bytes at pFrame carries its CRC, in either byte order.
 bool RtuCrcHolds(const char *pFrame, int nSize)
 {

@@ -50,13 +50,10 @@ constexpr int MAX_SERVER_ID_NAME_SIZE = MAX_ANSWER_DATA_SIZE - 3;
 
 const char *const PROGRAM_NAME = "Korvant";
 
-// Big-endian 16-bit field of request data at the offset.
-// A big-endian field of the request; 0 past its end.
+// Big-endian 16-bit field of request data at the offset; 0 past its end.
 quint16 RequestField(const QByteArray &objData, int nOffset)
 {
-    if (nOffset < 0 || nOffset + 2 > objData.size())
-        return 0;
-    return quint16(quint8(objData.at(nOffset)) << 8 | quint8(objData.at(nOffset + 1)));
+    return nOffset >= 0 && nOffset + 2 <= objData.size() ? BigEndian16(objData, nOffset) : 0;
 }
 
 quint8 BitOf(const QByteArray &objBytes, int nItem, quint16 nBitOrder)

@@ -212,14 +212,13 @@ void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
 void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines) const
 {
     for (PENDING_LINE_S &stLine : lstLines) {
-        if (stLine.bFormatted)
+        if (!stLine.strLine.isNull())
             continue;
         const QString strData = stLine.nKind == FRAME_KIND_STATE
                                     ? QString::fromUtf8(stLine.objData.constData(), stLine.objData.size())
                                     : FormatFrameData(stLine.strPortName, stLine.objData);
         stLine.strLine = FrameLogLine(stLine.nTime, FrameSourceText(stLine.strPortName, stLine.strLinkName),
                                       stLine.nKind, strData);
-        stLine.bFormatted = true;
         stLine.objData = QByteArray();
     }
 }

@@ -69,9 +69,8 @@ private:
     bool IsPortShown(const QString &strPortName) const;
     struct PENDING_LINE_S
     {
-        QString strLine;        // the line, once written out
+        QString strLine;        // the line once written out; null until then
         int nKind = 0;
-        bool bFormatted = false;
         qint64 nTime = 0;
         QString strPortName;
         QString strLinkName;
