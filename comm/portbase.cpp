@@ -698,7 +698,7 @@ void CPortBase::SettleHeldResults()
         QMutexLocker objLock(&objQueueMutex);
         nQueued = objSendQueue.size();
     }
-    const bool bKeep = nTimerMode == TIMER_WAIT_REPLY && nQueued >= HOLD_QUEUE_MIN
+    const bool bKeep = !objSendContextBuffer.isEmpty() && nQueued >= HOLD_QUEUE_MIN
                        && lstHeldResults.size() < MAX_HELD_RESULTS && objHeldClock.elapsed() < HOLD_RESULTS_MS;
     if (!bKeep) {
         ReleaseHeldResult();

@@ -107,7 +107,8 @@ public:
     static constexpr qint64 SLAVE_PASS_NS = 2 * 1000 * 1000;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     static constexpr qint64 SLAVE_FLUSH_MS = 2000;
-    // Master work, back to back: results of replies handed over together.
+    // Master work, back to back or with a window of requests out: results
+    // of replies handed over together.
     static constexpr int MAX_HELD_RESULTS = 8;
     static constexpr int HOLD_RESULTS_MS = 2;
     // Results are held only while at least this many requests wait queued,
@@ -217,8 +218,9 @@ protected:
     // so the devices get every result in order.
     void HoldResult(const LINK_RECV_DATA_S &stResult);
     void ReleaseHeldResult();
-    // After the send step that followed held results: while the next request
-    // is out and more wait queued, the results are kept to go over together
+    // After the send step that followed held results: while a request is
+    // out (the next one, or others of a window) and more wait queued, the
+    // results are kept to go over together
     // (one wake-up of the devices' thread for several replies), at most
     // MAX_HELD_RESULTS of them and for at most HOLD_RESULTS_MS; otherwise
     // they go now.

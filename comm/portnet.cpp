@@ -200,7 +200,7 @@ void CPortNet::ParseAsyncReplies()
                     stResult.enResult = LINK_RECV_FRAME_ERR;
                 }
                 enKind = stResult.enResult;
-                EmitResult(stResult);
+                HoldResult(stResult);
             }
         }
         EmitRecvDataRaw(stFrame.nAddr, enKind, NowMSecs(), objFrame);
@@ -210,6 +210,7 @@ void CPortNet::ParseAsyncReplies()
     // does not stall until the next batch is queued.
     if (bFreed)
         ProcAsyncSend();
+    SettleHeldResults();
 }
 
 void CPortNet::CheckAsyncTimeouts()

@@ -61,6 +61,7 @@ private slots:
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder_data();
     void asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder();
     void requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree();
+    void windowResultsGoOverTogetherAndInTime();
     void strayRepliesAreLoggedAndTricklingReplyIsKept_data();
     void strayRepliesAreLoggedAndTricklingReplyIsKept();
     void exceptionWithoutItsCodeIsAFrameError_data();
@@ -249,6 +250,61 @@ void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
     // The window empty and the queue dry, a request alone goes out as well.
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(11, 3, 11, 1, 5000)});
     QCOMPARE(objSink.Count(LINK_RECV_OK), 12);
+}
+
+void TestNetMaster::windowResultsGoOverTogetherAndInTime()
+{
+    // While replies keep coming and more requests wait queued, a window's
+    // results go to the devices several at a time; a result is never kept
+    // waiting for a reply that does not come. The server answers the first
+    // request alone and then answers nothing until told.
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    QList<MbapRequest> lstHeld;
+    bool bHold = false;
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        if (bHold) {
+            lstHeld.append(stRequest);
+            return;
+        }
+        bHold = true;
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    };
+
+    PortMgrScope objScope;
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, objServer.Port());
+    stPara.MaxAsynNum = 4;
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
+
+    constexpr int REQUESTS = 40;
+    QList<LINK_SEND_DATA_S> lstBatch;
+    for (quint16 i = 0; i < REQUESTS; ++i)
+        lstBatch.append(ReadRequest(i, 3, i, 1, 10000));
+    objScope.Mgr()->SendData(CHANNEL, lstBatch, false);
+    // The first result alone, with the window full again and most requests
+    // still queued, long before any time-out.
+    QTRY_COMPARE_WITH_TIMEOUT(objSink.lstResults.size(), 1, 1000);
+    QCOMPARE(objSink.lstResults.first().nSN, quint16(0));
+    QTRY_COMPARE(lstHeld.size(), 4);
+
+    // Then every reply as the requests come, none lost.
+    bHold = false;
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    };
+    for (const MbapRequest &stRequest : qAsConst(lstHeld))
+        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    QTRY_COMPARE(objSink.Count(LINK_RECV_OK), REQUESTS);
+    QCOMPARE(objServer.nMaxOutstanding, 4);
+    QList<quint16> lstSNs;
+    for (const LINK_RECV_DATA_S &stResult : qAsConst(objSink.lstResults)) {
+        QCOMPARE(RegisterValues(stResult.objData), QList<quint16>({stResult.nSN}));
+        lstSNs.append(stResult.nSN);
+    }
+    // Answered in the order asked, reported in that order.
+    for (int i = 0; i < REQUESTS; ++i)
+        QCOMPARE(lstSNs.at(i), quint16(i));
 }
 
 void TestNetMaster::strayRepliesAreLoggedAndTricklingReplyIsKept_data()
