@@ -20,7 +20,9 @@ public:
     // The longest the channel keeps answering this way before it lets the
     // event loop run (timers, other channels of the thread, a stop).
     static constexpr qint64 SLICE_NS = 1000 * 1000;
-    static constexpr int MAX_SKIPPED_WAITS = 64;
+    // A master that pauses between requests costs one window in this many
+    // waits: at a request a millisecond, a tenth of a millisecond a second.
+    static constexpr int MAX_SKIPPED_WAITS = 1024;
 
     // The channel is about to wait: whether to read on for a window first.
     bool Due();

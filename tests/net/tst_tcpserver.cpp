@@ -1061,30 +1061,39 @@ void TestTcpServer::readSpinFollowsTheMastersPace_data()
 {
     // What each spin finds, over and over: C a request within the window, M none.
     QTest::addColumn<QString>("strOutcomes");
+    QTest::addColumn<int>("nWaits");
     QTest::addColumn<int>("nMinSpins");
     QTest::addColumn<int>("nMaxSpins");
     const int nWaits = SPIN_WAITS;
-    QTest::newRow("master polling back to back") << "C" << nWaits << nWaits;
+    QTest::newRow("master polling back to back") << "C" << nWaits << nWaits << nWaits;
     // A pausing master costs at most one window in MAX_SKIPPED_WAITS waits
-    // once the skips have grown, and is still looked for that often.
+    // once the skips have grown (a window for each doubling until then),
+    // and is still looked for that often.
+    int nDoublings = 0;
+    for (int nSkip = 1; nSkip <= CReadSpin::MAX_SKIPPED_WAITS; nSkip *= 2)
+        ++nDoublings;
+    const int nLongWaits = 100 * CReadSpin::MAX_SKIPPED_WAITS;
     QTest::newRow("master pausing between requests")
-        << "M" << nWaits / (CReadSpin::MAX_SKIPPED_WAITS + 1) << nWaits / CReadSpin::MAX_SKIPPED_WAITS + 8;
+        << "M" << nLongWaits << nLongWaits / (CReadSpin::MAX_SKIPPED_WAITS + 1)
+        << nLongWaits / CReadSpin::MAX_SKIPPED_WAITS + nDoublings;
     // One late request among prompt ones costs a single skipped wait.
-    QTest::newRow("an odd request late") << "CCCCCCCCCM" << nWaits * 9 / 10 << nWaits;
-    QTest::newRow("every other request late") << "CM" << nWaits / 2 << nWaits * 2 / 3 + 1;
+    QTest::newRow("an odd request late") << "CCCCCCCCCM" << nWaits << nWaits * 9 / 10 << nWaits;
+    QTest::newRow("every other request late") << "CM" << nWaits << nWaits / 2 << nWaits * 2 / 3 + 1;
     // A catch after a run of misses halves the skips instead of dropping
-    // them: a master only now and then quick enough costs few windows.
-    QTest::newRow("now and then quick enough") << "MMMC" << nWaits / 40 << nWaits / 25;
+    // them: a master only now and then quick enough costs few windows
+    // (dropped, a third of the waits would be windows).
+    QTest::newRow("now and then quick enough") << "MMMC" << nWaits << nWaits / 100 << nWaits / 25;
 }
 
 void TestTcpServer::readSpinFollowsTheMastersPace()
 {
     QFETCH(QString, strOutcomes);
+    QFETCH(int, nWaits);
     QFETCH(int, nMinSpins);
     QFETCH(int, nMaxSpins);
     CReadSpin objSpin;
     int nSpins = 0;
-    for (int nWait = 0; nWait < SPIN_WAITS; ++nWait) {
+    for (int nWait = 0; nWait < nWaits; ++nWait) {
         if (!objSpin.Due())
             continue;
         if (strOutcomes.at(nSpins++ % strOutcomes.size()) == QLatin1Char('C'))
