@@ -417,8 +417,9 @@ void CPortModbus::cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByt
     }
     if (objBuffer.size() < nLength + 6)
         return;
-    objPdu = objBuffer.mid(6, nLength);
     MoveHead(objBuffer, nLength + 6, objFrame);
+    // The unit and PDU where they are in the frame, which outlives them.
+    objPdu = QByteArray::fromRawData(objFrame.constData() + 6, nLength);
 }
 
 void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds)

@@ -10,6 +10,7 @@
 #include "device/realvaluestore.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
+#include "model/selectionstore.h"
 
 #include <algorithm>
 
@@ -316,7 +317,10 @@ void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_
         return;
     const int nStart = stReq.objDataCfgs.first().Addr;
     QList<KV_REAL_DATA_S> lstValues;
+    lstValues.reserve(stReq.objDataCfgs.size());
     QList<KV_CRV_DATA_S> lstCurve;
+    // Most devices draw no curve: their points are not looked up one by one.
+    const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
     for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
         const int nItem = stPoint.Addr - nStart;
         const int nByte = nItem / 8 + 1; // byte 0 is the byte count
@@ -327,7 +331,7 @@ void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_
         const QString strValue = data_convt::ConvertDataFromPrtcBIT(stPoint, nValue);
         AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
         CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue);
-        if (IsCurveSelected(nDeviceID, stPoint.ID))
+        if (bAnyCurve && IsCurveSelected(nDeviceID, stPoint.ID))
             AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime, nValue);
     }
     PublishValues(lstValues, lstCurve);
@@ -341,6 +345,7 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
     QList<KV_REAL_DATA_S> lstValues;
     lstValues.reserve(stReq.objDataCfgs.size());
     QList<KV_CRV_DATA_S> lstCurve;
+    const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
     for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
         const int nFirst = 2 * (stPoint.Addr - nStart) + 1;
         const int nLength = 2 * stPoint.Size;
@@ -354,7 +359,7 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
         const QString strShown = data_convt::UnlabelledEnumNumber(stPoint, objBytes, strValue);
         AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strShown.isNull() ? strValue : strShown);
         CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue, strShown);
-        if (IsCurveSelected(nDeviceID, stPoint.ID))
+        if (bAnyCurve && IsCurveSelected(nDeviceID, stPoint.ID))
             AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime,
                           data_convt::ConvertShowStringToDouble(stPoint, strValue));
     }

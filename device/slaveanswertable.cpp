@@ -202,10 +202,11 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
         return false;
     // Serial framings have no answer to a broadcast; Modbus TCP answers its
     // own unit even when that unit is also a broadcast unit.
-    const quint16 nTransMode = GetPortTransMode(strPortName);
-    const bool bMbap = nTransMode == TRANS_MODE_MBAP || nTransMode == TRANS_MODE_MBAP_ASYNC;
-    if (!bMbap && (stReq.nAddr == stPara.BCast1 || stReq.nAddr == stPara.BCast2))
-        return false;
+    if (stReq.nAddr == stPara.BCast1 || stReq.nAddr == stPara.BCast2) {
+        const quint16 nTransMode = GetPortTransMode(strPortName);
+        if (nTransMode != TRANS_MODE_MBAP && nTransMode != TRANS_MODE_MBAP_ASYNC)
+            return false;
+    }
 
     stAnswer.nSN = stReq.nSN;
     stAnswer.nAddr = stReq.nAddr;
