@@ -13,6 +13,7 @@
 #include "model/selectionstore.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -346,14 +347,16 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
     lstValues.reserve(stReq.objDataCfgs.size());
     QList<KV_CRV_DATA_S> lstCurve;
     const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
+    // One array holds each point's bytes in turn: copying a few bytes costs
+    // less than an array made for every point.
+    QByteArray objBytes;
     for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
         const int nFirst = 2 * (stPoint.Addr - nStart) + 1;
         const int nLength = 2 * stPoint.Size;
         if (nFirst < 1 || stData.objData.size() < nFirst + nLength)
             continue; // a short reply: this point is not in it
-        // The point's bytes where they are in the reply, not copied: only
-        // read below, while the reply lives.
-        const QByteArray objBytes = QByteArray::fromRawData(stData.objData.constData() + nFirst, nLength);
+        objBytes.resize(nLength);
+        std::memcpy(objBytes.data(), stData.objData.constData() + nFirst, size_t(nLength));
         const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, objBytes);
         // An Enum value without a label is stored as "null" but shown as its number.
         const QString strShown = data_convt::UnlabelledEnumNumber(stPoint, objBytes, strValue);
