@@ -206,22 +206,51 @@ void TestNetMaster::asyncWindowBoundsRequestsInFlightAndMatchesAnyOrder()
         QCOMPARE(RegisterValues(stResult.objData), QList<quint16>({stResult.nSN}));
 }
 
+namespace {
+
+// A scripted server that echoes the first requests it gets and keeps the
+// rest unanswered until released; it answers every request after that.
+class HoldingServer
+{
+public:
+    explicit HoldingServer(int nAnsweredFirst = 0) : m_nAnswerLeft(nAnsweredFirst)
+    {
+        objServer.fnOnRequest = [this](const MbapRequest &stRequest) {
+            if (m_bHold && m_nAnswerLeft-- <= 0) {
+                lstHeld.append(stRequest);
+                return;
+            }
+            objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+        };
+    }
+
+    // Answers what it kept, in order, and holds nothing more.
+    void Release()
+    {
+        m_bHold = false;
+        for (const MbapRequest &stRequest : qAsConst(lstHeld))
+            objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    }
+
+    ScriptedServer objServer;
+    QList<MbapRequest> lstHeld;
+
+private:
+    bool m_bHold = true;
+    int m_nAnswerLeft = 0;
+};
+
+} // namespace
+
 void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
 {
     // A full window takes its next requests by itself as replies free its
     // slots: requests the devices queue meanwhile, one call each from
     // another thread, do not wake the port, and none of them is left behind.
-    ScriptedServer objServer;
+    HoldingServer objHolding;
+    ScriptedServer &objServer = objHolding.objServer;
+    const QList<MbapRequest> &lstHeld = objHolding.lstHeld;
     QVERIFY(objServer.Listen());
-    QList<MbapRequest> lstHeld;
-    bool bHold = true;
-    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
-        if (bHold) {
-            lstHeld.append(stRequest);
-            return;
-        }
-        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
-    };
 
     PortMgrScope objScope;
     ResultSink objSink;
@@ -239,9 +268,7 @@ void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
     QTest::qWait(50);
     QCOMPARE(lstHeld.size(), 4);
 
-    bHold = false;
-    for (const MbapRequest &stRequest : qAsConst(lstHeld))
-        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    objHolding.Release();
     QTRY_COMPARE(objSink.Count(LINK_RECV_OK), 11);
     QCOMPARE(objServer.nMaxOutstanding, 4);
     for (const LINK_RECV_DATA_S &stResult : qAsConst(objSink.lstResults))
@@ -258,18 +285,9 @@ void TestNetMaster::windowResultsGoOverTogetherAndInTime()
     // results go to the devices several at a time; a result is never kept
     // waiting for a reply that does not come. The server answers the first
     // request alone and then answers nothing until told.
-    ScriptedServer objServer;
+    HoldingServer objHolding(1);
+    ScriptedServer &objServer = objHolding.objServer;
     QVERIFY(objServer.Listen());
-    QList<MbapRequest> lstHeld;
-    bool bHold = false;
-    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
-        if (bHold) {
-            lstHeld.append(stRequest);
-            return;
-        }
-        bHold = true;
-        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
-    };
 
     PortMgrScope objScope;
     ResultSink objSink;
@@ -286,15 +304,10 @@ void TestNetMaster::windowResultsGoOverTogetherAndInTime()
     // still queued, long before any time-out.
     QTRY_COMPARE_WITH_TIMEOUT(objSink.lstResults.size(), 1, 1000);
     QCOMPARE(objSink.lstResults.first().nSN, quint16(0));
-    QTRY_COMPARE(lstHeld.size(), 4);
+    QTRY_COMPARE(objHolding.lstHeld.size(), 4);
 
     // Then every reply as the requests come, none lost.
-    bHold = false;
-    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
-        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
-    };
-    for (const MbapRequest &stRequest : qAsConst(lstHeld))
-        objServer.Answer(stRequest, ScriptedServer::EchoAddressPdu(stRequest));
+    objHolding.Release();
     QTRY_COMPARE(objSink.Count(LINK_RECV_OK), REQUESTS);
     QCOMPARE(objServer.nMaxOutstanding, 4);
     QList<quint16> lstSNs;
