@@ -240,6 +240,14 @@ private:
     int m_nAnswerLeft = 0;
 };
 
+// A master channel to the server asking asynchronously, nWindow requests out at most.
+bool ConnectWindow(PortMgrScope &objScope, ResultSink &objSink, quint16 nPort, quint16 nWindow)
+{
+    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, nPort);
+    stPara.MaxAsynNum = nWindow;
+    return objScope.ConnectMaster(stPara, &objSink);
+}
+
 } // namespace
 
 void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
@@ -254,9 +262,7 @@ void TestNetMaster::requestsQueuedWhileTheWindowIsFullFollowAsSlotsFree()
 
     PortMgrScope objScope;
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, objServer.Port());
-    stPara.MaxAsynNum = 4;
-    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
+    QVERIFY(ConnectWindow(objScope, objSink, objServer.Port(), 4));
 
     QList<LINK_SEND_DATA_S> lstFirst;
     for (quint16 i = 0; i < 4; ++i)
@@ -291,9 +297,7 @@ void TestNetMaster::windowResultsGoOverTogetherAndInTime()
 
     PortMgrScope objScope;
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 3, 0, objServer.Port());
-    stPara.MaxAsynNum = 4;
-    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
+    QVERIFY(ConnectWindow(objScope, objSink, objServer.Port(), 4));
 
     constexpr int REQUESTS = 40;
     QList<LINK_SEND_DATA_S> lstBatch;
