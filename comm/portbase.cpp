@@ -87,7 +87,6 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
         QByteArray objFrame;
         BuildFrame(stAnswer, objFrame);
         WriteSlaveAnswer(stAnswer, objFrame);
-        ++nInPortAnswers;
     }
     return true;
 }

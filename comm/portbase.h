@@ -268,8 +268,6 @@ protected:
     bool IsPassOver() const;
     // Monotonic nanoseconds.
     static qint64 NowNs();
-    // Answers this port gave itself so far.
-    quint64 InPortAnswerCount() const { return nInPortAnswers; }
     // Nothing handed to the devices, parked or queued is still to be sent.
     bool NothingOwed();
     // The peer took answers: reading held back for them may go on.
@@ -328,7 +326,6 @@ private:
     bool bResumePending = false;
     bool bReadResumePending = false;
     qint64 nPassEndNs = 0;          // 0: no pass under way
-    quint64 nInPortAnswers = 0;
     QList<LINK_RECV_DATA_S> lstHeldResults;
     QElapsedTimer objHeldClock;       // since the first result held
     QTimer *pHeldTimer = nullptr;     // hands them over if no reply comes meanwhile

@@ -336,10 +336,7 @@ void CPortNetTCPServer::ServeLink()
     if (!pCur || !pCur->pLink)
         return;
     const bool bPassBegun = BeginPass();
-    const quint64 nAnswersBefore = InPortAnswerCount();
     ReadAvailable();
-    if (InPortAnswerCount() != nAnswersBefore)
-        ReadOnAfterAnswers();
     EndPass(bPassBegun);
     // A held-back reader is told nothing until it may read again.
     if (pCur->pLink)
@@ -379,50 +376,6 @@ void CPortNetTCPServer::ReadAvailable()
         ProcRecvBuffer();
     } while (pCur->pLink && bMore && !IsReadPaused() && !stPeer.bPassCut && objRecvBuffer.size() < MAX_READ_SLICE
              && !IsPassOver());
-}
-
-bool CPortNetTCPServer::MaySpin()
-{
-    // Only while the channel answers one master by itself: other masters,
-    // answers owed by the devices or waiting out a delay need the event loop.
-    return vecLinks.size() == 1 && pCur && pCur->pLink && pCur->pLink->IsConnected()
-           && pCur->pLink->UnsentBytes() == 0 && objRecvBuffer.size() < MAX_READ_SLICE && !stPeer.bPassCut
-           && !IsPassOver() && NothingOwed() && MayRead() && !IsThreadStopRequested();
-}
-
-void CPortNetTCPServer::ReadOnAfterAnswers()
-{
-    const qint64 nSliceEnd = CReadSpin::NowNs() + CReadSpin::SLICE_NS;
-    while (MaySpin() && CReadSpin::NowNs() < nSliceEnd && objReadSpin.Due()) {
-        const qint64 nWindowEnd = CReadSpin::NowNs() + CReadSpin::WINDOW_NS;
-        for (bool bFirst = true;; bFirst = false) {
-            const int nHeld = objRecvBuffer.size();
-            ReadLink();
-            if (!pCur->pLink)
-                return;
-            if (objRecvBuffer.size() != nHeld) {
-                // Bytes already waiting are a flood or a pipelining master,
-                // served as well from the event loop, between the other
-                // channels of the thread.
-                if (bFirst) {
-                    ProcRecvBuffer();
-                    return;
-                }
-                break;
-            }
-            const qint64 nNow = CReadSpin::NowNs();
-            if (nNow >= nSliceEnd)
-                return;
-            if (nNow >= nWindowEnd) {
-                objReadSpin.Missed();
-                return;
-            }
-            // A master on the same processor gets to send meanwhile.
-            QThread::yieldCurrentThread();
-        }
-        objReadSpin.Caught();
-        ProcRecvBuffer();
-    }
 }
 
 bool CPortNetTCPServer::IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QList<quint32> &lstQueued)

@@ -11,7 +11,6 @@
 
 #include "app/elapsedclock.h"
 #include "comm/portnet.h"
-#include "comm/readspin.h"
 
 #include <QHostAddress>
 
@@ -130,11 +129,6 @@ private:
     // for, so more may wait.
     bool ReadLink();
     void ReadAvailable();
-    // After answers given here, keeps reading for the next request for as
-    // long as the spin policy says, so a master polling back to back is
-    // answered without the thread going to sleep between its requests.
-    void ReadOnAfterAnswers();
-    bool MaySpin();
     // Links that have answers still owed to them (parked, queued or with the
     // devices), so their idle clocks do not run.
     bool IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QList<quint32> &lstQueued);
@@ -145,7 +139,6 @@ private:
     quint32 nNextLinkID = 1;
     // Which link the next resumption of held reads starts with.
     size_t nResumeStart = 0;
-    CReadSpin objReadSpin;
     // Under objStateMutex: links served and hand-overs on their way, and the
     // last link taken, for the channel tools.
     int nLinkCount = 0;

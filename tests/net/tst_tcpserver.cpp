@@ -15,7 +15,6 @@
 
 #include "app/elapsedclock.h"
 #include "comm/porttcpservermgr.h"
-#include "comm/readspin.h"
 #include "comm/slaveanswerer.h"
 #include "comm/tcplink.h"
 #include "support/linkrecords.h"
@@ -143,9 +142,6 @@ struct SocketPair
     }
 };
 
-// Waits a channel goes through in the read spin's cases.
-constexpr int SPIN_WAITS = 1000;
-
 // Bytes no two offsets of a short stretch share, so a gap or a reordering shows.
 QByteArray Pattern(int nSize)
 {
@@ -226,9 +222,7 @@ private slots:
     void answersKeepTheirOrderWhileThePeerReadsSlowly();
     void linkSeesThePeersEnd_data();
     void linkSeesThePeersEnd();
-    void readSpinFollowsTheMastersPace_data();
-    void readSpinFollowsTheMastersPace();
-    void slaveChannelReadsOnForAMasterPollingBackToBack();
+    void slaveChannelAnswersAMasterPollingBackToBack();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -1057,53 +1051,6 @@ void TestTcpServer::linkSeesThePeersEnd()
     QCOMPARE(pLink->Read(&cByte, 1), qint64(-1));
 }
 
-void TestTcpServer::readSpinFollowsTheMastersPace_data()
-{
-    // What each spin finds, over and over: C a request within the window, M none.
-    QTest::addColumn<QString>("strOutcomes");
-    QTest::addColumn<int>("nWaits");
-    QTest::addColumn<int>("nMinSpins");
-    QTest::addColumn<int>("nMaxSpins");
-    const int nWaits = SPIN_WAITS;
-    QTest::newRow("master polling back to back") << "C" << nWaits << nWaits << nWaits;
-    // A pausing master costs at most one window in MAX_SKIPPED_WAITS waits
-    // once the skips have grown (a window for each doubling until then),
-    // and is still looked for that often.
-    int nDoublings = 0;
-    for (int nSkip = 1; nSkip <= CReadSpin::MAX_SKIPPED_WAITS; nSkip *= 2)
-        ++nDoublings;
-    const int nLongWaits = 100 * CReadSpin::MAX_SKIPPED_WAITS;
-    QTest::newRow("master pausing between requests")
-        << "M" << nLongWaits << nLongWaits / (CReadSpin::MAX_SKIPPED_WAITS + 1)
-        << nLongWaits / CReadSpin::MAX_SKIPPED_WAITS + nDoublings;
-    // One late request among prompt ones costs a single skipped wait.
-    QTest::newRow("an odd request late") << "CCCCCCCCCM" << nWaits << nWaits * 9 / 10 << nWaits;
-    QTest::newRow("every other request late") << "CM" << nWaits << nWaits / 2 << nWaits * 2 / 3 + 1;
-    // A catch after a run of misses halves the skips instead of dropping
-    // them: a master only now and then quick enough costs few windows
-    // (dropped, a third of the waits would be windows).
-    QTest::newRow("now and then quick enough") << "MMMC" << nWaits << nWaits / 100 << nWaits / 25;
-}
-
-void TestTcpServer::readSpinFollowsTheMastersPace()
-{
-    QFETCH(QString, strOutcomes);
-    QFETCH(int, nWaits);
-    QFETCH(int, nMinSpins);
-    QFETCH(int, nMaxSpins);
-    CReadSpin objSpin;
-    int nSpins = 0;
-    for (int nWait = 0; nWait < nWaits; ++nWait) {
-        if (!objSpin.Due())
-            continue;
-        if (strOutcomes.at(nSpins++ % strOutcomes.size()) == QLatin1Char('C'))
-            objSpin.Caught();
-        else
-            objSpin.Missed();
-    }
-    QVERIFY2(nSpins >= nMinSpins && nSpins <= nMaxSpins, qPrintable(QString::number(nSpins)));
-}
-
 namespace {
 
 // A slave answering every read in the port's thread, as a simulated slave
@@ -1165,10 +1112,10 @@ int PollBackToBack(quint16 nPort, int nRequests)
 
 } // namespace
 
-void TestTcpServer::slaveChannelReadsOnForAMasterPollingBackToBack()
+void TestTcpServer::slaveChannelAnswersAMasterPollingBackToBack()
 {
-    // The channel keeps reading after its answers, so a master that asks
-    // again at once is caught without the port thread going to sleep.
+    // A master that asks again as soon as each answer is in gets every
+    // answer whole and in order from the port's thread.
     const quint16 nPort = peers::FreeTcpPort();
     PortMgrScope objScope;
     ResultSink arrSinks[1];
@@ -1176,7 +1123,6 @@ void TestTcpServer::slaveChannelReadsOnForAMasterPollingBackToBack()
     objScope.Mgr()->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
 
     constexpr int REQUESTS = 2000;
-    const quint64 nCaughtBefore = CReadSpin::CaughtTotal();
     std::atomic<int> nAnswered{-1};
     std::thread objMaster([&] { nAnswered = PollBackToBack(nPort, REQUESTS); });
     QTRY_VERIFY_WITH_TIMEOUT(nAnswered >= 0, 60000);
@@ -1184,7 +1130,6 @@ void TestTcpServer::slaveChannelReadsOnForAMasterPollingBackToBack()
     QCOMPARE(int(nAnswered), REQUESTS);
     // Every request went the port's way, none to the devices.
     QCOMPARE(arrSinks[0].Count(LINK_RECV_OK), 0);
-    QVERIFY2(CReadSpin::CaughtTotal() > nCaughtBefore, "no request was caught by reading on");
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
