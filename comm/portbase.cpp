@@ -2,6 +2,7 @@
 
 #include "app/threadstop.h"
 #include "comm/posttarget.h"
+#include "comm/rawframerelay.h"
 #include "comm/slaveanswerer.h"
 
 #include <QDateTime>
@@ -36,9 +37,9 @@ void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
     pResultTarget = pTarget;
 }
 
-void CPortBase::SetFrameListeners(std::shared_ptr<const std::atomic<int>> pCount)
+void CPortBase::SetFrameRelay(std::shared_ptr<CRawFrameRelay> pRelay)
 {
-    pFrameListeners = std::move(pCount);
+    pFrameRelay = std::move(pRelay);
 }
 
 void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll)
@@ -451,8 +452,12 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
 void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
                                 quint32 nLinkID)
 {
-    if (pFrameListeners && pFrameListeners->load(std::memory_order_acquire) <= 0)
+    if (pFrameRelay) {
+        if (pFrameRelay->HasListeners())
+            pFrameRelay->Relay(strPortName, nAddr, enType, nTime, objData,
+                               LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID));
         return;
+    }
     emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID));
 }
 

@@ -25,6 +25,7 @@
 #include <memory>
 
 class CPostTarget;
+class CRawFrameRelay;
 class CSlaveAnswerer;
 class QIODevice;
 class QTimer;
@@ -122,10 +123,11 @@ public:
     // devices take the port's results in; the port learns through it that
     // they have taken the requests it handed over.
     void SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget);
-    // Before the port starts: the count of the frame log's listeners. While
-    // it is 0 the port makes no frame reports at all; a port without one
-    // always makes them.
-    void SetFrameListeners(std::shared_ptr<const std::atomic<int>> pCount);
+    // Before the port starts: the relay that carries the port's frames to
+    // the frame log, handed each frame directly. While nobody listens to
+    // it the port makes no frame reports at all; a port without one emits
+    // siRecvDataRaw for every frame.
+    void SetFrameRelay(std::shared_ptr<CRawFrameRelay> pRelay);
     // Any thread: the slaves of the channel that answer in the port, in
     // registration order; bAll tells that every device registered on the
     // channel is among them (otherwise every request goes to the devices).
@@ -331,7 +333,7 @@ private:
     QTimer *pHeldTimer = nullptr;     // hands them over if no reply comes meanwhile
     std::shared_ptr<CPostTarget> pSelfTarget;
     std::shared_ptr<CPostTarget> pResultTarget;
-    std::shared_ptr<const std::atomic<int>> pFrameListeners;
+    std::shared_ptr<CRawFrameRelay> pFrameRelay;
     // Requests handed to the devices and not yet taken; the devices' thread
     // counts them down.
     std::shared_ptr<QAtomicInt> pQueuedRequests;

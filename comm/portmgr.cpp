@@ -332,18 +332,12 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
         return false;
     }
 
-    // Handed over in the port's thread; the relay owns itself as long as a
-    // port still holds this connection.
-    connect(pPort, &CPortBase::siRecvDataRaw, pPort,
-            [pRelay = pRawRelay](const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
-                                 const QByteArray &objData, const QString &strLinkName) {
-                pRelay->Relay(strPortName, nAddr, enType, nTime, objData, strLinkName);
-            },
-            Qt::DirectConnection);
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
     // The devices live in the manager's thread.
     pPort->SetResultTarget(pResultTarget);
-    pPort->SetFrameListeners(pRawRelay->ListenerCount());
+    // Handed over in the port's thread; the relay owns itself as long as a
+    // port still holds it.
+    pPort->SetFrameRelay(pRawRelay);
     pPort->moveToThread(pThread);
     emit siAddPortObj(stInfo.nThreadType, pPort);
     return true;

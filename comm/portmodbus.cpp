@@ -58,6 +58,12 @@ bool RtuCrcHolds(const char *pFrame, int nSize)
 // Moves the first nCount bytes of the buffer to the output.
 void MoveHead(QByteArray &objBuffer, int nCount, QByteArray &objOut)
 {
+    // A buffer holding just the one frame (the usual case) is handed over whole.
+    if (nCount >= objBuffer.size()) {
+        objOut.swap(objBuffer);
+        objBuffer.clear();
+        return;
+    }
     objOut = objBuffer.left(nCount);
     objBuffer.remove(0, nCount);
 }

@@ -28,11 +28,6 @@ void CRawFrameRelay::CountListeners(int nDelta)
     nListeners.fetch_add(nDelta, std::memory_order_acq_rel);
 }
 
-std::shared_ptr<const std::atomic<int>> CRawFrameRelay::ListenerCount()
-{
-    return std::shared_ptr<const std::atomic<int>>(shared_from_this(), &nListeners);
-}
-
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData, const QString &strLinkName)
 {

@@ -41,9 +41,9 @@ public:
     // Any thread: listeners come (+1) and go (-1). Frames are only taken
     // while someone listens.
     void CountListeners(int nDelta);
-    // The count, for senders that skip making frames nobody takes; it lives
-    // as long as the pointer does.
-    std::shared_ptr<const std::atomic<int>> ListenerCount();
+    // Any thread: whether anyone listens, for senders that skip making
+    // frames nobody takes.
+    bool HasListeners() const { return nListeners.load(std::memory_order_acquire) > 0; }
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData, const QString &strLinkName = QString());
     int PendingCount();

@@ -7,14 +7,19 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
     if (!bReplied && fnWake)
         fnWake();
     bReplied = true;
-    for (const KV_REAL_DATA_S &stValue : lstNewValues) {
-        const auto it = mapValueIndex.constFind(stValue.nDataID);
-        if (it != mapValueIndex.constEnd()) {
-            lstValues[it.value()] = stValue;
-            continue;
+    const bool bSameAsLast = !lstNewValues.isEmpty() && lstNewValues.size() == lstLastAdded.size()
+                             && lstNewValues.constBegin() == lstLastAdded.constBegin();
+    if (!bSameAsLast) {
+        lstLastAdded = lstNewValues;
+        for (const KV_REAL_DATA_S &stValue : lstNewValues) {
+            const auto it = mapValueIndex.constFind(stValue.nDataID);
+            if (it != mapValueIndex.constEnd()) {
+                lstValues[it.value()] = stValue;
+                continue;
+            }
+            mapValueIndex.insert(stValue.nDataID, lstValues.size());
+            lstValues.append(stValue);
         }
-        mapValueIndex.insert(stValue.nDataID, lstValues.size());
-        lstValues.append(stValue);
     }
     lstCurve.append(lstNewCurve);
     if (lstCurve.size() > MAX_CURVE_SAMPLES)
@@ -32,6 +37,7 @@ bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DAT
     lstValues.clear();
     lstCurve.clear();
     mapValueIndex.clear();
+    lstLastAdded.clear();
     return true;
 }
 

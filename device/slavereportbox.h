@@ -41,5 +41,9 @@ private:
     bool bReplied = false;
     QList<KV_REAL_DATA_S> lstValues;
     QHash<quint32, int> mapValueIndex;   // data ID to its place in lstValues
+    // The values of the last reply added, shared with it: a range answered
+    // again from its kept answer brings the very same list, which changes
+    // nothing when nothing came in between.
+    QList<KV_REAL_DATA_S> lstLastAdded;
     QList<KV_CRV_DATA_S> lstCurve;
 };

@@ -11,6 +11,7 @@
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
 #include "device/realvaluestore.h"
+#include "device/slavereportbox.h"
 #include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
@@ -114,6 +115,8 @@ private slots:
     void pointsEditedBetweenTwoReadsAreServedAtOnce();
     void servedValuesFollowEveryChange_data();
     void servedValuesFollowEveryChange();
+    void reportBoxKeepsEachPointsLastValue_data();
+    void reportBoxKeepsEachPointsLastValue();
 
 private:
     quint16 nPort = 0;
@@ -488,4 +491,54 @@ void TestSlaveInPort::servedValuesFollowEveryChange()
 }
 
 QTEST_GUILESS_MAIN(TestSlaveInPort)
+void TestSlaveInPort::reportBoxKeepsEachPointsLastValue_data()
+{
+    // Replies added in turn: A and B are lists kept from one answer to the
+    // next (as a range served again brings its kept list), A2 a changed copy
+    // of A; "|" is the slave taking what was added. What the last take
+    // gives, point by point.
+    QTest::addColumn<QString>("strAdds");
+    QTest::addColumn<QString>("strTaken");
+    QTest::newRow("one reply") << "A" << "1=a1 2=a2";
+    QTest::newRow("the same reply again") << "AA" << "1=a1 2=a2";
+    QTest::newRow("a later reply wins") << "AB" << "1=b1 2=a2";
+    QTest::newRow("the first reply again after another") << "ABA" << "1=a1 2=a2";
+    QTest::newRow("a changed copy") << "AA2" << "1=a1 2=x2";
+    QTest::newRow("the reply again after a take") << "A|A" << "1=a1 2=a2";
+    QTest::newRow("only the new one after a take") << "AB|B" << "1=b1";
+}
+
+void TestSlaveInPort::reportBoxKeepsEachPointsLastValue()
+{
+    QFETCH(QString, strAdds);
+    QFETCH(QString, strTaken);
+    const auto value = [](quint32 nID, const char *pText) {
+        KV_REAL_DATA_S stValue;
+        stValue.nDataID = nID;
+        stValue.strValue = QString::fromLatin1(pText);
+        return stValue;
+    };
+    const QList<KV_REAL_DATA_S> lstA{value(1, "a1"), value(2, "a2")};
+    const QList<KV_REAL_DATA_S> lstB{value(1, "b1")};
+    QList<KV_REAL_DATA_S> lstA2 = lstA;
+    lstA2[1].strValue = QStringLiteral("x2");
+
+    CSlaveReportBox objBox;
+    QList<KV_REAL_DATA_S> lstTaken;
+    QList<KV_CRV_DATA_S> lstCurve;
+    const QStringList lstSteps = strAdds.split(QRegularExpression("(?=[AB|])"), Qt::SkipEmptyParts);
+    for (const QString &strStep : lstSteps) {
+        if (strStep == "|")
+            QVERIFY(objBox.Take(lstTaken, lstCurve));
+        else
+            objBox.AddReply(strStep == "A" ? lstA : (strStep == "B" ? lstB : lstA2), {});
+    }
+    QVERIFY(objBox.Take(lstTaken, lstCurve));
+    QStringList lstGot;
+    for (const KV_REAL_DATA_S &stValue : qAsConst(lstTaken))
+        lstGot << QString("%1=%2").arg(stValue.nDataID).arg(stValue.strValue);
+    QCOMPARE(lstGot.join(' '), strTaken);
+    QVERIFY(!objBox.Take(lstTaken, lstCurve));
+}
+
 #include "tst_slaveinport.moc"
