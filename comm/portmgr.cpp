@@ -90,6 +90,22 @@ void CPortMgr::disconnectNotify(const QMetaMethod &objSignal)
         pRawRelay->CountListeners(-1);
 }
 
+void CPortMgr::CountPromptFrameListeners(int nDelta)
+{
+    pRawRelay->CountPromptListeners(nDelta);
+}
+
+void CPromptFramesClaim::Set(bool bOn)
+{
+    if (bOn == bHeld)
+        return;
+    if (bOn)
+        pMgr = CPortMgr::GetInstance();
+    if (pMgr)
+        pMgr->CountPromptFrameListeners(bOn ? 1 : -1);
+    bHeld = bOn;
+}
+
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)
 {
     if (!pDevice)

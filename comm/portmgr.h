@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,10 @@ public:
     bool IsPortExist(const QString &strPortName);
     bool LaunchPort(const QString &strPortName);
     void StopPort(const QString &strPortName);
+    // A listener to siRecvDataRaw that shows frames as they come starts
+    // (+1) or stops (-1) doing so. While none does, frames reach the
+    // listeners in fewer, larger passes.
+    void CountPromptFrameListeners(int nDelta);
 
 signals:
     // strLinkName: the connection of a TCP server channel the frame belongs
@@ -109,6 +114,23 @@ private:
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
     std::shared_ptr<CPostTarget> pResultTarget;
+};
+
+// A frame listener's claim to see frames as they come, held while set and
+// let go with the holder; a manager gone meanwhile is not asked again.
+class CPromptFramesClaim
+{
+public:
+    CPromptFramesClaim() = default;
+    CPromptFramesClaim(const CPromptFramesClaim &) = delete;
+    CPromptFramesClaim &operator=(const CPromptFramesClaim &) = delete;
+    ~CPromptFramesClaim() { Set(false); }
+
+    void Set(bool bOn);
+
+private:
+    QPointer<CPortMgr> pMgr;
+    bool bHeld = false;
 };
 
 // The framing mode of a channel from the settings store: the serial record's

@@ -28,6 +28,19 @@ void CRawFrameRelay::CountListeners(int nDelta)
     nListeners.fetch_add(nDelta, std::memory_order_acq_rel);
 }
 
+void CRawFrameRelay::CountPromptListeners(int nDelta)
+{
+    QMutexLocker objLock(&objMutex);
+    const bool bWasPrompt = nPromptListeners > 0;
+    nPromptListeners += nDelta;
+    if (bWasPrompt || nPromptListeners <= 0 || !bPassPosted)
+        return;
+    // The pass waiting out the idle pace gives way to one now.
+    const quint64 nSeries = ++nPassSeries;
+    objLock.unlock();
+    PostPass(0, nSeries);
+}
+
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData, const QString &strLinkName)
 {
@@ -43,8 +56,9 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     if (bPassPosted)
         return;
     bPassPosted = true;
+    const quint64 nSeries = nPassSeries;
     objLock.unlock();
-    PostPass();
+    PostPass(0, nSeries);
 }
 
 int CRawFrameRelay::PendingCount()
@@ -59,25 +73,30 @@ void CRawFrameRelay::Close()
     fnSink = nullptr;
 }
 
-void CRawFrameRelay::PostPass(int nDelayMs)
+void CRawFrameRelay::PostPass(int nDelayMs, quint64 nSeries)
 {
     // The pass holds the relay: it may run after the owner has let it go.
     QCoreApplication *pApp = QCoreApplication::instance();
     if (!pApp)
         return;
+    const auto fnPass = [pSelf = shared_from_this(), nSeries] { pSelf->RunPass(nSeries); };
     if (nDelayMs > 0)
-        QTimer::singleShot(nDelayMs, pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); });
+        QTimer::singleShot(nDelayMs, pApp, fnPass);
     else
-        QMetaObject::invokeMethod(pApp, [pSelf = shared_from_this()] { pSelf->RunPass(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(pApp, fnPass, Qt::QueuedConnection);
 }
 
-void CRawFrameRelay::RunPass()
+void CRawFrameRelay::RunPass(quint64 nSeries)
 {
     std::vector<RAW_FRAME_S> lstPass;
     quint64 nReportDropped = 0;
     bool bMore = false;
+    int nCollectMs = COLLECT_MS;
     {
         QMutexLocker objLock(&objMutex);
+        if (nSeries != nPassSeries)
+            return;
+        nCollectMs = nPromptListeners > 0 ? COLLECT_MS : IDLE_COLLECT_MS;
         const size_t nTake = std::min(objFrames.size(), size_t(FRAMES_PER_PASS));
         lstPass.reserve(nTake);
         for (size_t i = 0; i < nTake; ++i) {
@@ -95,9 +114,9 @@ void CRawFrameRelay::RunPass()
         }
     }
     if (bMore)
-        PostPass();
+        PostPass(0, nSeries);
     else if (!lstPass.empty())
-        PostPass(COLLECT_MS);
+        PostPass(nCollectMs, nSeries);
     if (nReportDropped != 0)
         qDebug().noquote() << "Frame Log Overflow, frames dropped:" << nReportDropped;
 

@@ -7,7 +7,9 @@
 // timers, a quit request). After a pass that emptied the queue the next one
 // follows COLLECT_MS later, whatever arrives meanwhile: a port thread wakes
 // the GUI thread only when frames come after a quiet spell, not for every
-// few frames of a flood. Frames beyond MAX_PENDING_FRAMES are dropped and
+// few frames of a flood. While no listener shows frames as they come (the
+// frame log hidden and writing no file), passes follow IDLE_COLLECT_MS
+// apart; a listener that starts showing them gets what waits at once. Frames beyond MAX_PENDING_FRAMES are dropped and
 // counted: a frame log that cannot keep up loses lines, not memory and
 // responsiveness.
 
@@ -30,6 +32,7 @@ public:
     static constexpr int MAX_PENDING_FRAMES = 20000;
     static constexpr int FRAMES_PER_PASS = 256;
     static constexpr int COLLECT_MS = 50;
+    static constexpr int IDLE_COLLECT_MS = 250;
 
     using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                          qint64 nTime, const QByteArray &objData, const QString &strLinkName)>;
@@ -41,6 +44,9 @@ public:
     // Any thread: listeners come (+1) and go (-1). Frames are only taken
     // while someone listens.
     void CountListeners(int nDelta);
+    // Any thread: listeners that show frames as they come start (+1) and
+    // stop (-1) doing so.
+    void CountPromptListeners(int nDelta);
     // Any thread: whether anyone listens, for senders that skip making
     // frames nobody takes.
     bool HasListeners() const { return nListeners.load(std::memory_order_acquire) > 0; }
@@ -62,15 +68,18 @@ private:
     };
 
     explicit CRawFrameRelay(FrameSink fnSink);
-    // The next pass, at once or after COLLECT_MS.
-    void PostPass(int nDelayMs = 0);
-    void RunPass();
+    // The next pass of series nSeries, after nDelayMs. A pass of a series
+    // that a newer one replaced does nothing.
+    void PostPass(int nDelayMs, quint64 nSeries);
+    void RunPass(quint64 nSeries);
 
-    QMutex objMutex;                // the queue, the pass flag and the drop count
+    QMutex objMutex;                // the queue, the passes, the prompt listeners and the drop count
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;
     bool bPassPosted = false;
+    quint64 nPassSeries = 0;
+    int nPromptListeners = 0;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;
     std::atomic<int> nListeners{0};

@@ -117,6 +117,7 @@ void CDlgLinkFrame::BuildUI()
 void CDlgLinkFrame::setVisible(bool bVisible)
 {
     QWidget::setVisible(bVisible);
+    UpdatePrompt();
     if (bVisible && !m_lstUnshown.isEmpty()) {
         // What was recorded while nobody looked reaches the view now, as it
         // would have tick by tick.
@@ -321,6 +322,11 @@ bool CDlgLinkFrame::IsSaving() const
     return m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen();
 }
 
+void CDlgLinkFrame::UpdatePrompt()
+{
+    m_objPrompt.Set(!isHidden() || IsSaving());
+}
+
 void CDlgLinkFrame::CloseLogFile()
 {
     if (m_pLogFile == nullptr)
@@ -329,6 +335,7 @@ void CDlgLinkFrame::CloseLogFile()
     delete m_pLogFile;
     m_pLogFile = nullptr;
     m_bUnflushed = false;
+    UpdatePrompt();
 }
 
 void CDlgLinkFrame::slLogSave()
@@ -355,6 +362,7 @@ void CDlgLinkFrame::slLogSave()
         delete m_pLogFile;
         m_pLogFile = nullptr;
     }
+    UpdatePrompt();
 }
 
 void CDlgLinkFrame::slShowDlgFilterPort()

@@ -6,6 +6,7 @@
 // per 100 ms tick. The view holds one block per line, inserted as text with
 // its colour: no markup to parse, and only the new blocks to lay out.
 
+#include "comm/portmgr.h"
 #include "comm/runtimerecords.h"
 
 #include <QHash>
@@ -84,6 +85,7 @@ private:
     void SetRecvConnected(bool bOn);
     // Lines go to the log file.
     bool IsSaving() const;
+    void UpdatePrompt();
     void CloseLogFile();
 
     QPlainTextEdit *m_pTextView = nullptr;
@@ -111,4 +113,7 @@ private:
     // Framing of the channels seen this tick: looked up once a tick, not once a frame.
     mutable QHash<QString, quint16> m_mapTransModes;
     QMetaObject::Connection m_objRecvConn;
+    // Held while the log is shown or written to a file: its lines are due
+    // at the next tick then.
+    CPromptFramesClaim m_objPrompt;
 };

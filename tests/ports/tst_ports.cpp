@@ -144,6 +144,7 @@ private slots:
     void portOfStoppingThreadLeavesTheRest();
     void frameRelayReachesAppThreadInSlicesAndBounded_data();
     void frameRelayReachesAppThreadInSlicesAndBounded();
+    void frameRelayHandsWaitingFramesToANewViewerAtOnce();
 };
 
 void TestPorts::initTestCase()
@@ -1021,6 +1022,45 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
     pRelay->Close();
     QTest::qWait(20);
     QCOMPARE(lstTimes.size(), nDelivered);
+}
+
+void TestPorts::frameRelayHandsWaitingFramesToANewViewerAtOnce()
+{
+    QList<qint64> lstTimes;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &, const QString &) {
+            lstTimes.append(nTime);
+        });
+    pRelay->CountListeners(1);
+    const auto relay = [&](qint64 nTime) { pRelay->Relay("NET1", 1, LINK_SEND_OK, nTime, QByteArray(8, 'x')); };
+
+    // The first frame after a quiet spell goes at the next turn of the
+    // event loop; the next waits for the pass timed after it.
+    relay(0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lstTimes, QList<qint64>{0});
+    relay(1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lstTimes, QList<qint64>{0});
+
+    // A listener that starts showing frames gets what waits at once.
+    pRelay->CountPromptListeners(1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lstTimes, (QList<qint64>{0, 1}));
+
+    // The timed pass it replaced does nothing: every frame still comes
+    // once, in order, past the time that pass was due.
+    for (qint64 nTime = 2; nTime < 5; ++nTime)
+        relay(nTime);
+    QTRY_COMPARE(lstTimes.size(), 5);
+    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
+    QCOMPARE(lstTimes, (QList<qint64>{0, 1, 2, 3, 4}));
+
+    // Back to the idle pace: the frames still come.
+    pRelay->CountPromptListeners(-1);
+    relay(5);
+    QTRY_COMPARE(lstTimes.size(), 6);
+    pRelay->Close();
 }
 
 QTEST_GUILESS_MAIN(TestPorts)
