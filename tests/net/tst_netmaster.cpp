@@ -427,7 +427,7 @@ void TestNetMaster::unansweredRequestsAreResentThenTimedOut()
     QCOMPARE(objSink.FindSN(1)->enResult, LINK_RECV_OK);
     QCOMPARE(objSink.FindSN(2)->enResult, LINK_RECV_TIMEOUT);
     QTRY_COMPARE(objLog.Count(LINK_SEND_OK), 4);
-    QCOMPARE(objLog.Count(LINK_RECV_TIMEOUT), 3);
+    QTRY_COMPARE(objLog.Count(LINK_RECV_TIMEOUT), 3);
     QCOMPARE(objServer.lstRequests.size(), 4);
 }
 
@@ -454,10 +454,12 @@ void TestNetMaster::peerClosingMidFrameIsReportedAndLinkReturns()
 
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(1, 3, 1, 1, 500)});
     QCOMPARE(objSink.lstResults.first().enResult, LINK_RECV_TIMEOUT);
-    const auto itHalf = std::find_if(objLog.lstFrames.cbegin(), objLog.lstFrames.cend(),
-                                     [](const RawFrame &stFrame) { return stFrame.nKind == LINK_RECV_FRAME_ERR; });
-    QVERIFY(itHalf != objLog.lstFrames.cend());
-    QCOMPARE(itHalf->objBytes, objHalf);
+    const auto halfLogged = [&] {
+        const auto itHalf = std::find_if(objLog.lstFrames.cbegin(), objLog.lstFrames.cend(),
+                                         [](const RawFrame &stFrame) { return stFrame.nKind == LINK_RECV_FRAME_ERR; });
+        return itHalf != objLog.lstFrames.cend() ? itHalf->objBytes : QByteArray();
+    };
+    QTRY_COMPARE(halfLogged(), objHalf);
     QVERIFY(objLog.States(CHANNEL).contains(PORT_STATE_CLOSED));
 
     // The client connects again by itself and the next exchange is whole.
