@@ -9,9 +9,9 @@
 // the GUI thread only when frames come after a quiet spell, not for every
 // few frames of a flood. While no listener shows frames as they come (the
 // frame log hidden and writing no file), passes follow IDLE_COLLECT_MS
-// apart; a listener that starts showing them gets what waits at once. Frames beyond MAX_PENDING_FRAMES are dropped and
-// counted: a frame log that cannot keep up loses lines, not memory and
-// responsiveness.
+// apart; a listener that starts showing them gets what waits at once.
+// Frames beyond MAX_PENDING_FRAMES are dropped and counted: a frame log that
+// cannot keep up loses lines, not memory and responsiveness.
 
 #include "comm/runtimerecords.h"
 
