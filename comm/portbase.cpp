@@ -452,13 +452,13 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
 void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
                                 quint32 nLinkID)
 {
-    if (pFrameRelay) {
-        if (pFrameRelay->HasListeners())
-            pFrameRelay->Relay(strPortName, nAddr, enType, nTime, objData,
-                               LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID));
+    if (pFrameRelay && !pFrameRelay->HasListeners())
         return;
-    }
-    emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID));
+    const QString strLinkName = LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID);
+    if (pFrameRelay)
+        pFrameRelay->Relay(strPortName, nAddr, enType, nTime, objData, strLinkName);
+    else
+        emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
 }
 
 void CPortBase::ProcRecvBuffer()
