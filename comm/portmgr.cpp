@@ -95,6 +95,11 @@ void CPortMgr::CountPromptFrameListeners(int nDelta)
     pRawRelay->CountPromptListeners(nDelta);
 }
 
+int CPortMgr::PromptFrameListeners()
+{
+    return pRawRelay->PromptListeners();
+}
+
 void CPromptFramesClaim::Set(bool bOn)
 {
     if (bOn == bHeld)

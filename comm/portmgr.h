@@ -78,6 +78,7 @@ public:
     // (+1) or stops (-1) doing so. While none does, frames reach the
     // listeners in fewer, larger passes.
     void CountPromptFrameListeners(int nDelta);
+    int PromptFrameListeners();
 
 signals:
     // strLinkName: the connection of a TCP server channel the frame belongs

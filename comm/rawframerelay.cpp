@@ -41,6 +41,12 @@ void CRawFrameRelay::CountPromptListeners(int nDelta)
     PostPass(0, nSeries);
 }
 
+int CRawFrameRelay::PromptListeners()
+{
+    QMutexLocker objLock(&objMutex);
+    return nPromptListeners;
+}
+
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData, const QString &strLinkName)
 {

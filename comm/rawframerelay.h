@@ -47,6 +47,7 @@ public:
     // Any thread: listeners that show frames as they come start (+1) and
     // stop (-1) doing so.
     void CountPromptListeners(int nDelta);
+    int PromptListeners();
     // Any thread: whether anyone listens, for senders that skip making
     // frames nobody takes.
     bool HasListeners() const { return nListeners.load(std::memory_order_acquire) > 0; }

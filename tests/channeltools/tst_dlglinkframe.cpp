@@ -115,6 +115,7 @@ private slots:
     void floodTicksKeepEveryLineInOrderWithItsColour();
     void clearRestartsTheCount();
     void hiddenLogShowsItsLinesOnceShown();
+    void logWantsFramesPromptlyWhileShownOrSaving();
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
     void savedFileHasOneCrLfLinePerEvent();
@@ -374,6 +375,33 @@ void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
     EmitFrame("COM3", 1, QByteArray::number(2102));
     objDlg.ClearAction()->trigger();
     QVERIFY(ViewLines(objDlg).isEmpty());
+}
+
+void TestDlgLinkFrame::logWantsFramesPromptlyWhileShownOrSaving()
+{
+    // Lines are due at the next tick while the log is shown or writes a
+    // file; otherwise the relay may gather frames for longer.
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    const int nBefore = pMgr->PromptFrameListeners();
+    QTemporaryDir objDir;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
+    {
+        CDlgLinkFrame objDlg;
+        QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
+        objDlg.show();
+        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        objDlg.SaveAction()->trigger();
+        QVERIFY(!objDlg.LogFilePath().isEmpty());
+        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        objDlg.hide();
+        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        objDlg.SaveAction()->trigger();
+        QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
+        objDlg.show();
+    }
+    // Gone while shown: its claim goes with it.
+    QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
 }
 
 void TestDlgLinkFrame::receiveOffRecordsNothingAndPersists()
