@@ -3,8 +3,6 @@
 #include <QAbstractSocket>
 #include <QTimer>
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -238,24 +236,4 @@ void CPortNet::CheckAsyncTimeouts()
     // Slots freed by time-outs, or a write that failed, must not leave the queue waiting.
     if (!IsSendQueueEmpty())
         ProcAsyncSend();
-}
-
-bool CPortNet::WriteTcp(QAbstractSocket *pSocket, const QByteArray &objData)
-{
-    qint64 nSent = 0;
-    if (pSocket->state() == QAbstractSocket::ConnectedState && pSocket->bytesToWrite() == 0) {
-        const qintptr nSocket = pSocket->socketDescriptor();
-        if (nSocket >= 0) {
-            const ssize_t nDone = ::send(int(nSocket), objData.constData(), size_t(objData.size()),
-                                         MSG_NOSIGNAL | MSG_DONTWAIT);
-            // A failure is left to the socket's own write, which reports it.
-            nSent = std::max<qint64>(0, nDone);
-        }
-    }
-    if (nSent == objData.size())
-        return true;
-    if (pSocket->write(objData.constData() + nSent, objData.size() - nSent) < 0)
-        return false;
-    pSocket->flush();
-    return true;
 }

@@ -35,11 +35,6 @@ protected:
     // so ending it reaches no slot; a live link is closed in order, one
     // still being set up or closing is cut; then its bytes are dropped.
     void DisposeSocket(QAbstractSocket *pOld);
-    // Writes on a TCP socket: straight to the system while the socket holds
-    // nothing unsent (one call, no write notifier armed and disarmed per
-    // frame), whatever is left through the socket's own buffer. False when
-    // the socket refuses the bytes.
-    static bool WriteTcp(QAbstractSocket *pSocket, const QByteArray &objData);
 
     NET_LINK_PARA_S stNetPara;
 

@@ -2,9 +2,13 @@
 
 #include "app/byteorder.h"
 #include "comm/netaddr.h"
+#include "comm/tcplink.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTcpSocket>
+
+#include <fcntl.h>
 
 CPortNetTCPClient::CPortNetTCPClient(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortNet(strPortName, nWorkMode, parent)
@@ -29,13 +33,9 @@ bool CPortNetTCPClient::OpenPort()
     LoadNetPara();
 
     auto *pNewSocket = new QTcpSocket(this);
-    // Modbus frames are small and answered one by one: do not hold them back.
-    pNewSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     pNewSocket->setReadBufferSize(MAX_READ_SLICE);
     connect(pNewSocket, &QAbstractSocket::stateChanged, this, &CPortNetTCPClient::slTCPStateChanged,
             Qt::DirectConnection);
-    connect(pNewSocket, &QIODevice::readyRead, this, &CPortNetTCPClient::slRecvBuffData, Qt::DirectConnection);
-    connect(pNewSocket, &QIODevice::bytesWritten, this, [this] { OnAnswersTaken(); }, Qt::DirectConnection);
     {
         QMutexLocker objLock(&objStateMutex);
         pSocket = pNewSocket;
@@ -60,15 +60,80 @@ bool CPortNetTCPClient::OpenPort()
 
 void CPortNetTCPClient::ClosePort()
 {
-    if (pSocket) {
-        if (pSocket->state() == QAbstractSocket::ConnectedState) {
-            // The socket reports the unconnected state once its last bytes
-            // are out, and slTCPStateChanged releases it then.
-            pSocket->disconnectFromHost();
-        } else {
-            ReleaseSocket();
+    // A link closes in order: its last bytes still go out.
+    ReleaseLink(false);
+    ReleaseSocket();
+    SetState(PORT_STATE_CLOSED);
+}
+
+void CPortNetTCPClient::TakeOverLink(QTcpSocket *pConnected)
+{
+    if (pConnected != pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
+        return; // let go of, or lost, meanwhile
+    // What the socket read before the take-over comes first.
+    const QByteArray objEarly = pSocket->readAll();
+    const int nDescriptor = ::fcntl(int(pSocket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    // Cut, not closed: the connection lives on in the copy of its descriptor.
+    QTcpSocket *pOld = pSocket;
+    pSocket = nullptr;
+    disconnect(pOld, nullptr, this, nullptr);
+    pOld->abort();
+    pOld->deleteLater();
+    auto *pNewLink = new CTcpLink(nDescriptor, this);
+    if (!pNewLink->IsValid()) {
+        qDebug().noquote() << "Connect Failed with: " << stNetPara.DesIP << ":" << stNetPara.DesPortID
+                           << "the connection was lost";
+        delete pNewLink;
+        {
+            QMutexLocker objLock(&objStateMutex);
+            bLinkInfoValid = false;
         }
+        SetState(PORT_STATE_CLOSED);
+        return;
     }
+    pLink = pNewLink;
+    // Modbus frames are small and answered one by one: do not hold them back.
+    pLink->SetLowDelay();
+    connect(pLink, &CTcpLink::siReadable, this, &CPortNetTCPClient::slRecvBuffData);
+    connect(pLink, &CTcpLink::siBytesTaken, this, [this] { OnAnswersTaken(); });
+    connect(pLink, &CTcpLink::siBroken, this, &CPortNetTCPClient::OnLinkBroken);
+    nReconnTicks = 0;
+    UpdateLinkInfo();
+    SetState(PORT_STATE_CONNECTED);
+    objIdleTime.start();
+    SendSessionKey();
+    pLink->StartWatching();
+    if (!objEarly.isEmpty()) {
+        objRecvBuffer.append(objEarly);
+        ProcRecvBuffer();
+    }
+}
+
+void CPortNetTCPClient::ReleaseLink(bool bAbort)
+{
+    CTcpLink *pOld = pLink;
+    if (!pOld)
+        return;
+    {
+        QMutexLocker objLock(&objStateMutex);
+        pLink = nullptr;
+        bLinkInfoValid = false;
+    }
+    disconnect(pOld, nullptr, this, nullptr);
+    if (bAbort)
+        pOld->Abort();
+    else
+        pOld->Close();
+    // Bytes of a link that has gone belong to nobody.
+    DropRecvBuffer();
+    stPeer.bReadPaused = false;
+    stPeer.bPassCut = false;
+}
+
+void CPortNetTCPClient::OnLinkBroken()
+{
+    qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
+    ReleaseLink(true);
     SetState(PORT_STATE_CLOSED);
 }
 
@@ -87,9 +152,9 @@ void CPortNetTCPClient::ReleaseSocket()
 
 void CPortNetTCPClient::UpdateLinkInfo()
 {
-    const quint16 nLocal = pSocket->localPort();
-    const quint16 nPeer = pSocket->peerPort();
-    const QString strPeer = pSocket->peerAddress().toString();
+    const quint16 nLocal = pLink->LocalPort();
+    const quint16 nPeer = pLink->PeerPort();
+    const QString strPeer = pLink->PeerAddress().toString();
     QMutexLocker objLock(&objStateMutex);
     nLinkLocalPort = nLocal;
     nLinkPeerPort = nPeer;
@@ -98,7 +163,7 @@ void CPortNetTCPClient::UpdateLinkInfo()
 
 bool CPortNetTCPClient::WriteBytes(const QByteArray &objData)
 {
-    return pSocket && WriteTcp(pSocket, objData);
+    return pLink && pLink->Write(objData);
 }
 
 void CPortNetTCPClient::slTCPStateChanged(QAbstractSocket::SocketState enNewState)
@@ -114,13 +179,13 @@ void CPortNetTCPClient::slTCPStateChanged(QAbstractSocket::SocketState enNewStat
     case QAbstractSocket::ConnectingState:
         SetState(PORT_STATE_CONNECTING);
         break;
-    case QAbstractSocket::ConnectedState:
-        nReconnTicks = 0;
-        UpdateLinkInfo();
-        SetState(PORT_STATE_CONNECTED);
-        objIdleTime.start();
-        SendSessionKey();
+    case QAbstractSocket::ConnectedState: {
+        // Taken over once the socket has finished its own reports.
+        QPointer<QTcpSocket> pConnected(pSocket);
+        QMetaObject::invokeMethod(
+            this, [this, pConnected] { TakeOverLink(pConnected); }, Qt::QueuedConnection);
         break;
+    }
     case QAbstractSocket::BoundState:
     case QAbstractSocket::ClosingState:
         break;
@@ -151,11 +216,28 @@ void CPortNetTCPClient::SendSessionKey()
 
 void CPortNetTCPClient::slRecvBuffData()
 {
-    if (!pSocket)
+    if (!pLink)
         return;
-    if (MayRead())
-        AppendReadable(pSocket);
+    if (objRecvBuffer.size() < MAX_READ_SLICE && MayRead()) {
+        // Read on the stack and appended: each frame cut off takes the
+        // receive buffer's storage with it.
+        char arrSlice[MAX_READ_SLICE];
+        const qint64 nRead = pLink->Read(arrSlice, MAX_READ_SLICE);
+        if (nRead > 0)
+            objRecvBuffer.append(arrSlice, int(nRead));
+        if (nRead < 0) {
+            // The bytes before the end still count.
+            ProcRecvBuffer();
+            qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
+            ReleaseLink(false);
+            SetState(PORT_STATE_CLOSED);
+            return;
+        }
+    }
     ProcRecvBuffer();
+    // A held-back reader is told nothing until it may read again.
+    if (pLink)
+        pLink->WatchReads(!IsReadPaused());
 }
 
 bool CPortNetTCPClient::IsLinkIdle()
@@ -168,7 +250,7 @@ void CPortNetTCPClient::Proc100ms()
     if (bStopped)
         return;
 
-    if (!pSocket) {
+    if (!pSocket && !pLink) {
         ++nReconnTicks;
         if (nReconnTicks >= MAX_RECONNECT_TICKS) {
             nReconnTicks = MAX_RECONNECT_TICKS;
@@ -188,7 +270,7 @@ void CPortNetTCPClient::Proc100ms()
         objResetTime.start();
     }
 
-    if (!pSocket || pSocket->state() != QAbstractSocket::ConnectedState)
+    if (!pLink || !pLink->IsConnected())
         return;
 
     if (!IsLinkIdle()) {
@@ -203,7 +285,7 @@ void CPortNetTCPClient::Proc100ms()
 
 qint64 CPortNetTCPClient::UnsentBytes()
 {
-    return pSocket ? pSocket->bytesToWrite() : 0;
+    return pLink ? pLink->UnsentBytes() : 0;
 }
 
 void CPortNetTCPClient::ReadChannel()
@@ -214,6 +296,8 @@ void CPortNetTCPClient::ReadChannel()
 void CPortNetTCPClient::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
-    if (pSocket)
-        pSocket->abort();
+    if (!pLink)
+        return;
+    ReleaseLink(true);
+    SetState(PORT_STATE_CLOSED);
 }

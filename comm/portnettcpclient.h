@@ -10,6 +10,7 @@
 
 #include <QAbstractSocket>
 
+class CTcpLink;
 class QTcpSocket;
 
 class CPortNetTCPClient : public CPortNet
@@ -38,12 +39,19 @@ public slots:
     void slRecvBuffData();
 
 private:
+    // Takes the connection over from the socket that made it.
+    void TakeOverLink(QTcpSocket *pConnected);
+    // Lets the link go, in order or cut; its reports are cut off first.
+    void ReleaseLink(bool bAbort);
+    void OnLinkBroken();
     void ReleaseSocket();
     void UpdateLinkInfo();
     void SendSessionKey();
     bool IsLinkIdle();
 
+    // The socket while it connects; the link once connected.
     QTcpSocket *pSocket = nullptr;
+    CTcpLink *pLink = nullptr;
     CElapsedClock objResetTime;
     CElapsedClock objIdleTime;
     int nReconnTicks = 0;

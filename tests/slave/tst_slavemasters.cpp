@@ -5,8 +5,10 @@
 // master) go back to the master that asked, with its transaction id, though
 // two masters use the same ids; an idle master beside a polling one locks
 // nobody out and is dropped alone after the hold time; a master that
-// reconnects at once is always served; and over RTU framing each master's
-// requests are cut where its own connection falls silent.
+// reconnects at once is always served; over RTU framing each master's
+// requests are cut where its own connection falls silent; and a slave on a
+// client channel answers a master that asks the moment it connects, again
+// after the master has closed the link.
 
 #include "comm/modbuscodec.h"
 #include "comm/portbase.h"
@@ -179,6 +181,37 @@ QByteArray TakeBytes(int nFd, int nCount, int nWaitMs)
     return objBytes;
 }
 
+// A listening socket on 127.0.0.1, or -1.
+int ListenOn(quint16 nPort)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int nOne = 1;
+    ::setsockopt(nFd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof(nOne));
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0 || ::listen(nFd, 4) != 0) {
+        ::close(nFd);
+        return -1;
+    }
+    return nFd;
+}
+
+// The next connection to the listening socket, or -1 after nWaitMs.
+int AcceptWithin(int nListenFd, int nWaitMs)
+{
+    pollfd stPoll{nListenFd, POLLIN, 0};
+    if (::poll(&stPoll, 1, nWaitMs) <= 0)
+        return -1;
+    const int nFd = ::accept(nListenFd, nullptr, nullptr);
+    if (nFd >= 0) {
+        const int nOne = 1;
+        ::setsockopt(nFd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    }
+    return nFd;
+}
+
 } // namespace
 
 class TestSlaveMasters : public QObject
@@ -196,6 +229,7 @@ private slots:
     void masterReconnectingAtOnceIsServed_data();
     void masterReconnectingAtOnceIsServed();
     void rtuRequestsAreCutAtEachMastersOwnSilence();
+    void clientChannelSlaveAnswersAMasterAskingAtOnce();
 };
 
 void TestSlaveMasters::tenMastersAtOnceAreAllAnswered_data()
@@ -442,6 +476,36 @@ void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
     }
     ::close(nFirst);
     ::close(nSecond);
+}
+
+// The master's requests go out the moment it accepts the channel's
+// connection, all three in one write, before the channel may have finished
+// setting up its link: none is lost, and each is answered in order. After the
+// master closes the link, the channel connects again and is answered again.
+void TestSlaveMasters::clientChannelSlaveAnswersAMasterAskingAtOnce()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    const int nListenFd = ListenOn(nPort);
+    QVERIFY(nListenFd >= 0);
+    AddClientChannel("NET1", nPort);
+    AddSlave("NET1", 0);
+    Runtime objRuntime;
+
+    for (int nLink = 0; nLink < 2; ++nLink) {
+        // The channel tries again every 2 s after the first link has gone.
+        const int nFd = AcceptWithin(nListenFd, 5000);
+        QVERIFY2(nFd >= 0, qPrintable(QString("link %1 not made").arg(nLink)));
+        QVERIFY(SendAll(nFd, ReadRegisters(1, 0, 1) + ReadRegisters(2, 4, 1) + ReadRegisters(3, 9, 1)));
+        QList<int> lstAnswers;
+        for (quint16 nTransaction = 1; nTransaction <= 3; ++nTransaction) {
+            const QByteArray objAnswer = TakeFrame(nFd, ANSWER_WAIT_MS);
+            lstAnswers << (objAnswer.isEmpty() || Transaction(objAnswer) != nTransaction ? -2
+                                                                                         : FirstRegister(objAnswer));
+        }
+        ::close(nFd);
+        QCOMPARE(lstAnswers, (QList<int>{100, 104, 109}));
+    }
+    ::close(nListenFd);
 }
 
 QTEST_GUILESS_MAIN(TestSlaveMasters)
