@@ -100,15 +100,14 @@ int CPortMgr::PromptFrameListeners()
     return pRawRelay->PromptListeners();
 }
 
-void CPromptFramesClaim::Set(bool bOn)
+void CPortMgr::CountLatestOnlyFrameListeners(int nDelta)
 {
-    if (bOn == bHeld)
-        return;
-    if (bOn)
-        pMgr = CPortMgr::GetInstance();
-    if (pMgr)
-        pMgr->CountPromptFrameListeners(bOn ? 1 : -1);
-    bHeld = bOn;
+    pRawRelay->CountLatestOnlyListeners(nDelta);
+}
+
+int CPortMgr::LatestOnlyFrameListeners()
+{
+    return pRawRelay->LatestOnlyListeners();
 }
 
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)

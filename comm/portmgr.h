@@ -79,6 +79,11 @@ public:
     // listeners in fewer, larger passes.
     void CountPromptFrameListeners(int nDelta);
     int PromptFrameListeners();
+    // A listener to siRecvDataRaw that wants only the latest frames, once it
+    // shows them, starts (+1) or stops (-1) being so. While all listeners
+    // are, frames wait and nobody is woken for them.
+    void CountLatestOnlyFrameListeners(int nDelta);
+    int LatestOnlyFrameListeners();
 
 signals:
     // strLinkName: the connection of a TCP server channel the frame belongs
@@ -117,22 +122,37 @@ private:
     std::shared_ptr<CPostTarget> pResultTarget;
 };
 
-// A frame listener's claim to see frames as they come, held while set and
-// let go with the holder; a manager gone meanwhile is not asked again.
-class CPromptFramesClaim
+// A frame listener's claim on how frames reach it, counted by fnCount while
+// set and let go with the holder; a manager gone meanwhile is not asked again.
+template <void (CPortMgr::*fnCount)(int)>
+class CFramesClaim
 {
 public:
-    CPromptFramesClaim() = default;
-    CPromptFramesClaim(const CPromptFramesClaim &) = delete;
-    CPromptFramesClaim &operator=(const CPromptFramesClaim &) = delete;
-    ~CPromptFramesClaim() { Set(false); }
+    CFramesClaim() = default;
+    CFramesClaim(const CFramesClaim &) = delete;
+    CFramesClaim &operator=(const CFramesClaim &) = delete;
+    ~CFramesClaim() { Set(false); }
 
-    void Set(bool bOn);
+    void Set(bool bOn)
+    {
+        if (bOn == bHeld)
+            return;
+        if (bOn)
+            pMgr = CPortMgr::GetInstance();
+        if (pMgr)
+            (pMgr.data()->*fnCount)(bOn ? 1 : -1);
+        bHeld = bOn;
+    }
 
 private:
     QPointer<CPortMgr> pMgr;
     bool bHeld = false;
 };
+
+// To see frames as they come.
+using CPromptFramesClaim = CFramesClaim<&CPortMgr::CountPromptFrameListeners>;
+// To get only the latest frames, once shown.
+using CLatestFramesClaim = CFramesClaim<&CPortMgr::CountLatestOnlyFrameListeners>;
 
 // The framing mode of a channel from the settings store: the serial record's
 // TransMode, else the network record's, else 0.

@@ -25,6 +25,8 @@ CRawFrameRelay::CRawFrameRelay(FrameSink fnSink) : fnSink(std::move(fnSink))
 
 void CRawFrameRelay::CountListeners(int nDelta)
 {
+    // Only counted: a listener that wants every frame gets those kept
+    // meanwhile with the next frame.
     nListeners.fetch_add(nDelta, std::memory_order_acq_rel);
 }
 
@@ -33,8 +35,12 @@ void CRawFrameRelay::CountPromptListeners(int nDelta)
     QMutexLocker objLock(&objMutex);
     const bool bWasPrompt = nPromptListeners > 0;
     nPromptListeners += nDelta;
-    if (bWasPrompt || nPromptListeners <= 0 || !bPassPosted)
+    if (bWasPrompt || nPromptListeners <= 0)
         return;
+    if (!bPassPosted) {
+        PassWaitingFrames(objLock);
+        return;
+    }
     // The pass waiting out the idle pace gives way to one now.
     const quint64 nSeries = ++nPassSeries;
     objLock.unlock();
@@ -47,6 +53,35 @@ int CRawFrameRelay::PromptListeners()
     return nPromptListeners;
 }
 
+void CRawFrameRelay::CountLatestOnlyListeners(int nDelta)
+{
+    QMutexLocker objLock(&objMutex);
+    nLatestOnlyListeners += nDelta;
+    PassWaitingFrames(objLock);
+}
+
+int CRawFrameRelay::LatestOnlyListeners()
+{
+    QMutexLocker objLock(&objMutex);
+    return nLatestOnlyListeners;
+}
+
+bool CRawFrameRelay::OnlyLatestWantedLocked() const
+{
+    return nLatestOnlyListeners > 0 && nLatestOnlyListeners >= nListeners.load(std::memory_order_acquire);
+}
+
+void CRawFrameRelay::PassWaitingFrames(QMutexLocker &objLock)
+{
+    if (bPassPosted || objFrames.empty() || OnlyLatestWantedLocked()
+        || nListeners.load(std::memory_order_acquire) <= 0)
+        return;
+    bPassPosted = true;
+    const quint64 nSeries = nPassSeries;
+    objLock.unlock();
+    PostPass(0, nSeries);
+}
+
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                            const QByteArray &objData, const QString &strLinkName)
 {
@@ -54,6 +89,14 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
     QMutexLocker objLock(&objMutex);
+    if (OnlyLatestWantedLocked()) {
+        // Nobody looks now: the latest frames wait for whoever does, and
+        // nobody is woken for them.
+        if (objFrames.size() >= size_t(LATEST_KEPT_FRAMES))
+            objFrames.pop_front();
+        objFrames.push_back({strPortName, nAddr, enType, nTime, objData, strLinkName});
+        return;
+    }
     if (objFrames.size() >= size_t(MAX_PENDING_FRAMES)) {
         ++nDropped;
         return;
@@ -102,6 +145,11 @@ void CRawFrameRelay::RunPass(quint64 nSeries)
         QMutexLocker objLock(&objMutex);
         if (nSeries != nPassSeries)
             return;
+        if (OnlyLatestWantedLocked()) {
+            // The frames wait for someone who wants them; the series ends.
+            bPassPosted = false;
+            return;
+        }
         nCollectMs = nPromptListeners > 0 ? COLLECT_MS : IDLE_COLLECT_MS;
         const size_t nTake = std::min(objFrames.size(), size_t(FRAMES_PER_PASS));
         lstPass.reserve(nTake);

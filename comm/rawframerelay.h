@@ -12,6 +12,12 @@
 // apart; a listener that starts showing them gets what waits at once.
 // Frames beyond MAX_PENDING_FRAMES are dropped and counted: a frame log that
 // cannot keep up loses lines, not memory and responsiveness.
+//
+// While every listener wants only the latest frames once it shows them (the
+// frame log hidden and writing no file), no pass runs: the relay keeps the
+// last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
+// nobody is woken. The frames kept go out as soon as anyone wants frames
+// again.
 
 #include "comm/runtimerecords.h"
 
@@ -33,6 +39,8 @@ public:
     static constexpr int FRAMES_PER_PASS = 256;
     static constexpr int COLLECT_MS = 50;
     static constexpr int IDLE_COLLECT_MS = 250;
+    // Twice the lines a frame log shows.
+    static constexpr int LATEST_KEPT_FRAMES = 4096;
 
     using FrameSink = std::function<void(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                          qint64 nTime, const QByteArray &objData, const QString &strLinkName)>;
@@ -48,6 +56,10 @@ public:
     // stop (-1) doing so.
     void CountPromptListeners(int nDelta);
     int PromptListeners();
+    // Any thread: listeners that want only the latest frames, once they
+    // show them, start (+1) and stop (-1) being so.
+    void CountLatestOnlyListeners(int nDelta);
+    int LatestOnlyListeners();
     // Any thread: whether anyone listens, for senders that skip making
     // frames nobody takes.
     bool HasListeners() const { return nListeners.load(std::memory_order_acquire) > 0; }
@@ -73,6 +85,11 @@ private:
     // that a newer one replaced does nothing.
     void PostPass(int nDelayMs, quint64 nSeries);
     void RunPass(quint64 nSeries);
+    // Under objMutex: whether every listener wants only the latest frames.
+    bool OnlyLatestWantedLocked() const;
+    // Under objMutex, which it lets go: a pass now for frames that wait
+    // without one.
+    void PassWaitingFrames(QMutexLocker &objLock);
 
     QMutex objMutex;                // the queue, the passes, the prompt listeners and the drop count
     // In chunks, not a heap node a frame: the port threads queue and the
@@ -81,6 +98,7 @@ private:
     bool bPassPosted = false;
     quint64 nPassSeries = 0;
     int nPromptListeners = 0;
+    int nLatestOnlyListeners = 0;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;
     std::atomic<int> nListeners{0};

@@ -146,6 +146,7 @@ void CDlgLinkFrame::SetRecvConnected(bool bOn)
         m_objRecvConn = connect(CPortMgr::GetInstance(), &CPortMgr::siRecvDataRaw, this,
                                 &CDlgLinkFrame::slRecordLinkData);
     g_stSysPara.SwitchRecvFrame = bOn ? RECV_ON : RECV_OFF;
+    UpdatePrompt();
 }
 
 void CDlgLinkFrame::slRecvStateCtrl()
@@ -319,12 +320,16 @@ void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines)
 
 bool CDlgLinkFrame::IsSaving() const
 {
-    return m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen();
+    return m_pSaveAct != nullptr && m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen();
 }
 
 void CDlgLinkFrame::UpdatePrompt()
 {
-    m_objPrompt.Set(!isHidden() || IsSaving());
+    const bool bPrompt = !isHidden() || IsSaving();
+    m_objPrompt.Set(bPrompt);
+    // Hidden and writing no file, the log shows only the latest lines once
+    // shown: the relay keeps them meanwhile, while this window listens.
+    m_objLatest.Set(!bPrompt && bool(m_objRecvConn));
 }
 
 void CDlgLinkFrame::CloseLogFile()

@@ -116,4 +116,5 @@ private:
     // Held while the log is shown or written to a file: its lines are due
     // at the next tick then.
     CPromptFramesClaim m_objPrompt;
+    CLatestFramesClaim m_objLatest;
 };

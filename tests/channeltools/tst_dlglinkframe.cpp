@@ -380,28 +380,47 @@ void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
 void TestDlgLinkFrame::logWantsFramesPromptlyWhileShownOrSaving()
 {
     // Lines are due at the next tick while the log is shown or writes a
-    // file; otherwise the relay may gather frames for longer.
+    // file. Hidden and writing no file, it wants only the latest frames
+    // once shown, while Receive is on; the relay keeps them meanwhile.
     CPortMgr *pMgr = CPortMgr::GetInstance();
-    const int nBefore = pMgr->PromptFrameListeners();
+    const int nPromptBefore = pMgr->PromptFrameListeners();
+    const int nLatestBefore = pMgr->LatestOnlyFrameListeners();
+    // (prompt, latest only) claims the window holds.
+    const auto claims = [&] {
+        return qMakePair(pMgr->PromptFrameListeners() - nPromptBefore,
+                         pMgr->LatestOnlyFrameListeners() - nLatestBefore);
+    };
+    using Claims = QPair<int, int>;
     QTemporaryDir objDir;
     ScriptedPrompts objPrompts;
     objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
     {
         CDlgLinkFrame objDlg;
-        QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
+        QVERIFY(objDlg.RecvAction()->isChecked());
+        QCOMPARE(claims(), Claims(0, 1));
         objDlg.show();
-        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        QCOMPARE(claims(), Claims(1, 0));
         objDlg.SaveAction()->trigger();
         QVERIFY(!objDlg.LogFilePath().isEmpty());
-        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        QCOMPARE(claims(), Claims(1, 0));
         objDlg.hide();
-        QCOMPARE(pMgr->PromptFrameListeners(), nBefore + 1);
+        QCOMPARE(claims(), Claims(1, 0));
         objDlg.SaveAction()->trigger();
-        QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
+        QCOMPARE(claims(), Claims(0, 1));
+        objDlg.RecvAction()->trigger();
+        QCOMPARE(claims(), Claims(0, 0));
+        objDlg.RecvAction()->trigger();
+        QCOMPARE(claims(), Claims(0, 1));
         objDlg.show();
+        QCOMPARE(claims(), Claims(1, 0));
     }
     // Gone while shown: its claim goes with it.
-    QCOMPARE(pMgr->PromptFrameListeners(), nBefore);
+    QCOMPARE(claims(), Claims(0, 0));
+    {
+        CDlgLinkFrame objDlg;
+        QCOMPARE(claims(), Claims(0, 1));
+    }
+    QCOMPARE(claims(), Claims(0, 0));
 }
 
 void TestDlgLinkFrame::receiveOffRecordsNothingAndPersists()

@@ -145,6 +145,8 @@ private slots:
     void frameRelayReachesAppThreadInSlicesAndBounded_data();
     void frameRelayReachesAppThreadInSlicesAndBounded();
     void frameRelayHandsWaitingFramesToANewViewerAtOnce();
+    void frameRelayKeepsOnlyTheLatestWhileNobodyLooks_data();
+    void frameRelayKeepsOnlyTheLatestWhileNobodyLooks();
 };
 
 void TestPorts::initTestCase()
@@ -1060,6 +1062,60 @@ void TestPorts::frameRelayHandsWaitingFramesToANewViewerAtOnce()
     pRelay->CountPromptListeners(-1);
     relay(5);
     QTRY_COMPARE(lstTimes.size(), 6);
+    pRelay->Close();
+}
+
+void TestPorts::frameRelayKeepsOnlyTheLatestWhileNobodyLooks_data()
+{
+    QTest::addColumn<QString>("strRelease");
+    QTest::newRow("the log is shown") << "shown";
+    QTest::newRow("the log no longer listens for the latest only") << "unmarked";
+    QTest::newRow("a listener that wants every frame joins") << "joined";
+}
+
+// While the only listener wants just the latest frames once it shows them,
+// no pass runs and the relay keeps the last LATEST_KEPT_FRAMES; they reach
+// the listener, in order, as soon as anyone wants frames again.
+void TestPorts::frameRelayKeepsOnlyTheLatestWhileNobodyLooks()
+{
+    QFETCH(QString, strRelease);
+    constexpr int KEPT = CRawFrameRelay::LATEST_KEPT_FRAMES;
+    QList<qint64> lstTimes;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &, quint16, LINK_PROC_ERR_EN, qint64 nTime, const QByteArray &, const QString &) {
+            lstTimes.append(nTime);
+        });
+    pRelay->CountListeners(1);
+    pRelay->CountLatestOnlyListeners(1);
+    const auto relay = [&](qint64 nTime) { pRelay->Relay("NET1", 1, LINK_SEND_OK, nTime, QByteArray(8, 'x')); };
+
+    const qint64 nFrames = KEPT + 100;
+    for (qint64 nTime = 0; nTime < nFrames; ++nTime)
+        relay(nTime);
+    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
+    QVERIFY(lstTimes.isEmpty());
+    QCOMPARE(pRelay->PendingCount(), KEPT);
+
+    qint64 nLast = nFrames;
+    if (strRelease == "shown") {
+        pRelay->CountPromptListeners(1);
+        pRelay->CountLatestOnlyListeners(-1);
+    } else if (strRelease == "unmarked") {
+        pRelay->CountLatestOnlyListeners(-1);
+    } else {
+        pRelay->CountListeners(1);
+        relay(nLast++);
+    }
+    QTRY_COMPARE(lstTimes.size(), int(nLast - (nFrames - KEPT)));
+    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
+    QList<qint64> lstExpected;
+    for (qint64 nTime = nFrames - KEPT; nTime < nLast; ++nTime)
+        lstExpected << nTime;
+    QCOMPARE(lstTimes, lstExpected);
+    // Frames now go on as they come.
+    relay(nLast);
+    QTRY_COMPARE(lstTimes.size(), lstExpected.size() + 1);
+    QCOMPARE(lstTimes.last(), nLast);
     pRelay->Close();
 }
 
