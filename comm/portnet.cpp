@@ -1,5 +1,7 @@
 #include "comm/portnet.h"
 
+#include "comm/tcplink.h"
+
 #include <QAbstractSocket>
 #include <QTimer>
 
@@ -50,6 +52,18 @@ void CPortNet::DisposeSocket(QAbstractSocket *pOld)
     }
     pOld->deleteLater();
     DropRecvBuffer();
+}
+
+void CPortNet::DisposeLink(CTcpLink *pOld, bool bAbort)
+{
+    disconnect(pOld, nullptr, this, nullptr);
+    if (bAbort)
+        pOld->Abort();
+    else
+        pOld->Close();
+    DropRecvBuffer();
+    stPeer.bReadPaused = false;
+    stPeer.bPassCut = false;
 }
 
 bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)

@@ -9,6 +9,7 @@
 #include "comm/portmodbus.h"
 #include "model/portparastore.h"
 
+class CTcpLink;
 class QAbstractSocket;
 
 class CPortNet : public CPortModbus
@@ -35,6 +36,9 @@ protected:
     // so ending it reaches no slot; a live link is closed in order, one
     // still being set up or closing is cut; then its bytes are dropped.
     void DisposeSocket(QAbstractSocket *pOld);
+    // Ends a link the port has let go of, in order or cut: its reports are
+    // cut off first; its bytes, and a reader held back on it, go with it.
+    void DisposeLink(CTcpLink *pOld, bool bAbort);
 
     NET_LINK_PARA_S stNetPara;
 

@@ -119,15 +119,7 @@ void CPortNetTCPClient::ReleaseLink(bool bAbort)
         pLink = nullptr;
         bLinkInfoValid = false;
     }
-    disconnect(pOld, nullptr, this, nullptr);
-    if (bAbort)
-        pOld->Abort();
-    else
-        pOld->Close();
-    // Bytes of a link that has gone belong to nobody.
-    DropRecvBuffer();
-    stPeer.bReadPaused = false;
-    stPeer.bPassCut = false;
+    DisposeLink(pOld, bAbort);
 }
 
 void CPortNetTCPClient::OnLinkBroken()

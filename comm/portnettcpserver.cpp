@@ -298,15 +298,7 @@ void CPortNetTCPServer::EndLink(bool bAbort)
         return;
     pCur->pLink = nullptr;
     // Its reports are cut off first, so ending it reaches no slot.
-    disconnect(pOld, nullptr, this, nullptr);
-    if (bAbort)
-        pOld->Abort();
-    else
-        pOld->Close();
-    // Bytes of a link that has gone belong to nobody.
-    DropRecvBuffer();
-    stPeer.bReadPaused = false;
-    stPeer.bPassCut = false;
+    DisposeLink(pOld, bAbort);
     qDebug().noquote() << "Server Link Break: " << strPortName << pCur->strName;
 }
 
