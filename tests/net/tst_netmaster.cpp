@@ -499,17 +499,21 @@ void TestNetMaster::tcpClientRetriesEveryTwoSecondsWhileRefused()
 void TestNetMaster::tcpClientConnectsFromItsLocalAddress_data()
 {
     QTest::addColumn<QString>("strLocalIP");
+    QTest::addColumn<QString>("strDesIP");
     QTest::addColumn<QString>("strSeenFrom");
 
-    QTest::newRow("any") << "--" << "127.0.0.1";
-    QTest::newRow("127.0.0.2") << "127.0.0.2" << "127.0.0.2";
+    QTest::newRow("any") << "--" << "127.0.0.1" << "127.0.0.1";
+    QTest::newRow("127.0.0.2") << "127.0.0.2" << "127.0.0.1" << "127.0.0.2";
+    // A server named by a host name is looked up; "loopback": any loopback address.
+    QTest::newRow("server named localhost") << "--" << "localhost" << "loopback";
     // An address of no interface here cannot be bound: no connection from elsewhere.
-    QTest::newRow("not a local address") << "192.0.2.1" << "";
+    QTest::newRow("not a local address") << "192.0.2.1" << "127.0.0.1" << "";
 }
 
 void TestNetMaster::tcpClientConnectsFromItsLocalAddress()
 {
     QFETCH(QString, strLocalIP);
+    QFETCH(QString, strDesIP);
     QFETCH(QString, strSeenFrom);
 
     QTcpServer objServer;
@@ -518,6 +522,7 @@ void TestNetMaster::tcpClientConnectsFromItsLocalAddress()
     ResultSink objSink;
     NET_LINK_PARA_S stPara = NetChannel(CHANNEL, 0, 2, 0, objServer.serverPort());
     stPara.LocalIP = strLocalIP;
+    stPara.DesIP = strDesIP;
     objScope.AddChannel(stPara);
     QVERIFY(objScope.Mgr()->RegDevice(CHANNEL, PORT_WORK_MASTER, &objSink));
     if (strSeenFrom.isEmpty()) {
@@ -527,8 +532,12 @@ void TestNetMaster::tcpClientConnectsFromItsLocalAddress()
     }
     QVERIFY(objServer.waitForNewConnection(3000));
     QTcpSocket *pLink = objServer.nextPendingConnection();
-    QHostAddress objPeer(pLink->peerAddress().toIPv4Address());
-    QCOMPARE(objPeer.toString(), strSeenFrom);
+    if (strSeenFrom == "loopback") {
+        QVERIFY2(pLink->peerAddress().isLoopback(), qPrintable(pLink->peerAddress().toString()));
+    } else {
+        QHostAddress objPeer(pLink->peerAddress().toIPv4Address());
+        QCOMPARE(objPeer.toString(), strSeenFrom);
+    }
     QTRY_COMPARE(objScope.Mgr()->GetPortState(CHANNEL), quint16(PORT_STATE_CONNECTED));
     quint16 nLocal = 0;
     quint16 nRemote = 0;
@@ -536,6 +545,7 @@ void TestNetMaster::tcpClientConnectsFromItsLocalAddress()
     objScope.Mgr()->GetLinkPortInfo(CHANNEL, nLocal, nRemote, strAddr);
     QCOMPARE(nLocal, pLink->peerPort());
     QCOMPARE(nRemote, objServer.serverPort());
+    QVERIFY2(QHostAddress(strAddr).isLoopback(), qPrintable(strAddr));
 }
 
 void TestNetMaster::linkTimersFireAfterLongLimits_data()
