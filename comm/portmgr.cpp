@@ -90,16 +90,6 @@ void CPortMgr::disconnectNotify(const QMetaMethod &objSignal)
         pRawRelay->CountListeners(-1);
 }
 
-void CPortMgr::CountPromptFrameListeners(int nDelta)
-{
-    pRawRelay->CountPromptListeners(nDelta);
-}
-
-int CPortMgr::PromptFrameListeners()
-{
-    return pRawRelay->PromptListeners();
-}
-
 void CPortMgr::CountLatestOnlyFrameListeners(int nDelta)
 {
     pRawRelay->CountLatestOnlyListeners(nDelta);
@@ -108,6 +98,17 @@ void CPortMgr::CountLatestOnlyFrameListeners(int nDelta)
 int CPortMgr::LatestOnlyFrameListeners()
 {
     return pRawRelay->LatestOnlyListeners();
+}
+
+void CLatestFramesClaim::Set(bool bOn)
+{
+    if (bOn == bHeld)
+        return;
+    if (bOn)
+        pMgr = CPortMgr::GetInstance();
+    if (pMgr)
+        pMgr->CountLatestOnlyFrameListeners(bOn ? 1 : -1);
+    bHeld = bOn;
 }
 
 bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject *pDevice)

@@ -74,11 +74,6 @@ public:
     bool IsPortExist(const QString &strPortName);
     bool LaunchPort(const QString &strPortName);
     void StopPort(const QString &strPortName);
-    // A listener to siRecvDataRaw that shows frames as they come starts
-    // (+1) or stops (-1) doing so. While none does, frames reach the
-    // listeners in fewer, larger passes.
-    void CountPromptFrameListeners(int nDelta);
-    int PromptFrameListeners();
     // A listener to siRecvDataRaw that wants only the latest frames, once it
     // shows them, starts (+1) or stops (-1) being so. While all listeners
     // are, frames wait and nobody is woken for them.
@@ -122,37 +117,23 @@ private:
     std::shared_ptr<CPostTarget> pResultTarget;
 };
 
-// A frame listener's claim on how frames reach it, counted by fnCount while
-// set and let go with the holder; a manager gone meanwhile is not asked again.
-template <void (CPortMgr::*fnCount)(int)>
-class CFramesClaim
+// A frame listener's claim to get only the latest frames, once it shows
+// them: held while set and let go with the holder; a manager gone meanwhile
+// is not asked again.
+class CLatestFramesClaim
 {
 public:
-    CFramesClaim() = default;
-    CFramesClaim(const CFramesClaim &) = delete;
-    CFramesClaim &operator=(const CFramesClaim &) = delete;
-    ~CFramesClaim() { Set(false); }
+    CLatestFramesClaim() = default;
+    CLatestFramesClaim(const CLatestFramesClaim &) = delete;
+    CLatestFramesClaim &operator=(const CLatestFramesClaim &) = delete;
+    ~CLatestFramesClaim() { Set(false); }
 
-    void Set(bool bOn)
-    {
-        if (bOn == bHeld)
-            return;
-        if (bOn)
-            pMgr = CPortMgr::GetInstance();
-        if (pMgr)
-            (pMgr.data()->*fnCount)(bOn ? 1 : -1);
-        bHeld = bOn;
-    }
+    void Set(bool bOn);
 
 private:
     QPointer<CPortMgr> pMgr;
     bool bHeld = false;
 };
-
-// To see frames as they come.
-using CPromptFramesClaim = CFramesClaim<&CPortMgr::CountPromptFrameListeners>;
-// To get only the latest frames, once shown.
-using CLatestFramesClaim = CFramesClaim<&CPortMgr::CountLatestOnlyFrameListeners>;
 
 // The framing mode of a channel from the settings store: the serial record's
 // TransMode, else the network record's, else 0.

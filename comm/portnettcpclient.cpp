@@ -96,7 +96,7 @@ void CPortNetTCPClient::TakeOverLink(QTcpSocket *pConnected)
     pLink->SetLowDelay();
     connect(pLink, &CTcpLink::siReadable, this, &CPortNetTCPClient::slRecvBuffData);
     connect(pLink, &CTcpLink::siBytesTaken, this, [this] { OnAnswersTaken(); });
-    connect(pLink, &CTcpLink::siBroken, this, &CPortNetTCPClient::OnLinkBroken);
+    connect(pLink, &CTcpLink::siBroken, this, [this] { EndLink(true); });
     nReconnTicks = 0;
     UpdateLinkInfo();
     SetState(PORT_STATE_CONNECTED);
@@ -122,10 +122,10 @@ void CPortNetTCPClient::ReleaseLink(bool bAbort)
     DisposeLink(pOld, bAbort);
 }
 
-void CPortNetTCPClient::OnLinkBroken()
+void CPortNetTCPClient::EndLink(bool bAbort)
 {
     qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
-    ReleaseLink(true);
+    ReleaseLink(bAbort);
     SetState(PORT_STATE_CLOSED);
 }
 
@@ -220,9 +220,7 @@ void CPortNetTCPClient::slRecvBuffData()
         if (nRead < 0) {
             // The bytes before the end still count.
             ProcRecvBuffer();
-            qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
-            ReleaseLink(false);
-            SetState(PORT_STATE_CLOSED);
+            EndLink(false);
             return;
         }
     }

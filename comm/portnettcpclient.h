@@ -43,7 +43,8 @@ private:
     void TakeOverLink(QTcpSocket *pConnected);
     // Lets the link go, in order or cut; its reports are cut off first.
     void ReleaseLink(bool bAbort);
-    void OnLinkBroken();
+    // The link has ended or failed: let go of, and the channel closed.
+    void EndLink(bool bAbort);
     void ReleaseSocket();
     void UpdateLinkInfo();
     void SendSessionKey();

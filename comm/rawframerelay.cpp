@@ -30,29 +30,6 @@ void CRawFrameRelay::CountListeners(int nDelta)
     nListeners.fetch_add(nDelta, std::memory_order_acq_rel);
 }
 
-void CRawFrameRelay::CountPromptListeners(int nDelta)
-{
-    QMutexLocker objLock(&objMutex);
-    const bool bWasPrompt = nPromptListeners > 0;
-    nPromptListeners += nDelta;
-    if (bWasPrompt || nPromptListeners <= 0)
-        return;
-    if (!bPassPosted) {
-        PassWaitingFrames(objLock);
-        return;
-    }
-    // The pass waiting out the idle pace gives way to one now.
-    const quint64 nSeries = ++nPassSeries;
-    objLock.unlock();
-    PostPass(0, nSeries);
-}
-
-int CRawFrameRelay::PromptListeners()
-{
-    QMutexLocker objLock(&objMutex);
-    return nPromptListeners;
-}
-
 void CRawFrameRelay::CountLatestOnlyListeners(int nDelta)
 {
     QMutexLocker objLock(&objMutex);
@@ -77,9 +54,8 @@ void CRawFrameRelay::PassWaitingFrames(QMutexLocker &objLock)
         || nListeners.load(std::memory_order_acquire) <= 0)
         return;
     bPassPosted = true;
-    const quint64 nSeries = nPassSeries;
     objLock.unlock();
-    PostPass(0, nSeries);
+    PostPass();
 }
 
 void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
@@ -105,9 +81,8 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     if (bPassPosted)
         return;
     bPassPosted = true;
-    const quint64 nSeries = nPassSeries;
     objLock.unlock();
-    PostPass(0, nSeries);
+    PostPass();
 }
 
 int CRawFrameRelay::PendingCount()
@@ -122,35 +97,31 @@ void CRawFrameRelay::Close()
     fnSink = nullptr;
 }
 
-void CRawFrameRelay::PostPass(int nDelayMs, quint64 nSeries)
+void CRawFrameRelay::PostPass(int nDelayMs)
 {
     // The pass holds the relay: it may run after the owner has let it go.
     QCoreApplication *pApp = QCoreApplication::instance();
     if (!pApp)
         return;
-    const auto fnPass = [pSelf = shared_from_this(), nSeries] { pSelf->RunPass(nSeries); };
+    const auto fnPass = [pSelf = shared_from_this()] { pSelf->RunPass(); };
     if (nDelayMs > 0)
         QTimer::singleShot(nDelayMs, pApp, fnPass);
     else
         QMetaObject::invokeMethod(pApp, fnPass, Qt::QueuedConnection);
 }
 
-void CRawFrameRelay::RunPass(quint64 nSeries)
+void CRawFrameRelay::RunPass()
 {
     std::vector<RAW_FRAME_S> lstPass;
     quint64 nReportDropped = 0;
     bool bMore = false;
-    int nCollectMs = COLLECT_MS;
     {
         QMutexLocker objLock(&objMutex);
-        if (nSeries != nPassSeries)
-            return;
         if (OnlyLatestWantedLocked()) {
             // The frames wait for someone who wants them; the series ends.
             bPassPosted = false;
             return;
         }
-        nCollectMs = nPromptListeners > 0 ? COLLECT_MS : IDLE_COLLECT_MS;
         const size_t nTake = std::min(objFrames.size(), size_t(FRAMES_PER_PASS));
         lstPass.reserve(nTake);
         for (size_t i = 0; i < nTake; ++i) {
@@ -168,9 +139,9 @@ void CRawFrameRelay::RunPass(quint64 nSeries)
         }
     }
     if (bMore)
-        PostPass(0, nSeries);
+        PostPass();
     else if (!lstPass.empty())
-        PostPass(nCollectMs, nSeries);
+        PostPass(COLLECT_MS);
     if (nReportDropped != 0)
         qDebug().noquote() << "Frame Log Overflow, frames dropped:" << nReportDropped;
 

@@ -7,11 +7,9 @@
 // timers, a quit request). After a pass that emptied the queue the next one
 // follows COLLECT_MS later, whatever arrives meanwhile: a port thread wakes
 // the GUI thread only when frames come after a quiet spell, not for every
-// few frames of a flood. While no listener shows frames as they come (the
-// frame log hidden and writing no file), passes follow IDLE_COLLECT_MS
-// apart; a listener that starts showing them gets what waits at once.
-// Frames beyond MAX_PENDING_FRAMES are dropped and counted: a frame log that
-// cannot keep up loses lines, not memory and responsiveness.
+// few frames of a flood. Frames beyond MAX_PENDING_FRAMES are dropped and
+// counted: a frame log that cannot keep up loses lines, not memory and
+// responsiveness.
 //
 // While every listener wants only the latest frames once it shows them (the
 // frame log hidden and writing no file), no pass runs: the relay keeps the
@@ -38,7 +36,6 @@ public:
     static constexpr int MAX_PENDING_FRAMES = 20000;
     static constexpr int FRAMES_PER_PASS = 256;
     static constexpr int COLLECT_MS = 50;
-    static constexpr int IDLE_COLLECT_MS = 250;
     // Twice the lines a frame log shows.
     static constexpr int LATEST_KEPT_FRAMES = 4096;
 
@@ -52,10 +49,6 @@ public:
     // Any thread: listeners come (+1) and go (-1). Frames are only taken
     // while someone listens.
     void CountListeners(int nDelta);
-    // Any thread: listeners that show frames as they come start (+1) and
-    // stop (-1) doing so.
-    void CountPromptListeners(int nDelta);
-    int PromptListeners();
     // Any thread: listeners that want only the latest frames, once they
     // show them, start (+1) and stop (-1) being so.
     void CountLatestOnlyListeners(int nDelta);
@@ -81,23 +74,19 @@ private:
     };
 
     explicit CRawFrameRelay(FrameSink fnSink);
-    // The next pass of series nSeries, after nDelayMs. A pass of a series
-    // that a newer one replaced does nothing.
-    void PostPass(int nDelayMs, quint64 nSeries);
-    void RunPass(quint64 nSeries);
+    void PostPass(int nDelayMs = 0);
+    void RunPass();
     // Under objMutex: whether every listener wants only the latest frames.
     bool OnlyLatestWantedLocked() const;
     // Under objMutex, which it lets go: a pass now for frames that wait
     // without one.
     void PassWaitingFrames(QMutexLocker &objLock);
 
-    QMutex objMutex;                // the queue, the passes, the prompt listeners and the drop count
+    QMutex objMutex;                // the queue, the passes, the latest-only listeners and the drop count
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;
     bool bPassPosted = false;
-    quint64 nPassSeries = 0;
-    int nPromptListeners = 0;
     int nLatestOnlyListeners = 0;
     quint64 nDropped = 0;
     QElapsedTimer objDropReport;

@@ -260,7 +260,6 @@ void CDlgLinkCount::slBngrCount()
     if (m_objRecvConn)
         disconnect(m_objRecvConn);
     m_objRecvConn = {};
-    m_objPrompt.Set(m_pStartBtn->isChecked());
     if (!m_pStartBtn->isChecked())
         return;
     m_mapDeviceCount.clear();

@@ -5,7 +5,6 @@
 // rows to the real-time curves every 5 s. The curve window lives in a
 // higher layer: it hears this window through the legend and data signals.
 
-#include "comm/portmgr.h"
 #include "comm/runtimerecords.h"
 #include "mainwin/linkcount.h"
 
@@ -89,6 +88,4 @@ private:
     CKvTableWidget *m_pTable = nullptr;
     QTimer *m_pCurveTimer = nullptr;
     QMetaObject::Connection m_objRecvConn;
-    // Held while counting: counts are due as frames come.
-    CPromptFramesClaim m_objPrompt;
 };

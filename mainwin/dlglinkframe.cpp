@@ -117,7 +117,7 @@ void CDlgLinkFrame::BuildUI()
 void CDlgLinkFrame::setVisible(bool bVisible)
 {
     QWidget::setVisible(bVisible);
-    UpdatePrompt();
+    UpdateFramesClaim();
     if (bVisible && !m_lstUnshown.isEmpty()) {
         // What was recorded while nobody looked reaches the view now, as it
         // would have tick by tick.
@@ -146,7 +146,7 @@ void CDlgLinkFrame::SetRecvConnected(bool bOn)
         m_objRecvConn = connect(CPortMgr::GetInstance(), &CPortMgr::siRecvDataRaw, this,
                                 &CDlgLinkFrame::slRecordLinkData);
     g_stSysPara.SwitchRecvFrame = bOn ? RECV_ON : RECV_OFF;
-    UpdatePrompt();
+    UpdateFramesClaim();
 }
 
 void CDlgLinkFrame::slRecvStateCtrl()
@@ -323,13 +323,11 @@ bool CDlgLinkFrame::IsSaving() const
     return m_pSaveAct != nullptr && m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_pLogFile->isOpen();
 }
 
-void CDlgLinkFrame::UpdatePrompt()
+void CDlgLinkFrame::UpdateFramesClaim()
 {
-    const bool bPrompt = !isHidden() || IsSaving();
-    m_objPrompt.Set(bPrompt);
     // Hidden and writing no file, the log shows only the latest lines once
     // shown: the relay keeps them meanwhile, while this window listens.
-    m_objLatest.Set(!bPrompt && bool(m_objRecvConn));
+    m_objLatest.Set(isHidden() && !IsSaving() && bool(m_objRecvConn));
 }
 
 void CDlgLinkFrame::CloseLogFile()
@@ -340,7 +338,7 @@ void CDlgLinkFrame::CloseLogFile()
     delete m_pLogFile;
     m_pLogFile = nullptr;
     m_bUnflushed = false;
-    UpdatePrompt();
+    UpdateFramesClaim();
 }
 
 void CDlgLinkFrame::slLogSave()
@@ -367,7 +365,7 @@ void CDlgLinkFrame::slLogSave()
         delete m_pLogFile;
         m_pLogFile = nullptr;
     }
-    UpdatePrompt();
+    UpdateFramesClaim();
 }
 
 void CDlgLinkFrame::slShowDlgFilterPort()

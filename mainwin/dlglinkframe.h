@@ -85,7 +85,7 @@ private:
     void SetRecvConnected(bool bOn);
     // Lines go to the log file.
     bool IsSaving() const;
-    void UpdatePrompt();
+    void UpdateFramesClaim();
     void CloseLogFile();
 
     QPlainTextEdit *m_pTextView = nullptr;
@@ -115,6 +115,7 @@ private:
     QMetaObject::Connection m_objRecvConn;
     // Held while the log is shown or written to a file: its lines are due
     // at the next tick then.
-    CPromptFramesClaim m_objPrompt;
+    // Held while hidden, writing no file and receiving: the relay keeps
+    // the latest frames until the log shows them.
     CLatestFramesClaim m_objLatest;
 };

@@ -153,29 +153,20 @@ void TestDlgLinkCount::countsPerDevice()
 
 void TestDlgLinkCount::nothingCountedBeforeStartAndStartEmpties()
 {
-    // While counting, frames are wanted as they come.
-    CPortMgr *pMgr = CPortMgr::GetInstance();
-    const int nPromptBefore = pMgr->PromptFrameListeners();
-    {
-        CDlgLinkCount objDlg;
-        Emit("COM3", 1, 1, 5);
-        QCOMPARE(objDlg.Table()->rowCount(), 0);
-        QVERIFY(objDlg.ChannelCounts().isEmpty());
-        QCOMPARE(pMgr->PromptFrameListeners(), nPromptBefore);
-        Start(objDlg);
-        QCOMPARE(pMgr->PromptFrameListeners(), nPromptBefore + 1);
-        Emit("COM3", 1, 1, 2);
-        // Stopped: rows stay, nothing more is counted.
-        objDlg.StartButton()->click();
-        QCOMPARE(pMgr->PromptFrameListeners(), nPromptBefore);
-        Emit("COM3", 1, 1, 2);
-        QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("2"));
-        objDlg.StartButton()->click();
-        QCOMPARE(objDlg.Table()->rowCount(), 0);
-        Emit("COM3", 1, 1);
-        QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("1"));
-    }
-    QCOMPARE(pMgr->PromptFrameListeners(), nPromptBefore);
+    CDlgLinkCount objDlg;
+    Emit("COM3", 1, 1, 5);
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    QVERIFY(objDlg.ChannelCounts().isEmpty());
+    Start(objDlg);
+    Emit("COM3", 1, 1, 2);
+    // Stopped: rows stay, nothing more is counted.
+    objDlg.StartButton()->click();
+    Emit("COM3", 1, 1, 2);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("2"));
+    objDlg.StartButton()->click();
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    Emit("COM3", 1, 1);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("1"));
 }
 
 void TestDlgLinkCount::channelRowsNumberedByAppearanceThenByName()

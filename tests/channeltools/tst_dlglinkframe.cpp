@@ -115,7 +115,7 @@ private slots:
     void floodTicksKeepEveryLineInOrderWithItsColour();
     void clearRestartsTheCount();
     void hiddenLogShowsItsLinesOnceShown();
-    void logWantsFramesPromptlyWhileShownOrSaving();
+    void logWantsOnlyTheLatestFramesWhileHidden();
     void receiveOffRecordsNothingAndPersists();
     void filterHidesFramesAndStateLines();
     void savedFileHasOneCrLfLinePerEvent();
@@ -377,50 +377,44 @@ void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
     QVERIFY(ViewLines(objDlg).isEmpty());
 }
 
-void TestDlgLinkFrame::logWantsFramesPromptlyWhileShownOrSaving()
+void TestDlgLinkFrame::logWantsOnlyTheLatestFramesWhileHidden()
 {
-    // Lines are due at the next tick while the log is shown or writes a
-    // file. Hidden and writing no file, it wants only the latest frames
-    // once shown, while Receive is on; the relay keeps them meanwhile.
+    // Hidden, writing no file and with Receive on, the log wants only the
+    // latest frames once shown: the relay keeps them meanwhile. Shown or
+    // writing a file, it wants every frame.
     CPortMgr *pMgr = CPortMgr::GetInstance();
-    const int nPromptBefore = pMgr->PromptFrameListeners();
-    const int nLatestBefore = pMgr->LatestOnlyFrameListeners();
-    // (prompt, latest only) claims the window holds.
-    const auto claims = [&] {
-        return qMakePair(pMgr->PromptFrameListeners() - nPromptBefore,
-                         pMgr->LatestOnlyFrameListeners() - nLatestBefore);
-    };
-    using Claims = QPair<int, int>;
+    const int nBefore = pMgr->LatestOnlyFrameListeners();
+    const auto claimed = [&] { return pMgr->LatestOnlyFrameListeners() - nBefore; };
     QTemporaryDir objDir;
     ScriptedPrompts objPrompts;
     objPrompts.answerPath(PROMPT_OPEN_FOLDER, objDir.path());
     {
         CDlgLinkFrame objDlg;
         QVERIFY(objDlg.RecvAction()->isChecked());
-        QCOMPARE(claims(), Claims(0, 1));
+        QCOMPARE(claimed(), 1);
         objDlg.show();
-        QCOMPARE(claims(), Claims(1, 0));
+        QCOMPARE(claimed(), 0);
         objDlg.SaveAction()->trigger();
         QVERIFY(!objDlg.LogFilePath().isEmpty());
-        QCOMPARE(claims(), Claims(1, 0));
+        QCOMPARE(claimed(), 0);
         objDlg.hide();
-        QCOMPARE(claims(), Claims(1, 0));
+        QCOMPARE(claimed(), 0);
         objDlg.SaveAction()->trigger();
-        QCOMPARE(claims(), Claims(0, 1));
+        QCOMPARE(claimed(), 1);
         objDlg.RecvAction()->trigger();
-        QCOMPARE(claims(), Claims(0, 0));
+        QCOMPARE(claimed(), 0);
         objDlg.RecvAction()->trigger();
-        QCOMPARE(claims(), Claims(0, 1));
+        QCOMPARE(claimed(), 1);
         objDlg.show();
-        QCOMPARE(claims(), Claims(1, 0));
+        QCOMPARE(claimed(), 0);
     }
-    // Gone while shown: its claim goes with it.
-    QCOMPARE(claims(), Claims(0, 0));
+    QCOMPARE(claimed(), 0);
     {
+        // Gone while hidden: its claim goes with it.
         CDlgLinkFrame objDlg;
-        QCOMPARE(claims(), Claims(0, 1));
+        QCOMPARE(claimed(), 1);
     }
-    QCOMPARE(claims(), Claims(0, 0));
+    QCOMPARE(claimed(), 0);
 }
 
 void TestDlgLinkFrame::receiveOffRecordsNothingAndPersists()

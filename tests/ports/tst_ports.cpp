@@ -144,7 +144,7 @@ private slots:
     void portOfStoppingThreadLeavesTheRest();
     void frameRelayReachesAppThreadInSlicesAndBounded_data();
     void frameRelayReachesAppThreadInSlicesAndBounded();
-    void frameRelayHandsWaitingFramesToANewViewerAtOnce();
+    void frameRelayWakesTheAppThreadOnlyAfterAQuietSpell();
     void frameRelayKeepsOnlyTheLatestWhileNobodyLooks_data();
     void frameRelayKeepsOnlyTheLatestWhileNobodyLooks();
 };
@@ -1026,7 +1026,7 @@ void TestPorts::frameRelayReachesAppThreadInSlicesAndBounded()
     QCOMPARE(lstTimes.size(), nDelivered);
 }
 
-void TestPorts::frameRelayHandsWaitingFramesToANewViewerAtOnce()
+void TestPorts::frameRelayWakesTheAppThreadOnlyAfterAQuietSpell()
 {
     QList<qint64> lstTimes;
     const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
@@ -1044,32 +1044,14 @@ void TestPorts::frameRelayHandsWaitingFramesToANewViewerAtOnce()
     relay(1);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(lstTimes, QList<qint64>{0});
-
-    // A listener that starts showing frames gets what waits at once.
-    pRelay->CountPromptListeners(1);
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(lstTimes, (QList<qint64>{0, 1}));
-
-    // The timed pass it replaced does nothing: every frame still comes
-    // once, in order, past the time that pass was due.
-    for (qint64 nTime = 2; nTime < 5; ++nTime)
-        relay(nTime);
-    QTRY_COMPARE(lstTimes.size(), 5);
-    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
-    QCOMPARE(lstTimes, (QList<qint64>{0, 1, 2, 3, 4}));
-
-    // Back to the idle pace: the frames still come.
-    pRelay->CountPromptListeners(-1);
-    relay(5);
-    QTRY_COMPARE(lstTimes.size(), 6);
+    QTRY_COMPARE(lstTimes, (QList<qint64>{0, 1}));
     pRelay->Close();
 }
 
 void TestPorts::frameRelayKeepsOnlyTheLatestWhileNobodyLooks_data()
 {
     QTest::addColumn<QString>("strRelease");
-    QTest::newRow("the log is shown") << "shown";
-    QTest::newRow("the log no longer listens for the latest only") << "unmarked";
+    QTest::newRow("the log shows or writes a file: its claim ends") << "unmarked";
     QTest::newRow("a listener that wants every frame joins") << "joined";
 }
 
@@ -1092,22 +1074,19 @@ void TestPorts::frameRelayKeepsOnlyTheLatestWhileNobodyLooks()
     const qint64 nFrames = KEPT + 100;
     for (qint64 nTime = 0; nTime < nFrames; ++nTime)
         relay(nTime);
-    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
+    QTest::qWait(3 * CRawFrameRelay::COLLECT_MS);
     QVERIFY(lstTimes.isEmpty());
     QCOMPARE(pRelay->PendingCount(), KEPT);
 
     qint64 nLast = nFrames;
-    if (strRelease == "shown") {
-        pRelay->CountPromptListeners(1);
-        pRelay->CountLatestOnlyListeners(-1);
-    } else if (strRelease == "unmarked") {
+    if (strRelease == "unmarked") {
         pRelay->CountLatestOnlyListeners(-1);
     } else {
         pRelay->CountListeners(1);
         relay(nLast++);
     }
     QTRY_COMPARE(lstTimes.size(), int(nLast - (nFrames - KEPT)));
-    QTest::qWait(CRawFrameRelay::IDLE_COLLECT_MS + CRawFrameRelay::COLLECT_MS);
+    QTest::qWait(3 * CRawFrameRelay::COLLECT_MS);
     QList<qint64> lstExpected;
     for (qint64 nTime = nFrames - KEPT; nTime < nLast; ++nTime)
         lstExpected << nTime;
