@@ -30,6 +30,7 @@ CPortBase::~CPortBase()
     // port thread lets them go under it too.
     QMutexLocker objLock(&objAnswerMutex);
     pSlaveAnswerers.reset();
+    pAnswerersInUse.reset();
 }
 
 void CPortBase::SetResultTarget(const std::shared_ptr<CPostTarget> &pTarget)
@@ -49,36 +50,53 @@ void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &
     pNew->bAll = bAll;
     QMutexLocker objLock(&objAnswerMutex);
     pSlaveAnswerers = std::move(pNew);
+    nAnswerersSerial.fetch_add(1, std::memory_order_release);
 }
 
-bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
+CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool &bNobody)
 {
-    std::shared_ptr<const SLAVE_ANSWERERS_S> pAnswerers;
-    {
+    bNobody = false;
+    // The list in use is taken again only once it was replaced; until then
+    // this thread's hold keeps its slaves alive, so the slave given out stays
+    // valid until the next call.
+    const quint64 nSerial = nAnswerersSerial.load(std::memory_order_acquire);
+    if (nSerial != nAnswerersSeen) {
         QMutexLocker objLock(&objAnswerMutex);
-        pAnswerers = pSlaveAnswerers;
+        pAnswerersInUse = pSlaveAnswerers;
+        nAnswerersSeen = nSerial;
     }
+    const SLAVE_ANSWERERS_S *pAnswerers = pAnswerersInUse.get();
     if (!pAnswerers || !pAnswerers->bAll)
-        return false;
+        return nullptr;
     // While the devices still owe an answer, or one waits out its delay,
     // later requests go their way too, so the answers keep the order that
     // way gives.
     if (!NothingOwed())
-        return false;
+        return nullptr;
     CSlaveAnswerer *pConcerned = nullptr;
     for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
         if (!pAnswerer->AnswersInPort())
-            return false;
-        if (!pAnswerer->Concerns(strPortName, quint8(stData.nAddr)))
+            return nullptr;
+        if (!pAnswerer->Concerns(strPortName, nUnit))
             continue;
         // Several slaves taking one request (a broadcast) are left to the devices.
         if (pConcerned)
-            return false;
+            return nullptr;
         pConcerned = pAnswerer.get();
     }
+    bNobody = pConcerned == nullptr;
+    return pConcerned;
+}
+
+bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
+{
+    bool bNobody = false;
+    CSlaveAnswerer *pConcerned = InPortAnswerer(quint8(stData.nAddr), bNobody);
     // No slave takes the unit: the devices would do nothing with it either.
-    if (!pConcerned)
+    if (bNobody)
         return true;
+    if (!pConcerned)
+        return false;
     LINK_SEND_DATA_S stAnswer;
     bool bHasAnswer = false;
     if (!pConcerned->AnswerInPort(strPortName, stData, stAnswer, bHasAnswer))
@@ -90,6 +108,12 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
         WriteSlaveAnswer(stAnswer, objFrame);
     }
     return true;
+}
+
+bool CPortBase::AnswerKeptRead(QByteArray &objBuffer)
+{
+    Q_UNUSED(objBuffer)
+    return false;
 }
 
 bool CPortBase::NothingOwed()
@@ -512,6 +536,13 @@ void CPortBase::ProcSlaveRecvBuffer()
         if (objRecvBuffer.isEmpty() || !MayRead())
             break;
         objRecvClock.start();
+        if (AnswerKeptRead(objRecvBuffer)) {
+            if (IsPassOver()) {
+                stPeer.bPassCut = true;
+                break;
+            }
+            continue;
+        }
         LINK_RECV_DATA_S stData;
         QByteArray objFrame;
         ParseSlaveRequest(objRecvBuffer, stData, objFrame);
@@ -789,9 +820,14 @@ qint64 CPortBase::NowMSecs()
 
 void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
 {
+    WriteSlaveAnswer(stData.nAddr, stData.nLinkID, objFrame);
+}
+
+void CPortBase::WriteSlaveAnswer(quint16 nAddr, quint32 nLinkID, const QByteArray &objFrame)
+{
     // A failed answer is only logged: the master will time out and ask again.
-    const bool bWritten = WriteLinkBytes(stData.nLinkID, objFrame);
-    EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
+    const bool bWritten = WriteLinkBytes(nLinkID, objFrame);
+    EmitRecvDataRaw(nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, nLinkID);
 }
 
 void CPortBase::ResumeLater()

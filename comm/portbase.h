@@ -282,6 +282,17 @@ protected:
     // A result for the request without reply data, stamped now.
     static LINK_RECV_DATA_S ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_ERR_EN enResult);
     static qint64 NowMSecs();
+    // The one slave that answers a request to the unit in this thread, valid
+    // until the next call; none when the request must go to the devices, and
+    // then bNobody tells that no slave of the channel takes the unit.
+    CSlaveAnswerer *InPortAnswerer(quint8 nUnit, bool &bNobody);
+    // Slave work: answers the request at the head of the buffer, and cuts it
+    // off, when it is a read the slave answers as before (see
+    // CSlaveAnswerer::AnswerKeptRead); false, with nothing done, otherwise.
+    // The frames go to the frame log as those of any other answer.
+    virtual bool AnswerKeptRead(QByteArray &objBuffer);
+    // Writes an answer frame to the link of its request and logs it.
+    void WriteSlaveAnswer(quint16 nAddr, quint32 nLinkID, const QByteArray &objFrame);
 
     QString strPortName;
     // The peer in use; its receive buffer and clock under their own names.
@@ -341,4 +352,9 @@ private:
     std::shared_ptr<QAtomicInt> pResumeWanted;
     QMutex objAnswerMutex;    // swaps pSlaveAnswerers
     std::shared_ptr<const SLAVE_ANSWERERS_S> pSlaveAnswerers;
+    // Counts the swaps; the port thread takes the list again when it moved.
+    std::atomic<quint64> nAnswerersSerial{0};
+    // Port thread: the list it answers with, taken at swap nAnswerersSeen.
+    std::shared_ptr<const SLAVE_ANSWERERS_S> pAnswerersInUse;
+    quint64 nAnswerersSeen = 0;
 };

@@ -2,8 +2,11 @@
 
 #include "app/byteorder.h"
 #include "comm/modbuscodec.h"
+#include "comm/slaveanswerer.h"
 
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -115,6 +118,44 @@ void CPortModbus::BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFram
         break;
     }
     }
+}
+
+bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
+{
+    // The common request of a master that polls: a read in MBAP framing,
+    // answered from its bytes as read, without a request or answer record.
+    constexpr int READ_REQUEST_SIZE = 12;   // MBAP header, unit, code, start, quantity
+    constexpr int ANSWER_HEADER_SIZE = 8;   // MBAP header, unit, code
+    if (!isMbapMode() || objBuffer.size() < READ_REQUEST_SIZE)
+        return false;
+    const quint8 nUnit = quint8(objBuffer.at(6));
+    const quint8 nFuncCode = quint8(objBuffer.at(7));
+    if (BigEndian16(objBuffer, 2) != 0 || BigEndian16(objBuffer, 4) != READ_REQUEST_SIZE - 6 || nFuncCode < 1
+        || nFuncCode > 4)
+        return false;
+    bool bNobody = false;
+    CSlaveAnswerer *pAnswerer = InPortAnswerer(nUnit, bNobody);
+    QByteArray objAnswer;
+    if (!pAnswerer
+        || !pAnswerer->AnswerKeptRead(strPortName, nUnit, nFuncCode, BigEndian16(objBuffer, 8),
+                                      BigEndian16(objBuffer, 10), objAnswer))
+        return false;
+
+    QByteArray objRequest;
+    MoveHead(objBuffer, READ_REQUEST_SIZE, objRequest);
+    EmitRecvDataRaw(nUnit, LINK_RECV_OK, NowMSecs(), objRequest);
+    QByteArray objFrame(ANSWER_HEADER_SIZE + objAnswer.size(), Qt::Uninitialized);
+    char *pFrame = objFrame.data();
+    // The transaction, protocol and unit as the request has them.
+    std::memcpy(pFrame, objRequest.constData(), 4);
+    const int nLength = objAnswer.size() + 2;
+    pFrame[4] = char(nLength >> 8);
+    pFrame[5] = char(nLength & 0xFF);
+    pFrame[6] = char(nUnit);
+    pFrame[7] = char(nFuncCode);
+    std::memcpy(pFrame + ANSWER_HEADER_SIZE, objAnswer.constData(), size_t(objAnswer.size()));
+    WriteSlaveAnswer(nUnit, stPeer.nLinkID, objFrame);
+    return true;
 }
 
 bool CPortModbus::checkFrame(const QByteArray &objPdu)

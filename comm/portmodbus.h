@@ -33,6 +33,7 @@ public:
     void ParseRecvData() override;
     void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) override;
     void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) override;
+    bool AnswerKeptRead(QByteArray &objBuffer) override;
     // 0 upper-case hex digits in ASCII frames, any other value lower case.
     virtual quint16 GetCharType() = 0;
 

@@ -7,6 +7,7 @@
 
 #include "comm/runtimerecords.h"
 
+#include <QByteArray>
 #include <QString>
 
 class CSlaveAnswerer
@@ -26,4 +27,21 @@ public:
     // delay: the request then goes the devices' way.
     virtual bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                               LINK_SEND_DATA_S &stAnswer, bool &bHasAnswer) = 0;
+    // Port thread: a read of bits or registers (function 1 to 4) to the
+    // slave's own unit that it answers as it answered the read of the range
+    // before: the answer's data after the function code, with the read
+    // reported as AnswerInPort would. False, with nothing done, for anything
+    // else, which then takes AnswerInPort's way. nStart is the address as
+    // the request carries it.
+    virtual bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode, quint16 nStart,
+                                quint16 nQuantity, QByteArray &objAnswer)
+    {
+        Q_UNUSED(strPortName)
+        Q_UNUSED(nUnit)
+        Q_UNUSED(nFuncCode)
+        Q_UNUSED(nStart)
+        Q_UNUSED(nQuantity)
+        Q_UNUSED(objAnswer)
+        return false;
+    }
 };

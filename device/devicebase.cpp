@@ -128,6 +128,11 @@ void CDeviceBase::SetCycleWake(const std::function<void()> &fnWake)
     fnCycleWake = fnWake;
 }
 
+bool CDeviceBase::MaySleep()
+{
+    return true;
+}
+
 void CDeviceBase::UpdateAttr()
 {
     DEVICE_PARA_S stNewPara;

@@ -283,10 +283,18 @@ void CDeviceMgr::slCycleTimer()
         if (CDeviceBase *pDevice = lstDevices.at(i))
             pDevice->CycleProc();
     }
+    // A tick that had values to report is followed by another: values that
+    // keep coming (a master polling a slave) are taken tick by tick, and
+    // nobody has to wake the cycle for each.
+    const bool bReported = !mapGathered.isEmpty();
     FlushDeviceData();
     const bool bNeeded = std::any_of(lstDevices.cbegin(), lstDevices.cend(),
                                      [](CDeviceBase *pDevice) { return pDevice && pDevice->NeedsCycle(); });
-    if (!bNeeded && mapGathered.isEmpty())
+    if (bNeeded || bReported || !mapGathered.isEmpty())
+        return;
+    const bool bAllAsleep = std::all_of(lstDevices.cbegin(), lstDevices.cend(),
+                                        [](CDeviceBase *pDevice) { return !pDevice || pDevice->MaySleep(); });
+    if (bAllAsleep)
         pCycleTimer->stop();
 }
 

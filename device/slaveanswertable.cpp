@@ -50,6 +50,11 @@ constexpr int MAX_SERVER_ID_NAME_SIZE = MAX_ANSWER_DATA_SIZE - 3;
 
 const char *const PROGRAM_NAME = "Korvant";
 
+quint64 RangeKey(quint16 nBlock, quint16 nStartAddr, quint16 nCount)
+{
+    return quint64(nBlock) << 32 | quint64(nStartAddr) << 16 | nCount;
+}
+
 // Big-endian 16-bit field of request data at the offset; 0 past its end.
 quint16 RequestField(const QByteArray &objData, int nOffset)
 {
@@ -136,6 +141,38 @@ bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV
     bHasAnswer = stOut.bHasAnswer;
     stAnswer = stOut.stAnswer;
     pBox->AddReply(stOut.lstValues, stOut.lstCurve);
+    return true;
+}
+
+bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode,
+                                       quint16 nStart, quint16 nQuantity, QByteArray &objAnswer)
+{
+    Q_UNUSED(strPortName)
+    // Only where the full way would serve the kept answer too: the own unit
+    // (a broadcast unit may go unanswered), a quantity and range that hold,
+    // no delay, and no curve samples to stamp.
+    if ((nFuncCode < 1 || nFuncCode > 4) || nUnit != stPara.Addr || nQuantity == 0
+        || nQuantity > GetFuncCodeMaxQuantity(nFuncCode) || !FitsAddressSpace(nStart, nQuantity)
+        || IsAnyCurveDataSelected(nDeviceID))
+        return false;
+    const quint16 nBlock = quint16(GetFuncCodeBlock(nFuncCode));
+    const quint64 nKey = RangeKey(nBlock, quint16(nStart - quint16(stPara.AddrOffset)), nQuantity);
+    const quint64 nGeneration = DataCfgGeneration();
+    std::shared_ptr<const SERVED_READ_S> pServed;
+    {
+        QMutexLocker objLock(&objRangeMutex);
+        if (nRangeGeneration != nGeneration)
+            return false;
+        const auto it = hashRanges.constFind(nKey);
+        if (it == hashRanges.constEnd() || !it->bServable || it->nMaxDelay != 0 || !it->pServed)
+            return false;
+        pServed = it->pServed;
+    }
+    if (pServed->objAnswer.isNull()
+        || pServed->nValueGeneration != CRealValueStore::GetInstance()->GetGeneration(nDeviceID))
+        return false;
+    objAnswer = pServed->objAnswer;
+    pBox->AddReply(pServed->lstValues, {});
     return true;
 }
 
@@ -227,15 +264,6 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::GetRangeDataItems(quint16 nBlock, qu
 {
     return KeptRange(nBlock, nStartAddr, nCount).lstItems;
 }
-
-namespace {
-
-quint64 RangeKey(quint16 nBlock, quint16 nStartAddr, quint16 nCount)
-{
-    return quint64(nBlock) << 32 | quint64(nStartAddr) << 16 | nCount;
-}
-
-} // namespace
 
 CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, quint16 nStartAddr,
                                                              quint16 nCount) const

@@ -67,6 +67,8 @@ public:
     bool Concerns(const QString &strPortName, quint8 nUnit) const override;
     bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override;
+    bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode, quint16 nStart,
+                        quint16 nQuantity, QByteArray &objAnswer) override;
 
     // Whether the slave carries out requests of the function code (others
     // get exception 1).

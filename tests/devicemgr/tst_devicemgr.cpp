@@ -90,6 +90,7 @@ private slots:
     void deviceSignalsAreRelayed();
     void valueReportsGatheredForTheTick();
     void slaveAnswerInPortWakesTheSleepingCycle();
+    void slaveCycleRunsOnWhileAnswersKeepComing();
 
 private:
     std::unique_ptr<FakePortLink> m_pLink;
@@ -498,6 +499,37 @@ void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
         QTRY_COMPARE(objData.size(), 1);
         QCOMPARE(objData.first().at(0).toUInt(), nID);
     }
+}
+
+// A master polling a slave that answers in the port: each tick reports what
+// was answered since the last, and the cycle keeps running without being
+// woken for each; once the answers stop it goes back to sleep.
+void TestDeviceMgr::slaveCycleRunsOnWhileAnswersKeepComing()
+{
+    const quint32 nID = storefixture::SeedDevices("S COM1 1").at(0);
+    storefixture::AppendDataPoints(nID, {Register(4, 1)});
+    Mgr()->LoadAllDevices();
+    QTimer *pTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
+    QVERIFY(pTimer != nullptr);
+    std::shared_ptr<CSlaveAnswerer> pAnswerer = m_pLink->mapAnswerers.value("COM1");
+    QVERIFY(pAnswerer != nullptr);
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+    QTRY_VERIFY(!pTimer->isActive());
+
+    for (int nRound = 1; nRound <= 4; ++nRound) {
+        LINK_RECV_DATA_S stReq;
+        stReq.nAddr = 1;
+        stReq.nFuncCode = 3;
+        stReq.objData = QByteArray::fromHex("00040001");
+        stReq.enResult = LINK_RECV_OK;
+        LINK_SEND_DATA_S stAnswer;
+        bool bHasAnswer = false;
+        QVERIFY(pAnswerer->AnswerInPort("COM1", stReq, stAnswer, bHasAnswer));
+        QTRY_COMPARE(objData.size(), nRound);
+        QVERIFY2(pTimer->isActive(), qPrintable(QString("stopped after report %1").arg(nRound)));
+    }
+    QTRY_VERIFY(!pTimer->isActive());
+    QCOMPARE(objData.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)

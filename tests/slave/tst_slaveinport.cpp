@@ -93,6 +93,7 @@ enum SERVED_CHANGE_E {
     CHANGE_STORE_CLEARED,
     CHANGE_SIMULATED,
     CHANGE_CURVE_SELECTED,
+    CHANGE_ADDR_OFFSET,
 };
 
 } // namespace
@@ -110,6 +111,9 @@ private slots:
     void answersLeaveInTheOrderOfTheirRequests();
     void answerWaitsForOneTheDevicesOwe();
     void answersToALateReaderArriveWholeAndInOrder();
+    void answersGivenInThePortReachTheDevice_data();
+    void everyRequestAndAnswerReachTheFrameLog_data();
+    void everyRequestAndAnswerReachTheFrameLog();
     void answersGivenInThePortReachTheDevice();
     void settingsSwappedWhileAClientPolls();
     void pointsEditedBetweenTwoReadsAreServedAtOnce();
@@ -117,10 +121,13 @@ private slots:
     void servedValuesFollowEveryChange();
     void reportBoxKeepsEachPointsLastValue_data();
     void reportBoxKeepsEachPointsLastValue();
+    void reportBoxWakesOnlyASleepingCycle_data();
+    void reportBoxWakesOnlyASleepingCycle();
 
 private:
     quint16 nPort = 0;
     quint32 nSlaveID = 0;
+    quint32 nSecondID = 0;      // unit 2, which only it takes: answered in the port
     std::unique_ptr<CDeviceMgrThread> pRuntime;
 };
 
@@ -142,7 +149,8 @@ void TestSlaveInPort::initTestCase()
     // A second slave that takes unit 1 as its broadcast unit: a request to
     // unit 1 concerns both and goes the devices' way.
     DEVICE_PARA_S stSecond;
-    QVERIFY(GetDeviceCfg(AddSlave("NET1", 2), stSecond));
+    nSecondID = AddSlave("NET1", 2);
+    QVERIFY(GetDeviceCfg(nSecondID, stSecond));
     stSecond.BCast1 = 1;
     SetDeviceCfg(stSecond);
 
@@ -274,34 +282,95 @@ void TestSlaveInPort::answersToALateReaderArriveWholeAndInOrder()
     QVERIFY(bSent);
 }
 
+void TestSlaveInPort::answersGivenInThePortReachTheDevice_data()
+{
+    QTest::addColumn<int>("nUnit");
+    QTest::newRow("the devices' way") << 1;
+    QTest::newRow("in the port") << 2;
+}
+
 void TestSlaveInPort::answersGivenInThePortReachTheDevice()
 {
+    QFETCH(int, nUnit);
+    const quint32 nID = nUnit == 1 ? nSlaveID : nSecondID;
+    const int nBase = 1000 + 100 * (nUnit - 1);
     ValueReports objReports;
     ConnectDevRealData(&objReports, SLOT(slValues(quint32, QList<KV_REAL_DATA_S>)));
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     const int nFd = ConnectTo(nPort);
     QVERIFY(nFd >= 0);
     const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    const QList<quint32> lstIDs = storefixture::DataIDs(nID);
+    const auto restore =
+        qScopeGuard([&] { CRealValueStore::GetInstance()->SetValue(nID, lstIDs.at(3), QString::number(nBase + 3)); });
 
     // A write of register 3 and a read of registers 4 and 5.
-    QVERIFY(SendAll(nFd, QByteArray::fromHex("0001 0000 0006 01 06 0003 0929")));
-    QCOMPARE(TakeFrame(nFd, 2000), QByteArray::fromHex("0001 0000 0006 01 06 0003 0929"));
-    QVERIFY(SendAll(nFd, ReadRegisters(2, 4, 2)));
-    QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), 1004);
+    QByteArray objWrite = QByteArray::fromHex("0001 0000 0006 01 06 0003 0929");
+    objWrite[6] = char(nUnit);
+    QVERIFY(SendAll(nFd, objWrite));
+    QCOMPARE(TakeFrame(nFd, 2000), objWrite);
+    QVERIFY(SendAll(nFd, ReadRegisters(2, 4, 2, quint8(nUnit))));
+    QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), nBase + 4);
 
-    const QList<quint32> lstIDs = storefixture::DataIDs(nSlaveID);
     QString strValue;
-    GetDeviceData(nSlaveID, lstIDs.at(3), strValue);
+    GetDeviceData(nID, lstIDs.at(3), strValue);
     QCOMPARE(strValue, QString("2345"));
-    QTRY_COMPARE(GetDeviceState(nSlaveID), quint16(DEV_STATE_REPLY_OK));
+    QTRY_COMPARE(GetDeviceState(nID), quint16(DEV_STATE_REPLY_OK));
     const auto reported = [&](quint32 nDataID, const QString &strText) {
         return std::any_of(objReports.lstValues.cbegin(), objReports.lstValues.cend(),
                            [&](const KV_REAL_DATA_S &stValue) {
                                return stValue.nDataID == nDataID && stValue.strValue == strText;
                            });
     };
-    QTRY_VERIFY(reported(lstIDs.at(3), "2345") && reported(lstIDs.at(4), "1004")
-                && reported(lstIDs.at(5), "1005"));
+    QTRY_VERIFY(reported(lstIDs.at(3), "2345") && reported(lstIDs.at(4), QString::number(nBase + 4))
+                && reported(lstIDs.at(5), QString::number(nBase + 5)));
+
+    // The same read again, once the slave has stored what it served, is
+    // served as the one before, and reported again.
+    for (quint16 nTransaction = 3; nTransaction <= 5; ++nTransaction) {
+        objReports.lstValues.clear();
+        QVERIFY(SendAll(nFd, ReadRegisters(nTransaction, 4, 2, quint8(nUnit))));
+        QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), nBase + 4);
+        QTRY_VERIFY(reported(lstIDs.at(4), QString::number(nBase + 4))
+                    && reported(lstIDs.at(5), QString::number(nBase + 5)));
+    }
+}
+
+void TestSlaveInPort::everyRequestAndAnswerReachTheFrameLog_data()
+{
+    answersGivenInThePortReachTheDevice_data();
+}
+
+void TestSlaveInPort::everyRequestAndAnswerReachTheFrameLog()
+{
+    // Reads of one range, the later ones served as the first: each request
+    // and its answer reach the frame log in order, named by their link.
+    QFETCH(int, nUnit);
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    QStringList lstFrames;
+    QObject objContext;
+    connect(CPortMgr::GetInstance(), &CPortMgr::siRecvDataRaw, &objContext,
+            [&](const QString &strPort, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64, const QByteArray &objData,
+                const QString &strLink) {
+                if (strPort == "NET1" && nAddr == nUnit)
+                    lstFrames << QString("%1 %2 %3")
+                                     .arg(int(enType))
+                                     .arg(QString(objData.toHex()))
+                                     .arg(!strLink.isEmpty());
+            });
+    QStringList lstExpected;
+    for (quint16 nTransaction = 1; nTransaction <= 5; ++nTransaction) {
+        const QByteArray objRequest = ReadRegisters(nTransaction, 10, 2, quint8(nUnit));
+        QVERIFY(SendAll(nFd, objRequest));
+        const QByteArray objAnswer = TakeFrame(nFd, 2000);
+        QCOMPARE(Transaction(objAnswer), nTransaction);
+        lstExpected << QString("%1 %2 1").arg(int(LINK_RECV_OK)).arg(QString(objRequest.toHex()))
+                    << QString("%1 %2 1").arg(int(LINK_SEND_OK)).arg(QString(objAnswer.toHex()));
+    }
+    QTRY_COMPARE(lstFrames, lstExpected);
 }
 
 void TestSlaveInPort::settingsSwappedWhileAClientPolls()
@@ -392,62 +461,98 @@ void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
 void TestSlaveInPort::servedValuesFollowEveryChange_data()
 {
     QTest::addColumn<int>("nChange");
-    QTest::newRow("a value stored by another part") << int(CHANGE_STORED_VALUE);
-    QTest::newRow("a master's write of the register") << int(CHANGE_MASTER_WRITE);
-    QTest::newRow("the slave's values emptied") << int(CHANGE_VALUES_REMOVED);
-    QTest::newRow("every value cleared") << int(CHANGE_STORE_CLEARED);
-    QTest::newRow("the point made a ramp") << int(CHANGE_SIMULATED);
-    QTest::newRow("the point put on a curve") << int(CHANGE_CURVE_SELECTED);
+    QTest::addColumn<int>("nUnit");
+    const QList<QPair<const char *, int>> lstChanges{
+        {"a value stored by another part", CHANGE_STORED_VALUE},
+        {"a master's write of the register", CHANGE_MASTER_WRITE},
+        {"the slave's values emptied", CHANGE_VALUES_REMOVED},
+        {"every value cleared", CHANGE_STORE_CLEARED},
+        {"the point made a ramp", CHANGE_SIMULATED},
+        {"the point put on a curve", CHANGE_CURVE_SELECTED},
+        {"the slave's address offset", CHANGE_ADDR_OFFSET},
+    };
+    // Unit 1 concerns both slaves and takes the devices' way; unit 2 is
+    // answered in the port, a read served before straight from its bytes.
+    for (const auto &stChange : lstChanges) {
+        QTest::newRow(qPrintable(QString("%1, devices").arg(stChange.first))) << stChange.second << 1;
+        QTest::newRow(qPrintable(QString("%1, port").arg(stChange.first))) << stChange.second << 2;
+    }
 }
 
 void TestSlaveInPort::servedValuesFollowEveryChange()
 {
     // A read of a range the slave served before, with nothing changed, may
-    // serve what it served then; any change must show in the next read.
+    // serve what it served then; any change must show in the next read, and
+    // in the one after it, served in turn as that one was.
     QFETCH(int, nChange);
+    QFETCH(int, nUnit);
+    const quint32 nID = nUnit == 1 ? nSlaveID : nSecondID;
+    const int nBase = 1000 + 100 * (nUnit - 1);
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     const int nFd = ConnectTo(nPort);
     QVERIFY(nFd >= 0);
     const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
     quint16 nTransaction = 0;
-    const auto read = [&]() {
+    const auto read = [&](quint16 nStart = 5) {
         ++nTransaction;
-        return SendAll(nFd, ReadRegisters(nTransaction, 5, 5)) ? Registers(TakeFrame(nFd, 2000)) : QList<int>();
+        const QByteArray objFrame = SendAll(nFd, ReadRegisters(nTransaction, nStart, 5, quint8(nUnit)))
+                                        ? TakeFrame(nFd, 2000)
+                                        : QByteArray();
+        return Transaction(objFrame) == nTransaction ? Registers(objFrame) : QList<int>();
     };
-    const quint32 nDataID = storefixture::DataIDs(nSlaveID).at(7);
+    const auto values = [nBase](std::initializer_list<int> lstOffsets, int nThird) {
+        QList<int> lstValues;
+        for (int nOffset : lstOffsets)
+            lstValues << (nOffset < 0 ? nThird : nBase + nOffset);
+        return lstValues;
+    };
+    const quint32 nDataID = storefixture::DataIDs(nID).at(7);
+    DEVICE_PARA_S stSlave;
+    QVERIFY(GetDeviceCfg(nID, stSlave));
+    const DEVICE_PARA_S stSlaveOriginal = stSlave;
     DEVICE_DATA_PARA_S stPoint;
-    QVERIFY(GetDeviceDataCfg(nSlaveID, nDataID, stPoint));
+    QVERIFY(GetDeviceDataCfg(nID, nDataID, stPoint));
     const DEVICE_DATA_PARA_S stOriginal = stPoint;
     const auto restore = qScopeGuard([&] {
-        SetDeviceDataCfg(nSlaveID, stOriginal);
-        DeleteCurveDataCfg(1, nSlaveID, nDataID);
-        CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "1007");
+        SetDeviceDataCfg(nID, stOriginal);
+        DeleteCurveDataCfg(1, nID, nDataID);
+        CRealValueStore::GetInstance()->SetValue(nID, nDataID, QString::number(nBase + 7));
+        SetDeviceCfg(stSlaveOriginal);
+        ProcCtrlCMD(nID, CTRL_CMD_UPDATE_ATTR);
     });
-    CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "555");
-    const QList<int> lstBefore{1005, 1006, 555, 1008, 1009};
+    CRealValueStore::GetInstance()->SetValue(nID, nDataID, "555");
+    const QList<int> lstBefore = values({5, 6, -1, 8, 9}, 555);
     // Twice: the second is served as the first was.
     QCOMPARE(read(), lstBefore);
     QCOMPARE(read(), lstBefore);
 
     CurveReports objCurves;
     ConnectDevCurveData(&objCurves, SLOT(slSamples(quint32, QList<KV_CRV_DATA_S>)));
+    const auto readTwice = [&](const QList<int> &lstExpected) {
+        const QList<int> lstFirst = read();
+        const QList<int> lstSecond = read();
+        return lstFirst == lstExpected && lstSecond == lstExpected;
+    };
     switch (nChange) {
     case CHANGE_STORED_VALUE:
-        CRealValueStore::GetInstance()->SetValue(nSlaveID, nDataID, "4321");
-        QCOMPARE(read(), QList<int>({1005, 1006, 4321, 1008, 1009}));
+        CRealValueStore::GetInstance()->SetValue(nID, nDataID, "4321");
+        QVERIFY(readTwice(values({5, 6, -1, 8, 9}, 4321)));
         break;
-    case CHANGE_MASTER_WRITE:
-        QVERIFY(SendAll(nFd, QByteArray::fromHex("0100 0000 0006 01 06 0007 0929")));
-        QCOMPARE(TakeFrame(nFd, 2000), QByteArray::fromHex("0100 0000 0006 01 06 0007 0929"));
-        QCOMPARE(read(), QList<int>({1005, 1006, 2345, 1008, 1009}));
+    case CHANGE_MASTER_WRITE: {
+        QByteArray objWrite = QByteArray::fromHex("0100 0000 0006 01 06 0007 0929");
+        objWrite[6] = char(nUnit);
+        QVERIFY(SendAll(nFd, objWrite));
+        QCOMPARE(TakeFrame(nFd, 2000), objWrite);
+        QVERIFY(readTwice(values({5, 6, -1, 8, 9}, 2345)));
         break;
+    }
     case CHANGE_VALUES_REMOVED:
-        CRealValueStore::GetInstance()->RemoveDevice(nSlaveID);
-        QCOMPARE(read(), QList<int>({1005, 1006, 1007, 1008, 1009}));
+        CRealValueStore::GetInstance()->RemoveDevice(nID);
+        QVERIFY(readTwice(values({5, 6, 7, 8, 9}, 0)));
         break;
     case CHANGE_STORE_CLEARED:
         CRealValueStore::GetInstance()->Clear();
-        QCOMPARE(read(), QList<int>({1005, 1006, 1007, 1008, 1009}));
+        QVERIFY(readTwice(values({5, 6, 7, 8, 9}, 0)));
         break;
     case CHANGE_SIMULATED: {
         // A ramp of one unit a millisecond, taken every 50 ms: reads within
@@ -459,7 +564,7 @@ void TestSlaveInPort::servedValuesFollowEveryChange()
         stPoint.VALUE.Coef_c = QString::number(1.0 / 60, 'g', 17);
         stPoint.VALUE.ResetStep = 0;
         stPoint.VALUE.XInvl = 50;
-        QVERIFY(SetDeviceDataCfg(nSlaveID, stPoint));
+        QVERIFY(SetDeviceDataCfg(nID, stPoint));
         read();
         read();
         const int nFirst = read().value(2, -1);
@@ -472,7 +577,7 @@ void TestSlaveInPort::servedValuesFollowEveryChange()
     case CHANGE_CURVE_SELECTED: {
         CURVE_DATA_PARA_S stCurve;
         stCurve.spsn = 1;
-        stCurve.DeviceID = nSlaveID;
+        stCurve.DeviceID = nID;
         stCurve.DataID = nDataID;
         AddCurveDataCfg(stCurve);
         // Every read from now on gives a sample of its own.
@@ -487,6 +592,16 @@ void TestSlaveInPort::servedValuesFollowEveryChange()
         QTRY_COMPARE(samples(), 3);
         break;
     }
+    case CHANGE_ADDR_OFFSET:
+        // Wire addresses 5 to 9 are registers 3 to 7 now; registers 5 to 9,
+        // read from wire address 7 and kept, are not what address 5 serves.
+        stSlave.AddrOffset = 2;
+        SetDeviceCfg(stSlave);
+        ProcCtrlCMD(nID, CTRL_CMD_UPDATE_ATTR);
+        QTRY_COMPARE(read(7), lstBefore);
+        QCOMPARE(read(7), lstBefore);
+        QVERIFY(readTwice(values({3, 4, 5, 6, -1}, 555)));
+        break;
     }
 }
 
@@ -539,6 +654,47 @@ void TestSlaveInPort::reportBoxKeepsEachPointsLastValue()
         lstGot << QString("%1=%2").arg(stValue.nDataID).arg(stValue.strValue);
     QCOMPARE(lstGot.join(' '), strTaken);
     QVERIFY(!objBox.Take(lstTaken, lstCurve));
+}
+
+void TestSlaveInPort::reportBoxWakesOnlyASleepingCycle_data()
+{
+    // Steps in turn: "add" a reply, "take" what was added, "sleep" the cycle
+    // asking to sleep (its answer noted as y or n), "rewake" a new wake set.
+    QTest::addColumn<QString>("strSteps");
+    QTest::addColumn<int>("nWakes");
+    QTest::addColumn<QString>("strSleeps");
+    QTest::newRow("the first reply wakes") << "add add" << 1 << "";
+    QTest::newRow("a running cycle is not woken after a take") << "add take add take add" << 1 << "";
+    QTest::newRow("a cycle that slept is woken again") << "add take sleep add" << 2 << "y";
+    QTest::newRow("a reply not taken keeps the cycle awake") << "add sleep add take sleep add" << 2 << "ny";
+    QTest::newRow("a reply after the take keeps it awake") << "add take add sleep take sleep add" << 2 << "ny";
+    QTest::newRow("nothing to report: the cycle may sleep") << "sleep sleep add" << 1 << "yy";
+    QTest::newRow("a new wake is woken by the next reply") << "add take rewake add" << 2 << "";
+}
+
+void TestSlaveInPort::reportBoxWakesOnlyASleepingCycle()
+{
+    QFETCH(QString, strSteps);
+    QFETCH(int, nWakes);
+    QFETCH(QString, strSleeps);
+    CSlaveReportBox objBox;
+    int nWoken = 0;
+    objBox.SetWake([&nWoken] { ++nWoken; });
+    QList<KV_REAL_DATA_S> lstTaken;
+    QList<KV_CRV_DATA_S> lstCurve;
+    QString strAnswers;
+    for (const QString &strStep : strSteps.split(' ')) {
+        if (strStep == "add")
+            objBox.AddReply({KV_REAL_DATA_S{1, 0, QStringLiteral("7")}}, {});
+        else if (strStep == "take")
+            QVERIFY(objBox.Take(lstTaken, lstCurve));
+        else if (strStep == "sleep")
+            strAnswers += objBox.MaySleep() ? 'y' : 'n';
+        else if (strStep == "rewake")
+            objBox.SetWake([&nWoken] { ++nWoken; });
+    }
+    QCOMPARE(nWoken, nWakes);
+    QCOMPARE(strAnswers, strSleeps);
 }
 
 #include "tst_slaveinport.moc"
