@@ -1,5 +1,6 @@
 #include "comm/portthread.h"
 
+#include "app/platform/threadslice.h"
 #include "comm/portbase.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@ CPortThread::CPortThread(int nThreadType) : nThreadType(nThreadType)
 
 void CPortThread::run()
 {
+    // Each request wakes this thread for a short answer.
+    RequestShortSchedTurns();
     p100msTimer = new QTimer(this);
     connect(p100msTimer, &QTimer::timeout, this, &CPortThread::sl100msTimerProc, Qt::DirectConnection);
     p100msTimer->start(TICK_MS);

@@ -5,6 +5,7 @@
 // and in order, and then a libmodbus client loop. Slaves on a TCP server
 // channel and on a serial line give pymodbus the conformance table's answers.
 
+#include "app/platform/threadslice.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
@@ -16,6 +17,7 @@
 #include "support/socatpair.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,6 +54,19 @@ quint16 ServerChannel(const QString &strName)
     stChannel.cip = "--";
     SetNetLinkCfg(stChannel);
     return nPort;
+}
+
+// The scheduler turns of the program's threads of the name, by thread id.
+QList<quint64> ThreadTurns(qint64 nPid, const QString &strName)
+{
+    QList<quint64> lstTurns;
+    const QString strTasks = QString("/proc/%1/task").arg(nPid);
+    for (const QString &strTid : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile objComm(strTasks + "/" + strTid + "/comm");
+        if (objComm.open(QIODevice::ReadOnly) && objComm.readAll().trimmed() == strName.toLatin1())
+            lstTurns << ThreadSchedTurnNs(strTid.toLongLong());
+    }
+    return lstTurns;
 }
 
 } // namespace
@@ -129,6 +144,19 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY2(objWritten.contains("Written 1 references"), objWritten.constData());
     const QByteArray objReadBack = fnPollUntil({"-r", "2", "127.0.0.1"}, "[2]: \t4321");
     QVERIFY2(objReadBack.contains("[2]: \t4321"), objReadBack.constData());
+
+    // The channel threads take short scheduler turns where the kernel has
+    // them (the test's own thread shows whether it does); the window's does not.
+    const qint64 nPid = objProgram.process().processId();
+    const QList<quint64> lstPortTurns = ThreadTurns(nPid, "CPortThread");
+    QVERIFY(!lstPortTurns.isEmpty());
+    quint64 nShortTurn = 0;
+    std::thread([&nShortTurn] { nShortTurn = RequestShortSchedTurns() ? ThreadSchedTurnNs() : 0; }).join();
+    if (nShortTurn != 0) {
+        for (quint64 nTurn : lstPortTurns)
+            QCOMPARE(nTurn, nShortTurn);
+        QVERIFY(ThreadSchedTurnNs(nPid) != nShortTurn);
+    }
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
