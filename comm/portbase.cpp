@@ -485,6 +485,20 @@ void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 n
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
 }
 
+void CPortBase::EmitRecvDataRawPair(quint16 nAddr, qint64 nTime, const QByteArray &objRequest,
+                                    LINK_PROC_ERR_EN enAnswer, const QByteArray &objAnswer)
+{
+    if (!pFrameRelay) {
+        EmitRecvDataRaw(nAddr, LINK_RECV_OK, nTime, objRequest);
+        EmitRecvDataRaw(nAddr, enAnswer, nTime, objAnswer);
+        return;
+    }
+    if (!pFrameRelay->HasListeners())
+        return;
+    pFrameRelay->RelayPair(strPortName, nAddr, nTime, LINK_RECV_OK, objRequest, enAnswer, objAnswer,
+                           LinkName(stPeer.nLinkID));
+}
+
 void CPortBase::ProcRecvBuffer()
 {
     if (objRecvBuffer.isEmpty())
@@ -525,6 +539,8 @@ void CPortBase::ProcSlaveRecvBuffer()
     const bool bPassBegun = BeginPass();
     stPeer.bPassCut = false;
     for (;;) {
+        if (objRecvBuffer.isEmpty() && nInputPos >= objInput.size())
+            break;
         if (IsThreadStopRequested()) {
             objInput.clear();
             nInputPos = 0;
@@ -828,6 +844,12 @@ void CPortBase::WriteSlaveAnswer(quint16 nAddr, quint32 nLinkID, const QByteArra
     // A failed answer is only logged: the master will time out and ask again.
     const bool bWritten = WriteLinkBytes(nLinkID, objFrame);
     EmitRecvDataRaw(nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, nLinkID);
+}
+
+void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame)
+{
+    const bool bWritten = WriteLinkBytes(stPeer.nLinkID, objFrame);
+    EmitRecvDataRawPair(nAddr, NowMSecs(), objRequest, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, objFrame);
 }
 
 void CPortBase::ResumeLater()

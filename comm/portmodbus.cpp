@@ -143,7 +143,6 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
 
     QByteArray objRequest;
     MoveHead(objBuffer, READ_REQUEST_SIZE, objRequest);
-    EmitRecvDataRaw(nUnit, LINK_RECV_OK, NowMSecs(), objRequest);
     QByteArray objFrame(ANSWER_HEADER_SIZE + objAnswer.size(), Qt::Uninitialized);
     char *pFrame = objFrame.data();
     // The transaction, protocol and unit as the request has them.
@@ -154,7 +153,7 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
     pFrame[6] = char(nUnit);
     pFrame[7] = char(nFuncCode);
     std::memcpy(pFrame + ANSWER_HEADER_SIZE, objAnswer.constData(), size_t(objAnswer.size()));
-    WriteSlaveAnswer(nUnit, stPeer.nLinkID, objFrame);
+    WriteSlaveAnswerTo(nUnit, objRequest, objFrame);
     return true;
 }
 

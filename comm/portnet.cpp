@@ -57,6 +57,7 @@ void CPortNet::DisposeSocket(QAbstractSocket *pOld)
 void CPortNet::DisposeLink(CTcpLink *pOld, bool bAbort)
 {
     disconnect(pOld, nullptr, this, nullptr);
+    pOld->SetReader(nullptr);
     if (bAbort)
         pOld->Abort();
     else

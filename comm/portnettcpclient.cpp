@@ -94,7 +94,7 @@ void CPortNetTCPClient::TakeOverLink(QTcpSocket *pConnected)
     pLink = pNewLink;
     // Modbus frames are small and answered one by one: do not hold them back.
     pLink->SetLowDelay();
-    connect(pLink, &CTcpLink::siReadable, this, &CPortNetTCPClient::slRecvBuffData);
+    pLink->SetReader([this] { slRecvBuffData(); });
     connect(pLink, &CTcpLink::siBytesTaken, this, [this] { OnAnswersTaken(); });
     connect(pLink, &CTcpLink::siBroken, this, [this] { EndLink(true); });
     nReconnTicks = 0;

@@ -229,8 +229,7 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     pTempLink->SetLowDelay();
     connect(pTempLink, &CTcpLink::siBroken, this, [this, pTempLink] { OnLinkBroken(pTempLink); },
             Qt::DirectConnection);
-    connect(pTempLink, &CTcpLink::siReadable, this, [this, pTempLink] { OnLinkReadable(pTempLink); },
-            Qt::DirectConnection);
+    pTempLink->SetReader([this, pTempLink] { OnLinkReadable(pTempLink); });
     connect(pTempLink, &CTcpLink::siBytesTaken, this, [this, pTempLink] { OnLinkTaken(pTempLink); },
             Qt::DirectConnection);
     {
@@ -343,7 +342,10 @@ bool CPortNetTCPServer::ReadLink()
     char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
     if (nRead > 0) {
-        objRecvBuffer.append(arrSlice, int(nRead));
+        if (objRecvBuffer.isEmpty())
+            objRecvBuffer = QByteArray(arrSlice, int(nRead));
+        else
+            objRecvBuffer.append(arrSlice, int(nRead));
         pCur->objIdleTime.start();
     }
     if (nRead < 0) {

@@ -64,21 +64,44 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     // Nothing is queued, and nobody woken, for a frame log nobody reads.
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
+    RAW_FRAME_S stFrame{strPortName, nAddr, enType, nTime, objData, strLinkName};
+    Enqueue(&stFrame, 1);
+}
+
+void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, LINK_PROC_ERR_EN enFirst,
+                               const QByteArray &objFirst, LINK_PROC_ERR_EN enSecond, const QByteArray &objSecond,
+                               const QString &strLinkName)
+{
+    if (nListeners.load(std::memory_order_acquire) <= 0)
+        return;
+    RAW_FRAME_S arrFrames[] = {{strPortName, nAddr, enFirst, nTime, objFirst, strLinkName},
+                               {strPortName, nAddr, enSecond, nTime, objSecond, strLinkName}};
+    Enqueue(arrFrames, 2);
+}
+
+void CRawFrameRelay::Enqueue(RAW_FRAME_S *pFrames, int nCount)
+{
     QMutexLocker objLock(&objMutex);
     if (OnlyLatestWantedLocked()) {
         // Nobody looks now: the latest frames wait for whoever does, and
         // nobody is woken for them.
-        if (objFrames.size() >= size_t(LATEST_KEPT_FRAMES))
-            objFrames.pop_front();
-        objFrames.push_back({strPortName, nAddr, enType, nTime, objData, strLinkName});
+        for (int i = 0; i < nCount; ++i) {
+            if (objFrames.size() >= size_t(LATEST_KEPT_FRAMES))
+                objFrames.pop_front();
+            objFrames.push_back(std::move(pFrames[i]));
+        }
         return;
     }
-    if (objFrames.size() >= size_t(MAX_PENDING_FRAMES)) {
-        ++nDropped;
-        return;
+    bool bQueued = false;
+    for (int i = 0; i < nCount; ++i) {
+        if (objFrames.size() >= size_t(MAX_PENDING_FRAMES)) {
+            ++nDropped;
+            continue;
+        }
+        objFrames.push_back(std::move(pFrames[i]));
+        bQueued = true;
     }
-    objFrames.push_back({strPortName, nAddr, enType, nTime, objData, strLinkName});
-    if (bPassPosted)
+    if (!bQueued || bPassPosted)
         return;
     bPassPosted = true;
     objLock.unlock();

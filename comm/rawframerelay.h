@@ -58,6 +58,11 @@ public:
     bool HasListeners() const { return nListeners.load(std::memory_order_acquire) > 0; }
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData, const QString &strLinkName = QString());
+    // Two frames of one link at one time, in order and under one lock: a
+    // request and the answer written for it.
+    void RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, LINK_PROC_ERR_EN enFirst,
+                   const QByteArray &objFirst, LINK_PROC_ERR_EN enSecond, const QByteArray &objSecond,
+                   const QString &strLinkName);
     int PendingCount();
     // No sink call starts after this returns; one under way finishes first.
     void Close();
@@ -74,6 +79,8 @@ private:
     };
 
     explicit CRawFrameRelay(FrameSink fnSink);
+    // Queues the frames in order, or keeps them as the latest.
+    void Enqueue(RAW_FRAME_S *pFrames, int nCount);
     void PostPass(int nDelayMs = 0);
     void RunPass();
     // Under objMutex: whether every listener wants only the latest frames.

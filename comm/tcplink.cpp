@@ -161,7 +161,13 @@ bool CTcpLink::SendUnsent(qint64 &nTaken)
 
 void CTcpLink::slReadNotified()
 {
-    emit siReadable();
+    if (!fnReader) {
+        emit siReadable();
+        return;
+    }
+    // A copy: the reader may let the link go, and its reader with it.
+    const std::function<void()> fnNow = fnReader;
+    fnNow();
 }
 
 void CTcpLink::slWriteNotified()

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSocketNotifier;
 class QTimer;
 
@@ -45,6 +47,11 @@ public:
     // turns them off (the socket would report the same bytes again and
     // again) and reads again when it may.
     void WatchReads(bool bWatch);
+
+    // Called in place of siReadable, straight from the read notification:
+    // the port serving the link, which a signal hop per request would cost
+    // more than the read itself. Empty: siReadable is emitted.
+    void SetReader(std::function<void()> fnNewReader) { fnReader = std::move(fnNewReader); }
 
     // One recv() of at most nMax bytes: the count read, 0 when nothing waits
     // now, -1 when the peer has ended the connection or it failed.
@@ -94,6 +101,7 @@ private:
     QSocketNotifier *pReadNotifier = nullptr;
     QSocketNotifier *pWriteNotifier = nullptr;
     QTimer *pLingerTimer = nullptr;
+    std::function<void()> fnReader;
     bool bWatchReads = true;
     bool bBroken = false;       // failed: nothing more goes either way
     bool bPeerEnded = false;    // the peer sends nothing more
