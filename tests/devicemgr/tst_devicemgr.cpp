@@ -93,6 +93,17 @@ private slots:
     void slaveCycleRunsOnWhileAnswersKeepComing();
 
 private:
+    // A slave on COM1 with holding register 4, loaded, answering in the port.
+    struct IN_PORT_SLAVE_S
+    {
+        quint32 nID = 0;
+        QTimer *pCycleTimer = nullptr;
+        std::shared_ptr<CSlaveAnswerer> pAnswerer;
+    };
+    IN_PORT_SLAVE_S LoadInPortSlave();
+    // The slave's answer in the port to a read of its register 4.
+    static bool AnswerRegister4(CSlaveAnswerer &objAnswerer);
+
     std::unique_ptr<FakePortLink> m_pLink;
 };
 
@@ -469,35 +480,46 @@ void TestDeviceMgr::valueReportsGatheredForTheTick()
     QCOMPARE(reported(objData.at(0)), QString("%1:7=y@17").arg(lstIDs.at(1)));
 }
 
+TestDeviceMgr::IN_PORT_SLAVE_S TestDeviceMgr::LoadInPortSlave()
+{
+    IN_PORT_SLAVE_S stSlave;
+    stSlave.nID = storefixture::SeedDevices("S COM1 1").at(0);
+    storefixture::AppendDataPoints(stSlave.nID, {Register(4, 1)});
+    Mgr()->LoadAllDevices();
+    stSlave.pCycleTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
+    stSlave.pAnswerer = m_pLink->mapAnswerers.value("COM1");
+    return stSlave;
+}
+
+bool TestDeviceMgr::AnswerRegister4(CSlaveAnswerer &objAnswerer)
+{
+    LINK_RECV_DATA_S stReq;
+    stReq.nAddr = 1;
+    stReq.nFuncCode = 3;
+    stReq.objData = QByteArray::fromHex("00040001");
+    stReq.enResult = LINK_RECV_OK;
+    LINK_SEND_DATA_S stAnswer;
+    bool bHasAnswer = false;
+    return objAnswerer.AnswerInPort("COM1", stReq, stAnswer, bHasAnswer) && bHasAnswer;
+}
+
 // A slave answering in the port thread leaves its report in its box; the
 // first answer after the cycle took the last report wakes the cycle, asleep
 // while no device has work, and the next tick reports the served value.
 void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
 {
-    const quint32 nID = storefixture::SeedDevices("S COM1 1").at(0);
-    storefixture::AppendDataPoints(nID, {Register(4, 1)});
-    Mgr()->LoadAllDevices();
-    QTimer *pTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
-    QVERIFY(pTimer != nullptr);
-    std::shared_ptr<CSlaveAnswerer> pAnswerer = m_pLink->mapAnswerers.value("COM1");
-    QVERIFY(pAnswerer != nullptr);
+    const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
+    QVERIFY(stSlave.pCycleTimer != nullptr);
+    QVERIFY(stSlave.pAnswerer != nullptr);
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
 
     for (int nRound = 0; nRound < 2; ++nRound) {
-        QTRY_VERIFY(!pTimer->isActive());
+        QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
         objData.clear();
-        LINK_RECV_DATA_S stReq;
-        stReq.nAddr = 1;
-        stReq.nFuncCode = 3;
-        stReq.objData = QByteArray::fromHex("00040001");
-        stReq.enResult = LINK_RECV_OK;
-        LINK_SEND_DATA_S stAnswer;
-        bool bHasAnswer = false;
-        QVERIFY(pAnswerer->AnswerInPort("COM1", stReq, stAnswer, bHasAnswer));
-        QVERIFY(bHasAnswer);
-        QVERIFY(pTimer->isActive());
+        QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+        QVERIFY(stSlave.pCycleTimer->isActive());
         QTRY_COMPARE(objData.size(), 1);
-        QCOMPARE(objData.first().at(0).toUInt(), nID);
+        QCOMPARE(objData.first().at(0).toUInt(), stSlave.nID);
     }
 }
 
@@ -506,29 +528,18 @@ void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
 // woken for each; once the answers stop it goes back to sleep.
 void TestDeviceMgr::slaveCycleRunsOnWhileAnswersKeepComing()
 {
-    const quint32 nID = storefixture::SeedDevices("S COM1 1").at(0);
-    storefixture::AppendDataPoints(nID, {Register(4, 1)});
-    Mgr()->LoadAllDevices();
-    QTimer *pTimer = Mgr()->findChild<QTimer *>(QStringLiteral("deviceCycleTimer"));
-    QVERIFY(pTimer != nullptr);
-    std::shared_ptr<CSlaveAnswerer> pAnswerer = m_pLink->mapAnswerers.value("COM1");
-    QVERIFY(pAnswerer != nullptr);
+    const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
+    QVERIFY(stSlave.pCycleTimer != nullptr);
+    QVERIFY(stSlave.pAnswerer != nullptr);
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
-    QTRY_VERIFY(!pTimer->isActive());
+    QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
 
     for (int nRound = 1; nRound <= 4; ++nRound) {
-        LINK_RECV_DATA_S stReq;
-        stReq.nAddr = 1;
-        stReq.nFuncCode = 3;
-        stReq.objData = QByteArray::fromHex("00040001");
-        stReq.enResult = LINK_RECV_OK;
-        LINK_SEND_DATA_S stAnswer;
-        bool bHasAnswer = false;
-        QVERIFY(pAnswerer->AnswerInPort("COM1", stReq, stAnswer, bHasAnswer));
+        QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
         QTRY_COMPARE(objData.size(), nRound);
-        QVERIFY2(pTimer->isActive(), qPrintable(QString("stopped after report %1").arg(nRound)));
+        QVERIFY2(stSlave.pCycleTimer->isActive(), qPrintable(QString("stopped after report %1").arg(nRound)));
     }
-    QTRY_VERIFY(!pTimer->isActive());
+    QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
     QCOMPARE(objData.size(), 4);
 }
 
