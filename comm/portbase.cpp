@@ -485,20 +485,6 @@ void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 n
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
 }
 
-void CPortBase::EmitRecvDataRawPair(quint16 nAddr, qint64 nTime, const QByteArray &objRequest,
-                                    LINK_PROC_ERR_EN enAnswer, const QByteArray &objAnswer)
-{
-    if (!pFrameRelay) {
-        EmitRecvDataRaw(nAddr, LINK_RECV_OK, nTime, objRequest);
-        EmitRecvDataRaw(nAddr, enAnswer, nTime, objAnswer);
-        return;
-    }
-    if (!pFrameRelay->HasListeners())
-        return;
-    pFrameRelay->RelayPair(strPortName, nAddr, nTime, LINK_RECV_OK, objRequest, enAnswer, objAnswer,
-                           LinkName(stPeer.nLinkID));
-}
-
 void CPortBase::ProcRecvBuffer()
 {
     if (objRecvBuffer.isEmpty())
@@ -836,20 +822,22 @@ qint64 CPortBase::NowMSecs()
 
 void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
 {
-    WriteSlaveAnswer(stData.nAddr, stData.nLinkID, objFrame);
-}
-
-void CPortBase::WriteSlaveAnswer(quint16 nAddr, quint32 nLinkID, const QByteArray &objFrame)
-{
     // A failed answer is only logged: the master will time out and ask again.
-    const bool bWritten = WriteLinkBytes(nLinkID, objFrame);
-    EmitRecvDataRaw(nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, nLinkID);
+    const bool bWritten = WriteLinkBytes(stData.nLinkID, objFrame);
+    EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
 void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame)
 {
-    const bool bWritten = WriteLinkBytes(stPeer.nLinkID, objFrame);
-    EmitRecvDataRawPair(nAddr, NowMSecs(), objRequest, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, objFrame);
+    const LINK_PROC_ERR_EN enAnswer = WriteLinkBytes(stPeer.nLinkID, objFrame) ? LINK_SEND_OK : LINK_SEND_FAILED;
+    const qint64 nTime = NowMSecs();
+    if (!pFrameRelay) {
+        EmitRecvDataRaw(nAddr, LINK_RECV_OK, nTime, objRequest);
+        EmitRecvDataRaw(nAddr, enAnswer, nTime, objFrame);
+    } else if (pFrameRelay->HasListeners()) {
+        pFrameRelay->RelayPair(strPortName, nAddr, nTime, LINK_RECV_OK, objRequest, enAnswer, objFrame,
+                               LinkName(stPeer.nLinkID));
+    }
 }
 
 void CPortBase::ResumeLater()

@@ -178,9 +178,6 @@ public:
     // nLinkID 0: the peer being read, if any.
     void EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
                          quint32 nLinkID = 0);
-    // A request of the peer being read and its answer, at one time, in order.
-    void EmitRecvDataRawPair(quint16 nAddr, qint64 nTime, const QByteArray &objRequest, LINK_PROC_ERR_EN enAnswer,
-                             const QByteArray &objAnswer);
     void ProcRecvBuffer();
     void ProcSlaveRecvBuffer();
     void OnRespTimeout();
@@ -294,9 +291,8 @@ protected:
     // CSlaveAnswerer::AnswerKeptRead); false, with nothing done, otherwise.
     // The frames go to the frame log as those of any other answer.
     virtual bool AnswerKeptRead(QByteArray &objBuffer);
-    // Writes an answer frame to the link of its request and logs it.
-    void WriteSlaveAnswer(quint16 nAddr, quint32 nLinkID, const QByteArray &objFrame);
-    // Writes the answer to a request of the peer being read and logs both.
+    // Writes the answer to a request of the peer being read and logs both,
+    // in order and at one time.
     void WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame);
 
     QString strPortName;
