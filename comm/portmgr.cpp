@@ -19,7 +19,7 @@
 
 namespace {
 
-CSharedInstance<CPortMgr> s_objInstance;
+CSharedInstance<CPortMgr> s_objPortMgr;
 
 // The device slot that results are delivered to.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
@@ -29,12 +29,12 @@ const char *const PORT_RECV_SIGNAL = SIGNAL(siRecvData(QString, LINK_RECV_DATA_S
 
 CPortMgr *CPortMgr::GetInstance()
 {
-    return s_objInstance.Get([] { return new CPortMgr; });
+    return s_objPortMgr.Get([] { return new CPortMgr; });
 }
 
 void CPortMgr::DeleteInstance()
 {
-    s_objInstance.Delete();
+    s_objPortMgr.Delete();
 }
 
 CPortMgr::CPortMgr()

@@ -11,7 +11,7 @@
 
 namespace {
 
-CSharedInstance<CPortTCPServerMgr> s_objInstance;
+CSharedInstance<CPortTCPServerMgr> s_objServerMgr;
 
 QString ListenIPOf(QObject *pObj)
 {
@@ -23,12 +23,12 @@ QString ListenIPOf(QObject *pObj)
 
 CPortTCPServerMgr *CPortTCPServerMgr::GetInstance()
 {
-    return s_objInstance.Get([] { return new CPortTCPServerMgr; });
+    return s_objServerMgr.Get([] { return new CPortTCPServerMgr; });
 }
 
 void CPortTCPServerMgr::DeleteInstance()
 {
-    s_objInstance.Delete();
+    s_objServerMgr.Delete();
 }
 
 CPortTCPServerMgr::CPortTCPServerMgr()
