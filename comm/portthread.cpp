@@ -1,6 +1,7 @@
 #include "comm/portthread.h"
 
 #include "app/platform/threadslice.h"
+#include "comm/channeleventdispatcher.h"
 #include "comm/portbase.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 
 CPortThread::CPortThread(int nThreadType) : nThreadType(nThreadType)
 {
+    // Each request is one pass of the loop: the lean loop of a channel.
+    setEventDispatcher(new CChannelEventDispatcher);
 }
 
 void CPortThread::run()

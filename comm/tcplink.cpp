@@ -1,6 +1,7 @@
 #include "comm/tcplink.h"
 
-#include <QSocketNotifier>
+#include "comm/descriptornotifier.h"
+
 #include <QThread>
 #include <QTimer>
 
@@ -75,12 +76,10 @@ void CTcpLink::StartWatching()
     Q_ASSERT(thread() == QThread::currentThread());
     if (nSocket < 0 || pReadNotifier)
         return;
-    pReadNotifier = new QSocketNotifier(nSocket, QSocketNotifier::Read, this);
+    pReadNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Read, [this] { slReadNotified(); }, this);
     pReadNotifier->setEnabled(bWatchReads && IsConnected());
-    connect(pReadNotifier, &QSocketNotifier::activated, this, &CTcpLink::slReadNotified);
-    pWriteNotifier = new QSocketNotifier(nSocket, QSocketNotifier::Write, this);
+    pWriteNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Write, [this] { slWriteNotified(); }, this);
     pWriteNotifier->setEnabled(!objUnsent.isEmpty() && !bBroken);
-    connect(pWriteNotifier, &QSocketNotifier::activated, this, &CTcpLink::slWriteNotified);
 }
 
 void CTcpLink::WatchReads(bool bWatch)

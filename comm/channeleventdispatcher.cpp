@@ -1,0 +1,346 @@
+#include "comm/channeleventdispatcher.h"
+
+#include "comm/descriptornotifier.h"
+
+#include <QCoreApplication>
+#include <QMetaMethod>
+#include <QSocketNotifier>
+#include <QTimerEvent>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+// Exported by QtCore: the events posted and not yet sent, in all threads.
+extern Q_CORE_EXPORT uint qGlobalPostedEventsCount();
+
+namespace {
+
+constexpr qint64 NS_PER_MS = 1000000;
+
+// What in a poll result makes each kind of notifier ready: an end or an
+// error is reported to all of them, as the general loop does.
+constexpr short READY_FLAGS[3] = {
+    POLLIN | POLLHUP | POLLERR,    // QSocketNotifier::Read
+    POLLOUT | POLLHUP | POLLERR,   // QSocketNotifier::Write
+    POLLPRI | POLLHUP | POLLERR,   // QSocketNotifier::Exception
+};
+constexpr short WATCH_FLAGS[3] = {POLLIN, POLLOUT, POLLPRI};
+
+const char *TypeName(int nType)
+{
+    static const char *const NAMES[3] = {"Read", "Write", "Exception"};
+    return NAMES[nType];
+}
+
+} // namespace
+
+CChannelEventDispatcher::CChannelEventDispatcher(QObject *parent) : QAbstractEventDispatcher(parent)
+{
+    nWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (nWakeFd < 0)
+        qFatal("CChannelEventDispatcher: no wake-up descriptor (%s)", qPrintable(qt_error_string(errno)));
+    vPollFds.push_back(pollfd {nWakeFd, POLLIN, 0});
+}
+
+CChannelEventDispatcher::~CChannelEventDispatcher()
+{
+    ::close(nWakeFd);
+}
+
+qint64 CChannelEventDispatcher::NowNs()
+{
+    timespec stNow {};
+    ::clock_gettime(CLOCK_MONOTONIC, &stNow);
+    return qint64(stNow.tv_sec) * 1000 * NS_PER_MS + stNow.tv_nsec;
+}
+
+bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    nInterrupt.storeRelaxed(0);
+    if (nAwakeReceivers > 0)
+        emit awake();
+    const bool bWaitAsked = flags & QEventLoop::WaitForMoreEvents;
+    if (bPostedMaybe || !bWaitAsked) {
+        bPostedMaybe = false;
+        QCoreApplication::sendPostedEvents();
+    }
+
+    const bool bTimers = !(flags & QEventLoop::X11ExcludeTimers);
+    const bool bNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
+    const bool bWait = bWaitAsked && !nInterrupt.loadRelaxed();
+    if (bWait && nAboutToBlockReceivers > 0)
+        emit aboutToBlock();
+    if (nInterrupt.loadRelaxed())
+        return false;
+
+    // Events posted meanwhile, also by this thread's own handlers, have
+    // written the wake-up descriptor: the poll returns at once for them.
+    timespec stWait {0, 0};
+    const timespec *pTimeout = &stWait;
+    if (bWait)
+        pTimeout = bTimers ? NextTimeout(stWait) : nullptr;
+    const nfds_t nCount = bNotifiers ? nfds_t(vPollFds.size()) : 1;
+    const int nReady = ::ppoll(vPollFds.data(), nCount, pTimeout, nullptr);
+    if (nReady < 0 && errno != EINTR)
+        qWarning("CChannelEventDispatcher: poll failed (%s)", qPrintable(qt_error_string(errno)));
+
+    int nEvents = 0;
+    if (nReady > 0) {
+        if (vPollFds[0].revents) {
+            DrainWakeUps();
+            bPostedMaybe = true;
+            ++nEvents;
+        }
+        if (bNotifiers)
+            MarkReadyNotifiers();
+    }
+    if (bNotifiers)
+        nEvents += ActivateSocketNotifiers();
+    if (bTimers)
+        nEvents += ActivateTimers();
+    return nEvents > 0;
+}
+
+void CChannelEventDispatcher::connectNotify(const QMetaMethod &objSignal)
+{
+    if (objSignal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::awake))
+        ++nAwakeReceivers;
+    else if (objSignal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::aboutToBlock))
+        ++nAboutToBlockReceivers;
+}
+
+void CChannelEventDispatcher::disconnectNotify(const QMetaMethod &objSignal)
+{
+    // An invalid method: connections of several signals were cut at once.
+    if (!objSignal.isValid()) {
+        nAwakeReceivers = receivers(SIGNAL(awake()));
+        nAboutToBlockReceivers = receivers(SIGNAL(aboutToBlock()));
+    } else if (objSignal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::awake)) {
+        --nAwakeReceivers;
+    } else if (objSignal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::aboutToBlock)) {
+        --nAboutToBlockReceivers;
+    }
+}
+
+bool CChannelEventDispatcher::hasPendingEvents()
+{
+    return qGlobalPostedEventsCount() > 0;
+}
+
+short CChannelEventDispatcher::PollEvents(const SOCKET_WATCH_S &stWatch) const
+{
+    short nEvents = 0;
+    for (int nType = 0; nType < 3; ++nType) {
+        if (stWatch.pNotifiers[nType])
+            nEvents |= WATCH_FLAGS[nType];
+    }
+    return nEvents;
+}
+
+void CChannelEventDispatcher::MarkReadyNotifiers()
+{
+    for (size_t i = 1; i < vPollFds.size(); ++i) {
+        const short nRevents = vPollFds[i].revents;
+        if (!nRevents)
+            continue;
+        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+        if (nRevents & POLLNVAL) {
+            // Closed while watched: left out of the poll until its
+            // notifiers are turned off, or it would report at once forever.
+            qWarning("QSocketNotifier: Invalid socket %d, its notifiers no longer report", stWatch.nFd);
+            vPollFds[i].fd = -1;
+            continue;
+        }
+        for (int nType = 0; nType < 3; ++nType) {
+            QSocketNotifier *pNotifier = stWatch.pNotifiers[nType];
+            if (pNotifier && (nRevents & READY_FLAGS[nType])
+                && std::find(vPending.begin(), vPending.end(), pNotifier) == vPending.end())
+                vPending.push_back(PENDING_S {pNotifier, stWatch.pDirect[nType]});
+        }
+    }
+}
+
+int CChannelEventDispatcher::ActivateSocketNotifiers()
+{
+    // Taken one at a time from the front: a handler may turn off or delete
+    // a notifier still waiting here, or run a nested loop that takes some.
+    int nActivated = 0;
+    while (!vPending.empty()) {
+        const PENDING_S stReady = vPending.front();
+        vPending.erase(vPending.begin());
+        if (stReady.pDirect) {
+            stReady.pDirect->Activate();
+        } else {
+            QEvent objEvent(QEvent::SockAct);
+            QCoreApplication::sendEvent(stReady.pNotifier, &objEvent);
+        }
+        ++nActivated;
+    }
+    return nActivated;
+}
+
+void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
+{
+    const int nFd = int(pNotifier->socket());
+    const int nType = int(pNotifier->type());
+    auto it = std::find_if(vWatches.begin(), vWatches.end(), [nFd](const SOCKET_WATCH_S &st) { return st.nFd == nFd; });
+    if (it == vWatches.end()) {
+        vWatches.push_back(SOCKET_WATCH_S {nFd, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}});
+        vPollFds.push_back(pollfd {nFd, 0, 0});
+        it = vWatches.end() - 1;
+    }
+    if (it->pNotifiers[nType] && it->pNotifiers[nType] != pNotifier)
+        qWarning("QSocketNotifier: Multiple socket notifiers for same socket %d and type %s", nFd, TypeName(nType));
+    it->pNotifiers[nType] = pNotifier;
+    it->pDirect[nType] = qobject_cast<CDescriptorNotifier *>(pNotifier);
+    pollfd &stPoll = vPollFds[size_t(it - vWatches.begin()) + 1];
+    stPoll.fd = nFd;
+    stPoll.events = PollEvents(*it);
+}
+
+void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifier)
+{
+    vPending.erase(std::remove(vPending.begin(), vPending.end(), pNotifier), vPending.end());
+    const int nFd = int(pNotifier->socket());
+    const int nType = int(pNotifier->type());
+    const auto it = std::find_if(vWatches.begin(), vWatches.end(), [nFd](const SOCKET_WATCH_S &st) { return st.nFd == nFd; });
+    if (it == vWatches.end() || it->pNotifiers[nType] != pNotifier)
+        return;
+    it->pNotifiers[nType] = nullptr;
+    it->pDirect[nType] = nullptr;
+    const size_t nIndex = size_t(it - vWatches.begin());
+    const short nEvents = PollEvents(*it);
+    if (nEvents) {
+        vPollFds[nIndex + 1].events = nEvents;
+        return;
+    }
+    vWatches[nIndex] = vWatches.back();
+    vWatches.pop_back();
+    vPollFds[nIndex + 1] = vPollFds.back();
+    vPollFds.pop_back();
+}
+
+CChannelEventDispatcher::TIMER_S *CChannelEventDispatcher::FindTimer(int nTimerId)
+{
+    const auto it = std::find_if(vTimers.begin(), vTimers.end(), [nTimerId](const TIMER_S &st) { return st.nId == nTimerId; });
+    return it == vTimers.end() ? nullptr : &*it;
+}
+
+void CChannelEventDispatcher::registerTimer(int nTimerId, int nInterval, Qt::TimerType eType, QObject *pObject)
+{
+    vTimers.push_back(TIMER_S {nTimerId, nInterval, eType, pObject, NowNs() + nInterval * NS_PER_MS, false});
+}
+
+bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
+{
+    const auto it = std::find_if(vTimers.begin(), vTimers.end(), [nTimerId](const TIMER_S &st) { return st.nId == nTimerId; });
+    if (it == vTimers.end())
+        return false;
+    vTimers.erase(it);
+    return true;
+}
+
+bool CChannelEventDispatcher::unregisterTimers(QObject *pObject)
+{
+    const auto itEnd = std::remove_if(vTimers.begin(), vTimers.end(), [pObject](const TIMER_S &st) { return st.pObject == pObject; });
+    const bool bAny = itEnd != vTimers.end();
+    vTimers.erase(itEnd, vTimers.end());
+    return bAny;
+}
+
+QList<QAbstractEventDispatcher::TimerInfo> CChannelEventDispatcher::registeredTimers(QObject *pObject) const
+{
+    QList<TimerInfo> lstTimers;
+    for (const TIMER_S &stTimer : vTimers) {
+        if (stTimer.pObject == pObject)
+            lstTimers.append(TimerInfo(stTimer.nId, stTimer.nInterval, stTimer.eType));
+    }
+    return lstTimers;
+}
+
+int CChannelEventDispatcher::remainingTime(int nTimerId)
+{
+    const TIMER_S *pTimer = FindTimer(nTimerId);
+    if (!pTimer)
+        return -1;
+    return int(std::max<qint64>(0, pTimer->nDueNs - NowNs()) / NS_PER_MS);
+}
+
+const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait) const
+{
+    if (vTimers.empty())
+        return nullptr;
+    qint64 nFirstDue = vTimers.front().nDueNs;
+    for (const TIMER_S &stTimer : vTimers)
+        nFirstDue = std::min(nFirstDue, stTimer.nDueNs);
+    const qint64 nWaitNs = std::max<qint64>(0, nFirstDue - NowNs());
+    stWait.tv_sec = time_t(nWaitNs / (1000 * NS_PER_MS));
+    stWait.tv_nsec = long(nWaitNs % (1000 * NS_PER_MS));
+    return &stWait;
+}
+
+int CChannelEventDispatcher::ActivateTimers()
+{
+    if (vTimers.empty())
+        return 0;
+    const qint64 nNow = NowNs();
+    // The timers due now, by id: a handler may stop, start or delete
+    // timers; those started or restarted meanwhile wait for the next pass.
+    std::vector<int> vDue;
+    for (const TIMER_S &stTimer : vTimers) {
+        if (stTimer.nDueNs <= nNow && !stTimer.bFiring)
+            vDue.push_back(stTimer.nId);
+    }
+    int nActivated = 0;
+    for (const int nId : vDue) {
+        TIMER_S *pTimer = FindTimer(nId);
+        if (!pTimer || pTimer->bFiring || pTimer->nDueNs > nNow)
+            continue;
+        // The next turn counts from this one's due time; a turn missed
+        // while the thread was busy is not made up.
+        const qint64 nIntervalNs = pTimer->nInterval * NS_PER_MS;
+        pTimer->nDueNs += nIntervalNs;
+        if (pTimer->nDueNs < nNow)
+            pTimer->nDueNs = nNow + nIntervalNs;
+        pTimer->bFiring = true;
+        QObject *pObject = pTimer->pObject;
+        QTimerEvent objEvent(nId);
+        QCoreApplication::sendEvent(pObject, &objEvent);
+        ++nActivated;
+        // The list may have changed under the handler.
+        if ((pTimer = FindTimer(nId)))
+            pTimer->bFiring = false;
+    }
+    return nActivated;
+}
+
+void CChannelEventDispatcher::wakeUp()
+{
+    if (!nWakeUps.testAndSetAcquire(0, 1))
+        return;
+    const quint64 nOne = 1;
+    ssize_t nDone;
+    do
+        nDone = ::write(nWakeFd, &nOne, sizeof(nOne));
+    while (nDone < 0 && errno == EINTR);
+}
+
+void CChannelEventDispatcher::DrainWakeUps()
+{
+    quint64 nCount = 0;
+    ssize_t nDone;
+    do
+        nDone = ::read(nWakeFd, &nCount, sizeof(nCount));
+    while (nDone < 0 && errno == EINTR);
+    nWakeUps.storeRelease(0);
+}
+
+void CChannelEventDispatcher::interrupt()
+{
+    nInterrupt.storeRelaxed(1);
+    wakeUp();
+}

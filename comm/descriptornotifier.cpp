@@ -1,0 +1,18 @@
+#include "comm/descriptornotifier.h"
+
+#include <QEvent>
+
+CDescriptorNotifier::CDescriptorNotifier(qintptr nDescriptor, Type eType, std::function<void()> fnHandler,
+                                         QObject *parent)
+    : QSocketNotifier(nDescriptor, eType, parent), fnHandler(std::move(fnHandler))
+{
+}
+
+bool CDescriptorNotifier::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::SockAct || pEvent->type() == QEvent::SockClose) {
+        Activate();
+        return true;
+    }
+    return QSocketNotifier::event(pEvent);
+}

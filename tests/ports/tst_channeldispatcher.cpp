@@ -1,0 +1,383 @@
+// The loop of a channel's thread: posted work, ready descriptors and timers
+// reach their handlers as in the general loop, also where handlers change
+// under it what is watched or timed, and the thread ends when told.
+
+#include "comm/channeleventdispatcher.h"
+#include "comm/descriptornotifier.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A thread running the channel loop, with an object living there to run work on.
+class CLoopThread
+{
+public:
+    CLoopThread()
+    {
+        objThread.setEventDispatcher(new CChannelEventDispatcher);
+        pContext = new QObject;
+        pContext->moveToThread(&objThread);
+        objThread.start();
+    }
+    ~CLoopThread()
+    {
+        if (objThread.isRunning())
+            Run([this] { delete pContext; });
+        Quit();
+    }
+    bool Quit()
+    {
+        objThread.quit();
+        return objThread.wait(5000);
+    }
+    template <typename F> void Run(F fn) { QMetaObject::invokeMethod(pContext, fn, Qt::BlockingQueuedConnection); }
+    template <typename F> void Post(F fn) { QMetaObject::invokeMethod(pContext, fn, Qt::QueuedConnection); }
+
+    QThread objThread;
+    QObject *pContext = nullptr;
+};
+
+struct SOCKET_PAIR_S {
+    int nFds[2] = {-1, -1};
+    SOCKET_PAIR_S() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, nFds); }
+    ~SOCKET_PAIR_S() { CloseEnd(0), CloseEnd(1); }
+    void CloseEnd(int n)
+    {
+        if (nFds[n] >= 0)
+            ::close(nFds[n]);
+        nFds[n] = -1;
+    }
+    void Send(int n = 1) const { QCOMPARE(::write(nFds[n], "x", 1), ssize_t(1)); }
+};
+
+// Reads what waits; false at the end of the stream.
+bool Drain(int nFd, int &nBytes)
+{
+    char szBuf[64];
+    for (;;) {
+        const ssize_t nDone = ::read(nFd, szBuf, sizeof(szBuf));
+        if (nDone > 0)
+            nBytes += int(nDone);
+        else
+            return nDone != 0;
+    }
+}
+
+QSocketNotifier *MakeReadNotifier(bool bDirect, int nFd, std::function<void()> fnHandler, QObject *pParent)
+{
+    if (bDirect)
+        return new CDescriptorNotifier(nFd, QSocketNotifier::Read, std::move(fnHandler), pParent);
+    auto *pNotifier = new QSocketNotifier(nFd, QSocketNotifier::Read, pParent);
+    QObject::connect(pNotifier, &QSocketNotifier::activated, pNotifier, fnHandler);
+    return pNotifier;
+}
+
+class CTickCounter : public QObject
+{
+public:
+    std::function<void(int)> fnOnTick;
+    std::atomic<int> nTicks {0};
+    std::atomic<int> nTicksElsewhere {0};   // delivered outside the object's thread
+
+protected:
+    void timerEvent(QTimerEvent *pEvent) override
+    {
+        ++nTicks;
+        if (QThread::currentThread() != thread())
+            ++nTicksElsewhere;
+        if (fnOnTick)
+            fnOnTick(pEvent->timerId());
+    }
+};
+
+} // namespace
+
+class ChannelDispatcherTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void postedWorkRunsInOrder_data();
+    void postedWorkRunsInOrder();
+    void threadEndsWhenToldWhileWaiting_data();
+    void threadEndsWhenToldWhileWaiting();
+    void readyDescriptorsReachTheirHandlers_data();
+    void readyDescriptorsReachTheirHandlers();
+    void aHandlerMayTurnOffOrDeleteAnotherReadyNotifier_data();
+    void aHandlerMayTurnOffOrDeleteAnotherReadyNotifier();
+    void timersFireUntilStopped();
+    void aTimerStoppedByAnotherDueAtOnceNeverFires_data();
+    void aTimerStoppedByAnotherDueAtOnceNeverFires();
+    void aZeroTimerStarvesNothing();
+    void aTimerMovedToAnotherThreadKeepsRunning();
+};
+
+void ChannelDispatcherTest::postedWorkRunsInOrder_data()
+{
+    QTest::addColumn<bool>("bFromItself");
+    QTest::newRow("posted by another thread") << false;
+    QTest::newRow("posted by the thread to itself") << true;
+}
+
+void ChannelDispatcherTest::postedWorkRunsInOrder()
+{
+    QFETCH(bool, bFromItself);
+    constexpr int COUNT = 300;
+    CLoopThread objLoop;
+    auto pOrder = std::make_shared<QVector<int>>();
+    std::atomic<int> nDone {0};
+    if (bFromItself) {
+        // Each step posts the next one: nothing outside wakes the loop.
+        auto fnStep = std::make_shared<std::function<void(int)>>();
+        *fnStep = [&, fnStep, pOrder](int n) {
+            pOrder->append(n);
+            ++nDone;
+            if (n + 1 < COUNT)
+                QMetaObject::invokeMethod(objLoop.pContext, [fnStep, n] { (*fnStep)(n + 1); }, Qt::QueuedConnection);
+        };
+        objLoop.Post([fnStep] { (*fnStep)(0); });
+    } else {
+        QTest::qWait(20);   // the loop waits in its poll
+        for (int n = 0; n < COUNT; ++n)
+            objLoop.Post([&, n, pOrder] { pOrder->append(n); ++nDone; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(nDone.load(), COUNT, 5000);
+    objLoop.Run([&] {
+        for (int n = 0; n < COUNT; ++n)
+            QCOMPARE(pOrder->at(n), n);
+    });
+}
+
+void ChannelDispatcherTest::threadEndsWhenToldWhileWaiting_data()
+{
+    QTest::addColumn<QString>("strWaitingOn");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("a running timer") << "timer";
+    QTest::newRow("a watched descriptor") << "descriptor";
+}
+
+void ChannelDispatcherTest::threadEndsWhenToldWhileWaiting()
+{
+    QFETCH(QString, strWaitingOn);
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    objLoop.Run([&] {
+        if (strWaitingOn == "timer")
+            (new QTimer(objLoop.pContext))->start(60000);
+        else if (strWaitingOn == "descriptor")
+            MakeReadNotifier(true, stPair.nFds[0], [] {}, objLoop.pContext);
+    });
+    QTest::qWait(20);
+    QElapsedTimer objClock;
+    objClock.start();
+    QVERIFY(objLoop.Quit());
+    QVERIFY2(objClock.elapsed() < 2000, qPrintable(QString::number(objClock.elapsed())));
+}
+
+void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers_data()
+{
+    QTest::addColumn<bool>("bDirect");
+    QTest::newRow("signal notifier") << false;
+    QTest::newRow("handler notifier") << true;
+}
+
+void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers()
+{
+    QFETCH(bool, bDirect);
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    std::atomic<int> nBytes {0};
+    std::atomic<bool> bEnded {false};
+    QSocketNotifier *pNotifier = nullptr;
+    objLoop.Run([&] {
+        pNotifier = MakeReadNotifier(bDirect, stPair.nFds[0], [&] {
+            int nRead = 0;
+            if (!Drain(stPair.nFds[0], nRead)) {
+                bEnded = true;
+                pNotifier->setEnabled(false);
+            }
+            nBytes += nRead;
+        }, objLoop.pContext);
+    });
+
+    for (int n = 1; n <= 3; ++n) {
+        stPair.Send();
+        QTRY_COMPARE_WITH_TIMEOUT(nBytes.load(), n, 5000);
+    }
+    // Turned off, the bytes wait; turned on again, they are reported.
+    objLoop.Run([&] { pNotifier->setEnabled(false); });
+    stPair.Send();
+    QTest::qWait(100);
+    QCOMPARE(nBytes.load(), 3);
+    objLoop.Run([&] { pNotifier->setEnabled(true); });
+    QTRY_COMPARE_WITH_TIMEOUT(nBytes.load(), 4, 5000);
+    // The peer's end is reported as readable.
+    stPair.CloseEnd(1);
+    QTRY_VERIFY_WITH_TIMEOUT(bEnded.load(), 5000);
+}
+
+void ChannelDispatcherTest::aHandlerMayTurnOffOrDeleteAnotherReadyNotifier_data()
+{
+    QTest::addColumn<bool>("bDelete");
+    QTest::addColumn<bool>("bDirect");
+    QTest::newRow("turned off, signal notifiers") << false << false;
+    QTest::newRow("turned off, handler notifiers") << false << true;
+    QTest::newRow("deleted, signal notifiers") << true << false;
+    QTest::newRow("deleted, handler notifiers") << true << true;
+}
+
+void ChannelDispatcherTest::aHandlerMayTurnOffOrDeleteAnotherReadyNotifier()
+{
+    QFETCH(bool, bDelete);
+    QFETCH(bool, bDirect);
+    SOCKET_PAIR_S stFirst, stSecond;
+    CLoopThread objLoop;
+    std::atomic<int> nHandled {0};
+    QPointer<QSocketNotifier> pNotifiers[2];
+    const int nFds[2] = {stFirst.nFds[0], stSecond.nFds[0]};
+    objLoop.Run([&] {
+        for (int n = 0; n < 2; ++n) {
+            pNotifiers[n] = MakeReadNotifier(bDirect, nFds[n], [&, n] {
+                ++nHandled;
+                int nRead = 0;
+                Drain(nFds[n], nRead);
+                // Whichever runs first takes the other away.
+                QSocketNotifier *pOther = pNotifiers[1 - n];
+                if (bDelete)
+                    delete pOther;
+                else if (pOther)
+                    pOther->setEnabled(false);
+            }, objLoop.pContext);
+        }
+        // Both are ready when the loop next polls.
+        stFirst.Send();
+        stSecond.Send();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(nHandled.load() > 0, 5000);
+    QTest::qWait(100);
+    QCOMPARE(nHandled.load(), 1);
+}
+
+void ChannelDispatcherTest::timersFireUntilStopped()
+{
+    CLoopThread objLoop;
+    std::atomic<int> nRepeats {0}, nSingles {0};
+    QTimer *pRepeating = nullptr;
+    int nRemainingLong = 0;
+    objLoop.Run([&] {
+        pRepeating = new QTimer(objLoop.pContext);
+        QObject::connect(pRepeating, &QTimer::timeout, [&] { ++nRepeats; });
+        pRepeating->start(2);
+        QTimer::singleShot(10, objLoop.pContext, [&] { ++nSingles; });
+        auto *pLong = new QTimer(objLoop.pContext);
+        pLong->start(60000);
+        nRemainingLong = pLong->remainingTime();
+    });
+    QVERIFY2(nRemainingLong > 50000 && nRemainingLong <= 60000, qPrintable(QString::number(nRemainingLong)));
+    QTRY_VERIFY_WITH_TIMEOUT(nRepeats.load() >= 5 && nSingles.load() == 1, 5000);
+    int nAtStop = 0;
+    int nRemainingStopped = 0;
+    objLoop.Run([&] {
+        pRepeating->stop();
+        nAtStop = nRepeats;
+        nRemainingStopped = pRepeating->remainingTime();
+    });
+    QTest::qWait(60);
+    QCOMPARE(nRepeats.load(), nAtStop);
+    QCOMPARE(nSingles.load(), 1);
+    QCOMPARE(nRemainingStopped, -1);
+}
+
+void ChannelDispatcherTest::aTimerStoppedByAnotherDueAtOnceNeverFires_data()
+{
+    QTest::addColumn<bool>("bDelete");
+    QTest::newRow("killed") << false;
+    QTest::newRow("owner deleted") << true;
+}
+
+void ChannelDispatcherTest::aTimerStoppedByAnotherDueAtOnceNeverFires()
+{
+    QFETCH(bool, bDelete);
+    CLoopThread objLoop;
+    std::atomic<int> nTicks {0};
+    objLoop.Run([&] {
+        auto *pFirst = new CTickCounter;
+        auto *pSecond = new CTickCounter;
+        pFirst->setParent(objLoop.pContext);
+        pSecond->setParent(objLoop.pContext);
+        CTickCounter *pCounters[2] = {pFirst, pSecond};
+        int nIds[2] = {pFirst->startTimer(1), pSecond->startTimer(1)};
+        for (int n = 0; n < 2; ++n) {
+            QPointer<CTickCounter> pOther = pCounters[1 - n];
+            const int nOtherId = nIds[1 - n];
+            pCounters[n]->fnOnTick = [&nTicks, pOther, nOtherId, bDelete, pSelf = pCounters[n]](int nId) {
+                ++nTicks;
+                pSelf->killTimer(nId);
+                if (!pOther)
+                    return;
+                if (bDelete)
+                    delete pOther.data();
+                else
+                    pOther->killTimer(nOtherId);
+            };
+        }
+        // Both are due when the loop next looks at its timers.
+        QThread::msleep(5);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(nTicks.load() > 0, 5000);
+    QTest::qWait(50);
+    QCOMPARE(nTicks.load(), 1);
+}
+
+void ChannelDispatcherTest::aZeroTimerStarvesNothing()
+{
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    std::atomic<int> nSpins {0}, nPosted {0}, nBytes {0};
+    objLoop.Run([&] {
+        auto *pSpin = new QTimer(objLoop.pContext);
+        QObject::connect(pSpin, &QTimer::timeout, [&] { ++nSpins; });
+        pSpin->start(0);
+        MakeReadNotifier(true, stPair.nFds[0], [&] {
+            int nRead = 0;
+            Drain(stPair.nFds[0], nRead);
+            nBytes += nRead;
+        }, objLoop.pContext);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(nSpins.load() > 10, 5000);
+    for (int n = 0; n < 10; ++n)
+        objLoop.Post([&] { ++nPosted; });
+    stPair.Send();
+    QTRY_VERIFY_WITH_TIMEOUT(nPosted.load() == 10 && nBytes.load() == 1, 5000);
+}
+
+void ChannelDispatcherTest::aTimerMovedToAnotherThreadKeepsRunning()
+{
+    CLoopThread objLoop;
+    auto *pCounter = new CTickCounter;
+    pCounter->moveToThread(&objLoop.objThread);
+    objLoop.Run([&] {
+        pCounter->startTimer(2);
+        pCounter->moveToThread(QCoreApplication::instance()->thread());
+    });
+    // The timer goes on, now in this thread only.
+    QTRY_VERIFY_WITH_TIMEOUT(pCounter->nTicks >= 3, 5000);
+    QCOMPARE(pCounter->nTicksElsewhere.load(), 0);
+    delete pCounter;
+}
+
+QTEST_GUILESS_MAIN(ChannelDispatcherTest)
+#include "tst_channeldispatcher.moc"
