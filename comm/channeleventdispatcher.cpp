@@ -187,7 +187,7 @@ void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
 {
     const int nFd = int(pNotifier->socket());
     const int nType = int(pNotifier->type());
-    auto it = std::find_if(vWatches.begin(), vWatches.end(), [nFd](const SOCKET_WATCH_S &st) { return st.nFd == nFd; });
+    auto it = FindWatch(nFd);
     if (it == vWatches.end()) {
         vWatches.push_back(SOCKET_WATCH_S {nFd, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}});
         vPollFds.push_back(pollfd {nFd, 0, 0});
@@ -207,7 +207,7 @@ void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifie
     vPending.erase(std::remove(vPending.begin(), vPending.end(), pNotifier), vPending.end());
     const int nFd = int(pNotifier->socket());
     const int nType = int(pNotifier->type());
-    const auto it = std::find_if(vWatches.begin(), vWatches.end(), [nFd](const SOCKET_WATCH_S &st) { return st.nFd == nFd; });
+    const auto it = FindWatch(nFd);
     if (it == vWatches.end() || it->pNotifiers[nType] != pNotifier)
         return;
     it->pNotifiers[nType] = nullptr;
@@ -224,9 +224,19 @@ void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifie
     vPollFds.pop_back();
 }
 
+std::vector<CChannelEventDispatcher::SOCKET_WATCH_S>::iterator CChannelEventDispatcher::FindWatch(int nFd)
+{
+    return std::find_if(vWatches.begin(), vWatches.end(), [nFd](const SOCKET_WATCH_S &st) { return st.nFd == nFd; });
+}
+
+std::vector<CChannelEventDispatcher::TIMER_S>::iterator CChannelEventDispatcher::FindTimerAt(int nTimerId)
+{
+    return std::find_if(vTimers.begin(), vTimers.end(), [nTimerId](const TIMER_S &st) { return st.nId == nTimerId; });
+}
+
 CChannelEventDispatcher::TIMER_S *CChannelEventDispatcher::FindTimer(int nTimerId)
 {
-    const auto it = std::find_if(vTimers.begin(), vTimers.end(), [nTimerId](const TIMER_S &st) { return st.nId == nTimerId; });
+    const auto it = FindTimerAt(nTimerId);
     return it == vTimers.end() ? nullptr : &*it;
 }
 
@@ -237,7 +247,7 @@ void CChannelEventDispatcher::registerTimer(int nTimerId, int nInterval, Qt::Tim
 
 bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
 {
-    const auto it = std::find_if(vTimers.begin(), vTimers.end(), [nTimerId](const TIMER_S &st) { return st.nId == nTimerId; });
+    const auto it = FindTimerAt(nTimerId);
     if (it == vTimers.end())
         return false;
     vTimers.erase(it);

@@ -81,6 +81,8 @@ private:
     // Poll timeout for the next due timer, null to wait without one.
     const timespec *NextTimeout(timespec &stWait) const;
     void DrainWakeUps();
+    std::vector<SOCKET_WATCH_S>::iterator FindWatch(int nFd);
+    std::vector<TIMER_S>::iterator FindTimerAt(int nTimerId);
     TIMER_S *FindTimer(int nTimerId);
 
     int nWakeFd = -1;
