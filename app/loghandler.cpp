@@ -1,6 +1,7 @@
 #include "app/loghandler.h"
 
 #include "app/clock.h"
+#include "app/condensedlog.h"
 #include "app/syspara.h"
 
 #include <QFile>
@@ -185,6 +186,8 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QStri
 
 void CloseLogFile()
 {
+    // Their counts are log lines of their own, written through the handler.
+    FlushCondensedLogs();
     const QDateTime objNow = CurrentDateTime();
     LogFile &objLog = Log();
     QMutexLocker objLock(&objLog.objLogMutex);

@@ -17,5 +17,6 @@ void SetLogAppDir(const QString &strDir);
 void LogMessageHandler(QtMsgType enType, const QMessageLogContext &objContext,
                        const QString &strMsg);
 
-// Closes the open file; main calls it last at shut-down.
+// Writes the pending counts of the condensed logs and closes the open file;
+// main calls it last at shut-down.
 void CloseLogFile();

@@ -4,12 +4,13 @@
 int RunUtilityTest(int argc, char *argv[]);
 int RunLogHandlerTest(int argc, char *argv[]);
 int RunSysParaTest(int argc, char *argv[]);
+int RunCondensedLogTest(int argc, char *argv[]);
 
 int main(int argc, char *argv[])
 {
     QCoreApplication objApp(argc, argv);
     int nStatus = 0;
-    for (auto pRun : {RunUtilityTest, RunLogHandlerTest, RunSysParaTest})
+    for (auto pRun : {RunUtilityTest, RunLogHandlerTest, RunSysParaTest, RunCondensedLogTest})
         nStatus |= pRun(argc, argv);
     return nStatus;
 }
