@@ -2,6 +2,7 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "app/elapsedclock.h"
 #include "comm/modbuscodec.h"
 #include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
@@ -131,7 +132,7 @@ private slots:
     void slaveRequestsAreCutFromTheStream();
     void silenceTimerLateForBytesStillUnreadCutsNothing();
     void slaveAnswerWaitsOutItsDelay();
-    void slaveFlushesStaleBytes();
+    void slaveDropsARequestNotWholeWithinItsBound();
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
     void batchesFromAnotherThreadGoOutInOrder();
@@ -721,22 +722,37 @@ void TestPorts::slaveAnswerWaitsOutItsDelay()
     QCOMPARE(objFix.objResults.size(), 0);
 }
 
-void TestPorts::slaveFlushesStaleBytes()
+void TestPorts::slaveDropsARequestNotWholeWithinItsBound()
 {
-    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
-    objFix.objPort.Receive(Hex("0103"));
+    // The bound counts from the request's first byte; bytes that trickle in
+    // after it do not restart it.
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    objFix.objPort.Receive(Hex("000100"));
+    objFix.objPort.Proc100msTick();
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 500);
+    objFix.objPort.Receive(Hex("0000"));
+    objFix.objPort.Proc100msTick();
+    AdvanceMonotonicClock(400);
+    objFix.objPort.Receive(Hex("06"));
     objFix.objPort.Proc100msTick();
     QCOMPARE(objFix.objRaw.size(), 0);
-    QCOMPARE(objFix.objPort.RecvBufferSize(), 2);
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 6);
 
-    QTest::qWait(int(CPortBase::SLAVE_FLUSH_MS) + 50);
+    AdvanceMonotonicClock(200);
     objFix.objPort.Proc100msTick();
     const QList<RawFrame> objFrames = RawFrames(objFix.objRaw);
     QCOMPARE(objFrames.size(), 1);
     QCOMPARE(objFrames.first().nKind, 6);
     QCOMPARE(objFrames.first().nAddr, quint16(0));
-    QCOMPARE(objFrames.first().objBytes, Hex("0103"));
+    QCOMPARE(objFrames.first().objBytes, Hex("000100000006"));
     QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+
+    // A whole request starts the count anew for the bytes after it.
+    objFix.objPort.Receive(Hex("0002000000060103000000010003"));
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 100);
+    objFix.objPort.Proc100msTick();
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 2);
+    QCOMPARE(RawFrames(objFix.objRaw).size(), 2);
 }
 
 void TestPorts::receiveBufferStaysBounded_data()
