@@ -445,13 +445,16 @@ void TestTcpServer::channelsOnOnePortTakeOneClientEach()
     SocketPtr pB = Connect(nPort);
     QVERIFY(pB);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    // Both full: a third takes the place of the first channel's client.
     SocketPtr pC = Connect(nPort);
     QVERIFY(pC);
-    QTRY_COMPARE(pC->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(pC->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(pB->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST), QStringList{QString("127.0.0.1:%1").arg(pC->localPort())});
 
     // The first channel is free again when its client leaves and takes the next one.
-    pA->disconnectFromHost();
+    pC->disconnectFromHost();
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
     SocketPtr pD = Connect(nPort);
     QVERIFY(pD);
@@ -578,9 +581,10 @@ void TestTcpServer::stoppedChannelTakesNoClient()
     SocketPtr pA = Connect(nPort);
     QVERIFY(pA);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    // The stopped channel takes none: the second client takes the place of the first.
     SocketPtr pB = Connect(nPort);
     QVERIFY(pB);
-    QTRY_COMPARE(pB->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CLOSED));
 
     QVERIFY(pMgr->LaunchPort(FIRST));
@@ -624,7 +628,8 @@ void TestTcpServer::connectionFloodStaysWithinBoundedResources()
     QTRY_VERIFY2(OpenDescriptors() <= nBaseline + 4,
                  qPrintable(QString("%1 descriptors, %2 before").arg(OpenDescriptors()).arg(nBaseline)));
     // Each went as replaced or refused, and was counted so.
-    QTRY_VERIFY(objEvents.size() >= ROUNDS * CLIENTS_PER_ROUND - 1);
+    // (The last of each round leaves by itself.)
+    QTRY_VERIFY2(objEvents.size() >= ROUNDS * (CLIENTS_PER_ROUND - 1), qPrintable(QString::number(objEvents.size())));
 
     // A master coming after the flood gets in and is served.
     SocketPtr pMaster = Connect(nPort);
@@ -712,11 +717,11 @@ void TestTcpServer::requestNotWholeWithinItsBoundClosesTheLink()
     const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
     pSlow->write(objRequest.left(3));
     QTest::qWait(100);
-    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 300);
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 800);
     pSlow->write(objRequest.mid(3, 4));
     QTest::qWait(250);
     QCOMPARE(pSlow->state(), QAbstractSocket::ConnectedState);
-    AdvanceMonotonicClock(400);
+    AdvanceMonotonicClock(600);
     QTRY_COMPARE(pSlow->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(objEvents.size(), 1);
     QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_TIMED_OUT);
@@ -745,7 +750,8 @@ void TestTcpServer::holdTimeCountsFromTheLastWholeRequest()
         pClient->write(objRequest);
         QTRY_COMPARE(arrSinks[0].lstResults.size(), i);
     }
-    // 120 s since it connected, 60 since its last request.
+    // 180 s since it connected, 60 since its last request.
+    AdvanceMonotonicClock(60 * 1000);
     QTest::qWait(250);
     QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
     AdvanceMonotonicClock(41 * 1000);
