@@ -30,15 +30,17 @@ constexpr int COL_LOSS_CURVE = 10;
 constexpr int COL_COUNT = 14;
 constexpr int VIEW_CHANNEL = 0;
 
-// Narrow enough that the window opens with every column whole on a
-// 1920-wide screen.
+// The connection columns (11 to 13) show once a channel has counted a
+// connection event: the window opens with the others whole on a 1920-wide
+// screen, and they scroll into view beside them.
 const TBL_COLUMN_CFG_S CountColumns[] = {
-    {0, 60, false, false, 115},  {1, 160, false, false, 116}, {2, 80, false, false, 198},
-    {3, 80, false, false, 199},  {4, 80, false, false, 200},  {5, 80, false, false, 201},
-    {6, 80, false, false, 202},  {7, 80, false, false, 203},  {8, 80, false, false, 204},
-    {9, 80, false, false, 205},  {10, 100, true, false, 206}, {11, 80, false, false, 1400},
-    {12, 80, false, false, 1401}, {13, 80, false, false, 1402},
+    {0, 100, false, false, 115},  {1, 200, false, false, 116}, {2, 100, false, false, 198},
+    {3, 100, false, false, 199},  {4, 100, false, false, 200}, {5, 100, false, false, 201},
+    {6, 100, false, false, 202},  {7, 100, false, false, 203}, {8, 100, false, false, 204},
+    {9, 100, false, false, 205},  {10, 120, true, false, 206}, {11, 100, false, false, 1400},
+    {12, 100, false, false, 1401}, {13, 100, false, false, 1402},
 };
+constexpr int COL_FIRST_CONNECTION = 11;
 
 // Counter columns and the field each shows.
 const struct
@@ -74,7 +76,11 @@ CDlgLinkCount::~CDlgLinkCount()
 QSize CDlgLinkCount::sizeHint() const
 {
     const QMargins objMargins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
-    const int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_COUNT; ++nColumn) {
+        if (m_pTable->isColumnHidden(nColumn))
+            nWidth -= CountColumns[nColumn].nWidth;
+    }
     return QSize(qMax(minimumWidth(), nWidth), minimumHeight());
 }
 
@@ -118,6 +124,7 @@ void CDlgLinkCount::BuildUI()
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(CountColumns, int(sizeof(CountColumns) / sizeof(CountColumns[0])));
+    ShowConnectionColumns(false);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_pTable, &QTableWidget::cellClicked, this, &CDlgLinkCount::slTblCellCilicked);
 
@@ -267,8 +274,17 @@ void CDlgLinkCount::slRecordLinkEvent(const QString &strPortName, LINK_EVENT_EN 
     if (!m_pStartBtn->isChecked())
         return;
     LINK_COUNT_S &stChannel = FindOrAddChannelCount(strPortName);
-    if (CountConnectionEvent(stChannel, int(enEvent)) && m_pAutoRefresh->isChecked() && !IsDeviceView())
+    if (!CountConnectionEvent(stChannel, int(enEvent)))
+        return;
+    ShowConnectionColumns(true);
+    if (m_pAutoRefresh->isChecked() && !IsDeviceView())
         UpdateChannelRow(strPortName, stChannel);
+}
+
+void CDlgLinkCount::ShowConnectionColumns(bool bShow)
+{
+    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_COUNT; ++nColumn)
+        m_pTable->setColumnHidden(nColumn, !bShow);
 }
 
 void CDlgLinkCount::slBngrCount()
@@ -283,6 +299,7 @@ void CDlgLinkCount::slBngrCount()
     m_mapDeviceCount.clear();
     m_mapChannelCount.clear();
     ClearTable();
+    ShowConnectionColumns(false);
     m_nStartMs = QDateTime::currentMSecsSinceEpoch();
     CPortMgr *pMgr = CPortMgr::GetInstance();
     m_objRecvConn = connect(pMgr, &CPortMgr::siRecvDataRaw, this, &CDlgLinkCount::slRecordLinkData);

@@ -80,6 +80,8 @@ private:
     // "channel(address:port)", which the row shows as its address alone.
     QString RowName(int nRow) const;
     void ClearTable();
+    // The columns of connections refused, replaced and timed out.
+    void ShowConnectionColumns(bool bShow);
 
     QMap<quint32, LINK_COUNT_S> m_mapDeviceCount;
     QMap<QString, LINK_COUNT_S> m_mapChannelCount;

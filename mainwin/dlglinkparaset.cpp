@@ -51,8 +51,9 @@ enum COM_PARA_ROW_EN : int {
     COM_ROW_NUM
 };
 
+// The labels' column holds the longest label whole ("Inter-frame silence ...").
 const TBL_COLUMN_CFG_S ParaColumns[] = {
-    {0, 200, false, false, 139},
+    {0, 300, false, false, 139},
     {1, 200, false, false, 114},
 };
 
@@ -255,9 +256,9 @@ void CDlgLinkParaSet::ShowLinkInfo()
     pList->setObjectName("connectedClients");
     pList->addItems(lstPeers);
     m_pTable->setCellWidget(NET_ROW_CLIENT_PORT, 1, pList);
+    // Whole lines, with room for the list's frame and margins.
     const int nLines = std::min<int>(lstPeers.size(), CLIENT_LIST_LINES);
-    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT,
-                           nLines * pList->sizeHintForRow(0) + 2 * pList->frameWidth() + 2);
+    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nLines * pList->sizeHintForRow(0) + 2 * pList->frameWidth() + 8);
 }
 
 void CDlgLinkParaSet::slCBSerialTransModeParaChange(int nAny)

@@ -368,15 +368,22 @@ void TestDlgLinkCount::screenshots()
         Emit("NET002", 1, 3, 2);
         Emit("NET003", 1, 1, 40, "192.168.100.200:65001");
         Emit("NET003", 1, 2, 39, "192.168.100.200:65001");
+        objDlg.Table()->slInfoTblcellClicked(1, COL_CURVE);
+        objDlg.slTblCellCilicked(1, COL_CURVE);
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());
+        QCOMPARE(objDlg.Table()->horizontalHeader()->length(), 1220);
+        QVERIFY(objDlg.Table()->viewport()->width() >= 1220);
+        QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);
+        // A server channel's connection events bring their columns, which
+        // scroll into view beside the others.
+        QVERIFY(objDlg.Table()->isColumnHidden(COL_REPLACED));
         for (int i = 0; i < 12; ++i)
             emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_REPLACED, "192.168.100.201:65002");
         emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_TIMED_OUT, "192.168.100.201:65003");
         emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_REFUSED, "192.168.100.201:65004");
-        objDlg.Table()->slInfoTblcellClicked(1, COL_CURVE);
-        objDlg.slTblCellCilicked(1, COL_CURVE);
-        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());
-        QCOMPARE(objDlg.Table()->horizontalHeader()->length(), 1200);
-        QVERIFY(objDlg.Table()->viewport()->width() >= 1200);
+        QVERIFY(!objDlg.Table()->isColumnHidden(COL_REPLACED));
+        objDlg.resize(objDlg.Table()->horizontalHeader()->length() + 40, objDlg.height());
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount-connections").isEmpty());
         QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);
     }
 }

@@ -198,7 +198,7 @@ private:
         if (!objProfile.open(QIODevice::ReadOnly))
             return 0;
         const QRegularExpressionMatch objMatch =
-            QRegularExpression(R"(DesPortID="(\d+)")").match(QString::fromUtf8(objProfile.readAll()));
+            QRegularExpression(R"re(Name="NET001"[^>]*?LocalPortID="(\d+)")re").match(QString::fromUtf8(objProfile.readAll()));
         return objMatch.hasMatch() ? quint16(objMatch.captured(1).toUInt()) : 0;
     }
 
@@ -500,8 +500,11 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(objMaster.waitForEnd(CWindowDriver::WAIT_MS));
         const QByteArray objAnswer = objMaster.output().trimmed();
         QVERIFY2(objAnswer.startsWith("03") || objAnswer.startsWith("83"), objAnswer.constData());
-        // The channel's row counts what the crowd met; the demo's master
-        // goes on being answered.
+        // The channel's row counts what the crowd met, in the columns that
+        // come with it, which the window is widened to show; the demo's
+        // master goes on being answered.
+        objD.Xdo({"search", "--name", GetMsgTextIn(728, 1), "windowsize", "%@", "1600", "500"});
+        QTRY_VERIFY_WITH_TIMEOUT(RectOf(objD.Find(Named("linkCountWindow"))).width() >= 1600, CWindowDriver::WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(LinkCount("NET001", COL_LINK_REPLACED) > 0 && LinkCount("NET001", COL_LINK_TIMED_OUT) > 0,
                                  CWindowDriver::WAIT_MS);
         QVERIFY(LinkCount("NET001", COL_LINK_REFUSED) + LinkCount("NET001", COL_LINK_REPLACED)
