@@ -717,12 +717,14 @@ void TestTcpServer::requestNotWholeWithinItsBoundClosesTheLink()
     const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
     pSlow->write(objRequest.left(3));
     QTest::qWait(100);
-    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 800);
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 400);
     pSlow->write(objRequest.mid(3, 4));
     QTest::qWait(250);
     QCOMPARE(pSlow->state(), QAbstractSocket::ConnectedState);
-    AdvanceMonotonicClock(600);
-    QTRY_COMPARE(pSlow->state(), QAbstractSocket::UnconnectedState);
+    // Past the bound from the first byte, far within it from the last: the
+    // next tick closes the link, long before the last byte's bound.
+    AdvanceMonotonicClock(500);
+    QTRY_COMPARE_WITH_TIMEOUT(pSlow->state(), QAbstractSocket::UnconnectedState, 1000);
     QCOMPARE(objEvents.size(), 1);
     QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_TIMED_OUT);
     QCOMPARE(arrSinks[0].lstResults.size(), 0);

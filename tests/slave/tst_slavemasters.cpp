@@ -454,9 +454,12 @@ void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
     // byte of any link would cut it only once the trickle ends. The bytes go
     // out by their deadlines, so a late wake-up sends the bytes due at once
     // instead of leaving a gap; a round whose trickle still fell silent for
-    // 1 ms before the answer came shows nothing and is run again.
+    // 1 ms before the answer came shows nothing and is run again. Three
+    // rounds must show it: a port thread held up by a busy machine may let a
+    // put-off timer run in one.
     constexpr int TRICKLED_READS = 60;
-    constexpr int MAX_ROUNDS = 5;
+    constexpr int MAX_ROUNDS = 12;
+    constexpr int ROUNDS_TO_SHOW = 3;
     constexpr qint64 BYTE_GAP_US = 300;
     constexpr qint64 TRICKLE_GAP_US = 1000;
     const auto nowUs = [] {
@@ -467,8 +470,8 @@ void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
     QByteArray objTrickle;
     for (int i = 0; i < TRICKLED_READS; ++i)
         objTrickle += RtuReadOne(quint16(i % 10));
-    bool bShown = false;
-    for (int nRound = 0; nRound < MAX_ROUNDS && !bShown; ++nRound) {
+    int nShown = 0;
+    for (int nRound = 0; nRound < MAX_ROUNDS && nShown < ROUNDS_TO_SHOW; ++nRound) {
         std::vector<qint64> vecSentUs(size_t(objTrickle.size()), 0);
         std::thread objTrickler([&] {
             const qint64 nStartUs = nowUs();
@@ -504,10 +507,10 @@ void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
               nAnsweredUs - nAskedUs, nTrickleEndUs - nAnsweredUs, bSilent ? "; the trickle fell silent" : "");
         if (bSilent)
             continue;
-        bShown = true;
+        ++nShown;
         QVERIFY(nAnsweredUs < nTrickleEndUs);
     }
-    QVERIFY2(bShown, "the trickle never kept its pace");
+    QVERIFY2(nShown == ROUNDS_TO_SHOW, "the trickle seldom kept its pace");
     ::close(nFirst);
     ::close(nSecond);
 }
