@@ -245,16 +245,19 @@ void CPortModbus::takeLineReply()
         return;
     }
     const SEND_CONTEXT_S stPending = objSendContextBuffer.first();
-    // The whole block is the reply or nothing: noise glued to it, a gap
-    // inside it or a length the request does not give make it a frame
-    // error, and the request waits on for its reply or its time-out.
+    // The whole block is one frame. It answers the request when it has the
+    // reply's head and length (its check then decides), or when it is a
+    // whole frame of another unit or code; noise, noise glued to a reply, a
+    // gap inside it or a cut-off reply are dropped as a frame error, and the
+    // request waits on for its reply or its time-out.
     const int nSize = objRecvBuffer.size();
     const bool bHeads = nSize >= 4 && quint8(objRecvBuffer.at(0)) == quint8(stPending.nAddr)
                         && IsReplyFuncMatch(stPending.nFuncCode, quint8(objRecvBuffer.at(1)));
     const quint16 nLength = bHeads ? GetReplyPduLength(stPending.nFuncCode, stPending.objData,
                                                        objRecvBuffer.constData() + 1, nSize - 1)
                                    : quint16(0);
-    if (bBroken || !bHeads || nLength == 0 || nLength == 0xFFFF || int(nLength) + 3 != nSize) {
+    const bool bReplyShaped = bHeads && nLength != 0 && nLength != 0xFFFF && int(nLength) + 3 == nSize;
+    if (bBroken || !(bReplyShaped || checkRtuCrc(objRecvBuffer))) {
         DiscardRecvBuffer(stPending.nAddr);
         return;
     }
