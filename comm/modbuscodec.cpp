@@ -3,6 +3,7 @@
 #include "app/byteorder.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -312,4 +313,27 @@ QByteArray BuildWriteRequestData(quint8 nFuncCode, quint16 nStartAddr, const QBy
         objData.clear();
     }
     return objData;
+}
+
+RTU_SILENCES_S RtuLineSilences(qint32 nBaud, double fCharBits, quint32 nFrameSilenceMs)
+{
+    constexpr qint32 FAST_LINE_BAUD = 19200;
+    constexpr qint64 FAST_CHAR_GAP_US = 750;
+    constexpr qint64 FAST_FRAME_GAP_US = 1750;
+    RTU_SILENCES_S stSilences;
+    // A line speed of 0 or less has no character time: the fast figures hold.
+    if (nBaud > 0)
+        stSilences.nCharUs = qint64(std::llround(fCharBits * 1e6 / nBaud));
+    if (nBaud > 0 && nBaud <= FAST_LINE_BAUD) {
+        stSilences.nCharGapUs = qint64(std::llround(1.5 * fCharBits * 1e6 / nBaud));
+        stSilences.nFrameGapUs = qint64(std::llround(3.5 * fCharBits * 1e6 / nBaud));
+    } else {
+        stSilences.nCharGapUs = FAST_CHAR_GAP_US;
+        stSilences.nFrameGapUs = FAST_FRAME_GAP_US;
+    }
+    if (nFrameSilenceMs != 0) {
+        stSilences.nFrameGapUs = qint64(nFrameSilenceMs) * 1000;
+        stSilences.nCharGapUs = stSilences.nFrameGapUs * 3 / 7;
+    }
+    return stSilences;
 }

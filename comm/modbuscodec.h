@@ -83,3 +83,17 @@ QByteArray BuildReadRequestData(quint16 nStartAddr, quint16 nQuantity);
 // most significant bit first. Empty for any other code.
 QByteArray BuildWriteRequestData(quint8 nFuncCode, quint16 nStartAddr, const QByteArray &objValues,
                                  quint16 nBitOrder);
+
+// The silences of an RTU line, in microseconds: more than nFrameGapUs ends
+// a frame, more than nCharGapUs inside one breaks it (the frame is then
+// discarded). The standard's bounds are 3.5 and 1.5 characters of
+// fCharBits bits each at nBaud, fixed at 1750 and 750 us above 19200 baud;
+// a set nFrameSilenceMs replaces the 3.5-character bound and the
+// 1.5-character bound scales with it. nCharUs is one character's time.
+struct RTU_SILENCES_S
+{
+    qint64 nCharUs = 0;
+    qint64 nCharGapUs = 0;
+    qint64 nFrameGapUs = 0;
+};
+RTU_SILENCES_S RtuLineSilences(qint32 nBaud, double fCharBits, quint32 nFrameSilenceMs);

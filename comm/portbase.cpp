@@ -1,6 +1,8 @@
 #include "comm/portbase.h"
 
+#include "app/elapsedclock.h"
 #include "app/threadstop.h"
+#include "comm/channellog.h"
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
 #include "comm/slaveanswerer.h"
@@ -43,21 +45,21 @@ void CPortBase::SetFrameRelay(std::shared_ptr<CRawFrameRelay> pRelay)
     pFrameRelay = std::move(pRelay);
 }
 
-void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll)
+void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, int nDevices)
 {
     auto pNew = std::make_shared<SLAVE_ANSWERERS_S>();
     pNew->lstAnswerers = lstAnswerers;
-    pNew->bAll = bAll;
+    pNew->bAll = lstAnswerers.size() == nDevices;
+    pNew->nDevices = nDevices;
     QMutexLocker objLock(&objAnswerMutex);
     pSlaveAnswerers = std::move(pNew);
     nAnswerersSerial.fetch_add(1, std::memory_order_release);
 }
 
-CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool &bNobody)
+const CPortBase::SLAVE_ANSWERERS_S *CPortBase::AnswerersInUse()
 {
-    bNobody = false;
     // The list in use is taken again only once it was replaced; until then
-    // this thread's hold keeps its slaves alive, so the slave given out stays
+    // this thread's hold keeps its slaves alive, so a slave given out stays
     // valid until the next call.
     const quint64 nSerial = nAnswerersSerial.load(std::memory_order_acquire);
     if (nSerial != nAnswerersSeen) {
@@ -65,36 +67,56 @@ CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool &bNobody)
         pAnswerersInUse = pSlaveAnswerers;
         nAnswerersSeen = nSerial;
     }
-    const SLAVE_ANSWERERS_S *pAnswerers = pAnswerersInUse.get();
+    return pAnswerersInUse.get();
+}
+
+bool CPortBase::TakesEveryUnit()
+{
+    // Modbus TCP framing (synchronous or not): a device reached by its own
+    // address answers whatever unit the master names.
+    const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
+    return pAnswerers && pAnswerers->nDevices == 1 && GetTransMode() >= 2;
+}
+
+CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNobody)
+{
+    bNobody = false;
+    const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
     if (!pAnswerers || !pAnswerers->bAll)
         return nullptr;
-    // While the devices still owe an answer, or one waits out its delay,
-    // later requests go their way too, so the answers keep the order that
-    // way gives.
-    if (!NothingOwed())
-        return nullptr;
     CSlaveAnswerer *pConcerned = nullptr;
+    bool bAllInPort = true;
     for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
-        if (!pAnswerer->AnswersInPort())
-            return nullptr;
-        if (!pAnswerer->Concerns(strPortName, nUnit))
+        bAllInPort = bAllInPort && pAnswerer->AnswersInPort();
+        if (!pAnswerer->Concerns(strPortName, nUnit, bAnyUnit))
             continue;
         // Several slaves taking one request (a broadcast) are left to the devices.
         if (pConcerned)
             return nullptr;
         pConcerned = pAnswerer.get();
     }
-    bNobody = pConcerned == nullptr;
+    if (!pConcerned) {
+        bNobody = true;
+        return nullptr;
+    }
+    // A slave that forwards or merges another device's points sends every
+    // request of its channels the devices' way; and while the devices still
+    // owe an answer, or one waits out its delay, later requests go their
+    // way too, so the answers keep the order that way gives.
+    if (!bAllInPort || !NothingOwed())
+        return nullptr;
     return pConcerned;
 }
 
 bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
 {
     bool bNobody = false;
-    CSlaveAnswerer *pConcerned = InPortAnswerer(quint8(stData.nAddr), bNobody);
+    CSlaveAnswerer *pConcerned = InPortAnswerer(quint8(stData.nAddr), stData.bAnyUnit, bNobody);
     // No slave takes the unit: the devices would do nothing with it either.
-    if (bNobody)
+    if (bNobody) {
+        AnswerNobodyTakes(stData);
         return true;
+    }
     if (!pConcerned)
         return false;
     LINK_SEND_DATA_S stAnswer;
@@ -108,6 +130,25 @@ bool CPortBase::AnswerInPort(const LINK_RECV_DATA_S &stData)
         WriteSlaveAnswer(stAnswer, objFrame);
     }
     return true;
+}
+
+void CPortBase::AnswerNobodyTakes(const LINK_RECV_DATA_S &stData)
+{
+    // Serial framings keep their rule: another unit's request gets silence.
+    const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
+    if (!pAnswerers || pAnswerers->nDevices < 2 || GetTransMode() < 2)
+        return;
+    constexpr quint8 EXCEPTION_FLAG = 0x80;
+    constexpr char GATEWAY_TARGET_NO_RESPONSE = 0x0B;
+    LINK_SEND_DATA_S stAnswer;
+    stAnswer.nSN = stData.nSN;
+    stAnswer.nAddr = stData.nAddr;
+    stAnswer.nFuncCode = quint8(stData.nFuncCode | EXCEPTION_FLAG);
+    stAnswer.nLinkID = stData.nLinkID;
+    stAnswer.objData = QByteArray(1, GATEWAY_TARGET_NO_RESPONSE);
+    QByteArray objFrame;
+    BuildFrame(stAnswer, objFrame);
+    WriteSlaveAnswer(stAnswer, objFrame);
 }
 
 bool CPortBase::AnswerKeptRead(QByteArray &objBuffer)
@@ -286,6 +327,17 @@ void CPortBase::GetLinkInfo(quint16 &, quint16 &, QString &)
 {
 }
 
+QStringList CPortBase::ConnectedPeers()
+{
+    return {};
+}
+
+void CPortBase::ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy)
+{
+    LogLinkEvent(strPortName, enEvent, strLinkName, strWhy);
+    emit siLinkEvent(strPortName, enEvent, strLinkName);
+}
+
 void CPortBase::ClosePort()
 {
 }
@@ -442,7 +494,7 @@ void CPortBase::StartWork()
     // Reply time-outs, intervals and slave delays are millisecond figures.
     pWorkTimer->setTimerType(Qt::PreciseTimer);
     connect(pWorkTimer, &QTimer::timeout, this, &CPortBase::slWorkTimer);
-    objRecvClock.start();
+    stPeer.nPartialSinceMs = -1;
     bStopped = false;
 }
 
@@ -476,6 +528,9 @@ bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &obj
 void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
                                 quint32 nLinkID)
 {
+    // What a master meets reaches the log whether or not anyone watches the frames.
+    if (nWorkMode == PORT_WORK_MASTER && enType >= LINK_RECV_ERR_REPLY)
+        LogMasterTrouble(strPortName, nAddr, enType, objData);
     if (pFrameRelay && !pFrameRelay->HasListeners())
         return;
     const QString strLinkName = LinkName(nLinkID != 0 ? nLinkID : stPeer.nLinkID);
@@ -522,6 +577,8 @@ void CPortBase::ProcSlaveRecvBuffer()
         nInputPos += nTake;
     };
     int nQueued = 0;
+    bool bAnyCut = false;
+    bool bAnyWhole = false;
     const bool bPassBegun = BeginPass();
     stPeer.bPassCut = false;
     for (;;) {
@@ -537,8 +594,8 @@ void CPortBase::ProcSlaveRecvBuffer()
             topUp();
         if (objRecvBuffer.isEmpty() || !MayRead())
             break;
-        objRecvClock.start();
         if (AnswerKeptRead(objRecvBuffer)) {
+            bAnyCut = bAnyWhole = true;
             if (IsPassOver()) {
                 stPeer.bPassCut = true;
                 break;
@@ -555,10 +612,13 @@ void CPortBase::ProcSlaveRecvBuffer()
             topUp();
             continue;
         }
+        bAnyCut = true;
         EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
         if (stData.enResult == LINK_RECV_OK) {
+            bAnyWhole = true;
             stData.nTime = NowMSecs();
             stData.nLinkID = stPeer.nLinkID;
+            stData.bAnyUnit = TakesEveryUnit();
             if (!AnswerInPort(stData)) {
                 EmitResult(stData);
                 pQueuedRequests->ref();
@@ -573,6 +633,7 @@ void CPortBase::ProcSlaveRecvBuffer()
     }
     objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
     EndPass(bPassBegun);
+    NoteRequestProgress(bAnyCut, bAnyWhole);
     if (stPeer.bPassCut) {
         if (objRecvBuffer.isEmpty())
             stPeer.bPassCut = false;
@@ -636,18 +697,37 @@ bool CPortBase::NeedsTick()
     return true;
 }
 
+void CPortBase::NoteRequestProgress(bool bAnyCut, bool bAnyWhole)
+{
+    const qint64 nNow = MonotonicMSecs();
+    if (bAnyWhole)
+        stPeer.nLastRequestMs = nNow;
+    // Bytes left after a frame was cut came with this read; bytes left
+    // with nothing cut keep the time of their first byte.
+    if (objRecvBuffer.isEmpty())
+        stPeer.nPartialSinceMs = -1;
+    else if (bAnyCut || stPeer.nPartialSinceMs < 0)
+        stPeer.nPartialSinceMs = nNow;
+}
+
 void CPortBase::SlaveTick()
 {
     CheckUnsentStall();
     // Bytes held back by the flow control are not stale; a resume that
     // came to nothing is tried again here.
     if (stPeer.bReadPaused) {
-        objRecvClock.start();
         ReadChannel();
-    } else if (objRecvClock.isValid() && objRecvClock.elapsed() > SLAVE_FLUSH_MS) {
-        objRecvClock.start();
-        DiscardRecvBuffer();
+        return;
     }
+    if (stPeer.nPartialSinceMs >= 0 && MonotonicMSecs() - stPeer.nPartialSinceMs > PARTIAL_REQUEST_MS) {
+        stPeer.nPartialSinceMs = -1;
+        DiscardRecvBuffer();
+        OnPartialRequestTimeout();
+    }
+}
+
+void CPortBase::OnPartialRequestTimeout()
+{
 }
 
 void CPortBase::slPortProc()

@@ -20,6 +20,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -53,7 +54,6 @@ enum : quint16 {
 struct PEER_RECV_S
 {
     QByteArray objRecvBuffer;
-    QElapsedTimer objRecvClock;
     bool bReadPaused = false;
     QElapsedTimer objStallClock;
     qint64 nStallUnsent = 0;
@@ -62,6 +62,11 @@ struct PEER_RECV_S
     // RTU slave work: when the peer's bytes left over began to wait for its
     // line to fall silent; 0 while none wait.
     qint64 nSilenceFromNs = 0;
+    // Slave work, in monotonic ms (MonotonicMSecs): the last whole request
+    // read from the peer (-1 before the first), and the first byte of the
+    // request it has begun and not finished (-1 while none is begun).
+    qint64 nLastRequestMs = -1;
+    qint64 nPartialSinceMs = -1;
     // Requests of the peer handed to the devices and not yet taken; the
     // devices' thread counts them down.
     std::shared_ptr<QAtomicInt> pQueued = std::make_shared<QAtomicInt>(0);
@@ -107,7 +112,10 @@ public:
     // one peer does not hold up the other peers and channels of the thread.
     static constexpr qint64 SLAVE_PASS_NS = 2 * 1000 * 1000;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
-    static constexpr qint64 SLAVE_FLUSH_MS = 2000;
+    // Slave work: a request that has begun is complete within this long from
+    // its first byte, later bytes or not; past it its bytes are dropped, and
+    // a TCP server closes the connection.
+    static constexpr qint64 PARTIAL_REQUEST_MS = 2000;
     // Master work, back to back or with a window of requests out: results
     // of replies handed over together.
     static constexpr int MAX_HELD_RESULTS = 8;
@@ -129,11 +137,15 @@ public:
     // siRecvDataRaw for every frame.
     void SetFrameRelay(std::shared_ptr<CRawFrameRelay> pRelay);
     // Any thread: the slaves of the channel that answer in the port, in
-    // registration order; bAll tells that every device registered on the
-    // channel is among them (otherwise every request goes to the devices).
-    void SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, bool bAll);
+    // registration order, and the number of devices registered on the
+    // channel; unless every one of them is among the slaves, every request
+    // goes to the devices.
+    void SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &lstAnswerers, int nDevices);
 
     virtual void GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr);
+    // Any thread: every connection served now, as "address:port"; empty on
+    // channels without connections of their own.
+    virtual QStringList ConnectedPeers();
     // 0 RTU, 1 ASCII, 2 MBAP, 3 MBAP asynchronous.
     virtual quint16 GetTransMode() = 0;
     // Opens the channel and sets the state itself.
@@ -195,6 +207,8 @@ signals:
     void siRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);
     void siPortProc();
     void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
+    // A connection refused, replaced or closed for time (strLinkName "address:port").
+    void siLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
 
 public slots:
     void slPortProc();
@@ -212,6 +226,8 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Writes a connection event to the log, condensed, and reports it.
+    void ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy);
     // Hands a result to the devices, after the one held back, if any.
     void EmitResult(const LINK_RECV_DATA_S &stResult);
     // A reply's result is held back while the next request goes out: handing
@@ -252,9 +268,12 @@ protected:
     // peers swaps each one's in while it deals with it, and back out after.
     void SwapPeerRecv(PEER_RECV_S &stOther);
     // Slave work, every 100 ms: a peer that takes no answers is dropped,
-    // reading held back is tried again, a partial request gone stale is
+    // reading held back is tried again, a partial request past its bound is
     // dropped.
     virtual void SlaveTick();
+    // The bytes of a request not complete within PARTIAL_REQUEST_MS have
+    // just been dropped; a port with connections ends the peer's.
+    virtual void OnPartialRequestTimeout();
     // Reading held back for requests the devices have not taken goes on.
     virtual void ResumeHeldReads();
     // The devices hold requests of this port they have not taken yet.
@@ -285,7 +304,10 @@ protected:
     // The one slave that answers a request to the unit in this thread, valid
     // until the next call; none when the request must go to the devices, and
     // then bNobody tells that no slave of the channel takes the unit.
-    CSlaveAnswerer *InPortAnswerer(quint8 nUnit, bool &bNobody);
+    CSlaveAnswerer *InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNobody);
+    // Slave work: the channel frames Modbus TCP and holds one device, which
+    // then takes every unit (see LINK_RECV_DATA_S::bAnyUnit).
+    bool TakesEveryUnit();
     // Slave work: answers the request at the head of the buffer, and cuts it
     // off, when it is a read the slave answers as before (see
     // CSlaveAnswerer::AnswerKeptRead); false, with nothing done, otherwise.
@@ -296,10 +318,9 @@ protected:
     void WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame);
 
     QString strPortName;
-    // The peer in use; its receive buffer and clock under their own names.
+    // The peer in use; its receive buffer under its own name.
     PEER_RECV_S stPeer;
     QByteArray &objRecvBuffer = stPeer.objRecvBuffer;
-    QElapsedTimer &objRecvClock = stPeer.objRecvClock;
     quint16 nWorkMode = PORT_WORK_MASTER;
     QList<LINK_SEND_DATA_S> objSendQueue;
     // The first nHeadCount requests of the queue went in at the head or in
@@ -324,7 +345,14 @@ private:
     {
         QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
         bool bAll = false;
+        int nDevices = 0;
     };
+
+    // The answerers this thread uses, taken again once they were replaced.
+    const SLAVE_ANSWERERS_S *AnswerersInUse();
+    // A request to a unit that none of several slaves of a Modbus TCP
+    // channel takes gets exception 0x0B, as from a gateway.
+    void AnswerNobodyTakes(const LINK_RECV_DATA_S &stData);
 
     // Answers a request in this thread when nothing handed to the devices is
     // still pending, so answers leave in the order of their requests; true
@@ -332,6 +360,9 @@ private:
     bool AnswerInPort(const LINK_RECV_DATA_S &stData);
     // The devices have been handed nCount more requests.
     void CountQueuedRequests(int nCount);
+    // After a parse of the peer's bytes: when it last sent a whole request,
+    // and since when the bytes left begin an unfinished one.
+    void NoteRequestProgress(bool bAnyCut, bool bAnyWhole);
     void CheckUnsentStall();
 
     // Reading goes on from the event loop, once, for a peer a pass cut short.

@@ -7,7 +7,6 @@
 
 #include <sys/ioctl.h>
 
-#include <cmath>
 
 CPortCOM::CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortModbus(strPortName, nWorkMode, parent)
@@ -60,6 +59,7 @@ bool CPortCOM::OpenPort()
     // QSerialPort's only behaviour in Qt 5.15 (its error policy setter is obsolete).
     pPort->setDataTerminalReady(stComPara.DTR != 0);
     pSerialPort = pPort;
+    stSilences = RtuLineSilences(stComPara.Baund, CharBits(stComPara), stComPara.FrameSilence);
     connect(pSerialPort, &QSerialPort::readyRead, this, &CPortCOM::slRecvBuffData);
     connect(pSerialPort, &QSerialPort::errorOccurred, this, &CPortCOM::slCOMError);
     qDebug().noquote() << "Port Open Success:" << strPortName << stComPara.TransMode;
@@ -108,14 +108,17 @@ bool CPortCOM::TakeSendData(LINK_SEND_DATA_S &stData)
     return true;
 }
 
-int CPortCOM::RtuSilenceMs()
+double CPortCOM::CharBits(const COM_PORT_PARA_S &stPara)
 {
-    // 3.5 characters of 11 bits each; above 19,200 baud the standard fixes
-    // 1.75 ms. A timer counts whole ms, so the figure is rounded up.
-    constexpr int FAST_LINE_BAUD = 19200;
-    if (stComPara.Baund <= 0 || stComPara.Baund > FAST_LINE_BAUD)
-        return CPortModbus::RtuSilenceMs();
-    return int(std::ceil(3.5 * 11 * 1000.0 / stComPara.Baund));
+    const double fData = stPara.DataBit == 1 ? 7.0 : 8.0;
+    const double fParity = stPara.Parity != 0 ? 1.0 : 0.0;
+    const double fStop = stPara.StopBit == 1 ? 1.5 : (stPara.StopBit == 2 ? 2.0 : 1.0);
+    return 1.0 + fData + fParity + fStop;
+}
+
+RTU_SILENCES_S CPortCOM::RtuTiming()
+{
+    return stSilences;
 }
 
 bool CPortCOM::HasUnreadInput()
@@ -131,8 +134,13 @@ void CPortCOM::slRecvBuffData()
 {
     if (!pSerialPort)
         return;
+    const bool bLineTiming = stComPara.TransMode == TRANS_MODE_RTU;
+    if (bLineTiming)
+        BeginLineRead(pSerialPort->bytesAvailable());
     AppendReadable(pSerialPort);
     ProcRecvBuffer();
+    if (bLineTiming)
+        EndLineRead();
 }
 
 void CPortCOM::slCOMError(QSerialPort::SerialPortError enError)

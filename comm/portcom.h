@@ -27,12 +27,19 @@ public slots:
     void slRecvBuffData();
     void slCOMError(QSerialPort::SerialPortError enError);
 
+    // Bits of one character on the line: start bit, data bits, parity bit
+    // and stop bits (1.5 counts as such).
+    static double CharBits(const COM_PORT_PARA_S &stPara);
+
 protected:
-    int RtuSilenceMs() override;
+    // The standard's silences of the line speed and framing, or the
+    // channel's own inter-frame silence.
+    RTU_SILENCES_S RtuTiming() override;
     bool HasUnreadInput() override;
 
     QSerialPort *pSerialPort = nullptr;
     COM_PORT_PARA_S stComPara;
+    RTU_SILENCES_S stSilences;
 
 private:
     bool FailOpen(QSerialPort *pPort);

@@ -7,6 +7,7 @@
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
+#include "comm/porttcpservermgr.h"
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
 #include "comm/servermgrthread.h"
@@ -54,6 +55,8 @@ CPortMgr::CPortMgr()
     // TCP server port asks for it.
     if (!pServerThread->WaitForManager(THREAD_STOP_WAIT_MS))
         qDebug().noquote() << "ERROR: ServerMgrThread did not start within timeout.";
+    else
+        connect(CPortTCPServerMgr::GetInstance(), &CPortTCPServerMgr::siLinkEvent, this, &CPortMgr::siLinkEvent);
 }
 
 CPortMgr::~CPortMgr()
@@ -166,7 +169,7 @@ void CPortMgr::PushAnswerers(PORT_REG_INFO_S &stInfo)
         if (std::shared_ptr<CSlaveAnswerer> pAnswerer = stInfo.mapAnswerers.value(pDevice))
             lstAnswerers.append(pAnswerer);
     }
-    stInfo.pPortObj->SetSlaveAnswerers(lstAnswerers, lstAnswerers.size() == stInfo.lstDevice.size());
+    stInfo.pPortObj->SetSlaveAnswerers(lstAnswerers, stInfo.lstDevice.size());
 }
 
 void CPortMgr::SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
@@ -266,6 +269,13 @@ void CPortMgr::GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, 
     it->pPortObj->GetLinkInfo(nLocalPort, nRemotePort, strRemoteAddr);
 }
 
+QStringList CPortMgr::GetConnectedPeers(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    return it != mapPortReg.constEnd() && it->pPortObj ? it->pPortObj->ConnectedPeers() : QStringList();
+}
+
 QStringList CPortMgr::GetPortNameList()
 {
     QMutexLocker objLock(&objMutex);
@@ -354,6 +364,7 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
     }
 
     connect(pPort, &CPortBase::siPortState, this, &CPortMgr::siPortState);
+    connect(pPort, &CPortBase::siLinkEvent, this, &CPortMgr::siLinkEvent);
     // The devices live in the manager's thread.
     pPort->SetResultTarget(pResultTarget);
     // Handed over in the port's thread; the relay owns itself as long as a

@@ -70,6 +70,8 @@ public:
     quint16 GetPortState(const QString &strPortName);
     void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                          QString &strRemoteAddr);
+    // Every connection the channel serves now ("address:port").
+    QStringList GetConnectedPeers(const QString &strPortName);
     QStringList GetPortNameList();
     bool IsPortExist(const QString &strPortName);
     bool LaunchPort(const QString &strPortName);
@@ -86,6 +88,8 @@ signals:
     void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                        const QByteArray &objRevcData, const QString &strLinkName = QString());
     void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
+    // A channel refused, replaced or closed for time a connection of a master.
+    void siLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
     void siAddPortObj(int nFlag, CPortBase *pPortObj);
     void siDelPortObj(int nFlag, CPortBase *pPortObj);
     void siPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen);

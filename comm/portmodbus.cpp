@@ -134,10 +134,11 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
         || nFuncCode > 4)
         return false;
     bool bNobody = false;
-    CSlaveAnswerer *pAnswerer = InPortAnswerer(nUnit, bNobody);
+    const bool bAnyUnit = TakesEveryUnit();
+    CSlaveAnswerer *pAnswerer = InPortAnswerer(nUnit, bAnyUnit, bNobody);
     QByteArray objAnswer;
     if (!pAnswerer
-        || !pAnswerer->AnswerKeptRead(strPortName, nUnit, nFuncCode, BigEndian16(objBuffer, 8),
+        || !pAnswerer->AnswerKeptRead(strPortName, nUnit, bAnyUnit, nFuncCode, BigEndian16(objBuffer, 8),
                                       BigEndian16(objBuffer, 10), objAnswer))
         return false;
 
@@ -209,6 +210,12 @@ void CPortModbus::ProcSend()
 
 void CPortModbus::ParseRecvData()
 {
+    if (GetTransMode() == TRANS_MODE_RTU && HasLineTiming()) {
+        // The reply is looked at once the line has fallen silent after it.
+        if (bLineSilent)
+            takeLineReply();
+        return;
+    }
     if (objSendContextBuffer.isEmpty()) {
         DiscardRecvBuffer();
         return;
@@ -227,6 +234,35 @@ void CPortModbus::ParseRecvData()
         }
         EmitRecvDataRaw(stPending.nAddr, enResult, NowMSecs(), objPdu);
     }
+}
+
+void CPortModbus::takeLineReply()
+{
+    const bool bBroken = bBlockBroken;
+    bBlockBroken = false;
+    if (objSendContextBuffer.isEmpty()) {
+        DiscardRecvBuffer();
+        return;
+    }
+    const SEND_CONTEXT_S stPending = objSendContextBuffer.first();
+    // The whole block is one frame. It answers the request when it has the
+    // reply's head and length (its check then decides), or when it is a
+    // whole frame of another unit or code; noise, noise glued to a reply, a
+    // gap inside it or a cut-off reply are dropped as a frame error, and the
+    // request waits on for its reply or its time-out.
+    const int nSize = objRecvBuffer.size();
+    const bool bHeads = nSize >= 4 && quint8(objRecvBuffer.at(0)) == quint8(stPending.nAddr)
+                        && IsReplyFuncMatch(stPending.nFuncCode, quint8(objRecvBuffer.at(1)));
+    const quint16 nLength = bHeads ? GetReplyPduLength(stPending.nFuncCode, stPending.objData,
+                                                       objRecvBuffer.constData() + 1, nSize - 1)
+                                   : quint16(0);
+    const bool bReplyShaped = bHeads && nLength != 0 && nLength != 0xFFFF && int(nLength) + 3 == nSize;
+    if (bBroken || !(bReplyShaped || checkRtuCrc(objRecvBuffer))) {
+        DiscardRecvBuffer(stPending.nAddr);
+        return;
+    }
+    const QByteArray objPdu = objRecvBuffer;
+    completeRequest(stPending, objPdu);
 }
 
 void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteArray &objPdu)
@@ -389,12 +425,16 @@ void CPortModbus::ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stD
         cutAsciiRequest(objBuffer, objPdu, objFrame);
         break;
     case TRANS_MODE_RTU:
+        if (HasLineTiming()) {
+            cutLineBlock(objBuffer, objPdu, objFrame);
+            break;
+        }
         // The window the port cuts from ends where the bytes read end only
         // while it is not full.
         splitRtuRequest(objBuffer, objPdu, objFrame, bLineSilent && objBuffer.size() < PARSE_WINDOW);
         if (objFrame.isEmpty() && !objBuffer.isEmpty() && !bLineSilent) {
             stPeer.nSilenceFromNs = NowNs();
-            ArmSilenceTimer(RtuSilenceMs());
+            ArmSilenceTimer(FrameGapMs());
         }
         break;
     default:
@@ -468,6 +508,30 @@ void CPortModbus::cutMbapRequest(QByteArray &objBuffer, QByteArray &objPdu, QByt
     objPdu = QByteArray::fromRawData(objFrame.constData() + 6, nLength);
 }
 
+void CPortModbus::cutLineBlock(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame)
+{
+    objPdu.clear();
+    objFrame.clear();
+    if (!bLineSilent) {
+        // More than a frame can hold is noise, dropped at once; the rest of
+        // the block it began is noise too.
+        if (objBuffer.size() > MODBUS_MAX_RTU_FRAME_SIZE) {
+            MoveHead(objBuffer, objBuffer.size(), objFrame);
+            bBlockBroken = true;
+        }
+        return;
+    }
+    if (objBuffer.isEmpty())
+        return;
+    // The block since the last frame gap is one frame: its check decides,
+    // unless a character gap broke it (too short, it is noise).
+    const bool bBroken = bBlockBroken;
+    bBlockBroken = false;
+    MoveHead(objBuffer, objBuffer.size(), objFrame);
+    if (!bBroken && objFrame.size() >= 4)
+        objPdu = objFrame;
+}
+
 void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds)
 {
     objPdu.clear();
@@ -524,9 +588,53 @@ void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QBy
         objPdu = objFrame;
 }
 
-int CPortModbus::RtuSilenceMs()
+RTU_SILENCES_S CPortModbus::RtuTiming()
 {
-    return 2;
+    constexpr qint64 JUNK_SILENCE_US = 2000;
+    RTU_SILENCES_S stTiming;
+    stTiming.nFrameGapUs = JUNK_SILENCE_US;
+    return stTiming;
+}
+
+bool CPortModbus::HasLineTiming()
+{
+    return RtuTiming().nCharGapUs > 0;
+}
+
+int CPortModbus::FrameGapMs()
+{
+    return int(std::max<qint64>(1, (RtuTiming().nFrameGapUs + 999) / 1000));
+}
+
+void CPortModbus::BeginLineRead(qint64 nBytes)
+{
+    const qint64 nNow = NowNs();
+    if (!objRecvBuffer.isEmpty()) {
+        // The silence before these bytes: the time since the last ones, less
+        // what these took on the line (bytes read together came back to back).
+        const RTU_SILENCES_S stTiming = RtuTiming();
+        const qint64 nSilenceNs = nNow - nLastArrivalNs - nBytes * stTiming.nCharUs * 1000;
+        if (nSilenceNs > stTiming.nFrameGapUs * 1000) {
+            // The frame before ended; its timer has not run yet.
+            stPeer.nSilenceFromNs = 0;
+            bLineSilent = true;
+            ProcRecvBuffer();
+            bLineSilent = false;
+        } else if (nSilenceNs > stTiming.nCharGapUs * 1000) {
+            bBlockBroken = true;
+        }
+    }
+    if (objRecvBuffer.isEmpty())
+        bBlockBroken = false;
+    nLastArrivalNs = nNow;
+}
+
+void CPortModbus::EndLineRead()
+{
+    if (objRecvBuffer.isEmpty())
+        return;
+    stPeer.nSilenceFromNs = nLastArrivalNs;
+    ArmSilenceTimer(FrameGapMs());
 }
 
 bool CPortModbus::HasUnreadInput()
@@ -552,7 +660,7 @@ int CPortModbus::SilenceDueInMs()
     if (stPeer.nSilenceFromNs == 0)
         return -1;
     constexpr qint64 NS_PER_MS = 1000 * 1000;
-    const qint64 nLeftNs = stPeer.nSilenceFromNs + RtuSilenceMs() * NS_PER_MS - NowNs();
+    const qint64 nLeftNs = stPeer.nSilenceFromNs + RtuTiming().nFrameGapUs * 1000 - NowNs();
     return nLeftNs <= 0 ? 0 : int((nLeftNs + NS_PER_MS - 1) / NS_PER_MS);
 }
 
@@ -568,15 +676,18 @@ void CPortModbus::OnLineSilence()
 void CPortModbus::CutAtSilence()
 {
     // Reading held back by the flow control parses again when it goes on.
-    if (bStopped || nWorkMode != PORT_WORK_SLAVE || GetTransMode() != TRANS_MODE_RTU || IsReadPaused()) {
+    // A master waits for the line's silence only on a line with timing.
+    if (bStopped || (nWorkMode != PORT_WORK_SLAVE && !(nWorkMode == PORT_WORK_MASTER && HasLineTiming()))
+        || GetTransMode() != TRANS_MODE_RTU || IsReadPaused()) {
         stPeer.nSilenceFromNs = 0;
         return;
     }
     // Bytes the port has not read yet mean the line was not silent: the
-    // timer runs again once they have been read.
+    // timer runs again once they have been read (their read tells the gap).
     if (HasUnreadInput()) {
-        stPeer.nSilenceFromNs = NowNs();
-        ArmSilenceTimer(RtuSilenceMs());
+        if (!HasLineTiming())
+            stPeer.nSilenceFromNs = NowNs();
+        ArmSilenceTimer(FrameGapMs());
         return;
     }
     stPeer.nSilenceFromNs = 0;

@@ -5,6 +5,7 @@
 // checks, and the cutting of requests out of the received bytes in slave
 // work. The physical channel comes from subclasses.
 
+#include "comm/modbuscodec.h"
 #include "comm/portbase.h"
 
 class QTimer;
@@ -51,10 +52,21 @@ protected:
     // silent for 3.5 characters since the buffer's last byte.
     void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds);
 
-    // RTU slave work: the silence in ms that ends a frame (3.5 characters);
-    // 2 here, the standard's 1.75 ms of fast lines, for channels without a
-    // line speed.
-    virtual int RtuSilenceMs();
+    // RTU: the silences of the channel's line (see RtuLineSilences). A
+    // channel without line timing (RTU over TCP) has no character gap: it
+    // cuts frames by layout and check, and cuts the bytes that make none
+    // after 2 ms without more, the standard's 1.75 ms of fast lines.
+    virtual RTU_SILENCES_S RtuTiming();
+    // Whether the channel's RTU frames are cut by the line's silences: a
+    // frame ends only after the frame gap, and one with a character gap
+    // inside it is discarded; a reply or request is taken only then.
+    bool HasLineTiming();
+    // Serial RTU, around each read: the bytes about to be appended arrive
+    // now (a frame gap before them ends the frame before; a character gap
+    // breaks the frame they belong to), and after the read the silence timer
+    // runs from their arrival.
+    void BeginLineRead(qint64 nBytes);
+    void EndLineRead();
     // Whether bytes wait in the channel that the port has not read yet.
     virtual bool HasUnreadInput();
     // The silence timer ran: the peer whose line has stayed silent since its
@@ -74,6 +86,12 @@ protected:
     quint16 nSlaveSN = 0;
 
 private:
+    // The frame gap rounded up to whole ms, for the silence timer.
+    int FrameGapMs();
+    // Line timing: the block the line has brought since its last frame gap
+    // is complete; it is cut whole (slave) or taken as the reply (master).
+    void cutLineBlock(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame);
+    void takeLineReply();
     LINK_PROC_ERR_EN extractAsciiResponse(QByteArray &objBuffer, QByteArray &objPdu);
     LINK_PROC_ERR_EN extractRtuResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
                                         QByteArray &objPdu);
@@ -84,4 +102,8 @@ private:
 
     QTimer *pSilenceTimer = nullptr;
     bool bLineSilent = false;
+    // Line timing: when the last bytes arrived, and whether the block they
+    // belong to had a character gap inside (or overran a frame's length).
+    qint64 nLastArrivalNs = 0;
+    bool bBlockBroken = false;
 };

@@ -1,5 +1,6 @@
 #include "comm/portnettcpserver.h"
 
+#include "app/elapsedclock.h"
 #include "app/threadstop.h"
 #include "comm/netaddr.h"
 #include "comm/porttcpservermgr.h"
@@ -81,7 +82,25 @@ int CPortNetTCPServer::LinkCount()
     return nLinkCount;
 }
 
+QStringList CPortNetTCPServer::ConnectedPeers()
+{
+    QMutexLocker objLock(&objStateMutex);
+    return lstPeerNames;
+}
+
+void CPortNetTCPServer::PublishPeerNames()
+{
+    QStringList lstNames;
+    for (const LinkPtr &pEntry : vecLinks) {
+        if (pEntry->pLink)
+            lstNames << pEntry->strName;
+    }
+    QMutexLocker objLock(&objStateMutex);
+    lstPeerNames.swap(lstNames);
+}
+
 CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempLink, bool bSharedPort,
+                                                                bool bMayReplace,
                                                                 const std::function<void()> &fnHandOver)
 {
     QMutexLocker objLock(&objStateMutex);
@@ -90,8 +109,15 @@ CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempL
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress()))
         return OFFER_REFUSED;
     const int nLimit = nWorkMode == PORT_WORK_MASTER ? 1 : NetServerLinkLimit(stNetPara.MaxLinkNum, bSharedPort);
-    if (nLinkCount + nReserved >= nLimit)
-        return OFFER_NO_ROOM;
+    nLinkLimit = nLimit;
+    if (nLinkCount + nReserved >= nLimit) {
+        // A full slave channel makes room by closing its quietest link; the
+        // port picks it when the connection arrives.
+        const bool bReplace =
+            bMayReplace && nWorkMode == PORT_WORK_SLAVE && nLinkCount > 0 && nReserved < nLinkCount;
+        if (!bReplace)
+            return OFFER_NO_ROOM;
+    }
     ++nReserved;
     pTempLink->moveToThread(thread());
     fnHandOver();
@@ -214,12 +240,34 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
         return;
     }
 
+    const QString strName = LinkNameOf(pTempLink->PeerAddress(), pTempLink->PeerPort());
+    int nLimit = 1;
+    {
+        QMutexLocker objLock(&objStateMutex);
+        nLimit = nLinkLimit;
+    }
+    if (nWorkMode == PORT_WORK_SLAVE && LiveLinkCount() >= nLimit) {
+        SERVER_LINK_S *pQuietest = QuietestLink();
+        if (!pQuietest) {
+            pTempLink->Close();
+            EndReservation();
+            ReportLinkEvent(LINK_EVENT_REFUSED, strName, QStringLiteral("every connection is owed an answer"));
+            return;
+        }
+        const QString strOld = pQuietest->strName;
+        {
+            CLinkScope objScope(this, pQuietest);
+            EndLink(false);
+        }
+        ReportLinkEvent(LINK_EVENT_REPLACED, strOld, QStringLiteral("by ") + strName);
+    }
+
     auto pEntry = std::make_unique<SERVER_LINK_S>();
     pEntry->pLink = pTempLink;
     pEntry->nLinkID = nNextLinkID;
     pEntry->stRecv.nLinkID = nNextLinkID;
-    pEntry->strName = LinkNameOf(pTempLink->PeerAddress(), pTempLink->PeerPort());
-    pEntry->objIdleTime.start();
+    pEntry->strName = strName;
+    pEntry->nConnectMs = MonotonicMSecs();
     // Ids are not used again while an answer for an old link may still wait.
     nNextLinkID = nNextLinkID == std::numeric_limits<quint32>::max() ? 1 : nNextLinkID + 1;
     SERVER_LINK_S *pLink = pEntry.get();
@@ -241,6 +289,9 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
         nClientPeerPort = pTempLink->PeerPort();
         strClientAddr = AddressText(pTempLink->PeerAddress());
     }
+    // The link replaced, if any, goes now; the channel stays connected.
+    RemoveEndedLinks();
+    PublishPeerNames();
     SetState(PORT_STATE_CONNECTED);
     emit siTickWanted();
     qDebug().noquote() << "New Server Link: " << strPortName << pLink->strName;
@@ -318,6 +369,7 @@ void CPortNetTCPServer::RemoveEndedLinks()
         QMutexLocker objLock(&objStateMutex);
         nLinkCount = int(vecLinks.size());
     }
+    PublishPeerNames();
     if (vecLinks.empty())
         SetState(PORT_STATE_CONNECTING);
 }
@@ -346,7 +398,6 @@ bool CPortNetTCPServer::ReadLink()
             objRecvBuffer = QByteArray(arrSlice, int(nRead));
         else
             objRecvBuffer.append(arrSlice, int(nRead));
-        pCur->objIdleTime.start();
     }
     if (nRead < 0) {
         // The bytes before the end still count; the link goes once they are taken.
@@ -382,45 +433,93 @@ bool CPortNetTCPServer::IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QL
     return bQueueChecked && (lstQueued.contains(nLinkID) || lstQueued.contains(0));
 }
 
+const PEER_RECV_S &CPortNetTCPServer::RecvOf(const SERVER_LINK_S *pLink) const
+{
+    return pLink == pCur ? stPeer : pLink->stRecv;
+}
+
+bool CPortNetTCPServer::OwesAnswer(const SERVER_LINK_S *pLink, bool &bQueueChecked, QList<quint32> &lstQueued)
+{
+    if (RecvOf(pLink).pQueued->loadAcquire() > 0 || pLink->pLink->UnsentBytes() > 0)
+        return true;
+    // The queue is looked through once a tick, and only when it matters.
+    if (!bQueueChecked) {
+        bQueueChecked = true;
+        QMutexLocker objLock(&objQueueMutex);
+        for (const LINK_SEND_DATA_S &stData : qAsConst(objSendQueue)) {
+            if (!lstQueued.contains(stData.nLinkID))
+                lstQueued.append(stData.nLinkID);
+        }
+    }
+    return IsLinkOwed(pLink->nLinkID, bQueueChecked, lstQueued);
+}
+
+qint64 CPortNetTCPServer::QuietSinceMs(const SERVER_LINK_S *pLink) const
+{
+    return std::max(pLink->nConnectMs, RecvOf(pLink).nLastRequestMs);
+}
+
+int CPortNetTCPServer::LiveLinkCount() const
+{
+    return int(std::count_if(vecLinks.cbegin(), vecLinks.cend(),
+                             [](const LinkPtr &pEntry) { return pEntry->pLink != nullptr; }));
+}
+
+CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::QuietestLink()
+{
+    bool bQueueChecked = false;
+    QList<quint32> lstQueued;
+    SERVER_LINK_S *pQuietest = nullptr;
+    // Links that never sent a whole request (idle or trickling ones) go
+    // before any that did; among each, the one quiet longest.
+    const auto rank = [this](const SERVER_LINK_S *pLink) {
+        return std::make_pair(RecvOf(pLink).nLastRequestMs >= 0, QuietSinceMs(pLink));
+    };
+    for (const LinkPtr &pEntry : vecLinks) {
+        SERVER_LINK_S *pLink = pEntry.get();
+        if (!pLink->pLink || OwesAnswer(pLink, bQueueChecked, lstQueued))
+            continue;
+        if (!pQuietest || rank(pLink) < rank(pQuietest))
+            pQuietest = pLink;
+    }
+    return pQuietest;
+}
+
 void CPortNetTCPServer::Proc100ms()
 {
     if (vecLinks.empty())
         return;
-    // Requests with the devices are on their way back within moments; a
-    // link waiting for one is not idle.
-    const bool bDevicesHold = DevicesHoldRequests();
+    // The hold time counts from the last whole request, so bytes that
+    // never make one keep no link; a link still owed an answer stays.
     const qint64 nHoldMs = qint64(stNetPara.LinkHoldTime) * 1000;
+    const qint64 nNow = MonotonicMSecs();
     bool bQueueChecked = false;
     QList<quint32> lstQueued;
     for (const LinkPtr &pEntry : vecLinks) {
         SERVER_LINK_S *pLink = pEntry.get();
         if (!pLink->pLink || !pLink->pLink->IsConnected())
             continue;
-        const QByteArray &objBuffer = pLink == pCur ? objRecvBuffer : pLink->stRecv.objRecvBuffer;
-        if (bDevicesHold || !objBuffer.isEmpty() || pLink->pLink->UnsentBytes() > 0) {
-            pLink->objIdleTime.start();
+        if (nNow - QuietSinceMs(pLink) <= nHoldMs || OwesAnswer(pLink, bQueueChecked, lstQueued))
             continue;
+        const QString strName = pLink->strName;
+        {
+            CLinkScope objScope(this, pLink);
+            EndLink(false);
         }
-        if (pLink->objIdleTime.elapsed() <= nHoldMs)
-            continue;
-        // Only a link about to be dropped is looked for in the queue.
-        if (!bQueueChecked) {
-            bQueueChecked = true;
-            QMutexLocker objLock(&objQueueMutex);
-            for (const LINK_SEND_DATA_S &stData : qAsConst(objSendQueue)) {
-                if (!lstQueued.contains(stData.nLinkID))
-                    lstQueued.append(stData.nLinkID);
-            }
-        }
-        if (IsLinkOwed(pLink->nLinkID, bQueueChecked, lstQueued)) {
-            pLink->objIdleTime.start();
-            continue;
-        }
-        pLink->objIdleTime.start();
-        CLinkScope objScope(this, pLink);
-        EndLink(false);
+        ReportLinkEvent(LINK_EVENT_TIMED_OUT, strName,
+                        QStringLiteral("no request for %1 s").arg(stNetPara.LinkHoldTime));
     }
     RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::OnPartialRequestTimeout()
+{
+    if (!pCur || !pCur->pLink)
+        return;
+    const QString strName = pCur->strName;
+    EndLink(true);
+    ReportLinkEvent(LINK_EVENT_TIMED_OUT, strName,
+                    QStringLiteral("request not whole within %1 ms").arg(PARTIAL_REQUEST_MS));
 }
 
 void CPortNetTCPServer::OnLineSilence()
@@ -517,7 +616,11 @@ void CPortNetTCPServer::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
     if (pCur) {
+        const QString strName = pCur->strName;
+        const bool bLive = pCur->pLink != nullptr;
         EndLink(true);
+        if (bLive)
+            ReportLinkEvent(LINK_EVENT_TIMED_OUT, strName, QStringLiteral("takes no answers"));
         return;
     }
     for (const LinkPtr &pLink : vecLinks) {

@@ -6,10 +6,13 @@
 // (a link) of its own: every request carries the link it came on, and its
 // answer goes back there, whenever it is given. Each link has its own
 // receive buffer, flow control, idle clock and stall watch, so a master
-// that floods, pauses or never reads holds up only itself. In master work
-// the channel serves one link, and everything it writes goes there.
+// that floods, pauses or never reads holds up only itself. A master always
+// gets in: a request begun must be whole within 2 s of its first byte, the
+// hold time counts from the last whole request, and a new connection to a
+// full channel takes the place of the link that has gone longest without a
+// whole request (never one that is owed an answer). In master work the
+// channel serves one link, and everything it writes goes there.
 
-#include "app/elapsedclock.h"
 #include "comm/portnet.h"
 
 #include <QHostAddress>
@@ -56,11 +59,16 @@ public:
     // on its way, reserves the room, moves the link into the port's thread,
     // runs fnHandOver (which posts the hand-over) and gives OFFER_TAKEN.
     // bSharedPort: other channels are registered on the same port number.
-    // All of it happens under the state lock, so connections accepted before
-    // the port has taken the ones before never overfill it, and a port being
-    // stopped, and then deleted, still receives the hand-over before its
-    // deletion.
-    OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, const std::function<void()> &fnHandOver);
+    // bMayReplace: a full slave channel takes it too, in the place of its
+    // quietest link (as many at once as it has links). All of it happens
+    // under the state lock, so connections accepted before the port has
+    // taken the ones before never overfill it, and a port being stopped,
+    // and then deleted, still receives the hand-over before its deletion.
+    OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, bool bMayReplace,
+                              const std::function<void()> &fnHandOver);
+    // Any thread: the channel's name.
+    QString Name() const { return strPortName; }
+    QStringList ConnectedPeers() override;
     // Any thread: the Local IP the channel listens on ("--" or empty: every address).
     QString ListenIP();
     // Any thread: links served now.
@@ -80,6 +88,8 @@ protected:
     void ResumeHeldReads() override;
     // A quarter of the devices' room for each link while there are several.
     int PeerRequestShare() override;
+    // The link in use is closed: a request it began was not whole in time.
+    void OnPartialRequestTimeout() override;
 
 private:
     struct SERVER_LINK_S
@@ -87,7 +97,7 @@ private:
         CTcpLink *pLink = nullptr;      // null once the link has ended
         quint32 nLinkID = 0;
         PEER_RECV_S stRecv;             // swapped in while the link is in use
-        CElapsedClock objIdleTime;
+        qint64 nConnectMs = 0;          // monotonic ms when it was taken
         QString strName;                // "address:port" of the master
     };
     using LinkPtr = std::unique_ptr<SERVER_LINK_S>;
@@ -132,6 +142,22 @@ private:
     // Links that have answers still owed to them (parked, queued or with the
     // devices), so their idle clocks do not run.
     bool IsLinkOwed(quint32 nLinkID, bool bQueueChecked, const QList<quint32> &lstQueued);
+    // The receive state of a link, swapped in or not.
+    const PEER_RECV_S &RecvOf(const SERVER_LINK_S *pLink) const;
+    // Whether a live link is owed an answer: with the devices, parked,
+    // queued, or written and not yet taken by its master. lstQueued holds
+    // the links of the queued answers once bQueueChecked.
+    bool OwesAnswer(const SERVER_LINK_S *pLink, bool &bQueueChecked, QList<quint32> &lstQueued);
+    // Monotonic ms of the link's last whole request, or of its connection
+    // before the first.
+    qint64 QuietSinceMs(const SERVER_LINK_S *pLink) const;
+    // The live link that has gone longest without a whole request and is
+    // owed no answer (links that never sent one go first, oldest first);
+    // null when every link is owed one.
+    SERVER_LINK_S *QuietestLink();
+    int LiveLinkCount() const;
+    // Under objStateMutex: the names of the links served, for the channel tools.
+    void PublishPeerNames();
 
     std::vector<LinkPtr> vecLinks;
     SERVER_LINK_S *pCur = nullptr;      // the link in use
@@ -143,6 +169,8 @@ private:
     // last link taken, for the channel tools.
     int nLinkCount = 0;
     int nReserved = 0;
+    int nLinkLimit = 1;                 // links served at most, as the manager last offered
+    QStringList lstPeerNames;
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;
     QString strClientAddr;

@@ -7,6 +7,28 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// An IPv4 sender shows as its IPv4 address.
+QHostAddress PlainAddress(const QHostAddress &objAddr)
+{
+    bool bIsV4 = false;
+    const quint32 nV4 = objAddr.toIPv4Address(&bIsV4);
+    return bIsV4 ? QHostAddress(nV4) : objAddr;
+}
+
+QString PeerKey(const QHostAddress &objAddr, quint16 nPort)
+{
+    const QString strAddr = objAddr.toString();
+    return (strAddr.contains(QLatin1Char(':')) ? QLatin1Char('[') + strAddr + QLatin1Char(']') : strAddr)
+           + QLatin1Char(':') + QString::number(nPort);
+}
+
+} // namespace
+
 CPortNetUDPUnicast::CPortNetUDPUnicast(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortNet(strPortName, nWorkMode, parent)
 {
@@ -18,6 +40,11 @@ void CPortNetUDPUnicast::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, 
     if (!pSocket)
         return;
     nLocalPort = stNetPara.LocalPortID;
+    if (nWorkMode == PORT_WORK_SLAVE) {
+        nRemotePort = nLastPeerPort;
+        strRemoteAddr = strLastPeerAddr;
+        return;
+    }
     nRemotePort = stNetPara.DesPortID;
     strRemoteAddr = stNetPara.DesIP;
 }
@@ -32,7 +59,9 @@ bool CPortNetUDPUnicast::OpenPort()
 {
     ClosePort();
     LoadNetPara();
-    objPeerAddr = QHostAddress(stNetPara.DesIP.trimmed());
+    objPeerAddr = IsNetAddrSet(stNetPara.DesIP) ? QHostAddress(stNetPara.DesIP.trimmed()) : QHostAddress();
+    hashPeers.clear();
+    hashPeerIDs.clear();
 
     auto *pNewSocket = new QUdpSocket(this);
     const QHostAddress objLocal = IsNetAddrSet(stNetPara.LocalIP) ? QHostAddress(stNetPara.LocalIP.trimmed())
@@ -67,6 +96,65 @@ bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
     return pSocket->writeDatagram(objData, objPeerAddr, stNetPara.DesPortID) >= 0;
 }
 
+bool CPortNetUDPUnicast::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+{
+    if (nLinkID == 0)
+        return WriteBytes(objData);
+    const auto it = hashPeers.constFind(nLinkID);
+    // A sender forgotten since has no answer coming.
+    if (!pSocket || it == hashPeers.constEnd())
+        return false;
+    return pSocket->writeDatagram(objData, it->objAddr, it->nPort) >= 0;
+}
+
+QString CPortNetUDPUnicast::LinkName(quint32 nLinkID)
+{
+    const auto it = hashPeers.constFind(nLinkID);
+    return it != hashPeers.constEnd() ? PeerKey(it->objAddr, it->nPort) : QString();
+}
+
+bool CPortNetUDPUnicast::Admits(const QHostAddress &objSender, quint16 nSenderPort) const
+{
+    const bool bAddrOk = objPeerAddr.isEqual(objSender, QHostAddress::ConvertV4MappedToIPv4);
+    if (nWorkMode != PORT_WORK_SLAVE)
+        return !objPeerAddr.isNull() && bAddrOk && nSenderPort == stNetPara.DesPortID;
+    // A set DesIP that is no address literal admits nobody.
+    return !IsNetAddrSet(stNetPara.DesIP) || (!objPeerAddr.isNull() && bAddrOk);
+}
+
+quint32 CPortNetUDPUnicast::PeerID(const QHostAddress &objSender, quint16 nSenderPort)
+{
+    const QHostAddress objAddr = PlainAddress(objSender);
+    const QString strKey = PeerKey(objAddr, nSenderPort);
+    ++nHeard;
+    const auto itID = hashPeerIDs.constFind(strKey);
+    if (itID != hashPeerIDs.constEnd()) {
+        hashPeers[*itID].nLastHeard = nHeard;
+        return *itID;
+    }
+    if (hashPeers.size() >= MAX_PEERS) {
+        const auto itOldest = std::min_element(hashPeers.begin(), hashPeers.end(),
+                                               [](const UDP_PEER_S &a, const UDP_PEER_S &b) {
+                                                   return a.nLastHeard < b.nLastHeard;
+                                               });
+        hashPeerIDs.remove(PeerKey(itOldest->objAddr, itOldest->nPort));
+        hashPeers.erase(itOldest);
+    }
+    // Ids are not used again while an answer for an old sender may still wait.
+    const quint32 nID = nNextPeerID;
+    nNextPeerID = nNextPeerID == std::numeric_limits<quint32>::max() ? 1 : nNextPeerID + 1;
+    hashPeers.insert(nID, {objAddr, nSenderPort, nHeard});
+    hashPeerIDs.insert(strKey, nID);
+    return nID;
+}
+
+void CPortNetUDPUnicast::ReadChannel()
+{
+    ProcRecvBuffer();
+    if (!IsReadPaused() && !stPeer.bPassCut)
+        slRecvBuffData();
+}
+
 void CPortNetUDPUnicast::slRecvBuffData()
 {
     // Pending datagrams are taken a slice at a time; what is left is taken up
@@ -74,6 +162,14 @@ void CPortNetUDPUnicast::slRecvBuffData()
     for (int nTaken = 0; pSocket && pSocket->hasPendingDatagrams(); ++nTaken) {
         if (IsThreadStopRequested())
             return;
+        if (nWorkMode == PORT_WORK_SLAVE && !objRecvBuffer.isEmpty()) {
+            // Requests of the last datagram held back by the flow control
+            // go first; the next datagrams wait in the socket meanwhile.
+            if (IsReadPaused() || stPeer.bPassCut)
+                return;
+            // The rest of a datagram is no part of the next one.
+            DiscardRecvBuffer();
+        }
         if (nTaken == MAX_DATAGRAMS_PER_SLICE) {
             if (!bRecvResumePending) {
                 bRecvResumePending = true;
@@ -85,9 +181,15 @@ void CPortNetUDPUnicast::slRecvBuffData()
             return;
         }
         const QNetworkDatagram objDatagram = pSocket->receiveDatagram();
-        if (!objDatagram.isValid() || objPeerAddr.isNull() || objDatagram.senderPort() != int(stNetPara.DesPortID)
-            || !objPeerAddr.isEqual(objDatagram.senderAddress(), QHostAddress::ConvertV4MappedToIPv4))
+        const quint16 nSenderPort = quint16(objDatagram.senderPort());
+        if (!objDatagram.isValid() || !Admits(objDatagram.senderAddress(), nSenderPort))
             continue;
+        if (nWorkMode == PORT_WORK_SLAVE) {
+            stPeer.nLinkID = PeerID(objDatagram.senderAddress(), nSenderPort);
+            QMutexLocker objLock(&objStateMutex);
+            nLastPeerPort = nSenderPort;
+            strLastPeerAddr = PlainAddress(objDatagram.senderAddress()).toString();
+        }
         objRecvBuffer.append(objDatagram.data());
         ProcRecvBuffer();
     }

@@ -1,6 +1,7 @@
 #include "comm/porttcpservermgr.h"
 
 #include "app/sharedinstance.h"
+#include "comm/channellog.h"
 #include "comm/kvtcpserver.h"
 #include "comm/netaddr.h"
 #include "comm/portnettcpserver.h"
@@ -184,7 +185,7 @@ void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
     }
 }
 
-CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink)
+CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QString &strChannel)
 {
     const int nIndex = FindEntry(pLink->LocalPort());
     if (nIndex < 0)
@@ -192,21 +193,51 @@ CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink)
     const QList<QObject *> lstPorts = lstServerInfo.at(nIndex).lstPortObj;
     const bool bShared = lstPorts.size() > 1;
     HAND_OVER_EN enResult = NOBODY_TAKES;
-    for (QObject *pObj : lstPorts) {
-        auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
-        if (!pPort)
-            continue;
-        switch (pPort->OfferLink(pLink, bShared, [&]() { emit siNewClientLink(pLink, pPort); })) {
-        case CPortNetTCPServer::OFFER_TAKEN:
-            return HANDED_OVER;
-        case CPortNetTCPServer::OFFER_NO_ROOM:
-            enResult = WAIT_FOR_ROOM;
-            break;
-        case CPortNetTCPServer::OFFER_REFUSED:
-            break;
+    QString strWaitsFor;
+    // A channel with room first; only then a full one that makes room.
+    for (const bool bMayReplace : {false, true}) {
+        for (QObject *pObj : lstPorts) {
+            auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
+            if (!pPort)
+                continue;
+            if (strChannel.isEmpty())
+                strChannel = pPort->Name();
+            switch (pPort->OfferLink(pLink, bShared, bMayReplace, [&]() { emit siNewClientLink(pLink, pPort); })) {
+            case CPortNetTCPServer::OFFER_TAKEN:
+                return HANDED_OVER;
+            case CPortNetTCPServer::OFFER_NO_ROOM:
+                enResult = WAIT_FOR_ROOM;
+                if (strWaitsFor.isEmpty())
+                    strWaitsFor = pPort->Name();
+                break;
+            case CPortNetTCPServer::OFFER_REFUSED:
+                break;
+            }
         }
+        if (enResult != WAIT_FOR_ROOM)
+            break;
     }
+    if (!strWaitsFor.isEmpty())
+        strChannel = strWaitsFor;
     return enResult;
+}
+
+void CPortTCPServerMgr::Refuse(CTcpLink *pLink, const QString &strChannel, const QString &strWhy)
+{
+    QString strPeer = pLink->PeerAddress().toString();
+    bool bIsV4 = false;
+    const quint32 nV4 = pLink->PeerAddress().toIPv4Address(&bIsV4);
+    if (bIsV4)
+        strPeer = QHostAddress(nV4).toString();
+    else
+        strPeer = QLatin1Char('[') + strPeer + QLatin1Char(']');
+    strPeer += QLatin1Char(':') + QString::number(pLink->PeerPort());
+    delete pLink;
+    // A connection to a number no channel is registered on any more is no channel's.
+    if (strChannel.isEmpty())
+        return;
+    LogLinkEvent(strChannel, LINK_EVENT_REFUSED, strPeer, strWhy);
+    emit siLinkEvent(strChannel, LINK_EVENT_REFUSED, strPeer);
 }
 
 void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
@@ -218,18 +249,24 @@ void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
         delete pLink;
         return;
     }
-    const HAND_OVER_EN enResult = HandOver(pLink);
+    QString strChannel;
+    const HAND_OVER_EN enResult = HandOver(pLink, strChannel);
     if (enResult == HANDED_OVER)
         return;
     // Nobody takes it, or too many wait already: the client sees its
     // connection closed.
-    if (enResult == NOBODY_TAKES || lstPending.size() >= MAX_PENDING_LINKS) {
-        delete pLink;
+    if (enResult == NOBODY_TAKES) {
+        Refuse(pLink, strChannel, QStringLiteral("no channel admits it"));
+        return;
+    }
+    if (lstPending.size() >= MAX_PENDING_LINKS) {
+        Refuse(pLink, strChannel, QStringLiteral("too many connections wait"));
         return;
     }
     PENDING_LINK_S stPending;
     stPending.pLink = pLink;
     stPending.objWait.start();
+    stPending.strChannel = strChannel;
     lstPending.append(stPending);
     if (!pRetryTimer->isActive())
         pRetryTimer->start();
@@ -239,14 +276,18 @@ void CPortTCPServerMgr::slRetryPending()
 {
     // Oldest first, so connections are taken in the order they came.
     for (int i = 0; i < lstPending.size();) {
-        const PENDING_LINK_S &stPending = lstPending.at(i);
-        const HAND_OVER_EN enResult = HandOver(stPending.pLink);
+        PENDING_LINK_S &stPending = lstPending[i];
+        QString strChannel;
+        const HAND_OVER_EN enResult = HandOver(stPending.pLink, strChannel);
         if (enResult == HANDED_OVER) {
             lstPending.removeAt(i);
             continue;
         }
         if (enResult == NOBODY_TAKES || stPending.objWait.elapsed() >= PENDING_LINK_MS) {
-            delete lstPending.takeAt(i).pLink;
+            const PENDING_LINK_S stGone = lstPending.takeAt(i);
+            Refuse(stGone.pLink, strChannel.isEmpty() ? stGone.strChannel : strChannel,
+                   enResult == NOBODY_TAKES ? QStringLiteral("no channel admits it")
+                                            : QStringLiteral("the channel is full"));
             continue;
         }
         ++i;

@@ -3,13 +3,17 @@
 // The process-wide TCP server manager. It keeps one listening socket per
 // port number in use and the TCP server ports registered on it, and hands
 // every accepted connection to the first registered port that has room for
-// it and whose filters admit it. The socket listens on the Local IP of the
-// ports when they all name the same one, else on every address (the ports
-// then take only connections made to their own). A connection that a port
-// would take once one of its links ends (a master reconnecting before its
-// old connection is seen to end) waits for that a moment; one nobody takes
-// is closed. It lives in the server-manager thread and never waits for a
-// port thread, so the ports' blocking registration cannot deadlock.
+// it and whose filters admit it; when none has room, a full slave channel
+// takes it in the place of its quietest link. The socket listens on the
+// Local IP of the ports when they all name the same one, else on every
+// address (the ports then take only connections made to their own). A
+// connection that a port would take once one of its links ends (a master
+// channel's one link) waits for that a moment; one nobody takes is closed,
+// and counted as refused by the channel it was meant for. It lives in the
+// server-manager thread and never waits for a port thread, so the ports'
+// blocking registration cannot deadlock.
+
+#include "comm/runtimerecords.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -48,6 +52,8 @@ public:
 signals:
     // The link already belongs to pRecvObj's thread; only that port acts on it.
     void siNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
+    // A connection no channel took, counted for the channel named.
+    void siLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
 
 public slots:
     bool slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
@@ -58,6 +64,7 @@ private:
     {
         CTcpLink *pLink = nullptr;
         QElapsedTimer objWait;
+        QString strChannel;         // the channel it waits for
     };
     enum HAND_OVER_EN {
         HANDED_OVER = 0,
@@ -77,7 +84,11 @@ private:
                        QString &strError) const;
     // Listens anew on objAddr; the old address is kept when that fails.
     bool Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &objAddr, QString &strError);
-    HAND_OVER_EN HandOver(CTcpLink *pLink);
+    // strChannel: the channel that would take it once it had room, else
+    // the first channel of its port number.
+    HAND_OVER_EN HandOver(CTcpLink *pLink, QString &strChannel);
+    // Closes a connection nobody took and counts it as refused.
+    void Refuse(CTcpLink *pLink, const QString &strChannel, const QString &strWhy);
     void slRetryPending();
 
     QList<TCP_SERVER_INFO_S> lstServerInfo;

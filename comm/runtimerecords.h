@@ -53,6 +53,16 @@ enum LINK_PROC_ERR_EN : qint32 {
     LINK_RECV_PROTOCOL_ERR = 9,
 };
 
+// What a channel did with a connection of a master, counted by the link
+// statistics: turned it away, closed its quietest connection to take it, or
+// closed it for time (a request begun and not finished within its bound, a
+// link idle past its hold time, a peer that takes no answers).
+enum LINK_EVENT_EN : qint32 {
+    LINK_EVENT_REFUSED = 0,
+    LINK_EVENT_REPLACED = 1,
+    LINK_EVENT_TIMED_OUT = 2,
+};
+
 // One result delivered by a port: a reply, a time-out, a write failure, or a
 // request received on a slave channel. The channel name travels beside it.
 struct LINK_RECV_DATA_S
@@ -63,6 +73,9 @@ struct LINK_RECV_DATA_S
     // Request on a slave channel: the connection it came on, which its answer
     // goes back to (0 on channels of one link).
     quint32 nLinkID = 0;
+    // Request on a Modbus TCP channel that holds one slave: that slave takes
+    // it whatever its unit, and answers with the request's unit.
+    bool bAnyUnit = false;
     qint64 nTime = 0;       // ms since the epoch
     int nRespTime = 0;      // ms from writing the request to the reply or time-out
     LINK_PROC_ERR_EN enResult = LINK_PROC_ERR;
@@ -178,6 +191,7 @@ void RegisterRuntimeMetaTypes();
 Q_DECLARE_METATYPE(LINK_SEND_DATA_S)
 Q_DECLARE_METATYPE(LINK_RECV_DATA_S)
 Q_DECLARE_METATYPE(LINK_PROC_ERR_EN)
+Q_DECLARE_METATYPE(LINK_EVENT_EN)
 Q_DECLARE_METATYPE(KV_REAL_DATA_S)
 Q_DECLARE_METATYPE(KV_CRV_DATA_S)
 Q_DECLARE_METATYPE(KV_DEV_DATA_S)

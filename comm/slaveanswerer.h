@@ -20,8 +20,9 @@ public:
     // requests of its channels the devices' way.
     virtual bool AnswersInPort() const = 0;
     // Whether a request to the unit on the channel is for this slave (it is
-    // running, registered there, and the unit is its own or a broadcast unit).
-    virtual bool Concerns(const QString &strPortName, quint8 nUnit) const = 0;
+    // running, registered there, and the unit is its own or a broadcast unit,
+    // or any unit with bAnyUnit: it is the only slave of a Modbus TCP channel).
+    virtual bool Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const = 0;
     // Port thread: carries out the request and gives the answer to write,
     // if any. False, with nothing done, when the answer must wait out a
     // delay: the request then goes the devices' way.
@@ -32,12 +33,13 @@ public:
     // before: the answer's data after the function code, with the read
     // reported as AnswerInPort would. False, with nothing done, for anything
     // else, which then takes AnswerInPort's way. nStart is the address as
-    // the request carries it.
-    virtual bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode, quint16 nStart,
-                                quint16 nQuantity, QByteArray &objAnswer)
+    // the request carries it; bAnyUnit as for Concerns.
+    virtual bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
+                                quint16 nStart, quint16 nQuantity, QByteArray &objAnswer)
     {
         Q_UNUSED(strPortName)
         Q_UNUSED(nUnit)
+        Q_UNUSED(bAnyUnit)
         Q_UNUSED(nFuncCode)
         Q_UNUSED(nStart)
         Q_UNUSED(nQuantity)

@@ -9,8 +9,8 @@ bool IsAdvRowVisible(int nDeviceType, int nRow)
     if (nRow < 0 || nRow >= ADV_ROW_COUNT)
         return false;
     if (nDeviceType == DEV_TYPE_MB_MASTER)
-        return nRow != ADV_ROW_BCAST1 && nRow != ADV_ROW_BCAST2;
-    return nRow <= ADV_ROW_BCAST2;
+        return nRow != ADV_ROW_BCAST1 && nRow != ADV_ROW_BCAST2 && nRow != ADV_ROW_UNMAPPED_ZERO;
+    return nRow <= ADV_ROW_BCAST2 || nRow == ADV_ROW_UNMAPPED_ZERO;
 }
 
 qint16 ReadAdvInt16(const QString &strText)

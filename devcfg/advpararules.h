@@ -23,10 +23,12 @@ enum ADV_ROW_EN {
     ADV_ROW_IS_BC = 14,
     ADV_ROW_POLL_START = 15,
     ADV_ROW_POLL_INVL = 16,
-    ADV_ROW_COUNT = 17
+    ADV_ROW_UNMAPPED_ZERO = 17,
+    ADV_ROW_COUNT = 18
 };
 
-// A master hides the broadcast units; a simulated slave all polling rows.
+// A master hides the broadcast units and the slave's answer to unmapped
+// addresses; a simulated slave all polling rows.
 bool IsAdvRowVisible(int nDeviceType, int nRow);
 
 // A typed number in the field's range; anything else reads as 0.

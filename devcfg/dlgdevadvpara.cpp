@@ -25,7 +25,8 @@ const TBL_COLUMN_CFG_S s_stAdvColumns[] = {
 
 // Label message of each row, in row order (rows 4 and 5 add a suffix).
 const int s_nRowLabels[ADV_ROW_COUNT] = {625, 626, 627, 628, 629, 629, 630, 631, 632,
-                                         633, 634, 635, 636, 1083, 637, 638, 1082};
+                                         633, 634, 635, 636, 1083, 637, 638, 1082, 1403};
+constexpr int ENUM_YES_NO = 21;
 
 } // namespace
 
@@ -126,9 +127,10 @@ void CDlgDevAdvPara::ShowAdvPara(const DEVICE_PARA_S &stDevice)
     SetChoice(ADV_ROW_ONE_REG, 19, stDevice.OneReg10);
     SetChoice(ADV_ROW_ONE_COIL, 20, stDevice.OneCoil0F);
     SetNumber(ADV_ROW_CACHE_TIME, stDevice.btime);
-    SetChoice(ADV_ROW_IS_BC, 21, stDevice.IsBCDevice);
+    SetChoice(ADV_ROW_IS_BC, ENUM_YES_NO, stDevice.IsBCDevice);
     SetChoice(ADV_ROW_POLL_START, 18, stDevice.BathReadMode);
     SetNumber(ADV_ROW_POLL_INVL, stDevice.p_invl);
+    SetChoice(ADV_ROW_UNMAPPED_ZERO, ENUM_YES_NO, stDevice.UnmappedZero);
     for (int nRow = 0; nRow < ADV_ROW_COUNT; ++nRow)
         m_pTable->setRowHidden(nRow, !IsAdvRowVisible(m_nDeviceType, nRow));
 }
@@ -164,6 +166,7 @@ void CDlgDevAdvPara::GetAdvPara(DEVICE_PARA_S &stDevice) const
     stDevice.BCast2 = ReadAdvUInt16(NumberText(ADV_ROW_BCAST2));
     stDevice.IsBCDevice = ChoiceValue(ADV_ROW_IS_BC);
     stDevice.BathReadMode = ChoiceValue(ADV_ROW_POLL_START);
+    stDevice.UnmappedZero = ChoiceValue(ADV_ROW_UNMAPPED_ZERO) != 0 ? 1 : 0;
 }
 
 void CDlgDevAdvPara::slSynDevice()

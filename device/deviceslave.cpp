@@ -97,8 +97,7 @@ bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S 
 {
     if (!stDevicePara.PORTS.contains(strPortName))
         return false;
-    if (stData.nAddr != stDevicePara.BCast1 && stData.nAddr != stDevicePara.BCast2
-        && stData.nAddr != stDevicePara.Addr)
+    if (!pTable->TakesUnit(stData.nAddr, stData.bAnyUnit))
         return false;
     if (stData.enResult != LINK_RECV_OK) {
         SetState(DEV_STATE_REPLY_FAILED);

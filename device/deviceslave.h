@@ -4,7 +4,8 @@
 // write its data points over its channels. Values come from the current-value
 // store or from the value simulation. Several slaves may share a channel;
 // each answers only its own unit and its broadcast units (the latter are
-// carried out but not answered on serial framings).
+// carried out but not answered on serial framings). The only slave of a
+// Modbus TCP channel answers every unit.
 //
 // Two binding modes extend it: BindMode 1 makes it a gateway that forwards
 // every request unchanged to the bound device (normally a master) and relays

@@ -126,10 +126,15 @@ bool CSlaveAnswerTable::AnswersInPort() const
     return stPara.BindMode == 0;
 }
 
-bool CSlaveAnswerTable::Concerns(const QString &strPortName, quint8 nUnit) const
+bool CSlaveAnswerTable::Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const
 {
     return pBox->bAnswering.load(std::memory_order_acquire) && stPara.PORTS.contains(strPortName)
-           && (nUnit == stPara.Addr || nUnit == stPara.BCast1 || nUnit == stPara.BCast2);
+           && TakesUnit(nUnit, bAnyUnit);
+}
+
+bool CSlaveAnswerTable::TakesUnit(quint8 nUnit, bool bAnyUnit) const
+{
+    return bAnyUnit || nUnit == stPara.Addr || nUnit == stPara.BCast1 || nUnit == stPara.BCast2;
 }
 
 bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
@@ -144,14 +149,14 @@ bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV
     return true;
 }
 
-bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode,
+bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
                                        quint16 nStart, quint16 nQuantity, QByteArray &objAnswer)
 {
     Q_UNUSED(strPortName)
     // Only where the full way would serve the kept answer too: the own unit
     // (a broadcast unit may go unanswered), a quantity and range that hold,
     // no delay, and no curve samples to stamp.
-    if ((nFuncCode < 1 || nFuncCode > 4) || nUnit != stPara.Addr || nQuantity == 0
+    if ((nFuncCode < 1 || nFuncCode > 4) || (!bAnyUnit && nUnit != stPara.Addr) || nQuantity == 0
         || nQuantity > GetFuncCodeMaxQuantity(nFuncCode) || !FitsAddressSpace(nStart, nQuantity)
         || IsAnyCurveDataSelected(nDeviceID))
         return false;
@@ -235,11 +240,13 @@ bool CSlaveAnswerTable::MakeReply(const QString &strPortName, const LINK_RECV_DA
                                   const QByteArray &objData, quint32 nDelayMs, bool bException,
                                   LINK_SEND_DATA_S &stAnswer) const
 {
-    if (stReq.nAddr != stPara.Addr)
+    // The only slave of a Modbus TCP channel answers every unit, as a device
+    // reached by its address does; otherwise only its own.
+    if (!stReq.bAnyUnit && stReq.nAddr != stPara.Addr)
         return false;
     // Serial framings have no answer to a broadcast; Modbus TCP answers its
     // own unit even when that unit is also a broadcast unit.
-    if (stReq.nAddr == stPara.BCast1 || stReq.nAddr == stPara.BCast2) {
+    if (!stReq.bAnyUnit && (stReq.nAddr == stPara.BCast1 || stReq.nAddr == stPara.BCast2)) {
         const quint16 nTransMode = GetPortTransMode(strPortName);
         if (nTransMode != TRANS_MODE_MBAP && nTransMode != TRANS_MODE_MBAP_ASYNC)
             return false;
@@ -287,6 +294,7 @@ CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, qui
         std::all_of(stRange.lstItems.cbegin(), stRange.lstItems.cend(), [&](const SLAVE_DATA_ITEM_S &stItem) {
             return stItem.nDeviceID == nDeviceID && stItem.stDataCfg.VALUE.Stategy == SIMUL_FIXED;
         });
+    stRange.bHasUnmapped = stPara.UnmappedZero == 0 && HasUnmappedAddress(nBlock, nStartAddr, nCount);
     QMutexLocker objLock(&objRangeMutex);
     if (nRangeGeneration != nGeneration) {
         if (nGeneration < nRangeGeneration)
@@ -300,6 +308,20 @@ CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, qui
     stRange.nSerial = ++nLastRangeSerial;
     hashRanges.insert(nKey, stRange);
     return stRange;
+}
+
+bool CSlaveAnswerTable::HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const
+{
+    QBitArray objCovered(nCount);
+    MarkDataCoverage(nDeviceID, nBlock, nStartAddr, nCount, objCovered);
+    if (stPara.BindMode == 2)
+        MarkDataCoverage(stPara.BindDeviceID, nBlock, nStartAddr, nCount, objCovered);
+    return objCovered.count(true) != int(nCount);
+}
+
+bool CSlaveAnswerTable::RefusesUnmapped(const KEPT_RANGE_S &stRange) const
+{
+    return stPara.UnmappedZero == 0 && stRange.bHasUnmapped;
 }
 
 void CSlaveAnswerTable::KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
@@ -396,7 +418,7 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     const quint16 nBlock = quint16(GetFuncCodeBlock(stReq.nFuncCode));
     const quint16 nStart = StartAddress(stReq.objData);
     const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nQuantity);
-    if (stRange.lstItems.isEmpty()) {
+    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -609,12 +631,13 @@ bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_R
     }
     const quint16 nWriteStart = quint16(nWriteWire - quint16(stPara.AddrOffset));
     const quint16 nReadStart = quint16(nReadWire - quint16(stPara.AddrOffset));
-    const QList<SLAVE_DATA_ITEM_S> lstWritten =
-        GetRangeDataItems(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity);
-    const KEPT_RANGE_S stRange = lstWritten.isEmpty()
-                                     ? KEPT_RANGE_S()
-                                     : KeptRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity);
-    if (stRange.lstItems.isEmpty()) {
+    const KEPT_RANGE_S stWritten = KeptRange(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity);
+    const QList<SLAVE_DATA_ITEM_S> &lstWritten = stWritten.lstItems;
+    const KEPT_RANGE_S stRange =
+        lstWritten.isEmpty() || RefusesUnmapped(stWritten)
+            ? KEPT_RANGE_S()
+            : KeptRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity);
+    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -720,10 +743,13 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::RequestItems(const QString &strPortN
                                                          quint16 nBlock, quint16 nCount,
                                                          SLAVE_ANSWER_S &stOut) const
 {
-    const QList<SLAVE_DATA_ITEM_S> lstItems = GetRangeDataItems(nBlock, StartAddress(stReq.objData), nCount);
-    if (lstItems.isEmpty())
+    const quint16 nStart = StartAddress(stReq.objData);
+    const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nCount);
+    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
-    return lstItems;
+        return {};
+    }
+    return stRange.lstItems;
 }
 
 quint16 CSlaveAnswerTable::StartAddress(const QByteArray &objReqData) const

@@ -64,11 +64,14 @@ public:
     CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara, std::shared_ptr<CSlaveReportBox> pBox);
 
     bool AnswersInPort() const override;
-    bool Concerns(const QString &strPortName, quint8 nUnit) const override;
+    bool Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const override;
     bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override;
-    bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, quint8 nFuncCode, quint16 nStart,
+    bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode, quint16 nStart,
                         quint16 nQuantity, QByteArray &objAnswer) override;
+    // Whether a request to the unit is the slave's to carry out: its own unit
+    // or a broadcast unit, or any unit with bAnyUnit (see LINK_RECV_DATA_S).
+    bool TakesUnit(quint8 nUnit, bool bAnyUnit) const;
 
     // Whether the slave carries out requests of the function code (others
     // get exception 1).
@@ -111,7 +114,8 @@ private:
     void Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,
                    SLAVE_ANSWER_S &stOut) const;
     // The items of nCount addresses from the request's start in the block;
-    // none: exception 2 is the answer.
+    // none, or an address without a point (see RefusesUnmapped): exception 2
+    // is the answer.
     QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                                           quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
     quint16 StartAddress(const QByteArray &objReqData) const;
@@ -155,11 +159,22 @@ private:
         // Every item the slave's own with a fixed value: what a read serves
         // follows from the points and the stored values alone.
         bool bServable = false;
+        // An address of the range that no data point covers (looked for
+        // only while the slave refuses such addresses).
+        bool bHasUnmapped = false;
         std::shared_ptr<const SERVED_READ_S> pServed;
         quint64 nSerial = 0;                // which reading of the range this is
     };
 
     KEPT_RANGE_S KeptRange(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    // Whether an address of the range has no data point of the slave (nor,
+    // in BindMode 2, of the bound device); kept with the range.
+    bool HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    // The one place the slave decides that a request of the range touches
+    // an address that has no point and so gets exception 2: always, unless
+    // the slave reads such addresses as 0 (UnmappedZero). Reads and writes
+    // of every function come through here.
+    bool RefusesUnmapped(const KEPT_RANGE_S &stRange) const;
     void KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
                     std::shared_ptr<const SERVED_READ_S> pServed) const;
     void ServeKept(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const SERVED_READ_S &stServed,

@@ -27,14 +27,20 @@ constexpr int COUNT_COL_ID = 0;
 constexpr int COUNT_COL_NAME = 1;
 constexpr int COL_LOSS_RATE = 4;
 constexpr int COL_LOSS_CURVE = 10;
+constexpr int COL_COUNT = 14;
 constexpr int VIEW_CHANNEL = 0;
 
+// The connection columns (11 to 13) show once a channel has counted a
+// connection event: the window opens with the others whole on a 1920-wide
+// screen, and they scroll into view beside them.
 const TBL_COLUMN_CFG_S CountColumns[] = {
     {0, 100, false, false, 115},  {1, 200, false, false, 116}, {2, 100, false, false, 198},
     {3, 100, false, false, 199},  {4, 100, false, false, 200}, {5, 100, false, false, 201},
     {6, 100, false, false, 202},  {7, 100, false, false, 203}, {8, 100, false, false, 204},
-    {9, 100, false, false, 205},  {10, 120, true, false, 206},
+    {9, 100, false, false, 205},  {10, 120, true, false, 206}, {11, 100, false, false, 1400},
+    {12, 100, false, false, 1401}, {13, 100, false, false, 1402},
 };
+constexpr int COL_FIRST_CONNECTION = 11;
 
 // Counter columns and the field each shows.
 const struct
@@ -44,7 +50,8 @@ const struct
 } CounterColumns[] = {
     {2, &LINK_COUNT_S::nNormalSend}, {3, &LINK_COUNT_S::nNormalRecv}, {5, &LINK_COUNT_S::nFailedSend},
     {6, &LINK_COUNT_S::nErrorReply}, {7, &LINK_COUNT_S::nTimeout},    {8, &LINK_COUNT_S::nErrorFrame},
-    {9, &LINK_COUNT_S::nErrorCheck},
+    {9, &LINK_COUNT_S::nErrorCheck}, {11, &LINK_COUNT_S::nRefused},   {12, &LINK_COUNT_S::nReplaced},
+    {13, &LINK_COUNT_S::nLinkTimeout},
 };
 
 QString LossCurveName(const QString &strName)
@@ -69,7 +76,11 @@ CDlgLinkCount::~CDlgLinkCount()
 QSize CDlgLinkCount::sizeHint() const
 {
     const QMargins objMargins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
-    const int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    int nWidth = m_pTable->FullWidth() + objMargins.left() + objMargins.right();
+    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_COUNT; ++nColumn) {
+        if (m_pTable->isColumnHidden(nColumn))
+            nWidth -= CountColumns[nColumn].nWidth;
+    }
     return QSize(qMax(minimumWidth(), nWidth), minimumHeight());
 }
 
@@ -113,6 +124,7 @@ void CDlgLinkCount::BuildUI()
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(CountColumns, int(sizeof(CountColumns) / sizeof(CountColumns[0])));
+    ShowConnectionColumns(false);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_pTable, &QTableWidget::cellClicked, this, &CDlgLinkCount::slTblCellCilicked);
 
@@ -170,7 +182,9 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
     pName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     pName->setCheckState(Qt::Unchecked);
     m_pTable->setItem(nRow, COUNT_COL_NAME, pName);
-    for (int nColumn = 2; nColumn < COL_LOSS_CURVE; ++nColumn) {
+    for (int nColumn = 2; nColumn < COL_COUNT; ++nColumn) {
+        if (nColumn == COL_LOSS_CURVE)
+            continue;
         auto *pItem = new QTableWidgetItem;
         pItem->setTextAlignment(Qt::AlignCenter);
         pItem->setFlags(Qt::ItemIsEnabled);
@@ -232,9 +246,8 @@ LINK_COUNT_S &CDlgLinkCount::FindOrAddChannelCount(const QString &strName)
 void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                      qint64 nTime, const QByteArray &objLinkData, const QString &strLinkName)
 {
-    Q_UNUSED(nTime)
     Q_UNUSED(objLinkData)
-    if (!m_pStartBtn->isChecked())
+    if (!m_pStartBtn->isChecked() || nTime < m_nStartMs)
         return;
     const quint32 nDeviceID = GetDeviceIDByPortAddr(strPortName, nAddr);
     LINK_COUNT_S &stDevice = FindOrAddDeviceCount(nDeviceID);
@@ -255,18 +268,42 @@ void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
         UpdateChannelRow(strSource, stLink);
 }
 
+void CDlgLinkCount::slRecordLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName)
+{
+    Q_UNUSED(strLinkName)
+    if (!m_pStartBtn->isChecked())
+        return;
+    LINK_COUNT_S &stChannel = FindOrAddChannelCount(strPortName);
+    if (!CountConnectionEvent(stChannel, int(enEvent)))
+        return;
+    ShowConnectionColumns(true);
+    if (m_pAutoRefresh->isChecked() && !IsDeviceView())
+        UpdateChannelRow(strPortName, stChannel);
+}
+
+void CDlgLinkCount::ShowConnectionColumns(bool bShow)
+{
+    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_COUNT; ++nColumn)
+        m_pTable->setColumnHidden(nColumn, !bShow);
+}
+
 void CDlgLinkCount::slBngrCount()
 {
-    if (m_objRecvConn)
-        disconnect(m_objRecvConn);
-    m_objRecvConn = {};
+    for (QMetaObject::Connection *pConn : {&m_objRecvConn, &m_objEventConn}) {
+        if (*pConn)
+            disconnect(*pConn);
+        *pConn = {};
+    }
     if (!m_pStartBtn->isChecked())
         return;
     m_mapDeviceCount.clear();
     m_mapChannelCount.clear();
     ClearTable();
-    m_objRecvConn =
-        connect(CPortMgr::GetInstance(), &CPortMgr::siRecvDataRaw, this, &CDlgLinkCount::slRecordLinkData);
+    ShowConnectionColumns(false);
+    m_nStartMs = QDateTime::currentMSecsSinceEpoch();
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    m_objRecvConn = connect(pMgr, &CPortMgr::siRecvDataRaw, this, &CDlgLinkCount::slRecordLinkData);
+    m_objEventConn = connect(pMgr, &CPortMgr::siLinkEvent, this, &CDlgLinkCount::slRecordLinkEvent);
 }
 
 void CDlgLinkCount::slViewTypeChanged(int nIndex)

@@ -54,6 +54,9 @@ public slots:
     // for the channel and, in a row of its own, for the connection.
     void slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                           const QByteArray &objLinkData, const QString &strLinkName = QString());
+    // A connection a channel refused, replaced or closed for time counts
+    // for the channel.
+    void slRecordLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
     void slResetCount();
     void slViewTypeChanged(int nIndex);
     void slShowCurve();
@@ -77,6 +80,8 @@ private:
     // "channel(address:port)", which the row shows as its address alone.
     QString RowName(int nRow) const;
     void ClearTable();
+    // The columns of connections refused, replaced and timed out.
+    void ShowConnectionColumns(bool bShow);
 
     QMap<quint32, LINK_COUNT_S> m_mapDeviceCount;
     QMap<QString, LINK_COUNT_S> m_mapChannelCount;
@@ -88,4 +93,8 @@ private:
     CKvTableWidget *m_pTable = nullptr;
     QTimer *m_pCurveTimer = nullptr;
     QMetaObject::Connection m_objRecvConn;
+    QMetaObject::Connection m_objEventConn;
+    // When Start was pressed (ms since the epoch): frames from before, which
+    // the frame relay may still hand over, are not counted.
+    qint64 m_nStartMs = 0;
 };

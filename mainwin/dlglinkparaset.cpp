@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,6 +25,10 @@ constexpr int MSG_NET_CONFLICT = 582;
 constexpr int MSG_PICK_LOCAL_IP = 989;
 constexpr int MSG_MAX_LINKS = 1210;
 constexpr int MSG_MAX_LINKS_TIP = 1211;
+constexpr int MSG_CONNECTED_CLIENTS = 1405;
+constexpr int MSG_FRAME_SILENCE = 1404;
+// Connected clients shown at once; the list scrolls for more.
+constexpr int CLIENT_LIST_LINES = 5;
 constexpr quint16 DEFAULT_PORT = 502;
 constexpr quint16 MIN_ASYNC_NUM = 2;
 const char *const HIGHLIGHT_COLOR = "#73eeed00";
@@ -42,11 +47,13 @@ enum COM_PARA_ROW_EN : int {
     COM_ROW_FLOW_CTRL,
     COM_ROW_DTR,
     COM_ROW_BREAK_TIME,
+    COM_ROW_FRAME_SILENCE,
     COM_ROW_NUM
 };
 
+// The labels' column holds the longest label whole ("Inter-frame silence ...").
 const TBL_COLUMN_CFG_S ParaColumns[] = {
-    {0, 200, false, false, 139},
+    {0, 300, false, false, 139},
     {1, 200, false, false, 114},
 };
 
@@ -176,8 +183,10 @@ void CDlgLinkParaSet::BuildComRows()
     SetComboRow(COM_ROW_FLOW_CTRL, Msg(598), {Msg(163), Msg(599), Msg(600)}, stPara.FlowCtrl);
     SetComboRow(COM_ROW_DTR, "DTR", {Msg(208), Msg(207)}, stPara.DTR);
     SetNumberRow(COM_ROW_BREAK_TIME, Msg(601), quint32(stPara.BreakTime));
+    SetNumberRow(COM_ROW_FRAME_SILENCE, Msg(MSG_FRAME_SILENCE), quint32(stPara.FrameSilence));
     m_pTable->setRowHidden(COM_ROW_CHAR_TYPE, stPara.TransMode != 1);
     m_pTable->setRowHidden(COM_ROW_BREAK_TIME, true);
+    m_pTable->setRowHidden(COM_ROW_FRAME_SILENCE, stPara.TransMode != 0);
 }
 
 void CDlgLinkParaSet::BuildNetRows()
@@ -205,7 +214,7 @@ void CDlgLinkParaSet::BuildNetRows()
     SetTextRow(NET_ROW_DES_IP, Msg(583), OrUnset(stPara.DesIP, "127.0.0.1"), true)->setBackground(objHighlight);
     SetNumberRow(NET_ROW_DES_PORT, Msg(584), qint32(stPara.DesPortID))->setBackground(objHighlight);
     SetTextRow(NET_ROW_CLIENT_IP, Msg(586), OrUnset(stPara.cip, UNSET_TEXT), true);
-    SetTextRow(NET_ROW_CLIENT_PORT, Msg(587), QString(), false)->setFlags(Qt::NoItemFlags);
+    SetTextRow(NET_ROW_CLIENT_PORT, Msg(MSG_CONNECTED_CLIENTS), QString(), false)->setFlags(Qt::NoItemFlags);
     m_pTable->item(NET_ROW_CLIENT_PORT, 0)->setFlags(Qt::NoItemFlags);
     // The key itself never reaches the screen; a new one typed over the mask replaces it.
     SetTextRow(NET_ROW_SESSION_KEY, Msg(611), IsNetTextSet(m_strSessionKey) ? KEY_MASK : UNSET_TEXT, true);
@@ -231,15 +240,32 @@ void CDlgLinkParaSet::ShowLinkInfo()
     quint16 nLocalPort = 0;
     quint16 nPeerPort = 0;
     QString strPeerAddr;
-    CPortMgr::GetInstance()->GetLinkPortInfo(m_strName, nLocalPort, nPeerPort, strPeerAddr);
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    pMgr->GetLinkPortInfo(m_strName, nLocalPort, nPeerPort, strPeerAddr);
     m_pTable->item(NET_ROW_LOCAL_PORT, 1)->setText(nLocalPort != 0 ? QString::number(nLocalPort) : UNSET_TEXT);
-    m_pTable->item(NET_ROW_CLIENT_PORT, 1)->setText(
-        strPeerAddr + "::" + (nPeerPort != 0 ? QString::number(nPeerPort) : QString(UNSET_TEXT)));
+    QTableWidgetItem *pClients = m_pTable->item(NET_ROW_CLIENT_PORT, 1);
+    const QStringList lstPeers = pMgr->GetConnectedPeers(m_strName);
+    if (lstPeers.isEmpty()) {
+        // The last client, after it has gone.
+        pClients->setText(strPeerAddr + "::" + (nPeerPort != 0 ? QString::number(nPeerPort) : QString(UNSET_TEXT)));
+        return;
+    }
+    // Every master the server channel serves, a few lines high, scrolled for more.
+    pClients->setText(lstPeers.join(QLatin1String(", ")));
+    auto *pList = new QListWidget(m_pTable);
+    pList->setObjectName("connectedClients");
+    pList->addItems(lstPeers);
+    m_pTable->setCellWidget(NET_ROW_CLIENT_PORT, 1, pList);
+    // Whole lines, with room for the list's frame and margins.
+    const int nLines = std::min<int>(lstPeers.size(), CLIENT_LIST_LINES);
+    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nLines * pList->sizeHintForRow(0) + 2 * pList->frameWidth() + 8);
 }
 
 void CDlgLinkParaSet::slCBSerialTransModeParaChange(int nAny)
 {
     m_pTable->setRowHidden(COM_ROW_CHAR_TYPE, nAny != 1);
+    // Line silences cut RTU frames only.
+    m_pTable->setRowHidden(COM_ROW_FRAME_SILENCE, nAny != 0);
 }
 
 void CDlgLinkParaSet::slCBNetTransModeParaChange(int nAny)
@@ -252,6 +278,10 @@ void CDlgLinkParaSet::slCBNetTransModeParaChange(int nAny)
 void CDlgLinkParaSet::slCBNetLinkModeParaChange(int nAny)
 {
     m_pTable->item(NET_ROW_CLIENT_PORT, 1)->setText(UNSET_TEXT);
+    if (m_pTable->cellWidget(NET_ROW_CLIENT_PORT, 1)) {
+        m_pTable->removeCellWidget(NET_ROW_CLIENT_PORT, 1);
+        m_pTable->resizeRowToContents(NET_ROW_CLIENT_PORT);
+    }
     m_pTable->item(NET_ROW_LOCAL_PORT, 1)->setText(UNSET_TEXT);
     if (nAny < 0 || nAny > 2)
         return;
@@ -332,6 +362,8 @@ QString CDlgLinkParaSet::SaveComPara()
     stPara.CharType = quint16(ComboIndex(COM_ROW_CHAR_TYPE));
     stPara.Baund = CellText(COM_ROW_BAUD).toInt();
     stPara.BreakTime = CellText(COM_ROW_BREAK_TIME).toUInt();
+    // 0, or no number, is the standard's silence of the line speed.
+    stPara.FrameSilence = std::min<quint32>(CellText(COM_ROW_FRAME_SILENCE).toUInt(), COM_MAX_FRAME_SILENCE_MS);
     if (!SetComPortCfg(stPara))
         return Msg(MSG_COM_MISSING);
     emit siLinkParaChanged(stPara.Name);

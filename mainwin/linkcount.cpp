@@ -31,6 +31,23 @@ bool CountLinkEvent(LINK_COUNT_S &stCount, int nKind)
     }
 }
 
+bool CountConnectionEvent(LINK_COUNT_S &stCount, int nEvent)
+{
+    switch (nEvent) {
+    case 0:
+        ++stCount.nRefused;
+        return true;
+    case 1:
+        ++stCount.nReplaced;
+        return true;
+    case 2:
+        ++stCount.nLinkTimeout;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ResetLinkCount(LINK_COUNT_S &stCount)
 {
     const bool bLossCurve = stCount.bLossCurve;

@@ -79,7 +79,8 @@ int CheckNetAddrs(int nLinkMode, const QString &strLocalIP, const QString &strDe
             return MSG_LOCAL_IP_MISSING;
     }
     if (nLinkMode == 0 || nLinkMode == 2) {
-        if (!IsAddrSet(strDesIP) || !strDesIP.contains(QLatin1Char('.')))
+        // A UDP channel may leave it unset: as a slave it then answers every sender.
+        if (IsAddrSet(strDesIP) ? !strDesIP.contains(QLatin1Char('.')) : nLinkMode != 2)
             return MSG_DES_INVALID;
     } else if (IsAddrSet(strCip) && !IsValidIPv4(strCip)) {
         return MSG_LOCAL_IP_ILLEGAL;

@@ -47,6 +47,7 @@ QString CompactAddrText(const QString &strText);
 
 // The address checks of a network channel in their order: 0 when they pass,
 // else the message id to show (579 local IP illegal, 580 local IP not on
-// this host, 581 destination invalid, 579 client IP illegal).
+// this host, 581 destination invalid (a UDP channel may leave it unset),
+// 579 client IP illegal).
 int CheckNetAddrs(int nLinkMode, const QString &strLocalIP, const QString &strDesIP, const QString &strCip,
                   const QStringList &objLocalAddrs);

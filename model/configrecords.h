@@ -107,6 +107,9 @@ struct DEVICE_PARA_S
     quint16 mr_bit = 0;         // bits per read request, 1 to 2000
     quint32 p_invl = 0;         // pause between cyclic rounds (s)
     quint32 btime = 0;          // write batching time (ms)
+    // Simulated slave: addresses no data point covers read as 0 and take
+    // writes (else they get exception 2); written to profiles only when set.
+    quint16 UnmappedZero = 0;
 
     // The store reorders its device list by swapping records in place.
     void swap(DEVICE_PARA_S &other) noexcept

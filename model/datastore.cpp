@@ -330,6 +330,39 @@ QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nB
     return lstInRange;
 }
 
+void MarkDataCoverage(quint32 nDeviceID, quint16 nBlock, quint16 nFirstAddr, quint16 nCount,
+                      QBitArray &objCovered)
+{
+    // In 32 bits, so a point reaching past address 65535 does not wrap.
+    const quint32 nEnd = quint32(nFirstAddr) + nCount;
+    const auto mark = [&](const DEVICE_DATA_PARA_S &stDataCfg) {
+        if (stDataCfg.BLOCK != nBlock)
+            return;
+        const quint32 nFrom = std::max<quint32>(stDataCfg.Addr, nFirstAddr);
+        const quint32 nTo = std::min<quint32>(quint32(stDataCfg.Addr) + stDataCfg.Size, nEnd);
+        if (nFrom < nTo)
+            objCovered.fill(true, int(nFrom - nFirstAddr), int(nTo - nFirstAddr));
+    };
+    QMutexLocker objLock(&g_mtxDataCfg);
+    const auto it = g_hashDataCfg.constFind(nDeviceID);
+    if (it == g_hashDataCfg.constEnd())
+        return;
+    const QList<DEVICE_DATA_PARA_S> &lstAll = *it;
+    if (lstAll.size() < ADDRESS_INDEX_MIN_POINTS) {
+        for (const DEVICE_DATA_PARA_S &stDataCfg : lstAll)
+            mark(stDataCfg);
+        return;
+    }
+    // A point that covers the first address starts at most one request's
+    // quantity before it: no point is longer than a read can carry.
+    const quint32 nLookBack = std::min<quint32>(nFirstAddr, MAX_INPUT_QUANTITY);
+    const QVector<ADDRESS_KEY_S> &vecIndex = AddressIndexLocked(nDeviceID, lstAll);
+    for (auto itKey = std::lower_bound(vecIndex.cbegin(), vecIndex.cend(),
+                                       AddressKey(nBlock, nFirstAddr - nLookBack));
+         itKey != vecIndex.cend() && itKey->nKey < AddressKey(nBlock, 0) + nEnd; ++itKey)
+        mark(lstAll.at(itKey->nRow));
+}
+
 bool GetSameRegisterDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
                              QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
 {

@@ -7,6 +7,7 @@
 
 #include "model/configrecords.h"
 
+#include <QBitArray>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,11 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
                             QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,
                                                    quint16 nFirstAddr, quint16 nCount);
+// Sets bit i of objCovered (nCount bits) for each address nFirstAddr + i of
+// the block that a data point of the device covers: a point covers Addr to
+// Addr + Size - 1, so an address inside a 2-register point counts.
+void MarkDataCoverage(quint32 nDeviceID, quint16 nBlock, quint16 nFirstAddr, quint16 nCount,
+                      QBitArray &objCovered);
 // A number that grows at every change of any device's data points: what was
 // read while it had an earlier value may be out of date.
 quint64 DataCfgGeneration();

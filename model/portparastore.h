@@ -27,8 +27,15 @@ struct COM_PORT_PARA_S
     quint16 DTR = 0;          // DTR line after opening: 0 off, else on
     qint32 Baund = 9600;
     quint32 BreakTime = 10;   // frame break time (ms); edited, not used on the line
+    // RTU: the silence (ms) that ends a frame, for adapters that deliver bytes
+    // in bursts; 0 is the standard's 3.5 characters of the line speed.
+    // Written to profiles only when set.
+    quint32 FrameSilence = 0;
     QString Remarks;
 };
+
+// The longest inter-frame silence a serial channel takes (ms).
+constexpr quint32 COM_MAX_FRAME_SILENCE_MS = 10000;
 
 // One network channel. "--" in LocalIP, cip and SessionKey means "not set".
 struct NET_LINK_PARA_S

@@ -39,6 +39,7 @@ const ATTR_ROW_S<COM_PORT_PARA_S> COM_ROWS[] = {
     {"TransMode", &COM_PORT_PARA_S::TransMode},
     {"CharType", &COM_PORT_PARA_S::CharType},
     {"BreakTime", &COM_PORT_PARA_S::BreakTime},
+    {"FrameSilence", &COM_PORT_PARA_S::FrameSilence, 0, COM_MAX_FRAME_SILENCE_MS, false, true},
 };
 
 const ATTR_ROW_S<NET_LINK_PARA_S> NET_ROWS[] = {
@@ -85,6 +86,7 @@ const ATTR_ROW_S<DEVICE_PARA_S> DEVICE_ROWS[] = {
     {"IsBCDevice", &DEVICE_PARA_S::IsBCDevice},
     {"BathReadMode", &DEVICE_PARA_S::BathReadMode},
     {"cGp", &DEVICE_PARA_S::cGp},
+    {"UnmappedZero", &DEVICE_PARA_S::UnmappedZero, 0, 1, false, true},
 };
 
 const ATTR_ROW_S<SELF_CMD_PARA_S> SELF_CMD_ROWS[] = {

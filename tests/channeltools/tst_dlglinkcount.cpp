@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QDateTime>
 #include <QtTest>
 
 namespace {
@@ -33,12 +34,16 @@ constexpr int COL_ERROR_REPLY = 6;
 constexpr int COL_TIMEOUT = 7;
 constexpr int COL_ERROR_CHECK = 9;
 constexpr int COL_CURVE = 10;
+constexpr int COL_REFUSED = 11;
+constexpr int COL_REPLACED = 12;
+constexpr int COL_LINK_TIMEOUT = 13;
 
+// Frames stamped now, as a port stamps them.
 void Emit(const QString &strPort, quint16 nUnit, int nKind, int nTimes = 1, const QString &strLink = QString())
 {
     for (int i = 0; i < nTimes; ++i)
-        emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nUnit, LINK_PROC_ERR_EN(nKind), 0, QByteArray(),
-                                                    strLink);
+        emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, nUnit, LINK_PROC_ERR_EN(nKind),
+                                                    QDateTime::currentMSecsSinceEpoch(), QByteArray(), strLink);
 }
 
 QString Cell(const CDlgLinkCount &objDlg, int nRow, int nColumn)
@@ -98,6 +103,8 @@ private slots:
     void autoRefreshOffLeavesRows();
     void lossCurveRequestsCarryTheRowName();
     void realChannelCountsTimeouts();
+    void framesMadeBeforeStartAreNotCounted();
+    void connectionsRefusedReplacedAndTimedOutCountPerChannel();
     void screenshots();
 };
 
@@ -300,6 +307,46 @@ void TestDlgLinkCount::realChannelCountsTimeouts()
     QCOMPARE(Cell(objDlg, 0, COL_RATE), QString("33.33%"));
 }
 
+// Frames the relay kept from before Start (for a frame log that was
+// hidden) reach the window after it: they are not counted.
+void TestDlgLinkCount::framesMadeBeforeStartAreNotCounted()
+{
+    CDlgLinkCount objDlg;
+    const qint64 nBefore = QDateTime::currentMSecsSinceEpoch() - 1000;
+    Start(objDlg);
+    for (int i = 0; i < 3; ++i)
+        emit CPortMgr::GetInstance()->siRecvDataRaw("COM3", 1, LINK_SEND_OK, nBefore, QByteArray(), QString());
+    Emit("COM3", 1, 1, 2);
+    QCOMPARE(objDlg.Table()->rowCount(), 1);
+    QCOMPARE(Cell(objDlg, 0, COL_SEND), QString("2"));
+}
+
+void TestDlgLinkCount::connectionsRefusedReplacedAndTimedOutCountPerChannel()
+{
+    CDlgLinkCount objDlg;
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    emit pMgr->siLinkEvent("NET001", LINK_EVENT_REFUSED, "127.0.0.1:50000");
+    QCOMPARE(objDlg.Table()->rowCount(), 0);
+    Start(objDlg);
+    emit pMgr->siLinkEvent("NET001", LINK_EVENT_REFUSED, "127.0.0.1:50001");
+    for (int i = 0; i < 3; ++i)
+        emit pMgr->siLinkEvent("NET001", LINK_EVENT_REPLACED, "127.0.0.1:50002");
+    emit pMgr->siLinkEvent("NET001", LINK_EVENT_TIMED_OUT, "127.0.0.1:50003");
+    emit pMgr->siLinkEvent("NET001", LINK_EVENT_TIMED_OUT, "127.0.0.1:50004");
+    emit pMgr->siLinkEvent("NET002", LINK_EVENT_TIMED_OUT, "127.0.0.1:50005");
+    QCOMPARE(Column(objDlg, COL_NAME), (QStringList{"NET001", "NET002"}));
+    QCOMPARE(Column(objDlg, COL_REFUSED), (QStringList{"1", "0"}));
+    QCOMPARE(Column(objDlg, COL_REPLACED), (QStringList{"3", "0"}));
+    QCOMPARE(Column(objDlg, COL_LINK_TIMEOUT), (QStringList{"2", "1"}));
+    // They are no frames: the frame counters stay, and no device gets them.
+    QCOMPARE(Column(objDlg, COL_SEND), (QStringList{"0", "0"}));
+    QVERIFY(objDlg.DeviceCounts().isEmpty());
+    // Reset zeroes them with the rest.
+    objDlg.Table()->item(0, COL_NAME)->setCheckState(Qt::Checked);
+    objDlg.slResetCount();
+    QCOMPARE(Cell(objDlg, 0, COL_REPLACED), QString("0"));
+}
+
 void TestDlgLinkCount::screenshots()
 {
     DeviceScope objDevices;
@@ -326,6 +373,17 @@ void TestDlgLinkCount::screenshots()
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount").isEmpty());
         QCOMPARE(objDlg.Table()->horizontalHeader()->length(), 1220);
         QVERIFY(objDlg.Table()->viewport()->width() >= 1220);
+        QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);
+        // A server channel's connection events bring their columns, which
+        // scroll into view beside the others.
+        QVERIFY(objDlg.Table()->isColumnHidden(COL_REPLACED));
+        for (int i = 0; i < 12; ++i)
+            emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_REPLACED, "192.168.100.201:65002");
+        emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_TIMED_OUT, "192.168.100.201:65003");
+        emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_REFUSED, "192.168.100.201:65004");
+        QVERIFY(!objDlg.Table()->isColumnHidden(COL_REPLACED));
+        objDlg.resize(objDlg.Table()->horizontalHeader()->length() + 40, objDlg.height());
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount-connections").isEmpty());
         QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);
     }
 }

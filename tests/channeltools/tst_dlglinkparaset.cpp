@@ -21,9 +21,14 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QTcpSocket>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,6 +103,9 @@ private slots:
     void rowsShownPerLinkModeAndProtocol_data();
     void rowsShownPerLinkModeAndProtocol();
     void newChannelShowsDefaults();
+    void serialFrameSilenceIsKept_data();
+    void serialFrameSilenceIsKept();
+    void serverChannelListsEveryConnectedClient();
     void serialRowsFollowProtocolAndKeepBreakTime();
     void serialWithoutRecordRefusesSave();
     void editedNumbersSnapToTheirFloor_data();
@@ -191,6 +199,78 @@ void TestDlgLinkParaSet::newChannelShowsDefaults()
         QVERIFY(stLink.Name != "NET950");
 }
 
+void TestDlgLinkParaSet::serialFrameSilenceIsKept_data()
+{
+    QTest::addColumn<QVariant>("objTyped");
+    QTest::addColumn<quint32>("nSaved");
+    QTest::newRow("standard") << QVariant(0) << 0u;
+    QTest::newRow("20 ms") << QVariant(20) << 20u;
+    QTest::newRow("no number: standard") << QVariant("abc") << 0u;
+    QTest::newRow("above the longest") << QVariant(99999) << COM_MAX_FRAME_SILENCE_MS;
+}
+
+void TestDlgLinkParaSet::serialFrameSilenceIsKept()
+{
+    QFETCH(QVariant, objTyped);
+    QFETCH(quint32, nSaved);
+    AddComRecord(0, 10);
+    {
+        CDlgLinkParaSet objDlg(0, COM_NAME);
+        QCOMPARE(Cell(objDlg, 10), QString("0"));
+        SetCell(objDlg, 10, objTyped);
+        objDlg.OkButton()->click();
+        QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    }
+    COM_PORT_PARA_S stPara;
+    QVERIFY(GetComPortCfg(COM_NAME, stPara));
+    QCOMPARE(stPara.FrameSilence, nSaved);
+    CDlgLinkParaSet objAgain(0, COM_NAME);
+    QCOMPARE(Cell(objAgain, 10), QString::number(nSaved));
+    RemoveComRecord();
+}
+
+// Every master a server channel serves is listed, one a line, not only the
+// last one taken.
+void TestDlgLinkParaSet::serverChannelListsEveryConnectedClient()
+{
+    PortMgrScope objScope;
+    ResultSink objSink;
+    const quint16 nPort = peers::FreeTcpPort();
+    objScope.AddChannel(NetChannel("NET001", 1, 2, nPort, 0));
+    QVERIFY(objScope.Mgr()->RegDevice("NET001", PORT_WORK_SLAVE, &objSink));
+    QTRY_VERIFY(IsListening(nPort));
+    std::vector<std::unique_ptr<QTcpSocket>> vecClients;
+    QStringList lstNames;
+    for (int i = 0; i < 3; ++i) {
+        vecClients.emplace_back(new QTcpSocket);
+        vecClients.back()->connectToHost(QHostAddress::LocalHost, nPort);
+        QVERIFY(vecClients.back()->waitForConnected(3000));
+        lstNames << QString("127.0.0.1:%1").arg(vecClients.back()->localPort());
+    }
+    QTRY_COMPARE(objScope.Mgr()->GetConnectedPeers("NET001").size(), 3);
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgLinkParaSet objDlg(1, "NET001");
+        auto *pList = objDlg.findChild<QListWidget *>("connectedClients");
+        QVERIFY(pList);
+        QStringList lstShown;
+        for (int i = 0; i < pList->count(); ++i)
+            lstShown << pList->item(i)->text();
+        lstShown.sort();
+        lstNames.sort();
+        QCOMPARE(lstShown, lstNames);
+        // The list shows whole lines, as many as fit its row.
+        QVERIFY(objDlg.Table()->rowHeight(NET_ROW_CLIENT_PORT) >= 3 * pList->sizeHintForRow(0));
+        objDlg.show();
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkparaset-clients").isEmpty());
+    }
+    // A client that leaves is gone from the list the next time.
+    vecClients.front()->disconnectFromHost();
+    QTRY_COMPARE(objScope.Mgr()->GetConnectedPeers("NET001").size(), 2);
+    CDlgLinkParaSet objAfter(1, "NET001");
+    QCOMPARE(objAfter.findChild<QListWidget *>("connectedClients")->count(), 2);
+}
+
 void TestDlgLinkParaSet::serialRowsFollowProtocolAndKeepBreakTime()
 {
     AddComRecord(0, 37);
@@ -198,7 +278,8 @@ void TestDlgLinkParaSet::serialRowsFollowProtocolAndKeepBreakTime()
     {
         CDlgLinkParaSet objDlg(0, COM_NAME);
         QCOMPARE(objDlg.windowTitle(), QString("COM Parameter Configuration"));
-        QCOMPARE(ShownRows(objDlg), (QList<int>{0, 1, 3, 4, 5, 6, 7, 8}));
+        // RTU shows its inter-frame silence (row 10), ASCII its letter case.
+        QCOMPARE(ShownRows(objDlg), (QList<int>{0, 1, 3, 4, 5, 6, 7, 8, 10}));
         objDlg.RowCombo(1)->setCurrentIndex(1);
         QCOMPARE(ShownRows(objDlg), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
         objDlg.RowCombo(1)->setCurrentIndex(0);
@@ -551,6 +632,7 @@ void TestDlgLinkParaSet::screenshots_data()
     QTest::addColumn<int>("nLinkMode");
     QTest::addColumn<QString>("strName");
     QTest::newRow("serial") << -1 << "linkpara-serial";
+    QTest::newRow("serial RTU") << -2 << "linkpara-serial-rtu";
     QTest::newRow("TCP client") << 0 << "linkpara-tcpclient";
     QTest::newRow("TCP server") << 1 << "linkpara-tcpserver";
     QTest::newRow("UDP") << 2 << "linkpara-udp";
@@ -560,7 +642,7 @@ void TestDlgLinkParaSet::screenshots()
 {
     QFETCH(int, nLinkMode);
     QFETCH(QString, strName);
-    AddComRecord(1, 10);
+    AddComRecord(nLinkMode == -2 ? 0 : 1, 10);
     NetRecords objRecords;
     if (nLinkMode >= 0) {
         NET_LINK_PARA_S stPara = NetChannel("NET956", quint16(nLinkMode), nLinkMode == 2 ? 3 : 2, 1502, 502);

@@ -131,7 +131,11 @@ void TestLinkRules::addressChecksInOrder_data()
     QTest::newRow("local not on host") << 0 << "10.99.99.99" << "127.0.0.1" << "--" << 580;
     QTest::newRow("local on host") << 2 << "127.0.0.1" << "127.0.0.1" << "--" << 0;
     QTest::newRow("target unset") << 0 << "--" << "--" << "--" << 581;
-    QTest::newRow("target empty") << 2 << "--" << "" << "--" << 581;
+    QTest::newRow("client target empty") << 0 << "--" << "" << "--" << 581;
+    // A UDP slave with no target answers every sender.
+    QTest::newRow("UDP target empty") << 2 << "--" << "" << "--" << 0;
+    QTest::newRow("UDP target unset") << 2 << "--" << "--" << "--" << 0;
+    QTest::newRow("UDP target without dot") << 2 << "--" << "localhost" << "--" << 581;
     QTest::newRow("target localhost") << 0 << "--" << "localhost" << "--" << 581;
     QTest::newRow("local checked before target") << 0 << "1.2.3" << "--" << "--" << 579;
     QTest::newRow("server ignores target") << 1 << "--" << "--" << "--" << 0;

@@ -2,6 +2,7 @@
 // reply lengths, the request-block test and the request builders.
 
 #include "comm/modbuscodec.h"
+#include "comm/portcom.h"
 
 #include "support/peerprocess.h"
 
@@ -350,6 +351,62 @@ private slots:
         QFETCH(int, bitOrder);
         QFETCH(QByteArray, data);
         QCOMPARE(BuildWriteRequestData(quint8(code), quint16(start), values, quint16(bitOrder)), data);
+    }
+
+    // The silences that end and break RTU frames on a line: 3.5 and 1.5
+    // characters of the line's framing (start, data, parity and stop bits),
+    // fixed above 19200 baud; a channel's own silence replaces the 3.5 and
+    // scales the 1.5. Fast lines, where a pty's timing cannot show them, are
+    // held to their figures here.
+    void rtuLineSilencesFollowSpeedAndFraming_data()
+    {
+        QTest::addColumn<qint32>("nBaud");
+        QTest::addColumn<quint16>("nParity");
+        QTest::addColumn<quint16>("nStopBit");
+        QTest::addColumn<quint16>("nDataBit");
+        QTest::addColumn<quint32>("nFrameSilenceMs");
+        QTest::addColumn<qint64>("nCharGapUs");
+        QTest::addColumn<qint64>("nFrameGapUs");
+        QTest::newRow("9600 8N1") << 9600 << quint16(0) << quint16(0) << quint16(0) << 0u << qint64(1563)
+                                  << qint64(3646);
+        QTest::newRow("9600 8E1, 11 bits") << 9600 << quint16(2) << quint16(0) << quint16(0) << 0u << qint64(1719)
+                                           << qint64(4010);
+        QTest::newRow("9600 8N2, 11 bits") << 9600 << quint16(0) << quint16(2) << quint16(0) << 0u << qint64(1719)
+                                           << qint64(4010);
+        QTest::newRow("9600 7O1.5") << 9600 << quint16(1) << quint16(1) << quint16(1) << 0u << qint64(1641)
+                                    << qint64(3828);
+        QTest::newRow("300 8N1") << 300 << quint16(0) << quint16(0) << quint16(0) << 0u << qint64(50000)
+                                 << qint64(116667);
+        QTest::newRow("19200 8E1") << 19200 << quint16(2) << quint16(0) << quint16(0) << 0u << qint64(859)
+                                   << qint64(2005);
+        QTest::newRow("38400, fixed") << 38400 << quint16(0) << quint16(0) << quint16(0) << 0u << qint64(750)
+                                      << qint64(1750);
+        QTest::newRow("115200, fixed") << 115200 << quint16(2) << quint16(0) << quint16(0) << 0u << qint64(750)
+                                       << qint64(1750);
+        QTest::newRow("115200, channel silence 20 ms") << 115200 << quint16(0) << quint16(0) << quint16(0) << 20u
+                                                       << qint64(8571) << qint64(20000);
+        QTest::newRow("9600, channel silence 7 ms") << 9600 << quint16(0) << quint16(0) << quint16(0) << 7u
+                                                    << qint64(3000) << qint64(7000);
+    }
+
+    void rtuLineSilencesFollowSpeedAndFraming()
+    {
+        QFETCH(qint32, nBaud);
+        QFETCH(quint16, nParity);
+        QFETCH(quint16, nStopBit);
+        QFETCH(quint16, nDataBit);
+        QFETCH(quint32, nFrameSilenceMs);
+        QFETCH(qint64, nCharGapUs);
+        QFETCH(qint64, nFrameGapUs);
+        COM_PORT_PARA_S stPara;
+        stPara.Baund = nBaud;
+        stPara.Parity = nParity;
+        stPara.StopBit = nStopBit;
+        stPara.DataBit = nDataBit;
+        const RTU_SILENCES_S stSilences =
+            RtuLineSilences(nBaud, CPortCOM::CharBits(stPara), nFrameSilenceMs);
+        QCOMPARE(stSilences.nCharGapUs, nCharGapUs);
+        QCOMPARE(stSilences.nFrameGapUs, nFrameGapUs);
     }
 };
 

@@ -240,7 +240,7 @@ void TestDeviceDialogRules::advancedRowsPerDeviceType_data()
     QTest::addColumn<int>("nType");
     QTest::addColumn<QList<int>>("objVisible");
     QTest::newRow("master") << 1 << QList<int>{0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    QTest::newRow("slave") << 2 << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("slave") << 2 << QList<int>{0, 1, 2, 3, 4, 5, 17};
 }
 
 void TestDeviceDialogRules::advancedRowsPerDeviceType()

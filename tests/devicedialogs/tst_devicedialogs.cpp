@@ -10,6 +10,7 @@
 #include "comm/runtimerecords.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgcoefassit.h"
+#include "devcfg/advpararules.h"
 #include "devcfg/dlgdevadvpara.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgdevicesel.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
@@ -437,14 +439,23 @@ void TestDeviceDialogs::advancedSlaveKeepsPolling()
     stDevice.p_invl = 17;
     stDevice.mr_reg = 60;
     stDevice.BCast1 = 3;
+    stDevice.UnmappedZero = 1;
     CDlgDevAdvPara objDlg("Adv", m_nSlave, DEV_TYPE_MB_SLAVE, &stDevice);
     for (int nRow = 0; nRow < 17; ++nRow)
         QCOMPARE(objDlg.Table()->isRowHidden(nRow), nRow > 5);
+    // The slave's answer to addresses without a point shows, as it is set.
+    QVERIFY(!objDlg.Table()->isRowHidden(ADV_ROW_UNMAPPED_ZERO));
     DEVICE_PARA_S stBack;
     objDlg.GetAdvPara(stBack);
     QCOMPARE(stBack.p_invl, 17u);
     QCOMPARE(int(stBack.mr_reg), 60);
     QCOMPARE(int(stBack.BCast1), 3);
+    QCOMPARE(int(stBack.UnmappedZero), 1);
+    auto *pChoice = qobject_cast<QComboBox *>(objDlg.Table()->cellWidget(ADV_ROW_UNMAPPED_ZERO, 1));
+    QVERIFY(pChoice);
+    pChoice->setCurrentIndex(0);
+    objDlg.GetAdvPara(stBack);
+    QCOMPARE(int(stBack.UnmappedZero), 0);
 }
 
 void TestDeviceDialogs::advancedCopiesToOtherDevices()

@@ -30,7 +30,9 @@ using namespace mbapclient;
 
 constexpr int WAIT_MS = 20000;
 constexpr int BURST_READS = 10000;
-constexpr int BURST_REGISTERS = 125;
+// The demo slave's holding registers 0 to 17, all it maps: a read past
+// them would get exception 2.
+constexpr int BURST_REGISTERS = 18;
 constexpr int BURSTS = 3;
 constexpr qint64 POLL_PERIOD_MS = 100;
 constexpr qint64 POLL_ANSWER_BOUND_MS = 100;

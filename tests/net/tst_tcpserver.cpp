@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -205,7 +206,10 @@ private slots:
     void addressFiltersCompareWholeAddresses_data();
     void addressFiltersCompareWholeAddresses();
     void stoppedChannelTakesNoClient();
-    void connectionFloodIsTurnedAwayWithinBoundedResources();
+    void connectionFloodStaysWithinBoundedResources();
+    void fullChannelReplacesItsQuietestLinkNeverOneOwedAnAnswer();
+    void requestNotWholeWithinItsBoundClosesTheLink();
+    void holdTimeCountsFromTheLastWholeRequest();
     void unusablePortNumberFaultsChannel_data();
     void unusablePortNumberFaultsChannel();
     void changedPortNumberMovesTheListening();
@@ -292,11 +296,22 @@ void TestTcpServer::channelServesUpToItsLimitOfLinks()
         QVERIFY(vecClients.back());
         QVERIFY2(isServed(vecClients.back().get()), qPrintable(QString("client %1").arg(i)));
     }
+    // One more: a master channel turns it away; a slave channel takes it in
+    // the place of the link that has gone longest without a request, the
+    // first one.
     SocketPtr pOver = Connect(nPort);
     QVERIFY(pOver);
-    QTRY_COMPARE(pOver->state(), QAbstractSocket::UnconnectedState);
-    for (const SocketPtr &pClient : vecClients)
-        QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
+    if (nWorkMode == PORT_WORK_MASTER) {
+        QTRY_COMPARE(pOver->state(), QAbstractSocket::UnconnectedState);
+        for (const SocketPtr &pClient : vecClients)
+            QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
+    } else {
+        QVERIFY(isServed(pOver.get()));
+        QTRY_COMPARE(vecClients.front()->state(), QAbstractSocket::UnconnectedState);
+        for (size_t i = 1; i < vecClients.size(); ++i)
+            QCOMPARE(vecClients[i]->state(), QAbstractSocket::ConnectedState);
+        vecClients.front() = std::move(pOver);
+    }
 
     // One leaving makes room for the next, even one that comes at once.
     vecClients.front()->disconnectFromHost();
@@ -430,13 +445,16 @@ void TestTcpServer::channelsOnOnePortTakeOneClientEach()
     SocketPtr pB = Connect(nPort);
     QVERIFY(pB);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    // Both full: a third takes the place of the first channel's client.
     SocketPtr pC = Connect(nPort);
     QVERIFY(pC);
-    QTRY_COMPARE(pC->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(pC->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(pB->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST), QStringList{QString("127.0.0.1:%1").arg(pC->localPort())});
 
     // The first channel is free again when its client leaves and takes the next one.
-    pA->disconnectFromHost();
+    pC->disconnectFromHost();
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTING));
     SocketPtr pD = Connect(nPort);
     QVERIFY(pD);
@@ -563,9 +581,10 @@ void TestTcpServer::stoppedChannelTakesNoClient()
     SocketPtr pA = Connect(nPort);
     QVERIFY(pA);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
+    // The stopped channel takes none: the second client takes the place of the first.
     SocketPtr pB = Connect(nPort);
     QVERIFY(pB);
-    QTRY_COMPARE(pB->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CLOSED));
 
     QVERIFY(pMgr->LaunchPort(FIRST));
@@ -575,20 +594,18 @@ void TestTcpServer::stoppedChannelTakesNoClient()
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
 }
 
-void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
+void TestTcpServer::connectionFloodStaysWithinBoundedResources()
 {
     const quint16 nPort = peers::FreeTcpPort();
     PortMgrScope objScope;
     CPortMgr *pMgr = objScope.Mgr();
     ResultSink arrSinks[1];
-    // Set to one master: every other connection is turned away, after the
-    // moment it may wait for the link to end.
+    // Set to one master: each connection takes the place of the one before
+    // or, while too many wait for that, is turned away.
     NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
     stPara.MaxLinkNum = 1;
     OpenChannels(objScope, {stPara}, arrSinks);
-    SocketPtr pServed = Connect(nPort);
-    QVERIFY(pServed);
-    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
 
     const int nBaseline = OpenDescriptors();
     constexpr int ROUNDS = 6;
@@ -599,22 +616,148 @@ void TestTcpServer::connectionFloodIsTurnedAwayWithinBoundedResources()
             vecFlood.emplace_back(new QTcpSocket);
             vecFlood.back()->connectToHost(QHostAddress::LocalHost, nPort);
         }
-        const auto allClosed = [&]() {
-            return std::all_of(vecFlood.cbegin(), vecFlood.cend(), [](const SocketPtr &pSocket) {
-                return pSocket->state() == QAbstractSocket::UnconnectedState;
-            });
+        // All but the one served last have gone.
+        const auto allButOneClosed = [&]() {
+            return std::count_if(vecFlood.cbegin(), vecFlood.cend(), [](const SocketPtr &pSocket) {
+                       return pSocket->state() != QAbstractSocket::UnconnectedState;
+                   }) <= 1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(allButOneClosed(), 10000);
     }
-    // Every turned-away connection has let go of its descriptor on both ends.
-    QTRY_VERIFY2(OpenDescriptors() <= nBaseline + 2,
+    // Every connection that went has let go of its descriptor on both ends.
+    QTRY_VERIFY2(OpenDescriptors() <= nBaseline + 4,
                  qPrintable(QString("%1 descriptors, %2 before").arg(OpenDescriptors()).arg(nBaseline)));
+    // Each went as replaced or refused, and was counted so.
+    // (The last of each round leaves by itself.)
+    QTRY_VERIFY2(objEvents.size() >= ROUNDS * (CLIENTS_PER_ROUND - 1), qPrintable(QString::number(objEvents.size())));
 
-    // The client being served was never disturbed.
-    QCOMPARE(pServed->state(), QAbstractSocket::ConnectedState);
-    pServed->write(QByteArray::fromHex("0009 0000 0006 01 03 0000 0001"));
+    // A master coming after the flood gets in and is served.
+    SocketPtr pMaster = Connect(nPort);
+    QVERIFY(pMaster);
+    QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST).size(), 1);
+    pMaster->write(QByteArray::fromHex("0009 0000 0006 01 03 0000 0001"));
+    QTRY_VERIFY(arrSinks[0].FindSN(9) != nullptr);
+}
+
+void TestTcpServer::fullChannelReplacesItsQuietestLinkNeverOneOwedAnAnswer()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    // Requests for register 7 are answered after 10 s: their links are owed
+    // an answer meanwhile; any other is answered at once.
+    ResultSink arrSinks[1];
+    arrSinks[0].fnOnResult = [pMgr](const LINK_RECV_DATA_S &stRequest) {
+        LINK_SEND_DATA_S stAnswer = AnswerTo(stRequest);
+        stAnswer.objData = QByteArray::fromHex("020000");
+        if (Field16(stRequest.objData, 0) == 7)
+            stAnswer.nIntervalTime = 10000;
+        pMgr->SendData(FIRST, {stAnswer}, false);
+    };
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.MaxLinkNum = 2;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
+    const auto ask = [&](QTcpSocket *pClient, quint16 nTransaction, quint16 nRegister) {
+        QByteArray objRequest = QByteArray::fromHex("0000 0000 0006 01 03 0000 0001");
+        objRequest[1] = char(nTransaction);
+        objRequest[9] = char(nRegister);
+        pClient->write(objRequest);
+        return QTest::qWaitFor([&] { return arrSinks[0].FindSN(nTransaction) != nullptr; });
+    };
+    const auto lastEvent = [&](int nEvent) {
+        return !objEvents.isEmpty() && objEvents.last().at(1).value<LINK_EVENT_EN>() == nEvent;
+    };
+
+    // A asks first and is owed its answer; B asks and is answered.
+    SocketPtr pA = Connect(nPort);
+    QVERIFY(pA && ask(pA.get(), 1, 7));
+    SocketPtr pB = Connect(nPort);
+    QVERIFY(pB && ask(pB.get(), 2, 0));
+    QTRY_VERIFY(pB->bytesAvailable() > 0);
+    // C takes B's place, though A has gone longer without a request.
+    SocketPtr pC = Connect(nPort);
+    QVERIFY(pC);
+    QTRY_COMPARE(pB->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(lastEvent(LINK_EVENT_REPLACED));
+    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+    // D takes C's (no request yet), and so on.
+    SocketPtr pD = Connect(nPort);
+    QVERIFY(pD);
+    QTRY_COMPARE(pC->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(ask(pD.get(), 3, 7));
+    // Every link owed an answer: E is turned away.
+    SocketPtr pE = Connect(nPort);
+    QVERIFY(pE);
+    QTRY_COMPARE(pE->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(lastEvent(LINK_EVENT_REFUSED));
+    QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(pD->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(pMgr->GetConnectedPeers(FIRST).size(), 2);
+    QCOMPARE(objEvents.size(), 3);
+    QCOMPARE(objEvents.first().at(0).toString(), FIRST);
+}
+
+void TestTcpServer::requestNotWholeWithinItsBoundClosesTheLink()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    OpenChannels(objScope, {NetChannel(FIRST, 1, 2, nPort, 0)}, arrSinks);
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
+    SocketPtr pSlow = Connect(nPort);
+    SocketPtr pSteady = Connect(nPort);
+    QVERIFY(pSlow && pSteady);
+    QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST).size(), 2);
+
+    // The slow master's request trickles in; its bytes do not put off the
+    // bound, which counts from the first.
+    const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
+    pSlow->write(objRequest.left(3));
+    QTest::qWait(100);
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 400);
+    pSlow->write(objRequest.mid(3, 4));
+    QTest::qWait(250);
+    QCOMPARE(pSlow->state(), QAbstractSocket::ConnectedState);
+    // Past the bound from the first byte, far within it from the last: the
+    // next tick closes the link, long before the last byte's bound.
+    AdvanceMonotonicClock(500);
+    QTRY_COMPARE_WITH_TIMEOUT(pSlow->state(), QAbstractSocket::UnconnectedState, 1000);
+    QCOMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_TIMED_OUT);
+    QCOMPARE(arrSinks[0].lstResults.size(), 0);
+
+    // The other master, whose requests come whole, stays and is served.
+    QCOMPARE(pSteady->state(), QAbstractSocket::ConnectedState);
+    pSteady->write(objRequest);
     QTRY_COMPARE(arrSinks[0].lstResults.size(), 1);
-    QCOMPARE(arrSinks[0].lstResults.first().nSN, quint16(9));
+}
+
+void TestTcpServer::holdTimeCountsFromTheLastWholeRequest()
+{
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LinkHoldTime = 100;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    SocketPtr pClient = Connect(nPort);
+    QVERIFY(pClient);
+    const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
+    for (int i = 1; i <= 2; ++i) {
+        AdvanceMonotonicClock(60 * 1000);
+        pClient->write(objRequest);
+        QTRY_COMPARE(arrSinks[0].lstResults.size(), i);
+    }
+    // 180 s since it connected, 60 since its last request.
+    AdvanceMonotonicClock(60 * 1000);
+    QTest::qWait(250);
+    QCOMPARE(pClient->state(), QAbstractSocket::ConnectedState);
+    AdvanceMonotonicClock(41 * 1000);
+    QTRY_COMPARE(pClient->state(), QAbstractSocket::UnconnectedState);
 }
 
 void TestTcpServer::unusablePortNumberFaultsChannel_data()
@@ -1059,7 +1202,7 @@ class InPortReads : public CSlaveAnswerer
 {
 public:
     bool AnswersInPort() const override { return true; }
-    bool Concerns(const QString &, quint8 nUnit) const override { return nUnit == 1; }
+    bool Concerns(const QString &, quint8 nUnit, bool) const override { return nUnit == 1; }
     bool AnswerInPort(const QString &, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override
     {

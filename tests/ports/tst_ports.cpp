@@ -2,6 +2,8 @@
 // the master's time-out and resend cycle, reply extraction and checks, slave
 // request cutting and delayed answers, and the raw frame reports.
 
+#include "app/condensedlog.h"
+#include "app/elapsedclock.h"
 #include "comm/modbuscodec.h"
 #include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
@@ -131,7 +133,8 @@ private slots:
     void slaveRequestsAreCutFromTheStream();
     void silenceTimerLateForBytesStillUnreadCutsNothing();
     void slaveAnswerWaitsOutItsDelay();
-    void slaveFlushesStaleBytes();
+    void slaveDropsARequestNotWholeWithinItsBound();
+    void masterTroubleIsLoggedCondensedPerChannel();
     void receiveBufferStaysBounded_data();
     void receiveBufferStaysBounded();
     void batchesFromAnotherThreadGoOutInOrder();
@@ -721,22 +724,68 @@ void TestPorts::slaveAnswerWaitsOutItsDelay()
     QCOMPARE(objFix.objResults.size(), 0);
 }
 
-void TestPorts::slaveFlushesStaleBytes()
+void TestPorts::slaveDropsARequestNotWholeWithinItsBound()
 {
-    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);
-    objFix.objPort.Receive(Hex("0103"));
+    // The bound counts from the request's first byte; bytes that trickle in
+    // after it do not restart it.
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    objFix.objPort.Receive(Hex("000100"));
+    objFix.objPort.Proc100msTick();
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 500);
+    objFix.objPort.Receive(Hex("0000"));
+    objFix.objPort.Proc100msTick();
+    AdvanceMonotonicClock(400);
+    objFix.objPort.Receive(Hex("06"));
     objFix.objPort.Proc100msTick();
     QCOMPARE(objFix.objRaw.size(), 0);
-    QCOMPARE(objFix.objPort.RecvBufferSize(), 2);
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 6);
 
-    QTest::qWait(int(CPortBase::SLAVE_FLUSH_MS) + 50);
+    AdvanceMonotonicClock(200);
     objFix.objPort.Proc100msTick();
     const QList<RawFrame> objFrames = RawFrames(objFix.objRaw);
     QCOMPARE(objFrames.size(), 1);
     QCOMPARE(objFrames.first().nKind, 6);
     QCOMPARE(objFrames.first().nAddr, quint16(0));
-    QCOMPARE(objFrames.first().objBytes, Hex("0103"));
+    QCOMPARE(objFrames.first().objBytes, Hex("000100000006"));
     QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+
+    // A whole request starts the count anew for the bytes after it.
+    objFix.objPort.Receive(Hex("0002000000060103000000010003"));
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS - 100);
+    objFix.objPort.Proc100msTick();
+    QCOMPARE(objFix.objPort.RecvBufferSize(), 2);
+    QCOMPARE(RawFrames(objFix.objRaw).size(), 2);
+}
+
+// A master's time-outs, exception answers and bad frames reach the log
+// whether or not anyone watches the frames: the first at once, the rest
+// counted in one line for the channel.
+void TestPorts::masterTroubleIsLoggedCondensedPerChannel()
+{
+    // Earlier events of the channel are written out and their window closed.
+    FlushCondensedLogs();
+    AdvanceMonotonicClock(CCondensedLog::DEFAULT_WINDOW_MS + 1000);
+    static QStringList s_lstLines;
+    s_lstLines.clear();
+    const QtMessageHandler pOld = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &strMsg) {
+        if (strMsg.startsWith(QLatin1String("Master ")) || strMsg.startsWith(QLatin1String("Channel MEM")))
+            s_lstLines << strMsg;
+    });
+    Fixture objFix(PORT_WORK_MASTER, TRANS_MODE_RTU);
+    for (quint16 nSN = 1; nSN <= 3; ++nSN) {
+        objFix.Send(ReadHolding(nSN, 5));
+        QTRY_COMPARE(objFix.objResults.size(), int(nSN));
+    }
+    objFix.Send(ReadHolding(4));
+    objFix.objPort.Receive(WithCrc(Hex("018302")));
+    QCOMPARE(objFix.objResults.size(), 4);
+    objFix.objPort.Receive(Hex("55aa"));
+    FlushCondensedLogs();
+    qInstallMessageHandler(pOld);
+    QCOMPARE(s_lstLines.size(), 2);
+    QVERIFY2(s_lstLines.at(0).startsWith("Master Timeout: MEM unit 1"), qPrintable(s_lstLines.at(0)));
+    QVERIFY2(s_lstLines.at(1).startsWith("Channel MEM: 1 bad frames, 1 exception answers, 2 timeouts in "),
+             qPrintable(s_lstLines.at(1)));
 }
 
 void TestPorts::receiveBufferStaysBounded_data()

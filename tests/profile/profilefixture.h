@@ -153,6 +153,8 @@ inline void BuildFullProject()
     stCom.Name = QStringLiteral("/dev/ttyS1");
     stCom.Remarks.clear();
     stCom.Baund = 9600;
+    stCom.TransMode = 0;
+    stCom.FrameSilence = 12;
     AppendComPort(stCom);
 
     NET_LINK_PARA_S stClient = NetLink(QStringLiteral("NET001"), 0, 2);
@@ -211,6 +213,7 @@ inline void BuildFullProject()
     stSlave.BCast1 = 200;
     stSlave.BCast2 = 201;
     stSlave.IsBCDevice = 1;
+    stSlave.UnmappedZero = 1;
     SetDeviceCfg(stSlave);
 
     const QList<quint32> lstAll = lstMasters + lstSlaves + QList<quint32>{nHostID};

@@ -250,6 +250,9 @@ void TestProfileFile::attributesAreWrittenInTheirOrder_data()
     QTest::addColumn<QString>("strNames");
     QTest::newRow("root") << "Korvant" << "" << "fwpath";
     QTest::newRow("COM") << "COM" << "" << "Name Remarks Baund Parity StopBit DataBit FlowCtrl DTR TransMode CharType BreakTime";
+    // The channel's own inter-frame silence and a slave's answer to unmapped
+    // addresses are written only when set.
+    QTest::newRow("COM, frame silence set") << "COM" << "<COM Name=\"/dev/ttyS1\"" << "Name Remarks Baund Parity StopBit DataBit FlowCtrl DTR TransMode CharType BreakTime FrameSilence";
     // The most connections of a server channel is written only when set, so
     // a channel that leaves it to the port number is written as before.
     QTest::newRow("NET") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv";
@@ -271,6 +274,7 @@ void TestProfileFile::attributesAreWrittenInTheirOrder_data()
     QTest::newRow("chip") << "CHIPV" << "<CHIPV ID=\"1\" lock" << "ID lock Type Intvl ExtroPara";
     QTest::newRow("chip DeviceData") << "DeviceData" << "<SYS_DATA" << "DeviceID DataID ExtroPara";
     QTest::newRow("DEVICE") << "DEVICE" << "<DEVICE_LIST" << "ID Name DeviceType BindMode BindDeviceID Addr mr_reg mr_bit p_invl btime AddrUIMode CRCByteOder BlockBitOder AddrOffset PackWay BitGap RegGap OneReg10 OneCoil0F BCast1 BCast2 IsBCDevice BathReadMode cGp";
+    QTest::newRow("DEVICE, unmapped read as 0") << "DEVICE" << "<DEVICE ID=\"3\"" << "ID Name DeviceType BindMode BindDeviceID Addr mr_reg mr_bit p_invl btime AddrUIMode CRCByteOder BlockBitOder AddrOffset PackWay BitGap RegGap OneReg10 OneCoil0F BCast1 BCast2 IsBCDevice BathReadMode cGp UnmappedZero";
     QTest::newRow("port") << "port" << "" << "Name";
     QTest::newRow("SELF_CMD") << "SELF_CMD" << "" << "sel ID cmd Name timeout timedelay";
     QTest::newRow("data point") << "DATA" << "<DATA_LIST" << "ID Name BLOCK PrtcTYPE PointNum Unit ShowType Addr Gain Offset Size BitOffset BitNum Range CmdValue Color ByteOder WordOder IntervalTime IsBRead";

@@ -9,6 +9,7 @@
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/syspara.h"
+#include "support/peerprocess.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -20,9 +21,95 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 using namespace match;
 
 namespace {
+
+// Columns of the link statistics.
+constexpr int COL_LINK_RECV = 3;
+constexpr int COL_LINK_REFUSED = 11;
+constexpr int COL_LINK_REPLACED = 12;
+constexpr int COL_LINK_TIMED_OUT = 13;
+constexpr int SLOW_MASTERS = 16;
+constexpr int IDLE_MASTERS = 300;
+
+int ConnectLocal(quint16 nPort)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (nFd >= 0 && ::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
+        ::close(nFd);
+        return -1;
+    }
+    return nFd;
+}
+
+// 300 masters that connect and say nothing, then 16 that send a request a
+// byte at a time, one byte every half second; the idle ones stay connected
+// (those the channel still holds) until the crowd goes.
+class CMasterCrowd
+{
+public:
+    explicit CMasterCrowd(quint16 nPort) : nPort(nPort) {}
+    ~CMasterCrowd()
+    {
+        for (int nFd : vecIdle) {
+            if (nFd >= 0)
+                ::close(nFd);
+        }
+    }
+
+    // True once the channel has closed every slow one (the wait only fails a hang).
+    bool Run()
+    {
+        for (int i = 0; i < IDLE_MASTERS; ++i)
+            vecIdle.push_back(ConnectLocal(nPort));
+        std::vector<int> vecSlow;
+        for (int i = 0; i < SLOW_MASTERS; ++i)
+            vecSlow.push_back(ConnectLocal(nPort));
+        const char arrRequest[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1};
+        bool bAllClosed = false;
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        for (int nByte = 0; !bAllClosed && !objDeadline.hasExpired(); ++nByte) {
+            bAllClosed = true;
+            for (int &nFd : vecSlow) {
+                if (nFd < 0)
+                    continue;
+                char cByte = 0;
+                const ssize_t nRead = ::recv(nFd, &cByte, 1, MSG_DONTWAIT);
+                // Closed by the channel: its end, or a reset, is read.
+                const bool bEnded = nRead == 0 || (nRead < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (bEnded || ::send(nFd, arrRequest + nByte % int(sizeof(arrRequest)), 1, MSG_NOSIGNAL) < 0) {
+                    ::close(nFd);
+                    nFd = -1;
+                    continue;
+                }
+                bAllClosed = false;
+            }
+            QTest::qWait(500);
+        }
+        for (int nFd : vecSlow) {
+            if (nFd >= 0)
+                ::close(nFd);
+        }
+        return bAllClosed;
+    }
+
+private:
+    quint16 nPort;
+    std::vector<int> vecIdle;
+};
 
 const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const MASTER_DEVICE = "[M]NET002-001";
@@ -104,6 +191,32 @@ private:
     QStringList m_lstAllPoints;
 
     // The main window's table on the data page.
+    // The port the demo's slave channel listens on, as the test gave it.
+    quint16 SlavePort()
+    {
+        QFile objProfile(m_objDriver.ProfilePath());
+        if (!objProfile.open(QIODevice::ReadOnly))
+            return 0;
+        const QRegularExpressionMatch objMatch =
+            QRegularExpression(R"re(Name="NET001"[^>]*?LocalPortID="(\d+)")re").match(QString::fromUtf8(objProfile.readAll()));
+        return objMatch.hasMatch() ? quint16(objMatch.captured(1).toUInt()) : 0;
+    }
+
+    // A count of the channel's row in the link statistics window; -1 without the row.
+    int LinkCount(const QString &strChannel, int nColumn)
+    {
+        const QJsonObject objTable = m_objDriver.Find(InWindow("linkCountWindow", OfClass("CKvTableWidget")));
+        const QJsonObject objName = CWindowDriver::Item(objTable, [&](const QJsonObject &objItem) {
+            return objItem.value("col").toInt() == 1 && objItem.value("text").toString() == strChannel;
+        });
+        if (objName.isEmpty())
+            return -1;
+        return CWindowDriver::Item(objTable, CWindowDriver::Cell(objName.value("row").toInt(), nColumn))
+            .value("text")
+            .toString()
+            .toInt();
+    }
+
     QJsonObject DataTable()
     {
         return m_objDriver.WaitFind(
@@ -277,6 +390,10 @@ void TstClickThrough::controlHasItsEffect_data()
         {"frame test: Send with nothing", "a toast over the frame test window"},
         {"main menu: Link Count", "the link statistics window shows"},
         {"link count: Reset with no row", "a toast over the link statistics window"},
+        {"link count: Start", "counting starts"},
+        {"slave channel: 16 slow and 300 idle masters",
+         "a real master gets in and is served, so is the demo's own master; the link statistics count the "
+         "connections refused, replaced and timed out"},
         {"main menu: Assist Tools", "the assist tools window shows"},
         {"assist tools: Export without a source", "a toast over the assist tools window"},
         {"main menu: MQTT Forwarding", "the MQTT dialog opens"},
@@ -327,6 +444,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"main menu: Recently Used Profiles", "the saved file is listed"},
         {"main menu: Open Profile", "the profile chooser opens"},
         {"main menu: New Profile", "the chosen file is created and the device list is empty"},
+        {"log: the crowd of masters", "one line for the first replaced connection, then one with the counts"},
     };
     for (const auto &objRow : lstRows)
         QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
@@ -366,6 +484,45 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(objD.Click(InWindow("linkCountWindow", Both(OfClass("QPushButton"), WithText(GetMsgText(190))))));
         QVERIFY(!objD.WaitFind(ToastOver("linkCountWindow", 417)).isEmpty());
         objD.MoveAside(Named("linkCountWindow"));
+    } else if (strControl == "link count: Start") {
+        QVERIFY(objD.Click(InWindow("linkCountWindow", Named("checkedButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.Find(InWindow("linkCountWindow", Named("checkedButton"))).value("chk").toBool(),
+                                 CWindowDriver::WAIT_MS);
+    } else if (strControl == "slave channel: 16 slow and 300 idle masters") {
+        const quint16 nPort = SlavePort();
+        QVERIFY(nPort != 0);
+        CMasterCrowd objCrowd(nPort);
+        QVERIFY2(objCrowd.Run(), "the slow connections were never closed");
+        // A real master connects after the crowd and is answered.
+        PeerProcess objMaster;
+        QVERIFY(objMaster.start(peers::Python(), {peers::Script("pymodbus_pdu_client.py"), "--tcp",
+                                                  QString::number(nPort), "--unit", "1", "0300000001"}));
+        QVERIFY(objMaster.waitForEnd(CWindowDriver::WAIT_MS));
+        const QByteArray objAnswer = objMaster.output().trimmed();
+        QVERIFY2(objAnswer.startsWith("03") || objAnswer.startsWith("83"), objAnswer.constData());
+        // The channel's row counts what the crowd met, in the columns that
+        // come with it, which the window is widened to show; the demo's
+        // master goes on being answered.
+        objD.Xdo({"search", "--name", GetMsgTextIn(728, 1), "windowsize", "%@", "1600", "500"});
+        QTRY_VERIFY_WITH_TIMEOUT(RectOf(objD.Find(Named("linkCountWindow"))).width() >= 1600, CWindowDriver::WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(LinkCount("NET001", COL_LINK_REPLACED) > 0 && LinkCount("NET001", COL_LINK_TIMED_OUT) > 0,
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(LinkCount("NET001", COL_LINK_REFUSED) + LinkCount("NET001", COL_LINK_REPLACED)
+                    + LinkCount("NET001", COL_LINK_TIMED_OUT)
+                >= IDLE_MASTERS);
+        const int nAnswered = LinkCount("NET002", COL_LINK_RECV);
+        QTRY_VERIFY_WITH_TIMEOUT(LinkCount("NET002", COL_LINK_RECV) > nAnswered, CWindowDriver::WAIT_MS);
+    } else if (strControl == "log: the crowd of masters") {
+        // The first replaced connection is written at once, the rest counted
+        // in one line at the end of its 10 s.
+        const auto logText = [&] {
+            const QStringList lstLogs = QDir(objD.FilePath("log_file")).entryList({"Korvant_Log_*.txt"}, QDir::Files);
+            QFile objLog(objD.FilePath("log_file/" + lstLogs.value(0)));
+            return objLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(objLog.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QRegularExpression("Channel NET001: .*\\d+ replaced connections")),
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(logText().count("Connection Replaced: NET001") <= 3);
     } else if (strControl == "main menu: Assist Tools") {
         QVERIFY(objD.PickMenuEntry("toolsAction"));
         QVERIFY(!objD.WaitFind(Named("toolsWindow")).isEmpty());

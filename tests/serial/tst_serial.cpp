@@ -321,9 +321,13 @@ void TestSerial::masterCopesWithBadBytesOnTheLine_data()
     QTest::addColumn<QList<QByteArray>>("objWrites");
     QTest::addColumn<int>("nResult");
 
+    // The line's silences cut the reply at 9600 baud: noise glued to it, or
+    // a pause of 20 ms (17 characters) inside it, make it no reply, and the
+    // request times out.
     const QByteArray objReply = Hex("010302002A399B");
-    QTest::newRow("junk, then the reply") << QList<QByteArray>{Hex("FF00") + objReply} << 2;
-    QTest::newRow("reply in two writes") << QList<QByteArray>{objReply.left(3), objReply.mid(3)} << 2;
+    QTest::newRow("junk glued to the reply") << QList<QByteArray>{Hex("FF00") + objReply} << 5;
+    QTest::newRow("reply in two writes 20 ms apart") << QList<QByteArray>{objReply.left(3), objReply.mid(3)} << 5;
+    QTest::newRow("reply in one write") << QList<QByteArray>{objReply} << 2;
     QTest::newRow("truncated reply") << QList<QByteArray>{objReply.left(4)} << 5;
     QTest::newRow("wrong CRC") << QList<QByteArray>{Hex("010302002A399C")} << 7;
     QTest::newRow("wrong unit") << QList<QByteArray>{Hex("020302002A7D9B")} << 6;

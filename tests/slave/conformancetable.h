@@ -8,9 +8,11 @@
 // again. A case the standard leaves unanswered is not listed here.
 //
 // The slave (unit 1, named "Boiler 3"): holding registers 0..9 hold 10 x i,
-// register 20 a text that makes no number; coils 0..3 are 1 0 1 0,
-// discrete inputs 0..1 are 0 1, input registers 0..1 hold 1000 and 1001.
-// Nothing else is mapped.
+// register 20 a text that makes no number, registers 30 and 31 one 32-bit
+// point of 70000; coils 0..3 are 1 0 1 0, discrete inputs 0..1 are 0 1,
+// input registers 0..1 hold 1000 and 1001. Nothing else is mapped: a request
+// that touches any other address gets exception 2, unless the slave reads
+// unmapped addresses as 0 (Cases(..., true) gives that slave's answers).
 
 #include "app/utility.h"
 #include "model/configrecords.h"
@@ -36,12 +38,13 @@ struct CASE_S
 
 inline QList<DEVICE_DATA_PARA_S> Points()
 {
-    const auto point = [](quint16 nBlock, quint16 nAddr, const QString &strFixed) {
+    const auto point = [](quint16 nBlock, quint16 nAddr, const QString &strFixed, quint16 nSize = 1) {
         const bool bBits = nBlock == DATA_BLOCK_COILS || nBlock == DATA_BLOCK_DISCRETE_INPUTS;
-        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(nBlock, nAddr, 1, 0, bBits ? 1 : 16);
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(nBlock, nAddr, nSize, 0, bBits ? 1 : 16 * nSize);
         if (!bBits) {
             stPoint.ShowType = SHOW_TYPE_DEC;
             stPoint.PointNum = 0;
+            stPoint.WordOder = 0;
         }
         stPoint.VALUE.Coef_a = strFixed;
         return stPoint;
@@ -49,7 +52,7 @@ inline QList<DEVICE_DATA_PARA_S> Points()
     QList<DEVICE_DATA_PARA_S> lstPoints;
     for (quint16 i = 0; i < 10; ++i)
         lstPoints << point(DATA_BLOCK_HOLDING_REGS, i, QString::number(10 * i));
-    lstPoints << point(DATA_BLOCK_HOLDING_REGS, 20, "abc");
+    lstPoints << point(DATA_BLOCK_HOLDING_REGS, 20, "abc") << point(DATA_BLOCK_HOLDING_REGS, 30, "70000", 2);
     for (quint16 i = 0; i < 4; ++i)
         lstPoints << point(DATA_BLOCK_COILS, i, i % 2 ? "0" : "1");
     lstPoints << point(DATA_BLOCK_DISCRETE_INPUTS, 0, "0") << point(DATA_BLOCK_DISCRETE_INPUTS, 1, "1");
@@ -65,8 +68,12 @@ inline QByteArray IdObject(int nID, const QByteArray &objValue)
 }
 
 // bWithIdentification: the cases of function 43, which libmodbus cannot read.
-inline QList<CASE_S> Cases(bool bWithIdentification = true)
+// bUnmappedZero: the answers of a slave that reads unmapped addresses as 0.
+inline QList<CASE_S> Cases(bool bWithIdentification = true, bool bUnmappedZero = false)
 {
+    const auto unmapped = [bUnmappedZero](const QByteArray &objRefused, const QByteArray &objAsZero) {
+        return bUnmappedZero ? objAsZero : objRefused;
+    };
     const QByteArray objVendor = IdObject(0, "Korvant");
     const QByteArray objProduct = IdObject(1, SLAVE_NAME);
     const QByteArray objRevision = IdObject(2, g_strAppVersion.toUtf8());
@@ -130,13 +137,24 @@ inline QList<CASE_S> Cases(bool bWithIdentification = true)
         {"23 write where nothing is mapped", "17000000010032000102 0063", "9702"},
         {"23 read where nothing is mapped", "17003200010008000102 0063", "9702"},
         {"43/14 individual object the slave lacks", "2b0e0405", "ab02"},
-        // The simulator's own rules: a read that covers mapped points in
-        // part reads the rest as 0; a value that makes no number is 03.
-        {"03 partly mapped", "0300090004", "0308005a000000000000"},
+        // A read that covers mapped points in part; a value that makes no number is 03.
+        {"03 partly mapped", "0300090004", unmapped("8302", "0308005a000000000000")},
         {"03 value that makes no number", "0300140001", "8303"},
         // The written points get their first values back.
         {"15 restores the coils", "0f000000040105", "0f00000004"},
         {"16 restores the registers", "1000030006 0c 001e0028 0032003c 00460050", "1000030006"},
+        // One past the map, each area, reads and writes (the writes leave
+        // the values as they are); an address inside a 2-register point is
+        // mapped, though alone it is no point to read.
+        {"03 one past the holding registers", "0300090002", unmapped("8302", "0304005a0000")},
+        {"04 one past the input registers", "0400010002", unmapped("8402", "040403e90000")},
+        {"01 one past the coils", "0100030002", unmapped("8102", "010100")},
+        {"02 one past the discrete inputs", "0200010002", unmapped("8202", "020101")},
+        {"16 one past the holding registers", "100009000204005a0063", unmapped("9002", "1000090002")},
+        {"15 one past the coils", "0f000300020100", unmapped("8f02", "0f00030002")},
+        {"03 a 2-register point", "03001e0002", "030400011170"},
+        {"03 a 2-register point and one past it", "03001e0003", unmapped("8302", "0306000111700000")},
+        {"03 the second register of a 2-register point alone", "03001f0001", "8302"},
     };
     for (CASE_S &stCase : lstCases) {
         stCase.objRequest.replace(' ', "");

@@ -107,6 +107,15 @@ void BindSlave(quint32 nSlaveID, quint16 nBindMode, quint32 nBoundID)
     SetDeviceCfg(stCfg);
 }
 
+// The slave serves the addresses between its sparse points as 0.
+void ReadUnmappedAsZero(quint32 nSlaveID)
+{
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.UnmappedZero = 1;
+    SetDeviceAdvCfg(stCfg);
+}
+
 QDateTime s_objClock;
 QDateTime FixedClock()
 {
@@ -138,6 +147,8 @@ private slots:
     void broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming_data();
     void broadcastUnitsCarriedOutButNotAnsweredOnSerialFraming();
     void otherUnitsAndChannelsAreIgnored();
+    void onlySlaveOfModbusTcpChannelTakesEveryUnit_data();
+    void onlySlaveOfModbusTcpChannelTakesEveryUnit();
     void servedAndWrittenValuesAreReported();
     void enumerationPointServedAsLabel();
     void simulatedPointFollowsItsTimeAxis();
@@ -195,22 +206,37 @@ void TestDeviceSlave::answersRequest_data()
     QTest::addColumn<int>("nFuncCode");
     QTest::addColumn<QByteArray>("objData");
     QTest::addColumn<QString>("strAnswer");
+    QTest::addColumn<bool>("bUnmappedZero");
 
-    auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer) {
-        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer);
+    auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer,
+                  bool bUnmappedZero = false) {
+        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer) << bUnmappedZero;
     };
     row("registers wholly inside", 3, "00000003", "03 06000100020007");
-    row("unmapped tail reads as zero", 3, "00000004", "03 0800010002000700 00");
+    // An address no point covers makes the request's answer exception 2,
+    // unless the slave reads such addresses as 0.
+    row("unmapped tail refused", 3, "00000004", "83 02");
+    row("unmapped tail reads as zero when set", 3, "00000004", "03 0800010002000700 00", true);
+    row("one past the last point refused", 3, "00020002", "83 02");
+    row("coils with gap refused", 1, "0000000a", "81 02");
+    row("coils with gap when set", 1, "0000000a", "01 020102", true);
+    row("discrete inputs with gap refused", 2, "00000008", "82 02");
+    row("coils write over a gap refused", 15, "0000000a02ff03", "8f 02");
+    row("registers write past the map refused", 16, "0002000204000900 0a", "90 02");
+    row("registers write past the map when set", 16, "0002000204000900 0a", "10 00020002", true);
+    row("read/write reading past the map refused", 23, "00000004000200010200 09", "97 02");
+    row("read/write writing past the map refused", 23, "00000003000200020400 09000a", "97 02");
+    row("nothing mapped even when set", 3, "00300001", "83 02", true);
     row("register inside a wider point", 3, "00010001", "83 02");
     row("quantity 0", 3, "00000000", "83 03");
     row("quantity above 125", 3, "0000007e", "83 03");
     row("read past the address space", 3, "ffff0002", "83 02");
     row("input register", 4, "00050001", "04 02012c");
     row("no input register there", 4, "00060001", "84 02");
-    row("coils with gap", 1, "0000000a", "01 020102");
     row("coil quantity above 2000", 1, "000007d1", "81 03");
     row("coil quantity 0", 1, "00000000", "81 03");
-    row("discrete inputs", 2, "00000008", "02 0108");
+    row("discrete inputs", 2, "00030001", "02 0101");
+    row("discrete inputs with gap when set", 2, "00000008", "02 0108", true);
     row("value that does not convert", 3, "00140001", "83 03");
     row("function 7 unknown", 7, "", "87 01");
     row("function 8 unknown", 8, "00000000", "88 01");
@@ -236,7 +262,7 @@ void TestDeviceSlave::answersRequest_data()
     row("single register write echoed", 6, "00020009", "06 00020009");
     row("single coil write echoed", 5, "0009ff00", "05 0009ff00");
     row("registers write echoed", 16, "0000000306000000010002", "10 00000003");
-    row("coils write echoed", 15, "0000000a02ff03", "0f 0000000a");
+    row("coils write echoed", 15, "0000000a02ff03", "0f 0000000a", true);
     row("registers write to nothing", 16, "003000010200aa", "90 02");
     // Mask write: (7 AND 0xff00) OR (0x00ff AND NOT 0xff00).
     row("mask write echoed", 22, "0002ff0000ff", "16 0002ff0000ff");
@@ -269,7 +295,12 @@ void TestDeviceSlave::answersRequest()
     QFETCH(int, nFuncCode);
     QFETCH(QByteArray, objData);
     QFETCH(QString, strAnswer);
+    QFETCH(bool, bUnmappedZero);
     const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.UnmappedZero = bUnmappedZero ? 1 : 0;
+    SetDeviceAdvCfg(stCfg);
     storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "65538", 2),
                                               Point(DATA_BLOCK_HOLDING_REGS, 2, "7"),
                                               Point(DATA_BLOCK_HOLDING_REGS, 20, "abc"),
@@ -322,6 +353,7 @@ void TestDeviceSlave::writesChangeServedValues()
     const QList<quint32> lstIDs = storefixture::AppendDataPoints(
         nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "65538", 2), Point(DATA_BLOCK_HOLDING_REGS, 2, "7"),
                    Point(DATA_BLOCK_COILS, 0, "0"), Point(DATA_BLOCK_COILS, 9, "0")});
+    ReadUnmappedAsZero(nSlaveID);
     CDeviceSlave objSlave(nSlaveID);
 
     QCOMPARE(Ask(objSlave, 16, "00000003060001000000ff"), QString("10 00000003"));
@@ -477,6 +509,7 @@ void TestDeviceSlave::coilBitsFollowBlockBitOrder()
     DEVICE_PARA_S stCfg;
     GetDeviceCfg(nSlaveID, stCfg);
     stCfg.BlockBitOder = 1;
+    stCfg.UnmappedZero = 1;
     SetDeviceAdvCfg(stCfg);
     CDeviceSlave objSlave(nSlaveID);
 
@@ -578,6 +611,47 @@ void TestDeviceSlave::otherUnitsAndChannelsAreIgnored()
     QVERIFY(m_pLink->TakeSent().isEmpty());
     QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString("9"));
     QVERIFY(!objSlave.IsMyFrame("COM1", Request(1, 99, Hex("00000009"))));
+}
+
+void TestDeviceSlave::onlySlaveOfModbusTcpChannelTakesEveryUnit_data()
+{
+    QTest::addColumn<quint8>("nUnit");
+    QTest::addColumn<bool>("bAnyUnit");
+    QTest::addColumn<bool>("bTaken");
+    // The port marks a request to the only slave of a Modbus TCP channel;
+    // the slave answers it with the request's unit, broadcast units included.
+    QTest::newRow("unit 255") << quint8(255) << true << true;
+    QTest::newRow("unit 0, also a broadcast unit") << quint8(0) << true << true;
+    QTest::newRow("unknown unit 7") << quint8(7) << true << true;
+    QTest::newRow("own unit") << quint8(1) << true << true;
+    QTest::newRow("unknown unit 7 with other slaves") << quint8(7) << false << false;
+}
+
+void TestDeviceSlave::onlySlaveOfModbusTcpChannelTakesEveryUnit()
+{
+    QFETCH(quint8, nUnit);
+    QFETCH(bool, bAnyUnit);
+    QFETCH(bool, bTaken);
+    NET_LINK_PARA_S stNet;
+    stNet.Name = "NET1";
+    stNet.LinkMode = 1;
+    stNet.TransMode = 2;
+    stNet.LocalPortID = 1502;
+    QVERIFY(SetNetLinkCfg(stNet));
+    const quint32 nSlaveID = AddSlave("NET1", 1);
+    const quint32 nPointID = storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 4, "1")}).at(0);
+    CDeviceSlave objSlave(nSlaveID);
+    m_pLink->TakeSent();
+    LINK_RECV_DATA_S stReq = Request(nUnit, 6, Hex("00040033"));
+    stReq.bAnyUnit = bAnyUnit;
+    QCOMPARE(objSlave.IsMyFrame("NET1", stReq), bTaken);
+    const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
+    QCOMPARE(lstSent.size(), bTaken ? 1 : 0);
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), bTaken ? QString("51") : QString());
+    if (bTaken) {
+        QCOMPARE(lstSent.at(0).nAddr, quint16(nUnit));
+        QCOMPARE(AnswerText(lstSent), QString("06 00040033"));
+    }
 }
 
 void TestDeviceSlave::servedAndWrittenValuesAreReported()
@@ -755,6 +829,9 @@ void TestDeviceSlave::mergedAddressSpaceReadsAndWritesBoundDevice()
     CDeviceSlave objSlave(nSlaveID);
     QSignalSpy objData(&objSlave, &CDeviceBase::siRefreshDeviceData);
 
+    // The bound device's points count as mapped: a write over both maps is
+    // taken whole, one past them is refused.
+    QCOMPARE(Ask(objSlave, 16, "000a00020400010002"), QString("90 02"));
     QCOMPARE(Ask(objSlave, 3, "000a0001"), QString("03 020141"));
     QVERIFY(objData.isEmpty());
     // The slave's own point wins where both have one.
@@ -767,6 +844,9 @@ void TestDeviceSlave::mergedAddressSpaceReadsAndWritesBoundDevice()
     QCOMPARE(Store()->GetValue(nMasterID, lstBoundIDs.at(0)), QString("321"));
 
     const QByteArray objWrite = "0000000b160008" + QByteArray(40, '0');
+    QCOMPARE(Ask(objSlave, 16, objWrite.constData()), QString("90 02"));
+    ReadUnmappedAsZero(nSlaveID);
+    objSlave.ProcCtrlCMD(CTRL_CMD_UPDATE_ATTR);
     QCOMPARE(Ask(objSlave, 16, objWrite.constData()), QString("10 0000000b"));
     QCOMPARE(Store()->GetValue(nSlaveID, nOwnID), QString("8"));
     QCOMPARE(pBound->lstWrites.size(), 2);

@@ -429,12 +429,13 @@ void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     const int nFd = ConnectTo(nPort);
     QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
     quint16 nTransaction = 0;
-    const auto read = [&](quint16 nStart, quint16 nCount) {
+    const auto ask = [&](quint16 nStart, quint16 nCount) {
         ++nTransaction;
-        return SendAll(nFd, ReadRegisters(nTransaction, nStart, nCount)) ? Registers(TakeFrame(nFd, 2000))
-                                                                          : QList<int>();
+        return SendAll(nFd, ReadRegisters(nTransaction, nStart, nCount)) ? TakeFrame(nFd, 2000) : QByteArray();
     };
+    const auto read = [&](quint16 nStart, quint16 nCount) { return Registers(ask(nStart, nCount)); };
     const QList<int> lstAll{1010, 1011, 1012, 1013, 1014};
     QCOMPARE(read(10, 5), lstAll);
 
@@ -443,7 +444,9 @@ void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
     QVERIFY(GetDeviceDataCfg(nSlaveID, nMovedID, stMoved));
     stMoved.Addr = 40;
     QVERIFY(SetDeviceDataCfg(nSlaveID, stMoved));
-    QCOMPARE(read(10, 5), QList<int>({1010, 1011, 0, 1013, 1014}));
+    // Register 12 has no point now: the range is refused with exception 2.
+    QCOMPARE(ask(10, 5).mid(7).toHex(), QByteArray("8302"));
+    QCOMPARE(read(10, 2), QList<int>({1010, 1011}));
     QCOMPARE(read(40, 1), QList<int>{1012});
     stMoved.Addr = 12;
     QVERIFY(SetDeviceDataCfg(nSlaveID, stMoved));
@@ -452,10 +455,10 @@ void TestSlaveInPort::pointsEditedBetweenTwoReadsAreServedAtOnce()
     DEVICE_DATA_PARA_S stDeleted;
     QVERIFY(GetDeviceDataCfg(nSlaveID, storefixture::DataIDs(nSlaveID).at(13), stDeleted));
     DeleteDeviceDataCfgs(nSlaveID, {stDeleted.ID});
-    QCOMPARE(read(10, 5), QList<int>({1010, 1011, 1012, 0, 1014}));
+    QCOMPARE(ask(10, 5).mid(7).toHex(), QByteArray("8302"));
+    QCOMPARE(read(14, 1), QList<int>{1014});
     InsertDeviceDataCfg(nSlaveID, stDeleted, 13);
     QCOMPARE(read(10, 5), lstAll);
-    ::close(nFd);
 }
 
 void TestSlaveInPort::servedValuesFollowEveryChange_data()

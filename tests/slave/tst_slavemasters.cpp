@@ -25,9 +25,11 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -447,33 +449,68 @@ void TestSlaveMasters::rtuRequestsAreCutAtEachMastersOwnSilence()
     QVERIFY(SendAll(nFirst, objRead.mid(5)));
     QCOMPARE(TakeBytes(nFirst, 7, ANSWER_WAIT_MS), RtuFrame("01030200" + QByteArray::number(103, 16)));
 
-    // A master that keeps sending, a byte at a time with gaps shorter than a
-    // silence, does not put off the cut of the other master's request.
+    // A master that keeps sending, a byte every 300 us, does not put off the
+    // cut of the other master's request: a silence timer put off by every
+    // byte of any link would cut it only once the trickle ends. The bytes go
+    // out by their deadlines, so a late wake-up sends the bytes due at once
+    // instead of leaving a gap; a round whose trickle still fell silent for
+    // 1 ms before the answer came shows nothing and is run again. Three
+    // rounds must show it: a port thread held up by a busy machine may let a
+    // put-off timer run in one.
     constexpr int TRICKLED_READS = 60;
+    constexpr int MAX_ROUNDS = 12;
+    constexpr int ROUNDS_TO_SHOW = 3;
+    constexpr qint64 BYTE_GAP_US = 300;
+    constexpr qint64 TRICKLE_GAP_US = 1000;
+    const auto nowUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     QByteArray objTrickle;
     for (int i = 0; i < TRICKLED_READS; ++i)
         objTrickle += RtuReadOne(quint16(i % 10));
-    std::atomic<qint64> nTrickleEnd{0};
-    std::thread objTrickler([&] {
-        for (char cByte : objTrickle) {
-            ::send(nFirst, &cByte, 1, MSG_NOSIGNAL);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    int nShown = 0;
+    for (int nRound = 0; nRound < MAX_ROUNDS && nShown < ROUNDS_TO_SHOW; ++nRound) {
+        std::vector<qint64> vecSentUs(size_t(objTrickle.size()), 0);
+        std::thread objTrickler([&] {
+            const qint64 nStartUs = nowUs();
+            for (int i = 0; i < objTrickle.size(); ++i) {
+                const qint64 nDueUs = nStartUs + i * BYTE_GAP_US;
+                const qint64 nWaitUs = nDueUs - nowUs();
+                if (nWaitUs > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(nWaitUs));
+                ::send(nFirst, objTrickle.constData() + i, 1, MSG_NOSIGNAL);
+                vecSentUs[size_t(i)] = nowUs();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const qint64 nAskedUs = nowUs();
+        QVERIFY(SendAll(nSecond, objUnknown));
+        const QByteArray objAnswer = TakeBytes(nSecond, objIllegalFunction.size(), ANSWER_WAIT_MS);
+        const qint64 nAnsweredUs = nowUs();
+        objTrickler.join();
+        QCOMPARE(objAnswer, objIllegalFunction);
+        // Every trickled read was answered in turn.
+        for (int i = 0; i < TRICKLED_READS; ++i) {
+            const QByteArray objReply = TakeBytes(nFirst, 7, ANSWER_WAIT_MS);
+            QCOMPARE(objReply, RtuFrame("01030200" + QByteArray::number(100 + i % 10, 16)));
         }
-        nTrickleEnd = NowMs();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QVERIFY(SendAll(nSecond, objUnknown));
-    const QByteArray objAnswer = TakeBytes(nSecond, objIllegalFunction.size(), ANSWER_WAIT_MS);
-    const qint64 nAnsweredAt = NowMs();
-    objTrickler.join();
-    QCOMPARE(objAnswer, objIllegalFunction);
-    qInfo("answered %lld ms before the other master's last byte", nTrickleEnd - nAnsweredAt);
-    QVERIFY(nAnsweredAt < nTrickleEnd);
-    // Every trickled read was answered in turn.
-    for (int i = 0; i < TRICKLED_READS; ++i) {
-        const QByteArray objReply = TakeBytes(nFirst, 7, ANSWER_WAIT_MS);
-        QCOMPARE(objReply, RtuFrame("01030200" + QByteArray::number(100 + i % 10, 16)));
+        const qint64 nTrickleEndUs = vecSentUs.back();
+        bool bSilent = false;
+        for (size_t i = 1; i < vecSentUs.size(); ++i) {
+            if (vecSentUs[i] > nAskedUs && vecSentUs[i - 1] < std::min(nAnsweredUs, nTrickleEndUs)
+                && vecSentUs[i] - vecSentUs[i - 1] >= TRICKLE_GAP_US)
+                bSilent = true;
+        }
+        qInfo("round %d: answered %lld us after the request, %lld us before the other master's last byte%s", nRound,
+              nAnsweredUs - nAskedUs, nTrickleEndUs - nAnsweredUs, bSilent ? "; the trickle fell silent" : "");
+        if (bSilent)
+            continue;
+        ++nShown;
+        QVERIFY(nAnsweredUs < nTrickleEndUs);
     }
+    QVERIFY2(nShown == ROUNDS_TO_SHOW, "the trickle seldom kept its pace");
     ::close(nFirst);
     ::close(nSecond);
 }

@@ -198,7 +198,7 @@ void TestSlavePeers::libmodbusClientReadsWritesAndSeesExceptions()
         {"r3:0:3", "w6:1:555", "r3:0:3", "w16:4:7,8", "r3:4:2", "r1:0:4", "w5:1:1", "w15:2:0,1", "r1:0:4", "r2:0:2",
          "r4:0:2", "r3:50:1", "r3:9:2", "r3:20:1", "m22:0:1,2", "r3:0:1"});
     const QList<QByteArray> lstExpected{"OK 0 10 20", "OK", "OK 0 555 20", "OK", "OK 7 8", "OK 1 0 1 0", "OK", "OK",
-                                        "OK 1 1 0 1", "OK 0 1", "OK 1000 1001", "EXC 2", "OK 90 0", "EXC 3",
+                                        "OK 1 1 0 1", "OK 0 1", "OK 1000 1001", "EXC 2", "EXC 2", "EXC 3",
                                         "OK", "OK 2"};
     QCOMPARE(lstLines, lstExpected);
     QCOMPARE(Store()->GetValue(nSlaveID, storefixture::DataIDs(nSlaveID).at(1)), QString("555"));
@@ -206,8 +206,9 @@ void TestSlavePeers::libmodbusClientReadsWritesAndSeesExceptions()
     // The second slave on the channel answers its own unit.
     QVERIFY(WaitForFreeChannel("NET1"));
     QCOMPARE(ModbusClient(QString("tcp:%1").arg(nPort), 2, {"r3:0:2"}), QList<QByteArray>{"OK 5 15"});
+    // A unit neither has gets the gateway's answer: its target did not respond.
     QVERIFY(WaitForFreeChannel("NET1"));
-    QCOMPARE(ModbusClient(QString("tcp:%1").arg(nPort), 3, {"r3:0:2"}).value(0).left(3), QByteArray("ERR"));
+    QCOMPARE(ModbusClient(QString("tcp:%1").arg(nPort), 3, {"r3:0:2"}), QList<QByteArray>{"EXC 11"});
 }
 
 void TestSlavePeers::mbpollReadsAndWritesOverTcp()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -208,6 +209,23 @@ bool WaitForPath(const QString &strPath, int nWaitMs)
 QString Script(const QString &strName)
 {
     return buildtree::SourceFile("tests/support/peers") + "/" + strName;
+}
+
+QStringList NodeModbusClient(const QStringList &lstArgs, QString &strWhy)
+{
+    const QString strNode = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString strModules = buildtree::BuiltFile(QStringLiteral("npm-peers"));
+    if (strNode.isEmpty()) {
+        strWhy = QStringLiteral("Node.js (node) is not installed: run scripts/install-deps");
+        return {};
+    }
+    if (!QFileInfo::exists(strModules + QStringLiteral("/node_modules/modbus-serial/package.json"))) {
+        strWhy = QStringLiteral("npm's modbus-serial is not in %1: run scripts/install-deps").arg(strModules);
+        return {};
+    }
+    return QStringList{strNode, Script(QStringLiteral("node_modbus_client.js")), QStringLiteral("--modules"),
+                       strModules}
+           + lstArgs;
 }
 
 bool StartModbusTcpServer(PeerProcess &objServer, quint16 nPort, int nDelayMs)

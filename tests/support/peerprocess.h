@@ -60,6 +60,12 @@ bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
 // A script of tests/support/peers by file name.
 QString Script(const QString &strName);
 
+// The npm Modbus client (node_modbus_client.js) with the arguments after
+// the module folder: "node" and its arguments, or, when Node.js or the
+// module scripts/install-deps puts into the build tree is missing, an empty
+// list and strWhy says what is missing (the test must fail on it).
+QStringList NodeModbusClient(const QStringList &lstArgs, QString &strWhy);
+
 // Starts the libmodbus TCP server peer on 127.0.0.1:nPort, answering nDelayMs
 // after each request when it is not negative, and waits until it serves.
 bool StartModbusTcpServer(PeerProcess &objServer, quint16 nPort, int nDelayMs = -1);

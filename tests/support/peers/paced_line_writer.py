@@ -6,7 +6,8 @@ frame cutting by the line's silences, and prints what came back.
 
 STEPs run in order: HEX/GAP writes the bytes of HEX one at a time, GAP ms
 apart (GAP 0 writes them at once); pause:MS keeps the line silent for MS
-ms. Everything the line brings back meanwhile and for --read-ms ms after
+ms. Times may have fractions of a ms; a pause is kept to its deadline, so a
+late wake-up makes it longer, never shorter. Everything the line brings back meanwhile and for --read-ms ms after
 the last step (default 500) is printed as one line of hex ("-" for
 nothing).
 """
@@ -43,16 +44,16 @@ def main():
     received = bytearray()
     for step in args.steps:
         if step.startswith("pause:"):
-            drain(fd, received, int(step[6:]) / 1000.0)
+            drain(fd, received, float(step[6:]) / 1000.0)
             continue
         text, gap = step.split("/")
         data = bytes.fromhex(text)
-        if int(gap) == 0:
+        if float(gap) == 0:
             os.write(fd, data)
             continue
         for index, byte in enumerate(data):
             if index:
-                drain(fd, received, int(gap) / 1000.0)
+                drain(fd, received, float(gap) / 1000.0)
             os.write(fd, bytes([byte]))
     drain(fd, received, args.read_ms / 1000.0)
     os.close(fd)

@@ -6,10 +6,12 @@
                            [--source-port N] PDU [PDU ...]
 
 Each PDU is hex text: the function code, then the data, exactly as given,
-so malformed requests go out as they are. Over UDP the datagrams leave from
---source-port when given (a UDP channel answers one peer only). pymodbus frames it and parses the
-answer; one line is printed per PDU: the answer's PDU as pymodbus read it
-(function code, then data, in hex), or "NONE" when no answer came.
+so malformed requests go out as they are; "unit=N" among them sends the
+PDUs after it to unit N. Over UDP the datagrams leave from --source-port
+when given, else from a port the system picks. pymodbus frames it and
+parses the answer; one line is printed per PDU: the answer's PDU as
+pymodbus read it (function code, then data, in hex), or "NONE" when no
+answer came.
 """
 import argparse
 import logging
@@ -79,9 +81,13 @@ def main():
         return
     if args.udp and args.source_port:
         client.socket.bind(("127.0.0.1", args.source_port))
+    unit = args.unit
     for text in args.pdus:
+        if text.startswith("unit="):
+            unit = int(text[5:])
+            continue
         try:
-            reply = client.execute(PduRequest(bytes.fromhex(text), args.unit))
+            reply = client.execute(PduRequest(bytes.fromhex(text), unit))
         except Exception:  # pylint: disable=broad-except
             reply = None
         if reply is None or not hasattr(reply, "function_code"):

@@ -1,0 +1,21 @@
+#pragma once
+
+// Trouble on a channel that a peer can cause at any rate, written to the
+// log condensed per channel (CCondensedLog, topic "Channel"): a master's
+// time-outs, exception answers and bad frames, and connections a server
+// channel refused, replaced or closed for time. The first event of a quiet
+// channel is written at once; later ones are counted, one line per channel
+// at most every 10 s. Any thread.
+
+#include "comm/runtimerecords.h"
+
+#include <QString>
+
+// A frame event of a channel in master work: kinds 4 (exception answer),
+// 5 (time-out) and 6 to 9 (bad frames) are written; others are not.
+void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
+                      const QByteArray &objFrame);
+
+// A connection event; strLinkName "address:port", strWhy what happened.
+void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName,
+                  const QString &strWhy);
