@@ -1025,8 +1025,8 @@ void TestBoardEditor::paletteShowsWholeNames()
 // The page below the main window's 70-pixel title bar, in the first window
 // on a 1920x1080 screen (1230x720) and on a 1366x768 screen: the toolbar
 // shows every command, the page needs no more room than it has (the main
-// window would scroll the whole editor), and the panel scrolls on its own
-// to its bound points and their Add and Remove.
+// window would scroll the whole editor), and the panel shows its bound
+// points and their Add and Remove without being scrolled.
 void TestBoardEditor::editorFitsASmallWindow_data()
 {
     QTest::addColumn<int>("language");
@@ -1066,27 +1066,29 @@ void TestBoardEditor::editorFitsASmallWindow()
     auto *pScroll = pPage->findChild<QScrollArea *>("chipParaScroll");
     QVERIFY(pScroll != nullptr);
     QVERIFY(pScroll->isAncestorOf(pPanel));
-    QVERIFY(!SaveScreenshot(pPage, "board", QString("dashboard-edit-%1x%2-top").arg(size.width()).arg(size.height() + 70))
+    QVERIFY(!SaveScreenshot(pPage, "board", QString("dashboard-edit-%1x%2").arg(size.width()).arg(size.height() + 70))
                  .isEmpty());
-    const QPoint objToolBar = pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0));
-    pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
-    QApplication::processEvents();
-    // Scrolled to the end, the whole of each control shows on the page; the
-    // toolbar stayed where it was.
+    // As it opens, unscrolled, the whole of each control shows.
+    QCOMPARE(pScroll->verticalScrollBar()->value(), 0);
     const QRect objShown = pScroll->viewport()->rect();
     const QList<QWidget *> lstControls{pPanel->GetDataTable(), pPanel->GetAddButton(), pPanel->GetDelButton()};
     for (QWidget *pControl : lstControls) {
         const QRect objControl(pControl->mapTo(pScroll->viewport(), QPoint(0, 0)), pControl->size());
-        QVERIFY2(objShown.contains(objControl), qPrintable(pControl->metaObject()->className()));
+        QVERIFY2(objShown.contains(objControl), qPrintable(QString("%1 at %2,%3 %4x%5 in %6 pixels")
+                                                              .arg(pControl->metaObject()->className())
+                                                              .arg(objControl.x()).arg(objControl.y())
+                                                              .arg(objControl.width()).arg(objControl.height())
+                                                              .arg(objShown.height())));
     }
-    QCOMPARE(pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0)), objToolBar);
     // The bound points' table shows more than one of them.
     CKvTableWidget *pData = pPanel->GetDataTable();
     QVERIFY2(pData->viewport()->height() >= 2 * pData->rowHeight(0),
              qPrintable(QString("%1 pixels for the bound points").arg(pData->viewport()->height())));
-    QVERIFY(!SaveScreenshot(pPage, "board",
-                            QString("dashboard-edit-%1x%2-end").arg(size.width()).arg(size.height() + 70))
-                 .isEmpty());
+    // And the parameters a few rows of their own, scrolling within their table.
+    CKvTableWidget *pParas = pPanel->GetExtroTable();
+    QVERIFY(pParas != nullptr);
+    QVERIFY2(pParas->viewport()->height() >= 4 * pParas->rowHeight(0),
+             qPrintable(QString("%1 pixels for the parameters").arg(pParas->viewport()->height())));
 }
 
 void TestBoardEditor::screenshots()
