@@ -284,6 +284,9 @@ void TestDlgLinkMgr::longNicknamesShowWhole()
     objDlg.NetAction()->trigger();
     QCoreApplication::processEvents();
     CKvTableWidget *pTable = objDlg.Table();
+    // A nickname made longer in the table shows whole at once.
+    pTable->item(0, COL_REMARKS)->setText("Demo slave (TCP server), boiler house, second floor");
+    QCoreApplication::processEvents();
     const QFontMetrics objMetrics(pTable->font());
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
         const QString strNickname = pTable->item(nRow, COL_REMARKS)->text();
