@@ -96,6 +96,7 @@ private slots:
     void gaugeTitleFromBinding();
     void batteryKeepsRangeOrder();
     void ringChangesOnlyMatchingEntry();
+    void ringWithoutParametersReadsOnTheBoard();
     void ringSliceUnderThePointerStaysOut();
 
     void realTimeWindow_data();
@@ -230,6 +231,40 @@ void TestChips2::ringChangesOnlyMatchingEntry()
     QCOMPARE(s_lstDebugLines.size(), 1);
     QVERIFY(s_lstDebugLines.first().contains("Invalid Extro Para:"));
     QVERIFY(s_lstDebugLines.first().contains("CChipGauge::setExtroParaValue"));
+}
+
+// A ring saved with empty extra parameters (an older profile, one written
+// by another tool) draws as a new ring chip does: dark text and legend on the
+// white board, not the widget's own white.
+void TestChips2::ringWithoutParametersReadsOnTheBoard()
+{
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        QScopedPointer<QWidget> pWidget(CreateChipByType(27, nullptr));
+        auto *pChip = dynamic_cast<CChipCustomRing *>(pWidget.data());
+        QVERIFY(pChip != nullptr);
+        pChip->SetExtroParas(QString());
+        pChip->SetBindDatas({Bind(1, 1), Bind(1, 2)});
+        pChip->UpdateValue(1, 1, "3");
+        pChip->UpdateValue(1, 2, "1");
+        CChipCustomRing objNew;
+        ApplyDefaults(&objNew, 27);
+        for (const CustomRing *pRing : {static_cast<const CustomRing *>(pChip), static_cast<const CustomRing *>(&objNew)}) {
+            QCOMPARE(pRing->getTextColor(), QColor("#FF000000"));
+            QCOMPARE(pRing->getFlagColor(), QColor("#FF000000"));
+            QCOMPARE(pRing->getMidCircleColor(), QColor("#FFFFFFFF"));
+        }
+        QWidget objBoard;
+        objBoard.setAutoFillBackground(true);
+        QPalette objPalette = objBoard.palette();
+        objPalette.setColor(QPalette::Window, Qt::white);
+        objBoard.setPalette(objPalette);
+        objBoard.resize(320, 220);
+        pChip->setParent(&objBoard);
+        pChip->setGeometry(10, 10, 300, 200);
+        QVERIFY(!SaveScreenshot(&objBoard, "chips2", "ring-without-parameters").isEmpty());
+        pChip->setParent(nullptr);
+    }
 }
 
 // The board hands the ring new values ten times a second: the slice under
