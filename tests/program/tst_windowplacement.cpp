@@ -128,7 +128,9 @@ private:
                 continue;
             ++nBars;
             QCOMPARE(objBar.value("value").toInt(), objBar.value("min").toInt());
-            QVERIFY2(bVertical ? objHandle.top() - objRect.top() <= 3 : objHandle.left() - objRect.left() <= 3,
+            // At the start, after an arrow button where the style draws one.
+            QVERIFY2(bVertical ? objHandle.top() - objRect.top() <= objRect.width() + 3
+                               : objHandle.left() - objRect.left() <= objRect.height() + 3,
                      qPrintable(RectText(objHandle) + " in " + RectText(objRect)));
             const QPoint objInGroove = bVertical ? QPoint(objRect.center().x(), (objHandle.bottom() + objRect.bottom()) / 2)
                                                  : QPoint((objHandle.right() + objRect.right()) / 2, objRect.center().y());
