@@ -5,6 +5,9 @@
 #include "model/datastore.h"
 #include "widgets/curveautorange.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int MAX_CURVE_GRAPHS = 3;
@@ -135,20 +138,15 @@ void CChipRCurve::ShowWindowEndingNow()
 
 void CChipRCurve::RescaleValueAxis()
 {
-    bool bFound = false;
-    QCPRange objRange;
+    double fLowest = std::numeric_limits<double>::infinity();
+    double fHighest = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < qMin(MAX_CURVE_GRAPHS, graphCount()); ++i) {
         const CWindowExtremes &objExtremes = m_arrExtremes[i];
         if (objExtremes.IsEmpty() || !graph(i)->visible())
             continue;
-        const QCPRange objGraph(objExtremes.Min(), objExtremes.Max());
-        if (bFound) {
-            objRange.expand(objGraph);
-        } else {
-            objRange = objGraph;
-            bFound = true;
-        }
+        fLowest = std::min(fLowest, objExtremes.Min());
+        fHighest = std::max(fHighest, objExtremes.Max());
     }
-    if (bFound)
-        yAxis->setRange(CurveAutoRange(objRange, yAxis->range().size()));
+    if (fLowest <= fHighest)
+        yAxis->setRange(CurveAutoRange(QCPRange(fLowest, fHighest), yAxis->range().size()));
 }
