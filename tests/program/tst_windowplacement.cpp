@@ -101,6 +101,8 @@ private slots:
     void initTestCase() { KORVANT_SKIP_WITHOUT_X_TOOLS(); }
     void firstWindowUsesTheScreen_data();
     void firstWindowUsesTheScreen();
+    void firstWindowUsesTheScreenWithAWindowManager_data();
+    void firstWindowUsesTheScreenWithAWindowManager();
     void windowsOpenOverTheirOwner_data();
     void windowsOpenOverTheirOwner();
 
@@ -207,10 +209,25 @@ void TstWindowPlacement::firstWindowUsesTheScreen_data()
     QTest::addColumn<int>("nLanguage");
     QTest::newRow("1366x768, no window manager, English") << SMALL_SCREEN << false << 1;
     QTest::newRow("1366x768, no window manager, Chinese") << SMALL_SCREEN << false << 0;
-    QTest::newRow("1366x768, window manager, English") << SMALL_SCREEN << true << 1;
     QTest::newRow("1920x1080, no window manager, English") << LARGE_SCREEN << false << 1;
     QTest::newRow("1920x1080, no window manager, Chinese") << LARGE_SCREEN << false << 0;
+}
+
+// The same with a window manager, in a function of its own: each test
+// function has five minutes, and on a loaded machine six program starts
+// with their windows took longer.
+void TstWindowPlacement::firstWindowUsesTheScreenWithAWindowManager_data()
+{
+    QTest::addColumn<QSize>("objScreen");
+    QTest::addColumn<bool>("bWindowManager");
+    QTest::addColumn<int>("nLanguage");
+    QTest::newRow("1366x768, window manager, English") << SMALL_SCREEN << true << 1;
     QTest::newRow("1920x1080, window manager, Chinese") << LARGE_SCREEN << true << 0;
+}
+
+void TstWindowPlacement::firstWindowUsesTheScreenWithAWindowManager()
+{
+    firstWindowUsesTheScreen();
 }
 
 // Without a window manager Qt would open the first window at two thirds of
