@@ -6,6 +6,7 @@
 #include "app/utility.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -231,9 +232,17 @@ void LoadSysPara(int nRunLanguage)
     s_nRunLanguage = nRunLanguage == 0 || nRunLanguage == 1 ? nRunLanguage : -1;
     if (s_nRunLanguage >= 0)
         g_stSysPara.Language = s_nRunLanguage;
-    // The demo profile of the language the run speaks.
-    if (g_stSysPara.ConfigFile.isEmpty())
-        g_stSysPara.ConfigFile = GetAppFiles().strShareDir + "/" + GetMsgText(MSG_DEMO_PROFILE_NAME);
+    // The demo profile of the language the run speaks, also where the
+    // other language's shipped demo was the last one open (the language was
+    // switched): its point names, channel nicknames and groups are then the
+    // window's words.
+    const QString strDemo = GetAppFiles().strShareDir + "/" + GetMsgText(MSG_DEMO_PROFILE_NAME);
+    const QString strOtherDemo =
+        GetAppFiles().strShareDir + "/" + GetMsgTextIn(MSG_DEMO_PROFILE_NAME, g_stSysPara.Language == 0 ? 1 : 0);
+    if (g_stSysPara.ConfigFile.isEmpty()
+        || (QFileInfo(g_stSysPara.ConfigFile).absoluteFilePath() == QFileInfo(strOtherDemo).absoluteFilePath()
+            && QFileInfo::exists(strDemo)))
+        g_stSysPara.ConfigFile = strDemo;
 }
 
 void LoadSysPara(const QString &strAppDir)

@@ -1,16 +1,29 @@
 #include "board/chipcustomring.h"
 
 #include "board/chipkeyreaders.h"
+#include "board/chipregistry.h"
 #include "model/datastore.h"
 
 CChipCustomRing::CChipCustomRing(QWidget *pParent) : CustomRing(pParent)
 {
     setBgColor(QColor("#00000000"));
+    // The widget's own look is light text on a dark ring. On the board a
+    // ring saved without some of its parameters looks as a new ring chip
+    // does, not white on the white page.
+    CHIP_EXTRO_PARA_LIST lstDefaults;
+    GetChipDefaultParas(CHIP_TYPE_RING, lstDefaults);
+    for (const CHIP_EXTRO_PARA_S &stPara : qAsConst(lstDefaults))
+        ApplyPara(stPara.strKey, stPara.strValue);
 }
 
 void CChipCustomRing::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
+    ApplyPara(strKey, strValue);
+}
+
+void CChipCustomRing::ApplyPara(const QString &strKey, const QString &strValue)
+{
     if (strKey == QLatin1String("sldpie")) {
         setShowSolidPie(ReadParaSwitch(strValue));
     } else if (strKey == QLatin1String("midcolor")) {

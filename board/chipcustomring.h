@@ -28,6 +28,10 @@ public:
     const QList<RING_ENTRY_S> &GetEntries() const { return m_lstEntries; }
 
 private:
+    static constexpr int CHIP_TYPE_RING = 27;
+
+    // Gives the ring what a parameter says, without keeping it in the chip's list.
+    void ApplyPara(const QString &strKey, const QString &strValue);
     void UpdatePieData();
 
     QList<RING_ENTRY_S> m_lstEntries;

@@ -66,5 +66,8 @@ bool CChipPageTab::IsRefreshDue(bool bVisible)
 
 void CChipPageTab::slBtnClicked()
 {
+    // Checked says which page the board shows, and the board sets it: the
+    // press flipped it, so it is put back before the page is asked for.
+    setChecked(!isChecked());
     emit siPageChaned(m_nPageID);
 }

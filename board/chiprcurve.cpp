@@ -3,12 +3,14 @@
 #include "board/chipcurvelook.h"
 #include "board/chipkeyreaders.h"
 #include "model/datastore.h"
+#include "widgets/curveautorange.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int MAX_CURVE_GRAPHS = 3;
-// The part of the values' span left free below and above them on an automatic axis.
-constexpr double AUTO_RANGE_MARGIN = 0.05;
 
 } // namespace
 
@@ -67,8 +69,8 @@ void CChipRCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     CChipData::SetBindDatas(lstBindDatas);
     clearGraphs();
-    for (GRAPH_STATS_S &stStats : m_arrStats)
-        stStats = GRAPH_STATS_S();
+    for (CWindowExtremes &objExtremes : m_arrExtremes)
+        objExtremes.Clear();
     if (!lstBindDatas.isEmpty() && plotLayout()->rowCount() == 1) {
         // The legend goes into a row of its own under the plot, as low as its entries.
         legend->setMargins(QMargins(30, 0, 30, 0));
@@ -105,24 +107,26 @@ void CChipRCurve::UpdateValue(quint32 nDeviceID, quint32 nDataID, const QString 
     if (m_lstBindDatas.isEmpty())
         return;
     const double fNow = NowMSecs();
+    const double fFirstShown = fNow - m_fWindowMSecs;
+    // "--" and the empty text say there is no value yet: nothing to plot.
+    bool bNumber = false;
+    const double fValue = strValue.trimmed().toDouble(&bNumber);
     const int nCount = qMin(MAX_CURVE_GRAPHS, m_lstBindDatas.size());
-    for (int i = 0; i < nCount; ++i) {
+    for (int i = 0; i < nCount && i < graphCount(); ++i) {
         const CHIP_DATA_BIND_S &stBind = m_lstBindDatas.at(i);
-        if (stBind.DeviceID != nDeviceID || stBind.DataID != nDataID || i >= graphCount())
-            continue;
         QCPGraph *pGraph = graph(i);
-        const double fValue = ReadParaNumber(strValue);
-        pGraph->addData(fNow, fValue);
-        pGraph->data()->removeBefore(fNow - m_fWindowMSecs);
-        GRAPH_STATS_S &stStats = m_arrStats[i];
-        stStats.fMin = stStats.nCount == 0 ? fValue : qMin(stStats.fMin, fValue);
-        stStats.fMax = stStats.nCount == 0 ? fValue : qMax(stStats.fMax, fValue);
-        stStats.fSum += fValue;
-        ++stStats.nCount;
+        if (bNumber && stBind.DeviceID == nDeviceID && stBind.DataID == nDataID) {
+            pGraph->addData(fNow, fValue);
+            m_arrExtremes[i].Add(fNow, fValue);
+        }
+        // Every graph, also one whose point went quiet: what left the window
+        // no longer counts for the axis.
+        pGraph->data()->removeBefore(fFirstShown);
+        m_arrExtremes[i].DropBefore(fFirstShown);
     }
     if (m_bAutoRange)
         RescaleValueAxis();
-    xAxis->setRange(fNow - m_fWindowMSecs, fNow);
+    xAxis->setRange(fFirstShown, fNow);
     replot(QCustomPlot::rpRefreshHint);
 }
 
@@ -134,31 +138,15 @@ void CChipRCurve::ShowWindowEndingNow()
 
 void CChipRCurve::RescaleValueAxis()
 {
-    bool bFound = false;
-    QCPRange objRange;
+    double fLowest = std::numeric_limits<double>::infinity();
+    double fHighest = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < qMin(MAX_CURVE_GRAPHS, graphCount()); ++i) {
-        const GRAPH_STATS_S &stStats = m_arrStats[i];
-        if (stStats.nCount == 0 || !graph(i)->visible())
+        const CWindowExtremes &objExtremes = m_arrExtremes[i];
+        if (objExtremes.IsEmpty() || !graph(i)->visible())
             continue;
-        if (!bFound) {
-            objRange = QCPRange(stStats.fMin, stStats.fMax);
-            bFound = true;
-        } else {
-            objRange.expand(QCPRange(stStats.fMin, stStats.fMax));
-        }
+        fLowest = std::min(fLowest, objExtremes.Min());
+        fHighest = std::max(fHighest, objExtremes.Max());
     }
-    if (!bFound)
-        return;
-    if (objRange.lower == objRange.upper) {
-        // One value only: keep the axis' span around it, as the library's rescale does.
-        const double fCenter = objRange.lower;
-        const double fHalf = yAxis->range().size() / 2.0;
-        objRange = QCPRange(fCenter - fHalf, fCenter + fHalf);
-    } else {
-        // A line at the lowest or highest value would lie on the axis or
-        // the top edge, where nobody sees it.
-        const double fMargin = objRange.size() * AUTO_RANGE_MARGIN;
-        objRange = QCPRange(objRange.lower - fMargin, objRange.upper + fMargin);
-    }
-    yAxis->setRange(objRange);
+    if (fLowest <= fHighest)
+        yAxis->setRange(CurveAutoRange(QCPRange(fLowest, fHighest), yAxis->range().size()));
 }

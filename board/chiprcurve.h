@@ -5,6 +5,7 @@
 
 #include "board/chipdata.h"
 #include "widgets/vrxuicurve.h"
+#include "widgets/windowextremes.h"
 
 #include <QColor>
 
@@ -29,20 +30,12 @@ public:
     static quint32 WindowMinutes(const QString &strValue);
 
 private:
-    // Kept as points are added, so autoscaling never walks a day of points;
-    // reset when the graphs are rebuilt.
-    struct GRAPH_STATS_S
-    {
-        qint64 nCount = 0;
-        double fSum = 0;
-        double fMin = 0;
-        double fMax = 0;
-    };
-
     void ShowWindowEndingNow();
     void RescaleValueAxis();
 
-    GRAPH_STATS_S m_arrStats[3];
+    // The extremes of each graph's points in the window, kept as points come
+    // and go, so autoscaling never walks a day of points.
+    CWindowExtremes m_arrExtremes[3];
 
     double m_fWindowMSecs = 1800000;
     QColor m_arrColors[3];

@@ -45,6 +45,10 @@ const int s_arrStdRowMsgs[CHIP_STD_ROW_NUM] = {269, 270, 271, 272, 273};
 
 constexpr int TABLE_MAX_WIDTH = 1000;
 constexpr int DATA_TABLE_MIN_HEIGHT = 130;
+// The parameters scroll in their own table: at this height the bound points
+// and their Add and Remove stay in view on a 1230 x 720 window without the
+// panel scrolling.
+constexpr int EXTRO_TABLE_MIN_HEIGHT = 150;
 
 QTableWidgetItem *NewNameCell(const QString &strText)
 {
@@ -121,7 +125,7 @@ void CDlgChipsPara::BuildUI()
     m_pExtroTable = new CKvTableWidget(this);
     SetupParaTable(m_pExtroTable, s_arrParaColumns, COL_NUM);
     m_pExtroTable->setColumnHidden(COL_KEY, true);
-    m_pExtroTable->setMinimumHeight(400);
+    m_pExtroTable->setMinimumHeight(EXTRO_TABLE_MIN_HEIGHT);
     m_pExtroTable->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pExtroTable->installEventFilter(this);
     connect(m_pExtroTable, &CKvTableWidget::siCellEdited, this, &CDlgChipsPara::slExtroParaTblCellChanged);
@@ -132,8 +136,7 @@ void CDlgChipsPara::BuildUI()
     m_pDataBlock = new QWidget(this);
     m_pDataTable = new CKvTableWidget(m_pDataBlock);
     SetupParaTable(m_pDataTable, s_arrDataColumns, 2);
-    // Room for a few bound points also where the panel is squeezed; the
-    // panel scrolls to it on a small window.
+    // Room for a few bound points also where the panel is squeezed.
     m_pDataTable->setMinimumHeight(DATA_TABLE_MIN_HEIGHT);
     connect(m_pDataTable, &QTableWidget::cellDoubleClicked, this, &CDlgChipsPara::slDataParaTblCellDoubleClicked);
 

@@ -4,6 +4,7 @@
 #include "app/msgtable.h"
 #include "board/chipbringup.h"
 #include "board/chipdata.h"
+#include "board/chippagetab.h"
 #include "board/chippalette.h"
 #include "board/chipregistry.h"
 #include "board/selectwidget.h"
@@ -214,6 +215,9 @@ void CDlgSysBoard::slPageChanged(qint32 nPage)
             pFrame->getWidget()->hide();
             pFrame->hide();
         }
+        // A page tab shows whether its page is the one shown.
+        if (auto *pTab = dynamic_cast<CChipPageTab *>(pChip))
+            pTab->setChecked(pTab->GetPageID() == m_nCurrPageID);
     }
     update();
 }

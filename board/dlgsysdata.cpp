@@ -88,7 +88,7 @@ CDlgSysData::CDlgSysData(QWidget *pParent) : QWidget(pParent)
     connect(m_pPalette, &CTreeContents::siItemPressed, this, &CDlgSysData::slSelectedChips);
 
     m_pChipsPara = new CDlgChipsPara;
-    // The panel is taller than a small window: it scrolls on its own, and
+    // On a window smaller than 1230 x 720 the panel scrolls on its own, and
     // the board and its toolbar stay where they are.
     m_pParaScroll = new QScrollArea;
     m_pParaScroll->setObjectName(QStringLiteral("chipParaScroll"));

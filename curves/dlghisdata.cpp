@@ -29,6 +29,7 @@
 #include "widgets/kvtableview.h"
 #include "widgets/navpage.h"
 #include "widgets/tableexport.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -409,10 +410,7 @@ void CDlgHisData::slShowHisDataSummary()
 
 void CDlgHisData::slShowDataCurve()
 {
-    CDlgHisDataCurve *pViewer = CDlgHisDataCurve::GetInstance();
-    pViewer->showNormal();
-    pViewer->raise();
-    pViewer->activateWindow();
+    ShowWindowOver(CDlgHisDataCurve::GetInstance(), this);
 }
 
 void CDlgHisData::slExportfTblData()

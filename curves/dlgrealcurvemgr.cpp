@@ -7,6 +7,7 @@
 #include "curves/dlgrealdatacurve.h"
 #include "device/deviceagent.h"
 #include "model/selectionstore.h"
+#include "widgets/curveautorange.h"
 #include "widgets/vrxuicurve.h"
 
 #include <QDateTime>
@@ -89,9 +90,9 @@ void CDlgRealCurveMgr::RefreshPanel(CDlgRealDataCurve *pPanel)
         return;
     CVrxUICurve *pPlot = pPanel->Plot();
     if (stPara.Y1.AutoRange != 0)
-        pPlot->yAxis->rescale(true);
+        RescaleCurveValueAxis(pPlot->yAxis);
     if (stPara.Y2.AutoRange != 0)
-        pPlot->yAxis2->rescale(true);
+        RescaleCurveValueAxis(pPlot->yAxis2);
     const qint64 nNow = QDateTime::currentMSecsSinceEpoch();
     if (pPanel->IsKeepLatest())
         pPlot->xAxis->setRange(double(nNow - qint64(stPara.WinViewTime) * 1000), double(nNow));

@@ -10,6 +10,7 @@
 #include "curves/dlgcurvebaseparamgr.h"
 #include "curves/dlgcurveyaxismgr.h"
 #include "device/deviceagent.h"
+#include "widgets/curveautorange.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/vrxuicurve.h"
 
@@ -151,7 +152,11 @@ void CDlgRealDataCurve::PollCurveValues()
             continue;
         QString strValue;
         GetDeviceData(pLegend->nDeviceID, pLegend->nDataID, strValue);
-        pLegend->pGraph->AddPoint(nNow, strValue.trimmed().toDouble());
+        // Before the first poll the point reads "--": there is nothing to plot yet.
+        bool bNumber = false;
+        const double fValue = strValue.trimmed().toDouble(&bNumber);
+        if (bNumber)
+            pLegend->pGraph->AddPoint(nNow, fValue);
     }
 }
 
@@ -235,7 +240,7 @@ void CDlgRealDataCurve::slReturnLatest()
 
 void CDlgRealDataCurve::RescaleToVisible()
 {
-    m_pPlot->yAxis->rescale(true);
+    RescaleCurveValueAxis(m_pPlot->yAxis);
     m_pPlot->xAxis->rescale(true);
     m_pPlot->replot();
 }

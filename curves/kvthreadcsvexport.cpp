@@ -37,19 +37,34 @@ CKvThreadCsvExport::CKvThreadCsvExport(const QString &strFolder, const QDateTime
 
 QString CKvThreadCsvExport::ExportFileName(const QString &strTitle, const QString &strDevName, const QDateTime &dtNow)
 {
-    const QString strTime = dtNow.toString(QLatin1String(kCsvTimeFormat));
-    QString strName = strTitle.isEmpty() ? QStringLiteral("HIS_") + strDevName + QLatin1Char('_') + strTime
-                                         : strTitle + QStringLiteral("_HIS_") + strDevName + QLatin1Char('_') + strTime;
-    strName.remove(QLatin1Char('-'));
-    strName.remove(QLatin1Char(':'));
-    // A title or device name must never lead the file out of the chosen folder.
-    for (QChar &ch : strName) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-            ch = QLatin1Char('_');
-    }
+    const QString strTime = dtNow.toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QString strName = (strTitle.isEmpty() ? QString() : SafeFileNamePart(strTitle) + QLatin1Char('_'))
+                      + QStringLiteral("HIS_") + SafeFileNamePart(strDevName) + QLatin1Char('_') + strTime;
+    // No hidden file either.
     if (strName.startsWith(QLatin1Char('.')))
         strName[0] = QLatin1Char('_');
     return strName + QStringLiteral(".csv");
+}
+
+QString CKvThreadCsvExport::SafeFileNamePart(const QString &strText)
+{
+    // Letters (of any script), digits, "-", "_" and "." stay as they are;
+    // every run of anything else (blanks, brackets, separators, control
+    // characters) becomes one "_", and none is left at either end.
+    QString strSafe;
+    strSafe.reserve(strText.size());
+    bool bReplaced = false;
+    for (const QChar ch : strText) {
+        if (ch.isLetterOrNumber() || ch == QLatin1Char('-') || ch == QLatin1Char('_') || ch == QLatin1Char('.')) {
+            if (bReplaced && !strSafe.isEmpty())
+                strSafe += QLatin1Char('_');
+            bReplaced = false;
+            strSafe += ch;
+        } else {
+            bReplaced = true;
+        }
+    }
+    return strSafe.isEmpty() ? QStringLiteral("_") : strSafe;
 }
 
 QPair<QString, QString> CKvThreadCsvExport::DayBounds(const QDate &objDay, const QDateTime &dtBegin,

@@ -22,8 +22,14 @@ public:
     void RequestStop() { m_nStop.storeRelaxed(1); }
 
     // The file name (without folder) of one device's export made at dtNow:
-    // "-" and ":" removed, path separators and control characters made "_".
+    // "[title_]HIS_<device>_yyyyMMdd_hhmmss.csv", title and device name
+    // made safe as below.
     static QString ExportFileName(const QString &strTitle, const QString &strDevName, const QDateTime &dtNow);
+    // A name as a part of a file name that any shell, file dialog and other
+    // system takes as it is: letters, digits, "-", "_" and "." kept; each
+    // run of other characters one "_", none at either end ("_" for a name
+    // of nothing else).
+    static QString SafeFileNamePart(const QString &strText);
     // The from/to texts of one day of the range.
     static QPair<QString, QString> DayBounds(const QDate &objDay, const QDateTime &dtBegin, const QDateTime &dtEnd);
 

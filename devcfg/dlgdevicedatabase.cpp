@@ -46,9 +46,9 @@ const char *const VALUE_SAME_COLOR = "#000000";
 QList<DEVICE_DATA_PARA_S> g_objCopiedDataCfgs;
 quint32 g_nCopiedCfgDeviceID = 0;
 
-std::function<void()> &RealCurveOpener()
+std::function<void(QWidget *pOwner)> &RealCurveOpener()
 {
-    static std::function<void()> s_fnOpen;
+    static std::function<void(QWidget *pOwner)> s_fnOpen;
     return s_fnOpen;
 }
 
@@ -77,7 +77,7 @@ CDlgDeviceDataBase::CDlgDeviceDataBase(int nDeviceKindMask, QWidget *pParent)
 
 CDlgDeviceDataBase::~CDlgDeviceDataBase() = default;
 
-void CDlgDeviceDataBase::SetRealCurveOpener(std::function<void()> fnOpen)
+void CDlgDeviceDataBase::SetRealCurveOpener(std::function<void(QWidget *pOwner)> fnOpen)
 {
     RealCurveOpener() = std::move(fnOpen);
 }
@@ -363,7 +363,7 @@ void CDlgDeviceDataBase::slCoefAssist() {}
 void CDlgDeviceDataBase::slShowDataCurve()
 {
     if (RealCurveOpener())
-        RealCurveOpener()();
+        RealCurveOpener()(this);
 }
 
 void CDlgDeviceDataBase::slMenuWriteData()

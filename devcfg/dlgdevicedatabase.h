@@ -67,7 +67,7 @@ public:
 
     // The real-time curve window sits in a higher library; the program must
     // hand in how to show it (its wiring test checks it).
-    static void SetRealCurveOpener(std::function<void()> fnOpen);
+    static void SetRealCurveOpener(std::function<void(QWidget *pOwner)> fnOpen);
     static bool IsRealCurveOpenerInstalled();
     static inline const CRequiredSeam s_objRealCurveOpenerSeam{"CDlgDeviceDataBase::RealCurveOpener",
                                                                &CDlgDeviceDataBase::IsRealCurveOpenerInstalled};

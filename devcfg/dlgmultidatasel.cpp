@@ -15,10 +15,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -37,6 +39,10 @@ constexpr int WEIGHT_NORMAL = 50;
 constexpr int MIN_DIALOG_HEIGHT = 500;
 constexpr int TABLE_EXTRA_WIDTH = 20;
 constexpr int LABEL_SIDE_ROOM = 12;
+// Around a point's name in its cell, as the cell's margins and the grid take it.
+constexpr int NAME_TEXT_ROOM = 16;
+// Of the screen's width, what the dialog's frame and its other parts keep.
+constexpr int SCREEN_SIDE_ROOM = 40;
 const QSize BOX_SIZE(150, 30);
 const QSize BUTTON_SIZE(120, 30);
 const QColor CURRENT_DEVICE_BACKGROUND(0, 255, 255);
@@ -283,6 +289,7 @@ void CDlgMultiDataSel::ShowDeviceData(quint32 nDeviceID)
             AddDataRow(stCfg.ID, DataPointLabel(stCfg, int(stDevice.DeviceType), stDevice.AddrUIMode));
     }
     m_pDataTable->setRowCount(m_objRowDatas.size());
+    FitDataNameColumn();
 
     slDataGroupChanged();
     for (quint32 nDataID : m_objSelection.DeviceDataIDs(nDeviceID)) {
@@ -293,6 +300,34 @@ void CDlgMultiDataSel::ShowDeviceData(quint32 nDeviceID)
         }
     }
     m_pDataTable->setUpdatesEnabled(true);
+}
+
+void CDlgMultiDataSel::FitDataNameColumn()
+{
+    // The names are read whole: the column widens to the shown device's
+    // longest, and the table and the dialog with it, as far as the screen
+    // leaves room (beyond that the table scrolls sideways).
+    const int nNominal = DATA_COLUMNS[DATA_NAME_COLUMN].nWidth;
+    int nWidth = nNominal;
+    const QFontMetrics objMetrics(m_pDataTable->font());
+    for (int nRow = 0; nRow < m_pDataTable->rowCount(); ++nRow) {
+        if (const QTableWidgetItem *pItem = m_pDataTable->item(nRow, DATA_NAME_COLUMN))
+            nWidth = std::max(nWidth, objMetrics.horizontalAdvance(pItem->text()) + NAME_TEXT_ROOM);
+    }
+    const QScreen *pScreen = screen();
+    if (pScreen != nullptr) {
+        const int nOthers = m_pDeviceTable->minimumWidth() + m_pDataTable->minimumWidth()
+                            - m_pDataTable->columnWidth(DATA_NAME_COLUMN) + SCREEN_SIDE_ROOM;
+        nWidth = std::max(nNominal, std::min(nWidth, pScreen->availableGeometry().width() - nOthers));
+    }
+    const int nGrowth = nWidth - m_pDataTable->columnWidth(DATA_NAME_COLUMN);
+    if (nGrowth == 0)
+        return;
+    m_pDataTable->setColumnWidth(DATA_NAME_COLUMN, nWidth);
+    m_pDataTable->setMinimumWidth(m_pDataTable->minimumWidth() + nGrowth);
+    m_pDataTable->setMaximumWidth(m_pDataTable->maximumWidth() + nGrowth);
+    if (isVisible())
+        adjustSize();
 }
 
 void CDlgMultiDataSel::HighlightDevice(quint32 nDeviceID)

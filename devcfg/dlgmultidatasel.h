@@ -60,6 +60,7 @@ private:
     void SwitchDevice(quint32 nDeviceID);
     void SetDeviceBold(quint32 nDeviceID, bool bBold);
     void AddDataRow(quint32 nDataID, const QString &strName);
+    void FitDataNameColumn();
     void ShowRefusal();
 
     CDataSelection m_objSelection;

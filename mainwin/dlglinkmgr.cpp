@@ -354,6 +354,8 @@ void CDlgLinkMgr::slLinkTblcellChanged(int nRow, int nColumn)
     const QString strRemarks = pRemarks != nullptr ? pRemarks->text() : QString();
     SetComPortRemarks(strName, strRemarks);
     SetNetLinkRemarks(strName, strRemarks);
+    // Whole at once, not only when the list is opened again.
+    FitNicknameColumn();
 }
 
 void CDlgLinkMgr::slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime)

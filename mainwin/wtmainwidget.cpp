@@ -772,13 +772,7 @@ void CWTMainWidget::ShowToolWindow(QPointer<QWidget> &pWindow)
     // It may cover the title band and the toast drawn there: its own
     // notices show over itself.
     CreateWindowToast(pWindow);
-    // The first time over this window, whole on its screen; later where the
-    // user left it.
-    if (!pWindow->testAttribute(Qt::WA_Moved))
-        PlaceWindowOver(pWindow, this);
-    pWindow->show();
-    pWindow->raise();
-    pWindow->activateWindow();
+    ShowWindowOver(pWindow, this);
 }
 
 void CWTMainWidget::slShowLinkMgrDlg()

@@ -23,6 +23,7 @@
 #include "services/dlgalarmdata.h"
 #include "services/dlgalarmpoptip.h"
 #include "services/dlgmqttparamgr.h"
+#include "widgets/windowplacement.h"
 
 namespace {
 
@@ -49,12 +50,10 @@ bool SelectChipDatasInDialog(QWidget *pParent, int nMaxCount, const QList<CHIP_D
     return true;
 }
 
-void ShowRealCurves()
+// Over the window the user asked from.
+void ShowRealCurves(QWidget *pOwner)
 {
-    CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-    pCurves->showNormal();
-    pCurves->activateWindow();
-    pCurves->raise();
+    ShowWindowOver(CDlgRealCurveMgr::GetInstance(), pOwner);
 }
 
 // The link statistics and the frame test window plot into the real-time
@@ -68,11 +67,7 @@ void ConnectCurveRequests(Window *pWindow)
                                 int nAxis) { pManager->AddLegend(nDeviceID, nDataID, strName, strColor, nAxis != 0); });
     QObject::connect(pWindow, &Window::siDelLegend, pManager, &CDlgRealCurveMgr::DelLegend);
     QObject::connect(pWindow, &Window::siAddCurveData, pManager, &CDlgRealCurveMgr::AddCurveData);
-    QObject::connect(pWindow, &Window::siShowCurve, pWindow, [] {
-        CDlgRealCurveMgr *pCurves = CDlgRealCurveMgr::GetInstance();
-        pCurves->showNormal();
-        pCurves->raise();
-    });
+    QObject::connect(pWindow, &Window::siShowCurve, pWindow, [pWindow] { ShowRealCurves(pWindow); });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/msgtable.h"
 #include "app/syspara.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 const char *const g_pszAlarmSummaryConn = "ALARM_DATA_DB_AD";
@@ -106,4 +107,19 @@ QVariantList AlarmViewValues(ALARM_VIEW_EN enView)
 QString AlarmViewOrder(ALARM_VIEW_EN enView)
 {
     return enView == ALARM_VIEW_ACTIVE ? QStringLiteral("time_t desc") : QStringLiteral("time_r desc");
+}
+
+QStringList AlarmExportRow(QStringList lstRow)
+{
+    static const QRegularExpression s_objMsTime(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d):(\\d{3})$"));
+    constexpr int FIRST_TIME_COLUMN = 6;
+    constexpr int SNAPSHOT_COLUMN = 9;
+    for (int i = FIRST_TIME_COLUMN; i < SNAPSHOT_COLUMN && i < lstRow.size(); ++i)
+        lstRow[i].replace(s_objMsTime, QStringLiteral("\\1.\\2"));
+    if (lstRow.size() > SNAPSHOT_COLUMN) {
+        QString &strSnapshot = lstRow[SNAPSHOT_COLUMN];
+        while (strSnapshot.endsWith(QLatin1Char(' ')))
+            strSnapshot.chop(1);
+    }
+    return lstRow;
 }

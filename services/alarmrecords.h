@@ -52,3 +52,9 @@ enum ALARM_VIEW_EN { ALARM_VIEW_ACTIVE = 0, ALARM_VIEW_HISTORY = 1 };
 QString AlarmViewWhere(ALARM_VIEW_EN enView);
 QVariantList AlarmViewValues(ALARM_VIEW_EN enView);
 QString AlarmViewOrder(ALARM_VIEW_EN enView);
+
+// A row of alarm_data (its ten columns in their order) as the CSV export
+// writes it: the trigger, confirmation and recovery times with a dot before
+// their milliseconds ("2026-12-14 10:01:00.386", the table keeps a colon),
+// and the snapshot without the blank that rows of earlier versions end with.
+QStringList AlarmExportRow(QStringList lstRow);

@@ -402,17 +402,23 @@ QString CCoreFunc::BuildConditionText(const ALARM_CONDITION_S &stCond)
 {
     if (!stCond.isValid)
         return QString();
-    const QString strName = GetDataName(stCond.DeviceID, stCond.DataID);
+    // An unnamed point by its area and address, as every list shows it.
+    const QString strName = GetDataLabel(stCond.DeviceID, stCond.DataID);
     const QString strValue = CRealValueStore::GetInstance()->GetValue(stCond.DeviceID, stCond.DataID);
     if (strName.isEmpty() || strValue.isEmpty())
         return QString();
-    return QStringLiteral("%1:%2 ").arg(strName, strValue);
+    return QStringLiteral("%1:%2").arg(strName, strValue);
 }
 
 QString CCoreFunc::BuildAlarmDataText(const ALARM_PARA_S &stAlarm)
 {
-    return BuildConditionText(stAlarm.Condition1) + BuildConditionText(stAlarm.Condition2)
-        + BuildConditionText(stAlarm.Condition3);
+    QStringList lstParts;
+    for (const ALARM_CONDITION_S *pCond : {&stAlarm.Condition1, &stAlarm.Condition2, &stAlarm.Condition3}) {
+        const QString strPart = BuildConditionText(*pCond);
+        if (!strPart.isEmpty())
+            lstParts << strPart;
+    }
+    return lstParts.join(QLatin1Char(' '));
 }
 
 void CCoreFunc::SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue)

@@ -274,6 +274,8 @@ void CDlgAlarmData::slExportfTblData()
         return;
     QList<QStringList> lstContent;
     m_pDbPage->GetDataContent(QStringLiteral("*"), lstContent);
+    for (QStringList &lstRow : lstContent)
+        lstRow = AlarmExportRow(lstRow);
     const int nTitle = CurrentView() == ALARM_VIEW_ACTIVE ? MSG_ACTIVE_LIST : MSG_HISTORY_LIST;
     QString strError;
     ExportTableData(EXPORT_CSV, strFile, GetMsgText(nTitle), g_stSysPara.HisDataTitle.Get(), QString(), lstContent,

@@ -131,8 +131,11 @@ COLOR_BUTTON_TEXTS_S FitColorButtonTexts(const QSize &objSize, int nBorderWidth,
     if (strSuper.isEmpty() || strText.isEmpty())
         return stTexts;
     const int nTextFlags = int(ColorButtonTextFlags(nTextAlign));
+    // Side by side on one line the two read as one text ("Level 21234.0")
+    // unless a gap keeps them apart.
     const QRectF objSuper = TextBoundsInBox(stTexts.stSuper.strText, stTexts.stSuper.objFont, stTexts.objSuperBox,
-                                            int(ColorButtonTextFlags(nSuperAlign)));
+                                            int(ColorButtonTextFlags(nSuperAlign)))
+                                .adjusted(-COLOR_BUTTON_TEXT_GAP, 0, COLOR_BUTTON_TEXT_GAP, 0);
     if (!TextBoundsInBox(stTexts.stText.strText, stTexts.stText.objFont, stTexts.objTextBox, nTextFlags)
              .intersects(objSuper))
         return stTexts;
@@ -141,8 +144,8 @@ COLOR_BUTTON_TEXTS_S FitColorButtonTexts(const QSize &objSize, int nBorderWidth,
     const QList<QRectF> objAround{
         QRectF(QPointF(objTextRect.left(), objTextRect.top()), QPointF(objTextRect.right(), objSuper.top() - 1)),
         QRectF(QPointF(objTextRect.left(), objSuper.bottom() + 1), objTextRect.bottomRight()),
-        QRectF(objTextRect.topLeft(), QPointF(objSuper.left() - 2, objTextRect.bottom())),
-        QRectF(QPointF(objSuper.right() + 2, objTextRect.top()), objTextRect.bottomRight())};
+        QRectF(objTextRect.topLeft(), QPointF(objSuper.left(), objTextRect.bottom())),
+        QRectF(QPointF(objSuper.right(), objTextRect.top()), objTextRect.bottomRight())};
     bool bFound = false;
     TEXT_FIT_S stBest;
     QRectF objBestBox;

@@ -41,11 +41,14 @@ QColor SwitchButtonFill(bool bOpen, const QColor &objOpen, const QColor &objClos
 // Title of the two-state button: its state's title, else the default title.
 QString SwitchButtonTitle(bool bOpen, const QString &strDefault, const QString &strOpen, const QString &strClose);
 
+// The least room between the super text and the main text beside it.
+constexpr int COLOR_BUTTON_TEXT_GAP = 10;
+
 // The colour button's texts as drawn: each fitted into its box; a main text
 // that would run into the check mark moves into the part of its box left of
 // the mark (the super text likewise), and one that would run into the super
-// text moves above, below or beside it; where the two cannot both be shown
-// the super text is left out.
+// text or come closer to it than the gap moves above, below or beside it;
+// where the two cannot both be shown the super text is left out.
 struct COLOR_BUTTON_TEXTS_S
 {
     QRectF objSuperBox;

@@ -1,5 +1,6 @@
 #include "widgets/vrxuicurve.h"
 
+#include "widgets/curveautorange.h"
 #include "widgets/curverules.h"
 
 CVrxUICurve::CVrxUICurve(QWidget *parent) : QCustomPlot(parent)
@@ -106,7 +107,7 @@ void CVrxUICurve::ApplyYAxisPara(const CURVE_AXIS_PARA_S &stPara, QCPAxis *pAxis
                                  QPointer<QCPItemStraightLine> &pUpper, QPointer<QCPItemStraightLine> &pLower)
 {
     if (stPara.AutoRange != 0)
-        pAxis->rescale(true);
+        RescaleCurveValueAxis(pAxis);
     else
         pAxis->setRange(stPara.Lower, stPara.Top);
     ApplyLimitLine(stPara.AlarmUpSwitch != 0, stPara.AlarmUpValue, Qt::red, pAxis, pUpper);

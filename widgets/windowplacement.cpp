@@ -48,3 +48,17 @@ void PlaceWindowOver(QWidget *pWindow, const QWidget *pOwner)
     const QRect objOwner = pOwnerWindow != nullptr ? pOwnerWindow->frameGeometry() : objScreen;
     pWindow->move(WindowPosOver(objOwner, pWindow->size(), objScreen));
 }
+
+void ShowWindowOver(QWidget *pWindow, const QWidget *pOwner)
+{
+    if (pWindow == nullptr)
+        return;
+    if (!pWindow->testAttribute(Qt::WA_Moved))
+        PlaceWindowOver(pWindow, pOwner);
+    if (pWindow->isMinimized())
+        pWindow->showNormal();
+    else
+        pWindow->show();
+    pWindow->raise();
+    pWindow->activateWindow();
+}

@@ -25,3 +25,8 @@ QSize WindowSizeOn(const QSize &objWish, const QSize &objMinimum, const QRect &o
 // would open it at the screen's corner, or cap its size at two thirds of
 // the screen.
 void PlaceWindowOver(QWidget *pWindow, const QWidget *pOwner);
+
+// Shows a window of its own in front: the first time over its owner, whole
+// on the owner's screen (PlaceWindowOver), later where the user left it; a
+// minimised one comes back at its size, a maximised one stays so.
+void ShowWindowOver(QWidget *pWindow, const QWidget *pOwner);

@@ -96,7 +96,7 @@ void TestAlarmEndToEnd::thresholdCrossingReachesEveryAlarmWindow()
     const QAbstractItemModel *pModel = pPage->TableView()->model();
     QCOMPARE(pModel->index(0, 1).data().toString(), QStringLiteral("Over pressure"));
     QCOMPARE(pModel->index(0, 5).data().toString(), QStringLiteral("NO"));
-    QCOMPARE(pModel->index(0, 9).data().toString(), QStringLiteral("Pressure:150 "));
+    QCOMPARE(pModel->index(0, 9).data().toString(), QStringLiteral("Pressure:150"));
     QTRY_COMPARE_WITH_TIMEOUT(objWindow.findChildren<CDlgAlarmPopTip *>().size(), 1, 5000);
     CDlgAlarmPopTip *pPopup = objWindow.findChildren<CDlgAlarmPopTip *>().first();
     QCOMPARE(pPopup->TipText(), QStringLiteral("Over pressure"));

@@ -335,9 +335,14 @@ void TestAlarmPage::exportWritesTheShownView()
         lstNames << lstRows[i][1];
     }
     QCOMPARE(lstNames, names);
+    // Times with a dot before the milliseconds, as other programs read them;
+    // the snapshot of an earlier version without its closing blank.
     if (!history)
-        QCOMPARE(lstRows[1], (QStringList{"1", "Overflow", "Process", "Major", "YES", "NO", Time(1), "", "",
-                                          "Level;1:12; ok "}));
+        QCOMPARE(lstRows[1], (QStringList{"1", "Overflow", "Process", "Major", "YES", "NO", "2026-12-14 10:01:00.000",
+                                          "", "", "Level;1:12; ok"}));
+    else
+        QCOMPARE(lstRows[1].mid(6, 3),
+                 (QStringList{"2026-12-14 10:02:00.000", "2026-12-14 10:02:00.000", "2026-12-14 10:09:00.000"}));
 }
 
 void TestAlarmPage::exportOfAnEmptyViewWritesNothing()

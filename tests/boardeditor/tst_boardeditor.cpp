@@ -5,6 +5,7 @@
 #include "comm/runtimerecords.h"
 #include "board/boardfixture.h"
 #include "board/chipdatalabel.h"
+#include "board/chippagetab.h"
 #include "board/dlgchipspara.h"
 #include "board/dlgsysboard.h"
 #include "board/dlgsysdata.h"
@@ -204,6 +205,7 @@ private slots:
     void editModeShowsPanesAndStopsPolling();
     void editModeLeftWhenUserBecomesNormal();
     void pageListSelectsPage();
+    void pageTabsShowWhichPageIsShown();
     void toolbarOffersPageManagerAndBoardCommands();
     void pageManagerRefillsListAndDropsChipsOfDeletedPage();
     void reloadProfileShowsNewPagesInRunMode();
@@ -300,6 +302,54 @@ void TestBoardEditor::unknownChipTypeCreatesNoChip()
     QCOMPARE(FrameOrder(objPage.board()), QList<quint32>{nGood});
     // The record stays, to be saved back whole.
     QCOMPARE(GetChipCfgCount(), 2);
+}
+
+// Each page tab is checked while its page shows, whatever was pressed:
+// pressing "Go P2" shows page 2 and checks it, "Go P1" there shows page 1
+// again and leaves "Go P2" unchecked; a tab to a page that does not exist
+// changes neither the page nor any check.
+void TestBoardEditor::pageTabsShowWhichPageIsShown()
+{
+    const quint32 nP1 = AddTestPage("Main", 800, 600);
+    const quint32 nP2 = AddTestPage("Pump", 800, 600);
+    const quint32 nGoP1 = AddTestChip(nP1, 22, QString("text::Go P1;pageid::%1;").arg(nP1), QRect(10, 10, 150, 50));
+    const quint32 nGoP2 = AddTestChip(nP1, 22, QString("text::Go P2;pageid::%1;").arg(nP2), QRect(200, 10, 150, 50));
+    const quint32 nGoNowhere = AddTestChip(nP1, 22, "text::Go P9;pageid::9;", QRect(400, 10, 150, 50));
+    // The same two tabs on page 2, as a tab row on every page is made.
+    SetChipPlace(nP2, {nGoP1, 10, 10, 150, 50});
+    SetChipPlace(nP2, {nGoP2, 200, 10, 150, 50});
+    BoardPage objPage(false);
+    CDlgSysBoard *pBoard = objPage.board();
+    const auto fnChecked = [&objPage]() {
+        QStringList lstChecked;
+        for (SelectWidget *pFrame : objPage.board()->GetFrames()) {
+            const auto *pTab = qobject_cast<CChipPageTab *>(pFrame->getWidget());
+            if (pTab != nullptr && pTab->isChecked())
+                lstChecked << pTab->text();
+        }
+        return lstChecked;
+    };
+    const auto fnPress = [&objPage](quint32 nChipID) {
+        QWidget *pTab = objPage.frame(nChipID)->getWidget();
+        QTest::mouseClick(pTab, Qt::LeftButton, Qt::NoModifier, pTab->rect().center());
+    };
+    QCOMPARE(fnChecked(), QStringList{"Go P1"});
+    fnPress(nGoP2);
+    QCOMPARE(pBoard->GetCurrPageID(), int(nP2));
+    QCOMPARE(fnChecked(), QStringList{"Go P2"});
+    fnPress(nGoP2);
+    QCOMPARE(fnChecked(), QStringList{"Go P2"});
+    fnPress(nGoP1);
+    QCOMPARE(pBoard->GetCurrPageID(), int(nP1));
+    QCOMPARE(fnChecked(), QStringList{"Go P1"});
+    fnPress(nGoNowhere);
+    QCOMPARE(pBoard->GetCurrPageID(), int(nP1));
+    QCOMPARE(fnChecked(), QStringList{"Go P1"});
+    // The page list of the editor shows a page too.
+    objPage.page()->slOperModeChaned(true);
+    objPage.page()->GetPageList()->setCurrentIndex(1);
+    QCOMPARE(pBoard->GetCurrPageID(), int(nP2));
+    QCOMPARE(fnChecked(), QStringList{"Go P2"});
 }
 
 void TestBoardEditor::editModeShowsPanesAndStopsPolling()
@@ -975,8 +1025,8 @@ void TestBoardEditor::paletteShowsWholeNames()
 // The page below the main window's 70-pixel title bar, in the first window
 // on a 1920x1080 screen (1230x720) and on a 1366x768 screen: the toolbar
 // shows every command, the page needs no more room than it has (the main
-// window would scroll the whole editor), and the panel scrolls on its own
-// to its bound points and their Add and Remove.
+// window would scroll the whole editor), and the panel shows its bound
+// points and their Add and Remove without being scrolled.
 void TestBoardEditor::editorFitsASmallWindow_data()
 {
     QTest::addColumn<int>("language");
@@ -1016,27 +1066,29 @@ void TestBoardEditor::editorFitsASmallWindow()
     auto *pScroll = pPage->findChild<QScrollArea *>("chipParaScroll");
     QVERIFY(pScroll != nullptr);
     QVERIFY(pScroll->isAncestorOf(pPanel));
-    QVERIFY(!SaveScreenshot(pPage, "board", QString("dashboard-edit-%1x%2-top").arg(size.width()).arg(size.height() + 70))
+    QVERIFY(!SaveScreenshot(pPage, "board", QString("dashboard-edit-%1x%2").arg(size.width()).arg(size.height() + 70))
                  .isEmpty());
-    const QPoint objToolBar = pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0));
-    pScroll->verticalScrollBar()->setValue(pScroll->verticalScrollBar()->maximum());
-    QApplication::processEvents();
-    // Scrolled to the end, the whole of each control shows on the page; the
-    // toolbar stayed where it was.
+    // As it opens, unscrolled, the whole of each control shows.
+    QCOMPARE(pScroll->verticalScrollBar()->value(), 0);
     const QRect objShown = pScroll->viewport()->rect();
     const QList<QWidget *> lstControls{pPanel->GetDataTable(), pPanel->GetAddButton(), pPanel->GetDelButton()};
     for (QWidget *pControl : lstControls) {
         const QRect objControl(pControl->mapTo(pScroll->viewport(), QPoint(0, 0)), pControl->size());
-        QVERIFY2(objShown.contains(objControl), qPrintable(pControl->metaObject()->className()));
+        QVERIFY2(objShown.contains(objControl), qPrintable(QString("%1 at %2,%3 %4x%5 in %6 pixels")
+                                                              .arg(pControl->metaObject()->className())
+                                                              .arg(objControl.x()).arg(objControl.y())
+                                                              .arg(objControl.width()).arg(objControl.height())
+                                                              .arg(objShown.height())));
     }
-    QCOMPARE(pPage->GetToolBar()->mapTo(pPage, QPoint(0, 0)), objToolBar);
     // The bound points' table shows more than one of them.
     CKvTableWidget *pData = pPanel->GetDataTable();
     QVERIFY2(pData->viewport()->height() >= 2 * pData->rowHeight(0),
              qPrintable(QString("%1 pixels for the bound points").arg(pData->viewport()->height())));
-    QVERIFY(!SaveScreenshot(pPage, "board",
-                            QString("dashboard-edit-%1x%2-end").arg(size.width()).arg(size.height() + 70))
-                 .isEmpty());
+    // And the parameters a few rows of their own, scrolling within their table.
+    CKvTableWidget *pParas = pPanel->GetExtroTable();
+    QVERIFY(pParas != nullptr);
+    QVERIFY2(pParas->viewport()->height() >= 4 * pParas->rowHeight(0),
+             qPrintable(QString("%1 pixels for the parameters").arg(pParas->viewport()->height())));
 }
 
 void TestBoardEditor::screenshots()

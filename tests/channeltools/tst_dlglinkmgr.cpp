@@ -284,6 +284,9 @@ void TestDlgLinkMgr::longNicknamesShowWhole()
     objDlg.NetAction()->trigger();
     QCoreApplication::processEvents();
     CKvTableWidget *pTable = objDlg.Table();
+    // A nickname made longer in the table shows whole at once.
+    pTable->item(0, COL_REMARKS)->setText("Demo slave (TCP server), boiler house, second floor");
+    QCoreApplication::processEvents();
     const QFontMetrics objMetrics(pTable->font());
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
         const QString strNickname = pTable->item(nRow, COL_REMARKS)->text();
@@ -464,6 +467,7 @@ void TestDlgLinkMgr::screenshots()
     SetNetLinkRemarks("NET003", "Meter bus");
     for (int nLanguage : {0, 1}) {
         LanguageScope objLanguage(nLanguage);
+        SetNetLinkRemarks("NET002", QString());
         CDlgLinkMgr objDlg;
         objDlg.NetAction()->trigger();
         emit CPortMgr::GetInstance()->siPortState("NET001", 1, 0);
@@ -471,6 +475,10 @@ void TestDlgLinkMgr::screenshots()
         emit CPortMgr::GetInstance()->siPortState("NET004", 3, 0);
         objDlg.Table()->item(4, COL_NAME)->setCheckState(Qt::Checked);
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkmgr").isEmpty());
+        // A nickname just typed, longer than the column was.
+        objDlg.Table()->item(1, COL_REMARKS)->setText(nLanguage == 0 ? QString::fromUtf8("二号锅炉房，配电柜三号")
+                                                                      : "Boiler house 2, switchboard 3");
+        QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkmgr-nickname-edited").isEmpty());
     }
 }
 

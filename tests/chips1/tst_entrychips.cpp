@@ -583,6 +583,17 @@ void TestEntryChips::screenshotsAtDefaults()
             pWidget->resize(pInfo->nDefWidth, pInfo->nDefHeight);
             QVERIFY(!SaveScreenshot(pWidget.get(), "chips", stChip.pszName).isEmpty());
         }
+        // A data tag whose point's name fills most of the line: name and value apart.
+        quint32 nLongDevice = 0;
+        const quint32 nLong = AddPoint(nLongDevice, nLanguage == 0 ? QString::fromUtf8("保持寄存器 2") : "Holding Reg. 2");
+        std::unique_ptr<QWidget> pTag(CreateChipByType(15, nullptr));
+        auto *pTagChip = dynamic_cast<CChipData *>(pTag.get());
+        QVERIFY(pTagChip);
+        pTagChip->SetExtroParas(pTagChip->GetExtroParas());
+        pTagChip->SetBindDatas({Bind(nLongDevice, nLong)});
+        pTagChip->UpdateValue(nLongDevice, nLong, "1234.0");
+        pTag->resize(200, 50);
+        QVERIFY(!SaveScreenshot(pTag.get(), "chips", "data-tag-long-name").isEmpty());
         // The drop-down list opened, as the user picks an entry: its window alone.
         std::unique_ptr<CChipCommbox> pDrop(MakeChip<CChipCommbox>(31, "", {Bind(nDevice, nData)}));
         pDrop->resize(200, 50);

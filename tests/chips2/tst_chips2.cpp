@@ -96,6 +96,7 @@ private slots:
     void gaugeTitleFromBinding();
     void batteryKeepsRangeOrder();
     void ringChangesOnlyMatchingEntry();
+    void ringWithoutParametersReadsOnTheBoard();
     void ringSliceUnderThePointerStaysOut();
 
     void realTimeWindow_data();
@@ -232,6 +233,40 @@ void TestChips2::ringChangesOnlyMatchingEntry()
     QVERIFY(s_lstDebugLines.first().contains("CChipGauge::setExtroParaValue"));
 }
 
+// A ring saved with empty extra parameters (an older profile, one written
+// by another tool) draws as a new ring chip does: dark text and legend on the
+// white board, not the widget's own white.
+void TestChips2::ringWithoutParametersReadsOnTheBoard()
+{
+    for (int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        QScopedPointer<QWidget> pWidget(CreateChipByType(27, nullptr));
+        auto *pChip = dynamic_cast<CChipCustomRing *>(pWidget.data());
+        QVERIFY(pChip != nullptr);
+        pChip->SetExtroParas(QString());
+        pChip->SetBindDatas({Bind(1, 1), Bind(1, 2)});
+        pChip->UpdateValue(1, 1, "3");
+        pChip->UpdateValue(1, 2, "1");
+        CChipCustomRing objNew;
+        ApplyDefaults(&objNew, 27);
+        for (const CustomRing *pRing : {static_cast<const CustomRing *>(pChip), static_cast<const CustomRing *>(&objNew)}) {
+            QCOMPARE(pRing->getTextColor(), QColor("#FF000000"));
+            QCOMPARE(pRing->getFlagColor(), QColor("#FF000000"));
+            QCOMPARE(pRing->getMidCircleColor(), QColor("#FFFFFFFF"));
+        }
+        QWidget objBoard;
+        objBoard.setAutoFillBackground(true);
+        QPalette objPalette = objBoard.palette();
+        objPalette.setColor(QPalette::Window, Qt::white);
+        objBoard.setPalette(objPalette);
+        objBoard.resize(320, 220);
+        pChip->setParent(&objBoard);
+        pChip->setGeometry(10, 10, 300, 200);
+        QVERIFY(!SaveScreenshot(&objBoard, "chips2", "ring-without-parameters").isEmpty());
+        pChip->setParent(nullptr);
+    }
+}
+
 // The board hands the ring new values ten times a second: the slice under
 // the pointer stays out (and its legend line bold) through them.
 void TestChips2::ringSliceUnderThePointerStaysOut()
@@ -295,33 +330,6 @@ void TestChips2::realTimeFixedRange()
     QCOMPARE(objChip.yAxis->range().upper, 120.0);
 }
 
-void TestChips2::realTimeAutoRange_data()
-{
-    QTest::addColumn<QStringList>("lstValues");
-    QTest::addColumn<double>("fLower");
-    QTest::addColumn<double>("fUpper");
-    // A twentieth of the span is left free below and above the values.
-    QTest::newRow("spread over two graphs") << QStringList{"1:5", "2:20", "1:-3"} << -4.15 << 21.15;
-    QTest::newRow("one value keeps the span") << QStringList{"1:7"} << 2.0 << 12.0;
-    QTest::newRow("text is 0") << QStringList{"1:abc", "2:4"} << -0.2 << 4.2;
-    QTest::newRow("lines at the lowest and highest value")
-        << QStringList{"1:104", "2:105", "1:555"} << 81.45 << 577.55;
-}
-
-void TestChips2::realTimeAutoRange()
-{
-    QFETCH(QStringList, lstValues);
-    QFETCH(double, fLower);
-    QFETCH(double, fUpper);
-    CChipRCurve objChip;
-    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2)});
-    objChip.yAxis->setRange(0, 10);
-    for (const QString &strItem : lstValues)
-        objChip.UpdateValue(1, strItem.section(':', 0, 0).toUInt(), strItem.section(':', 1));
-    QCOMPARE(objChip.yAxis->range().lower, fLower);
-    QCOMPARE(objChip.yAxis->range().upper, fUpper);
-}
-
 namespace {
 QDateTime s_objCurveNow;
 QDateTime CurveNow()
@@ -329,6 +337,49 @@ QDateTime CurveNow()
     return s_objCurveNow;
 }
 } // namespace
+
+void TestChips2::realTimeAutoRange_data()
+{
+    // Items "second:point:value" on a one-minute window.
+    QTest::addColumn<QStringList>("lstValues");
+    QTest::addColumn<double>("fLower");
+    QTest::addColumn<double>("fUpper");
+    // A twentieth of the span is left free below and above the values.
+    QTest::newRow("spread over two graphs") << QStringList{"0:1:5", "0:2:20", "0:1:-3"} << -4.15 << 21.15;
+    QTest::newRow("one value keeps the span") << QStringList{"0:1:7"} << 2.0 << 12.0;
+    QTest::newRow("no value yet is not plotted") << QStringList{"0:1:--", "0:1:", "0:2:4"} << -1.0 << 9.0;
+    QTest::newRow("lines at the lowest and highest value")
+        << QStringList{"0:1:104", "0:2:105", "0:1:555"} << 81.45 << 577.55;
+    // Only the points on screen count: what left the window is forgotten,
+    // also by a graph whose point went quiet.
+    QTest::newRow("points that left the window")
+        << QStringList{"0:1:1000", "0:2:-1000", "61:1:10", "62:1:20"} << 9.5 << 20.5;
+    QTest::newRow("a quiet graph's old points")
+        << QStringList{"0:1:1000", "61:2:10", "62:2:20"} << 9.5 << 20.5;
+    QTest::newRow("the next extremes take over")
+        << QStringList{"0:1:1", "0:1:9", "30:1:5", "40:1:3", "70:1:4"} << 2.9 << 5.1;
+}
+
+void TestChips2::realTimeAutoRange()
+{
+    QFETCH(QStringList, lstValues);
+    QFETCH(double, fLower);
+    QFETCH(double, fUpper);
+    const QDateTime objStart(QDate(2024, 5, 1), QTime(10, 0));
+    s_objCurveNow = objStart;
+    SetClockSource(&CurveNow);
+    const auto objRestore = qScopeGuard([] { SetClockSource(nullptr); });
+    CChipRCurve objChip;
+    objChip.setExtroParaValue("period", "1");
+    objChip.SetBindDatas({Bind(1, 1), Bind(1, 2)});
+    objChip.yAxis->setRange(0, 10);
+    for (const QString &strItem : lstValues) {
+        s_objCurveNow = objStart.addSecs(strItem.section(':', 0, 0).toInt());
+        objChip.UpdateValue(1, strItem.section(':', 1, 1).toUInt(), strItem.section(':', 2));
+    }
+    QCOMPARE(objChip.yAxis->range().lower, fLower);
+    QCOMPARE(objChip.yAxis->range().upper, fUpper);
+}
 
 // Three steady values, two close together at the bottom and one far above:
 // on an automatic axis all three lines lie inside the plot, clear of its edges.

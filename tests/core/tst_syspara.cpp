@@ -119,6 +119,8 @@ private slots:
 
     void iniValuesAreReadAndRepaired_data();
     void iniValuesAreReadAndRepaired();
+    void demoProfileFollowsTheLanguage_data();
+    void demoProfileFollowsTheLanguage();
     void everyKeyIsWrittenAndReadBack();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
@@ -199,6 +201,7 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
     QTest::newRow("English with empty profile path")
         << QByteArray("[syspara]\nLanguage=1\nConfigFile=\n")
         << FieldMap{{"Language", "1"}, {"ConfigFile", "<dir>/cfg_demo_en.kel"}};
+    // The language was switched: the other language's demo gives way to this one's.
     QTest::newRow("language 7 read as Chinese")
         << QByteArray("[syspara]\nLanguage=7\n") << FieldMap{{"Language", "0"}, {"ConfigFile", "<dir>/cfg_demo.kel"}};
     QTest::newRow("language -1 read as Chinese")
@@ -248,6 +251,38 @@ void SysParaTest::iniValuesAreReadAndRepaired()
         QVERIFY2(FieldText(it.key()) == strExpected,
                  qPrintable(QString("%1 is %2, expected %3").arg(it.key(), FieldText(it.key()), strExpected)));
     }
+}
+
+void SysParaTest::demoProfileFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<QString>("strStored");   // ConfigFile, "<dir>" the program's folder
+    QTest::addColumn<QStringList>("lstDemos"); // the demo profiles beside the program
+    QTest::addColumn<QString>("strOpened");
+    const QStringList lstBoth{"cfg_demo.kel", "cfg_demo_en.kel"};
+    // The language was switched: the other language's demo gives way to this one's.
+    QTest::newRow("English, the Chinese demo") << 1 << "<dir>/cfg_demo.kel" << lstBoth << "<dir>/cfg_demo_en.kel";
+    QTest::newRow("Chinese, the English demo") << 0 << "<dir>/cfg_demo_en.kel" << lstBoth << "<dir>/cfg_demo.kel";
+    QTest::newRow("English, its own demo") << 1 << "<dir>/cfg_demo_en.kel" << lstBoth << "<dir>/cfg_demo_en.kel";
+    QTest::newRow("no demo of its own") << 1 << "<dir>/cfg_demo.kel" << QStringList{"cfg_demo.kel"}
+                                        << "<dir>/cfg_demo.kel";
+    QTest::newRow("a copy elsewhere is the user's") << 1 << "/home/u/cfg_demo.kel" << lstBoth << "/home/u/cfg_demo.kel";
+    QTest::newRow("a profile of the user's") << 0 << "<dir>/plant.kel" << lstBoth << "<dir>/plant.kel";
+}
+
+void SysParaTest::demoProfileFollowsTheLanguage()
+{
+    QFETCH(int, nLanguage);
+    QFETCH(QString, strStored);
+    QFETCH(QStringList, lstDemos);
+    QFETCH(QString, strOpened);
+    for (const QString &strDemo : lstDemos) {
+        QFile objDemo(Dir() + "/" + strDemo);
+        QVERIFY(objDemo.open(QIODevice::WriteOnly));
+    }
+    WriteIni(QString("[syspara]\nLanguage=%1\nConfigFile=%2\n").arg(nLanguage).arg(strStored).replace("<dir>", Dir()).toUtf8());
+    LoadSysPara(Dir());
+    QCOMPARE(g_stSysPara.ConfigFile, QString(strOpened).replace("<dir>", Dir()));
 }
 
 void SysParaTest::everyKeyIsWrittenAndReadBack()

@@ -48,6 +48,7 @@ private slots:
     void hysteresisHoldsATriggeredAlarm();
     void rowsRecordTheTriggerAsSpecified_data();
     void rowsRecordTheTriggerAsSpecified();
+    void snapshotNamesAnUnnamedPointByItsAddress();
     void confirmAndClearChangeTheRows();
     void showTypesThatDoNotCompareNeverTrigger_data();
     void showTypesThatDoNotCompareNeverTrigger();
@@ -136,6 +137,36 @@ void TestAlarmPass::triggerDelayCountsPasses()
     QCOMPARE(SqliteRows(QStringLiteral("select count(*) from alarm_data")), QStringList{"1"});
 }
 
+// The snapshot shows each watched point as every list does: an unnamed
+// register by its area and address; the parts one blank apart, none after.
+void TestAlarmPass::snapshotNamesAnUnnamedPointByItsAddress()
+{
+    QList<quint32> lstSlaves;
+    QCOMPARE(AddDeviceCfgs({QStringLiteral("NET001")}, lstSlaves, DEV_TYPE_MB_SLAVE, 1, 1), QStringLiteral("OK"));
+    DEVICE_DATA_PARA_S stData;
+    stData.BLOCK = DATA_BLOCK_HOLDING_REGS;
+    SetDataCfgDefaults(stData);
+    stData.Addr = 9;
+    QList<DEVICE_DATA_PARA_S> lstData{stData};
+    InsertDeviceDataCfgs(lstSlaves.first(), lstData, 0);
+    QList<DEVICE_DATA_PARA_S> lstStored;
+    GetDeviceDataCfgs(lstSlaves.first(), lstStored);
+    QCOMPARE(lstStored.size(), 1);
+    StartServices();
+    const quint32 nID =
+        AddAlarm(QStringLiteral("High"), Condition(lstSlaves.first(), lstStored.first().ID, 0, QStringLiteral("5")), 1,
+                 false);
+    ALARM_PARA_S stAlarm;
+    GetAlarmCfg(nID, stAlarm);
+    stAlarm.Condition2 = Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10"));
+    SetAlarmCfg(nID, stAlarm);
+    SetValue(lstSlaves.first(), lstStored.first().ID, QStringLiteral("9.0"));
+    SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
+    Pass();
+    QCOMPARE(SqliteRows(QStringLiteral("select data_s from alarm_data")),
+             QStringList{QStringLiteral("Holding Reg. 9:9.0 Level:11")});
+}
+
 void TestAlarmPass::hysteresisHoldsATriggeredAlarm()
 {
     StartServices();
@@ -194,7 +225,7 @@ void TestAlarmPass::rowsRecordTheTriggerAsSpecified()
     if (timeC == QLatin1String("<time_t>"))
         timeC = strTime;
     QCOMPARE(lstRows, QStringList{QStringLiteral("%1|It's \"hot\"; DROP TABLE alarm_data|Process|%2|YES|%3|%4||"
-                                                 "Level:11 Temp:10 ").arg(nID).arg(strLevel, stateC, timeC)});
+                                                 "Level:11 Temp:10").arg(nID).arg(strLevel, stateC, timeC)});
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}$"))
                  .match(strTime).hasMatch(), qPrintable(strTime));
     QCOMPARE(SqliteRows(QStringLiteral(".schema alarm_data")).join(QLatin1Char('\n')).section(QLatin1Char('\n'), 0, 0),
@@ -481,6 +512,11 @@ void TestAlarmPass::majorAlarmsFoundBeforeAnyoneListensAreAnnouncedOnConnecting(
     SetValue(m_nDevice, DEC_POINT, QStringLiteral("11"));
     Pass();
     QCoreApplication::processEvents();
+    // With the pass asleep only the connection itself can announce them (a
+    // running pass would announce what it kept on its next round anyway).
+    auto *pTimer = CCoreFunc::GetInstance()->findChild<QTimer *>(QStringLiteral("alarmTimer"));
+    QVERIFY(pTimer != nullptr);
+    pTimer->stop();
     QSignalSpy objMajor(CCoreFunc::GetInstance(), &CCoreFunc::siMajorAlarm);
     QTRY_COMPARE(objMajor.count(), 64);
     QCOMPARE(objMajor.first().first().toString(), QStringLiteral("M%1").arg(ALARMS - 64));

@@ -83,7 +83,7 @@ void TestRealCurveLive::curveOfATablePointGrowsWithTheServer()
     CDlgRealCurveMgr *pMgr = CDlgRealCurveMgr::GetInstance();
     pMgr->LoadCurveCfg();
     // The data-point table's curve command shows the window.
-    CDlgDeviceDataBase::SetRealCurveOpener([pMgr] { pMgr->showNormal(); });
+    CDlgDeviceDataBase::SetRealCurveOpener([pMgr](QWidget *) { pMgr->showNormal(); });
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
     objTable.SetCurrDevice(nMasterID);

@@ -8,6 +8,7 @@
 #include "curves/dlgcursorinfo.h"
 #include "curves/dlgrealcurvemgr.h"
 #include "curves/dlgrealdatacurve.h"
+#include "device/deviceagent.h"
 #include "model/selectionstore.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
@@ -265,15 +266,25 @@ private slots:
     void pollingFollowsTheMode_data()
     {
         QTest::addColumn<uint>("mode");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<int>("points");
-        // Polling asks the device runtime, which runs in its own thread in the program;
-        // the end-to-end test covers it.
-        QTest::newRow("mode 1 does not poll") << 1u << 0;
+        QTest::newRow("mode 1 does not poll") << 1u << "12.5" << 0;
+        QTest::newRow("mode 0 polls the value") << 0u << " 12.5" << 1;
+        // The store's text until the first poll: nothing to plot yet, no line at 0.
+        QTest::newRow("mode 0 before the first poll") << 0u << "--" << 0;
+        QTest::newRow("mode 0 with no value") << 0u << "" << 0;
     }
     void pollingFollowsTheMode()
     {
         QFETCH(uint, mode);
+        QFETCH(QString, value);
         QFETCH(int, points);
+        // The device runtime's answer, given here as the runtime would.
+        CDeviceAgent *pAgent = CDeviceAgent::GetInstance();
+        disconnect(pAgent, &CDeviceAgent::siGetDeviceData, nullptr, nullptr);
+        QObject objRuntime;
+        connect(pAgent, &CDeviceAgent::siGetDeviceData, &objRuntime,
+                [value](quint32, quint32, QString &strValue) { strValue = value; }, Qt::DirectConnection);
         g_stSysPara.CurveWin[0].UpdateMode = mode;
         CCurveGraph *pPoint = m_pMgr->AddLegend(7, 3, QString(), QString(), false);
         CCurveGraph *pFree = m_pMgr->AddLegend(0, 0, "Loss", QString(), false);
@@ -281,9 +292,8 @@ private slots:
         QTest::qWait(120);
         m_pMgr->slTimerProc();
         QCOMPARE(pPoint->data()->size(), points);
-        // Without a device runtime the value text is empty: plotted as 0.
         if (points > 0)
-            QCOMPARE(pPoint->data()->constBegin()->value, 0.0);
+            QCOMPARE(pPoint->data()->constBegin()->value, 12.5);
         QCOMPARE(pFree->data()->size(), 0);
     }
 
@@ -351,6 +361,34 @@ private slots:
         // Hidden refreshes do not count towards pruning.
         m_pMgr->slTimerProc();
         QCOMPARE(pPanel->RefreshCount(), 0);
+    }
+
+    // The window's automatic axes leave a twentieth of the values' span free
+    // below and above them, as the dashboard's curve does: a line at the
+    // lowest or highest value stays clear of the plot's edges.
+    void automaticAxesLeaveAMargin_data()
+    {
+        QTest::addColumn<bool>("bRightAxis");
+        QTest::newRow("Y1") << false;
+        QTest::newRow("Y2") << true;
+    }
+    void automaticAxesLeaveAMargin()
+    {
+        QFETCH(bool, bRightAxis);
+        m_pMgr->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pMgr));
+        g_stSysPara.CurveWin[0].UpdateMode = 1;
+        g_stSysPara.CurveWin[0].UpdateTime = 0;
+        CCurveGraph *pGraph = m_pMgr->AddLegend(0, 0, "Level", QString(), bRightAxis);
+        const qint64 nNow = QDateTime::currentMSecsSinceEpoch();
+        for (double fValue : {12.0, 10.0, 20.0, 15.0})
+            pGraph->AddPoint(nNow - 1000, fValue);
+        m_pMgr->slTimerProc();
+        CVrxUICurve *pPlot = m_pMgr->Panel(0)->Plot();
+        const QCPRange objRange = (bRightAxis ? pPlot->yAxis2 : pPlot->yAxis)->range();
+        QCOMPARE(objRange.lower, 9.5);
+        QCOMPARE(objRange.upper, 20.5);
+        m_pMgr->hide();
     }
 
     void exportWritesByteExactLines()

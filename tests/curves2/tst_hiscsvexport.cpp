@@ -189,11 +189,16 @@ void TestHisCsvExport::fileName_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("name");
-    QTest::newRow("title and device lose - and :") << "Line-A:1" << "Pump-2" << "LineA1_HIS_Pump2_20240101 120000.csv";
-    QTest::newRow("no title") << "" << "Pump" << "HIS_Pump_20240101 120000.csv";
-    QTest::newRow("separators stay inside the folder") << "a/b" << "..\\x" << "a_b_HIS_.._x_20240101 120000.csv";
-    QTest::newRow("control characters and NUL") << "" << QStringLiteral("p\nq") + QChar(0) << "HIS_p_q__20240101 120000.csv";
-    QTest::newRow("no hidden or parent name") << "../up" << "d" << "_._up_HIS_d_20240101 120000.csv";
+    // No blank, bracket or separator; "-" and every letter kept.
+    QTest::newRow("title and device keep their -") << "Line-A:1" << "Pump-2" << "Line-A_1_HIS_Pump-2_20240101_120000.csv";
+    QTest::newRow("no title") << "" << "Pump" << "HIS_Pump_20240101_120000.csv";
+    QTest::newRow("a master's name") << "" << "[M]NET002-001" << "HIS_M_NET002-001_20240101_120000.csv";
+    QTest::newRow("blanks and Chinese") << "Plant 7" << QString::fromUtf8("演示主站 (TCP)")
+                                         << QString::fromUtf8("Plant_7_HIS_演示主站_TCP_20240101_120000.csv");
+    QTest::newRow("separators stay inside the folder") << "a/b" << "..\\x" << "a_b_HIS_.._x_20240101_120000.csv";
+    QTest::newRow("control characters and NUL") << "" << QStringLiteral("p\nq") + QChar(0) << "HIS_p_q_20240101_120000.csv";
+    QTest::newRow("no hidden or parent name") << "../up" << "d" << "_._up_HIS_d_20240101_120000.csv";
+    QTest::newRow("nothing safe") << "" << "[ ]" << "HIS___20240101_120000.csv";
 }
 
 void TestHisCsvExport::fileName()
@@ -218,8 +223,8 @@ void TestHisCsvExport::exportsEachDeviceDayByDay()
 
     const QStringList lstFiles = QDir(m_objOut.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(lstFiles.size(), 2); // the device without columns gets no file
-    QVERIFY(lstFiles.at(0).startsWith(QStringLiteral("Line1_HIS_Fan_")));
-    QVERIFY(lstFiles.at(1).startsWith(QStringLiteral("Line1_HIS_PumpA_")));
+    QVERIFY(lstFiles.at(0).startsWith(QStringLiteral("Line_1_HIS_Fan_")));
+    QVERIFY(lstFiles.at(1).startsWith(QStringLiteral("Line_1_HIS_Pump-A_")));
 
     // Names and values holding the separator or a quote are quoted, so
     // every field stays in its column; GB18030 keeps what GBK cannot hold.

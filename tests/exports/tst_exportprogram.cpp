@@ -152,7 +152,10 @@ private slots:
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS("sqlite3");
         // A recovered alarm whose name and snapshot hold ";", "," and quotes,
-        // in the database as another program would have left it.
+        // in the database as another program would have left it; its times
+        // as the program keeps them, written with a dot before the
+        // milliseconds, and the snapshot of an earlier version without its
+        // closing blank.
         bool bDemo = false;
         CWindowDriver objD;
         QVERIFY2(objD.Start(
@@ -167,7 +170,7 @@ private slots:
                                    "state_t string, state_c string, time_t datetime, time_c datetime, "
                                    "time_r datetime, data_s string);"
                                    "insert into alarm_data values(7, 'Tank;high, \"A\"', 'Process', 'Major', 'NO', "
-                                   "'YES', '2026-03-04 05:06:07', '2026-03-04 05:06:08', '2026-03-04 05:06:09', "
+                                   "'YES', '2026-03-04 05:06:07:386', '2026-03-04 05:06:08:001', '2026-03-04 05:06:09:999', "
                                    "'Level;1:12; ok ');");
                      }),
                  qPrintable(objD.Error()));
@@ -193,8 +196,8 @@ private slots:
         QCOMPARE(lstRows, (QList<QStringList>{{"ID", "Name", "Type", "Level", "Triggered", "Confirmed", "Trigger Time",
                                                "Confirmed Time", "Recovery Time", "Snapshot"},
                                               {"7", "Tank;high, \"A\"", "Process", "Major", "NO", "YES",
-                                               "2026-03-04 05:06:07", "2026-03-04 05:06:08", "2026-03-04 05:06:09",
-                                               "Level;1:12; ok "}}));
+                                               "2026-03-04 05:06:07.386", "2026-03-04 05:06:08.001",
+                                               "2026-03-04 05:06:09.999", "Level;1:12; ok"}}));
         QVERIFY(objD.Stop());
     }
 

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -774,6 +775,59 @@ private slots:
         ScriptedPrompts objPrompts;
         QVERIFY(pWindow->close());
         QTRY_VERIFY(pTool.isNull());
+    }
+
+    // A tool window may stand over the main window's title band, where the
+    // program's toast shows: what it says shows over itself, also while the
+    // main window is the active one (the user clicked back into it, and the
+    // tool window's notice comes from a button pressed without activating it).
+    void toolWindowNoticesShowOverTheToolWindow_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("windowName");
+        QTest::addColumn<int>("nButtonMsg");
+        QTest::addColumn<int>("nNoticeMsg");
+        QTest::newRow("Link Count: Reset with no row") << "linkCountAction" << "linkCountWindow" << 190 << 417;
+        QTest::newRow("Assist Tools: Export without a source") << "toolsAction" << "toolsWindow" << 376 << 405;
+    }
+    void toolWindowNoticesShowOverTheToolWindow()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, windowName);
+        QFETCH(int, nButtonMsg);
+        QFETCH(int, nNoticeMsg);
+        Counters stCounters;
+        auto pWindow = std::make_unique<CWTMainWidget>(CountingParts(stCounters, true));
+        pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+        Entry(*pWindow, qPrintable(entry))->trigger();
+        QWidget *pTool = nullptr;
+        for (QWidget *pTop : QApplication::topLevelWidgets()) {
+            if (pTop->objectName() == windowName)
+                pTool = pTop;
+        }
+        QVERIFY(pTool != nullptr);
+        QApplication::setActiveWindow(pWindow.get());
+        QCOMPARE(QApplication::activeWindow(), pWindow.get());
+        QPushButton *pButton = nullptr;
+        for (QPushButton *pCandidate : pTool->findChildren<QPushButton *>()) {
+            if (pCandidate->text() == GetMsgText(nButtonMsg))
+                pButton = pCandidate;
+        }
+        QVERIFY(pButton != nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QCOMPARE(QApplication::activeWindow(), pWindow.get());
+        // Where the notice shows: over the tool window, not in the main window's title band.
+        const auto fnOverTool = [pTool] {
+            QStringList lstShown;
+            for (const CSnackbar *pToast : pTool->findChildren<CSnackbar *>(QString(), Qt::FindDirectChildrenOnly))
+                lstShown << pToast->currentMessage();
+            return lstShown;
+        };
+        QTRY_COMPARE(fnOverTool(), QStringList{GetMsgText(nNoticeMsg)});
+        QCOMPARE(CurrentToast(), QString());
+        ScriptedPrompts objPrompts;
+        QVERIFY(pWindow->close());
     }
 
     // An installed program's demo profile is among its shipped files, which

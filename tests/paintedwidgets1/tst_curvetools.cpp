@@ -257,7 +257,8 @@ private slots:
         QCPGraph *pHidden = objFixture.AddGraph("H", {1, 2}, {-900, 900});
         pHidden->setVisible(false);
         objFixture.objPlot.SetAxisY1Para({1, 0, 0, 0, 0, 0, 0});
-        QCOMPARE(objFixture.objPlot.yAxis->range(), QCPRange(-5, 250));
+        // A twentieth of the span free below and above, as every automatic curve axis.
+        QCOMPARE(objFixture.objPlot.yAxis->range(), QCPRange(-17.75, 262.75));
     }
 
     void pressGrabsACursorOnlyWithinReach_data()

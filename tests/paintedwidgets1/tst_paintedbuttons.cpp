@@ -259,18 +259,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("align");
         QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("super");
+        QTest::addColumn<int>("superAlign");
         const int nCentre = ColorButton::TextAlign_Center_Center;
         const int nRight = ColorButton::TextAlign_Center_Right;
+        const int nLeft = ColorButton::TextAlign_Center_Left;
+        const int nTopLeft = ColorButton::TextAlign_Top_Left;
         for (bool bChecked : {false, true}) {
             const char *pszState = bChecked ? "checked" : "unchecked";
-            QTest::addRow("200x50 %s en", pszState) << QSize(200, 50) << "Start pump 1" << nCentre << bChecked;
-            QTest::addRow("200x50 right %s en", pszState) << QSize(200, 50) << "Start pump 1" << nRight << bChecked;
-            QTest::addRow("100x50 %s en", pszState) << QSize(100, 50) << "Pump 1 on" << nCentre << bChecked;
-            QTest::addRow("100x50 %s zh", pszState) << QSize(100, 50) << s_strZhPump << nCentre << bChecked;
-            QTest::addRow("60x30 %s en", pszState) << QSize(60, 30) << "Pump 1" << nCentre << bChecked;
-            QTest::addRow("60x30 %s zh", pszState) << QSize(60, 30) << s_strZhPump << nCentre << bChecked;
-            QTest::addRow("30x30 %s en", pszState) << QSize(30, 30) << "Pump 1" << nCentre << bChecked;
+            QTest::addRow("200x50 %s en", pszState) << QSize(200, 50) << "Start pump 1" << nCentre << bChecked << "12" << nTopLeft;
+            QTest::addRow("200x50 right %s en", pszState) << QSize(200, 50) << "Start pump 1" << nRight << bChecked << "12" << nTopLeft;
+            QTest::addRow("100x50 %s en", pszState) << QSize(100, 50) << "Pump 1 on" << nCentre << bChecked << "12" << nTopLeft;
+            QTest::addRow("100x50 %s zh", pszState) << QSize(100, 50) << s_strZhPump << nCentre << bChecked << "12" << nTopLeft;
+            QTest::addRow("60x30 %s en", pszState) << QSize(60, 30) << "Pump 1" << nCentre << bChecked << "12" << nTopLeft;
+            QTest::addRow("60x30 %s zh", pszState) << QSize(60, 30) << s_strZhPump << nCentre << bChecked << "12" << nTopLeft;
+            QTest::addRow("30x30 %s en", pszState) << QSize(30, 30) << "Pump 1" << nCentre << bChecked << "12" << nTopLeft;
         }
+        // The data tag at its defaults: the point's name on the left, its value
+        // on the right of one line.
+        QTest::newRow("data tag 200x50 en") << QSize(200, 50) << "1234.0" << nRight << false << "Holding Reg. 2" << nLeft;
+        QTest::newRow("data tag 200x50 short name") << QSize(200, 50) << "21.5" << nRight << false << "Level" << nLeft;
+        QTest::newRow("data tag 200x50 zh") << QSize(200, 50) << "1234.0" << nRight << false
+                                            << QString::fromUtf8("保持寄存器 2") << nLeft;
     }
     void colorButtonTextsStayClearOfTheCheckMark()
     {
@@ -278,6 +288,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, align);
         QFETCH(bool, checked);
+        QFETCH(QString, super);
+        QFETCH(int, superAlign);
         ColorButton objButton;
         objButton.resize(size);
         QFont objFont = objButton.textFont();
@@ -286,7 +298,9 @@ private slots:
         objButton.setTextAlign(ColorButton::TextAlign(align));
         objButton.setText(text);
         objButton.setShowSuperText(true);
-        objButton.setSuperText("12");
+        objButton.setSuperText(super);
+        objButton.setSuperTextAlign(ColorButton::TextAlign(superAlign));
+        objButton.setSuperTextFont(objFont);
         objButton.setCheckable(true);
         objButton.setChecked(checked);
         const COLOR_BUTTON_TEXTS_S stTexts = objButton.fittedTexts();
@@ -296,7 +310,7 @@ private slots:
         const QRectF objText = TextBoundsInBox(stTexts.stText.strText, stTexts.stText.objFont, stTexts.objTextBox,
                                                int(ColorButtonTextFlags(align)));
         const QRectF objSuper = TextBoundsInBox(stTexts.stSuper.strText, stTexts.stSuper.objFont,
-                                                stTexts.objSuperBox, int(ColorButtonTextFlags(0)));
+                                                stTexts.objSuperBox, int(ColorButtonTextFlags(superAlign)));
         if (!stTexts.stText.strText.isEmpty()) {
             QVERIFY2(objWidget.contains(objText), qPrintable(Where(stTexts.stText.strText, objText)));
             QVERIFY2(!checked || !objText.intersects(objMark), qPrintable(Where(stTexts.stText.strText, objText)));
@@ -305,8 +319,10 @@ private slots:
             QVERIFY2(objWidget.contains(objSuper), qPrintable(Where(stTexts.stSuper.strText, objSuper)));
             QVERIFY2(!checked || !objSuper.intersects(objMark), qPrintable(Where(stTexts.stSuper.strText, objSuper)));
         }
+        // Apart: on one line a gap between them, so they do not read as one text.
         if (!stTexts.stSuper.strText.isEmpty() && !stTexts.stText.strText.isEmpty())
-            QVERIFY2(!objText.intersects(objSuper), qPrintable(Where(stTexts.stText.strText, objText)));
+            QVERIFY2(!objText.intersects(objSuper.adjusted(-COLOR_BUTTON_TEXT_GAP, 0, COLOR_BUTTON_TEXT_GAP, 0)),
+                     qPrintable(Where(stTexts.stText.strText, objText) + " by " + Where(stTexts.stSuper.strText, objSuper)));
         QVERIFY(stTexts.stText.objFont.pixelSize() >= TEXT_FIT_MIN_PIXELS);
     }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace PickerFixture;
@@ -369,6 +370,9 @@ void TestMultiDataSel::limitLabelKeepsClearOfItsNeighbours()
 void TestMultiDataSel::pointsShowWholeAndUnnamedOnesByAddress()
 {
     LanguageScope objLanguage(1);
+    // Names as engineers give them, far wider than the column's 200 pixels.
+    AddData(m_nA, "Cooling water return temperature, circuit 2 (after heat exchanger)");
+    AddData(m_nA, QString::fromUtf8("二号冷却水回路回水温度（换热器后）"));
     const quint32 nUnnamed = AddData(m_nA, "--");
     DEVICE_DATA_PARA_S stData;
     QVERIFY(GetDeviceDataCfg(m_nA, nUnnamed, stData));
@@ -381,6 +385,12 @@ void TestMultiDataSel::pointsShowWholeAndUnnamedOnesByAddress()
     objDlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
     CKvTableWidget *pTable = objDlg.DataTable();
+    // The dialog grows for the names and stays on the screen: a name is cut
+    // only where the dialog already takes the screen's width (the test's
+    // screen is 800 pixels wide; the program's tests check a real one).
+    const int nScreen = objDlg.screen()->availableGeometry().width();
+    QVERIFY(nScreen >= objDlg.frameGeometry().width());
+    const bool bScreenFull = objDlg.frameGeometry().width() >= nScreen - 60;
     QString strUnnamed;
     const auto *pDelegate = qobject_cast<const CTblItemDelegate *>(pTable->itemDelegate());
     for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
@@ -393,14 +403,21 @@ void TestMultiDataSel::pointsShowWholeAndUnnamedOnesByAddress()
             objOption.widget = pTable;
             objOption.font = pTable->font();
             objOption.rect = pTable->visualRect(objIndex);
-            QVERIFY2(pDelegate->TextFits(objOption, objIndex), qPrintable(objIndex.data().toString()));
+            QVERIFY2(pDelegate->TextFits(objOption, objIndex) || (nColumn == 1 && bScreenFull),
+                     qPrintable(objIndex.data().toString()));
         }
     }
     QCOMPARE(strUnnamed, QString("Holding Reg. 40"));
+    int nColumns = 0;
+    for (int nColumn = 0; nColumn < pTable->columnCount(); ++nColumn)
+        nColumns += pTable->columnWidth(nColumn);
+    QVERIFY2(nColumns <= pTable->viewport()->width(), qPrintable(QString("%1 > %2").arg(nColumns).arg(pTable->viewport()->width())));
 }
 
 void TestMultiDataSel::screenshots()
 {
+    // A long name, which the dialog widens for.
+    AddData(m_nA, "Cooling water return temperature, circuit 2 (after heat exchanger)");
     for (int nLanguage : {0, 1}) {
         LanguageScope objLanguage(nLanguage);
         QList<KV_DEV_DATA_S> lstGiven;

@@ -250,8 +250,8 @@ void TstFirstHour::controlHasItsEffect_data()
         {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
         {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
         {"alarm page: a major alarm that needs no confirmation", "Confirmed YES, at its trigger time"},
-        {"dashboard editor at 1230x720", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
-        {"dashboard editor at 1366x768", "every command in the toolbar; the panel scrolls alone to Add and Remove"},
+        {"dashboard editor at 1230x720", "every command in the toolbar; the bound points, Add and Remove in view without scrolling"},
+        {"dashboard editor at 1366x768", "every command in the toolbar; the bound points, Add and Remove in view without scrolling"},
         {"flow: Save of a flow never saved", "the file chooser, whole over the window, offers the profile's folder"},
         {"main menu: Save Profile after the flow", "the profile names the flow file"},
         {"main menu: the profile reopened", "the master polls without a start, the flow is back"},
@@ -350,23 +350,26 @@ void TstFirstHour::controlHasItsEffect()
                       })).isEmpty());
         // Every command of the toolbar shows: nothing waits behind "››".
         QVERIFY(objD.Find(InWindow("CWTMainWidget", Named("qt_toolbar_ext_button"))).isEmpty());
-        const QRect objToolBar = RectOf(objD.WaitFind(InWindow("CWTMainWidget", OfClass("QToolBar"))));
-        // The wheel over the panel scrolls it, and only it, to the bound points.
+        // As the panel opens, with no scrolling: the bound points' table,
+        // Add and Remove whole in the panel's view and in the window.
         const QRect objPanel = RectOf(objD.WaitFind(Named("chipParaScroll")));
-        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
-        const auto fnWhole = [&](int nMsgID) {
-            const QJsonObject objButton = objD.Find(Button("CWTMainWidget", nMsgID));
-            return !objButton.isEmpty() && !objButton.value("clip").toBool();
-        };
-        while (!(fnWhole(MSG_ADD) && fnWhole(MSG_REMOVE)) && !objDeadline.hasExpired()) {
-            objD.Xdo({"mousemove", QString::number(objPanel.center().x()), QString::number(objPanel.center().y())});
-            objD.Xdo({"click", "5"});
-            QTest::qWait(100);
-        }
-        QVERIFY(fnWhole(MSG_ADD) && fnWhole(MSG_REMOVE));
         const QRect objWindow = RectOf(objD.Find(OfClass("CWTMainWidget")));
-        QVERIFY(objWindow.contains(RectOf(objD.Find(Button("CWTMainWidget", MSG_REMOVE)))));
-        QCOMPARE(RectOf(objD.Find(InWindow("CWTMainWidget", OfClass("QToolBar")))), objToolBar);
+        const auto fnWholeInView = [&](const QJsonObject &objControl) {
+            return !objControl.isEmpty() && !objControl.value("clip").toBool() && objPanel.contains(RectOf(objControl))
+                   && objWindow.contains(RectOf(objControl));
+        };
+        QVERIFY2(fnWholeInView(objD.Find(Button("CWTMainWidget", MSG_ADD))), "Add is not in view");
+        QVERIFY2(fnWholeInView(objD.Find(Button("CWTMainWidget", MSG_REMOVE))), "Remove is not in view");
+        // The bound points' table is the panel's lowest table.
+        QJsonObject objBound;
+        for (const QJsonObject &objTable : objD.FindAll(Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                 return objW.value("path").toString().contains("chipParaScroll");
+             }))) {
+            if (objBound.isEmpty() || RectOf(objTable).top() > RectOf(objBound).top())
+                objBound = objTable;
+        }
+        QVERIFY2(fnWholeInView(objBound), "the bound points are not in view");
+        objD.Shot(QString("firsthour-dashboard-editor-%1").arg(strSize));
         // Add is there to use.
         QVERIFY(objD.Click(Button("CWTMainWidget", MSG_ADD)));
         QVERIFY(objD.DialogOpensAndCloses("CDlgMultiDataSel"));

@@ -1,7 +1,8 @@
 // Where the real korvant's windows open, as a new user meets them: the first
 // window on a small and a large screen, with and without a window manager,
-// its dashboard at the top-left corner of its page;
-// the tool windows, the channel dialog's IP picker and the message boxes
+// its dashboard at the top-left corner of its page (and its scroll bars
+// saying so); the curve windows, the tool windows, the channel dialog's IP
+// picker and the message boxes
 // over the window they belong to and whole on the screen; a notice raised
 // while a dialog covers the title band shown over that dialog. Geometry is
 // read through the widget probe and compared as numbers; every page and
@@ -14,6 +15,7 @@
 #include "app/msgids.h"
 #include "app/syspara.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr int MSG_DELETE_DEVICE = 476;
 constexpr int MSG_ASK_DELETE_DEVICE = 484;
 constexpr int MSG_LOCAL_IP = 610;
+constexpr int MSG_REAL_CURVE = 104;
+constexpr int MSG_HISTORY_CURVE = 129;
 
 const QSize SMALL_SCREEN(1366, 768);
 const QSize LARGE_SCREEN(1920, 1080);
@@ -97,14 +101,52 @@ private slots:
     void initTestCase() { KORVANT_SKIP_WITHOUT_X_TOOLS(); }
     void firstWindowUsesTheScreen_data();
     void firstWindowUsesTheScreen();
+    void firstWindowUsesTheScreenWithAWindowManager_data();
+    void firstWindowUsesTheScreenWithAWindowManager();
     void windowsOpenOverTheirOwner_data();
     void windowsOpenOverTheirOwner();
 
 private:
     // The dashboard opens at its page's top-left corner: the corner chips
-    // stand whole in the view, 20 px in from its edges.
+    // stand whole in the view, 20 px in from its edges, and its scroll bars
+    // say so: at their start, their handle there, drawn darker than the
+    // groove beside it (a handle lighter than its groove, on a white page,
+    // reads as scrolled to the far end).
     static void VerifyBoardOpensAtTopLeft(CWindowDriver &objD)
     {
+        const QRect objBoardView = RectOf(objD.WaitFind(OfClass("CDlgSysBoard")));
+        int nBars = 0;
+        QStringList lstSeen;
+        for (const QJsonObject &objBar : objD.FindAll(Both(OfClass("QScrollBar"), [](const QJsonObject &objW) {
+                 return objW.value("winCls").toString() == "CWTMainWidget" && objW.value("max").toInt() > 0;
+             }))) {
+            const QRect objRect = RectOf(objBar);
+            const QRect objHandle = RectOf(QJsonObject{{"rect", objBar.value("handle")}});
+            const bool bVertical = objRect.height() > objRect.width();
+            lstSeen << RectText(objRect);
+            // Only the board's own: beside its view.
+            if (bVertical ? qAbs(objRect.left() - objBoardView.right() - 1) > 2
+                          : qAbs(objRect.top() - objBoardView.bottom() - 1) > 2)
+                continue;
+            ++nBars;
+            QCOMPARE(objBar.value("value").toInt(), objBar.value("min").toInt());
+            // At the start, after an arrow button where the style draws one.
+            QVERIFY2(bVertical ? objHandle.top() - objRect.top() <= objRect.width() + 3
+                               : objHandle.left() - objRect.left() <= objRect.height() + 3,
+                     qPrintable(RectText(objHandle) + " in " + RectText(objRect)));
+            const QPoint objInGroove = bVertical ? QPoint(objRect.center().x(), (objHandle.bottom() + objRect.bottom()) / 2)
+                                                 : QPoint((objHandle.right() + objRect.right()) / 2, objRect.center().y());
+            if (!objRect.contains(objInGroove) || objHandle.contains(objInGroove))
+                continue;
+            const int nHandle = Lightness(ScreenColour(objD, objHandle.center()));
+            const int nGroove = Lightness(ScreenColour(objD, objInGroove));
+            QVERIFY2(nHandle + 30 <= nGroove,
+                     qPrintable(QString("the handle (lightness %1 at %3,%4) is not darker than its groove (%2 at %5,%6)")
+                                   .arg(nHandle).arg(nGroove).arg(objHandle.center().x()).arg(objHandle.center().y())
+                                   .arg(objInGroove.x()).arg(objInGroove.y())));
+        }
+        QVERIFY2(nBars > 0, qPrintable("the board's page, larger than its view " + RectText(objBoardView)
+                                       + ", shows no scroll bar beside it: " + lstSeen.join(" / ")));
         const QRect objView = RectOf(objD.WaitFind(OfClass("CDlgSysBoard")));
         for (const char *pChip : {"CChipDataLabel", "CChipText"}) {
             const QJsonObject objChip = objD.Find(OfClass(pChip));
@@ -114,6 +156,40 @@ private:
             QCOMPARE(RectOf(objChip).top() - objView.top(), 20);
         }
         QCOMPARE(RectOf(objD.Find(OfClass("CChipDataLabel"))).left() - objView.left(), 20);
+    }
+
+    // The colour the screen shows at a point.
+    static QColor ScreenColour(CWindowDriver &objD, const QPoint &objAt)
+    {
+        const QString strText = QString::fromLatin1(objD.Display().run(
+            "import", {"-window", "root", "-crop", QString("1x1+%1+%2").arg(objAt.x()).arg(objAt.y()), "txt:-"}));
+        // "# ImageMagick pixel enumeration: 1,1,<max>,srgb" then "0,0: (r,g,b)  ...".
+        const QRegularExpressionMatch objMax = QRegularExpression("enumeration: 1,1,(\\d+),").match(strText);
+        const QRegularExpressionMatch objRgb = QRegularExpression("0,0: \\((\\d+),(\\d+),(\\d+)").match(strText);
+        const double fMax = objMax.hasMatch() ? objMax.captured(1).toDouble() : 0;
+        if (!objRgb.hasMatch() || fMax <= 0)
+            return QColor();
+        return QColor::fromRgbF(objRgb.captured(1).toDouble() / fMax, objRgb.captured(2).toDouble() / fMax,
+                                objRgb.captured(3).toDouble() / fMax);
+    }
+    static int Lightness(const QColor &objColour) { return objColour.isValid() ? objColour.lightness() : -1; }
+
+    // A window of its own, opened from the main window, lies over it, whole
+    // on the screen; saved as a picture and moved off the screen.
+    static void VerifyOpensOverMain(CWindowDriver &objD, const QString &strClass, const QRect &objMain,
+                                    const QRect &objScreen, const QString &strShot, int nLanguage)
+    {
+        const QJsonObject objWindow = objD.WaitFind(TopWindow(OfClass(strClass)));
+        QVERIFY2(!objWindow.isEmpty(), qPrintable(strClass + " does not show"));
+        QTest::qWait(500);
+        SaveShot(objD, strShot, nLanguage);
+        const QRect objRect = RectOf(objD.Find(TopWindow(OfClass(strClass))));
+        // A window manager's title bar stands above the window.
+        const QString strFault = OverOwnerFault(objRect, objMain, objScreen, 45);
+        QVERIFY2(strFault.isEmpty(), qPrintable(strClass + ": " + strFault + " " + RectText(objRect)));
+        // Out of the way of what comes next, off the screen.
+        objD.Xdo({"windowmove", objWindow.value("wid").toString(), "5000", "5000"});
+        QTest::qWait(300);
     }
 
     // Saves the screen as screenshots/program/<name>-<zh|en>.png.
@@ -133,9 +209,25 @@ void TstWindowPlacement::firstWindowUsesTheScreen_data()
     QTest::addColumn<int>("nLanguage");
     QTest::newRow("1366x768, no window manager, English") << SMALL_SCREEN << false << 1;
     QTest::newRow("1366x768, no window manager, Chinese") << SMALL_SCREEN << false << 0;
-    QTest::newRow("1366x768, window manager, English") << SMALL_SCREEN << true << 1;
     QTest::newRow("1920x1080, no window manager, English") << LARGE_SCREEN << false << 1;
     QTest::newRow("1920x1080, no window manager, Chinese") << LARGE_SCREEN << false << 0;
+}
+
+// The same with a window manager, in a function of its own: each test
+// function has five minutes, and on a loaded machine six program starts
+// with their windows took longer.
+void TstWindowPlacement::firstWindowUsesTheScreenWithAWindowManager_data()
+{
+    QTest::addColumn<QSize>("objScreen");
+    QTest::addColumn<bool>("bWindowManager");
+    QTest::addColumn<int>("nLanguage");
+    QTest::newRow("1366x768, window manager, English") << SMALL_SCREEN << true << 1;
+    QTest::newRow("1920x1080, window manager, Chinese") << LARGE_SCREEN << true << 0;
+}
+
+void TstWindowPlacement::firstWindowUsesTheScreenWithAWindowManager()
+{
+    firstWindowUsesTheScreen();
 }
 
 // Without a window manager Qt would open the first window at two thirds of
@@ -151,6 +243,9 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
     CWindowDriver objD;
     objD.SetUp({objScreen, bWindowManager, nLanguage, true});
     QVERIFY2(objD.Start(AddCornerChips), qPrintable(objD.Error()));
+    // The controls' texts in the language of the program.
+    g_stSysPara.Language = nLanguage;
+    const auto fnRestore = qScopeGuard([] { g_stSysPara.Language = 1; });
     const QRect objScreenRect(QPoint(0, 0), objScreen);
     QRect objMain;
     QTRY_VERIFY_WITH_TIMEOUT((objMain = RectOf(objD.Find(OfClass("CWTMainWidget")))).width() * objMain.height()
@@ -170,7 +265,16 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
         if (QTest::currentTestFailed())
             return;
     }
-    if (bWindowManager)
+    // The curve windows open over the main window, whole on the screen.
+    QVERIFY(objD.ClickTab(0));
+    QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
+    VerifyOpensOverMain(objD, "CDlgRealCurveMgr", objMain, objScreenRect, strSetup + "-realcurves", nLanguage);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(objD.ClickTab(3));
+    QVERIFY(objD.Click(ToolButton(MSG_HISTORY_CURVE)));
+    VerifyOpensOverMain(objD, "CDlgHisDataCurve", objMain, objScreenRect, strSetup + "-hiscurve", nLanguage);
+    if (QTest::currentTestFailed() || bWindowManager)
         return;
     // The tool windows open over the main window, whole on the screen.
     QVERIFY(objD.ClickTab(0));

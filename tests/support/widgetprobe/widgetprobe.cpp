@@ -25,7 +25,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTimer>
@@ -141,6 +144,26 @@ QJsonArray TabItems(const QTabBar *pBar)
     return arrItems;
 }
 
+// Whether a cell's text is wider than the room the style leaves it (the
+// view then draws it cut, with an ellipsis).
+bool TextCut(const QAbstractItemView *pView, const QModelIndex &objIndex, const QRect &objRect)
+{
+    const QString strText = objIndex.data(Qt::DisplayRole).toString();
+    if (strText.isEmpty())
+        return false;
+    QStyleOptionViewItem stOption;
+    stOption.initFrom(pView->viewport());
+    stOption.rect = objRect;
+    const QVariant objFont = objIndex.data(Qt::FontRole);
+    stOption.font = objFont.isValid() ? objFont.value<QFont>() : pView->font();
+    stOption.features |= QStyleOptionViewItem::HasDisplay;
+    if (objIndex.data(Qt::CheckStateRole).isValid())
+        stOption.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect objText = pView->style()->subElementRect(QStyle::SE_ItemViewItemText, &stOption, pView);
+    const int nMargin = pView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pView) + 1;
+    return QFontMetrics(stOption.font).horizontalAdvance(strText) > objText.width() - 2 * nMargin;
+}
+
 void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, QJsonArray &arrItems)
 {
     const QAbstractItemModel *pModel = pView->model();
@@ -159,6 +182,8 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
                 {"chk", objCheck.isValid() && objCheck.toInt() == Qt::Checked},
                 {"sel", pSelection != nullptr && pSelection->isSelected(objIndex)},
                 {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}};
+            if (TextCut(pView, objIndex, objRect))
+                objItem.insert("cut", true);
             if (objCheck.isValid()) {
                 // Where the style draws the cell's check box: a click elsewhere in the cell does not toggle it.
                 QStyleOptionViewItem stOption;
@@ -252,6 +277,26 @@ QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
         QJsonArray arrItems;
         AddViewItems(pView, pView->rootIndex(), arrItems);
         objWidget.insert("items", arrItems);
+    } else if (auto *pBar = qobject_cast<QScrollBar *>(pWidget)) {
+        // Where it is scrolled to, and where its handle is drawn.
+        objWidget.insert("value", pBar->value());
+        objWidget.insert("min", pBar->minimum());
+        objWidget.insert("max", pBar->maximum());
+        QStyleOptionSlider stOption;
+        stOption.initFrom(pBar);
+        stOption.orientation = pBar->orientation();
+        stOption.minimum = pBar->minimum();
+        stOption.maximum = pBar->maximum();
+        stOption.sliderPosition = pBar->sliderPosition();
+        stOption.sliderValue = pBar->value();
+        stOption.singleStep = pBar->singleStep();
+        stOption.pageStep = pBar->pageStep();
+        stOption.upsideDown = pBar->invertedAppearance();
+        if (pBar->orientation() == Qt::Horizontal)
+            stOption.state |= QStyle::State_Horizontal;
+        const QRect objHandle =
+            pBar->style()->subControlRect(QStyle::CC_ScrollBar, &stOption, QStyle::SC_ScrollBarSlider, pBar);
+        objWidget.insert("handle", RectJson(QRect(pBar->mapToGlobal(objHandle.topLeft()), objHandle.size())));
     }
     return objWidget;
 }
