@@ -1,5 +1,6 @@
 #include "comm/channeleventdispatcher.h"
 
+#include "app/nowns.h"
 #include "comm/descriptornotifier.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,6 @@ CChannelEventDispatcher::CChannelEventDispatcher(QObject *parent) : QAbstractEve
 CChannelEventDispatcher::~CChannelEventDispatcher()
 {
     ::close(nWakeFd);
-}
-
-qint64 CChannelEventDispatcher::NowNs()
-{
-    timespec stNow {};
-    ::clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return qint64(stNow.tv_sec) * 1000 * NS_PER_MS + stNow.tv_nsec;
 }
 
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)

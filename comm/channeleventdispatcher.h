@@ -73,7 +73,6 @@ private:
         bool bFiring;   // its event is being handled: a nested loop skips it
     };
 
-    static qint64 NowNs();
     short PollEvents(const SOCKET_WATCH_S &stWatch) const;
     void MarkReadyNotifiers();
     int ActivateSocketNotifiers();

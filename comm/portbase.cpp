@@ -1,6 +1,7 @@
 #include "comm/portbase.h"
 
 #include "app/elapsedclock.h"
+#include "app/nowns.h"
 #include "app/threadstop.h"
 #include "comm/channellog.h"
 #include "comm/posttarget.h"
@@ -13,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : QObject(parent), strPortName(strPortName), nWorkMode(nWorkMode)
@@ -220,12 +220,6 @@ void CPortBase::EndPass(bool bBegun)
 bool CPortBase::IsPassOver() const
 {
     return nPassEndNs != 0 && NowNs() >= nPassEndNs;
-}
-
-qint64 CPortBase::NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 void CPortBase::ResumeReadLater()

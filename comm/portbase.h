@@ -287,8 +287,6 @@ protected:
     bool BeginPass();
     void EndPass(bool bBegun);
     bool IsPassOver() const;
-    // Monotonic nanoseconds.
-    static qint64 NowNs();
     // Nothing handed to the devices, parked or queued is still to be sent.
     bool NothingOwed();
     // The peer took answers: reading held back for them may go on.
