@@ -3,6 +3,7 @@
 #include "app/elapsedclock.h"
 #include "app/nowns.h"
 #include "app/threadstop.h"
+#include "comm/channeleventdispatcher.h"
 #include "comm/channellog.h"
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
@@ -207,7 +208,10 @@ bool CPortBase::BeginPass()
 {
     if (nPassEndNs != 0)
         return false;
-    nPassEndNs = NowNs() + SLAVE_PASS_NS;
+    // Within a pass of the channel thread's loop, the link's share of it:
+    // the links of all channels of the thread have one budget together.
+    const qint64 nLoopShareEndNs = CChannelEventDispatcher::PassEndNs();
+    nPassEndNs = nLoopShareEndNs != 0 ? nLoopShareEndNs : NowNs() + SLAVE_PASS_NS;
     return true;
 }
 
