@@ -129,6 +129,7 @@ class TestMqttProgram : public QObject
 
 private slots:
     void burstOfCommandsLeavesTheLastValue();
+    void burstPastTheTickLimitLandsItsLastValue();
     void compressedCommandsInflatingPastTheLimitAreRefused();
 };
 
@@ -184,6 +185,74 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     const QString strLog = ProgramLogText(objDir.path());
     QVERIFY2(strLog.contains("Startup Finished"), qPrintable(strLog));
     QVERIFY2(!strLog.contains("Mqtt Write"), qPrintable(strLog));
+}
+
+// More commands at once than a tick writes (500 writes of one register in
+// five messages from one client): the writes past the tick's limit wait,
+// one a point, the newest value replacing the one waiting, so the last value
+// given is the one the register keeps; the burst is one line of the log.
+void TestMqttProgram::burstPastTheTickLimitLandsItsLastValue()
+{
+    constexpr int MESSAGES = 5;
+    constexpr int ELEMENTS = 100;
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    BrokerFixture objBroker;
+    QVERIFY2(objBroker.Start(), qPrintable(objBroker.Error()));
+    const quint16 nServerPort = peers::FreeTcpPort();
+    PeerProcess objServer;
+    QVERIFY2(peers::StartModbusTcpServer(objServer, nServerPort, 0), qPrintable(objServer.lastError()));
+    QVERIFY(SaveCommandProfile(objDir.filePath("mqtt.kel"), nServerPort, objBroker.Port(), false));
+    QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
+    PeerProcess objProgram;
+    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
+             qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
+    QDeadlineTimer objDeadline(WAIT_MS);
+    int nProbe = 100;
+    while (!objDeadline.hasExpired() && Stored(objServer, 0).isEmpty()) {
+        QVERIFY(objBroker.Publish(COMMAND_TOPIC, Command({QString::number(++nProbe)}, "Probe")));
+        QTest::qWait(300);
+    }
+    QVERIFY2(!Stored(objServer, 0).isEmpty(), objProgram.output().constData());
+
+    QProcess objPub;
+    objPub.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(objBroker.Port()), "-t", COMMAND_TOPIC, "-l"});
+    QVERIFY(objPub.waitForStarted(WAIT_MS));
+    for (int nMessage = 0; nMessage < MESSAGES; ++nMessage) {
+        QStringList lstValues;
+        for (int i = 0; i < ELEMENTS; ++i)
+            lstValues << QString::number(nMessage * ELEMENTS + i);
+        objPub.write(Command(lstValues) + '\n');
+    }
+    objPub.closeWriteChannel();
+    QVERIFY(objPub.waitForFinished(WAIT_MS));
+    // The server logs every poll too: its output is read on as it grows.
+    const QByteArray objStore = "STORE hr 2 ";
+    int nRead = 0;
+    int nStores = 0;
+    QByteArray objLast;
+    const QByteArray objExpected = QByteArray::number(MESSAGES * ELEMENTS - 1);
+    QDeadlineTimer objUntil(WAIT_MS);
+    while (objLast != objExpected && !objUntil.hasExpired()) {
+        QTest::qWait(100);
+        const QByteArray objOutput = objServer.output();
+        for (int nAt = objOutput.indexOf(objStore, nRead); nAt >= 0; nAt = objOutput.indexOf(objStore, nAt + 1)) {
+            const int nEnd = objOutput.indexOf('\n', nAt);
+            if (nEnd < 0)
+                break;
+            objLast = objOutput.mid(nAt + objStore.size(), nEnd - nAt - objStore.size()).trimmed();
+            ++nStores;
+            nRead = nEnd;
+        }
+    }
+    qInfo("%d writes reached the server, the last %s", nStores, objLast.constData());
+    QCOMPARE(objLast, objExpected);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains("Mqtt Commands Over The Tick Limit: "), WAIT_MS);
+    const QString strLog = ProgramLogText(objDir.path());
+    QCOMPARE(strLog.count("Mqtt Commands Over The Tick Limit: "), 1);
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
 }
 
 QTEST_GUILESS_MAIN(TestMqttProgram)
