@@ -220,6 +220,12 @@ void CLuaHostPool::Shutdown()
 {
     m_bShutDown = true;
     m_objBudgetTick.stop();
+    // All are told to die first, so they end together, not one after the
+    // other, while each is reaped.
+    for (PLACE_S &stPlace : m_astPlaces) {
+        if (stPlace.pHost)
+            stPlace.pHost->Kill();
+    }
     for (PLACE_S &stPlace : m_astPlaces) {
         if (stPlace.pHost)
             stPlace.pHost->Stop();

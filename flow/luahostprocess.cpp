@@ -510,6 +510,12 @@ void CLuaHostProcess::DeleteWhenReaped()
         deleteLater();
 }
 
+void CLuaHostProcess::Kill()
+{
+    if (m_nPid > 0 && !m_bReaped)
+        ::kill(m_nPid, SIGKILL);
+}
+
 void CLuaHostProcess::Stop()
 {
     if (m_nPid <= 0 || m_bReaped)

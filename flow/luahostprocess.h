@@ -108,6 +108,8 @@ public:
     // Kills the host without telling its clients (the program ends, or
     // the host's only client is done with it).
     void Stop();
+    // Sends the host the signal that ends it and returns; Stop reaps it.
+    void Kill();
     // Deletes the ended host once its process is reaped (at once, mostly).
     void DeleteWhenReaped();
 

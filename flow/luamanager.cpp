@@ -117,8 +117,9 @@ void CLuaManager::startLoad(const QString &strScript)
     }
     const int nBytes = strScript.toUtf8().size();
     if (nBytes > MAX_SCRIPT_BYTES) {
-        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + QString::number(nBytes) + QStringLiteral(" / ")
-                 + QString::number(MAX_SCRIPT_BYTES));
+        const QString strSizes = QString::number(nBytes) + QStringLiteral(" / ") + QString::number(MAX_SCRIPT_BYTES);
+        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + strSizes,
+                 GetMsgTextIn(MSG_SCRIPT_TOO_LARGE, MSG_LANGUAGE_ENGLISH) + strSizes);
         return;
     }
     m_enState = STATE_LOADING;
@@ -129,9 +130,9 @@ void CLuaManager::startLoad(const QString &strScript)
     Schedule();
 }
 
-void CLuaManager::FailLoad(const QString &strWhy)
+void CLuaManager::FailLoad(const QString &strWhy, const QString &strLogWhy)
 {
-    LogScriptError(strWhy);
+    LogScriptError(strLogWhy.isEmpty() ? strWhy : strLogWhy);
     // The host's state of an earlier script goes as well.
     if (m_pHost && m_enState != STATE_EMPTY)
         DetachHost();

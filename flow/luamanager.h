@@ -150,7 +150,8 @@ private:
     bool AttachHost(QString &strErr);
     void DetachHost();
     void FailPending(const QString &strWhy);
-    void FailLoad(const QString &strWhy);
+    // strLogWhy: the reason in English, when strWhy is in the user's language.
+    void FailLoad(const QString &strWhy, const QString &strLogWhy = QString());
     void FinishCall(bool bOk, const QVector<double> &vecResults, const QString &strErr);
     bool CallOut() const;
     bool LoadOnItsWay() const;
