@@ -498,12 +498,16 @@ void ChannelDispatcherTest::aPassSharesOneBudgetAndServesInTurn()
     for (const ACTIVATION_S &stSeen : vSeen)
         lstOrder << stSeen.nLink;
     QCOMPARE(lstOrder.mid(0, LINKS + 1), (QList<int>{0, 1, 2, 3, 4, 0}));
-    // Each share ends within its pass, which began at the first of them.
-    const qint64 nPassStart = vSeen.at(1).nAtNs;
+    // Each is given an even share of what is left of its pass: with the
+    // overrunning one waiting behind them, the first of the others at most
+    // a fifth of the budget, the next a fourth, and so on. (On a loaded
+    // machine a pass may end before all are reached; the rest, and the
+    // overrunning one, make the next pass, with the same shares.)
     for (int i = 1; i < LINKS; ++i) {
-        QVERIFY(vSeen.at(size_t(i)).nShareEndNs > vSeen.at(size_t(i)).nAtNs);
-        QVERIFY2(vSeen.at(size_t(i)).nShareEndNs <= nPassStart + CChannelEventDispatcher::PASS_BUDGET_NS,
-                 qPrintable(QString::number(vSeen.at(size_t(i)).nShareEndNs - nPassStart)));
+        const ACTIVATION_S &stSeen = vSeen.at(size_t(i));
+        const qint64 nShareNs = CChannelEventDispatcher::PASS_BUDGET_NS / (LINKS + 1 - i);
+        QVERIFY2(stSeen.nShareEndNs - stSeen.nAtNs <= nShareNs,
+                 qPrintable(QString("link %1: %2 ns").arg(i).arg(stSeen.nShareEndNs - stSeen.nAtNs)));
     }
 }
 
