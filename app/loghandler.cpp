@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -16,10 +16,10 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <limits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 

@@ -129,7 +129,6 @@ class TestMqttProgram : public QObject
 
 private slots:
     void burstOfCommandsLeavesTheLastValue();
-    void burstPastTheTickLimitLandsItsLastValue();
     void compressedCommandsInflatingPastTheLimitAreRefused();
 };
 
@@ -178,54 +177,24 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     QTRY_COMPARE_WITH_TIMEOUT(Stored(objServer, 2).size(), 6, WAIT_MS);
     QCOMPARE(Stored(objServer, 2), (QStringList{"1", "2", "3", "41", "42", "43"}));
 
-    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
-    QVERIFY(objProgram.waitForEnd(WAIT_MS));
-    QCOMPARE(objProgram.process().exitCode(), 0);
-    // Written, so not a line of the log (the program logs by default).
-    const QString strLog = ProgramLogText(objDir.path());
-    QVERIFY2(strLog.contains("Startup Finished"), qPrintable(strLog));
-    QVERIFY2(!strLog.contains("Mqtt Write"), qPrintable(strLog));
-}
-
-// More commands at once than a tick writes (500 writes of one register in
-// five messages from one client): the writes past the tick's limit wait,
-// one a point, the newest value replacing the one waiting, so the last value
-// given is the one the register keeps; the burst is one line of the log.
-void TestMqttProgram::burstPastTheTickLimitLandsItsLastValue()
-{
+    // More commands at once than a tick writes (500 writes of one register in
+    // five messages from one client): the writes past the tick's limit wait,
+    // one a point, the newest value replacing the one waiting, so the last
+    // value given is the one the register keeps; the burst is one line of
+    // the log.
     constexpr int MESSAGES = 5;
     constexpr int ELEMENTS = 100;
-    QTemporaryDir objDir;
-    QVERIFY(objDir.isValid());
-    BrokerFixture objBroker;
-    QVERIFY2(objBroker.Start(), qPrintable(objBroker.Error()));
-    const quint16 nServerPort = peers::FreeTcpPort();
-    PeerProcess objServer;
-    QVERIFY2(peers::StartModbusTcpServer(objServer, nServerPort, 0), qPrintable(objServer.lastError()));
-    QVERIFY(SaveCommandProfile(objDir.filePath("mqtt.kel"), nServerPort, objBroker.Port(), false));
-    QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
-    PeerProcess objProgram;
-    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
-             qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
-    QDeadlineTimer objDeadline(WAIT_MS);
-    int nProbe = 100;
-    while (!objDeadline.hasExpired() && Stored(objServer, 0).isEmpty()) {
-        QVERIFY(objBroker.Publish(COMMAND_TOPIC, Command({QString::number(++nProbe)}, "Probe")));
-        QTest::qWait(300);
-    }
-    QVERIFY2(!Stored(objServer, 0).isEmpty(), objProgram.output().constData());
-
-    QProcess objPub;
-    objPub.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(objBroker.Port()), "-t", COMMAND_TOPIC, "-l"});
-    QVERIFY(objPub.waitForStarted(WAIT_MS));
+    QProcess objBurst;
+    objBurst.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(objBroker.Port()), "-t", COMMAND_TOPIC, "-l"});
+    QVERIFY(objBurst.waitForStarted(WAIT_MS));
     for (int nMessage = 0; nMessage < MESSAGES; ++nMessage) {
         QStringList lstValues;
         for (int i = 0; i < ELEMENTS; ++i)
             lstValues << QString::number(nMessage * ELEMENTS + i);
-        objPub.write(Command(lstValues) + '\n');
+        objBurst.write(Command(lstValues) + '\n');
     }
-    objPub.closeWriteChannel();
-    QVERIFY(objPub.waitForFinished(WAIT_MS));
+    objBurst.closeWriteChannel();
+    QVERIFY(objBurst.waitForFinished(WAIT_MS));
     // The server logs every poll too: its output is read on as it grows.
     const QByteArray objStore = "STORE hr 2 ";
     int nRead = 0;
@@ -248,11 +217,15 @@ void TestMqttProgram::burstPastTheTickLimitLandsItsLastValue()
     qInfo("%d writes reached the server, the last %s", nStores, objLast.constData());
     QCOMPARE(objLast, objExpected);
     QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains("Mqtt Commands Over The Tick Limit: "), WAIT_MS);
-    const QString strLog = ProgramLogText(objDir.path());
-    QCOMPARE(strLog.count("Mqtt Commands Over The Tick Limit: "), 1);
+    QCOMPARE(ProgramLogText(objDir.path()).count("Mqtt Commands Over The Tick Limit: "), 1);
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitCode(), 0);
+    // Written, so not a line of the log (the program logs by default).
+    const QString strLog = ProgramLogText(objDir.path());
+    QVERIFY2(strLog.contains("Startup Finished"), qPrintable(strLog));
+    QVERIFY2(!strLog.contains("Mqtt Write"), qPrintable(strLog));
 }
 
 QTEST_GUILESS_MAIN(TestMqttProgram)
