@@ -2,12 +2,16 @@
 
 #include "app/clock.h"
 #include "app/condensedlog.h"
+#include "app/outsidetext.h"
 #include "app/syspara.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <pthread.h>
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <limits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,10 @@ constexpr qint64 REPEAT_WINDOW_MS = 1000;
 // to this many characters, so one message can neither swell the file nor
 // hold the lock for long.
 constexpr int MAX_LOG_MESSAGE_CHARS = 4096;
+// A file moves aside before it passes this size; of all the files, this
+// many newest are kept.
+constexpr qint64 MAX_LOG_FILE_BYTES = 10 * 1024 * 1024;
+constexpr int LOG_FILES_KEPT = 5;
 
 struct REPEAT_S
 {
@@ -35,6 +44,8 @@ struct LogFile
 {
     QFile *pLogFile = nullptr;    // the open file, null when none is open
     QString strLogFilePath;       // path of the last file opened successfully
+    qint64 nFileBytes = 0;        // the open file's size
+    qint64 nFileLimit = MAX_LOG_FILE_BYTES;
     QMutex objLogMutex;           // leaf lock over all fields and every write
     QString strAppDir;
     QHash<QString, REPEAT_S> mapRecent;   // lines written in the current window, by text
@@ -93,10 +104,59 @@ bool WindowOver(const REPEAT_S &stRepeat, qint64 nNow)
     return nNow < stRepeat.nWindowStart || nNow - stRepeat.nWindowStart >= REPEAT_WINDOW_MS;
 }
 
+// A log file's place from the newest: its month, newest first, then its
+// number (the month's own file 0, the ones moved aside 1, 2, ...).
+struct LOG_FILE_AGE_S
+{
+    QString strName;
+    int nMonth = 0;
+    int nNumber = 0;
+};
+
+// Under the log lock: of all log files in the folder, only the newest
+// LOG_FILES_KEPT stay.
+void PruneLogFilesLocked(QDir objDir)
+{
+    static const QRegularExpression s_objName(QStringLiteral("^Korvant_Log_(\\d{6})(?:\\.(\\d+))?\\.txt$"));
+    std::vector<LOG_FILE_AGE_S> vecFiles;
+    for (const QString &strName : objDir.entryList({QStringLiteral("Korvant_Log_*.txt")}, QDir::Files)) {
+        const QRegularExpressionMatch objMatch = s_objName.match(strName);
+        if (objMatch.hasMatch())
+            vecFiles.push_back({strName, objMatch.captured(1).toInt(), objMatch.captured(2).toInt()});
+    }
+    if (int(vecFiles.size()) <= LOG_FILES_KEPT)
+        return;
+    std::sort(vecFiles.begin(), vecFiles.end(), [](const LOG_FILE_AGE_S &stA, const LOG_FILE_AGE_S &stB) {
+        return stA.nMonth != stB.nMonth ? stA.nMonth > stB.nMonth : stA.nNumber < stB.nNumber;
+    });
+    for (size_t i = LOG_FILES_KEPT; i < vecFiles.size(); ++i)
+        objDir.remove(vecFiles[i].strName);
+}
+
+// Under the log lock: the open file moves aside as .1, the ones aside move
+// one number on, and the next line starts the month's file anew.
+void MoveFileAsideLocked()
+{
+    LogFile &objLog = Log();
+    delete objLog.pLogFile;
+    objLog.pLogFile = nullptr;
+    const QString strPath = objLog.strLogFilePath;
+    objLog.strLogFilePath.clear();
+    const QString strStem = strPath.left(strPath.size() - 4);
+    const auto numbered = [&strStem](int nNumber) { return QString("%1.%2.txt").arg(strStem).arg(nNumber); };
+    QFile::remove(numbered(LOG_FILES_KEPT - 1));
+    for (int nNumber = LOG_FILES_KEPT - 2; nNumber >= 1; --nNumber)
+        QFile::rename(numbered(nNumber), numbered(nNumber + 1));
+    QFile::rename(strPath, numbered(1));
+}
+
 // Under the log lock.
 void WriteLocked(const QString &strPath, const QByteArray &objLine)
 {
     LogFile &objLog = Log();
+    if (objLog.pLogFile && strPath == objLog.strLogFilePath && objLog.nFileBytes > 0
+        && objLog.nFileBytes + objLine.size() > objLog.nFileLimit)
+        MoveFileAsideLocked();
     if (strPath != objLog.strLogFilePath) {
         delete objLog.pLogFile;
         objLog.pLogFile = nullptr;
@@ -104,6 +164,8 @@ void WriteLocked(const QString &strPath, const QByteArray &objLine)
         if (pFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
             objLog.pLogFile = pFile;
             objLog.strLogFilePath = strPath;
+            objLog.nFileBytes = pFile->size();
+            PruneLogFilesLocked(QFileInfo(strPath).dir());
         } else {
             delete pFile;
         }
@@ -111,6 +173,7 @@ void WriteLocked(const QString &strPath, const QByteArray &objLine)
     if (objLog.pLogFile && objLog.pLogFile->isOpen()) {
         objLog.pLogFile->write(objLine);
         objLog.pLogFile->flush();
+        objLog.nFileBytes += objLine.size();
     }
 }
 
@@ -181,7 +244,14 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &, const QStri
     // A message raised in here (by the clock or the file layer) does not come
     // back: Qt's message output prints it to stderr while a handler runs on
     // the same thread, so the leaf lock below is never taken twice.
-    WriteMessage(CurrentDateTime(), CutMessage(strMsg));
+    WriteMessage(CurrentDateTime(), EscapeControlCharacters(CutMessage(strMsg)));
+}
+
+void SetLogFileLimit(qint64 nBytes)
+{
+    LogFile &objLog = Log();
+    QMutexLocker objLock(&objLog.objLogMutex);
+    objLog.nFileLimit = nBytes > 0 ? nBytes : MAX_LOG_FILE_BYTES;
 }
 
 void CloseLogFile()

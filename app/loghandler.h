@@ -5,7 +5,12 @@
 // "yyyy-MM-dd hh:mm:ss::text" of the month's file
 // <folder>/log_file/Korvant_Log_yyyyMM.txt, the folder being the program's
 // own or, installed, the user's state folder (app/appfiles.h). A message longer
-// than 4096 characters is cut there, and the line says how long it was.
+// than 4096 characters is cut there, and the line says how long it was; its
+// control characters are written as escapes (\n, \x1b), so a text from
+// outside can never end the line and forge another. The log stays bounded:
+// a file that would pass 10 MB moves aside as Korvant_Log_yyyyMM.1.txt (the
+// ones before it to .2, .3, ...) and the month's file starts anew; of all
+// the log files, the newest five are kept.
 
 #include <QString>
 #include <QtGlobal>
@@ -20,3 +25,7 @@ void LogMessageHandler(QtMsgType enType, const QMessageLogContext &objContext,
 // Writes the pending counts of the condensed logs and closes the open file;
 // main calls it last at shut-down.
 void CloseLogFile();
+
+// The size past which a log file moves aside (tests only; 0 restores the
+// 10 MB of the program).
+void SetLogFileLimit(qint64 nBytes);

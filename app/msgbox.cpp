@@ -1,6 +1,7 @@
 #include "app/msgbox.h"
 
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/platform/snackbar.h"
 
@@ -35,8 +36,9 @@ void PrepareQuestion(QMessageBox &objBox, const QString &strText)
 
 } // namespace
 
-void ShowMsgBox(const QString &strText)
+void ShowMsgBox(const QString &strShown)
 {
+    const QString strText = BoundedShownText(strShown);
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_MSG_BOX, strText, QString(), QString(), nullptr}, stAnswer))
         return;
@@ -47,8 +49,10 @@ void ShowMsgBox(const QString &strText)
     objBox.exec();
 }
 
-bool AskYesNo(const QString &strText, const QString &strInfo)
+bool AskYesNo(const QString &strShown, const QString &strShownInfo)
 {
+    const QString strText = BoundedShownText(strShown);
+    const QString strInfo = BoundedShownText(strShownInfo);
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_YES_NO, strText, strInfo, QString(), nullptr}, stAnswer))
         return stAnswer.nCode == 1;
@@ -66,8 +70,9 @@ bool AskYesNo(const QString &strText, const QString &strInfo)
     return bYes && !ArePromptsUnattended();
 }
 
-bool AskYesNoCancel(const QString &strText, bool *pbCancel)
+bool AskYesNoCancel(const QString &strShown, bool *pbCancel)
 {
+    const QString strText = BoundedShownText(strShown);
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_YES_NO_CANCEL, strText, QString(), QString(), nullptr}, stAnswer)) {
         if (stAnswer.nCode < 0 && pbCancel != nullptr)

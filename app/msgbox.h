@@ -1,7 +1,10 @@
 #pragma once
 
 // The program-wide ways of putting a text in front of the user: modal boxes
-// for failures and questions, and the toast (GUI thread only).
+// for failures and questions, and the toast (GUI thread only). Each shows at
+// most MAX_SHOWN_TEXT_CHARS characters of a text (app/outsidetext.h), and
+// how long the whole was: a name or value of megabytes from a file or a
+// peer neither stalls the window nor fills the screen.
 
 #include <QPointer>
 #include <QString>

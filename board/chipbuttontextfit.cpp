@@ -1,5 +1,6 @@
 #include "board/chipbuttontextfit.h"
 
+#include "app/outsidetext.h"
 #include "widgets/textfit.h"
 
 #include <QEvent>
@@ -27,7 +28,7 @@ void CChipButtonTextFit::Fit()
         m_pButton->setFont(stFit.objFont);
     if (m_pButton->text() != stFit.strText)
         m_pButton->setText(stFit.strText);
-    m_pButton->setToolTip(stFit.bElided ? m_strText : QString());
+    m_pButton->setToolTip(stFit.bElided ? BoundedShownText(m_strText) : QString());
 }
 
 bool CChipButtonTextFit::eventFilter(QObject *pWatched, QEvent *pEvent)

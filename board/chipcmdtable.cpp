@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "board/chipbuttontextfit.h"
 #include "board/chiptablefitter.h"
@@ -118,8 +119,8 @@ void CChipCMDTable::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, false));
         m_pTable->setItem(i, COL_CMD, NewItem(BindParaValue(stBind, "cmd"), m_stLook.objValueColor, Qt::AlignCenter, true));
         m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft, false));
-        m_pTable->item(i, COL_NAME)->setToolTip(m_pTable->item(i, COL_NAME)->text());
-        m_pTable->item(i, COL_RANGE)->setToolTip(stCfg.Range);
+        m_pTable->item(i, COL_NAME)->setToolTip(BoundedShownText(m_pTable->item(i, COL_NAME)->text()));
+        m_pTable->item(i, COL_RANGE)->setToolTip(BoundedShownText(stCfg.Range));
         // A number in the display role gives a spin box that takes no negative pause.
         auto *pIntvl = NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter, true);
         pIntvl->setData(Qt::DisplayRole, BindParaValue(stBind, "intvl").trimmed().toUInt());

@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "board/chiptablefitter.h"
 #include "board/chiptablestyle.h"
@@ -94,8 +95,8 @@ void CChipMultiCMD::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         m_pTable->setItem(i, COL_NAME, NewItem(ChipRowName(stCfg, m_stLook.bShowUnit), m_stLook.objNameColor, nLeft));
         m_pTable->setItem(i, COL_VALUE, NewItem(QString(), m_stLook.objValueColor, Qt::AlignCenter));
         m_pTable->setItem(i, COL_RANGE, NewItem(stCfg.Range, m_stLook.objValueColor, nLeft));
-        m_pTable->item(i, COL_NAME)->setToolTip(m_pTable->item(i, COL_NAME)->text());
-        m_pTable->item(i, COL_RANGE)->setToolTip(stCfg.Range);
+        m_pTable->item(i, COL_NAME)->setToolTip(BoundedShownText(m_pTable->item(i, COL_NAME)->text()));
+        m_pTable->item(i, COL_RANGE)->setToolTip(BoundedShownText(stCfg.Range));
         m_pTable->setItem(i, COL_PENDING, NewItem(QString(), QColor(), Qt::AlignCenter));
     }
     setMinimumHeight(30 * lstBindDatas.size() + 2);

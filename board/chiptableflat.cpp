@@ -1,6 +1,7 @@
 #include "board/chiptableflat.h"
 
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "board/chiptablefitter.h"
 #include "board/chiptablestyle.h"
 #include "board/chipvalueindex.h"
@@ -55,11 +56,11 @@ void CChipTableFlat::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
         if (!GetDeviceDataCfg(lstBindDatas[i].DeviceID, lstBindDatas[i].DataID, stCfg))
             continue;
         setItem(i, 0, newItem(stCfg.Name, m_objNameColor));
-        item(i, 0)->setToolTip(stCfg.Name);
+        item(i, 0)->setToolTip(BoundedShownText(stCfg.Name));
         setItem(i, 1, newItem(QString(), m_objValueColor));
         setItem(i, 2, newItem(stCfg.Unit, m_objNameColor));
         setItem(i, 3, newItem(stCfg.Range, m_objNameColor));
-        item(i, 3)->setToolTip(stCfg.Range);
+        item(i, 3)->setToolTip(BoundedShownText(stCfg.Range));
     }
     m_pFitter->Refit();
     setMinimumHeight(30 * lstBindDatas.size() + 2);

@@ -3,6 +3,7 @@
 #include "app/enumlabel.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "board/boardeditrules.h"
 #include "board/chipdataselector.h"
@@ -269,7 +270,7 @@ void CDlgChipsPara::ShowExtroValue(QTableWidgetItem *pItem, const CHIP_EXTRO_PAR
         pItem->setText(stPara.strValue);
         break;
     }
-    pItem->setToolTip(stPara.nEditType == CHIP_PARA_EDIT_FILE ? stPara.strValue : QString());
+    pItem->setToolTip(stPara.nEditType == CHIP_PARA_EDIT_FILE ? BoundedShownText(stPara.strValue) : QString());
 }
 
 void CDlgChipsPara::FillExtroParas()

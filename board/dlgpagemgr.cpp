@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "board/boardeditrules.h"
 #include "model/pagestore.h"
@@ -137,7 +138,7 @@ void CDlgPageMgr::AppendPageRow(quint32 nPageID)
     ShowColor(pColor, ColorFromText(stPage.BackColor, s_objDefaultBack));
     m_pTable->setItem(nRow, COL_COLOR, pColor);
     QTableWidgetItem *pImage = NewCell(stPage.PicPath, false);
-    pImage->setToolTip(stPage.PicPath);
+    pImage->setToolTip(BoundedShownText(stPage.PicPath));
     m_pTable->setItem(nRow, COL_IMAGE, pImage);
 }
 
@@ -223,7 +224,7 @@ void CDlgPageMgr::slTblCellDoubleClicked(int nRow, int nColumn)
         if (strPath.isEmpty())
             return;
         pItem->setText(strPath);
-        pItem->setToolTip(strPath);
+        pItem->setToolTip(BoundedShownText(strPath));
         if (GetPageCfg(RowPageID(nRow), stPage)) {
             stPage.PicPath = strPath;
             SetPageCfg(stPage);

@@ -1,5 +1,6 @@
 #include "comm/channeleventdispatcher.h"
 
+#include "app/nowns.h"
 #include "comm/descriptornotifier.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,34 @@ extern Q_CORE_EXPORT uint qGlobalPostedEventsCount();
 namespace {
 
 constexpr qint64 NS_PER_MS = 1000000;
+constexpr qint64 NS_PER_S = 1000 * NS_PER_MS;
+
+// The pass of this thread's loop under way, and the share of it of the
+// handler running; 0 outside a pass.
+thread_local qint64 t_nPassEndNs = 0;
+thread_local qint64 t_nShareEndNs = 0;
+
+// One pass: its budget starts now; a nested loop's pass ends with it and
+// the outer one goes on with its own.
+class CPassScope
+{
+public:
+    CPassScope() : nOuterPassEndNs(t_nPassEndNs), nOuterShareEndNs(t_nShareEndNs)
+    {
+        t_nPassEndNs = t_nShareEndNs = NowNs() + CChannelEventDispatcher::PASS_BUDGET_NS;
+    }
+    ~CPassScope()
+    {
+        t_nPassEndNs = nOuterPassEndNs;
+        t_nShareEndNs = nOuterShareEndNs;
+    }
+    CPassScope(const CPassScope &) = delete;
+    CPassScope &operator=(const CPassScope &) = delete;
+
+private:
+    qint64 nOuterPassEndNs;
+    qint64 nOuterShareEndNs;
+};
 
 // What in a poll result makes each kind of notifier ready: an end or an
 // error is reported to all of them, as the general loop does.
@@ -51,28 +80,22 @@ CChannelEventDispatcher::~CChannelEventDispatcher()
     ::close(nWakeFd);
 }
 
-qint64 CChannelEventDispatcher::NowNs()
-{
-    timespec stNow {};
-    ::clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return qint64(stNow.tv_sec) * 1000 * NS_PER_MS + stNow.tv_nsec;
-}
-
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     nInterrupt.storeRelaxed(0);
-    if (nAwakeReceivers > 0)
+    if (nAwakeReceivers.load(std::memory_order_relaxed) > 0)
         emit awake();
     const bool bWaitAsked = flags & QEventLoop::WaitForMoreEvents;
     if (bPostedMaybe || !bWaitAsked) {
         bPostedMaybe = false;
+        CPassScope objPass;
         QCoreApplication::sendPostedEvents();
     }
 
     const bool bTimers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool bNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
     const bool bWait = bWaitAsked && !nInterrupt.loadRelaxed();
-    if (bWait && nAboutToBlockReceivers > 0)
+    if (bWait && nAboutToBlockReceivers.load(std::memory_order_relaxed) > 0)
         emit aboutToBlock();
     if (nInterrupt.loadRelaxed())
         return false;
@@ -103,6 +126,11 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     if (bTimers)
         nEvents += ActivateTimers();
     return nEvents > 0;
+}
+
+qint64 CChannelEventDispatcher::PassEndNs()
+{
+    return t_nShareEndNs;
 }
 
 void CChannelEventDispatcher::connectNotify(const QMetaMethod &objSignal)
@@ -143,16 +171,24 @@ short CChannelEventDispatcher::PollEvents(const SOCKET_WATCH_S &stWatch) const
 
 void CChannelEventDispatcher::MarkReadyNotifiers()
 {
+    const size_t nBefore = vPending.size();
+    std::vector<QSocketNotifier *> vInvalid;
     for (size_t i = 1; i < vPollFds.size(); ++i) {
         const short nRevents = vPollFds[i].revents;
         if (!nRevents)
             continue;
         const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
         if (nRevents & POLLNVAL) {
-            // Closed while watched: left out of the poll until its
-            // notifiers are turned off, or it would report at once forever.
-            qWarning("QSocketNotifier: Invalid socket %d, its notifiers no longer report", stWatch.nFd);
-            vPollFds[i].fd = -1;
+            // Closed while watched: its notifiers are turned off, as the
+            // general loop does, so none reports for a descriptor that
+            // later takes the same number.
+            for (int nType = 0; nType < 3; ++nType) {
+                if (stWatch.pNotifiers[nType]) {
+                    qWarning("QSocketNotifier: Invalid socket %d with type %s, disabling...", stWatch.nFd,
+                             TypeName(nType));
+                    vInvalid.push_back(stWatch.pNotifiers[nType]);
+                }
+            }
             continue;
         }
         for (int nType = 0; nType < 3; ++nType) {
@@ -162,14 +198,39 @@ void CChannelEventDispatcher::MarkReadyNotifiers()
                 vPending.push_back(PENDING_S {pNotifier, stWatch.pDirect[nType]});
         }
     }
+    // Those the last pass did not reach go first, in the order they waited.
+    if (!vDeferred.empty()) {
+        const auto rank = [this](const PENDING_S &stReady) {
+            return std::find(vDeferred.begin(), vDeferred.end(), stReady.pNotifier) - vDeferred.begin();
+        };
+        std::stable_sort(vPending.begin() + std::ptrdiff_t(nBefore), vPending.end(),
+                         [&rank](const PENDING_S &stA, const PENDING_S &stB) { return rank(stA) < rank(stB); });
+        vDeferred.clear();
+    }
+    // Turning one off takes it out of the tables walked above.
+    for (QSocketNotifier *pNotifier : vInvalid)
+        pNotifier->setEnabled(false);
 }
 
 int CChannelEventDispatcher::ActivateSocketNotifiers()
 {
+    if (vPending.empty())
+        return 0;
     // Taken one at a time from the front: a handler may turn off or delete
     // a notifier still waiting here, or run a nested loop that takes some.
+    // Each gets an even share of what is left of the pass; once the pass is
+    // over, the rest wait for the next one, where they go first.
+    CPassScope objPass;
     int nActivated = 0;
     while (!vPending.empty()) {
+        const qint64 nNow = NowNs();
+        if (nActivated > 0 && nNow >= t_nPassEndNs) {
+            for (const PENDING_S &stLeft : vPending)
+                vDeferred.push_back(stLeft.pNotifier);
+            vPending.clear();
+            break;
+        }
+        t_nShareEndNs = nNow + std::max<qint64>(0, t_nPassEndNs - nNow) / qint64(vPending.size());
         const PENDING_S stReady = vPending.front();
         vPending.erase(vPending.begin());
         if (stReady.pDirect) {
@@ -205,6 +266,7 @@ void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
 void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifier)
 {
     vPending.erase(std::remove(vPending.begin(), vPending.end(), pNotifier), vPending.end());
+    vDeferred.erase(std::remove(vDeferred.begin(), vDeferred.end(), pNotifier), vDeferred.end());
     const int nFd = int(pNotifier->socket());
     const int nType = int(pNotifier->type());
     const auto it = FindWatch(nFd);
@@ -240,9 +302,32 @@ CChannelEventDispatcher::TIMER_S *CChannelEventDispatcher::FindTimer(int nTimerI
     return it == vTimers.end() ? nullptr : &*it;
 }
 
+qint64 CChannelEventDispatcher::FirstDueNs(int nInterval, Qt::TimerType eType, qint64 nNow)
+{
+    if (eType != Qt::VeryCoarseTimer)
+        return nNow + nInterval * NS_PER_MS;
+    // As the general loop keeps them: whole seconds, the interval rounded
+    // to the nearest one, due at a whole second of the clock.
+    const qint64 nSeconds = (nInterval / 500 + 1) >> 1;
+    return (nNow / NS_PER_S + nSeconds + (nNow % NS_PER_S > NS_PER_S / 2 ? 1 : 0)) * NS_PER_S;
+}
+
+qint64 CChannelEventDispatcher::NextDueNs(const TIMER_S &stTimer, qint64 nNow)
+{
+    // The next turn counts from this one's due time; a turn missed while
+    // the thread was busy is not made up.
+    if (stTimer.eType == Qt::VeryCoarseTimer) {
+        const qint64 nDue = stTimer.nDueNs + ((stTimer.nInterval / 500 + 1) >> 1) * NS_PER_S;
+        return nDue > nNow ? nDue : (nNow / NS_PER_S + 1) * NS_PER_S;
+    }
+    const qint64 nIntervalNs = stTimer.nInterval * NS_PER_MS;
+    const qint64 nDue = stTimer.nDueNs + nIntervalNs;
+    return nDue < nNow ? nNow + nIntervalNs : nDue;
+}
+
 void CChannelEventDispatcher::registerTimer(int nTimerId, int nInterval, Qt::TimerType eType, QObject *pObject)
 {
-    vTimers.push_back(TIMER_S {nTimerId, nInterval, eType, pObject, NowNs() + nInterval * NS_PER_MS, false});
+    vTimers.push_back(TIMER_S {nTimerId, nInterval, eType, pObject, FirstDueNs(nInterval, eType, NowNs()), false});
 }
 
 bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
@@ -310,12 +395,7 @@ int CChannelEventDispatcher::ActivateTimers()
         TIMER_S *pTimer = FindTimer(nId);
         if (!pTimer || pTimer->bFiring || pTimer->nDueNs > nNow)
             continue;
-        // The next turn counts from this one's due time; a turn missed
-        // while the thread was busy is not made up.
-        const qint64 nIntervalNs = pTimer->nInterval * NS_PER_MS;
-        pTimer->nDueNs += nIntervalNs;
-        if (pTimer->nDueNs < nNow)
-            pTimer->nDueNs = nNow + nIntervalNs;
+        pTimer->nDueNs = NextDueNs(*pTimer, nNow);
         pTimer->bFiring = true;
         QObject *pObject = pTimer->pObject;
         QTimerEvent objEvent(nId);

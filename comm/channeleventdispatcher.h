@@ -9,7 +9,13 @@
 // events only after a wake-up told of them, calls a CDescriptorNotifier's
 // handler straight, and otherwise behaves as the general loop does: posted
 // events first, then the descriptors that are ready, then the timers that
-// are due.
+// are due (each by its timer type, as the general loop keeps them).
+//
+// Many links share one channel thread, and one that floods must not hold up
+// the others: each pass over posted events and over the ready descriptors
+// has one time budget (PASS_BUDGET_NS), shared out among the descriptors in
+// turn. A handler asks PassEndNs() when its share ends; the descriptors the
+// pass did not reach are served first in the next one.
 //
 // Install it with QThread::setEventDispatcher before the thread starts.
 
@@ -18,6 +24,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <vector>
 
 class CDescriptorNotifier;
@@ -28,6 +35,9 @@ class CChannelEventDispatcher : public QAbstractEventDispatcher
     Q_OBJECT
 
 public:
+    // The time one pass may take, all its handlers together.
+    static constexpr qint64 PASS_BUDGET_NS = 2 * 1000 * 1000;
+
     explicit CChannelEventDispatcher(QObject *parent = nullptr);
     ~CChannelEventDispatcher() override;
 
@@ -46,6 +56,11 @@ public:
     void wakeUp() override;
     void interrupt() override;
     void flush() override {}
+
+    // The calling thread's handler may work until this monotonic time (ns,
+    // app/nowns.h): the end of its share of the pass under way; 0 outside a
+    // pass of this loop.
+    static qint64 PassEndNs();
 
 protected:
     void connectNotify(const QMetaMethod &objSignal) override;
@@ -73,8 +88,13 @@ private:
         bool bFiring;   // its event is being handled: a nested loop skips it
     };
 
-    static qint64 NowNs();
+    // When a timer registered now is first due, and the turn after one due
+    // at nDueNs, by its type.
+    static qint64 FirstDueNs(int nInterval, Qt::TimerType eType, qint64 nNow);
+    static qint64 NextDueNs(const TIMER_S &stTimer, qint64 nNow);
+
     short PollEvents(const SOCKET_WATCH_S &stWatch) const;
+    // Notifiers of descriptors closed while watched are turned off.
     void MarkReadyNotifiers();
     int ActivateSocketNotifiers();
     int ActivateTimers();
@@ -91,11 +111,15 @@ private:
     // Events may have been posted: at the start, after a wake-up and for a
     // pass that does not wait. Posting always wakes the loop.
     bool bPostedMaybe = true;
-    // Receivers of awake() and aboutToBlock(), which are emitted only for them.
-    int nAwakeReceivers = 0;
-    int nAboutToBlockReceivers = 0;
+    // Receivers of awake() and aboutToBlock(), which are emitted only for
+    // them; any thread may connect to them.
+    std::atomic<int> nAwakeReceivers {0};
+    std::atomic<int> nAboutToBlockReceivers {0};
     std::vector<pollfd> vPollFds;          // [0]: the wake-up descriptor
     std::vector<SOCKET_WATCH_S> vWatches;  // vWatches[i] watches vPollFds[i + 1]
     std::vector<PENDING_S> vPending;
+    // Ready when the last pass's budget ran out: served first in the next
+    // pass, if still ready then.
+    std::vector<QSocketNotifier *> vDeferred;
     std::vector<TIMER_S> vTimers;
 };

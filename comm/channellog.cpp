@@ -65,3 +65,15 @@ void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QStri
                         QStringLiteral("%1 %2 %3 (%4)").arg(QLatin1String(s_szLines[nEvent]), strPortName, strLinkName,
                                                            strWhy));
 }
+
+void LogLinkOpened(const QString &strPortName, const QString &strLinkName)
+{
+    ChannelLog().Report(strPortName, QStringLiteral("connections"),
+                        QStringLiteral("New Server Link: %1 %2").arg(strPortName, strLinkName));
+}
+
+void LogLinkClosed(const QString &strPortName, const QString &strLinkName)
+{
+    ChannelLog().Report(strPortName, QStringLiteral("closed connections"),
+                        QStringLiteral("Server Link Break: %1 %2").arg(strPortName, strLinkName));
+}

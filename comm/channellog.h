@@ -3,7 +3,7 @@
 // Trouble on a channel that a peer can cause at any rate, written to the
 // log condensed per channel (CCondensedLog, topic "Channel"): a master's
 // time-outs, exception answers and bad frames, and connections a server
-// channel refused, replaced or closed for time. The first event of a quiet
+// channel took, refused, replaced or closed. The first event of a quiet
 // channel is written at once; later ones are counted, one line per channel
 // at most every 10 s. Any thread.
 
@@ -15,6 +15,11 @@
 // 5 (time-out) and 6 to 9 (bad frames) are written; others are not.
 void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                       const QByteArray &objFrame);
+
+// A connection a server channel took or closed; strLinkName "address:port".
+// A master that connects for each poll writes one line a channel every 10 s.
+void LogLinkOpened(const QString &strPortName, const QString &strLinkName);
+void LogLinkClosed(const QString &strPortName, const QString &strLinkName);
 
 // A connection event; strLinkName "address:port", strWhy what happened.
 void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName,

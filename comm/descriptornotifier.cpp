@@ -6,6 +6,12 @@ CDescriptorNotifier::CDescriptorNotifier(qintptr nDescriptor, Type eType, std::f
                                          QObject *parent)
     : QSocketNotifier(nDescriptor, eType, parent), fnHandler(std::move(fnHandler))
 {
+    // The base registered itself while it was no more than a
+    // QSocketNotifier: registered again now, the loop knows its handler.
+    if (isEnabled()) {
+        setEnabled(false);
+        setEnabled(true);
+    }
 }
 
 bool CDescriptorNotifier::event(QEvent *pEvent)

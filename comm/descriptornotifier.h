@@ -2,8 +2,9 @@
 
 // A socket notifier with one handler in place of its activated signal. In
 // a channel thread's loop the handler is called straight when the
-// descriptor is ready, without an event and a signal for every request;
-// elsewhere it runs from the notifier's event as usual.
+// descriptor is ready, without an event and a signal for every request,
+// from the notifier's construction on; elsewhere it runs from the
+// notifier's event as usual.
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,9 @@
 #include "comm/portbase.h"
 
 #include "app/elapsedclock.h"
+#include "app/nowns.h"
 #include "app/threadstop.h"
+#include "comm/channeleventdispatcher.h"
 #include "comm/channellog.h"
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
@@ -13,7 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : QObject(parent), strPortName(strPortName), nWorkMode(nWorkMode)
@@ -207,7 +208,10 @@ bool CPortBase::BeginPass()
 {
     if (nPassEndNs != 0)
         return false;
-    nPassEndNs = NowNs() + SLAVE_PASS_NS;
+    // Within a pass of the channel thread's loop, the link's share of it:
+    // the links of all channels of the thread have one budget together.
+    const qint64 nLoopShareEndNs = CChannelEventDispatcher::PassEndNs();
+    nPassEndNs = nLoopShareEndNs != 0 ? nLoopShareEndNs : NowNs() + SLAVE_PASS_NS;
     return true;
 }
 
@@ -220,12 +224,6 @@ void CPortBase::EndPass(bool bBegun)
 bool CPortBase::IsPassOver() const
 {
     return nPassEndNs != 0 && NowNs() >= nPassEndNs;
-}
-
-qint64 CPortBase::NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 void CPortBase::ResumeReadLater()

@@ -110,6 +110,8 @@ public:
     // Slave work: requests are taken from what was read for at most this
     // long in one pass; the rest follow from the event loop, so a burst from
     // one peer does not hold up the other peers and channels of the thread.
+    // Within a pass of the channel thread's loop, all links of the thread
+    // share one such budget (CChannelEventDispatcher::PassEndNs).
     static constexpr qint64 SLAVE_PASS_NS = 2 * 1000 * 1000;
     static constexpr quint32 MIN_WORK_TIMER_MS = 5;
     // Slave work: a request that has begun is complete within this long from
@@ -287,8 +289,6 @@ protected:
     bool BeginPass();
     void EndPass(bool bBegun);
     bool IsPassOver() const;
-    // Monotonic nanoseconds.
-    static qint64 NowNs();
     // Nothing handed to the devices, parked or queued is still to be sent.
     bool NothingOwed();
     // The peer took answers: reading held back for them may go on.

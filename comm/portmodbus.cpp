@@ -1,6 +1,7 @@
 #include "comm/portmodbus.h"
 
 #include "app/byteorder.h"
+#include "app/nowns.h"
 #include "comm/modbuscodec.h"
 #include "comm/slaveanswerer.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/elapsedclock.h"
 #include "app/threadstop.h"
+#include "comm/channellog.h"
 #include "comm/netaddr.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/tcplink.h"
@@ -294,7 +295,7 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     PublishPeerNames();
     SetState(PORT_STATE_CONNECTED);
     emit siTickWanted();
-    qDebug().noquote() << "New Server Link: " << strPortName << pLink->strName;
+    LogLinkOpened(strPortName, pLink->strName);
     // A master's reply handling and time-outs work on its only link throughout.
     if (nWorkMode == PORT_WORK_MASTER)
         EnterLink(pLink);
@@ -349,7 +350,7 @@ void CPortNetTCPServer::EndLink(bool bAbort)
     pCur->pLink = nullptr;
     // Its reports are cut off first, so ending it reaches no slot.
     DisposeLink(pOld, bAbort);
-    qDebug().noquote() << "Server Link Break: " << strPortName << pCur->strName;
+    LogLinkClosed(strPortName, pCur->strName);
 }
 
 void CPortNetTCPServer::RemoveEndedLinks()

@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
@@ -263,7 +264,7 @@ void CDlgCurveBase::RefreshLegendList()
         pGraph->SetDisplayText(strText);
         QTableWidgetItem *pName = m_pLegendTable->item(nRow, COL_NAME);
         pName->setText(strText);
-        pName->setToolTip(strText);
+        pName->setToolTip(BoundedShownText(strText));
         pName->setCheckState(pGraph->visible() ? Qt::Checked : Qt::Unchecked);
         m_pLegendTable->item(nRow, COL_COLOR)->setBackground(pGraph->pen().color());
         m_pLegendTable->SetCellChecked(nRow, COL_Y2, pGraph->valueAxis() != m_pPlot->yAxis);

@@ -3,6 +3,7 @@
 #include "app/enumlabel.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "devcfg/devicechannels.h"
 #include "devcfg/dlgdevicesel.h"
@@ -118,7 +119,7 @@ void CDlgChangeDeviceInfo::ShowChannels()
     FormatChannelList(m_lstPorts, strText, strToolTip);
     QTableWidgetItem *pItem = m_pTable->item(ROW_CHANNEL, VALUE_COLUMN);
     pItem->setText(strText);
-    pItem->setToolTip(strToolTip);
+    pItem->setToolTip(BoundedShownText(strToolTip));
 }
 
 void CDlgChangeDeviceInfo::slDeviceTblcellDoubleClicked(int nRow, int nColumn)

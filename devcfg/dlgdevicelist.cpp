@@ -3,6 +3,7 @@
 #include "app/enumlabel.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
 #include "comm/portmgr.h"
@@ -327,7 +328,7 @@ void CDlgDeviceList::slRefreshDeviceList()
     m_pTree->expandAll();
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
-        pChannel->setToolTip(COL_NAME, pChannel->text(COL_NAME));
+        pChannel->setToolTip(COL_NAME, BoundedShownText(pChannel->text(COL_NAME)));
     }
     FitNameColumn();
     emit siDevListUpdated();

@@ -2,6 +2,7 @@
 
 #include "app/enumlabel.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/utility.h"
 #include "devcfg/dataselection.h"
@@ -202,7 +203,7 @@ void CDlgSimulData::ShowSimulPara()
     SetRow(SIMUL_ROW_MIN, 22, NumText(stSimul.MinValue), true);
     const QString strDataSet = FormatSimulDataSet(stSimul.datarry);
     SetRow(SIMUL_ROW_DATA_SET, 663, strDataSet, false);
-    m_pTable->item(SIMUL_ROW_DATA_SET, 1)->setToolTip(strDataSet);
+    m_pTable->item(SIMUL_ROW_DATA_SET, 1)->setToolTip(BoundedShownText(strDataSet));
     SetRow(SIMUL_ROW_BIND_DEVICE, 174, m_nBindDeviceID != 0 ? GetDeviceName(m_nBindDeviceID) : QString(), false);
     SetRow(SIMUL_ROW_BIND_DATA, 173,
            m_nBindDeviceID != 0 && m_nBindDataID != 0 ? GetDataLabel(m_nBindDeviceID, m_nBindDataID) : QString(),
@@ -322,7 +323,7 @@ void CDlgSimulData::EditDataSet()
         return;
     const QString strText = FormatSimulDataSet(objDlg.GetDataList());
     SetCellText(SIMUL_ROW_DATA_SET, strText);
-    m_pTable->item(SIMUL_ROW_DATA_SET, 1)->setToolTip(strText);
+    m_pTable->item(SIMUL_ROW_DATA_SET, 1)->setToolTip(BoundedShownText(strText));
     RefreshDemoCurve();
 }
 

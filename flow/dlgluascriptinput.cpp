@@ -1,6 +1,7 @@
 #include "flow/dlgluascriptinput.h"
 
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "flow/kvautoindentplainedit.h"
 #include "flow/luamanager.h"
 #include "flow/luasyntaxhighlighter.h"
@@ -11,7 +12,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <memory>
+namespace {
+
+constexpr int MSG_PRETEST = 1090;
+constexpr int MSG_STOP_TEST = 1165;
+constexpr int MSG_TESTING = 1166;
+constexpr int MSG_TEST_STOPPED = 1167;
+
+} // namespace
 
 CDlgLuaScriptInput::CDlgLuaScriptInput(const QString &strScript, QWidget *pParent) : QDialog(pParent)
 {
@@ -57,8 +65,9 @@ void CDlgLuaScriptInput::BuildUI(const QString &strScript)
         pButton->setFixedSize(nWidth, 30);
         return pButton;
     };
-    m_pPreTest = makeButton(1090, 100);
-    QPushButton *pAddMain = makeButton(1091, 100);
+    m_pPreTest = makeButton(MSG_PRETEST, 100);
+    m_pAddMain = makeButton(1091, 100);
+    QPushButton *pAddMain = m_pAddMain;
     m_pOk = makeButton(3, 120);
     m_pCancel = makeButton(4, 120);
     connect(m_pPreTest, &QPushButton::clicked, this, &CDlgLuaScriptInput::slCheckScript);
@@ -86,36 +95,77 @@ void CDlgLuaScriptInput::BuildUI(const QString &strScript)
     m_pEditor->moveCursor(QTextCursor::End);
 }
 
-bool CDlgLuaScriptInput::CheckScript()
+void CDlgLuaScriptInput::StartCheck(bool bAcceptWhenPassed)
 {
+    m_bAcceptWhenPassed = bAcceptWhenPassed;
+    if (m_pCheck)
+        return;
     // A fresh engine per check, in a script host of its own that ends with
     // it: globals of one run never leak into the next, and a script that
-    // breaks its host here resets no script of the flow.
-    auto pManager = std::make_unique<CLuaManager>(nullptr, CLuaManager::HOST_PRIVATE);
-    pManager->setTimeBudget(PRETEST_TIME_BUDGET_MS);
-    QString strErr;
-    if (!pManager->loadScript(m_pEditor->toPlainText(), strErr)) {
-        m_pResult->setText(strErr);
-        return false;
-    }
-    QVector<double> vecResults;
-    if (!pManager->callFunction(QStringLiteral("MainProc"), QVector<double>(8, 1.0), vecResults, strErr)) {
-        m_pResult->setText(strErr);
-        return false;
-    }
-    // Closing runs the script's pending finalizers; one that never ends
-    // would keep a thread busy each time the node's script is reloaded.
-    if (!pManager->closeScript(strErr)) {
-        m_pResult->setText(strErr);
-        return false;
-    }
-    m_pResult->setText(QStringLiteral("OK"));
-    return true;
+    // breaks its host here resets no script of the flow. The steps follow
+    // each other's answers: load, one call, then the closing, which runs
+    // the script's pending finalizers (one that never ends would hold the
+    // node's host each time its script is loaded again).
+    m_pCheck = new CLuaManager(this, CLuaManager::HOST_PRIVATE);
+    m_pCheck->setTimeBudget(PRETEST_TIME_BUDGET_MS);
+    connect(m_pCheck, &CLuaManager::siLoadFinished, this, [this](bool bOk, const QString &strErr) {
+        if (!bOk)
+            FinishCheck(false, strErr);
+        else
+            m_pCheck->startCall(QVector<double>(8, 1.0));
+    });
+    connect(m_pCheck, &CLuaManager::siCallFinished, this,
+            [this](bool bOk, const QVector<double> &, const QString &strErr) {
+                if (!bOk)
+                    FinishCheck(false, strErr);
+                else
+                    m_pCheck->startClose();
+            });
+    connect(m_pCheck, &CLuaManager::siCloseFinished, this, [this](bool bOk, const QString &strErr) {
+        FinishCheck(bOk, bOk ? QStringLiteral("OK") : strErr);
+    });
+    ShowChecking(true);
+    m_pResult->setText(GetMsgText(MSG_TESTING));
+    m_pCheck->startLoad(m_pEditor->toPlainText());
+}
+
+void CDlgLuaScriptInput::StopCheck()
+{
+    // Deleted once the signal it may be in has returned.
+    if (m_pCheck)
+        m_pCheck->deleteLater();
+    m_pCheck = nullptr;
+    ShowChecking(false);
+}
+
+void CDlgLuaScriptInput::FinishCheck(bool bPassed, const QString &strText)
+{
+    StopCheck();
+    m_pResult->setText(BoundedShownText(strText));
+    if (bPassed && m_bAcceptWhenPassed)
+        accept();
+}
+
+void CDlgLuaScriptInput::reject()
+{
+    StopCheck();
+    QDialog::reject();
+}
+
+void CDlgLuaScriptInput::ShowChecking(bool bChecking)
+{
+    m_pPreTest->setText(GetMsgText(bChecking ? MSG_STOP_TEST : MSG_PRETEST));
+    m_pEditor->setReadOnly(bChecking);
+    m_pAddMain->setEnabled(!bChecking);
+    m_pOk->setEnabled(!bChecking);
 }
 
 void CDlgLuaScriptInput::slCheckScript()
 {
-    CheckScript();
+    if (m_pCheck)
+        FinishCheck(false, GetMsgText(MSG_TEST_STOPPED));
+    else
+        StartCheck(false);
 }
 
 void CDlgLuaScriptInput::slAddBaseScript()
@@ -125,6 +175,5 @@ void CDlgLuaScriptInput::slAddBaseScript()
 
 void CDlgLuaScriptInput::slConfirm()
 {
-    if (CheckScript())
-        accept();
+    StartCheck(true);
 }

@@ -1,6 +1,7 @@
 #include "flow/flowmodellua.h"
 
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "flow/decimaldata.h"
 #include "flow/dlgluascriptinput.h"
@@ -209,6 +210,7 @@ void CFlowModelLUA::SetLook(STATUS_BUTTON_LOOK_EN enLook, const QString &strWhy)
         m_enLook = enLook;
         m_pEdit->setStyleSheet(StatusButtonStyle(enLook));
     }
-    if (m_pEdit->toolTip() != strWhy)
-        m_pEdit->setToolTip(strWhy);
+    const QString strShown = BoundedShownText(strWhy);
+    if (m_pEdit->toolTip() != strShown)
+        m_pEdit->setToolTip(strShown);
 }

@@ -1,15 +1,12 @@
 #include "flow/luahostpool.h"
 
 #include "app/msgtable.h"
+#include "app/nowns.h"
 #include "flow/luahostprocess.h"
-#include "flow/luamanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -19,13 +16,6 @@ QString &ProgramOverride()
 {
     static QString s_strProgram;
     return s_strProgram;
-}
-
-qint64 NowNs()
-{
-    timespec stNow{};
-    clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return qint64(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
 }
 
 } // namespace
@@ -97,27 +87,28 @@ int CLuaHostPool::TakeSharedIndex()
 {
     int nBest = 0;
     for (int i = 1; i < SHARED_HOSTS; ++i) {
-        if (m_anClients[i] < m_anClients[nBest])
+        if (m_astPlaces[i].nClients < m_astPlaces[nBest].nClients)
             nBest = i;
     }
-    ++m_anClients[nBest];
+    ++m_astPlaces[nBest].nClients;
     return nBest;
 }
 
 void CLuaHostPool::TakeIndex(int nIndex)
 {
-    ++m_anClients[nIndex];
+    ++m_astPlaces[nIndex].nClients;
 }
 
 void CLuaHostPool::ReleaseIndex(int nIndex)
 {
-    if (nIndex >= 0 && nIndex <= SHARED_HOSTS && m_anClients[nIndex] > 0)
-        --m_anClients[nIndex];
+    if (nIndex >= 0 && nIndex < HOST_PLACES && m_astPlaces[nIndex].nClients > 0)
+        --m_astPlaces[nIndex].nClients;
 }
 
 CLuaHostProcess *CLuaHostPool::RunningHost(int nIndex, QString &strErr)
 {
-    CLuaHostProcess *pHost = m_apHosts[nIndex];
+    PLACE_S &stPlace = m_astPlaces[nIndex];
+    CLuaHostProcess *pHost = stPlace.pHost;
     if (pHost && pHost->IsRunning())
         return pHost;
     if (m_bShutDown) {
@@ -135,118 +126,108 @@ CLuaHostProcess *CLuaHostPool::RunningHost(int nIndex, QString &strErr)
         return nullptr;
     }
     connect(pHost, &CLuaHostProcess::siEnded, this, &CLuaHostPool::slHostEnded);
-    m_apHosts[nIndex] = pHost;
+    connect(pHost, &CLuaHostProcess::siWorkSent, this, &CLuaHostPool::StartBudgetTick);
+    stPlace.pHost = pHost;
+    // The place is still over its share: its new host waits as the old did.
+    if (stPlace.bPaused)
+        pHost->Pause();
     return pHost;
 }
 
 void CLuaHostPool::slHostEnded()
 {
     auto *pHost = qobject_cast<CLuaHostProcess *>(sender());
-    for (QPointer<CLuaHostProcess> &pSlot : m_apHosts) {
-        if (pSlot == pHost)
-            pSlot = nullptr;
-    }
-    if (pHost) {
-        m_fEndedCpu += pHost->CpuSeconds();
-        pHost->DeleteWhenReaped();
-    }
-}
-
-void CLuaHostPool::RequestFlush(CLuaManager *pClient)
-{
-    if (pClient->m_bFlushRequested)
-        return;
-    pClient->m_bFlushRequested = true;
-    m_vecDirty.append(pClient);
-    if (m_bFlushQueued)
-        return;
-    m_bFlushQueued = true;
-    QMetaObject::invokeMethod(this, &CLuaHostPool::slFlush, Qt::QueuedConnection);
-}
-
-void CLuaHostPool::slFlush()
-{
-    m_bFlushQueued = false;
-    // A manager that went meanwhile is skipped.
-    const QVector<QPointer<CLuaManager>> vecDirty = std::move(m_vecDirty);
-    m_vecDirty.clear();
-    for (const QPointer<CLuaManager> &pClient : vecDirty) {
-        if (!pClient)
+    for (PLACE_S &stPlace : m_astPlaces) {
+        if (stPlace.pHost != pHost)
             continue;
-        pClient->m_bFlushRequested = false;
-        pClient->SendPending();
+        stPlace.pHost = nullptr;
+        // What it used stays with its place.
+        stPlace.fEndedCpu += pHost->CpuSeconds();
     }
-    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
-        if (pHost)
-            pHost->Flush();
-    }
-    if (!m_objBudgetTick.isActive() && !m_bShutDown)
-        m_objBudgetTick.start();
+    if (pHost)
+        pHost->DeleteWhenReaped();
+}
+
+double CLuaHostPool::PlaceCpuSeconds(const PLACE_S &stPlace) const
+{
+    return stPlace.fEndedCpu + (stPlace.pHost ? stPlace.pHost->CpuSeconds() : 0.0);
 }
 
 double CLuaHostPool::CpuSeconds() const
 {
-    double fCpu = m_fEndedCpu;
-    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
-        if (pHost)
-            fCpu += pHost->CpuSeconds();
-    }
+    double fCpu = 0.0;
+    for (const PLACE_S &stPlace : m_astPlaces)
+        fCpu += PlaceCpuSeconds(stPlace);
     return fCpu;
 }
 
 int CLuaHostPool::RequestsOut() const
 {
     int nOut = 0;
-    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
-        if (pHost)
-            nOut += pHost->RequestsOut();
+    for (const PLACE_S &stPlace : m_astPlaces) {
+        if (stPlace.pHost)
+            nOut += stPlace.pHost->RequestsOut();
     }
     return nOut;
+}
+
+void CLuaHostPool::StartBudgetTick()
+{
+    if (!m_objBudgetTick.isActive() && !m_bShutDown)
+        m_objBudgetTick.start();
 }
 
 void CLuaHostPool::slBudgetTick()
 {
     const qint64 nNow = NowNs();
-    const double fCpu = CpuSeconds();
-    if (m_nCountedNs != 0) {
-        const double fElapsed = double(nNow - m_nCountedNs) / 1e9;
-        m_fTokens = qMin(CPU_BURST_SECONDS, m_fTokens + fElapsed * CPU_SHARE) - qMax(0.0, fCpu - m_fCountedCpu);
-    }
+    const double fElapsed = m_nCountedNs != 0 ? double(nNow - m_nCountedNs) / 1e9 : 0.0;
     m_nCountedNs = nNow;
-    m_fCountedCpu = fCpu;
-    if (m_bPaused && nNow >= m_nResumeAtNs)
-        PauseHosts(false);
-    if (!m_bPaused && m_fTokens < 0.0)
-        // The share catches up with what was used beyond it.
-        m_nResumeAtNs = nNow + qint64(-m_fTokens / CPU_SHARE * 1e9);
-    // Hosts started meanwhile are paused too.
-    if (m_bPaused || m_fTokens < 0.0)
-        PauseHosts(true);
-    // Idle, the bucket fills again by the time that passes until the next
+    bool bAnyPaused = false;
+    for (PLACE_S &stPlace : m_astPlaces) {
+        const double fCpu = PlaceCpuSeconds(stPlace);
+        stPlace.fTokens = qMin(HOST_CPU_BURST_SECONDS, stPlace.fTokens + fElapsed * HOST_CPU_SHARE)
+            - qMax(0.0, fCpu - stPlace.fCountedCpu);
+        stPlace.fCountedCpu = fCpu;
+        if (stPlace.bPaused && nNow >= stPlace.nResumeAtNs)
+            PausePlace(stPlace, false);
+        if (!stPlace.bPaused && stPlace.fTokens < 0.0)
+            // The share catches up with what was used beyond it.
+            stPlace.nResumeAtNs = nNow + qint64(-stPlace.fTokens / HOST_CPU_SHARE * 1e9);
+        // Again at each tick: a host started meanwhile, or one a caller
+        // waiting for its answer let go on, is held as well.
+        if (stPlace.bPaused || stPlace.fTokens < 0.0)
+            PausePlace(stPlace, true);
+        bAnyPaused = bAnyPaused || stPlace.bPaused;
+    }
+    // Idle, the buckets fill again by the time that passes until the next
     // tick, whenever that is.
-    if (!m_bPaused && RequestsOut() == 0)
+    if (!bAnyPaused && RequestsOut() == 0)
         m_objBudgetTick.stop();
 }
 
-void CLuaHostPool::PauseHosts(bool bPause)
+void CLuaHostPool::PausePlace(PLACE_S &stPlace, bool bPause)
 {
-    m_bPaused = bPause;
-    for (const QPointer<CLuaHostProcess> &pHost : m_apHosts) {
-        if (!pHost)
-            continue;
-        if (bPause)
-            pHost->Pause();
-        else
-            pHost->Resume();
-    }
+    stPlace.bPaused = bPause;
+    if (!stPlace.pHost)
+        return;
+    if (bPause)
+        stPlace.pHost->Pause();
+    else
+        stPlace.pHost->Resume();
 }
 
 void CLuaHostPool::Shutdown()
 {
     m_bShutDown = true;
     m_objBudgetTick.stop();
-    for (QPointer<CLuaHostProcess> &pHost : m_apHosts) {
-        if (pHost)
-            pHost->Stop();
+    // All are told to die first, so they end together, not one after the
+    // other, while each is reaped.
+    for (PLACE_S &stPlace : m_astPlaces) {
+        if (stPlace.pHost)
+            stPlace.pHost->Kill();
+    }
+    for (PLACE_S &stPlace : m_astPlaces) {
+        if (stPlace.pHost)
+            stPlace.pHost->Stop();
     }
 }

@@ -1,8 +1,9 @@
 #include "flow/luahostprocess.h"
 
 #include "app/msgtable.h"
+#include "app/nowns.h"
+#include "app/syspara.h"
 #include "app/platform/quitsignalnotifier.h"
-#include "flow/luamanager.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -46,13 +47,6 @@ constexpr int LOOK_MAX_MS = 100;
 constexpr int EXIT_REAP_MS = 20;
 constexpr int KILL_REAP_MS = 500;
 constexpr size_t READ_CHUNK = 64 * 1024;
-
-qint64 NowNs()
-{
-    timespec stNow{};
-    clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return qint64(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
-}
 
 LUA_HOST_FRAME_EN AnswerKind(LUA_HOST_FRAME_EN enRequest)
 {
@@ -167,7 +161,7 @@ bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QSt
     return true;
 }
 
-quint32 CLuaHostProcess::AddClient(CLuaManager *pClient)
+quint32 CLuaHostProcess::AddClient(CLuaHostClient *pClient)
 {
     const quint32 nSlot = m_nNextSlot++;
     m_hashClients.insert(nSlot, pClient);
@@ -187,12 +181,12 @@ void CLuaHostProcess::RemoveClient(quint32 nSlot)
     LUA_HOST_FRAME_S stClose;
     stClose.enKind = LUA_HOST_CLOSE;
     stClose.nSlot = nSlot;
-    stClose.nBudgetMs = CLuaManager::DEFAULT_TIME_BUDGET_MS;
+    stClose.nBudgetMs = CLOSE_BUDGET_MS;
     Queue(nullptr, stClose);
     Flush();
 }
 
-void CLuaHostProcess::AddRequest(CLuaManager *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs)
+void CLuaHostProcess::AddRequest(CLuaHostClient *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs)
 {
     // The host has work again: the clock of a stall starts now.
     if (m_dqRequests.empty())
@@ -205,7 +199,7 @@ void CLuaHostProcess::AddRequest(CLuaManager *pClient, quint32 nSlot, LUA_HOST_F
     m_dqRequests.push_back(stRequest);
 }
 
-void CLuaHostProcess::Queue(CLuaManager *pClient, const LUA_HOST_FRAME_S &stRequest)
+void CLuaHostProcess::Queue(CLuaHostClient *pClient, const LUA_HOST_FRAME_S &stRequest)
 {
     if (!IsRunning())
         return;
@@ -213,7 +207,7 @@ void CLuaHostProcess::Queue(CLuaManager *pClient, const LUA_HOST_FRAME_S &stRequ
     AddRequest(pClient, stRequest.nSlot, stRequest.enKind, int(stRequest.nBudgetMs));
 }
 
-void CLuaHostProcess::QueueCall(CLuaManager *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs)
+void CLuaHostProcess::QueueCall(CLuaHostClient *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs)
 {
     if (!IsRunning())
         return;
@@ -223,10 +217,21 @@ void CLuaHostProcess::QueueCall(CLuaManager *pClient, quint32 nSlot, int nBudget
 
 void CLuaHostProcess::Flush()
 {
+    m_bFlushQueued = false;
     if (!IsRunning())
         return;
     WriteOut();
     ArmWatchdog();
+    if (!m_dqRequests.empty())
+        emit siWorkSent();
+}
+
+void CLuaHostProcess::RequestFlush()
+{
+    if (m_bFlushQueued)
+        return;
+    m_bFlushQueued = true;
+    QMetaObject::invokeMethod(this, &CLuaHostProcess::Flush, Qt::QueuedConnection);
 }
 
 void CLuaHostProcess::WriteOut()
@@ -266,29 +271,44 @@ void CLuaHostProcess::slReadable()
 
 bool CLuaHostProcess::ReadIn()
 {
-    // An answer's manager may wait on this host from its handler: the
+    // An answer's client may wait on this host from its handler: the
     // outer read goes on with what comes.
     if (m_bReading || !IsRunning())
         return IsRunning();
     m_bReading = true;
+    // A chunk at a time, each parsed before the next is read: a host that
+    // writes without end is found out by its first bad frame, and what is
+    // held here never grows past a chunk and an answer.
     bool bEnded = false;
-    for (;;) {
+    bool bBroken = false;
+    while (!bEnded && !bBroken && IsRunning()) {
         if (m_vecIn.size() - m_nInLen < READ_CHUNK)
             m_vecIn.resize(m_nInLen + READ_CHUNK);
-        const ssize_t nRead = ::recv(m_nFd, m_vecIn.data() + m_nInLen, m_vecIn.size() - m_nInLen, MSG_DONTWAIT);
-        if (nRead > 0) {
-            m_nInLen += size_t(nRead);
-            continue;
-        }
+        const ssize_t nRead = ::recv(m_nFd, m_vecIn.data() + m_nInLen, READ_CHUNK, MSG_DONTWAIT);
         if (nRead < 0 && errno == EINTR)
             continue;
-        bEnded = nRead == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
+        if (nRead <= 0) {
+            bEnded = nRead == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            if (!bEnded)
+                break;
+        } else {
+            m_nInLen += size_t(nRead);
+        }
+        bBroken = !ParseIn();
     }
+    m_bReading = false;
+    if (bBroken && IsRunning())
+        End(CLuaHostClient::END_BROKEN);
+    else if (bEnded && IsRunning())
+        End(CLuaHostClient::END_EXITED);
+    return IsRunning();
+}
 
+bool CLuaHostProcess::ParseIn()
+{
     // Every whole answer, matched to the request it answers, and handed to
-    // its manager at once; what the managers do meanwhile (new requests,
-    // managers gone) changes the queue of requests, never these bytes.
+    // its client at once; what the clients do meanwhile (new requests,
+    // clients gone) changes the queue of requests, never these bytes.
     size_t nParsed = 0;
     bool bBroken = false;
     while (IsRunning()) {
@@ -303,7 +323,7 @@ bool CLuaHostProcess::ReadIn()
             break;
         }
         nParsed += nUsed;
-        CLuaManager *pClient = m_dqRequests.front().pClient;
+        CLuaHostClient *pClient = m_dqRequests.front().pClient;
         m_dqRequests.pop_front();
         ++m_nAnswered;
         if (pClient)
@@ -315,12 +335,7 @@ bool CLuaHostProcess::ReadIn()
         // Answers are the host moving on.
         m_nWatchedSinceNs = 0;
     }
-    m_bReading = false;
-    if (bBroken && IsRunning())
-        End(END_BROKEN);
-    else if (bEnded && IsRunning())
-        End(END_EXITED);
-    return IsRunning();
+    return !bBroken;
 }
 
 int CLuaHostProcess::RunningRequest() const
@@ -343,17 +358,18 @@ bool CLuaHostProcess::Overdue(int &nNextLookMs)
     nNextLookMs = LOOK_MAX_MS;
     if (m_dqRequests.empty() || !m_pProgress)
         return false;
-    uint64_t nStarted = 0;
+    // A page that cannot be read says nothing new: the host has not moved
+    // on, and the wall clock judges it all the same.
+    uint64_t nStarted = m_nWatchedStarted;
     uint64_t nStartCpuNs = 0;
-    if (!ReadLuaHostProgress(*m_pProgress, nStarted, nStartCpuNs))
-        return false;
+    const bool bRead = ReadLuaHostProgress(*m_pProgress, nStarted, nStartCpuNs);
     const qint64 nNow = NowNs();
     if (nStarted != m_nWatchedStarted || m_nWatchedSinceNs == 0) {
         m_nWatchedStarted = nStarted;
         m_nWatchedSinceNs = nNow;
         m_nWatchedPausedNs = PausedNs();
     }
-    const int nRunning = RunningRequest();
+    const int nRunning = bRead ? RunningRequest() : -1;
     const REQUEST_S &stJudged = m_dqRequests.at(size_t(nRunning >= 0 ? nRunning : 0));
     const qint64 nLimitNs = qint64(stJudged.nBudgetMs + OVERDUE_GRACE_MS) * 1000000LL;
     qint64 nLeftNs = qint64(STALL_FACTOR) * nLimitNs;
@@ -395,7 +411,7 @@ void CLuaHostProcess::slWatchdog()
         return;
     int nNextLookMs = 0;
     if (Overdue(nNextLookMs))
-        End(END_OVERRUN);
+        End(CLuaHostClient::END_OVERRUN);
     else
         ArmWatchdog();
 }
@@ -407,7 +423,7 @@ void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
         Resume();
     while (!fnDone() && IsRunning()) {
         if (CQuitSignalNotifier::IsQuitRequested()) {
-            End(END_QUIT);
+            End(CLuaHostClient::END_QUIT);
             break;
         }
         WriteOut();
@@ -415,7 +431,7 @@ void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
         if (Overdue(nNextLookMs)) {
             // As the watchdog does: what has come counts first.
             if (ReadIn() && !fnDone() && Overdue(nNextLookMs))
-                End(END_OVERRUN);
+                End(CLuaHostClient::END_OVERRUN);
             continue;
         }
         pollfd stPoll{m_nFd, short(POLLIN | (m_strOut.empty() ? 0 : POLLOUT)), 0};
@@ -494,12 +510,18 @@ void CLuaHostProcess::DeleteWhenReaped()
         deleteLater();
 }
 
+void CLuaHostProcess::Kill()
+{
+    if (m_nPid > 0 && !m_bReaped)
+        ::kill(m_nPid, SIGKILL);
+}
+
 void CLuaHostProcess::Stop()
 {
     if (m_nPid <= 0 || m_bReaped)
         return;
-    if (m_enEnd == END_NONE)
-        m_enEnd = END_STOPPED;
+    if (m_enEnd == CLuaHostClient::END_NONE)
+        m_enEnd = CLuaHostClient::END_STOPPED;
     m_fEndCpuSeconds = CpuSeconds();
     CloseSocket();
     ::kill(m_nPid, SIGKILL);
@@ -515,12 +537,12 @@ void CLuaHostProcess::End(END_EN enEnd)
     m_enEnd = enEnd;
     // Who was running what, read before the process goes.
     int nCause = RunningRequest();
-    if (nCause < 0 && enEnd == END_OVERRUN && !m_dqRequests.empty())
+    if (nCause < 0 && enEnd == CLuaHostClient::END_OVERRUN && !m_dqRequests.empty())
         nCause = 0;
     // What it used until now, in case it cannot be reaped at once.
     m_fEndCpuSeconds = CpuSeconds();
     CloseSocket();
-    if (enEnd == END_EXITED)
+    if (enEnd == CLuaHostClient::END_EXITED)
         Reap(EXIT_REAP_MS);
     if (!m_bReaped) {
         ::kill(m_nPid, SIGKILL);
@@ -548,47 +570,51 @@ void CLuaHostProcess::End(END_EN enEnd)
     int nCauseOp = 0;
     for (int i = 0; i < nCause; ++i)
         nCauseOp += m_dqRequests.at(size_t(i)).nSlot == nCauseSlot ? 1 : 0;
-    QString strCause;
-    switch (enEnd) {
-    case END_OVERRUN:
-        strCause = GetMsgText(MSG_OVERRUN) + QString::number(m_dqRequests.at(size_t(nCause)).nBudgetMs);
-        break;
-    case END_QUIT:
-        strCause = GetMsgText(MSG_PROGRAM_ENDING);
-        break;
-    default:
-        strCause = GetMsgText(nCause >= 0 ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE) + EndCause();
-        break;
-    }
-    QString strOther = strCause;
-    if (enEnd != END_QUIT)
-        strOther = nCause >= 0 ? GetMsgText(MSG_ENDED_BY_OTHER) : GetMsgText(MSG_ENDED_IDLE) + EndCause();
-    // A manager's requests before the cause were answered, but the answers
-    // went with the host: each manager hears once, for all of them.
-    const QHash<quint32, CLuaManager *> hashClients = m_hashClients;
+    const int nCauseBudgetMs = nCause >= 0 ? m_dqRequests.at(size_t(nCause)).nBudgetMs : 0;
+    // What happened to the cause, and to every other script of the host.
+    const auto causeText = [&](int nLanguage) {
+        switch (enEnd) {
+        case CLuaHostClient::END_OVERRUN:
+            return GetMsgTextIn(MSG_OVERRUN, nLanguage) + QString::number(nCauseBudgetMs);
+        case CLuaHostClient::END_QUIT:
+            return GetMsgTextIn(MSG_PROGRAM_ENDING, nLanguage);
+        default:
+            return GetMsgTextIn(nCause >= 0 ? MSG_ENDED_RUNNING : MSG_ENDED_IDLE, nLanguage) + EndCause(nLanguage);
+        }
+    };
+    const auto otherText = [&](int nLanguage) {
+        if (enEnd == CLuaHostClient::END_QUIT)
+            return causeText(nLanguage);
+        return nCause >= 0 ? GetMsgTextIn(MSG_ENDED_BY_OTHER, nLanguage)
+                           : GetMsgTextIn(MSG_ENDED_IDLE, nLanguage) + EndCause(nLanguage);
+    };
+    const int nLanguage = g_stSysPara.Language;
+    CLuaHostClient::HOST_END_S stCause{enEnd, nCauseOp, causeText(nLanguage), causeText(MSG_LANGUAGE_ENGLISH)};
+    const CLuaHostClient::HOST_END_S stOther{enEnd, -1, otherText(nLanguage), otherText(MSG_LANGUAGE_ENGLISH)};
+    // A client's requests before the cause were answered, but the answers
+    // went with the host: each client hears once, for all of them.
+    const QHash<quint32, CLuaHostClient *> hashClients = m_hashClients;
     m_hashClients.clear();
     m_dqRequests.clear();
     m_strOut.clear();
     m_nOutDone = 0;
     m_nInLen = 0;
-    for (auto it = hashClients.cbegin(); it != hashClients.cend(); ++it) {
-        const bool bCulprit = nCause >= 0 && it.key() == nCauseSlot;
-        it.value()->OnHostEnded(enEnd, bCulprit ? nCauseOp : -1, bCulprit ? strCause : strOther);
-    }
+    for (auto it = hashClients.cbegin(); it != hashClients.cend(); ++it)
+        it.value()->OnHostEnded(nCause >= 0 && it.key() == nCauseSlot ? stCause : stOther);
     emit siEnded();
 }
 
-QString CLuaHostProcess::EndCause() const
+QString CLuaHostProcess::EndCause(int nLanguage) const
 {
-    if (m_enEnd == END_BROKEN)
-        return GetMsgText(MSG_BROKEN_ANSWER);
+    if (m_enEnd == CLuaHostClient::END_BROKEN)
+        return GetMsgTextIn(MSG_BROKEN_ANSWER, nLanguage);
     if (m_bReaped && WIFSIGNALED(m_nStatus)) {
         const int nSignal = WTERMSIG(m_nStatus);
         const char *pAbbrev = ::sigabbrev_np(nSignal);
-        return GetMsgText(MSG_SIGNAL)
+        return GetMsgTextIn(MSG_SIGNAL, nLanguage)
             + (pAbbrev ? QStringLiteral("SIG") + QLatin1String(pAbbrev) : QString::number(nSignal));
     }
     if (m_bReaped && WIFEXITED(m_nStatus))
-        return GetMsgText(MSG_EXIT_CODE) + QString::number(WEXITSTATUS(m_nStatus));
-    return GetMsgText(MSG_SIGNAL) + QStringLiteral("SIGKILL");
+        return GetMsgTextIn(MSG_EXIT_CODE, nLanguage) + QString::number(WEXITSTATUS(m_nStatus));
+    return GetMsgTextIn(MSG_SIGNAL, nLanguage) + QStringLiteral("SIGKILL");
 }

@@ -2,16 +2,19 @@
 
 // One running Lua script host (korvant-luahost), from the GUI thread: the
 // process, its socket, the requests sent and not yet answered, and the
-// scripts (slots) it holds for their managers. Requests are queued and go
-// out together at the next Flush, so the runs of one tick travel in one
-// write; the answers come back the same way and reach their managers.
+// scripts (slots) it holds for its clients (the scripts' managers, known
+// only as CLuaHostClient). Requests are queued and go out together at the
+// next Flush, so the runs of one tick travel in one write; the answers come
+// back the same way and reach their clients.
 //
 // The host answers every request in the order it came, and each request
 // has a budget of processor time that the host keeps with its hook. What
 // the hook does not reach (a loop inside the Lua library or a finalizer)
 // shows here on the progress page the host shares: the request it started
 // has used more than its budget and a short grace of the host's processor
-// time. The host is then killed, never left running. A host that ends,
+// time. A host that does not move on at all for many times that (blocked,
+// stopped, or its page unreadable) is judged on the wall clock. The host is
+// then killed, never left running. A host that ends,
 // killed or by a fault of its own, takes all its scripts with it: the one
 // whose request it was running is told why; the others that their process
 // ended and that they are loaded again when next used. Nobody waits for a
@@ -20,6 +23,7 @@
 // The pool may pause a host (its processor budget is spent); a paused host
 // uses no processor time, so its requests keep their budgets.
 
+#include "flow/luahostclient.h"
 #include "luahost/luahostprotocol.h"
 
 #include <QHash>
@@ -36,7 +40,6 @@
 #include <sys/types.h>
 #include <time.h>
 
-class CLuaManager;
 class QSocketNotifier;
 
 class CLuaHostProcess : public QObject
@@ -58,15 +61,10 @@ public:
     // someone else) is killed all the same. Time paused by the pool does not
     // count.
     static constexpr int STALL_FACTOR = 10;
+    // Budget of the closing of a state whose client has gone.
+    static constexpr int CLOSE_BUDGET_MS = 200;
 
-    enum END_EN {
-        END_NONE,
-        END_OVERRUN,  // a request past its budget: killed
-        END_EXITED,   // the host ended on its own (a crash, most likely)
-        END_BROKEN,   // it sent what is no answer to the request: killed
-        END_QUIT,     // a quit signal ended a wait: killed
-        END_STOPPED,  // the program is done with it: killed, nobody told
-    };
+    using END_EN = CLuaHostClient::END_EN;
 
     explicit CLuaHostProcess(QObject *pParent = nullptr);
     ~CLuaHostProcess() override;
@@ -76,24 +74,27 @@ public:
     bool IsRunning() const { return m_nFd >= 0; }
     pid_t Pid() const { return m_nPid; }
 
-    // A new slot for the manager's script.
-    quint32 AddClient(CLuaManager *pClient);
-    // The manager is gone: its state in the host is closed, and nothing
+    // A new slot for the client's script.
+    quint32 AddClient(CLuaHostClient *pClient);
+    // The client is gone: its state in the host is closed, and nothing
     // about the slot reaches anybody any more.
     void RemoveClient(quint32 nSlot);
     // Requests queued or sent and not answered yet.
     int RequestsOut() const { return int(m_dqRequests.size()); }
 
-    // A request of a manager (its slot is in the frame), sent at the next
-    // Flush and answered to the manager.
-    void Queue(CLuaManager *pClient, const LUA_HOST_FRAME_S &stRequest);
+    // A request of a client (its slot is in the frame), sent at the next
+    // Flush and answered to the client.
+    void Queue(CLuaHostClient *pClient, const LUA_HOST_FRAME_S &stRequest);
     // A call, as Queue does without a frame.
-    void QueueCall(CLuaManager *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs);
+    void QueueCall(CLuaHostClient *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs);
     // Writes what is queued, as far as the socket takes it now; the rest
     // goes when it can.
     void Flush();
+    // A Flush at the next pass of the event loop, once for all the requests
+    // the clients queue in this one.
+    void RequestFlush();
     // Runs the host's socket until fnDone holds or the host has ended,
-    // without the event loop: answers reach their managers meanwhile. The
+    // without the event loop: answers reach their clients meanwhile. The
     // same bounds hold as for the watchdog; a quit signal ends the host; a
     // paused host goes on.
     void WaitUntil(const std::function<bool()> &fnDone);
@@ -104,14 +105,18 @@ public:
     void Pause();
     void Resume();
     bool IsPaused() const { return m_nPausedSinceNs != 0; }
-    // Kills the host without telling its managers (the program ends, or
-    // the host's only manager is done with it).
+    // Kills the host without telling its clients (the program ends, or
+    // the host's only client is done with it).
     void Stop();
+    // Sends the host the signal that ends it and returns; Stop reaps it.
+    void Kill();
     // Deletes the ended host once its process is reaped (at once, mostly).
     void DeleteWhenReaped();
 
 signals:
-    // The host has ended and its managers were told (not after Stop).
+    // Requests went out to the host.
+    void siWorkSent();
+    // The host has ended and its clients were told (not after Stop).
     void siEnded();
 
 private slots:
@@ -122,16 +127,20 @@ private slots:
 private:
     struct REQUEST_S
     {
-        CLuaManager *pClient = nullptr; // null once the manager is gone
+        CLuaHostClient *pClient = nullptr; // null once the client is gone
         quint32 nSlot = 0;
         LUA_HOST_FRAME_EN enKind = LUA_HOST_CALL;
         int nBudgetMs = 0;
     };
 
-    void AddRequest(CLuaManager *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs);
+    void AddRequest(CLuaHostClient *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs);
     void WriteOut();
-    // Reads what the host answered and hands it on; false when the host ended.
+    // Reads what the host answered and hands it on, a chunk at a time, each
+    // parsed before the next is read; false when the host ended.
     bool ReadIn();
+    // Hands on the whole answers read; false when the bytes are no answer
+    // to the request they would answer.
+    bool ParseIn();
     // Whether the request the host runs is overdue; else in how many
     // milliseconds to look again.
     bool Overdue(int &nNextLookMs);
@@ -142,7 +151,8 @@ private:
     void End(END_EN enEnd);
     // Waits (bounded) for the process to end and collects its status.
     void Reap(int nWaitMs);
-    QString EndCause() const;
+    // How the process ended, in the language given.
+    QString EndCause(int nLanguage) const;
     void CloseSocket();
     qint64 PausedNs() const;
 
@@ -156,8 +166,10 @@ private:
     QTimer m_objWatchdog;
     bool m_bReading = false;
 
+    bool m_bFlushQueued = false;
+
     quint32 m_nNextSlot = 1;
-    QHash<quint32, CLuaManager *> m_hashClients;
+    QHash<quint32, CLuaHostClient *> m_hashClients;
 
     std::string m_strOut;
     size_t m_nOutDone = 0;
@@ -177,7 +189,7 @@ private:
     qint64 m_nPausedTotalNs = 0;
 
     // After the end.
-    END_EN m_enEnd = END_NONE;
+    END_EN m_enEnd = CLuaHostClient::END_NONE;
     bool m_bReaped = false;
     bool m_bDeleteWhenReaped = false;
     int m_nStatus = 0;

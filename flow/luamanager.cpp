@@ -1,15 +1,23 @@
 #include "flow/luamanager.h"
 
+#include "app/condensedlog.h"
+#include "app/elapsedclock.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/syspara.h"
-#include "flow/luahostpool.h"
 #include "flow/luahostprocess.h"
 
+#include <QDebug>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
+constexpr int MSG_CRASHED = 1162;
+constexpr int MSG_CRASH_PAUSE = 1163;
+constexpr int MSG_CRASHED_STOPPED = 1164;
 
 const QString NOT_INITIALIZED = QStringLiteral("Lua state machine not initialized.");
 
@@ -19,6 +27,27 @@ const QStringList &DangerousKeywords()
                                            QStringLiteral("debug.getlocal"), QStringLiteral("loadstring"),
                                            QStringLiteral("setfenv"), QStringLiteral("getfenv")};
     return s_lstKeywords;
+}
+
+// The scripts' errors and the hosts they ended, condensed per script. Never
+// destroyed: the last counts are written at the end by FlushCondensedLogs.
+CCondensedLog &ScriptLog()
+{
+    static auto *s_pLog = new CCondensedLog(QStringLiteral("Lua node"));
+    return *s_pLog;
+}
+
+// Each manager's number in the log, in the order they were made (the order
+// of the nodes in their flow file).
+int NextLogNumber()
+{
+    static int s_nMade = 0;
+    return ++s_nMade;
+}
+
+QString CrashedText(int nCrashes, int nTailMsg, int nLanguage)
+{
+    return GetMsgTextIn(MSG_CRASHED, nLanguage) + QString::number(nCrashes) + GetMsgTextIn(nTailMsg, nLanguage);
 }
 
 // Two sentences of the message table: a blank between English ones, none
@@ -36,7 +65,10 @@ QString JoinSentences(const QString &strFirst, const QString &strSecond)
 
 } // namespace
 
-CLuaManager::CLuaManager(QObject *pParent, HOST_EN enHost) : QObject(pParent), m_enHost(enHost) {}
+CLuaManager::CLuaManager(QObject *pParent, HOST_EN enHost)
+    : QObject(pParent), m_enHost(enHost), m_nLogNumber(NextLogNumber())
+{
+}
 
 CLuaManager::~CLuaManager()
 {
@@ -65,6 +97,9 @@ void CLuaManager::startLoad(const QString &strScript)
 {
     m_strScript = strScript;
     ++m_nGeneration;
+    // Loaded anew (edited, or its flow loaded again), a script starts over.
+    m_nCrashesInRow = 0;
+    m_nRunAgainAtMs = 0;
     // Loaded anew, a script leaves the quarantine.
     if (m_bQuarantined) {
         m_bQuarantined = false;
@@ -82,8 +117,9 @@ void CLuaManager::startLoad(const QString &strScript)
     }
     const int nBytes = strScript.toUtf8().size();
     if (nBytes > MAX_SCRIPT_BYTES) {
-        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + QString::number(nBytes) + QStringLiteral(" / ")
-                 + QString::number(MAX_SCRIPT_BYTES));
+        const QString strSizes = QString::number(nBytes) + QStringLiteral(" / ") + QString::number(MAX_SCRIPT_BYTES);
+        FailLoad(GetMsgText(MSG_SCRIPT_TOO_LARGE) + strSizes,
+                 GetMsgTextIn(MSG_SCRIPT_TOO_LARGE, MSG_LANGUAGE_ENGLISH) + strSizes);
         return;
     }
     m_enState = STATE_LOADING;
@@ -94,8 +130,9 @@ void CLuaManager::startLoad(const QString &strScript)
     Schedule();
 }
 
-void CLuaManager::FailLoad(const QString &strWhy)
+void CLuaManager::FailLoad(const QString &strWhy, const QString &strLogWhy)
 {
+    LogScriptError(strLogWhy.isEmpty() ? strWhy : strLogWhy);
     // The host's state of an earlier script goes as well.
     if (m_pHost && m_enState != STATE_EMPTY)
         DetachHost();
@@ -149,10 +186,8 @@ bool CLuaManager::LoadOnItsWay() const
 
 void CLuaManager::Schedule()
 {
-    if (m_enHost == HOST_SHARED) {
-        CLuaHostPool::Instance()->RequestFlush(this);
-        return;
-    }
+    // The requests of all scripts in this pass reach their hosts first; each
+    // host then writes them at once.
     if (m_bFlushRequested)
         return;
     m_bFlushRequested = true;
@@ -161,7 +196,7 @@ void CLuaManager::Schedule()
         [this] {
             SendPending();
             if (m_pHost)
-                m_pHost->Flush();
+                m_pHost->RequestFlush();
         },
         Qt::QueuedConnection);
 }
@@ -216,10 +251,7 @@ void CLuaManager::DetachHost()
 
 void CLuaManager::SendPending()
 {
-    // A shared manager's flag says it is on the pool's list, which only
-    // the pool's flush clears.
-    if (m_enHost == HOST_PRIVATE)
-        m_bFlushRequested = false;
+    m_bFlushRequested = false;
     while (!m_vecPending.isEmpty()) {
         OP_S &stOp = m_vecPending.first();
         if (stOp.enKind == LUA_HOST_CALL) {
@@ -229,6 +261,14 @@ void CLuaManager::SendPending()
             if (m_enState == STATE_EMPTY) {
                 m_vecPending.removeFirst();
                 FinishCall(false, {}, m_strLoadError.isEmpty() ? NOT_INITIALIZED : m_strLoadError);
+                continue;
+            }
+            // A script that ended its host waits out its pause before a
+            // host is started for it again.
+            const QString strPause = m_enState == STATE_LOST ? CrashPauseText() : QString();
+            if (!strPause.isEmpty()) {
+                m_vecPending.removeFirst();
+                FinishCall(false, {}, strPause);
                 continue;
             }
         }
@@ -290,13 +330,55 @@ void CLuaManager::FinishCall(bool bOk, const QVector<double> &vecResults, const 
     emit siCallFinished(bOk, vecResults, strErr);
 }
 
+QString CLuaManager::CrashPauseText() const
+{
+    if (m_enHost != HOST_SHARED || m_nCrashesInRow == 0)
+        return QString();
+    const qint64 nLeftMs = m_nRunAgainAtMs - MonotonicMSecs();
+    if (nLeftMs <= 0)
+        return QString();
+    const qint64 nSeconds = (nLeftMs + 999) / 1000;
+    return CrashedText(m_nCrashesInRow, MSG_CRASH_PAUSE, g_stSysPara.Language) + QString::number(nSeconds);
+}
+
+void CLuaManager::LogScriptError(const QString &strErr)
+{
+    const QString strKey = QString::number(m_nLogNumber);
+    ScriptLog().Report(strKey, QStringLiteral("script errors"),
+                       QStringLiteral("Lua node %1: script error: %2").arg(strKey, strErr));
+}
+
+void CLuaManager::NoteCrash(const HOST_END_S &stEnd)
+{
+    ++m_nCrashesInRow;
+    const bool bCrash = stEnd.enEnd == END_EXITED;
+    const QString strKey = QString::number(m_nLogNumber);
+    ScriptLog().Report(strKey, bCrash ? QStringLiteral("host crashes") : QStringLiteral("host kills"),
+                       QStringLiteral("Lua node %1: %2: %3")
+                           .arg(strKey, bCrash ? QStringLiteral("host crash") : QStringLiteral("host killed"),
+                                stEnd.strLogWhy));
+    if (m_enHost != HOST_SHARED)
+        return;
+    if (m_nCrashesInRow >= MAX_CRASHES_IN_A_ROW) {
+        // Once per load of the script: a line of its own.
+        qDebug().noquote() << QStringLiteral("Lua node %1: stopped: %2")
+                                  .arg(strKey, CrashedText(m_nCrashesInRow, MSG_CRASHED_STOPPED, MSG_LANGUAGE_ENGLISH));
+        return;
+    }
+    const qint64 nPauseMs = std::min(MAX_CRASH_PAUSE_MS, CRASH_PAUSE_MS << (m_nCrashesInRow - 1));
+    m_nRunAgainAtMs = MonotonicMSecs() + nPauseMs;
+}
+
 void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
 {
     if (m_dqSent.empty())
         return;
     const OP_S stOp = m_dqSent.front();
     m_dqSent.pop_front();
-    const QString strErr = stAnswer.bOk ? QString() : QString::fromStdString(stAnswer.strText);
+    // Whatever the script raised, as a line that shows and logs as it is.
+    const QString strErr = stAnswer.bOk ? QString() : PlainOutsideText(stAnswer.strText.data(), stAnswer.strText.size());
+    if (!stAnswer.bOk && stAnswer.enKind != LUA_HOST_CLOSED)
+        LogScriptError(strErr);
     switch (stAnswer.enKind) {
     case LUA_HOST_LOADED:
         // A load that a newer one replaced has no say.
@@ -309,11 +391,17 @@ void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
         break;
     case LUA_HOST_CALLED: {
         QVector<double> vecResults;
-        if (stAnswer.bOk)
+        if (stAnswer.bOk) {
             vecResults = QVector<double>(stAnswer.vecNumbers.cbegin(), stAnswer.vecNumbers.cend());
+            m_nCrashesInRow = 0;
+        }
         FinishCall(stAnswer.bOk, vecResults, strErr);
         break;
     }
+    case LUA_HOST_CLOSED:
+        if (stOp.nGeneration == m_nGeneration)
+            emit siCloseFinished(true, QString());
+        break;
     default:
         break;
     }
@@ -321,16 +409,25 @@ void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
         Schedule();
 }
 
-void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
+void CLuaManager::OnHostEnded(const HOST_END_S &stEnd)
 {
     m_pHost = nullptr;
     m_nSlot = 0;
+    const int nCauseOp = stEnd.nCauseOp;
+    const QString &strWhy = stEnd.strWhy;
     const std::deque<OP_S> dqSent = std::move(m_dqSent);
     m_dqSent.clear();
     if (dqSent.empty() && m_enState == STATE_LOADED) {
         m_enState = STATE_LOST;
         emit siScriptLost(strWhy);
     }
+    // The script itself ended its host (not the program's end).
+    const bool bCrashed = nCauseOp >= 0 && nCauseOp < int(dqSent.size())
+        && (stEnd.enEnd == END_OVERRUN || stEnd.enEnd == END_EXITED || stEnd.enEnd == END_BROKEN);
+    if (bCrashed)
+        NoteCrash(stEnd);
+    const bool bStopped = bCrashed && m_enHost == HOST_SHARED && m_nCrashesInRow >= MAX_CRASHES_IN_A_ROW;
+    const QString strStopped = CrashedText(m_nCrashesInRow, MSG_CRASHED_STOPPED, g_stSysPara.Language);
     for (int nOp = 0; nOp < int(dqSent.size()); ++nOp) {
         const OP_S &stOp = dqSent.at(size_t(nOp));
         const bool bCause = nOp == nCauseOp;
@@ -351,20 +448,29 @@ void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
         case LUA_HOST_CALL:
             if (m_enState == STATE_LOADED)
                 m_enState = STATE_LOST;
-            if (bCause && m_enHost == HOST_SHARED && nEnd != CLuaHostProcess::END_QUIT) {
+            if (bCause && m_enHost == HOST_SHARED && stEnd.enEnd != END_QUIT) {
                 // It broke its host: from now on it shares one only with
                 // scripts that did the same.
                 m_bQuarantined = true;
                 CLuaHostPool::Instance()->ReleaseIndex(m_nHostIndex);
                 m_nHostIndex = -1;
             }
-            // A flow's script runs again; a private host's owner decides.
-            FinishCall(false, {}, bCause && m_enHost == HOST_SHARED && m_enState == STATE_LOST
-                                      ? JoinSentences(strOp, GetMsgText(MSG_LOADED_AGAIN)) : strOp);
+            // A flow's script runs again, after its pause, or no more; a
+            // private host's owner decides.
+            if (bCause && bStopped)
+                FinishCall(false, {}, JoinSentences(strOp, strStopped));
+            else if (bCause && m_enHost == HOST_SHARED && m_enState == STATE_LOST)
+                FinishCall(false, {}, JoinSentences(strOp, GetMsgText(MSG_LOADED_AGAIN)));
+            else
+                FinishCall(false, {}, strOp);
             break;
         case LUA_HOST_CLOSE:
+            if (stOp.nGeneration != m_nGeneration)
+                break;
             if (bCause)
-                m_strCloseErr = nEnd == CLuaHostProcess::END_OVERRUN ? GetMsgText(MSG_CLOSE_OVERDUE) : strOp;
+                m_strCloseErr = stEnd.enEnd == END_OVERRUN ? GetMsgText(MSG_CLOSE_OVERDUE) : strOp;
+            // A state that went with its host is closed all the same.
+            emit siCloseFinished(!bCause, m_strCloseErr);
             break;
         default:
             break;
@@ -372,6 +478,10 @@ void CLuaManager::OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy)
     }
     if (m_enState == STATE_LOADED)
         m_enState = STATE_LOST;
+    if (bStopped) {
+        m_enState = STATE_EMPTY;
+        m_strLoadError = strStopped;
+    }
     if (!m_vecPending.isEmpty())
         Schedule();
 }
@@ -427,7 +537,7 @@ bool CLuaManager::callFunction(const QString &strName, const QVector<double> &ve
     return true;
 }
 
-bool CLuaManager::closeScript(QString &strErr)
+void CLuaManager::startClose()
 {
     m_vecPending.clear();
     m_strCloseErr.clear();
@@ -436,13 +546,21 @@ bool CLuaManager::closeScript(QString &strErr)
     m_strScript.clear();
     m_strLoadError.clear();
     ++m_nGeneration;
-    if (bHeld) {
-        OP_S stClose;
-        stClose.enKind = LUA_HOST_CLOSE;
-        stClose.nGeneration = m_nGeneration;
-        m_vecPending.append(stClose);
-        WaitForAnswers();
+    if (!bHeld) {
+        QMetaObject::invokeMethod(this, [this] { emit siCloseFinished(true, QString()); }, Qt::QueuedConnection);
+        return;
     }
+    OP_S stClose;
+    stClose.enKind = LUA_HOST_CLOSE;
+    stClose.nGeneration = m_nGeneration;
+    m_vecPending.append(stClose);
+    Schedule();
+}
+
+bool CLuaManager::closeScript(QString &strErr)
+{
+    startClose();
+    WaitForAnswers();
     m_enState = STATE_EMPTY;
     if (!m_strCloseErr.isEmpty()) {
         strErr = m_strCloseErr;

@@ -15,19 +15,30 @@
 // kills: the script whose request it was running fails with the reason,
 // and every script of that host loses its state. A script that had loaded
 // is loaded again, in a fresh host, before its next call (its globals start
-// over); one whose call ended its host goes to the quarantine host.
+// over); one whose call ended its host goes to the quarantine host, and
+// runs again there only after a pause that doubles with each host it ends
+// in a row. After MAX_CRASHES_IN_A_ROW it stays failed until it is loaded
+// anew (edited, or its flow loaded again).
+//
+// A script's errors and the hosts it ended go to the log, condensed per
+// script: the first at once, then counts every few seconds. Error texts
+// from the host are shown and logged without control characters or
+// broken UTF-8.
 //
 // Two ways to use it, from the GUI thread only:
-// - without waiting (the flow's Lua node): startLoad and startCall send the
-//   request with the others of the same pass of the event loop, and the
-//   answers come as signals, in the order asked. One call is out at a time,
-//   so a slow script holds the other scripts of its host for one call at
-//   most; the calls asked meanwhile wait, and when more than a few wait,
-//   the newest replaces the last one waiting.
-// - waiting for the answer (the editor's test run, tests): loadScript,
-//   callFunction and closeScript return the outcome, each bounded as the
-//   host's watchdog bounds it; a quit signal ends the wait at once.
+// - without waiting (the flow's Lua node, the editor's test run):
+//   startLoad, startCall and startClose send the request with the others
+//   of the same pass of the event loop, and the answers come as signals, in
+//   the order asked. One call is out at a time, so a slow script holds the
+//   other scripts of its host for one call at most; the calls asked
+//   meanwhile wait, and when more than a few wait, the newest replaces the
+//   last one waiting.
+// - waiting for the answer (tests, benchmarks): loadScript, callFunction and
+//   closeScript return the outcome, each bounded as the host's watchdog
+//   bounds it; a quit signal ends the wait at once.
 
+#include "flow/luahostclient.h"
+#include "flow/luahostpool.h"
 #include "luahost/luahostprotocol.h"
 
 #include <QObject>
@@ -39,7 +50,7 @@
 
 class CLuaHostProcess;
 
-class CLuaManager : public QObject
+class CLuaManager : public QObject, private CLuaHostClient
 {
     Q_OBJECT
 
@@ -52,11 +63,17 @@ public:
     // Budget of one load or call in a running flow; the editor's test run
     // may allow more.
     static constexpr int DEFAULT_TIME_BUDGET_MS = 200;
-    static constexpr size_t DEFAULT_MEMORY_LIMIT = 64u * 1024u * 1024u;
-    // The longest script a host takes (the rest of its frame is the header).
-    static constexpr int MAX_SCRIPT_BYTES = int(LUA_HOST_MAX_REQUEST) - 64;
+    static constexpr size_t DEFAULT_MEMORY_LIMIT = size_t(CLuaHostPool::SCRIPT_MEMORY_LIMIT);
+    // The longest script a host takes, in bytes of UTF-8.
+    static constexpr int MAX_SCRIPT_BYTES = int(LUA_HOST_MAX_SCRIPT);
     // Calls that may wait while one is out before they merge.
     static constexpr int MAX_WAITING_CALLS = 16;
+    // Hosts a script may end one after the other before it stays failed,
+    // and the pause before it runs again after the first (doubled after
+    // each further one, up to the longest).
+    static constexpr int MAX_CRASHES_IN_A_ROW = 5;
+    static constexpr qint64 CRASH_PAUSE_MS = 1000;
+    static constexpr qint64 MAX_CRASH_PAUSE_MS = 60000;
 
     explicit CLuaManager(QObject *pParent = nullptr, HOST_EN enHost = HOST_SHARED);
     ~CLuaManager() override;
@@ -71,6 +88,9 @@ public:
 
     void startLoad(const QString &strScript);
     void startCall(const QVector<double> &vecArgs);
+    // Closes the loaded script's state, running its finalizers; answered by
+    // siCloseFinished (at once when no state is held).
+    void startClose();
     // Whether a request waits to be sent or for its answer.
     bool isBusy() const { return !m_vecPending.isEmpty() || !m_dqSent.empty(); }
 
@@ -84,19 +104,22 @@ public:
     // The host process that holds the script now, 0 when none does.
     qint64 hostPid() const;
     bool isQuarantined() const { return m_bQuarantined; }
+    // Hosts the script has ended since it last ran to the end of a call.
+    int crashesInARow() const { return m_nCrashesInRow; }
 
 signals:
     // The answer to startLoad (and to loadScript).
     void siLoadFinished(bool bOk, const QString &strErr);
     // The answer to startCall (and to callFunction).
     void siCallFinished(bool bOk, const QVector<double> &vecResults, const QString &strErr);
+    // The answer to startClose: false with the reason when the finalizers
+    // did not end in time.
+    void siCloseFinished(bool bOk, const QString &strErr);
     // The host ended while none of this script's requests was out: its
     // state is gone, and it is loaded again at the next call.
     void siScriptLost(const QString &strWhy);
 
 private:
-    friend class CLuaHostProcess;
-    friend class CLuaHostPool;
 
     enum STATE_EN {
         STATE_EMPTY,   // no script, or its load failed
@@ -112,21 +135,23 @@ private:
         QVector<double> vecArgs;
     };
 
-    // From the host: the answer to this manager's oldest request out.
-    void OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer);
-    // From the host: it ended. nCauseOp: the place among this manager's
-    // requests out of the one the host was running, -1 when it ran none of
-    // them; strWhy says what happened (to the cause, or to all others).
-    void OnHostEnded(int nEnd, int nCauseOp, const QString &strWhy);
-    // From the pool (or itself): sends what waits, as far as it may.
+    void OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer) override;
+    void OnHostEnded(const HOST_END_S &stEnd) override;
+    // Sends what waits, as far as it may.
     void SendPending();
+    void LogScriptError(const QString &strErr);
+    // The script ended its host: counted, logged, and paused or given up.
+    void NoteCrash(const HOST_END_S &stEnd);
+    // Why a call cannot run before the crash pause is over; empty when it may.
+    QString CrashPauseText() const;
 
     bool checkDangerousCode(const QString &strScript, QString &strFound);
     void Schedule();
     bool AttachHost(QString &strErr);
     void DetachHost();
     void FailPending(const QString &strWhy);
-    void FailLoad(const QString &strWhy);
+    // strLogWhy: the reason in English, when strWhy is in the user's language.
+    void FailLoad(const QString &strWhy, const QString &strLogWhy = QString());
     void FinishCall(bool bOk, const QVector<double> &vecResults, const QString &strErr);
     bool CallOut() const;
     bool LoadOnItsWay() const;
@@ -141,6 +166,12 @@ private:
     QVector<OP_S> m_vecPending;
     std::deque<OP_S> m_dqSent;
     bool m_bFlushRequested = false;
+    // The log's name of the script: its place among the scripts made.
+    const int m_nLogNumber;
+    int m_nCrashesInRow = 0;
+    // When a script that ended its host may run again (the monotonic
+    // clock of app/elapsedclock.h, which tests move).
+    qint64 m_nRunAgainAtMs = 0;
 
     QPointer<CLuaHostProcess> m_pHost;
     quint32 m_nSlot = 0;

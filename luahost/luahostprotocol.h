@@ -37,10 +37,17 @@ struct LUA_HOST_FRAME_S
     std::vector<double> vecNumbers; // LUA_HOST_CALL: the arguments; LUA_HOST_CALLED: the results
 };
 
+// The longest script a host takes, in bytes of UTF-8: far beyond any
+// script a person writes, far below what a host's memory holds.
+constexpr uint32_t LUA_HOST_MAX_SCRIPT = 1024u * 1024u;
 // Bounds of one frame (its length field included) as each side reads it:
 // a request carries a whole script, a reply at most an error text.
-constexpr uint32_t LUA_HOST_MAX_REQUEST = 64u * 1024u * 1024u;
+constexpr uint32_t LUA_HOST_MAX_REQUEST = LUA_HOST_MAX_SCRIPT + 64u;
 constexpr uint32_t LUA_HOST_MAX_REPLY = 64u * 1024u;
+// What a host holds besides its scripts' states: its program's data, the
+// request being read (a script at most) and its answers. The rest of its
+// memory limit is what its scripts may be granted together.
+constexpr uint64_t LUA_HOST_OWN_MEMORY = 8ull * 1024ull * 1024ull;
 // An error text the host sends is cut to this many bytes (at a character
 // boundary): a script can raise any value as its error.
 constexpr size_t LUA_HOST_MAX_ERROR_TEXT = 4096;

@@ -1,5 +1,7 @@
 #include "luahost/luahostserver.h"
 
+#include "app/nowns.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,14 +15,13 @@ constexpr size_t READ_CHUNK = 64 * 1024;
 // Answers waiting longer than this go out before the batch is done.
 constexpr long long PROGRESS_NS = 2000000;
 
-long long NowNs()
-{
-    timespec stNow{};
-    clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return static_cast<long long>(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
-}
-
 } // namespace
+
+CLuaHostServer::CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory)
+    : m_nFd(nFd), m_pProgress(pProgress), m_bMemoryBound(nScriptMemory > 0)
+{
+    m_stMemory.nFree = nScriptMemory;
+}
 
 CLuaHostServer::EXIT_EN CLuaHostServer::Run()
 {
@@ -78,7 +79,7 @@ bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long lon
         m_stReply.enKind = LUA_HOST_LOADED;
         std::unique_ptr<CLuaScriptState> &pState = m_mapStates[stRequest.nSlot];
         if (!pState)
-            pState = std::make_unique<CLuaScriptState>();
+            pState = std::make_unique<CLuaScriptState>(m_bMemoryBound ? &m_stMemory : nullptr);
         m_stReply.bOk = pState->Load(stRequest.strText, int(stRequest.nBudgetMs), nStartCpuNs,
                                      size_t(stRequest.nMemoryLimit), m_stReply.strText);
         if (!m_stReply.bOk)

@@ -27,8 +27,9 @@ public:
     };
 
     // pProgress: the page shared with the program; none in a test that
-    // drives the host alone.
-    CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress) : m_nFd(nFd), m_pProgress(pProgress) {}
+    // drives the host alone. nScriptMemory: what its scripts' states may be
+    // granted together; 0 for no bound.
+    CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory);
 
     EXIT_EN Run();
 
@@ -47,5 +48,7 @@ private:
     std::string m_strOut;
     LUA_HOST_FRAME_S m_stRequest;
     LUA_HOST_FRAME_S m_stReply;
+    CLuaScriptState::HOST_MEMORY_S m_stMemory;
+    bool m_bMemoryBound;
     std::unordered_map<uint32_t, std::unique_ptr<CLuaScriptState>> m_mapStates;
 };

@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,23 +17,93 @@ constexpr int HOOK_COUNT = 10000;
 
 const char *const NOT_INITIALIZED = "Lua state machine not initialized.";
 
-// The state's allocator: refuses to grow past the limit, which Lua turns
-// into a "not enough memory" error.
+const char *const NO_ROOM = "The script host has no memory left for another script.";
+
+// The heap a block of nSize bytes takes, as the C library lays it out: a
+// header and 16-byte steps, whole pages for the large blocks it maps. Lua
+// gives every block's size back when it frees it, so the count stays exact.
+size_t BlockBytes(size_t nSize)
+{
+    constexpr size_t MAPPED_FROM = 256 * 1024; // the host's M_MMAP_THRESHOLD
+    constexpr size_t PAGE = 4096;
+    if (nSize >= MAPPED_FROM)
+        return (nSize + 16 + PAGE - 1) & ~(PAGE - 1);
+    return std::max<size_t>(32, (nSize + 8 + 15) & ~size_t(15));
+}
+
+// Takes what the state needs beyond its grant from the host's budget: a
+// step at a time, or just what is needed when less than a step is left.
+bool Grant(CLuaScriptState::GUARD_S &stGuard, size_t nNeeded)
+{
+    if (nNeeded <= stGuard.nGranted)
+        return true;
+    const size_t nShort = nNeeded - stGuard.nGranted;
+    if (stGuard.pHost == nullptr) {
+        stGuard.nGranted = nNeeded;
+        return true;
+    }
+    size_t &nFree = stGuard.pHost->nFree;
+    const size_t nStep = std::max(nShort, CLuaScriptState::GRANT_STEP);
+    const size_t nTake = nStep <= nFree ? nStep : nShort;
+    if (nTake > nFree)
+        return false;
+    nFree -= nTake;
+    stGuard.nGranted += nTake;
+    return true;
+}
+
+// The state's allocator: refuses to grow past the state's own limit or past
+// what the host can grant it, which Lua turns into a "not enough memory"
+// error (after a full collection of its own garbage).
 void *GuardedAlloc(void *pUd, void *pBlock, size_t nOldSize, size_t nNewSize)
 {
     auto *pGuard = static_cast<CLuaScriptState::GUARD_S *>(pUd);
-    const size_t nOld = pBlock != nullptr ? nOldSize : 0;
+    const size_t nOld = pBlock != nullptr ? BlockBytes(nOldSize) : 0;
     if (nNewSize == 0) {
         std::free(pBlock);
         pGuard->nUsed -= nOld;
         return nullptr;
     }
-    if (nNewSize > nOld && pGuard->nUsed - nOld + nNewSize > pGuard->nLimit)
+    const size_t nNew = BlockBytes(nNewSize);
+    const size_t nAfter = pGuard->nUsed - nOld + nNew;
+    if (nNew > nOld && (nAfter > pGuard->nLimit || !Grant(*pGuard, nAfter)))
         return nullptr;
     void *pNew = std::realloc(pBlock, nNewSize);
     if (pNew != nullptr)
-        pGuard->nUsed = pGuard->nUsed - nOld + nNewSize;
+        pGuard->nUsed = nAfter;
     return pNew;
+}
+
+// print, bounded: the arguments as the base library writes them, up to the
+// request's share; the bytes past it are only counted.
+int BoundedPrint(lua_State *pState)
+{
+    void *pUd = nullptr;
+    lua_getallocf(pState, &pUd);
+    auto *pGuard = static_cast<CLuaScriptState::GUARD_S *>(pUd);
+    const int nArgs = lua_gettop(pState);
+    const auto write = [pGuard](const char *pText, size_t nLen) {
+        const size_t nRoom = CLuaScriptState::PRINT_BYTES_PER_REQUEST - std::min(pGuard->nPrinted,
+                                                                                   CLuaScriptState::PRINT_BYTES_PER_REQUEST);
+        const size_t nWrite = std::min(nRoom, nLen);
+        if (nWrite > 0) {
+            std::fwrite(pText, 1, nWrite, stdout);
+            pGuard->bPrintLineOpen = pText[nWrite - 1] != '\n';
+        }
+        pGuard->nPrinted += nWrite;
+        pGuard->nPrintLeftOut += nLen - nWrite;
+    };
+    for (int i = 1; i <= nArgs; ++i) {
+        size_t nLen = 0;
+        const char *pText = luaL_tolstring(pState, i, &nLen);
+        if (i > 1)
+            write("\t", 1);
+        write(pText, nLen);
+        lua_pop(pState, 1);
+    }
+    write("\n", 1);
+    std::fflush(stdout);
+    return 0;
 }
 
 void CountHook(lua_State *pState, lua_Debug *)
@@ -75,6 +147,7 @@ int LoadSteps(lua_State *pState)
     luaL_requiref(pState, LUA_STRLIBNAME, luaopen_string, 1);
     luaL_requiref(pState, LUA_TABLIBNAME, luaopen_table, 1);
     lua_settop(pState, 0);
+    lua_register(pState, "print", BoundedPrint);
     for (const char *szName : {"io", "os", "debug", "load", "loadfile", "dofile"}) {
         lua_pushnil(pState);
         lua_setglobal(pState, szName);
@@ -122,9 +195,17 @@ bool CLuaScriptState::Load(const std::string &strScript, int nBudgetMs, unsigned
     m_stGuard = GUARD_S{};
     m_stGuard.nLimit = nMemoryLimit;
     m_stGuard.nBudgetMs = nBudgetMs;
+    m_stGuard.pHost = m_pHost;
+    // A state starts with a step of its own; a host that has not even that
+    // left refuses the script rather than let it take from the others.
+    if (!Grant(m_stGuard, GRANT_STEP)) {
+        strErr = NO_ROOM;
+        return false;
+    }
     m_pState = lua_newstate(GuardedAlloc, &m_stGuard);
     if (m_pState == nullptr) {
         strErr = "Unable to create Lua state machine!";
+        Close();
         return false;
     }
     lua_pushcfunction(m_pState, LoadSteps);
@@ -181,19 +262,30 @@ bool CLuaScriptState::Call(const double *pArgs, size_t nArgs, int nBudgetMs, uns
 
 void CLuaScriptState::Close()
 {
-    if (m_pState == nullptr)
-        return;
-    lua_close(m_pState);
+    if (m_pState != nullptr)
+        lua_close(m_pState);
     m_pState = nullptr;
     m_nMainProcRef = 0;
+    if (m_stGuard.pHost != nullptr)
+        m_stGuard.pHost->nFree += m_stGuard.nGranted;
+    m_stGuard.nGranted = 0;
+    m_stGuard.pHost = nullptr;
 }
 
 int CLuaScriptState::guardedCall(int nArgs, int nResults, unsigned long long nStartCpuNs)
 {
     m_stGuard.bExpired = false;
     m_stGuard.nDeadlineCpuNs = nStartCpuNs + static_cast<unsigned long long>(m_stGuard.nBudgetMs) * 1000000ull;
+    m_stGuard.nPrinted = 0;
+    m_stGuard.nPrintLeftOut = 0;
+    m_stGuard.bPrintLineOpen = false;
     lua_sethook(m_pState, CountHook, LUA_MASKCOUNT, HOOK_COUNT);
     const int nStatus = lua_pcall(m_pState, nArgs, nResults, 0);
     lua_sethook(m_pState, nullptr, 0, 0);
+    if (m_stGuard.nPrintLeftOut > 0) {
+        std::fprintf(stdout, "%s[print: %zu more bytes of this run left out]\n", m_stGuard.bPrintLineOpen ? "\n" : "",
+                     m_stGuard.nPrintLeftOut);
+        std::fflush(stdout);
+    }
     return nStatus;
 }

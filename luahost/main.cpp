@@ -71,8 +71,9 @@ bool ParseArgs(int argc, char **argv, ARGS_S &stArgs)
     return argc % 2 == 1 && stArgs.nFd >= 3 && stArgs.nParent > 1 && stArgs.nProgressFd != stArgs.nFd;
 }
 
-// All scripts of this host together stay under this much heap: past it
-// the system refuses memory, which a script sees as "not enough memory".
+// The host's whole memory stays under this much: the backstop above what
+// its scripts are granted (past it the system refuses memory, which a
+// script sees as "not enough memory").
 // Sanitizer builds reserve their shadow memory as data and run without it.
 void LimitMemory(unsigned long long nBytes)
 {
@@ -135,7 +136,11 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     LimitMemory(stArgs.nMemory);
 
-    CLuaHostServer objServer(stArgs.nFd, pProgress);
+    // What the system lets the host have, less what it holds itself, is
+    // what its scripts may hold together.
+    const unsigned long long nScripts = stArgs.nMemory == 0 ? 0
+        : stArgs.nMemory > LUA_HOST_OWN_MEMORY ? stArgs.nMemory - LUA_HOST_OWN_MEMORY : 1;
+    CLuaHostServer objServer(stArgs.nFd, pProgress, size_t(nScripts));
     const int nExit = objServer.Run();
     std::fflush(stdout);
     return nExit;

@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "comm/portmgr.h"
 #include "mainwin/framelogformat.h"
 #include "model/devicestore.h"
@@ -177,7 +178,7 @@ void CDlgLinkCount::AddCountRow(quint32 nID, const QString &strName, const LINK_
     auto *pName = new QTableWidgetItem(strLink.isEmpty() ? strName : strLink);
     pName->setData(Qt::UserRole, strName);
     if (!strLink.isEmpty())
-        pName->setToolTip(strName);
+        pName->setToolTip(BoundedShownText(strName));
     pName->setTextAlignment(Qt::AlignCenter);
     pName->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     pName->setCheckState(Qt::Unchecked);

@@ -3,6 +3,7 @@
 #include "app/enumlabel.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/restart.h"
 #include "app/syspara.h"
@@ -100,7 +101,7 @@ void CDlgSysPara::BuildUI()
 
     // The folder in use: without a setting of its own, the program's.
     m_pDataPathBtn = new QPushButton(GetDataPath(), this);
-    m_pDataPathBtn->setToolTip(m_pDataPathBtn->text());
+    m_pDataPathBtn->setToolTip(BoundedShownText(m_pDataPathBtn->text()));
     m_pLanguageBtn = new QPushButton(GetEnumName(ENUM_KEY_LANGUAGE, g_stSysPara.Language), this);
     for (QPushButton *pButton : {m_pLanguageBtn, m_pDataPathBtn})
         pButton->setObjectName("greenButton");
@@ -223,5 +224,5 @@ void CDlgSysPara::slSelDBPath()
         return;
     }
     m_pDataPathBtn->setText(strPath);
-    m_pDataPathBtn->setToolTip(strPath);
+    m_pDataPathBtn->setToolTip(BoundedShownText(strPath));
 }

@@ -19,8 +19,12 @@ bool IsNameEnd(char cChar)
     return IsXmlBlank(cChar) || cChar == '=' || cChar == '>' || cChar == '/' || cChar == '"' || cChar == '\'';
 }
 
-// One look over the bytes. Every search goes in steps of a few megabytes,
-// so a value of gigabytes neither delays a quit nor stays resident whole.
+// One look over the bytes, tag by tag, along the boundaries the parser
+// itself keeps: an attribute value runs to its closing quote, whatever it
+// holds ('<' and '>' too), a text to the next tag, a CDATA section to its
+// "]]>"; comments, declarations and processing instructions hold no value.
+// Every search goes in steps of a few megabytes, so a value of gigabytes
+// neither delays a quit nor stays resident whole.
 class CValueScan
 {
 public:
@@ -31,21 +35,29 @@ public:
 
     PROFILE_OVERSIZE_S Run()
     {
-        qint64 nTag = 0;
+        PROFILE_OVERSIZE_S stFound;
+        // Bytes before the first tag are no value of any element.
+        qint64 nTag = Find(0, m_nSize, '<');
         while (nTag < m_nSize && !m_bStopped) {
-            const qint64 nNext = Find(nTag + 1, m_nSize, '<');
-            // Only a run this long between two tags can hold such a value;
-            // bytes before the first tag are no value of any element.
-            if (nNext - nTag > m_nMaxBytes && m_pData[nTag] == '<') {
-                const PROFILE_OVERSIZE_S stFound = LookAtTag(nTag, nNext);
-                if (stFound.bFound)
-                    return stFound;
+            const qint64 nText = LookAtMarkup(nTag, stFound);
+            if (stFound.bFound || nText >= m_nSize)
+                break;
+            nTag = Find(nText, m_nSize, '<');
+            if (nTag - nText > m_nMaxBytes) {
+                stFound.nBytes = DecodedBytes(nText, nTag);
+                if (stFound.nBytes > m_nMaxBytes && !m_bStopped) {
+                    stFound.bFound = true;
+                    stFound.strElement = NameText(m_nElement, m_nElementEnd);
+                    break;
+                }
             }
-            nTag = nNext;
         }
-        PROFILE_OVERSIZE_S stNone;
-        stNone.bStopped = m_bStopped;
-        return stNone;
+        if (!stFound.bFound || m_bStopped) {
+            PROFILE_OVERSIZE_S stNone;
+            stNone.bStopped = m_bStopped;
+            return stNone;
+        }
+        return stFound;
     }
 
 private:
@@ -66,6 +78,23 @@ private:
         return nTo;
     }
 
+    // Where the text pText begins at or after nFrom, else the end.
+    qint64 FindText(qint64 nFrom, const char *pText)
+    {
+        const qint64 nLen = qint64(std::strlen(pText));
+        for (qint64 nAt = Find(nFrom, m_nSize, pText[0]); nAt < m_nSize; nAt = Find(nAt + 1, m_nSize, pText[0])) {
+            if (m_nSize - nAt >= nLen && std::memcmp(m_pData + nAt, pText, size_t(nLen)) == 0)
+                return nAt;
+        }
+        return m_nSize;
+    }
+
+    bool StartsWith(qint64 nPos, const char *pText) const
+    {
+        const qint64 nLen = qint64(std::strlen(pText));
+        return m_nSize - nPos >= nLen && std::memcmp(m_pData + nPos, pText, size_t(nLen)) == 0;
+    }
+
     void Passed(qint64 nPos)
     {
         m_nSinceCheck = 0;
@@ -74,13 +103,16 @@ private:
         m_bStopped = IsStopOrQuitRequested();
     }
 
-    // A name from nPos on; nPos moves past the whole name.
-    QString ReadName(qint64 nEnd, qint64 &nPos) const
+    qint64 NameEnd(qint64 nPos) const
     {
-        const qint64 nStart = nPos;
-        while (nPos < nEnd && !IsNameEnd(m_pData[nPos]))
+        while (nPos < m_nSize && !IsNameEnd(m_pData[nPos]))
             ++nPos;
-        return QString::fromUtf8(m_pData + nStart, int(qMin(nPos - nStart, MAX_NAME_SHOWN)));
+        return nPos;
+    }
+
+    QString NameText(qint64 nBegin, qint64 nEnd) const
+    {
+        return QString::fromUtf8(m_pData + nBegin, int(qMin(nEnd - nBegin, MAX_NAME_SHOWN)));
     }
 
     // The bytes of text a value written in [nBegin, nEnd) holds once its
@@ -105,47 +137,92 @@ private:
         return nBytes;
     }
 
-    // The tag that begins at nTag ('<') and everything up to nNext (the next
-    // '<' or the end): its attributes one by one, then the text behind it.
-    PROFILE_OVERSIZE_S LookAtTag(qint64 nTag, qint64 nNext)
+    // The markup that begins at nTag ('<'): its values looked at; where the
+    // text after it begins (the end when it does not end).
+    qint64 LookAtMarkup(qint64 nTag, PROFILE_OVERSIZE_S &stFound)
     {
-        PROFILE_OVERSIZE_S stFound;
+        if (StartsWith(nTag, "<!--"))
+            return FindText(nTag + 4, "-->") + 3;
+        if (StartsWith(nTag, "<![CDATA[")) {
+            const qint64 nEnd = FindText(nTag + 9, "]]>");
+            if (nEnd < m_nSize && nEnd - nTag - 9 > m_nMaxBytes) {
+                stFound.bFound = true;
+                stFound.strElement = NameText(m_nElement, m_nElementEnd);
+                stFound.nBytes = nEnd - nTag - 9;
+            }
+            return nEnd + 3;
+        }
+        if (StartsWith(nTag, "<?"))
+            return FindText(nTag + 2, "?>") + 2;
+        if (StartsWith(nTag, "<!"))
+            return SkipDeclaration(nTag + 2);
+        return LookAtTag(nTag, stFound);
+    }
+
+    // A declaration (a document type), its quoted parts and bracketed
+    // internal subset included; where it ends.
+    qint64 SkipDeclaration(qint64 nPos)
+    {
+        int nDepth = 0;
+        while (nPos < m_nSize && !m_bStopped) {
+            const char cChar = m_pData[nPos];
+            if (cChar == '"' || cChar == '\'') {
+                nPos = Find(nPos + 1, m_nSize, cChar) + 1;
+                continue;
+            }
+            if (cChar == '[')
+                ++nDepth;
+            else if (cChar == ']')
+                --nDepth;
+            else if (cChar == '>' && nDepth <= 0)
+                return nPos + 1;
+            ++nPos;
+        }
+        return m_nSize;
+    }
+
+    // A start or end tag: its name, then its attributes one by one, each
+    // value to its closing quote.
+    qint64 LookAtTag(qint64 nTag, PROFILE_OVERSIZE_S &stFound)
+    {
         qint64 nPos = nTag + 1;
-        // Comments, declarations and processing instructions hold no values.
-        if (nPos < nNext && (m_pData[nPos] == '!' || m_pData[nPos] == '?'))
-            return stFound;
-        const bool bEndTag = nPos < nNext && m_pData[nPos] == '/';
+        const bool bEndTag = nPos < m_nSize && m_pData[nPos] == '/';
         if (bEndTag)
             ++nPos;
-        stFound.strElement = ReadName(nNext, nPos);
-        while (!bEndTag && nPos < nNext && !m_bStopped) {
-            while (nPos < nNext && IsXmlBlank(m_pData[nPos]))
+        m_nElement = nPos;
+        m_nElementEnd = nPos = NameEnd(nPos);
+        if (bEndTag)
+            return Find(nPos, m_nSize, '>') + 1;
+        while (nPos < m_nSize && !m_bStopped) {
+            while (nPos < m_nSize && IsXmlBlank(m_pData[nPos]))
                 ++nPos;
-            if (nPos >= nNext || m_pData[nPos] == '>' || m_pData[nPos] == '/')
+            if (nPos >= m_nSize)
                 break;
-            const QString strAttribute = ReadName(nNext, nPos);
-            while (nPos < nNext && (IsXmlBlank(m_pData[nPos]) || m_pData[nPos] == '='))
+            if (m_pData[nPos] == '>')
+                return nPos + 1;
+            if (m_pData[nPos] == '/')
+                return Find(nPos, m_nSize, '>') + 1;
+            const qint64 nName = nPos;
+            const qint64 nNameEnd = nPos = NameEnd(nPos);
+            while (nPos < m_nSize && (IsXmlBlank(m_pData[nPos]) || m_pData[nPos] == '='))
                 ++nPos;
-            if (nPos >= nNext || (m_pData[nPos] != '"' && m_pData[nPos] != '\''))
-                return PROFILE_OVERSIZE_S();   // not well formed: the parser says so
-            const qint64 nClose = Find(nPos + 1, nNext, m_pData[nPos]);
+            // Not well formed: the parser says so.
+            if (nPos >= m_nSize || (m_pData[nPos] != '"' && m_pData[nPos] != '\'') || nName == nNameEnd)
+                break;
+            const qint64 nClose = Find(nPos + 1, m_nSize, m_pData[nPos]);
             if (nClose - nPos - 1 > m_nMaxBytes) {
                 const qint64 nBytes = DecodedBytes(nPos + 1, nClose);
                 if (nBytes > m_nMaxBytes && !m_bStopped) {
                     stFound.bFound = true;
-                    stFound.strAttribute = strAttribute;
+                    stFound.strElement = NameText(m_nElement, m_nElementEnd);
+                    stFound.strAttribute = NameText(nName, nNameEnd);
                     stFound.nBytes = nBytes;
-                    return stFound;
+                    return m_nSize;
                 }
             }
             nPos = nClose + 1;
         }
-        const qint64 nText = qMin(nNext, Find(nPos, nNext, '>') + 1);
-        if (nNext - nText > m_nMaxBytes) {
-            stFound.nBytes = DecodedBytes(nText, nNext);
-            stFound.bFound = stFound.nBytes > m_nMaxBytes && !m_bStopped;
-        }
-        return stFound;
+        return m_nSize;
     }
 
     const char *m_pData;
@@ -154,6 +231,9 @@ private:
     const std::function<void(qint64)> &m_fnPassed;
     qint64 m_nSinceCheck = 0;   // bytes looked over since the last question
     bool m_bStopped = false;
+    // The name of the last tag: the element a text after it belongs to.
+    qint64 m_nElement = 0;
+    qint64 m_nElementEnd = 0;
 };
 
 } // namespace

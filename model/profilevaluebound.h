@@ -23,10 +23,12 @@ struct PROFILE_OVERSIZE_S
     qint64 nBytes = 0;          // the value's length
 };
 
-// The first attribute value (or text between tags) of the document longer
-// than nMaxBytes. Only runs longer than nMaxBytes without a '<' can hold
-// one, so the look is a memchr over the bytes; every few megabytes it asks
-// for a quit request and tells fnPassed where it is: what lies before may
-// leave memory (the look reads a long value's bytes once more at most).
+// The first attribute value (or text between tags, or CDATA section) of the
+// document longer than nMaxBytes, each measured between the boundaries the
+// parser keeps: an attribute value ends at its closing quote only, so a '<'
+// inside one does not cut it short. The look goes from tag to tag with
+// memchr; every few megabytes it asks for a quit request and tells fnPassed
+// where it is: what lies before may leave memory (the look reads a long
+// value's bytes once more at most).
 PROFILE_OVERSIZE_S FindOversizedValue(const char *pData, qint64 nSize, qint64 nMaxBytes = MAX_PROFILE_VALUE_BYTES,
                                       const std::function<void(qint64)> &fnPassed = {});

@@ -32,12 +32,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 
 namespace {
 
 constexpr int MSG_HIS_DB_FAILED = 1149;
-constexpr int THREAD_STOP_WAIT_MS = THREAD_STOP_BOUND_MS;
+// Both workers stop within this, together: under load the device manager's
+// taking apart of its devices and channels (each channel's thread stopped
+// in turn) takes its time, and the program ends within a second. What is
+// left of it then ends with the process.
+constexpr int WORKERS_STOP_MS = THREAD_STOP_BOUND_MS / 2;
 
 bool QuitRequested()
 {
@@ -59,12 +64,13 @@ std::unique_ptr<Thread> StartAndWait()
     return pThread;
 }
 
-// Stops the thread, waiting with a bound. One that does not end in time is
-// left running, never terminated; destroying it would abort the program.
+// Stops the thread, waiting until the deadline at most. One that does not
+// end in time is left running, never terminated; destroying it would abort
+// the program.
 template <typename Thread>
-void StopWorker(std::unique_ptr<Thread> &pThread)
+void StopWorker(std::unique_ptr<Thread> &pThread, const QDeadlineTimer &objDeadline)
 {
-    if (pThread && !StopThread(pThread.get(), QDeadlineTimer(THREAD_STOP_WAIT_MS)))
+    if (pThread && !StopThread(pThread.get(), objDeadline))
         pThread.release();
 }
 
@@ -231,12 +237,16 @@ int main(int argc, char *argv[])
     RUNTIME_S stRun;
     const int nExitCode = StartAndRun(objApp, stRun);
 
+    // The system parameters are written while the workers stop: the file is
+    // synced to disk, which on a busy disk takes a while of its own.
+    std::future<bool> objParaSaved = std::async(std::launch::async, SaveSysPara);
     // The core services may be waiting on the device manager: stop them first.
-    StopWorker(stRun.pCoreFuncThread);
-    StopWorker(stRun.pDeviceMgrThread);
+    const QDeadlineTimer objWorkersStop(WORKERS_STOP_MS);
+    StopWorker(stRun.pCoreFuncThread, objWorkersStop);
+    StopWorker(stRun.pDeviceMgrThread, objWorkersStop);
     if (QuitRequested())
         SetPromptsUnattended(true);
-    if (!SaveSysPara()) {
+    if (!objParaSaved.get()) {
         qWarning("Failed to save the system parameters");
         ShowMsgBox(GetMsgText(MSG_SAVE_PARA_FAILED));
     }

@@ -145,6 +145,10 @@ private:
     void AddOneMqttLink(const MQTT_LINK_PARA_S &stLink);
     QByteArray PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic);
     quint32 GetLinkIdOfClient(const QObject *pClient) const;
+    // Writes a command's value now, as a tick allows.
+    void WriteMqttValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strWhere);
+    // The writes held from the ticks before, as far as this tick allows.
+    void WriteHeldMqttValues();
     void WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
                            const QByteArray &baPayload);
     // Commands refused for expanding past the limit: counted per link and
@@ -192,6 +196,21 @@ private:
     };
     QList<MQTT_PUB_COUNTER_S> m_lstPubCounters;
     int m_nCommandsThisTick = 0;
+    // Writes past a tick's limit wait for the next ticks, one per target
+    // point: a later value for the same point replaces the one waiting, so
+    // the last value given is the one that lands.
+    struct MQTT_HELD_WRITE_S
+    {
+        quint32 nDeviceID;
+        quint32 nDataID;
+        QString strValue;
+        QString strWhere;   // link, topic, device and point, for the log
+    };
+    QList<quint64> m_lstHeldOrder;
+    QHash<quint64, MQTT_HELD_WRITE_S> m_hashHeldWrites;
+    // Of the burst under way: writes held, and values a later one replaced.
+    int m_nHeldInBurst = 0;
+    int m_nReplacedInBurst = 0;
     struct MQTT_REFUSAL_BURST_S
     {
         quint32 nLinkID;

@@ -204,6 +204,7 @@ QByteArray CCoreFunc::PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic)
 void CCoreFunc::slMqttTimer()
 {
     m_nCommandsThisTick = 0;
+    WriteHeldMqttValues();
     m_hashTickPoints.clear();
     for (MQTT_PUB_COUNTER_S &stCounter : m_lstPubCounters)
         ++stCounter.nTicks;
@@ -252,7 +253,7 @@ void CCoreFunc::slMqttTimer()
     m_hashTickPoints.clear();
     WriteRefusalBursts(false);
     // Without a link there is nothing to count: the tick sleeps until one is added.
-    if (m_mapMqttLinks.isEmpty() && m_lstRefusalBursts.isEmpty())
+    if (m_mapMqttLinks.isEmpty() && m_lstRefusalBursts.isEmpty() && m_hashHeldWrites.isEmpty())
         m_pMqttTimer->stop();
 }
 
@@ -324,10 +325,6 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
     if (nSkipped > 0)
         qDebug() << "Mqtt Command Elements Skipped:" << stLink.ID << stTopic.Name << nSkipped;
     for (const MQTT_COMMAND_S &stCmd : lstCommands) {
-        if (m_nCommandsThisTick >= MQTT_COMMANDS_PER_TICK) {
-            qDebug() << "Mqtt Commands Over The Tick Limit Dropped:" << stLink.ID << stTopic.Name;
-            return;
-        }
         quint32 nDeviceID = 0;
         DEVICE_DATA_PARA_S stData;
         const bool bFound = stCmd.bByAddr
@@ -335,12 +332,51 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
             : FindDataCfgByName(stCmd.strDevice, stCmd.strDataName, nDeviceID, stData);
         if (!bFound)
             continue;
-        ++m_nCommandsThisTick;
-        const QString strResult = WriteDeviceData(nDeviceID, stData.ID, stCmd.strValue);
-        // Only failures, and without the value: a steady stream of commands
-        // adds nothing to the log, a stream of failures one line and its count.
-        if (strResult != QLatin1String(RESULT_OK))
-            qDebug().noquote() << "Mqtt Write Failed:" << stLink.ID << stTopic.Name << stCmd.strDevice << stData.Name
-                               << strResult;
+        const QString strWhere =
+            QString("%1 %2 %3 %4").arg(stLink.ID).arg(stTopic.Name, stCmd.strDevice, stData.Name);
+        // A point with a write waiting takes the new value in its place:
+        // written now, it would land before the older one.
+        const quint64 nKey = (quint64(nDeviceID) << 32) | stData.ID;
+        const auto itHeld = m_hashHeldWrites.find(nKey);
+        if (itHeld != m_hashHeldWrites.end()) {
+            itHeld->strValue = stCmd.strValue;
+            ++m_nReplacedInBurst;
+            continue;
+        }
+        if (m_nCommandsThisTick < MQTT_COMMANDS_PER_TICK) {
+            WriteMqttValue(nDeviceID, stData.ID, stCmd.strValue, strWhere);
+            continue;
+        }
+        if (m_hashHeldWrites.isEmpty() && m_nHeldInBurst == 0)
+            qDebug().noquote() << "Mqtt Commands Over The Tick Limit, Held:" << strWhere;
+        m_hashHeldWrites.insert(nKey, {nDeviceID, stData.ID, stCmd.strValue, strWhere});
+        m_lstHeldOrder.append(nKey);
+        ++m_nHeldInBurst;
+        WakeMqttTick();
+    }
+}
+
+void CCoreFunc::WriteMqttValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strWhere)
+{
+    ++m_nCommandsThisTick;
+    const QString strResult = WriteDeviceData(nDeviceID, nDataID, strValue);
+    // Only failures, and without the value: a steady stream of commands
+    // adds nothing to the log, a stream of failures one line and its count.
+    if (strResult != QLatin1String(RESULT_OK))
+        qDebug().noquote() << "Mqtt Write Failed:" << strWhere << strResult;
+}
+
+void CCoreFunc::WriteHeldMqttValues()
+{
+    while (!m_lstHeldOrder.isEmpty() && m_nCommandsThisTick < MQTT_COMMANDS_PER_TICK) {
+        const MQTT_HELD_WRITE_S stHeld = m_hashHeldWrites.take(m_lstHeldOrder.takeFirst());
+        WriteMqttValue(stHeld.nDeviceID, stHeld.nDataID, stHeld.strValue, stHeld.strWhere);
+    }
+    // The burst is over: one line for what it held and what it dropped.
+    if (m_lstHeldOrder.isEmpty() && m_nHeldInBurst > 0) {
+        qDebug().noquote() << "Mqtt Commands Over The Tick Limit:" << m_nHeldInBurst << "held,"
+                           << m_nReplacedInBurst << "dropped for a later value of the same point";
+        m_nHeldInBurst = 0;
+        m_nReplacedInBurst = 0;
     }
 }

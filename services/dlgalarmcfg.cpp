@@ -3,6 +3,7 @@
 #include "app/enumlabel.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
 #include "devcfg/dlgenumselect.h"
@@ -215,7 +216,7 @@ void CDlgAlarmCfg::FillAlarmRow(int nRow, const ALARM_PARA_S &stAlarm)
     QTableWidgetItem *pOut = m_pTable->item(nRow, COL_OUTPUT);
     const bool bOut = !stAlarm.OUT.isEmpty();
     pOut->setText(GetMsgText(bOut ? MSG_WORKING : MSG_INACTIVE));
-    pOut->setToolTip(OutputToolTip(stAlarm));
+    pOut->setToolTip(BoundedShownText(OutputToolTip(stAlarm)));
     pOut->setBackground(bOut ? QBrush(s_objWorkingColor) : QBrush());
 
     m_pTable->SetCellChecked(nRow, COL_CONFIRM, stAlarm.Confirm != 0);

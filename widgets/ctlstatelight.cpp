@@ -1,5 +1,7 @@
 #include "widgets/ctlstatelight.h"
 
+#include "app/outsidetext.h"
+
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
@@ -264,8 +266,9 @@ void CCtlStateLight::ShowCaption()
     // With no room for even a letter the caption steps aside, spacing and all.
     if (m_bTextVisible)
         m_pCaption->setVisible(m_strCaption.isEmpty() || !strShown.isEmpty());
-    // Only a caption cut short carries the whole text as its tooltip.
-    m_pCaption->setToolTip(strShown == m_strCaption ? QString() : m_strCaption);
+    // Only a caption cut short carries the text as its tooltip (as much of
+    // it as a tip shows).
+    m_pCaption->setToolTip(strShown == m_strCaption ? QString() : BoundedShownText(m_strCaption));
 }
 
 void CCtlStateLight::slShrinkCtrl()

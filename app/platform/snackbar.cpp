@@ -1,5 +1,7 @@
 #include "app/platform/snackbar.h"
 
+#include "app/outsidetext.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,7 +40,8 @@ CSnackbar::CSnackbar(QWidget *pParent) : QWidget(pParent)
 
 void CSnackbar::addMessage(const QString &strText, const QRect &objAnchor)
 {
-    m_objQueue.append({strText, objAnchor});
+    // A notice may carry a name or a text of any length from a file or a peer.
+    m_objQueue.append({BoundedShownText(strText), objAnchor});
     if (m_enState == STATE_IDLE)
         showNext();
 }

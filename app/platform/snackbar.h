@@ -24,9 +24,10 @@ class CSnackbar : public QWidget
 public:
     explicit CSnackbar(QWidget *pParent = nullptr);
 
-    // Queues the text; returns at once. With an anchor (a rectangle of the
-    // parent the notice is about) it stands by the anchor instead of at the
-    // bottom centre.
+    // Queues the text (its first MAX_SHOWN_TEXT_CHARS characters, and how
+    // long it is, when it is longer); returns at once. With an anchor (a
+    // rectangle of the parent the notice is about) it stands by the anchor
+    // instead of at the bottom centre.
     void addMessage(const QString &strText, const QRect &objAnchor = QRect());
 
     void setClickToDismissMode(bool bOn) { m_bClickToDismiss = bOn; }

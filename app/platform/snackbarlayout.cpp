@@ -18,18 +18,22 @@ constexpr int BOX_BOTTOM_MARGIN = 20;
 constexpr int BOX_EDGE_GAP = 4;
 
 // The text broken into lines no wider than nWidth: at its own line breaks,
-// then between words, or anywhere in a word too long for a line.
-QStringList WrapText(const QFont &objFont, const QString &strText, int nWidth)
+// then between words, or anywhere in a word too long for a line. Only the
+// first nMaxLines are laid out: what the box cannot show costs nothing.
+QStringList WrapText(const QFont &objFont, const QString &strText, int nWidth, int nMaxLines)
 {
     QStringList lstLines;
     QTextOption objOption;
     objOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QStringList lstParagraphs = strText.split(QLatin1Char('\n'));
     for (const QString &strParagraph : lstParagraphs) {
+        if (lstLines.size() >= nMaxLines)
+            break;
         QTextLayout objLayout(strParagraph, objFont);
         objLayout.setTextOption(objOption);
         objLayout.beginLayout();
-        for (QTextLine objLine = objLayout.createLine(); objLine.isValid(); objLine = objLayout.createLine()) {
+        for (QTextLine objLine = objLayout.createLine(); objLine.isValid() && lstLines.size() < nMaxLines;
+             objLine = objLayout.createLine()) {
             objLine.setLineWidth(nWidth);
             const QString strLine = strParagraph.mid(objLine.textStart(), objLine.textLength());
             // A trailing blank is where the line broke; it takes no room.
@@ -39,7 +43,7 @@ QStringList WrapText(const QFont &objFont, const QString &strText, int nWidth)
             lstLines << strLine.left(nEnd);
         }
         objLayout.endLayout();
-        if (strParagraph.isEmpty())
+        if (strParagraph.isEmpty() && lstLines.size() < nMaxLines)
             lstLines << QString();
     }
     return lstLines;
@@ -72,13 +76,15 @@ SNACKBAR_LAYOUT_S LayOutSnackbar(const QFont &objFont, const QString &strText, c
     int nWidth = std::clamp(nNatural, nBoxMin, nBoxMax);
 
     const auto fnTextHeight = [&](int nLines) { return nLines * stLayout.nLineStep; };
-    QStringList lstLines = WrapText(objFont, strText, nWidth - 2 * BOX_PADDING_X);
+    // One line more than the parent can hold tells that some are left out.
+    const int nMostLines = std::max(1, (nMaxHeight - 2 * BOX_MIN_PADDING_Y) / stLayout.nLineStep) + 1;
+    QStringList lstLines = WrapText(objFont, strText, nWidth - 2 * BOX_PADDING_X, nMostLines);
     int nPaddingY = BOX_PADDING_Y;
     if (fnTextHeight(lstLines.size()) + 2 * nPaddingY > nMaxHeight)
         nPaddingY = std::max(BOX_MIN_PADDING_Y, (nMaxHeight - fnTextHeight(lstLines.size())) / 2);
     if (fnTextHeight(lstLines.size()) + 2 * nPaddingY > nMaxHeight && nWidth < nMaxWidth) {
         nWidth = nMaxWidth;
-        lstLines = WrapText(objFont, strText, nWidth - 2 * BOX_PADDING_X);
+        lstLines = WrapText(objFont, strText, nWidth - 2 * BOX_PADDING_X, nMostLines);
         nPaddingY = std::max(BOX_MIN_PADDING_Y, std::min(BOX_PADDING_Y, (nMaxHeight - fnTextHeight(lstLines.size())) / 2));
     }
     const int nFitLines = std::max(1, (nMaxHeight - 2 * nPaddingY) / stLayout.nLineStep);

@@ -1,17 +1,23 @@
 // The korvant program started headless with a profile that makes its start
 // long (a flow file of 100,000 or 10,000 nodes, 10,000 devices, a value of
-// 200 MB in the profile): the time the whole load takes (exec to "Startup
-// Finished" and, for a flow, to the last node; -1 when it did not come in
-// five minutes), then, in runs of their own, the time from SIGTERM to the
-// end of the process (-1: not within a minute) when the signal comes while
-// the profile is read or a fixed time into the flow's load, and the peak
-// resident size of each run. Medians of the rounds. There is no peer program for this; an older korvant can be
-// measured in place of the one built beside the benchmark for a before and
-// after.
+// 200 MB in the profile, a flow naming a node type of 200,000 characters):
+// the time the whole load takes (exec to "Startup Finished" and, for a
+// flow, to the last node; -1 when it did not come in five minutes), then,
+// in runs of their own, the time from SIGTERM to the end of the process
+// (-1: not within a minute) when the signal comes while the profile is read
+// or a fixed time into the flow's load, and the peak resident size of each
+// run. One more case ends a program under load: a slave channel written to
+// by 24 libmodbus masters without a pause while 24 busy processes spin (2
+// masters and no busy process in the short run).
+// Medians of the rounds. There is no peer program for this; an older
+// korvant can be measured in place of the one built beside the benchmark
+// for a before and after.
 //
 // Usage: bench_quitload [rounds, default 3]
 //        bench_quitload --short   (one round with small files, for CI)
-// KORVANT_BENCH_PROGRAM names another korvant executable to measure.
+// KORVANT_BENCH_PROGRAM names another korvant executable to measure;
+// KORVANT_BENCH_CASES a comma-separated list of words, to run only the
+// cases whose names hold one of them.
 
 #include "model/devicestore.h"
 #include "model/portparastore.h"
@@ -34,6 +40,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +54,40 @@ struct CASE_S
     QString strProfile;
     const char *szSignalLine;   // the signal comes nSignalAfterMs after this line is logged,
     int nSignalAfterMs;         // or after exec when there is no line
+    quint16 nMastersPort = 0;   // client loops on this port, a busy process on every core
+};
+
+constexpr int LOAD_MASTERS = 24;
+constexpr int LOAD_BUSY = 24;
+constexpr int LOAD_WRITES = 20000;
+
+// While it lives: libmodbus masters writing to the port one request after
+// the other, and busy processes, as on a loaded machine with masters
+// connected.
+class CLoad
+{
+public:
+    CLoad(quint16 nPort, int nMasters, int nBusy)
+    {
+        if (nPort == 0)
+            return;
+        QStringList lstArgs{"client", QString("tcp:%1").arg(nPort), "1"};
+        for (int i = 0; i < LOAD_WRITES; ++i)
+            lstArgs << QString("w16:0:%1,%1").arg(i);
+        for (int i = 0; i < nMasters; ++i) {
+            auto pMaster = std::make_unique<PeerProcess>();
+            pMaster->start(buildtree::ModbusRtuPeer(), lstArgs);
+            vecProcesses.push_back(std::move(pMaster));
+        }
+        for (int i = 0; i < nBusy; ++i) {
+            auto pBusy = std::make_unique<PeerProcess>();
+            pBusy->start("sh", {"-c", "while :; do :; done"});
+            vecProcesses.push_back(std::move(pBusy));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<PeerProcess>> vecProcesses;
 };
 
 struct FIGURES_S
@@ -150,11 +192,12 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     Quit(objProgram);
 }
 
-void MeasureQuit(const CASE_S &stCase, const QString &strDir, FIGURES_S &stFigures)
+void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGURES_S &stFigures)
 {
     PeerProcess objProgram;
     if (!Start(objProgram, strDir, stCase.strProfile))
         return;
+    std::unique_ptr<CLoad> pLoad;
     const qint64 nPid = objProgram.process().processId();
     double fPeak = 0.0;
     QDeadlineTimer objLine(LOAD_WAIT_MS);
@@ -163,6 +206,7 @@ void MeasureQuit(const CASE_S &stCase, const QString &strDir, FIGURES_S &stFigur
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
         QThread::msleep(2);
     }
+    pLoad = std::make_unique<CLoad>(stCase.nMastersPort, bShort ? 2 : LOAD_MASTERS, bShort ? 0 : LOAD_BUSY);
     QDeadlineTimer objSignal(stCase.nSignalAfterMs);
     while (!objSignal.hasExpired() && objProgram.isRunning()) {
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
@@ -182,6 +226,24 @@ void MeasureQuit(const CASE_S &stCase, const QString &strDir, FIGURES_S &stFigur
     objProgram.stop();
     stFigures.lstQuitMs << fMs;
     stFigures.lstQuitPeak << fPeak;
+}
+
+// One slave channel on a TCP server port that serves LOAD_MASTERS masters.
+bool SaveMastersProfile(const QString &strPath, quint16 nPort)
+{
+    ClearProjectCfg();
+    NET_LINK_PARA_S stChannel;
+    GetNetLinkCfg("NET1", stChannel);
+    stChannel.Name = "NET1";
+    stChannel.LinkMode = 1;
+    stChannel.TransMode = 2;
+    stChannel.LocalPortID = nPort;
+    stChannel.MaxLinkNum = 2 * LOAD_MASTERS;
+    QList<quint32> lstNew;
+    const bool bSaved = SetNetLinkCfg(stChannel) && AddDeviceCfgs({"NET1"}, lstNew, DEV_TYPE_MB_SLAVE, 1, 1) == RESULT_OK
+        && SaveProfileToFile(strPath);
+    ClearProjectCfg();
+    return bSaved;
 }
 
 bool SaveDevicesProfile(const QString &strPath, int nChannels, int nUnits)
@@ -228,6 +290,16 @@ int main(int argc, char **argv)
         bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
                 && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
     }
+    // A flow naming a node type no program has, 200,000 characters long: the
+    // notice that says so shows on the window at start-up.
+    const QString strLongType = strDir + "/longtype.klcc";
+    bMade = bMade
+            && WriteFile(strLongType, "{\"nodes\":[{\"id\":1,\"internal-data\":{\"model-name\":\""
+                                          + QByteArray(200000, 'n') + "\"},\"position\":{\"x\":0,\"y\":0}}],"
+                                          "\"connections\":[]}\n")
+            && WriteFile(strDir + "/longtype.kel", ProfileWithFlow(strLongType));
+    const quint16 nMastersPort = peers::FreeTcpPort();
+    bMade = bMade && SaveMastersProfile(strDir + "/masters.kel", nMastersPort);
     bMade = bMade && SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale)
             && WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale))
             && WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale));
@@ -243,18 +315,25 @@ int main(int argc, char **argv)
         {"10,000 devices", "devices.kel", "Codec For Locale:", 0},
         {"flow path of 200 MB", "longpath.kel", "Codec For Locale:", 0},
         {"remark of 100 MB", "longremark.kel", "Codec For Locale:", 0},
+        {"node type of 200,000 chars", "longtype.kel", "Startup Finished", 500},
+        {"24 masters writing, busy", "masters.kel", "Startup Finished", 2000, nMastersPort},
     };
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
     std::printf("%-24s %10s %10s %9s %-28s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
                 "end ms", "peak MiB");
     bool bFailed = false;
+    const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
     for (const CASE_S &stCase : lstCases) {
+        if (!lstOnly.isEmpty()
+            && std::none_of(lstOnly.cbegin(), lstOnly.cend(),
+                            [&](const QString &strWord) { return QString(stCase.szName).contains(strWord); }))
+            continue;
         FIGURES_S stFigures;
         const bool bFlow = stCase.strProfile.startsWith("flow");
         for (int nRound = 0; nRound < nRounds; ++nRound) {
             MeasureLoad(stCase, strDir, bFlow, stFigures);
-            MeasureQuit(stCase, strDir, stFigures);
+            MeasureQuit(stCase, strDir, bShort, stFigures);
         }
         const QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
                                                    : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,9 @@ private slots:
     void messageBecomesOneLineOfTheMonthFile_data();
     void messageBecomesOneLineOfTheMonthFile();
     void firstMessageOfNewMonthGoesToNewFile();
+    void controlCharactersAreEscaped_data();
+    void controlCharactersAreEscaped();
+    void fullFileMovesAsideAndTheNewestFiveAreKept();
     void noFileIsCreatedWhileLoggingIsOff();
     void unopenableFileLosesOnlyThatMessage();
     void messageRaisedInsideHandlerDoesNotReenter();
@@ -115,6 +119,69 @@ private:
     std::unique_ptr<QTemporaryDir> m_pDir;
     QtMessageHandler m_pPrevHandler = nullptr;
 };
+
+// A text from outside (a broker's, a peer's, a script's) stays inside its
+// own line, whatever characters it holds.
+void LogHandlerTest::controlCharactersAreEscaped_data()
+{
+    QTest::addColumn<QString>("strMsg");
+    QTest::addColumn<QString>("strLine");
+    QTest::newRow("a line forged after a newline")
+        << "Mqtt Write Failed: x\n2024-01-31 23:59:59::Startup Finished"
+        << "Mqtt Write Failed: x\\n2024-01-31 23:59:59::Startup Finished";
+    QTest::newRow("carriage return and tab") << "a\rb\tc" << "a\\rb\\tc";
+    QTest::newRow("terminal escape") << "\x1b[2Jred" << "\\x1b[2Jred";
+    QTest::newRow("zero, DEL and a C1 control")
+        << QString("a") + QChar(0) + "b" + QChar(0x7f) + "c" + QChar(0x85) + "d" << "a\\x00b\\x7fc\\x85d";
+    QTest::newRow("unicode line separator") << QString("a") + QChar(0x2028) + "b" << "a\\u2028b";
+    QTest::newRow("plain text untouched") << QString::fromUtf8("温度 \\ %1") << QString::fromUtf8("温度 \\ %1");
+}
+
+void LogHandlerTest::controlCharactersAreEscaped()
+{
+    QFETCH(QString, strMsg);
+    QFETCH(QString, strLine);
+    qDebug().noquote() << strMsg;
+    QCOMPARE(ReadLines(LogPath("202401")), QStringList{"2024-01-31 23:59:59::" + strLine});
+}
+
+// A file that would pass its size moves aside with a number, the ones
+// before it move on, and of all the files the newest five stay, across
+// months too.
+void LogHandlerTest::fullFileMovesAsideAndTheNewestFiveAreKept()
+{
+    constexpr qint64 LIMIT = 1000;
+    SetLogFileLimit(LIMIT);
+    auto objRestore = qScopeGuard([] { SetLogFileLimit(0); });
+    const auto log = [](int nFrom, int nTo) {
+        for (int i = nFrom; i < nTo; ++i)
+            qDebug("line %05d ......................", i);
+    };
+    log(0, 200);
+    const QDir objDir(m_pDir->path() + "/log_file");
+    QCOMPARE(objDir.entryList(QDir::Files, QDir::Name),
+             (QStringList{"Korvant_Log_202401.1.txt", "Korvant_Log_202401.2.txt", "Korvant_Log_202401.3.txt",
+                          "Korvant_Log_202401.4.txt", "Korvant_Log_202401.txt"}));
+    // The newest lines, in order, none lost among the files kept.
+    QStringList lstLines;
+    for (const QString &strName : {".4.txt", ".3.txt", ".2.txt", ".1.txt", ".txt"}) {
+        QVERIFY(QFileInfo(objDir.filePath("Korvant_Log_202401" + QString(strName))).size() <= LIMIT);
+        lstLines += ReadLines(objDir.filePath("Korvant_Log_202401" + QString(strName)));
+    }
+    // 55 bytes a line: 18 lines in each full file.
+    const int nKept = 4 * int(LIMIT / 55) + 200 % int(LIMIT / 55);
+    QCOMPARE(lstLines.size(), nKept);
+    for (int i = 0; i < lstLines.size(); ++i)
+        QCOMPARE(lstLines.at(i),
+                 QString("2024-01-31 23:59:59::line %1 ......................").arg(200 - nKept + i, 5, 10, QChar('0')));
+
+    SetClockSource(February);
+    log(200, 230);
+    QCOMPARE(objDir.entryList(QDir::Files, QDir::Name),
+             (QStringList{"Korvant_Log_202401.1.txt", "Korvant_Log_202401.2.txt", "Korvant_Log_202401.txt",
+                          "Korvant_Log_202402.1.txt", "Korvant_Log_202402.txt"}));
+    QCOMPARE(ReadLines(LogPath("202402")).size(), 30 % int(LIMIT / 55));
+}
 
 void LogHandlerTest::init()
 {

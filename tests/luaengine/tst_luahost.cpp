@@ -8,6 +8,7 @@
 #include "support/buildtree.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QFile>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -91,20 +93,25 @@ public:
             ::waitpid(m_nPid, nullptr, 0);
         }
     }
-    bool Start(qint64 nParent = qint64(::getpid()))
+    // nMemory: the host's memory limit; strOutput: a file that takes its
+    // standard output, none to keep the test's.
+    bool Start(qint64 nParent = qint64(::getpid()), qint64 nMemory = 64 << 20, const QString &strOutput = QString())
     {
         int anFds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, anFds) != 0)
             return false;
         m_nFd = anFds[0];
         const QByteArray objParent = QByteArray::number(nParent);
-        const QByteArray objMemory = QByteArray::number(64 << 20);
+        const QByteArray objMemory = QByteArray::number(nMemory);
         char *apArgs[] = {const_cast<char *>("korvant-luahost"), const_cast<char *>("--fd"), const_cast<char *>("3"),
                           const_cast<char *>("--parent"), const_cast<char *>(objParent.constData()),
                           const_cast<char *>("--memory"), const_cast<char *>(objMemory.constData()), nullptr};
         posix_spawn_file_actions_t stActions;
         posix_spawn_file_actions_init(&stActions);
         posix_spawn_file_actions_adddup2(&stActions, anFds[1], 3);
+        if (!strOutput.isEmpty())
+            posix_spawn_file_actions_addopen(&stActions, STDOUT_FILENO, QFile::encodeName(strOutput).constData(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nError = ::posix_spawn(&m_nPid, QFile::encodeName(buildtree::LuaHost()).constData(), &stActions, nullptr, apArgs, environ);
         posix_spawn_file_actions_destroy(&stActions);
         ::close(anFds[1]);
@@ -113,6 +120,15 @@ public:
     void Send(const std::string &strBytes)
     {
         QCOMPARE(::write(m_nFd, strBytes.data(), strBytes.size()), ssize_t(strBytes.size()));
+    }
+    // Sends the request and reads its answer.
+    LUA_HOST_FRAME_S Ask(const LUA_HOST_FRAME_S &stRequest)
+    {
+        Send(Bytes(stRequest));
+        LUA_HOST_FRAME_S stAnswer;
+        if (!Receive(stAnswer))
+            stAnswer.strText = "no answer";
+        return stAnswer;
     }
     // The next answer, read whole; false when the socket ended first.
     bool Receive(LUA_HOST_FRAME_S &stFrame)
@@ -180,6 +196,8 @@ private slots:
     void hostAnswersEveryRequestInOrder();
     void hostEnds_data();
     void hostEnds();
+    void printWritesAFewKilobytesARun();
+    void hostRefusesAScriptWhenItsScriptsHoldItsMemory();
 };
 
 void TestLuaHost::framesReadBackWholeHoweverTheBytesArrive_data()
@@ -337,6 +355,63 @@ void TestLuaHost::hostEnds()
     else if (how == 2)
         objHost.Send(Bytes(Frame(LUA_HOST_CLOSED, 1, true)));
     QCOMPARE(objHost.WaitForExit(5000), exitCode);
+}
+
+// A script's print writes what it is given, up to a few kilobytes a run;
+// the rest is counted in a line of its own.
+void TestLuaHost::printWritesAFewKilobytesARun()
+{
+    QTemporaryDir objDir;
+    const QString strOutput = objDir.filePath("stdout");
+    CHostUnderTest objHost;
+    QVERIFY(objHost.Start(qint64(::getpid()), 64 << 20, strOutput));
+    const std::string strScript = "function MainProc(a, b, c, d, e, f, g, h)\n"
+                                  "  if a == 1 then print('small', 1, nil) return 1, 0, 0, 0, 0, 0, 0, 0 end\n"
+                                  "  for i = 1, 100 do print(string.rep('p', 999)) end\n"
+                                  "  return 2, 0, 0, 0, 0, 0, 0, 0\nend\n";
+    QVERIFY(objHost.Ask(Frame(LUA_HOST_LOAD, 1, false, strScript)).bOk);
+    for (double fArg : {1.0, 2.0, 2.0}) {
+        const LUA_HOST_FRAME_S stAnswer = objHost.Ask(Frame(LUA_HOST_CALL, 1, false, "", {fArg, 0, 0, 0, 0, 0, 0, 0}));
+        QVERIFY2(stAnswer.bOk, stAnswer.strText.c_str());
+    }
+    objHost.CloseSocket();
+    QCOMPARE(objHost.WaitForExit(5000), 0);
+    QFile objFile(strOutput);
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    QByteArray objBounded;
+    for (int i = 0; i < 5; ++i)
+        objBounded += QByteArray(999, 'p') + '\n';
+    // The line cut short is ended before the count.
+    objBounded = objBounded.left(4096) + "\n[print: " + QByteArray::number(100 * 1000 - 4096)
+        + " more bytes of this run left out]\n";
+    QCOMPARE(objFile.readAll(), "small\t1\tnil\n" + objBounded + objBounded);
+}
+
+// What a host's scripts are granted together stays within the host's
+// budget: a script that grows past what is left fails alone, and a new
+// script finds the host full and is refused, until the first one goes.
+void TestLuaHost::hostRefusesAScriptWhenItsScriptsHoldItsMemory()
+{
+    constexpr qint64 SCRIPTS_MB = 4;
+    CHostUnderTest objHost;
+    QVERIFY(objHost.Start(qint64(::getpid()), qint64(LUA_HOST_OWN_MEMORY) + (SCRIPTS_MB << 20)));
+    const std::string strGrow = "grown = {}\nfunction MainProc(a, b, c, d, e, f, g, h)\n"
+                                "  grown[#grown + 1] = string.rep('g', 100000) .. #grown\n"
+                                "  return #grown, 0, 0, 0, 0, 0, 0, 0\nend\n";
+    // Its own bound far above the host's: the host's budget is what stops it.
+    LUA_HOST_FRAME_S stLoad = Frame(LUA_HOST_LOAD, 1, false, strGrow);
+    stLoad.nMemoryLimit = 64 << 20;
+    QVERIFY(objHost.Ask(stLoad).bOk);
+    int nGrown = 0;
+    LUA_HOST_FRAME_S stAnswer;
+    while (nGrown < 100 && (stAnswer = objHost.Ask(Frame(LUA_HOST_CALL, 1, false, "", {0, 0, 0, 0, 0, 0, 0, 0}))).bOk)
+        nGrown = int(stAnswer.vecNumbers.front());
+    QCOMPARE(stAnswer.strText, std::string("not enough memory"));
+    QVERIFY2(nGrown > 20 && nGrown < 40, qPrintable(QString::number(nGrown)));
+    QCOMPARE(objHost.Ask(Frame(LUA_HOST_LOAD, 2, false, SCRIPT)).strText,
+             std::string("The script host has no memory left for another script."));
+    QVERIFY(objHost.Ask(Frame(LUA_HOST_CLOSE, 1)).bOk);
+    QVERIFY(objHost.Ask(Frame(LUA_HOST_LOAD, 2, false, SCRIPT)).bOk);
 }
 
 QTEST_GUILESS_MAIN(TestLuaHost)

@@ -1,14 +1,18 @@
+#include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "app/platform/quitsignalnotifier.h"
 #include "flow/luahostpool.h"
+#include "flow/luahostprocess.h"
 #include "flow/luamanager.h"
 #include "support/buildtree.h"
 #include "support/hostileluascripts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -62,6 +66,28 @@ bool SettleAll(const QList<CLuaManager *> &lstManagers, int nWaitMs = 10000)
     return !busy();
 }
 
+// The lines the program logs while a test runs.
+QStringList g_lstLog;
+void CollectLog(QtMsgType, const QMessageLogContext &, const QString &strMsg)
+{
+    g_lstLog << strMsg;
+}
+
+// A stand-in for the host program, written into the folder: started as the
+// program starts a host, it does what the script says instead.
+QString FakeHost(const QTemporaryDir &objDir, const QByteArray &objPython)
+{
+    const QString strPath = objDir.filePath(QStringLiteral("fake-luahost"));
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::WriteOnly)
+        || objFile.write("#!/usr/bin/python3\nimport mmap, os, sys, time\n"
+                         "args = dict(zip(sys.argv[1::2], sys.argv[2::2]))\n" + objPython) < 0)
+        return QString();
+    objFile.close();
+    objFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return strPath;
+}
+
 } // namespace
 
 class TestLuaManager : public QObject
@@ -82,6 +108,12 @@ private slots:
     void failedLoadLeavesNothingLoaded();
     void librariesAreTheFourOnly_data();
     void librariesAreTheFourOnly();
+    // Before the scripts that end their hosts: what a host used before it
+    // was ended stays with its place, paused until its share catches up.
+    void runsOfManyScriptsComeBackToTheirOwn();
+    void callsAskedWhileOneIsOutKeepTheirOrder();
+    void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
+    void hostsKeepToTheirOwnProcessorShare();
     void endlessScriptsFailWithinTheBudget_data();
     void endlessScriptsFailWithinTheBudget();
     void memoryBombsFailCleanly_data();
@@ -95,11 +127,12 @@ private slots:
     void overrunLoadLeavesNothingLoaded();
     void hostFaultResetsOnlyTheScriptsOfItsHost_data();
     void hostFaultResetsOnlyTheScriptsOfItsHost();
-    void hostMemoryLimitHoldsItsScriptsTogether();
-    void runsOfManyScriptsComeBackToTheirOwn();
-    void callsAskedWhileOneIsOutKeepTheirOrder();
-    void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
-    void hostsTogetherKeepToTheirProcessorShare();
+    void scriptsOfAHostKeepTheirOwnMemory_data();
+    void scriptsOfAHostKeepTheirOwnMemory();
+    void scriptAloneInItsHostReachesItsOwnBound();
+    void hostThatWritesWithoutEndIsCutOffAtItsFirstChunk();
+    void hostWithAnUnreadableProgressPageIsJudgedOnTheClock();
+    void scriptThatCrashesItsHostWaitsLongerEachTime();
     // Last: the quit flag it raises stays set for the rest of the process.
     void quitSignalEndsTheWaitForAScript();
 };
@@ -424,8 +457,9 @@ void TestLuaManager::overrunCallEndsTheHostAndItsScriptLoadsAgain()
     QVERIFY(objLua.isLoaded());
     QVERIFY(objLua.isQuarantined());
 
-    // The next call loads the script again, in another host: its globals
-    // start over.
+    // Once its pause is over, the next call loads the script again, in
+    // another host: its globals start over.
+    AdvanceMonotonicClock(CLuaManager::CRASH_PAUSE_MS);
     QCOMPARE(CallCount(objLua), 1.0);
     QVERIFY(objLua.hostPid() > 0 && objLua.hostPid() != nHost);
     QCOMPARE(CallCount(objLua), 2.0);
@@ -478,7 +512,7 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost_data()
     QTest::newRow("library fault in MainProc") << strGmatch << false << strSegv;
     QTest::newRow("library fault in the main chunk") << strGmatch << true << strSegv;
     QTest::newRow("memory held, then a loop inside the library")
-        << QStringLiteral("hold = string.rep(string.rep('x', 1024), 20 * 1024) string.rep('', 1e12)") << false << strOverrun;
+        << QStringLiteral("hold = string.rep(string.rep('x', 1024), 10 * 1024) string.rep('', 1e12)") << false << strOverrun;
     QTest::newRow("finalizer that loops in a collection")
         << QStringLiteral("setmetatable({}, {__gc = function() while true do end end}) collectgarbage()") << false
         << strOverrun;
@@ -546,8 +580,9 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost()
         return;
     }
     // A MainProc that broke its host runs on in the quarantine, apart from
-    // the sound scripts.
+    // the sound scripts, once its pause is over.
     QVERIFY(objFaulty.isQuarantined());
+    AdvanceMonotonicClock(CLuaManager::CRASH_PAUSE_MS);
     QVector<double> vecResults;
     QVERIFY2(objFaulty.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr), qPrintable(strErr));
     QVERIFY(!QSet<qint64>({objSame.hostPid(), objOther1.hostPid(), objOther2.hostPid()}).contains(objFaulty.hostPid()));
@@ -555,35 +590,212 @@ void TestLuaManager::hostFaultResetsOnlyTheScriptsOfItsHost()
     QCOMPARE(CallCount(objSame), 2.0);
 }
 
-// The scripts of one host together stay under the host's share of the
-// memory limit, set on the process by the system, whatever each script's
-// own limit allows.
-void TestLuaManager::hostMemoryLimitHoldsItsScriptsTogether()
+// A script that grows by 4 MB a call beside six that use 8 MB each: it
+// fails alone, at its own bound or where its host has nothing left to
+// grant, while its neighbours (two of them in its host) keep what they took
+// and run on in the same hosts.
+void TestLuaManager::scriptsOfAHostKeepTheirOwnMemory_data()
 {
-#ifdef KORVANT_SANITIZED_BUILD
-    QSKIP("a sanitizer build runs its script hosts without the system's limit");
-#endif
-    const qint64 nShareMb = qint64(CLuaHostPool::HOST_MEMORY_LIMIT >> 20);
-    // Building the text takes twice its size for a moment.
-    const QString strHold = QStringLiteral("hold = string.rep(string.rep('x', 1024), %1 * 1024)\n").arg(nShareMb * 2 / 5)
-        + Script(RETURN_EIGHT);
+    QTest::addColumn<QString>("strNeighbour");
+    QTest::newRow("neighbours that hold 8 MB")
+        << QStringLiteral("hold = {} for i = 1, 8 do hold[i] = string.rep('x', 1048000) .. i end\n")
+               + Script(QStringLiteral("local t = {x1, #hold} return t[1] + x2, t[2], 0, 0, 0, 0, 0, 0"));
+    QTest::newRow("neighbours that use 8 MB in each call")
+        << Script(QStringLiteral("local s = string.rep('x', 8 * 1048576) return #s + x1, 0, 0, 0, 0, 0, 0, 0"));
+}
+
+void TestLuaManager::scriptsOfAHostKeepTheirOwnMemory()
+{
+    QFETCH(QString, strNeighbour);
+    constexpr int NEIGHBOURS = 6;
+    constexpr int ROUNDS = 14;
+    const QString strGrow = QStringLiteral("grown = {}\n")
+        + Script(QStringLiteral("grown[#grown + 1] = string.rep('y', 4 * 1048576 - 64) .. #grown\n"
+                                "return #grown, 0, 0, 0, 0, 0, 0, 0"));
     QList<CLuaManager *> lstManagers;
-    for (int i = 0; i < 1 + CLuaHostPool::SHARED_HOSTS; ++i) {
+    for (int i = 0; i <= NEIGHBOURS; ++i) {
         lstManagers.append(new CLuaManager(this));
-        // Writing tens of megabytes is slow on a busy machine.
-        lstManagers.last()->setTimeBudget(10000);
+        // Writing megabytes is slow on a busy machine.
+        lstManagers.last()->setTimeBudget(5000);
     }
     auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    CLuaManager *pGrower = lstManagers.first();
     QString strErr;
-    // The first and the last share the first host; the others have one each.
-    for (int i = 0; i < CLuaHostPool::SHARED_HOSTS; ++i)
-        QVERIFY2(lstManagers.at(i)->loadScript(strHold, strErr), qPrintable(strErr));
-    CLuaManager *pSecond = lstManagers.last();
-    QVERIFY(!pSecond->loadScript(strHold, strErr));
+    QVERIFY2(pGrower->loadScript(strGrow, strErr), qPrintable(strErr));
+    for (CLuaManager *pLua : lstManagers.mid(1))
+        QVERIFY2(pLua->loadScript(strNeighbour, strErr), qPrintable(strErr));
+    QVector<qint64> vecHosts;
+    int nSharing = 0;
+    for (CLuaManager *pLua : qAsConst(lstManagers)) {
+        vecHosts << pLua->hostPid();
+        nSharing += pLua != pGrower && pLua->hostPid() == pGrower->hostPid() ? 1 : 0;
+    }
+    QCOMPARE(nSharing, 2);
+
+    int nGrown = 0;
+    QString strGrowErr;
+    int nNeighbourFailures = 0;
+    QStringList lstNeighbourErrors;
+    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
+        QVector<double> vecResults;
+        if (strGrowErr.isEmpty()) {
+            if (pGrower->callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr))
+                nGrown = int(vecResults.first());
+            else
+                strGrowErr = strErr;
+        }
+        for (CLuaManager *pLua : lstManagers.mid(1)) {
+            if (!pLua->callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr)) {
+                ++nNeighbourFailures;
+                lstNeighbourErrors << strErr;
+            }
+        }
+    }
+    qInfo("the growing script held %d MB when it failed; its neighbours failed %d times", 4 * nGrown,
+          nNeighbourFailures);
+    QVERIFY2(nNeighbourFailures == 0, qPrintable(lstNeighbourErrors.join("; ")));
+    QVERIFY2(strGrowErr.contains(QStringLiteral("not enough memory")), qPrintable(strGrowErr));
+    // It got what its host could grant beside its neighbours, within its own bound.
+    QVERIFY2(nGrown >= 1 && 4 * nGrown <= int(CLuaHostPool::SCRIPT_MEMORY_LIMIT >> 20), qPrintable(QString::number(nGrown)));
+    for (int i = 0; i < lstManagers.size(); ++i)
+        QCOMPARE(lstManagers.at(i)->hostPid(), vecHosts.at(i));
+}
+
+// Alone in a host, a growing script is stopped by its own bound, which
+// lies below what the host may grant.
+void TestLuaManager::scriptAloneInItsHostReachesItsOwnBound()
+{
+    CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
+    objLua.setTimeBudget(5000);
+    QString strErr;
+    QVERIFY2(objLua.loadScript(QStringLiteral("grown = {}\n")
+                                   + Script(QStringLiteral("grown[#grown + 1] = string.rep('y', 1048576 - 64) .. #grown\n"
+                                                           "return #grown, 0, 0, 0, 0, 0, 0, 0")),
+                               strErr),
+             qPrintable(strErr));
+    int nGrownMb = 0;
+    QVector<double> vecResults;
+    while (nGrownMb < 64 && objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr))
+        nGrownMb = int(vecResults.first());
+    qInfo("it held %d MB when it failed: %s", nGrownMb, qPrintable(strErr));
     QVERIFY2(strErr.contains(QStringLiteral("not enough memory")), qPrintable(strErr));
-    QCOMPARE(pSecond->hostPid(), lstManagers.first()->hostPid());
-    // The host lives on: its first script still runs (x1 + x2 of ones).
-    QCOMPARE(CallCount(*lstManagers.first()), 2.0);
+    const int nBoundMb = int(CLuaHostPool::SCRIPT_MEMORY_LIMIT >> 20);
+    // What it holds at the end, its garbage and the text it was building
+    // fill its bound.
+    QVERIFY2(nGrownMb >= nBoundMb / 2 && nGrownMb < nBoundMb, qPrintable(QString::number(nGrownMb)));
+    QVERIFY(CLuaHostPool::SCRIPT_MEMORY_LIMIT < CLuaHostPool::HOST_MEMORY_LIMIT - LUA_HOST_OWN_MEMORY);
+}
+
+// A host that writes without end is read a chunk at a time, each looked at
+// before the next: its first bytes are no answer, and it is ended there,
+// having written little more than what the socket holds.
+void TestLuaManager::hostThatWritesWithoutEndIsCutOffAtItsFirstChunk()
+{
+    QTemporaryDir objDir;
+    const QString strCount = objDir.filePath(QStringLiteral("written"));
+    const QString strFake = FakeHost(objDir, QByteArray("count = os.open(os.environ['FAKE_HOST_COUNT'], os.O_WRONLY | os.O_CREAT)\n"
+                                                        "block = b'\\xff' * 65536\nn = 0\n"
+                                                        "while True:\n"
+                                                        "    n += os.write(3, block)\n"
+                                                        "    os.pwrite(count, b'%020d' % n, 0)\n"));
+    QVERIFY(!strFake.isEmpty());
+    qputenv("FAKE_HOST_COUNT", QFile::encodeName(strCount));
+    CLuaHostPool::SetHostProgram(strFake);
+    auto objRestore = qScopeGuard([] { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); });
+    CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
+    QSignalSpy objLoaded(&objLua, &CLuaManager::siLoadFinished);
+    objLua.startLoad(Script(RETURN_EIGHT));
+    QVERIFY(objLoaded.wait(10000));
+    QCOMPARE(objLoaded.first().at(0).toBool(), false);
+    QVERIFY2(objLoaded.first().at(1).toString().endsWith(GetMsgText(1161)), qPrintable(objLoaded.first().at(1).toString()));
+    QFile objWritten(strCount);
+    QVERIFY(objWritten.open(QIODevice::ReadOnly));
+    const qint64 nWritten = objWritten.readAll().toLongLong();
+    qInfo("the host wrote %lld bytes before it was ended", nWritten);
+    QVERIFY2(nWritten < 1024 * 1024, qPrintable(QString::number(nWritten)));
+}
+
+// A host whose progress page stays unreadable (a write to it never ends)
+// and that never answers is ended on the wall clock all the same.
+void TestLuaManager::hostWithAnUnreadableProgressPageIsJudgedOnTheClock()
+{
+    constexpr int BUDGET_MS = 100;
+    QTemporaryDir objDir;
+    const QString strFake = FakeHost(objDir, QByteArray("page = mmap.mmap(int(args['--progress']), 24)\n"
+                                                        "page[0:8] = (1).to_bytes(8, 'little')\n"
+                                                        "while True:\n    time.sleep(1)\n"));
+    QVERIFY(!strFake.isEmpty());
+    CLuaHostPool::SetHostProgram(strFake);
+    auto objRestore = qScopeGuard([] { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); });
+    CLuaManager objLua(nullptr, CLuaManager::HOST_PRIVATE);
+    objLua.setTimeBudget(BUDGET_MS);
+    QSignalSpy objLoaded(&objLua, &CLuaManager::siLoadFinished);
+    QElapsedTimer objClock;
+    objClock.start();
+    objLua.startLoad(Script(RETURN_EIGHT));
+    const qint64 nBoundMs = qint64(CLuaHostProcess::STALL_FACTOR) * (BUDGET_MS + CLuaHostProcess::OVERDUE_GRACE_MS);
+    QVERIFY(objLoaded.wait(int(3 * nBoundMs)));
+    qInfo("ended %lld ms after the load was sent", objClock.elapsed());
+    QCOMPARE(objLoaded.first().at(0).toBool(), false);
+    QCOMPARE(objLoaded.first().at(1).toString(), GetMsgText(MSG_OVERRUN) + QString::number(BUDGET_MS));
+    QVERIFY(objClock.elapsed() >= nBoundMs);
+}
+
+// A script that ends its host at each run waits for a pause before it runs
+// again (1 s, then twice as long each time), and after a few crashes in a
+// row stays failed until it is loaded anew; its crashes go to the log.
+void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
+{
+    const QString strFault = Script(LuaGmatchFault() + QStringLiteral("\n") + RETURN_EIGHT);
+    g_lstLog.clear();
+    const QtMessageHandler pOld = qInstallMessageHandler(CollectLog);
+    auto objRestoreLog = qScopeGuard([pOld] { qInstallMessageHandler(pOld); });
+    CLuaManager objLua;
+    QString strErr;
+    QVERIFY2(objLua.loadScript(strFault, strErr), qPrintable(strErr));
+    QVector<double> vecResults;
+    qint64 nPauseMs = CLuaManager::CRASH_PAUSE_MS;
+    for (int nCrash = 1; nCrash <= CLuaManager::MAX_CRASHES_IN_A_ROW; ++nCrash) {
+        QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+        QVERIFY2(strErr.startsWith(GetMsgText(MSG_ENDED_RUNNING)), qPrintable(strErr));
+        QCOMPARE(objLua.crashesInARow(), nCrash);
+        QCOMPARE(objLua.hostPid(), qint64(0));
+        if (nCrash == CLuaManager::MAX_CRASHES_IN_A_ROW)
+            break;
+        // Within the pause no host starts for it.
+        AdvanceMonotonicClock(nPauseMs / 2);
+        QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+        QVERIFY2(strErr.startsWith(GetMsgText(1162) + QString::number(nCrash) + GetMsgText(1163)), qPrintable(strErr));
+        QCOMPARE(objLua.hostPid(), qint64(0));
+        AdvanceMonotonicClock(nPauseMs / 2);
+        nPauseMs *= 2;
+    }
+    const QString strStopped = GetMsgText(1162) + QString::number(CLuaManager::MAX_CRASHES_IN_A_ROW) + GetMsgText(1164);
+    QVERIFY2(strErr.endsWith(strStopped), qPrintable(strErr));
+    // It holds no state any more: the reason is its load error.
+    AdvanceMonotonicClock(CLuaManager::MAX_CRASH_PAUSE_MS);
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+    QCOMPARE(strErr, QStringLiteral("Lua state machine not initialized."));
+    QVERIFY(!objLua.isLoaded());
+    QCOMPARE(objLua.loadError(), strStopped);
+    QCOMPARE(objLua.hostPid(), qint64(0));
+
+    // The first crash went to the log at once, in English, the rest are
+    // counted; stopping is a line of its own.
+    const QString strKey = QStringLiteral("Lua node ");
+    const QStringList lstCrashes = g_lstLog.filter(QStringLiteral(": host crash: "));
+    QVERIFY2(!lstCrashes.isEmpty() && lstCrashes.size() < CLuaManager::MAX_CRASHES_IN_A_ROW, qPrintable(g_lstLog.join('\n')));
+    QVERIFY2(lstCrashes.first().startsWith(strKey) && lstCrashes.first().endsWith(
+                 GetMsgTextIn(MSG_ENDED_RUNNING, MSG_LANGUAGE_ENGLISH) + "signal SIGSEGV"),
+             qPrintable(lstCrashes.first()));
+    QCOMPARE(g_lstLog.filter(QStringLiteral(": stopped: The script crashed its script host 5 times in a row")).size(), 1);
+
+    // Loaded anew, it runs again, and starts its count over.
+    QVERIFY2(objLua.loadScript(strFault, strErr), qPrintable(strErr));
+    QCOMPARE(objLua.crashesInARow(), 0);
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+    QVERIFY2(strErr.startsWith(GetMsgText(MSG_ENDED_RUNNING)), qPrintable(strErr));
+    QCOMPARE(objLua.crashesInARow(), 1);
 }
 
 // The runs of one pass of the event loop travel together; each answer comes
@@ -704,29 +916,53 @@ void TestLuaManager::missingHostProgramSaysWhere()
     }
 }
 
-// Scripts that keep the hosts busy get their share of a core, not the
-// cores: once the burst is spent, the hosts are paused as often as needed.
-void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
+// Scripts that keep their hosts busy get their hosts' shares of a core, not
+// the cores: once a host's burst is spent, that host is paused as often as
+// needed, and only that one: a script of another host answers at once.
+void TestLuaManager::hostsKeepToTheirOwnProcessorShare()
 {
+    constexpr int BUSY = CLuaHostPool::SHARED_HOSTS - 1;
     constexpr int BURST_MS = 2000;
     constexpr int RUN_MS = 3000;
     // Each call is some 100 ms of work, within its budget.
     const QString strBusy =
         Script(QStringLiteral("local n = 0 while n < 5e6 do n = n + 1 end return 0,0,0,0,0,0,0,0"));
     QList<CLuaManager *> lstManagers;
-    for (int i = 0; i < CLuaHostPool::SHARED_HOSTS; ++i) {
+    for (int i = 0; i <= BUSY; ++i) {
         auto *pLua = new CLuaManager(this);
         pLua->setTimeBudget(2000);
         lstManagers.append(pLua);
-        // Each answer asks the next run at once.
-        connect(pLua, &CLuaManager::siCallFinished, pLua, [pLua] { pLua->startCall(ONES); });
     }
     auto objCleanUp = qScopeGuard([&] { qDeleteAll(lstManagers); });
+    CLuaManager *pQuick = lstManagers.last();
     QString strErr;
-    for (CLuaManager *pLua : qAsConst(lstManagers))
+    for (CLuaManager *pLua : lstManagers.mid(0, BUSY)) {
         QVERIFY2(pLua->loadScript(strBusy, strErr), qPrintable(strErr));
-    for (CLuaManager *pLua : qAsConst(lstManagers))
+        // Each answer asks the next run at once.
+        connect(pLua, &CLuaManager::siCallFinished, pLua, [pLua] { pLua->startCall(ONES); });
         pLua->startCall(ONES);
+    }
+    QVERIFY2(pQuick->loadScript(Script(RETURN_EIGHT), strErr), qPrintable(strErr));
+    QSet<qint64> setHosts;
+    for (CLuaManager *pLua : qAsConst(lstManagers))
+        setHosts.insert(pLua->hostPid());
+    QCOMPARE(setHosts.size(), BUSY + 1);
+    // The quick script is asked every 50 ms; its longest wait for an answer.
+    QElapsedTimer objAsked;
+    qint64 nLongestMs = 0;
+    bool bMeasure = false;
+    connect(pQuick, &CLuaManager::siCallFinished, this, [&] {
+        if (bMeasure)
+            nLongestMs = qMax(nLongestMs, objAsked.elapsed());
+    });
+    QTimer objAsk;
+    connect(&objAsk, &QTimer::timeout, this, [&] {
+        if (pQuick->isBusy())
+            return;
+        objAsked.start();
+        pQuick->startCall(ONES);
+    });
+    objAsk.start(50);
     const auto runFor = [](int nMs) {
         QElapsedTimer objClock;
         objClock.start();
@@ -734,17 +970,22 @@ void TestLuaManager::hostsTogetherKeepToTheirProcessorShare()
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return double(objClock.elapsed()) / 1000.0;
     };
-    // The burst goes first; then the share holds.
+    // The bursts go first; then the shares hold.
     runFor(BURST_MS);
+    bMeasure = true;
     const double fCpuBefore = CLuaHostPool::Instance()->CpuSeconds();
     const double fSeconds = runFor(RUN_MS);
     const double fUsed = CLuaHostPool::Instance()->CpuSeconds() - fCpuBefore;
-    qInfo("after the burst the hosts used %.2f s of processor time in %.2f s", fUsed, fSeconds);
-    // The share, and what three hosts use between two looks at the budget.
-    const double fAllowed = CLuaHostPool::CPU_SHARE * fSeconds + CLuaHostPool::SHARED_HOSTS * 0.15;
-    QVERIFY2(fUsed <= fAllowed, qPrintable(QString("%1 > %2").arg(fUsed).arg(fAllowed)));
+    objAsk.stop();
+    qInfo("after the bursts the hosts used %.2f s of processor time in %.2f s; the quick script waited %lld ms at most",
+          fUsed, fSeconds, nLongestMs);
+    // The busy hosts' shares, and what each uses between two looks at the
+    // budget (the quick one's runs are next to nothing).
+    const double fShares = BUSY * CLuaHostPool::HOST_CPU_SHARE * fSeconds;
+    QVERIFY2(fUsed <= fShares + BUSY * 0.15, qPrintable(QString("%1 > %2").arg(fUsed).arg(fShares + BUSY * 0.15)));
     // They did run meanwhile.
-    QVERIFY(fUsed >= CLuaHostPool::CPU_SHARE * fSeconds / 2);
+    QVERIFY(fUsed >= fShares / 2);
+    QVERIFY2(nLongestMs < 250, qPrintable(QString::number(nLongestMs)));
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()

@@ -10,10 +10,13 @@
 #include "support/hostileluascripts.h"
 #include "support/languagescope.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -36,6 +39,16 @@ QPushButton *FindButton(QDialog &dlg, int nMsg)
 QString ResultText(QDialog &dlg)
 {
     return dlg.findChild<QLabel *>()->text();
+}
+
+// Clicks the button (Pre-Test or OK) and waits, the window going on, until
+// the test run it starts has ended.
+void RunCheck(CDlgLuaScriptInput &dlg, int nMsg, int nWaitMs = 120000)
+{
+    QPushButton *pButton = FindButton(dlg, nMsg);
+    QVERIFY(pButton);
+    pButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsChecking(), nWaitMs);
 }
 
 // The format the highlighter left at one character of a block.
@@ -76,6 +89,22 @@ private:
     }
     qint64 m_nStartMs = 0;
 };
+
+// The script hosts this process runs now (zombies not counted).
+int RunningHosts()
+{
+    int nRunning = 0;
+    const QByteArray objSelf = QByteArray::number(qint64(::getpid()));
+    for (const QString &strEntry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile objStat("/proc/" + strEntry + "/stat");
+        if (!objStat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray objLine = objStat.readAll();
+        const QList<QByteArray> lstFields = objLine.mid(objLine.lastIndexOf(')') + 2).split(' ');
+        nRunning += lstFields.size() > 1 && lstFields.at(1) == objSelf && lstFields.at(0) != "Z" ? 1 : 0;
+    }
+    return nRunning;
+}
 
 // A test run ends within its processor-time budget and grace; what is left
 // covers the host's start, its watchdog's look interval and a busy machine
@@ -156,6 +185,9 @@ private slots:
             << false;
         QTest::newRow("endless loop in the main chunk") << QStringLiteral("while true do end") << QString() << false;
         QTest::newRow("binary chunk") << QStringLiteral("\x1bLua") << QString() << false;
+        QTest::newRow("script over a megabyte")
+            << QStringLiteral("-- ") + QString(1024 * 1024, QLatin1Char('x')) + CDlgLuaScriptInput::BaseScript()
+            << GetMsgText(1158) << false;
     }
     void preTestAndConfirm()
     {
@@ -167,11 +199,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const HostCpuMeter objCpu;
-        FindButton(dlg, 1090)->click();
+        RunCheck(dlg, 1090);
         const QString strPreTest = ResultText(dlg);
         QVERIFY(strPreTest.startsWith(strResultStart));
         QCOMPARE(strPreTest == QLatin1String("OK"), bAccepted);
-        FindButton(dlg, 3)->click();
+        RunCheck(dlg, 3);
         QCOMPARE(dlg.result() == QDialog::Accepted, bAccepted);
         QCOMPARE(dlg.isVisible(), !bAccepted);
         QCOMPARE(ResultText(dlg), strPreTest);
@@ -230,7 +262,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const HostCpuMeter objCpu;
-        FindButton(dlg, 1090)->click();
+        RunCheck(dlg, 1090);
         const QString strResult = ResultText(dlg);
         QVERIFY2(std::any_of(lstResultStarts.cbegin(), lstResultStarts.cend(),
                              [&](const QString &strStart) { return strResult.startsWith(strStart); }),
@@ -239,6 +271,53 @@ private slots:
         QVERIFY2(nCpuMs < RUN_CPU_BOUND_MS, qPrintable(QString::number(nCpuMs)));
         QVERIFY2(timer.elapsed() < RUN_CLOCK_BOUND_MS, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(dlg.isVisible());
+    }
+
+    // The test run goes on while the window does: a click returns at once,
+    // the script cannot be changed meanwhile, and Stop Test (or closing the
+    // dialog) ends the run and its host at once.
+    void preTestRunsWhileTheWindowGoesOn_data()
+    {
+        QTest::addColumn<bool>("bCloseDialog");
+        QTest::newRow("Stop Test") << false;
+        QTest::newRow("Cancel closes the dialog") << true;
+    }
+    void preTestRunsWhileTheWindowGoesOn()
+    {
+        QFETCH(bool, bCloseDialog);
+        CDlgLuaScriptInput dlg(QStringLiteral("function MainProc(X1,X2,X3,X4,X5,X6,X7,X8)\n  while true do end\nend"));
+        dlg.show();
+        QElapsedTimer objClock;
+        objClock.start();
+        FindButton(dlg, 1090)->click();
+        QVERIFY2(objClock.elapsed() < 1000, qPrintable(QString::number(objClock.elapsed())));
+        QVERIFY(dlg.IsChecking());
+        QCOMPARE(ResultText(dlg), GetMsgText(1166));
+        QVERIFY(dlg.findChild<CKvAutoIndentPlainEdit *>()->isReadOnly());
+        QVERIFY(!FindButton(dlg, 3)->isEnabled());
+        // The window's events go on: a timer of 20 ms fires again and again.
+        int nTicks = 0;
+        QTimer objTick;
+        connect(&objTick, &QTimer::timeout, [&nTicks] { ++nTicks; });
+        objTick.start(20);
+        QTest::qWait(400);
+        QVERIFY2(nTicks >= 5, qPrintable(QString::number(nTicks)));
+        QVERIFY(dlg.IsChecking());
+        QCOMPARE(RunningHosts(), 1);
+
+        objClock.restart();
+        if (bCloseDialog) {
+            FindButton(dlg, 4)->click();
+            QVERIFY(!dlg.isVisible());
+        } else {
+            FindButton(dlg, 1165)->click();
+            QCOMPARE(ResultText(dlg), GetMsgText(1167));
+            QVERIFY(!dlg.findChild<CKvAutoIndentPlainEdit *>()->isReadOnly());
+            QVERIFY(FindButton(dlg, 1090));
+        }
+        QVERIFY(!dlg.IsChecking());
+        QTRY_COMPARE_WITH_TIMEOUT(RunningHosts(), 0, 2000);
+        QVERIFY2(objClock.elapsed() < 1000, qPrintable(QString::number(objClock.elapsed())));
     }
 
     void returnKeepsLeadingBlanksAndTabs_data()
@@ -362,7 +441,7 @@ private slots:
                                               "end"));
         dlg.resize(800, 600);
         dlg.show();
-        FindButton(dlg, 1090)->click();
+        RunCheck(dlg, 1090);
         QCOMPARE(ResultText(dlg), QStringLiteral("OK"));
         QVERIFY(!SaveScreenshot(&dlg, QStringLiteral("flow"), QStringLiteral("lua-script-editor")).isEmpty());
     }

@@ -1,10 +1,12 @@
 // A flow file is shared between users and loads at start-up: the Lua nodes
 // in it run their scripts in script host processes, never in korvant. With
 // hostile scripts in its flow (a fault of the Lua library, loops where no
-// hook reaches, memory held, many nodes at once), korvant starts without
-// waiting for them, keeps answering as a Modbus slave, stays small, and
-// ends cleanly on SIGTERM within a second, its hosts with it; killed hard,
-// it leaves no host behind.
+// hook reaches, memory held, many nodes at once, a flood of print, a script
+// of megabytes), korvant starts without waiting for them, keeps answering as
+// a Modbus slave, stays small, starts few hosts for a script that crashes
+// them, logs what the scripts did, and ends cleanly on SIGTERM within a
+// second, having ended its hosts itself; killed hard, it leaves no host
+// behind.
 
 #include "app/msgtable.h"
 #include "flow/flowmodellua.h"
@@ -24,11 +26,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 using namespace QtNodes;
 
@@ -199,7 +205,13 @@ class TestLuaFlowProgram : public QObject
     }
 
 private slots:
-    void initTestCase() { CLuaHostPool::SetHostProgram(buildtree::LuaHost()); }
+    void initTestCase()
+    {
+        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
+        // A host the program left to end on its own would come to this
+        // process once the program is gone.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
 
     // The same bytes the program gets, loaded here: each runaway node ends
     // red on its own, the sound one runs, and the load waits for none. A node
@@ -243,6 +255,14 @@ private slots:
         QTest::addColumn<QStringList>("lstScripts");
         QTest::addColumn<int>("nFeed");
         QTest::addColumn<bool>("bWithHost");
+        // The most hosts the program may start (-1: any), what a line of its
+        // log says after "Lua node N", the most it may write to its standard
+        // output (KiB, -1: any), and how many nodes log that line (-1: one
+        // or more).
+        QTest::addColumn<int>("nMostHosts");
+        QTest::addColumn<QString>("strLogged");
+        QTest::addColumn<int>("nMostOutputKb");
+        QTest::addColumn<int>("nLoggingNodes");
         const auto hostile = [](const char *pName) {
             for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
                 if (QLatin1String(pName) == QLatin1String(stScript.pName))
@@ -250,33 +270,63 @@ private slots:
             return QString();
         };
         QTest::newRow("library fault in the main chunk")
-            << QStringList{LuaGmatchFault() + '\n' + SOUND, SOUND} << int(LUA_FEED_TIMER) << true;
+            << QStringList{LuaGmatchFault() + '\n' + SOUND, SOUND} << int(LUA_FEED_TIMER) << true << -1 << QString()
+            << -1 << -1;
+        // Each crash pauses the script longer: a few hosts, not one a run.
         QTest::newRow("library fault in MainProc")
             << QStringList{hostile("string.gmatch called again after a pattern too complex"), SOUND}
-            << int(LUA_FEED_TIMER) << true;
+            << int(LUA_FEED_TIMER) << true << CLuaHostPool::SHARED_HOSTS + 2
+            << ": host crash: The script process ended while it ran this script: signal SIGSEGV" << -1 << -1;
+        // The growing script fails alone: its neighbours in the same hosts
+        // keep the memory they were granted.
+        QTest::newRow("a node growing by 4 MB a run beside six using 8 MB")
+            << (QStringList{MainProc(QStringLiteral("grow = grow or {} grow[#grow + 1] = string.rep('g', 4 * 1048576) .. X1 "
+                                                    "return #grow, 0, 0, 0, 0, 0, 0, 0"))}
+                + RepeatScript(6, MainProc(QStringLiteral("local s = string.rep('x', 8 * 1048576) "
+                                                          "return #s + X1, 0, 0, 0, 0, 0, 0, 0"))))
+            << int(LUA_FEED_TIMER) << true << -1 << ": script error: not enough memory" << -1 << 1;
         QTest::newRow("finalizer that loops when the state is closed")
             << QStringList{hostile("finalizer that loops when the state is closed"), SOUND} << int(LUA_FEED_NUMBER)
-            << true;
+            << true << -1 << QString() << -1 << -1;
         QTest::newRow("finalizer that loops in a collection")
             << QStringList{hostile("finalizer that loops in a collection during the call"), SOUND}
-            << int(LUA_FEED_TIMER) << true;
+            << int(LUA_FEED_TIMER) << true << -1 << QString() << -1 << -1;
         QTest::newRow("20 nodes holding 50 MB, then a loop inside string.rep")
             << (RepeatScript(20, QStringLiteral("hold = string.rep(string.rep('x', 1024), 50 * 1024)\n")
                                     + MainProc(QStringLiteral("string.rep('', 1e12) return 0, 0, 0, 0, 0, 0, 0, 0")))
                 << SOUND)
-            << int(LUA_FEED_TIMER) << true;
+            << int(LUA_FEED_TIMER) << true << -1 << QString() << -1 << -1;
         QTest::newRow("200 nodes whose main chunk loops")
             << (RepeatScript(200, QStringLiteral("while true do end\n") + SOUND) << SOUND) << int(LUA_FEED_TIMER)
-            << true;
+            << true << -1 << QString() << -1 << -1;
         QTest::newRow("200 nodes whose MainProc loops")
-            << RepeatScript(200, MainProc(QStringLiteral("while true do end"))) << int(LUA_FEED_TIMER) << true;
-        QTest::newRow("no script host beside the program") << RepeatScript(3, SOUND) << int(LUA_FEED_TIMER) << false;
+            << RepeatScript(200, MainProc(QStringLiteral("while true do end"))) << int(LUA_FEED_TIMER) << true << -1
+            << QString() << -1 << -1;
+        QTest::newRow("no script host beside the program") << RepeatScript(3, SOUND) << int(LUA_FEED_TIMER) << false
+                                                           << 0 << QString() << -1 << -1;
+        // 100 KB of print in each run, ten runs a second: a few KB a run
+        // reach the output.
+        QTest::newRow("print of 100 KB in each run")
+            << QStringList{MainProc(QStringLiteral("for i = 1, 100 do print(string.rep('p', 1023)) end "
+                                                   "return 0, 0, 0, 0, 0, 0, 0, 0")),
+                           SOUND}
+            << int(LUA_FEED_TIMER) << true << -1 << QString() << 512 << -1;
+        const QString strLarge = QStringLiteral("-- ") + QString(2 * 1024 * 1024, QLatin1Char('x')) + '\n' + SOUND;
+        QTest::newRow("script of 2 MB")
+            << QStringList{strLarge, SOUND} << int(LUA_FEED_TIMER) << true << 1
+            << ": script error: The script is too large. Its size and the most allowed, in bytes: "
+                   + QString::number(strLarge.size()) + " / 1048576"
+            << -1 << -1;
     }
     void programWithHostileFlowAnswersAndEndsOnSigterm()
     {
         QFETCH(QStringList, lstScripts);
         QFETCH(int, nFeed);
         QFETCH(bool, bWithHost);
+        QFETCH(int, nMostHosts);
+        QFETCH(QString, strLogged);
+        QFETCH(int, nMostOutputKb);
+        QFETCH(int, nLoggingNodes);
         QTemporaryDir objDir;
         const QByteArray objFlow = LuaFlowFile(lstScripts, LUA_FEED_EN(nFeed));
         const quint16 nPort = peers::FreeTcpPort();
@@ -302,6 +352,22 @@ private slots:
         QVERIFY2(stProgram.nPeakKb < PROGRAM_RSS_BOUND_KB, qPrintable(QString::number(stProgram.nPeakKb)));
         QVERIFY2(objHosts.PeakKb() < HOSTS_RSS_BOUND_KB, qPrintable(QString::number(objHosts.PeakKb())));
         QCOMPARE(objHosts.Hosts().isEmpty(), !bWithHost);
+        if (nMostHosts >= 0)
+            QVERIFY2(objHosts.Hosts().size() <= nMostHosts, qPrintable(QString::number(objHosts.Hosts().size())));
+        if (!strLogged.isEmpty()) {
+            const QRegularExpression objLine("::Lua node (\\d+)" + QRegularExpression::escape(strLogged) + '\n');
+            QTRY_VERIFY2_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains(objLine),
+                                      qPrintable(ProgramLogText(objDir.path()).right(900)), WAIT_MS);
+            if (nLoggingNodes >= 0) {
+                QSet<QString> setNodes;
+                const QString strLog = ProgramLogText(objDir.path());
+                for (auto objMatch = objLine.globalMatch(strLog); objMatch.hasNext();)
+                    setNodes.insert(objMatch.next().captured(1));
+                QVERIFY2(setNodes.size() == nLoggingNodes, qPrintable(strLog.right(900)));
+            }
+        }
+        if (nMostOutputKb >= 0)
+            QVERIFY2(objProgram.output().size() < nMostOutputKb * 1024, qPrintable(QString::number(objProgram.output().size())));
 
         QElapsedTimer objClock;
         objClock.start();
@@ -313,6 +379,13 @@ private slots:
         QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(objProgram.process().exitCode(), 0);
         QCOMPARE(objHosts.Running(), 0);
+        // The program ended and reaped its hosts before it ended itself: none
+        // was left to die with it and come to this process.
+        for (qint64 nHost : objHosts.Hosts()) {
+            siginfo_t stInfo{};
+            const bool bLeft = ::waitid(P_PID, id_t(nHost), &stInfo, WEXITED | WNOHANG) == 0 && stInfo.si_pid == nHost;
+            QVERIFY2(!bLeft, qPrintable(QString("host %1 outlived the program").arg(nHost)));
+        }
         QFile objFlowFile(objDir.filePath("flow.klcc"));
         QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
         QCOMPARE(objFlowFile.readAll(), objFlow);

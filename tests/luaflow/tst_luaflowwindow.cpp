@@ -2,12 +2,15 @@
 // Lua node whose MainProc breaks the Lua library at every run beside a sound
 // node that counts its runs into a tag: what a user sees is the broken
 // node's red button telling why, and the count going on, never starting
-// over; the broken script is loaded again in a fresh script host at each
-// run, and the program ends cleanly on SIGTERM.
+// over; the broken script is loaded again in a fresh script host only after
+// a pause that grows with each crash, and the program ends cleanly on
+// SIGTERM.
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
 #include "flow/flowmodelinputfixdata.h"
+#include "flow/luahostpool.h"
+#include "flow/luamanager.h"
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
@@ -65,9 +68,12 @@ QByteArray FlowFile()
 }
 
 // What the broken node's button tells, in full where the build lets the
-// host die of the fault itself.
+// host die of the fault itself; or, in the pauses after its crashes, how
+// often it crashed.
 bool IsCrashTip(const QString &strTip)
 {
+    if (strTip.startsWith(GetMsgText(1162)))
+        return true;
 #ifdef KORVANT_SANITIZED_BUILD
     // A sanitizer catches the overflow and ends the host its own way.
     return strTip.startsWith(GetMsgText(MSG_ENDED_RUNNING))
@@ -151,8 +157,10 @@ private slots:
             QVERIFY2(nShown > nLast, qPrintable(QString("%1 after %2").arg(nShown).arg(nLast)));
             nLast = nShown;
         }
-        // Each run of the broken script loads it again in a fresh host.
-        QVERIFY2(setHosts.size() >= 4, qPrintable(QString::number(setHosts.size())));
+        // The broken script is loaded again only after a pause that grows
+        // with each crash: a few hosts, not one a run.
+        QVERIFY2(setHosts.size() <= CLuaHostPool::SHARED_HOSTS + CLuaManager::MAX_CRASHES_IN_A_ROW,
+                 qPrintable(QString::number(setHosts.size())));
         QVERIFY(m_objDriver.Program().isRunning());
         QVERIFY(!m_objDriver.Find(Both(OfClass("QPushButton"), [](const QJsonObject &objW) {
                                       return IsCrashTip(objW.value("tip").toString());

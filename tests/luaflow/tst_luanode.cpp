@@ -1,12 +1,14 @@
 // The Lua script node: when it runs, what it announces, how its button
 // tells the outcome, and how the script state lives from run to run.
 
+#include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "flow/dlgluascriptinput.h"
 #include "flow/flowmodelinputfixdata.h"
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
 #include "flow/luahostpool.h"
+#include "flow/luamanager.h"
 #include "flow/registerflowmodels.h"
 #include "flow/statusbuttonstyle.h"
 #include "flow/widgetfixeddata.h"
@@ -120,6 +122,9 @@ ScriptedPrompts::DialogAction TypeScriptAndConfirm(const QString &strScript)
         for (QPushButton *pButton : pDialog->findChildren<QPushButton *>())
             if (pButton->text() == GetMsgText(3))
                 pButton->click();
+        // OK accepts once the test run has passed, the window going on.
+        auto *pEditor = qobject_cast<CDlgLuaScriptInput *>(pDialog);
+        (void)QTest::qWaitFor([pEditor] { return !pEditor->IsChecking(); }, 120000);
         return pDialog->result();
     };
 }
@@ -358,6 +363,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut(), 0, HOLD_BOUND_MS);
     }
 
+    // What a script raises reaches the tool tip as one plain line (no
+    // control characters, no broken UTF-8) of a length a tip can show.
+    void errorTextsShowPlainAndBounded_data()
+    {
+        QTest::addColumn<QString>("strRaise");
+        QTest::addColumn<QString>("strTip");
+        QTest::newRow("control characters and broken UTF-8")
+            << QStringLiteral("'a\\nb\\27[31mc' .. string.char(0, 255) .. 'd\\t\\226\\130'")
+            << QStringLiteral("a b[31mcd ");
+        QTest::newRow("10,000 characters, cut by the host at 4096")
+            << QStringLiteral("string.rep('e', 10000)")
+            << QString(500, QLatin1Char('e')) + GetMsgText(1168) + "4096" + GetMsgText(1169);
+    }
+    void errorTextsShowPlainAndBounded()
+    {
+        QFETCH(QString, strRaise);
+        QFETCH(QString, strTip);
+        CFlowModelLUA objNode;
+        LoadScript(objNode, LuaMainProcHead() + QStringLiteral("  error(%1, 0)\nend\n").arg(strRaise));
+        Put(objNode, QStringLiteral("1"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(EditButton(objNode)->toolTip(), strTip);
+    }
+
     // A run that ran on past its budget where the hook does not reach ended
     // its host: the node turns red and says why, and its next run loads the
     // script again in another host.
@@ -382,7 +411,15 @@ private slots:
                  qPrintable(strWhy));
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
-        // Loaded again: its count starts over.
+        // A run within the pause after the crash starts no host: red, and
+        // the tool tip says when it runs again.
+        Put(objNode, QStringLiteral("4"), 1);
+        QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
+        QCOMPARE(EditButton(objNode)->toolTip(), GetMsgText(1162) + "1" + GetMsgText(1163) + "1");
+        QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
+
+        // After it, loaded again: its count starts over.
+        AdvanceMonotonicClock(CLuaManager::CRASH_PAUSE_MS);
         Put(objNode, QStringLiteral("3"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
         QCOMPARE(EditButton(objNode)->toolTip(), QString());

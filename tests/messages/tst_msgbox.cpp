@@ -116,6 +116,8 @@ private slots:
     void informativeTextShownOnlyWhenGiven_data();
     void informativeTextShownOnlyWhenGiven();
     void failureBoxIsCriticalWithOkCaption();
+    void longTextsAreShownInPart_data();
+    void longTextsAreShownInPart();
     void yesNoCancelWithoutFlagStillAnswers();
     void boxStandsOverTheWindowThatAsked_data();
     void boxStandsOverTheWindowThatAsked();
@@ -234,6 +236,47 @@ void MsgBoxTest::failureBoxIsCriticalWithOkCaption()
     QCOMPARE(objAnswerer.captions.size(), 1);
     QCOMPARE(objAnswerer.captions.value(QMessageBox::Ok), QString("OK"));
     QCOMPARE(objAnswerer.defaultButton, QMessageBox::Ok);
+}
+
+void MsgBoxTest::longTextsAreShownInPart_data()
+{
+    QTest::addColumn<QString>("strBox");
+    QTest::addColumn<int>("nChars");
+    QTest::newRow("failure box, 300,000 characters") << "failure" << 300000;
+    QTest::newRow("question, 300,000 characters") << "question" << 300000;
+    QTest::newRow("informative text, 300,000 characters") << "info" << 300000;
+    QTest::newRow("three-way question, 300,000 characters") << "three-way" << 300000;
+    QTest::newRow("failure box, 501 characters") << "failure" << 501;
+    QTest::newRow("failure box, 500 characters: whole") << "failure" << 500;
+}
+
+// A text of any length (a name or a value from a file or a peer) shows its
+// start and how long it is, and the box opens and closes at once.
+void MsgBoxTest::longTextsAreShownInPart()
+{
+    QFETCH(QString, strBox);
+    QFETCH(int, nChars);
+    LanguageScope objLang(1);
+    QString strText;
+    for (int i = 0; strText.size() < nChars; ++i)
+        strText += QString("name%1 ").arg(i);
+    strText.truncate(nChars);
+    const QString strShown = nChars <= 500 ? strText : strText.left(500) + QString("… (%1 characters in all)").arg(nChars);
+    BoxAnswerer objAnswerer(strBox == "failure" ? ClickOk : ClickYes);
+    QElapsedTimer objClock;
+    objClock.start();
+    if (strBox == "failure")
+        ShowMsgBox(strText);
+    else if (strBox == "question")
+        AskYesNo(strText);
+    else if (strBox == "info")
+        AskYesNo("Clear?", strText);
+    else
+        AskYesNoCancel(strText, nullptr);
+    QVERIFY(objAnswerer.answered());
+    QVERIFY(!objAnswerer.forced());
+    QCOMPARE(strBox == "info" ? objAnswerer.infoText : objAnswerer.text, strShown);
+    qInfo("the box took %lld ms", objClock.elapsed());
 }
 
 void MsgBoxTest::boxStandsOverTheWindowThatAsked_data()

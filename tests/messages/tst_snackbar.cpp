@@ -1,9 +1,11 @@
 #include "app/msgbox.h"
 #include "app/platform/snackbar.h"
 #include "app/platform/snackbarlayout.h"
+#include "support/languagescope.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -42,6 +44,7 @@ private slots:
     void idleToastLetsClicksThrough();
     void createSnackbarAdoptsParent();
     void toastWithoutSnackbarIsDropped();
+    void longNoticeShowsItsStartAndLength();
     void boxAndLinesStayInsideTheParent_data();
     void boxAndLinesStayInsideTheParent();
     void twoLineToastStaysInsideTheTitleBand();
@@ -257,6 +260,22 @@ void SnackbarTest::createSnackbarAdoptsParent()
     QVERIFY(!g_pSnackbar->isVisible());
 }
 
+// A notice naming something of 200,000 characters (a node type from a flow
+// file) shows its start and how long it is; the window goes on at once.
+void SnackbarTest::longNoticeShowsItsStartAndLength()
+{
+    LanguageScope objLang(1);
+    ToastFixture objFixture;
+    const QString strNotice = "The flow file names a node type that does not exist: " + QString("x").repeated(200000);
+    QElapsedTimer objClock;
+    objClock.start();
+    ShowToast(strNotice);
+    QTRY_VERIFY(g_pSnackbar->isStanding());
+    qInfo("shown in %lld ms", objClock.elapsed());
+    QCOMPARE(g_pSnackbar->currentMessage(),
+             strNotice.left(500) + QString::fromUtf8("… (%1 characters in all)").arg(strNotice.size()));
+}
+
 void SnackbarTest::toastWithoutSnackbarIsDropped()
 {
     {
@@ -289,6 +308,8 @@ void SnackbarTest::boxAndLinesStayInsideTheParent_data()
     QTest::newRow("long text over a window") << objWindow << strLong << true;
     QTest::newRow("long text over a narrow dialog") << objNarrow << strLong << true;
     QTest::newRow("word longer than a line") << objNarrow << QString("x").repeated(200) << true;
+    // Only what the box can show is laid out.
+    QTest::newRow("word of 200,000 characters over the band") << objBand << QString("x").repeated(200000) << false;
     QTest::newRow("empty text") << objWindow << QString() << true;
 }
 

@@ -177,6 +177,48 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
     QTRY_COMPARE_WITH_TIMEOUT(Stored(objServer, 2).size(), 6, WAIT_MS);
     QCOMPARE(Stored(objServer, 2), (QStringList{"1", "2", "3", "41", "42", "43"}));
 
+    // More commands at once than a tick writes (500 writes of one register in
+    // five messages from one client): the writes past the tick's limit wait,
+    // one a point, the newest value replacing the one waiting, so the last
+    // value given is the one the register keeps; the burst is one line of
+    // the log.
+    constexpr int MESSAGES = 5;
+    constexpr int ELEMENTS = 100;
+    QProcess objBurst;
+    objBurst.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(objBroker.Port()), "-t", COMMAND_TOPIC, "-l"});
+    QVERIFY(objBurst.waitForStarted(WAIT_MS));
+    for (int nMessage = 0; nMessage < MESSAGES; ++nMessage) {
+        QStringList lstValues;
+        for (int i = 0; i < ELEMENTS; ++i)
+            lstValues << QString::number(nMessage * ELEMENTS + i);
+        objBurst.write(Command(lstValues) + '\n');
+    }
+    objBurst.closeWriteChannel();
+    QVERIFY(objBurst.waitForFinished(WAIT_MS));
+    // The server logs every poll too: its output is read on as it grows.
+    const QByteArray objStore = "STORE hr 2 ";
+    int nRead = 0;
+    int nStores = 0;
+    QByteArray objLast;
+    const QByteArray objExpected = QByteArray::number(MESSAGES * ELEMENTS - 1);
+    QDeadlineTimer objUntil(WAIT_MS);
+    while (objLast != objExpected && !objUntil.hasExpired()) {
+        QTest::qWait(100);
+        const QByteArray objOutput = objServer.output();
+        for (int nAt = objOutput.indexOf(objStore, nRead); nAt >= 0; nAt = objOutput.indexOf(objStore, nAt + 1)) {
+            const int nEnd = objOutput.indexOf('\n', nAt);
+            if (nEnd < 0)
+                break;
+            objLast = objOutput.mid(nAt + objStore.size(), nEnd - nAt - objStore.size()).trimmed();
+            ++nStores;
+            nRead = nEnd;
+        }
+    }
+    qInfo("%d writes reached the server, the last %s", nStores, objLast.constData());
+    QCOMPARE(objLast, objExpected);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains("Mqtt Commands Over The Tick Limit: "), WAIT_MS);
+    QCOMPARE(ProgramLogText(objDir.path()).count("Mqtt Commands Over The Tick Limit: "), 1);
+
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitCode(), 0);

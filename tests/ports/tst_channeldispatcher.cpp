@@ -2,6 +2,7 @@
 // reach their handlers as in the general loop, also where handlers change
 // under it what is watched or timed, and the thread ends when told.
 
+#include "app/nowns.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/descriptornotifier.h"
 
@@ -123,6 +124,10 @@ private slots:
     void aTimerStoppedByAnotherDueAtOnceNeverFires();
     void aZeroTimerStarvesNothing();
     void aTimerMovedToAnotherThreadKeepsRunning();
+    void aNotifierOfAClosedDescriptorIsTurnedOff();
+    void aHandlerNotifierIsCalledWithoutAnEventFromTheStart();
+    void aPassSharesOneBudgetAndServesInTurn();
+    void aVeryCoarseTimerKeepsWholeSeconds();
 };
 
 void ChannelDispatcherTest::postedWorkRunsInOrder_data()
@@ -377,6 +382,156 @@ void ChannelDispatcherTest::aTimerMovedToAnotherThreadKeepsRunning()
     QTRY_VERIFY_WITH_TIMEOUT(pCounter->nTicks >= 3, 5000);
     QCOMPARE(pCounter->nTicksElsewhere.load(), 0);
     delete pCounter;
+}
+
+// A descriptor closed behind its notifiers' backs turns them off, as the
+// general loop does: a later descriptor of the same number never wakes them.
+void ChannelDispatcherTest::aNotifierOfAClosedDescriptorIsTurnedOff()
+{
+    SOCKET_PAIR_S stOld, stNew;
+    CLoopThread objLoop;
+    std::atomic<int> nStale {0};
+    QSocketNotifier *pStale = nullptr;
+    const int nFd = stOld.nFds[0];
+    objLoop.Run([&] { pStale = MakeReadNotifier(true, nFd, [&] { ++nStale; }, objLoop.pContext); });
+    stOld.nFds[0] = -1;
+    QCOMPARE(::close(nFd), 0);
+    QTest::qWait(100);
+    bool bEnabled = true;
+    objLoop.Run([&] { bEnabled = pStale->isEnabled(); });
+    QVERIFY(!bEnabled);
+    // The number taken by another socket, readable, watched for writing.
+    QCOMPARE(::dup2(stNew.nFds[0], nFd), nFd);
+    stNew.Send();
+    std::atomic<int> nWritable {0};
+    objLoop.Run([&] {
+        auto *pWrite = new QSocketNotifier(nFd, QSocketNotifier::Write, objLoop.pContext);
+        QObject::connect(pWrite, &QSocketNotifier::activated, pWrite, [&, pWrite] {
+            ++nWritable;
+            pWrite->setEnabled(false);
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(nWritable.load() > 0, 5000);
+    QTest::qWait(100);
+    QCOMPARE(nStale.load(), 0);
+    ::close(nFd);
+}
+
+// A handler notifier is called straight, without an event, also when it
+// was enabled from its construction on.
+void ChannelDispatcherTest::aHandlerNotifierIsCalledWithoutAnEventFromTheStart()
+{
+    class CEventCount : public QObject
+    {
+    public:
+        std::atomic<int> nEvents {0};
+
+    protected:
+        bool eventFilter(QObject *, QEvent *pEvent) override
+        {
+            if (pEvent->type() == QEvent::SockAct)
+                ++nEvents;
+            return false;
+        }
+    };
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    std::atomic<int> nBytes {0};
+    CEventCount *pCount = nullptr;
+    objLoop.Run([&] {
+        pCount = new CEventCount;
+        pCount->setParent(objLoop.pContext);
+        MakeReadNotifier(true, stPair.nFds[0], [&] {
+            int nRead = 0;
+            Drain(stPair.nFds[0], nRead);
+            nBytes += nRead;
+        }, objLoop.pContext)->installEventFilter(pCount);
+    });
+    for (int n = 1; n <= 3; ++n) {
+        stPair.Send();
+        QTRY_COMPARE_WITH_TIMEOUT(nBytes.load(), n, 5000);
+    }
+    QCOMPARE(pCount->nEvents.load(), 0);
+}
+
+// The descriptors ready in one pass share its budget: each handler is given
+// an even share of what is left, all ending within the pass; one that runs
+// past the pass leaves the others to the next pass, where they go first.
+void ChannelDispatcherTest::aPassSharesOneBudgetAndServesInTurn()
+{
+    constexpr int LINKS = 5;
+    SOCKET_PAIR_S astPairs[LINKS];
+    CLoopThread objLoop;
+    struct ACTIVATION_S
+    {
+        int nLink;
+        qint64 nAtNs;
+        qint64 nShareEndNs;
+    };
+    std::vector<ACTIVATION_S> vActivations;
+    std::atomic<bool> bDone {false};
+    objLoop.Run([&] {
+        for (int n = 0; n < LINKS; ++n) {
+            MakeReadNotifier(true, astPairs[n].nFds[0], [&, n] {
+                if (bDone)
+                    return;
+                const qint64 nNow = NowNs();
+                vActivations.push_back({n, nNow, CChannelEventDispatcher::PassEndNs()});
+                // The first runs past the whole pass; the others keep to
+                // their shares. None reads: all stay ready.
+                const qint64 nUntil = n == 0 && vActivations.size() == 1
+                    ? nNow + 2 * CChannelEventDispatcher::PASS_BUDGET_NS
+                    : CChannelEventDispatcher::PassEndNs();
+                while (NowNs() < nUntil) {
+                }
+                bDone = vActivations.size() >= 2 * LINKS;
+            }, objLoop.pContext);
+            astPairs[n].Send();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(bDone.load(), 5000);
+    std::vector<ACTIVATION_S> vSeen;
+    objLoop.Run([&] { vSeen = vActivations; });
+    // The first pass: the overrunning one alone. The next: the others, in
+    // turn, before it comes again.
+    QList<int> lstOrder;
+    for (const ACTIVATION_S &stSeen : vSeen)
+        lstOrder << stSeen.nLink;
+    QCOMPARE(lstOrder.mid(0, LINKS + 1), (QList<int>{0, 1, 2, 3, 4, 0}));
+    // Each is given an even share of what is left of its pass: with the
+    // overrunning one waiting behind them, the first of the others at most
+    // a fifth of the budget, the next a fourth, and so on. (On a loaded
+    // machine a pass may end before all are reached; the rest, and the
+    // overrunning one, make the next pass, with the same shares.)
+    for (int i = 1; i < LINKS; ++i) {
+        const ACTIVATION_S &stSeen = vSeen.at(size_t(i));
+        const qint64 nShareNs = CChannelEventDispatcher::PASS_BUDGET_NS / (LINKS + 1 - i);
+        QVERIFY2(stSeen.nShareEndNs - stSeen.nAtNs <= nShareNs,
+                 qPrintable(QString("link %1: %2 ns").arg(i).arg(stSeen.nShareEndNs - stSeen.nAtNs)));
+    }
+}
+
+// A very coarse timer keeps whole seconds, as the general loop keeps it:
+// its turns come at whole seconds of the clock, never before.
+void ChannelDispatcherTest::aVeryCoarseTimerKeepsWholeSeconds()
+{
+    CLoopThread objLoop;
+    std::vector<qint64> vTicks;
+    qint64 nStartNs = 0;
+    objLoop.Run([&] {
+        auto *pTimer = new QTimer(objLoop.pContext);
+        pTimer->setTimerType(Qt::VeryCoarseTimer);
+        QObject::connect(pTimer, &QTimer::timeout, [&] { vTicks.push_back(NowNs()); });
+        nStartNs = NowNs();
+        pTimer->start(600);
+    });
+    std::vector<qint64> vSeen;
+    QTRY_VERIFY_WITH_TIMEOUT((objLoop.Run([&] { vSeen = vTicks; }), vSeen.size() >= 2), 5000);
+    constexpr qint64 NS_PER_S = 1000000000;
+    // 600 ms is a second to such a timer.
+    QVERIFY(vSeen.at(0) >= (nStartNs / NS_PER_S) * NS_PER_S + NS_PER_S / 2);
+    for (const qint64 nTick : vSeen)
+        QVERIFY2(nTick % NS_PER_S < NS_PER_S / 10, qPrintable(QString::number(nTick % NS_PER_S)));
 }
 
 QTEST_GUILESS_MAIN(ChannelDispatcherTest)

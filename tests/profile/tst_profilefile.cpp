@@ -379,6 +379,20 @@ void TestProfileFile::oversizedValueRefusesTheWholeFile_data()
     QTest::newRow("references: 1.5 MB written, 300 KB held")
         << ProfileBytes("<DEVICE_LIST><DEVICE ID=\"2\" DeviceType=\"4\" Name=\"" + baRefs + "\"/></DEVICE_LIST>") << "";
     QTest::newRow("a comment holds no value") << ProfileBytes("<!--" + baLong + "-->") << "";
+    // The parser ends a value at its closing quote only: a '<' every
+    // kilobyte inside it cuts nothing short.
+    QByteArray baLess;
+    for (int i = 0; i < 2048; ++i)
+        baLess += QByteArray(1023, 'a') + '<';
+    QTest::newRow("remark with a '<' every kilobyte")
+        << ProfileBytes("<PORT_LIST><NET Name=\"NET1\" Remarks=\"" + baLess + "\" /></PORT_LIST>")
+        << "A value in the profile is too long: element NET, attribute Remarks, length in bytes (found / most allowed): 2097152";
+    QTest::newRow("CDATA section with '<' inside")
+        << ProfileBytes("<PORT_LIST><![CDATA[" + baLess + "]]></PORT_LIST>")
+        << "A value in the profile is too long: element PORT_LIST, length in bytes (found / most allowed): 2097152";
+    QTest::newRow("a document type holds no value")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE Korvant [<!ENTITY e \"" + baLong + "\">]>\n<Korvant fwpath=\"\"></Korvant>\n"
+        << "";
 }
 
 void TestProfileFile::oversizedValueRefusesTheWholeFile()

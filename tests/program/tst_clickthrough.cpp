@@ -514,7 +514,8 @@ void TstClickThrough::controlHasItsEffect()
         QTRY_VERIFY_WITH_TIMEOUT(LinkCount("NET002", COL_LINK_RECV) > nAnswered, CWindowDriver::WAIT_MS);
     } else if (strControl == "log: the crowd of masters") {
         // The first replaced connection is written at once, the rest counted
-        // in one line at the end of its 10 s.
+        // in one line at the end of its 10 s; so are the connections taken
+        // and closed.
         const auto logText = [&] {
             const QStringList lstLogs = QDir(objD.FilePath("log_file")).entryList({"Korvant_Log_*.txt"}, QDir::Files);
             QFile objLog(objD.FilePath("log_file/" + lstLogs.value(0)));
@@ -523,6 +524,9 @@ void TstClickThrough::controlHasItsEffect()
         QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QRegularExpression("Channel NET001: .*\\d+ replaced connections")),
                                  CWindowDriver::WAIT_MS);
         QVERIFY(logText().count("Connection Replaced: NET001") <= 3);
+        QVERIFY(logText().contains(QRegularExpression("Channel NET001: .*\\d+ connections")));
+        QVERIFY2(logText().count("New Server Link: NET001") <= 3, qPrintable(logText().right(800)));
+        QVERIFY(logText().count("Server Link Break: NET001") <= 3);
     } else if (strControl == "main menu: Assist Tools") {
         QVERIFY(objD.PickMenuEntry("toolsAction"));
         QVERIFY(!objD.WaitFind(Named("toolsWindow")).isEmpty());
