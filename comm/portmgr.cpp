@@ -129,6 +129,7 @@ bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject 
         }
         ConnnectDev(stInfo, pDevice);
         mapPortReg.insert(strPortName, stInfo);
+        StartPortObj(stInfo);
         qDebug().noquote() << "Creat New Port By Reg:" << strPortName;
         return true;
     }
@@ -337,6 +338,7 @@ void CPortMgr::slPortParaChanged(const QString &strPortName)
     stInfo.lstDevice.clear();
     for (QObject *pDevice : lstDevices)
         ConnnectDev(stInfo, pDevice);
+    StartPortObj(stInfo);
 }
 
 bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)
@@ -371,8 +373,14 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
     // port still holds it.
     pPort->SetFrameRelay(pRawRelay);
     pPort->moveToThread(pThread);
-    emit siAddPortObj(stInfo.nThreadType, pPort);
     return true;
+}
+
+void CPortMgr::StartPortObj(const PORT_REG_INFO_S &stInfo)
+{
+    // Only once its devices hear it: a master that connects the moment the
+    // channel listens and asks at once would otherwise ask nobody.
+    emit siAddPortObj(stInfo.nThreadType, stInfo.pPortObj);
 }
 
 bool CPortMgr::CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)

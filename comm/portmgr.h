@@ -107,7 +107,10 @@ private:
 
     // Hands the port its answering slaves, in registration order.
     void PushAnswerers(PORT_REG_INFO_S &stInfo);
+    // Makes the channel's port and moves it to its thread; it starts work
+    // with StartPortObj, once its devices are connected.
     bool CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
+    void StartPortObj(const PORT_REG_INFO_S &stInfo);
     bool CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
     bool GetPortThread(int nThreadType);
     void ReleaseIdleThreads();

@@ -199,6 +199,12 @@ void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
         m_nLineCount = 0;
         m_pTextView->clear();
         m_lstUnshown.clear();
+        // The lines of this tick so far would be emptied with the view:
+        // under a flood they are never written out for it, only for the file.
+        if (IsSaving())
+            m_nViewFrom = m_lstPending.size();
+        else
+            m_lstPending.clear();
     }
     // A hidden view that writes no file has nothing to do at a tick: the
     // line waits for the view to show, and no tick runs for it.
@@ -211,9 +217,10 @@ void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
         m_pTickTimer->start(TICK_MS);
 }
 
-void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines) const
+void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines, int nFrom) const
 {
-    for (PENDING_LINE_S &stLine : lstLines) {
+    for (int i = nFrom; i < lstLines.size(); ++i) {
+        PENDING_LINE_S &stLine = lstLines[i];
         if (!stLine.strLine.isNull())
             continue;
         const QString strData = stLine.nKind == FRAME_KIND_STATE
@@ -264,9 +271,9 @@ void CDlgLinkFrame::slTimerSaveCheck()
     // they are, to be written out once it shows: a frame log that records
     // while hidden costs next to nothing.
     if (bSaving || bShown)
-        FormatLines(m_lstPending);
+        FormatLines(m_lstPending, bSaving ? 0 : m_nViewFrom);
     if (bShown)
-        AppendLines(m_lstPending);
+        AppendLines(m_lstPending, m_nViewFrom);
     if (bSaving) {
         // Line ends are CR LF whatever the platform, as the log's readers expect.
         QString strOut;
@@ -282,14 +289,15 @@ void CDlgLinkFrame::slTimerSaveCheck()
         m_bUnflushed = true;
     }
     if (!bShown) {
-        m_lstUnshown.reserve(m_lstUnshown.size() + m_lstPending.size());
-        for (PENDING_LINE_S &stLine : m_lstPending)
-            m_lstUnshown.append(std::move(stLine));
+        m_lstUnshown.reserve(m_lstUnshown.size() + m_lstPending.size() - m_nViewFrom);
+        for (int i = m_nViewFrom; i < m_lstPending.size(); ++i)
+            m_lstUnshown.append(std::move(m_lstPending[i]));
     }
     m_lstPending.clear();
+    m_nViewFrom = 0;
 }
 
-void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines)
+void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFrom)
 {
     QScrollBar *pBar = m_pTextView->verticalScrollBar();
     // A view scrolled back by the user stays where it is; one at its end follows the new lines.
@@ -304,7 +312,8 @@ void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines)
     objCursor.beginEditBlock();
     objCursor.movePosition(QTextCursor::End);
     bool bFirst = pDoc->isEmpty();
-    for (const PENDING_LINE_S &stLine : lstLines) {
+    for (int i = nFrom; i < lstLines.size(); ++i) {
+        const PENDING_LINE_S &stLine = lstLines.at(i);
         const int nFormat = stLine.nKind >= 0 && stLine.nKind <= FRAME_KIND_STATE ? stLine.nKind
                                                                                   : FRAME_KIND_STATE + 1;
         const QTextCharFormat &objFormat = bColoured ? m_lstKindFormats.at(nFormat) : objPlain;

@@ -78,10 +78,10 @@ private:
         QByteArray objData;     // until written out
     };
     void RecordLine(PENDING_LINE_S &&stLine);
-    // Writes out the lines not yet written, by the settings of this moment.
-    void FormatLines(QVector<PENDING_LINE_S> &lstLines) const;
-    // Written-out lines, at the end of the view.
-    void AppendLines(const QVector<PENDING_LINE_S> &lstLines);
+    // Writes out the lines from nFrom on not yet written, by the settings of this moment.
+    void FormatLines(QVector<PENDING_LINE_S> &lstLines, int nFrom = 0) const;
+    // Written-out lines from nFrom on, at the end of the view.
+    void AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFrom = 0);
     void SetRecvConnected(bool bOn);
     // Lines go to the log file.
     bool IsSaving() const;
@@ -105,6 +105,9 @@ private:
     bool m_bUnflushed = false;
     // Lines recorded since the last tick, in order.
     QVector<PENDING_LINE_S> m_lstPending;
+    // The first of them that the view shows: those before it went past the
+    // view's cap within the tick and are only for the file.
+    int m_nViewFrom = 0;
     // Lines of past ticks the hidden view has not shown yet (only those since
     // it was last emptied), in order.
     QVector<PENDING_LINE_S> m_lstUnshown;

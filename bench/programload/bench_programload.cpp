@@ -19,7 +19,8 @@
 //   pipelining client: the window is set against the one-at-a-time loop);
 // - the GUI thread under a paced flood of frames: its CPU and, on an X
 //   server of its own (Xvfb), how long it takes to answer the window
-//   manager's ping, which it answers between its input events;
+//   manager's ping, which it answers between its input events, with the
+//   frame log hidden and with it open and following the new lines;
 // - start-up: from exec to the slave's first answer with a large profile
 //   (100 slaves of 1,000 points) vs xmllint parsing the same file (into a
 //   tree, and streaming it), and the program's peak resident size.
@@ -44,6 +45,7 @@
 #include "support/buildtree.h"
 #include "support/median.h"
 #include "support/peerprocess.h"
+#include "support/windowdriver/windowdriver.h"
 #include "support/xvfbdisplay.h"
 
 #include <QCoreApplication>
@@ -745,10 +747,97 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
     }
 }
 
+// What a flood did to the GUI thread: its CPU (per cent of a core) during
+// the flood and in the second after it, and the window manager's ping
+// answered idle and during the flood ("" where no window was pinged).
+struct FLOOD_S
+{
+    QMap<QString, double> mapCpu;
+    double fAfter = 0.0;
+    double fAchieved = 0.0;
+    QByteArray objIdlePing;
+    QByteArray objFloodPing;
+};
+
+// Paced clients, one a channel, against the program's slaves for the
+// flood's seconds; the program's window, if any, pinged meanwhile.
+FLOOD_S MeasureFlood(const SETTINGS_S &stSet, const QList<quint16> &lstPorts, qint64 nPid,
+                     const QByteArray &objWindow, const QProcessEnvironment &objPingEnv)
+{
+    FLOOD_S stFlood;
+    const int nRate = stSet.nFloodFramesPerSec / 2;
+    const int nClientRate = nRate / FLOOD_CHANNELS;
+    const int nClientRequests = nClientRate * stSet.nFloodSeconds;
+    // An idle GUI thread first: the ping with nothing to do.
+    PeerProcess objPing;
+    const QStringList lstPing{QString::fromLatin1(objWindow), QString::number(stSet.nFloodSeconds * 10), "80"};
+    if (!objWindow.isEmpty()) {
+        objPing.process().setProcessEnvironment(objPingEnv);
+        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
+            stFlood.objIdlePing = objPing.output().trimmed();
+    }
+    Wait(300);
+    PeerProcess arrClients[FLOOD_CHANNELS];
+    const auto mapBefore = ThreadUse(nPid);
+    QElapsedTimer objClock;
+    objClock.start();
+    for (int nChannel = 0; nChannel < FLOOD_CHANNELS; ++nChannel) {
+        arrClients[nChannel].start(buildtree::ModbusRtuPeer(),
+                                   {"client", QString("tcp:%1").arg(lstPorts.at(nChannel)), "1",
+                                    QString("bench:%1:%2:%3").arg(nClientRequests).arg(REGISTERS).arg(nClientRate)});
+    }
+    if (!objWindow.isEmpty()) {
+        Wait(200);
+        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
+            stFlood.objFloodPing = objPing.output().trimmed();
+    }
+    for (PeerProcess &objClient : arrClients)
+        objClient.waitForEnd(120000);
+    const double fFloodMs = double(objClock.nsecsElapsed()) / 1e6;
+    stFlood.mapCpu = CpuByName(mapBefore, ThreadUse(nPid), fFloodMs);
+    // The frames still queued reach the view at the next ticks: the GUI
+    // thread's time until the backlog is gone counts too.
+    const auto mapDrain = ThreadUse(nPid);
+    Wait(1000);
+    stFlood.fAfter = CpuByName(mapDrain, ThreadUse(nPid), 1000.0).value("korvant");
+
+    // Each client's own time for its requests; the slowest gives the rate reached.
+    int nSlowestMs = 0;
+    for (PeerProcess &objClient : arrClients) {
+        const QList<QByteArray> lstWords = objClient.output().trimmed().split('\n').first().split(' ');
+        if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
+            g_bFailed = true;
+        else
+            nSlowestMs = std::max(nSlowestMs, lstWords.at(2).toInt());
+    }
+    stFlood.fAchieved = 2.0 * nClientRequests * FLOOD_CHANNELS * 1000.0 / std::max(1, nSlowestMs);
+    return stFlood;
+}
+
+void PrintFlood(const SETTINGS_S &stSet, const char *szLog, const FLOOD_S &stFlood, bool bDisplay)
+{
+    const int nClientRate = stSet.nFloodFramesPerSec / 2 / FLOOD_CHANNELS;
+    std::printf("Frame flood: slaves on %d channels answering clients paced at %d requests/s in all (%d frames/s "
+                "asked, %.0f frames/s reached) for %d s, %s%s\n",
+                FLOOD_CHANNELS, nClientRate * FLOOD_CHANNELS, stSet.nFloodFramesPerSec, stFlood.fAchieved,
+                stSet.nFloodSeconds, szLog, bDisplay ? ", on Xvfb" : ", offscreen");
+    std::printf("    GUI thread (korvant) %.0f%% of a core during the flood, %.0f%% in the second after it\n",
+                stFlood.mapCpu.value("korvant"), stFlood.fAfter);
+    PrintCpu("during the flood", stFlood.mapCpu);
+    if (!stFlood.objFloodPing.isEmpty()) {
+        std::printf("    window manager ping answered (PING answered median p95 max, ms): idle \"%s\", "
+                    "flood \"%s\"\n",
+                    stFlood.objIdlePing.constData(), stFlood.objFloodPing.constData());
+    } else {
+        std::printf("    (no Xvfb: the ping was not measured)\n");
+    }
+}
+
 // The GUI thread under a paced flood of frames (slaves answering paced
 // clients, one a channel, as one client in flight does not reach the rate:
 // two frames a request). With Xvfb, the window manager's ping is answered
-// meanwhile.
+// meanwhile; and the flood runs again with the frame log open, docked under
+// the main window and following the new lines, as a user watches it.
 void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
 {
     QList<quint16> lstPorts;
@@ -762,97 +851,69 @@ void FrameFlood(const SETTINGS_S &stSet, const QString &strDir)
         g_bFailed = true;
         return;
     }
-    XvfbDisplay objDisplay;
-    const bool bDisplay = !stSet.bShort && XvfbDisplay::missingTool({"Xvfb", "xdotool"}).isEmpty()
-                          && objDisplay.start();
-    Program objProgram(strDir);
-    bool bListening = objProgram.Start(strSlave, bDisplay ? objDisplay.environment() : Program::offscreen());
-    for (int nChannel = 0; bListening && nChannel < FLOOD_CHANNELS; ++nChannel)
-        bListening = peers::WaitForTcpPort(lstPorts.at(nChannel), WAIT_MS);
-    if (!bListening) {
-        std::fprintf(stderr, "korvant did not start\n");
+    const bool bDisplay = !stSet.bShort && XvfbDisplay::missingTool({"Xvfb", "xdotool"}).isEmpty();
+    {
+        XvfbDisplay objDisplay;
+        const bool bShown = bDisplay && objDisplay.start();
+        Program objProgram(strDir);
+        bool bListening = objProgram.Start(strSlave, bShown ? objDisplay.environment() : Program::offscreen());
+        for (int nChannel = 0; bListening && nChannel < FLOOD_CHANNELS; ++nChannel)
+            bListening = peers::WaitForTcpPort(lstPorts.at(nChannel), WAIT_MS);
+        if (!bListening) {
+            std::fprintf(stderr, "korvant did not start\n");
+            g_bFailed = true;
+            return;
+        }
+        QByteArray objWindow;
+        if (bShown) {
+            QDeadlineTimer objUntil(WAIT_MS);
+            while (objWindow.isEmpty() && !objUntil.hasExpired()) {
+                objWindow = objDisplay.run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                       QString::number(objProgram.Pid())})
+                                .trimmed()
+                                .split('\n')
+                                .first();
+                Wait(100);
+            }
+        }
+        const FLOOD_S stHidden = MeasureFlood(stSet, lstPorts, objProgram.Pid(), objWindow, objDisplay.environment());
+        objProgram.Stop();
+        PrintFlood(stSet, "frame log on, hidden", stHidden, bShown);
+    }
+    if (!bDisplay)
+        return;
+
+    // The frame log opened from the main window's menu, as a user does.
+    QFile objFlood(strSlave);
+    QByteArray objFloodXml;
+    if (objFlood.open(QIODevice::ReadOnly))
+        objFloodXml = objFlood.readAll();
+    CWindowDriver objDriver;
+    const bool bStarted = !objFloodXml.isEmpty()
+                          && objDriver.Start([&objFloodXml](QByteArray &objXml) {
+                                 objXml = objFloodXml;
+                                 return true;
+                             });
+    bool bOpen = bStarted && objDriver.PickMenuEntry("messageAction")
+                 && !objDriver.WaitFind(match::Named("frameLog")).isEmpty();
+    for (int nChannel = 0; bOpen && nChannel < FLOOD_CHANNELS; ++nChannel)
+        bOpen = peers::WaitForTcpPort(lstPorts.at(nChannel), WAIT_MS);
+    if (!bOpen) {
+        std::fprintf(stderr, "the frame log could not be opened: %s\n", qPrintable(objDriver.Error()));
         g_bFailed = true;
         return;
     }
-    QByteArray objWindow;
-    if (bDisplay) {
-        QDeadlineTimer objUntil(WAIT_MS);
-        while (objWindow.isEmpty() && !objUntil.hasExpired()) {
-            objWindow = objDisplay.run("xdotool", {"search", "--onlyvisible", "--pid",
-                                                   QString::number(objProgram.Pid())})
-                            .trimmed()
-                            .split('\n')
-                            .first();
-            Wait(100);
-        }
-    }
-    const int nRate = stSet.nFloodFramesPerSec / 2;
-    const int nClientRate = nRate / FLOOD_CHANNELS;
-    const int nClientRequests = nClientRate * stSet.nFloodSeconds;
-    // An idle GUI thread first: the ping with nothing to do.
-    QByteArray objIdlePing;
-    PeerProcess objPing;
-    const QStringList lstPing{QString::fromLatin1(objWindow), QString::number(stSet.nFloodSeconds * 10), "80"};
-    QProcessEnvironment objPingEnv = objDisplay.environment();
-    if (!objWindow.isEmpty()) {
-        objPing.process().setProcessEnvironment(objPingEnv);
-        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
-            objIdlePing = objPing.output().trimmed();
-    }
-    Wait(300);
-    PeerProcess arrClients[FLOOD_CHANNELS];
-    const auto mapBefore = ThreadUse(objProgram.Pid());
-    QElapsedTimer objClock;
-    objClock.start();
-    for (int nChannel = 0; nChannel < FLOOD_CHANNELS; ++nChannel) {
-        arrClients[nChannel].start(buildtree::ModbusRtuPeer(),
-                                   {"client", QString("tcp:%1").arg(lstPorts.at(nChannel)), "1",
-                                    QString("bench:%1:%2:%3").arg(nClientRequests).arg(REGISTERS).arg(nClientRate)});
-    }
-    QByteArray objFloodPing;
-    if (!objWindow.isEmpty()) {
-        Wait(200);
-        if (objPing.start(buildtree::Beside("xping"), lstPing) && objPing.waitForEnd(WAIT_MS))
-            objFloodPing = objPing.output().trimmed();
-    }
-    for (PeerProcess &objClient : arrClients)
-        objClient.waitForEnd(120000);
-    const double fFloodMs = double(objClock.nsecsElapsed()) / 1e6;
-    const QMap<QString, double> mapCpu = CpuByName(mapBefore, ThreadUse(objProgram.Pid()), fFloodMs);
-    // The frames still queued reach the view at the next ticks: the GUI
-    // thread's time until the backlog is gone counts too.
-    const auto mapDrain = ThreadUse(objProgram.Pid());
-    Wait(1000);
-    const QMap<QString, double> mapAfter =
-        CpuByName(mapDrain, ThreadUse(objProgram.Pid()), 1000.0);
-    objProgram.Stop();
-
-    // Each client's own time for its requests; the slowest gives the rate reached.
-    int nSlowestMs = 0;
-    for (PeerProcess &objClient : arrClients) {
-        const QList<QByteArray> lstWords = objClient.output().trimmed().split('\n').first().split(' ');
-        if (lstWords.size() != 3 || lstWords.at(0) != "BENCH")
-            g_bFailed = true;
-        else
-            nSlowestMs = std::max(nSlowestMs, lstWords.at(2).toInt());
-    }
-    const double fAchieved =
-        2.0 * nClientRequests * FLOOD_CHANNELS * 1000.0 / std::max(1, nSlowestMs);
-    std::printf("Frame flood: slaves on %d channels answering clients paced at %d requests/s in all (%d frames/s "
-                "asked, %.0f frames/s reached) for %d s, frame log on%s\n",
-                FLOOD_CHANNELS, nClientRate * FLOOD_CHANNELS, stSet.nFloodFramesPerSec, fAchieved,
-                stSet.nFloodSeconds,
-                bDisplay ? ", on Xvfb" : ", offscreen");
-    std::printf("    GUI thread (korvant) %.0f%% of a core during the flood, %.0f%% in the second after it\n",
-                mapCpu.value("korvant"), mapAfter.value("korvant"));
-    PrintCpu("during the flood", mapCpu);
-    if (!objWindow.isEmpty()) {
-        std::printf("    window manager ping answered (PING answered median p95 max, ms): idle \"%s\", "
-                    "flood \"%s\"\n",
-                    objIdlePing.constData(), objFloodPing.constData());
-    } else {
-        std::printf("    (no Xvfb: the ping was not measured)\n");
-    }
+    const qint64 nPid = objDriver.Program().process().processId();
+    const QByteArray objWindow = objDriver.Display()
+                                     .run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(nPid)})
+                                     .trimmed()
+                                     .split('\n')
+                                     .first();
+    const FLOOD_S stOpen = MeasureFlood(stSet, lstPorts, nPid, objWindow, objDriver.Display().environment());
+    objDriver.Stop();
+    PrintFlood(stSet, "frame log open and following", stOpen, true);
+    if (stOpen.objFloodPing.isEmpty())
+        g_bFailed = true;
 }
 
 // From exec to the slave's first answer with a large profile, vs xmllint

@@ -112,7 +112,7 @@ private slots:
     void colouredLinesKeepPeerMarkupAsText();
     void plainViewWhenColourIsOff();
     void lineAfterTheCapEmptiesTheView();
-    void floodTicksKeepEveryLineInOrderWithItsColour();
+    void floodTicksShowAtMostTheCapInOrderWithTheirColour();
     void clearRestartsTheCount();
     void hiddenLogShowsItsLinesOnceShown();
     void logWantsOnlyTheLatestFramesWhileHidden();
@@ -281,11 +281,12 @@ void TestDlgLinkFrame::lineAfterTheCapEmptiesTheView()
     QVERIFY(ViewLines(objDlg).first().endsWith(FrameHexText("last")));
 }
 
-void TestDlgLinkFrame::floodTicksKeepEveryLineInOrderWithItsColour()
+void TestDlgLinkFrame::floodTicksShowAtMostTheCapInOrderWithTheirColour()
 {
     // A tick of a flood holds more lines than the cap: the view is emptied at
-    // the 2001st line, and the whole tick's lines, those before it too, follow
-    // at the tick in order, each in its colour.
+    // the 2001st line, the tick's lines before it with it, so the view never
+    // holds more than the cap; the lines from that one on follow at the tick
+    // in order, each in its colour.
     LanguageScope objEnglish(1);
     CDlgLinkFrame objDlg;
     objDlg.show();
@@ -305,21 +306,22 @@ void TestDlgLinkFrame::floodTicksKeepEveryLineInOrderWithItsColour()
     };
     flood(0, 2500);
     objDlg.slTimerSaveCheck();
-    QCOMPARE(ViewLines(objDlg), expected(0, 2500).first);
-    QCOMPARE(ViewColours(objDlg), expected(0, 2500).second);
+    QCOMPARE(ViewLines(objDlg), expected(2000, 500).first);
+    QCOMPARE(ViewColours(objDlg), expected(2000, 500).second);
     QCOMPARE(objDlg.LineCount(), 499);
 
-    // 1,501 more lines pass the cap again: the view holds this tick's lines only.
+    // 1,502 more lines pass the cap again, with lines of the tick before
+    // still shown: the view holds the lines from the one past the cap on.
     flood(2500, 1600);
     objDlg.slTimerSaveCheck();
-    QCOMPARE(ViewLines(objDlg), expected(2500, 1600).first);
-    QCOMPARE(ViewColours(objDlg), expected(2500, 1600).second);
+    QCOMPARE(ViewLines(objDlg), expected(4001, 99).first);
+    QCOMPARE(ViewColours(objDlg), expected(4001, 99).second);
     QCOMPARE(objDlg.LineCount(), 98);
 
     // Below the cap a tick's lines go after the ones shown.
     flood(4100, 10);
     objDlg.slTimerSaveCheck();
-    QCOMPARE(ViewLines(objDlg), expected(2500, 1610).first);
+    QCOMPARE(ViewLines(objDlg), expected(4001, 109).first);
 }
 
 void TestDlgLinkFrame::clearRestartsTheCount()

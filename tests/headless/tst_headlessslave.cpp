@@ -1,6 +1,7 @@
 // The korvant program started headless with a profile that holds a simulated
-// slave on a TCP server channel: mbpoll reads and writes it, and the program
-// still ends cleanly. A slave of 10,000 data points answers a client that
+// slave on a TCP server channel: a master that connects from the moment of
+// start and asks at once is answered on that connection, mbpoll reads and
+// writes it, and the program still ends cleanly. A slave of 10,000 data points answers a client that
 // pipelines thousands of requests and reads late, every answer whole, right
 // and in order, and then a libmodbus client loop. Slaves on a TCP server
 // channel and on a serial line give pymodbus the conformance table's answers.
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int WAIT_MS = 20000;
 constexpr int BIG_SLAVE_POINTS = 10000;
+// A first answer later than this is one that never comes.
+constexpr int FIRST_ANSWER_MS = 5000;
 
 // korvant started headless in its own folder with the profile.
 bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile)
@@ -110,6 +114,22 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
 
     PeerProcess objProgram;
     QVERIFY2(StartProgram(objProgram, objDir, "slave.kel"), qPrintable(objProgram.lastError()));
+
+    // A master that connects from the moment of start and asks at once, as a
+    // test bench or a service restarted with the program does, is answered
+    // on that first connection.
+    int nFd = -1;
+    QDeadlineTimer objListening(WAIT_MS);
+    while (nFd < 0 && !objListening.hasExpired()) {
+        nFd = mbapclient::ConnectTo(nPort);
+        if (nFd < 0)
+            QThread::msleep(2);
+    }
+    QVERIFY(nFd >= 0);
+    QVERIFY(mbapclient::SendAll(nFd, mbapclient::ReadRegisters(1, 0, 1, 7)));
+    const QByteArray objFirst = mbapclient::TakeFrame(nFd, FIRST_ANSWER_MS);
+    ::close(nFd);
+    QVERIFY2(mbapclient::FirstRegister(objFirst) == 1234, objFirst.toHex(' ').constData());
 
     // The channel listens once the device runtime is up; until then mbpoll is refused.
     const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "7", "-0", "-1", "-o", "2", "-t", "4"};

@@ -1,6 +1,7 @@
 // The port manager: registration rules, transaction numbers, queries of
 // channels it does not know, the kind of port made for a channel name and
-// link mode, recreation on changed settings, start and stop, the relayed
+// link mode, recreation on changed settings, a request on the first link
+// the moment a channel listens, start and stop, the relayed
 // frame and state signals, and port threads that come and go with their
 // channels.
 
@@ -11,6 +12,7 @@
 #include "device/portlink.h"
 #include "support/peerprocess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTcpSocket>
 #include <QThread>
@@ -55,6 +57,7 @@ private slots:
     void serverManagerRunsInItsOwnThreadBeforeAnyServerPort();
     void stopAndLaunchKeepRegistrations();
     void changedSettingsRecreatePortAndKeepDevices();
+    void requestAtTheFirstMomentReachesTheDevices();
     void portThreadsComeAndGoWithChannels();
     void transModeOfChannelFromSettings();
     void devicesReachThePortManagerThroughTheirLink();
@@ -267,6 +270,43 @@ void TestPortMgr::changedSettingsRecreatePortAndKeepDevices()
     QTRY_COMPARE(arrSinks[0].lstResults.size(), 1);
     QTRY_COMPARE(arrSinks[1].lstResults.size(), 1);
     QCOMPARE(arrSinks[0].lstResults.first().nSN, quint16(4));
+}
+
+void TestPortMgr::requestAtTheFirstMomentReachesTheDevices()
+{
+    // A client that connects the moment a new slave channel listens and asks
+    // at once: here it does so while the registration is still handing the
+    // port to its thread, and its request still reaches the device.
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    const NET_LINK_PARA_S stPara = NetChannel("NET001", 1, 2, peers::FreeTcpPort(), 0);
+    objScope.AddChannel(stPara);
+    // Another server channel first, so the port thread already waits for ports.
+    ResultSink objOther;
+    objScope.AddChannel(NetChannel("NET002", 1, 2, peers::FreeTcpPort(), 0));
+    QVERIFY(pMgr->RegDevice("NET002", PORT_WORK_SLAVE, &objOther));
+    ResultSink objSlave;
+    QTcpSocket objClient;
+    bool bAsked = false;
+    const QMetaObject::Connection objAtStart = connect(
+        pMgr, &CPortMgr::siAddPortObj, pMgr,
+        [&] {
+            QDeadlineTimer objUntil(3000);
+            while (!IsListening(stPara.LocalPortID) && !objUntil.hasExpired())
+                QThread::msleep(5);
+            objClient.connectToHost(QHostAddress::LocalHost, stPara.LocalPortID);
+            bAsked = objClient.waitForConnected(3000)
+                     && objClient.write(QByteArray::fromHex("0009 0000 0006 01 03 0000 0001")) == 12
+                     && objClient.waitForBytesWritten(3000);
+            // The port thread takes the link and reads the request meanwhile.
+            QThread::msleep(300);
+        },
+        Qt::DirectConnection);
+    QVERIFY(pMgr->RegDevice("NET001", PORT_WORK_SLAVE, &objSlave));
+    disconnect(objAtStart);
+    QVERIFY(bAsked);
+    QTRY_COMPARE(objSlave.lstResults.size(), 1);
+    QCOMPARE(objSlave.lstResults.first().nSN, quint16(9));
 }
 
 void TestPortMgr::portThreadsComeAndGoWithChannels()
