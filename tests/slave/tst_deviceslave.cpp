@@ -605,7 +605,8 @@ void TestDeviceSlave::otherUnitsAndChannelsAreIgnored()
     QVERIFY(!objSlave.IsMyFrame("COM2", Request(1, 6, Hex("00000009"))));
     QVERIFY(m_pLink->TakeSent().isEmpty());
     QVERIFY(objState.isEmpty());
-    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString());
+    // The fixed value the slave holds from the start, untouched.
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString("1"));
 
     QVERIFY(objSlave.IsMyFrame("COM1", Request(201, 6, Hex("00000009"))));
     QVERIFY(m_pLink->TakeSent().isEmpty());
