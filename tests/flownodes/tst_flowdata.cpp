@@ -429,6 +429,16 @@ void TestFlowData::shippedDemoFlowIsWhatTheWriterMakes()
     QCOMPARE(objLoaded.allNodeIds().size(), 7);
     QVERIFY(objBytes.contains(R"("dev": "2")"));
     QCOMPARE(QtNodes::serializeGraph(objLoaded), objBytes);
+
+    // As the flow page shows it, in the demo's language.
+    LanguageScope objLanguage(strProfile == "cfg_demo.kel" ? 0 : 1);
+    QtNodes::DataFlowGraphicsScene objScene(objLoaded);
+    QtNodes::GraphicsView objView(&objScene);
+    objView.resize(1280, 480);
+    objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objView));
+    objView.centerOn(objScene.itemsBoundingRect().center());
+    SaveScreenshot(&objView, "flow", "demoflow");
 }
 
 QTEST_MAIN(TestFlowData)

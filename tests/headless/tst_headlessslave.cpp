@@ -7,6 +7,7 @@
 // and in order, and then a libmodbus client loop. Slaves on a TCP server
 // channel and on a serial line give pymodbus the conformance table's answers.
 
+#include "app/msgtable.h"
 #include "app/platform/threadslice.h"
 #include "model/alarmstore.h"
 #include "model/portparastore.h"
@@ -25,7 +26,9 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSettings>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,6 +116,7 @@ private slots:
     void profileSlaveAnswersMbpoll();
     void bigSlaveKeepsUpWithAPipeliningClient();
     void profileSlavesAnswerTheConformanceTable();
+    void heldPortSecondInstanceAndWholePath();
 };
 
 void TestHeadlessSlave::profileSlaveAnswersMbpoll()
@@ -393,6 +397,93 @@ void TestHeadlessSlave::profileSlavesAnswerTheConformanceTable()
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(objProgram.process().exitCode(), 0);
+}
+
+// A channel on a port another program holds says why on stderr and
+// listens once the port is free; a second korvant on the same folder is
+// told which one runs there and ends with code 3; the profile named
+// relatively is kept whole, so a start from another folder opens it.
+void TestHeadlessSlave::heldPortSecondInstanceAndWholePath()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    ClearProjectCfg();
+    const quint16 nPort = ServerChannel("NET1");
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 7").at(0);
+    DEVICE_DATA_PARA_S stFixed = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
+    stFixed.ShowType = SHOW_TYPE_DEC;
+    stFixed.VALUE.Coef_a = "1234";
+    storefixture::AppendDataPoints(nSlaveID, {stFixed});
+    QVERIFY(SaveProfileToFile(objDir.filePath("held.kel")));
+    ClearProjectCfg();
+    const QString strIni = objDir.filePath("app_para.ini");
+    {
+        QFile objIni(strIni);
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write("[syspara]\nLanguage=1\n");
+    }
+    QTcpServer objHolder;
+    QVERIFY(objHolder.listen(QHostAddress::Any, nPort));
+
+    // Started in its folder with the profile's bare name.
+    PeerProcess objProgram;
+    QVERIFY2(StartProgram(objProgram, objDir, "held.kel"), qPrintable(objProgram.lastError()));
+    const QString strRetry = GetMsgTextIn(1385, 1);
+    const QString strFault = "NET1: " + GetMsgTextIn(556, 1) + ": ";
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLocal8Bit(objProgram.output()).contains(strFault)
+                                  && QString::fromLocal8Bit(objProgram.output()).contains(strRetry),
+                              objProgram.output().constData(), WAIT_MS);
+
+    // The port freed, the channel listens within a retry or two.
+    objHolder.close();
+    const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "7", "-0", "-1", "-o", "1", "-t", "4",
+                              "-r", "0", "127.0.0.1"};
+    const auto fnReads = [&lstArgs] {
+        QByteArray objRead;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired() && !objRead.contains("[0]: \t1234")) {
+            PeerProcess objPoll;
+            if (!objPoll.start("mbpoll", lstArgs) || !objPoll.waitForEnd(WAIT_MS))
+                break;
+            objRead = objPoll.output();
+            QTest::qWait(200);
+        }
+        return objRead;
+    };
+    QByteArray objRead = fnReads();
+    QVERIFY2(objRead.contains("[0]: \t1234"), objRead.constData());
+
+    // A second instance on the same folder says which one holds it and ends.
+    PeerProcess objSecond;
+    objSecond.process().setWorkingDirectory(objDir.path());
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objSecond.process().setProcessEnvironment(objEnv);
+    QVERIFY(objSecond.start(objDir.filePath("korvant"), {}));
+    QVERIFY(objSecond.waitForEnd(WAIT_MS));
+    QCOMPARE(objSecond.process().exitCode(), 3);
+    const QString strSaid = QString::fromLocal8Bit(objSecond.output());
+    QVERIFY2(strSaid.contains(QString::number(objProgram.process().processId()))
+                 && strSaid.contains(QDir(objDir.path()).absolutePath()),
+             qPrintable(strSaid));
+    QVERIFY(objProgram.isRunning());
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitCode(), 0);
+    QCOMPARE(QSettings(strIni, QSettings::IniFormat).value("syspara/ConfigFile").toString(),
+             QDir(objDir.path()).absoluteFilePath("held.kel"));
+
+    // Started again from another folder without a profile: the same one.
+    QVERIFY(QDir(objDir.path()).mkdir("elsewhere"));
+    PeerProcess objAgain;
+    objAgain.process().setWorkingDirectory(objDir.filePath("elsewhere"));
+    objAgain.process().setProcessEnvironment(objEnv);
+    QVERIFY(objAgain.start(objDir.filePath("korvant"), {}));
+    objRead = fnReads();
+    QVERIFY2(objRead.contains("[0]: \t1234"), objRead.constData());
+    QVERIFY(::kill(pid_t(objAgain.process().processId()), SIGTERM) == 0);
+    QVERIFY(objAgain.waitForEnd(WAIT_MS));
 }
 
 QTEST_GUILESS_MAIN(TestHeadlessSlave)

@@ -144,18 +144,18 @@ void TestHisDataRules::onlyWellAnsweringStatesGetRows_data()
     QTest::addColumn<quint16>("state");
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("recorded");
-    QTest::newRow("0 channel open, no reply yet") << quint16(0) << DEV_TYPE_MB_MASTER << false;
-    QTest::newRow("1 good reply") << quint16(1) << DEV_TYPE_MB_MASTER << true;
-    QTest::newRow("2 bad reply") << quint16(2) << DEV_TYPE_MB_MASTER << false;
-    QTest::newRow("3 stopped") << quint16(3) << DEV_TYPE_MB_MASTER << false;
-    QTest::newRow("4 no channel open") << quint16(4) << DEV_TYPE_MB_MASTER << false;
-    QTest::newRow("5 cycling after a good reply") << quint16(5) << DEV_TYPE_MB_MASTER << true;
-    QTest::newRow("6 unknown") << quint16(6) << DEV_TYPE_MB_MASTER << false;
-    QTest::newRow("host, 1 good reply") << quint16(1) << DEV_TYPE_HOST << true;
+    QTest::newRow("0 channel open, no reply yet") << quint16(0) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("1 good reply") << quint16(1) << int(DEV_TYPE_MB_MASTER) << true;
+    QTest::newRow("2 bad reply") << quint16(2) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("3 stopped") << quint16(3) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("4 no channel open") << quint16(4) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("5 cycling after a good reply") << quint16(5) << int(DEV_TYPE_MB_MASTER) << true;
+    QTest::newRow("6 unknown") << quint16(6) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("host, 1 good reply") << quint16(1) << int(DEV_TYPE_HOST) << true;
     // A slave's values are its own: nobody has to poll it.
-    QTest::newRow("slave, 4 no master connected") << quint16(4) << DEV_TYPE_MB_SLAVE << true;
-    QTest::newRow("slave, 0 no request yet") << quint16(0) << DEV_TYPE_MB_SLAVE << true;
-    QTest::newRow("slave, 3 stopped") << quint16(3) << DEV_TYPE_MB_SLAVE << false;
+    QTest::newRow("slave, 4 no master connected") << quint16(4) << int(DEV_TYPE_MB_SLAVE) << true;
+    QTest::newRow("slave, 0 no request yet") << quint16(0) << int(DEV_TYPE_MB_SLAVE) << true;
+    QTest::newRow("slave, 3 stopped") << quint16(3) << int(DEV_TYPE_MB_SLAVE) << false;
 }
 
 void TestHisDataRules::onlyWellAnsweringStatesGetRows()

@@ -25,6 +25,7 @@ constexpr int MSG_TIMER = 880;
 constexpr int MSG_CLOCK = 881;
 constexpr int MSG_DATA_TAG = 87;
 constexpr int LANGUAGE_CHINESE = 0;
+constexpr int LANGUAGE_ENGLISH = 1;
 const char *const MASTER_DEVICE = "[M]NET002-001";
 
 } // namespace
@@ -330,11 +331,11 @@ void TstClickThroughEdit::languageRestartBringsTheBoundChipBack()
     QVERIFY(objD.Click(InWindow("CDlgSysPara", Both(OfClass("QPushButton"), WithText("English")))));
     QVERIFY(objD.Click(InWindow("CDlgEnumSelect", WithText(QString::fromUtf8("中文")))));
     QVERIFY(objD.Click(Button("CDlgEnumSelect", MSG_OK)));
-    // The language changes at once: the question comes in Chinese.
-    QVERIFY(objD.Answer(GetMsgTextIn(MSG_ASK_RESTART, LANGUAGE_CHINESE), GetMsgTextIn(MSG_YES, LANGUAGE_CHINESE)));
-    // The save questions of the profile and of the flow, whichever come: No;
+    // The window speaks English until the restart: so do the question and
+    // the save questions of the profile and of the flow, whichever come: No;
     // the flow, never saved to a file, asks for one: Cancel.
-    const QString strNo = GetMsgTextIn(MSG_NO, LANGUAGE_CHINESE);
+    QVERIFY(objD.Answer(GetMsgTextIn(MSG_ASK_RESTART, LANGUAGE_ENGLISH), GetMsgTextIn(MSG_YES, LANGUAGE_ENGLISH)));
+    const QString strNo = GetMsgTextIn(MSG_NO, LANGUAGE_ENGLISH);
     QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
     while (objD.Program().isRunning() && !objDeadline.hasExpired()) {
         const QJsonObject objNo = objD.Find(InWindow("QMessageBox", Both(OfClass("QPushButton"), WithText(strNo))));

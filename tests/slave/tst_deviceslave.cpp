@@ -648,7 +648,8 @@ void TestDeviceSlave::onlySlaveOfModbusTcpChannelTakesEveryUnit()
     QCOMPARE(objSlave.IsMyFrame("NET1", stReq), bTaken);
     const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
     QCOMPARE(lstSent.size(), bTaken ? 1 : 0);
-    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), bTaken ? QString("51") : QString());
+    // Not taken, the point keeps the fixed value it holds from the start.
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), bTaken ? QString("51") : QString("1"));
     if (bTaken) {
         QCOMPARE(lstSent.at(0).nAddr, quint16(nUnit));
         QCOMPARE(AnswerText(lstSent), QString("06 00040033"));
