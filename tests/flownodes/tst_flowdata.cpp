@@ -396,12 +396,12 @@ void TestFlowData::shippedDemoFlowIsWhatTheWriterMakes()
     };
     // The demo master (device 2): Temperature is point 1, Valve point 12.
     const NodeId nTimer = add("Timer", 20, 40, {{"timer_c", "1"}, {"timer_u", "S"}, {"timer_s", true}});
-    const NodeId nRead = add("Dev_AI", 20, 200, {{"dev", "2"}, {"data", "1"}});
+    const NodeId nRead = add("Dev_AI", 20, 330, {{"dev", "2"}, {"data", "1"}});
     const NodeId nLua = add("luascript", 300, 20, {{"txt", strLua}});
-    const NodeId nPid = add("Alg_PID(Pos)", 560, 120, {});
-    const NodeId nCompare = add("Bigger1", 780, 160, {});
-    const NodeId nWrite = add("Dev_DO", 980, 150, {{"dev", "2"}, {"data", "12"}});
-    add("Text", 560, 330, {{"txt", strNote}, {"width", "360"}, {"height", "80"}});
+    const NodeId nPid = add("Alg_PID(Pos)", 640, 260, {});
+    const NodeId nCompare = add("Bigger1", 860, 300, {});
+    const NodeId nWrite = add("Dev_DO", 1040, 290, {{"dev", "2"}, {"data", "12"}});
+    add("Text", 860, 40, {{"txt", strNote}, {"width", "360"}, {"height", "80"}});
     const QList<ConnectionId> lstLinks{
         {nTimer, 0, nLua, 0},    {nTimer, 0, nRead, 0},   {nRead, 0, nLua, 1},    {nLua, 0, nPid, 0},
         {nRead, 0, nPid, 1},

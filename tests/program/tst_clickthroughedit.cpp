@@ -6,6 +6,7 @@
 // instance shows the bound chip with its live value again. One row per
 // control with the effect a user sees. Skipped without the X tools.
 
+#include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/msgids.h"
@@ -194,7 +195,14 @@ void TstClickThroughEdit::initTestCase()
     KORVANT_SKIP_WITHOUT_X_TOOLS();
     // English for this run only: the language restart at the end must drop
     // it, or the new instance would not speak the language just picked.
-    QVERIFY2(m_objDriver.Start({}, {}, {"--lang", "en"}), qPrintable(m_objDriver.Error()));
+    // The demo without its own dashboard page and flow: the rows build theirs.
+    const auto fnBare = [](QByteArray &objXml) {
+        return profileedit::SetFlowPath(objXml, QString())
+               && profileedit::ReplaceElement(objXml, "SYS_DATA", R"(<SYS_DATA>
+		<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />
+	</SYS_DATA>)");
+    };
+    QVERIFY2(m_objDriver.Start(fnBare, {}, {"--lang", "en"}), qPrintable(m_objDriver.Error()));
     m_strSavedProfile = m_objDriver.ProfilePath();
 }
 

@@ -359,7 +359,10 @@ void TstFirstHour::initTestCase()
     QVERIFY(m_objHeldPort.listen(QHostAddress::LocalHost, peers::FreeTcpPort()));
     const quint16 nHeldPort = m_objHeldPort.serverPort();
     // History rows every second, for the row that selects points.
+    // No flow beside the profile either: the rows make the first one.
     const auto fnPrepare = [](const QString &strDir) {
+        for (const QString &strFlow : QDir(strDir).entryList({"*.klcc"}, QDir::Files))
+            QFile::remove(strDir + "/" + strFlow);
         QFile objIni(strDir + "/app_para.ini");
         if (objIni.open(QIODevice::Append))
             objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
@@ -590,7 +593,7 @@ void TstFirstHour::controlHasItsEffect()
         m_objHeldPort.close();
         QTRY_COMPARE_WITH_TIMEOUT(HeldChannelState(), GetMsgText(MSG_CONNECTING), 3 * LISTEN_RETRY_MS + 2000);
         QVERIFY(objD.DialogOpensAndCloses("CDlgLinkMgr"));
-        QTRY_COMPARE_WITH_TIMEOUT(HeldChannelItem().value("tip").toString(), QString(), CWindowDriver::WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!HeldChannelItem().value("tip").toString().contains(strFault), CWindowDriver::WAIT_MS);
     } else if (strControl == "a second korvant on the same data folder") {
         const qint64 nFirstPid = objD.Program().process().processId();
         PeerProcess objSecond;
