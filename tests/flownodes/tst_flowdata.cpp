@@ -378,13 +378,14 @@ void TestFlowData::shippedDemoFlowIsWhatTheWriterMakes()
     disconnect(pAgent, &CDeviceAgent::siGetDeviceData, nullptr, nullptr);
     disconnect(pAgent, &CDeviceAgent::siWriteData, nullptr, nullptr);
     const QString strLua = QStringLiteral(
-        "-- X1 is the temperature read. Out: the set point, swinging between\n"
-        "-- 20 and 30 over some minutes, the PID's gains Kp, Ki, Kd and the\n"
-        "-- comparator's threshold.\n"
+        "-- X1 is the temperature read. Out: the set point, stepping every\n"
+        "-- 10 s between 50 and 0 (above and below the temperature's swing),\n"
+        "-- the PID's gains Kp, Ki, Kd and the comparator's threshold.\n"
         "local nStep = 0\n"
         "function MainProc(x1, x2, x3, x4, x5, x6, x7, x8)\n"
         "    nStep = nStep + 1\n"
-        "    return 25 + 5 * math.sin(nStep / 30), 0.8, 0.05, 0, 0, 0, 0, 0\n"
+        "    local nSet = (nStep // 10) % 2 == 0 and 50 or 0\n"
+        "    return nSet, 0.8, 0, 0, 0, 0, 0, 0\n"
         "end\n");
     DataFlowGraphModel objModel(m_pRegistry);
     auto add = [&](const char *pszModel, int nX, int nY, const QJsonObject &objSettings) {

@@ -118,12 +118,13 @@ const char *const LIVE_POINT = "Temperature";
 // A point the demo's slave holds fixed until a master writes it.
 const char *const FIXED_POINT = "Flow";
 // The demo's dashboard and flow: chips on its page, nodes of the flow (a
-// note among them), the point only the flow writes, and the longest the
-// temperature and the script's set point take to cross.
+// note among them), the point only the flow writes (the demo's slave holds
+// it at 0), and how soon the flow opens it (its first set point lies above
+// any temperature for 10 s).
 constexpr int DEMO_CHIPS = 8;
 constexpr int DEMO_FLOW_NODES = 7;
 const char *const FLOW_DRIVEN_POINT = "Valve";
-constexpr int FLOW_SWING_MS = 45000;
+constexpr int FLOW_OPENS_MS = 15000;
 // An alarm recorded, recovered and confirmed before the program starts: the
 // history view lists it, the active view does not.
 const char *const RECORDED_ALARM = "Tank high";
@@ -429,8 +430,8 @@ void TstClickThrough::controlHasItsEffect_data()
         {"device list: Delete Device", "the question; No keeps the device"},
         {"device list: a device", "the data page shows its points"},
         {"dashboard and flow: the demo's own",
-         "a page of chips on the demo's points and a flow of a timer, Lua, a PID and a comparator that drives the "
-         "master's valve, moving without any set-up"},
+         "a page of chips on the demo's points and a flow of a timer, Lua, a PID and a comparator that opens the "
+         "master's valve, without any set-up"},
         {"device list: Stop Polling", "the live value stops"},
         {"device list: Start Polling", "the live value moves again"},
         {"data: command value and Write", "the demo's slave holds the written value; the master reads it back"},
@@ -650,11 +651,9 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(objD.ClickTab(4));
         QTRY_COMPARE_WITH_TIMEOUT(FlowNodes(), DEMO_FLOW_NODES, CWindowDriver::WAIT_MS);
         // The valve is the flow's alone: it opens while the temperature is
-        // below the set point the script swings, and closes above it.
+        // below the set point the script gives.
         QVERIFY(objD.ClickTab(0));
-        const QString strFirst = PointValue(FLOW_DRIVEN_POINT);
-        QVERIFY(!strFirst.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(PointValue(FLOW_DRIVEN_POINT) != strFirst, FLOW_SWING_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOW_DRIVEN_POINT), QString("1"), FLOW_OPENS_MS);
     } else if (strControl == "device list: Stop Polling") {
         QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
         // A reply already on its way may still land.
