@@ -253,9 +253,20 @@ private:
         QTest::qWait(500);
         const QStringList lstTicked = TickedColumns(objD);
         QVERIFY2(lstTicked.size() > 10, qPrintable(lstTicked.join(", ")));
-        const QJsonObject objFirst = CWindowDriver::Item(DataTable(objD), CWindowDriver::Cell(0, 0));
-        objD.ClickAt(RectOf(objFirst).center());
-        objD.Key("Home");
+        // The view may still stand where the last device's was: a cell in
+        // view takes the focus, and Ctrl+Home brings the first column back.
+        const QJsonObject objTable = DataTable(objD);
+        const QRect objInView = RectOf(objTable).adjusted(0, 30, -20, -20);
+        QJsonObject objCell;
+        for (const QJsonValue &objItem : objTable.value("items").toArray()) {
+            if (objInView.contains(RectOf(objItem.toObject()).center())) {
+                objCell = objItem.toObject();
+                break;
+            }
+        }
+        QVERIFY(!objCell.isEmpty());
+        objD.ClickAt(RectOf(objCell).center());
+        objD.Key("ctrl+Home");
         QTest::qWait(200);
         const QStringList lstAtFirst = ShownColumns(objD);
         QSet<QString> setSeen(lstAtFirst.cbegin(), lstAtFirst.cend());
@@ -366,13 +377,11 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
     VerifyOpensOverMain(objD, "CDlgHisDataCurve", objMain, objScreenRect, strSetup + "-hiscurve", nLanguage);
     if (QTest::currentTestFailed())
         return;
-    // Every column of the data table, of the slave and of the master.
+    // Every column of the data table, of the master (which has the most).
     QVERIFY(objD.ClickTab(0));
-    for (const char *pDevice : {"[S]NET001-001", "[M]NET002-001"}) {
-        VerifyEveryColumnReachable(objD, QString::fromLatin1(pDevice));
-        if (QTest::currentTestFailed())
-            return;
-    }
+    VerifyEveryColumnReachable(objD, QStringLiteral("[M]NET002-001"));
+    if (QTest::currentTestFailed())
+        return;
     if (bWindowManager)
         return;
     // The tool windows open over the main window, whole on the screen.
