@@ -474,6 +474,20 @@ void TakeBaseline()
     g_objBaseline = ProjectDigest();
 }
 
+// Just written, the file holds what the program writes for the project:
+// its bytes are the base, without writing the project a second time.
+void TakeBaselineOfWritten(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly)) {
+        TakeBaseline();
+        return;
+    }
+    QCryptographicHash objHash(QCryptographicHash::Sha1);
+    objHash.addData(&objFile);
+    g_objBaseline = objHash.result();
+}
+
 QString ImportProfileFile(const QString &strPath);
 
 } // namespace
@@ -559,7 +573,7 @@ QString CreateNewProfile(const QString &strPath)
     ClearProjectCfg();
     if (!WriteProfileToFile(objFile))
         return GetMsgText(338);
-    TakeBaseline();
+    TakeBaselineOfWritten(strPath);
     return QString(RESULT_OK);
 }
 
@@ -568,7 +582,7 @@ bool SaveProfileToFile(const QString &strPath)
     WaitProfileBaseline();
     if (!WriteProfile(nullptr, strPath))
         return false;
-    TakeBaseline();
+    TakeBaselineOfWritten(strPath);
     return true;
 }
 

@@ -106,7 +106,8 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
         save();
         return false;
     }
-    if (graphDigest(serializeGraph(m_objDataModel)) == m_objSavedDigest)
+    // A file with items the graph left out differs from it however untouched.
+    if (!m_bItemsLeftOut && graphDigest(serializeGraph(m_objDataModel)) == m_objSavedDigest)
         return false;
     const QString strQuestion = GetMsgText(m_bItemsLeftOut ? kMsgAskSaveLeftOut : kMsgAskSave);
     const bool bYes = bWithCancel ? AskYesNoCancel(strQuestion, &bCancelled) : AskYesNo(strQuestion);
