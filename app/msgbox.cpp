@@ -25,9 +25,14 @@ QWidget *AskingWindow()
     return pWindow != nullptr ? pWindow : QApplication::activeWindow();
 }
 
+// The program's name as it is written, in the title of its boxes (Qt would
+// put the lower-case name of the executable there).
+const char *const BOX_TITLE = "Korvant";
+
 // The shared look of the questions: stay on top, room for the text.
 void PrepareQuestion(QMessageBox &objBox, const QString &strText)
 {
+    objBox.setWindowTitle(QString::fromLatin1(BOX_TITLE));
     objBox.setIcon(QMessageBox::Question);
     objBox.setWindowFlag(Qt::WindowStaysOnTopHint);
     objBox.setStyleSheet("QLabel {min-height:100px;}");
@@ -42,7 +47,7 @@ void ShowMsgBox(const QString &strShown)
     PROMPT_ANSWER_S stAnswer;
     if (AskResponder({PROMPT_MSG_BOX, strText, QString(), QString(), nullptr}, stAnswer))
         return;
-    QMessageBox objBox(QMessageBox::Critical, QString(), strText, QMessageBox::Ok, AskingWindow());
+    QMessageBox objBox(QMessageBox::Critical, QString::fromLatin1(BOX_TITLE), strText, QMessageBox::Ok, AskingWindow());
     objBox.setStyleSheet("QLabel {min-height:48px;}");
     objBox.setDefaultButton(QMessageBox::Ok);
     objBox.button(QMessageBox::Ok)->setText(GetMsgText(MSG_OK));

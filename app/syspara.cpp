@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 
@@ -19,9 +20,11 @@ constexpr quint32 REPAIRED_FONT_SIZE = 15;
 constexpr int MSG_DEMO_PROFILE_NAME = 763;
 constexpr int CURVE_WIN_NUM = 4;
 
-// The language of the file and the one given for this run (-1: none).
+// The language of the file, the one given for this run and the one the
+// user picked for the next start (-1: none).
 int s_nStoredLanguage = 0;
 int s_nRunLanguage = -1;
+int s_nChosenLanguage = -1;
 
 QString IniPath()
 {
@@ -186,9 +189,10 @@ void RepairLoadedValues(SYS_PARA_S &stPara)
     stPara.fontfmly = stPara.fontfmly.trimmed();
     if (stPara.fontfmly.isEmpty())
         stPara.fontfmly = DEFAULT_FONT_FAMILY;
-    // The message table has two languages; anything else would index past them.
+    // The message table has two languages; anything else (no choice stored
+    // yet, or one that would index past them) speaks the system's language.
     if (stPara.Language != 0 && stPara.Language != 1)
-        stPara.Language = 0;
+        stPara.Language = SystemLanguage();
     ClampUInt(stPara.SplitNum, CURVE_WIN_NUM, 1);
     for (CURVE_WIN_PARA_S &stWin : stPara.CurveWin)
         ClampUInt(stWin.MaxRecordTime, 24, 1);
@@ -225,6 +229,9 @@ void LoadSysPara(int nRunLanguage)
     ResetCurveParameters(g_stSysPara);
     QSettings objSettings(IniPath(), QSettings::IniFormat);
     objSettings.setIniCodec("UTF-8");
+    // A file without a language is a first start.
+    g_stSysPara.Language = -1;
+    s_nChosenLanguage = -1;
     CIniReader objReader(objSettings);
     VisitSysPara(g_stSysPara, objReader);
     RepairLoadedValues(g_stSysPara);
@@ -270,10 +277,28 @@ bool SaveSysPara()
     // The language of one run is not kept, unless the user picked another since.
     if (s_nRunLanguage >= 0 && g_stSysPara.Language == s_nRunLanguage)
         objSettings.setValue("syspara/Language", s_nStoredLanguage);
+    if (s_nChosenLanguage >= 0)
+        objSettings.setValue("syspara/Language", s_nChosenLanguage);
     // Flush now so a failed write is seen here rather than lost in the destructor.
     const bool bWritable = objSettings.isWritable();
     objSettings.sync();
     return bWritable && objSettings.status() != QSettings::AccessError;
+}
+
+int SystemLanguage()
+{
+    const QString strLanguage = QLocale::system().uiLanguages().value(0, QLocale::system().name());
+    return strLanguage.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? 0 : 1;
+}
+
+void SetChosenLanguage(int nLanguage)
+{
+    s_nChosenLanguage = nLanguage == 0 || nLanguage == 1 ? nLanguage : -1;
+}
+
+int GetChosenLanguage()
+{
+    return s_nChosenLanguage;
 }
 
 QString GetDataPath()

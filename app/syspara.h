@@ -101,6 +101,14 @@ void ApplyHighDpiSetting();
 // Writes every key back to app_para.ini; false when the file could not be written.
 bool SaveSysPara();
 
+// The language of the system's locale: 0 Chinese for zh*, 1 English
+// otherwise. A first start (no language stored) speaks it.
+int SystemLanguage();
+// The language the user picked for the next start (0 or 1; -1 none): kept
+// by SaveSysPara while this run goes on in its own language.
+void SetChosenLanguage(int nLanguage);
+int GetChosenLanguage();
+
 // DataPath, or the data folder of GetAppFiles() when it is empty. Any thread.
 QString GetDataPath();
 

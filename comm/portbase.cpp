@@ -474,8 +474,27 @@ void CPortBase::SetState(quint16 nState)
         if (nPortState == nState)
             return;
         nPortState = nState;
+        strFaultReason.clear();
     }
     emit siPortState(strPortName, nState, NowMSecs());
+}
+
+void CPortBase::SetFault(const QString &strReason)
+{
+    {
+        QMutexLocker objLock(&objStateMutex);
+        if (nPortState == PORT_STATE_FAULT && strFaultReason == strReason)
+            return;
+        nPortState = PORT_STATE_FAULT;
+        strFaultReason = strReason;
+    }
+    emit siPortState(strPortName, PORT_STATE_FAULT, NowMSecs());
+}
+
+QString CPortBase::GetFaultReason()
+{
+    QMutexLocker objLock(&objStateMutex);
+    return strFaultReason;
 }
 
 void CPortBase::StartWork()

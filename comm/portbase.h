@@ -183,6 +183,11 @@ public:
     void RemoveQueuedData(quint16 nSN);
     quint16 GetState();
     void SetState(quint16 nState);
+    // Any thread: why the channel is in its fault state (empty otherwise).
+    QString GetFaultReason();
+
+    // The fault state with its reason, told again when the reason changes.
+    void SetFault(const QString &strReason);
 
     // Port thread only.
     void StartWork();
@@ -332,6 +337,7 @@ protected:
     QTimer *pWorkTimer = nullptr;
     int nTimerMode = TIMER_IDLE;
     quint16 nPortState = PORT_STATE_CLOSED;
+    QString strFaultReason;             // under objStateMutex
     QMutex objStateMutex;
     bool bStopped = true;
 

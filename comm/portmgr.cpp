@@ -253,6 +253,13 @@ quint16 CPortMgr::GetPortState(const QString &strPortName)
     return it->pPortObj->GetState();
 }
 
+QString CPortMgr::GetPortFaultReason(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    return it != mapPortReg.constEnd() && it->pPortObj ? it->pPortObj->GetFaultReason() : QString();
+}
+
 void CPortMgr::GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                                QString &strRemoteAddr)
 {

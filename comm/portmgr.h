@@ -68,6 +68,8 @@ public:
                           const std::shared_ptr<CSlaveAnswerer> &pAnswerer);
     quint16 GetNextSN(const QString &strPortName);
     quint16 GetPortState(const QString &strPortName);
+    // Why the channel is in its fault state; empty in any other.
+    QString GetPortFaultReason(const QString &strPortName);
     void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                          QString &strRemoteAddr);
     // Every connection the channel serves now ("address:port").

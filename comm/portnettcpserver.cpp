@@ -1,6 +1,7 @@
 #include "comm/portnettcpserver.h"
 
 #include "app/elapsedclock.h"
+#include "app/msgtable.h"
 #include "app/threadstop.h"
 #include "comm/channellog.h"
 #include "comm/netaddr.h"
@@ -14,6 +15,8 @@
 #include <limits>
 
 namespace {
+
+constexpr int MSG_LISTEN_RETRY = 1385;
 
 // An IPv4 client of the dual-stack listener shows as its IPv4 address.
 QString AddressText(const QHostAddress &objAddr)
@@ -137,11 +140,16 @@ bool CPortNetTCPServer::OpenPort()
         emit siRegOneServer(false, nRegPort, this);
         nRegPort = 0;
     }
-    const bool bListed = emit siRegOneServer(true, nPort, this);
-    if (bListed)
-        nRegPort = nPort;
-    SetState(bListed ? PORT_STATE_CONNECTING : PORT_STATE_FAULT);
-    return bListed;
+    QString strError;
+    const bool bListed = emit siRegOneServer(true, nPort, this, &strError);
+    objListenTry.start();
+    if (!bListed) {
+        SetFault(strError + GetMsgText(MSG_LISTEN_RETRY));
+        return false;
+    }
+    nRegPort = nPort;
+    SetState(PORT_STATE_CONNECTING);
+    return true;
 }
 
 void CPortNetTCPServer::ClosePort()
@@ -488,6 +496,8 @@ CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::QuietestLink()
 
 void CPortNetTCPServer::Proc100ms()
 {
+    if (!bStopped && nRegPort == 0 && objListenTry.isValid() && objListenTry.elapsed() >= RELISTEN_MS)
+        OpenPort();
     if (vecLinks.empty())
         return;
     // The hold time counts from the last whole request, so bytes that
@@ -555,7 +565,7 @@ bool CPortNetTCPServer::HasUnreadInput()
 
 bool CPortNetTCPServer::NeedsTick()
 {
-    return nWorkMode != PORT_WORK_SLAVE || !vecLinks.empty();
+    return nWorkMode != PORT_WORK_SLAVE || !vecLinks.empty() || (!bStopped && nRegPort == 0);
 }
 
 void CPortNetTCPServer::SlaveTick()

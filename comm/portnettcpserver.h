@@ -28,6 +28,8 @@ class CPortNetTCPServer : public CPortNet
     Q_OBJECT
 
 public:
+    static constexpr qint64 RELISTEN_MS = 2000;
+
     CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
     ~CPortNetTCPServer() override;
 
@@ -75,7 +77,7 @@ public:
     int LinkCount();
 
 signals:
-    bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
+    bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError = nullptr);
 
 public slots:
     void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
@@ -176,4 +178,7 @@ private:
     QString strClientAddr;
     // The port number the manager lists this port under; 0 while unlisted.
     quint16 nRegPort = 0;
+    // Since the last try to listen: one that failed is tried again every
+    // RELISTEN_MS until it succeeds or the channel is stopped.
+    QElapsedTimer objListenTry;
 };

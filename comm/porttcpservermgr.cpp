@@ -64,12 +64,17 @@ int CPortTCPServerMgr::FindEntry(quint16 nPort) const
     return -1;
 }
 
-bool CPortTCPServerMgr::slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj)
+bool CPortTCPServerMgr::slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError)
 {
     if (!pOperObj)
         return false;
-    if (bIsReg)
-        return RegisterPort(nPort, pOperObj);
+    if (bIsReg) {
+        QString strError;
+        const bool bListed = RegisterPort(nPort, pOperObj, strError);
+        if (!bListed && pError)
+            *pError = strError;
+        return bListed;
+    }
     UnregisterPort(nPort, pOperObj);
     return true;
 }
@@ -119,14 +124,13 @@ bool CPortTCPServerMgr::Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &
     return false;
 }
 
-bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
+bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj, QString &strError)
 {
     const int nIndex = FindEntry(nPort);
     QList<QObject *> lstPorts = nIndex >= 0 ? lstServerInfo.at(nIndex).lstPortObj : QList<QObject *>();
     if (!lstPorts.contains(pOperObj))
         lstPorts.append(pOperObj);
     QHostAddress objAddr;
-    QString strError;
     if (!WantedAddress(lstPorts, pOperObj, objAddr, strError)
         || (nIndex >= 0 && !Relisten(lstServerInfo[nIndex], objAddr, strError))) {
         qDebug().noquote() << "Server Listen Error:" << strError;
@@ -144,12 +148,14 @@ bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
     // Port 0 would listen on a number the system picks, under which no
     // entry could be found again.
     if (nPort == 0) {
-        qDebug().noquote() << "Server Listen Error:" << "no port number";
+        strError = QStringLiteral("no port number");
+        qDebug().noquote() << "Server Listen Error:" << strError;
         return false;
     }
     auto *pServer = new CKvTCPServer;
     if (!pServer->listen(objAddr, nPort)) {
-        qDebug().noquote() << "Server Listen Error:" << pServer->errorString();
+        strError = pServer->errorString();
+        qDebug().noquote() << "Server Listen Error:" << strError;
         delete pServer;
         return false;
     }

@@ -56,7 +56,8 @@ signals:
     void siLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
 
 public slots:
-    bool slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj);
+    // pError, when given, receives why a registration failed.
+    bool slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError = nullptr);
     void slReadTCPLink(qintptr socketDescriptor);
 
 private:
@@ -74,7 +75,7 @@ private:
 
     CPortTCPServerMgr();
 
-    bool RegisterPort(quint16 nPort, QObject *pOperObj);
+    bool RegisterPort(quint16 nPort, QObject *pOperObj, QString &strError);
     void UnregisterPort(quint16 nPort, QObject *pOperObj);
     int FindEntry(quint16 nPort) const;
     // The address the ports' socket listens on: their Local IP when they all

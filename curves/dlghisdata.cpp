@@ -53,6 +53,7 @@ const char *const kConnPrefix = "HIS_DATA_DB_R1";
 constexpr int RECORDS_PER_PAGE = 30;
 constexpr int PRINT_ASK_ROWS = 2000;
 constexpr int MAX_RECORDED_POINTS = 60000;
+constexpr int MSG_RECORDING_FOLLOWS = 1384;
 constexpr int DEV_TYPE_MASTER = 1;
 
 // The history the user sees is the shown day's own: a blocking queued call
@@ -228,7 +229,8 @@ void CDlgHisData::slAddHisData()
     ClearHisDataCfg();
     for (const KV_DEV_DATA_S &stData : qAsConst(lstChosen))
         AddHisDataCfg(stData.nDeviceID, stData.nDataID);
-    ShowToast(GetMsgText(467));
+    // The core services follow the selection at their next history tick.
+    ShowToast(GetMsgText(MSG_RECORDING_FOLLOWS));
     RefreshDevSel();
 }
 

@@ -160,6 +160,9 @@ void CDlgDeviceDataMB::BuildUI()
     m_pToolBar->addSeparator();
     m_pMoreColumnsAct = addAction(":/img/right", 437, &CDlgDeviceDataMB::slShowAllCfgColumn);
     m_pMoreColumnsAct->setCheckable(true);
+    // Every column at first (the table scrolls to those that do not fit): a
+    // decimal count, a transfer or display type must not hide behind a button.
+    m_pMoreColumnsAct->setChecked(true);
 
     m_pTable->InitColumns(MbColumns, MB_COL_NUM);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -264,17 +267,21 @@ void CDlgDeviceDataMB::slShowDlgColumSelect()
         if (stItem.strName != GetColumnTitle(stItem.strID.toInt() - 1))
             return;
     }
-    const bool bMore = m_pMoreColumnsAct->isChecked();
     QList<int> objNewHidden;
+    bool bMoreTicked = false;
     for (const SEL_ITEM_S &stItem : qAsConst(objItems)) {
         const int nColumn = stItem.strID.toInt() - 1;
-        m_pTable->setColumnHidden(nColumn, !(stItem.bChecked && (bMore || nColumn < FIRST_MORE_COLUMN)));
         if (!stItem.bChecked)
             objNewHidden.append(nColumn);
+        else if (nColumn >= FIRST_MORE_COLUMN)
+            bMoreTicked = true;
     }
     SetHideColumnList(objNewHidden);
     m_pFilterColumnsAct->setChecked(!objNewHidden.isEmpty());
-    m_pTable->FitColumns();
+    // A column ticked here shows, also one of the additional columns.
+    if (bMoreTicked)
+        m_pMoreColumnsAct->setChecked(true);
+    slShowAllCfgColumn();
 }
 
 void CDlgDeviceDataMB::slShowDlgHideDataBlock()

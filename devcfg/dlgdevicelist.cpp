@@ -6,6 +6,7 @@
 #include "app/outsidetext.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
+#include "comm/portbase.h"
 #include "comm/portmgr.h"
 #include "devcfg/devicechannels.h"
 #include "devcfg/dlgadddevice.h"
@@ -23,6 +24,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -184,6 +186,8 @@ void CDlgDeviceList::BuildUI()
     connect(m_pTree, &CTreeCommon::siKvItemClicked, this, &CDlgDeviceList::slActvDevice);
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &CDlgDeviceList::slChangedDeviceInfo);
     connect(m_pTree, &QWidget::customContextMenuRequested, this, &CDlgDeviceList::slShowContextMenu);
+    connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this,
+            [this](const QString &strPortName, quint16 nState, qint64) { slChannelStateChanged(strPortName, nState); });
 
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setAlignment(Qt::AlignTop);
@@ -255,10 +259,26 @@ QTreeWidgetItem *CDlgDeviceList::NewChannelItem(const QString &strPortName)
     }
     auto *pItem = new QTreeWidgetItem(m_pTree);
     pItem->setIcon(COL_ICON, QIcon(strIcon));
+    pItem->setData(COL_ICON, Qt::UserRole, strIcon);
     pItem->setText(COL_NAME, strLabel);
     pItem->setText(COL_KEY, strPortName);
     pItem->setExpanded(false);
+    slChannelStateChanged(strPortName, CPortMgr::GetInstance()->GetPortState(strPortName));
     return pItem;
+}
+
+void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 nState)
+{
+    QTreeWidgetItem *pItem = FindChannelItem(strPortName);
+    if (pItem == nullptr)
+        return;
+    const bool bFault = nState == PORT_STATE_FAULT;
+    pItem->setIcon(COL_ICON, bFault ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                    : QIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
+    const QString strTip = bFault ? pItem->text(COL_NAME) + QLatin1Char('\n') + CDlgLinkMgr::PortStateText(strPortName, nState)
+                                  : QString();
+    for (int nColumn = 0; nColumn < COL_NUM; ++nColumn)
+        pItem->setToolTip(nColumn, strTip);
 }
 
 QTreeWidgetItem *CDlgDeviceList::FindChannelItem(const QString &strPortName) const

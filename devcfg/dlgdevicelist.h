@@ -97,6 +97,9 @@ public slots:
     void slActvDevice(QTreeWidgetItem *pItem, int nColumn);
     void slChangedDeviceInfo(QTreeWidgetItem *pItem, int nColumn);
     void slDeviceStateChanged(quint32 nDeviceID, quint16 nState);
+    // A channel that fails (a TCP server that cannot listen) says so, and why,
+    // on its item.
+    void slChannelStateChanged(const QString &strPortName, quint16 nState);
     void slShowContextMenu(const QPoint &pos);
     void slStartChannl();
     void slStopChannl();

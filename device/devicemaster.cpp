@@ -22,7 +22,10 @@ enum : int {
     MSG_BROADCAST_NO_READ = 320,
     MSG_PARAMETERS_EXCEPTION = 321,
     MSG_WRITE_FAILED = 322,
+    // The names of the Modbus exceptions 1 to 4, in their order.
+    MSG_FIRST_EXCEPTION = 1380,
 };
+constexpr int NAMED_EXCEPTIONS = 4;
 
 enum : quint16 {
     BATCH_READ_NONE = 0,
@@ -635,6 +638,9 @@ void CDeviceMaster::ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MAS
     if (stData.enResult == LINK_RECV_ERR_REPLY) {
         const int nCode = stData.objData.isEmpty() ? 0 : quint8(stData.objData.at(0));
         strValue += QLatin1Char(':') + QString::number(nCode);
+        // Why the device refused, as the standard names it.
+        if (nCode >= 1 && nCode <= NAMED_EXCEPTIONS)
+            strValue += QLatin1Char(' ') + GetMsgText(MSG_FIRST_EXCEPTION + nCode - 1);
     }
     const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.first();
     QList<KV_REAL_DATA_S> lstValues;

@@ -1,20 +1,30 @@
 #include "device/deviceslave.h"
 
+#include "app/clock.h"
+#include "comm/dataconvt.h"
 #include "device/deviceregistry.h"
 #include "device/portlink.h"
 #include "device/realvaluestore.h"
 #include "device/slavereportbox.h"
+#include "model/datastore.h"
+#include "model/selectionstore.h"
 
 namespace {
 
 constexpr qint64 FWD_REQ_LIFETIME_MS = 5000;
 constexpr quint8 SLAVE_EXCEPTION_FLAG = 0x80;
+// How often simulated values are made without a master: each point's
+// refresh interval, bounded below; one without an interval once a second.
+constexpr int MIN_SIMUL_REFRESH_MS = 100;
+constexpr int DEFAULT_SIMUL_REFRESH_MS = 1000;
 
 } // namespace
 
 CDeviceSlave::CDeviceSlave(quint32 nDeviceID)
     : CDeviceBase(nDeviceID), pReportBox(std::make_shared<CSlaveReportBox>())
 {
+    pSimulTimer = new QTimer(this);
+    connect(pSimulTimer, &QTimer::timeout, this, &CDeviceSlave::RefreshSimulatedValues);
     StateChanged();
     InstallTable();
 }
@@ -141,6 +151,7 @@ void CDeviceSlave::StateChanged()
         return;
     pReportBox->nStartTime.store(GetStartTime(), std::memory_order_release);
     pReportBox->bAnswering.store(GetState() != DEV_STATE_STOPPED, std::memory_order_release);
+    ScheduleSimulation();
 }
 
 void CDeviceSlave::SendReply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
@@ -177,6 +188,74 @@ void CDeviceSlave::InstallTable()
     pTable = std::make_shared<CSlaveAnswerTable>(nDeviceID, stDevicePara, pReportBox);
     for (const QString &strPort : qAsConst(lstRegPorts))
         CPortLink::Get()->SetSlaveAnswerer(strPort, this, pTable);
+    SeedFixedValues();
+}
+
+void CDeviceSlave::SeedFixedValues()
+{
+    // Once for the data points as they are: commands come often.
+    const quint64 nGeneration = DataCfgGeneration();
+    if (nSeededGeneration == nGeneration && nSeededGeneration != 0)
+        return;
+    nSeededGeneration = nGeneration;
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    lstSimulated.clear();
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstDataCfgs)) {
+        if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
+            lstSimulated.append(stDataCfg);
+        else if (pStore->GetValue(nDeviceID, stDataCfg.ID).isEmpty())
+            pStore->SetValue(nDeviceID, stDataCfg.ID, pTable->GetSlaveValueText(stDataCfg));
+    }
+    ScheduleSimulation();
+}
+
+void CDeviceSlave::ScheduleSimulation()
+{
+    if (!pSimulTimer)
+        return;
+    if (lstSimulated.isEmpty() || GetState() == DEV_STATE_STOPPED) {
+        pSimulTimer->stop();
+        return;
+    }
+    int nInterval = DEFAULT_SIMUL_REFRESH_MS;
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstSimulated)) {
+        if (stDataCfg.VALUE.XInvl > 1)
+            nInterval = qMin(nInterval, int(qMax<quint32>(MIN_SIMUL_REFRESH_MS, stDataCfg.VALUE.XInvl)));
+    }
+    if (pSimulTimer->isActive() && pSimulTimer->interval() == nInterval)
+        return;
+    pSimulTimer->start(nInterval);
+    RefreshSimulatedValues();
+}
+
+void CDeviceSlave::RefreshSimulatedValues()
+{
+    // Data points changed meanwhile: taken anew.
+    if (DataCfgGeneration() != nSeededGeneration) {
+        SeedFixedValues();
+        if (!pSimulTimer->isActive())
+            return;
+    }
+    QList<KV_REAL_DATA_S> lstValues;
+    QList<KV_CRV_DATA_S> lstCurve;
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    const qint64 nNow = CurrentDateTime().toMSecsSinceEpoch();
+    const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
+    for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstSimulated)) {
+        const QString strValue = pTable->GetSlaveValueText(stDataCfg);
+        if (strValue.isEmpty())
+            continue;
+        pStore->SetValue(nDeviceID, stDataCfg.ID, strValue);
+        AppendRealData(lstValues, stDataCfg.ID, stDataCfg.nRowIndex, strValue);
+        if (bAnyCurve && IsCurveSelected(nDeviceID, stDataCfg.ID))
+            AppendCrvData(lstCurve, QString(), stDataCfg.ID, nNow,
+                          stDataCfg.BLOCK < DATA_BLOCK_HOLDING_REGS
+                              ? strValue.toUInt()
+                              : data_convt::ConvertShowStringToDouble(stDataCfg, strValue));
+    }
+    PublishValues(lstValues, lstCurve);
 }
 
 void CDeviceSlave::ReportInPortAnswers()

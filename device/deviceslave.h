@@ -23,6 +23,7 @@
 #include "device/slaveanswertable.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QList>
 
 #include <memory>
@@ -80,7 +81,19 @@ private:
     // Makes the table from the current settings and hands it to the channels.
     void InstallTable();
     void ReportInPortAnswers();
+    // The slave's values live without a master: its fixed values are in the
+    // store from the start, and its simulated ones are made as time goes,
+    // so alarms, curves, the dashboard, history and MQTT see them whoever
+    // polls it (or nobody).
+    void SeedFixedValues();
+    void ScheduleSimulation();
+    void RefreshSimulatedValues();
 
     std::shared_ptr<CSlaveReportBox> pReportBox;
     std::shared_ptr<CSlaveAnswerTable> pTable;
+    // The own points the simulation makes, and when the fixed ones were
+    // last put in the store (the data points' generation).
+    QList<DEVICE_DATA_PARA_S> lstSimulated;
+    quint64 nSeededGeneration = 0;
+    QTimer *pSimulTimer = nullptr;
 };

@@ -113,6 +113,19 @@ QByteArray Utf8Within(const QString &strText, int nMax)
     return objBytes;
 }
 
+// The bytes a value text is served as. An Enum value without a label (the
+// number a master wrote) is served as that number.
+QByteArray ServedBytes(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue)
+{
+    QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stDataCfg, strValue);
+    if (objBytes.isEmpty() && stDataCfg.ShowType == SHOW_TYPE_ENUM) {
+        DEVICE_DATA_PARA_S stNumber = stDataCfg;
+        stNumber.ShowType = SHOW_TYPE_DEC;
+        objBytes = data_convt::ConvertDataFromStringToNet(stNumber, strValue);
+    }
+    return objBytes;
+}
+
 } // namespace
 
 CSlaveAnswerTable::CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara,
@@ -380,16 +393,26 @@ QString CSlaveAnswerTable::SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg, b
     if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
         return CalcSimulValue(nDeviceID, stDataCfg, SimulMoment(stDataCfg.VALUE.TimeBngrWay));
 
-    const QString strStored = CRealValueStore::GetInstance()->GetValue(nDeviceID, nDataID);
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    const QString strStored = pStore->GetValue(nDeviceID, nDataID);
     QString strValue = strStored.isEmpty() ? stDataCfg.VALUE.Coef_a : strStored;
+    bool bAsStored = !strStored.isEmpty() && strValue == strStored;
     if (stDataCfg.ShowType == SHOW_TYPE_ENUM) {
         const bool bNamed = std::any_of(stDataCfg.ENUMS.cbegin(), stDataCfg.ENUMS.cend(),
                                         [&](const DATA_ENUM_ITEM_S &stItem) { return stItem.Name == strValue; });
-        if (!bNamed)
+        // A value a master wrote that has no label stays the number it wrote.
+        const QString strNumber = bNamed || strStored.isEmpty() ? QString() : pStore->GetShownValue(nDeviceID, nDataID);
+        bool bNumber = false;
+        strNumber.toLongLong(&bNumber);
+        if (bNumber) {
+            strValue = strNumber;
+        } else if (!bNamed) {
             strValue = stDataCfg.ENUMS.isEmpty() ? QString() : stDataCfg.ENUMS.first().Name;
+            bAsStored = false;
+        }
     }
     if (pStored)
-        *pStored = !strStored.isEmpty() && strValue == strStored;
+        *pStored = bAsStored;
     return strValue;
 }
 
@@ -454,7 +477,7 @@ void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DA
         const QString strValue = ItemValueText(stItem, &bStored);
         if (strValue.isEmpty())
             continue;
-        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
+        const QByteArray objBytes = ServedBytes(stItem.stDataCfg, strValue);
         const int nItem = stItem.stDataCfg.Addr - nStart;
         const bool bCounted = bBits ? PutBit(objAnswer, nItem, objBytes, stPara.BlockBitOder)
                                     : PutRegisters(objAnswer, nItem, objBytes, stItem.stDataCfg.Size);
@@ -510,7 +533,7 @@ bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_R
         return true;
     }
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
-    if (lstItems.isEmpty())
+    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -530,7 +553,7 @@ bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RE
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return true;
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
-    if (lstItems.isEmpty())
+    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -560,7 +583,7 @@ bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_
     }
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(
         strPortName, stReq, bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS, nQuantity, stOut);
-    if (lstItems.isEmpty())
+    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -589,7 +612,7 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
     if (stReq.objData.size() != MASK_WRITE_DATA_SIZE)
         return true;
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
-    if (lstItems.isEmpty())
+    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -599,8 +622,7 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
     const quint16 nOrMask = RequestField(stReq.objData, 4);
     for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
         // The register as a read would serve it; without a value it reads as 0.
-        const QByteArray objNow =
-            data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, ItemValueText(stItem));
+        const QByteArray objNow = ServedBytes(stItem.stDataCfg, ItemValueText(stItem));
         const quint16 nNow = objNow.size() == 2 ? BytesToUShort(objNow, 0) : quint16(0);
         const quint16 nNew = quint16((nNow & nAndMask) | (nOrMask & ~nAndMask));
         TakeWrittenRegs(stItem, UShortToBytes(nNew, 0), stReq.nTime, stOut);
@@ -641,6 +663,8 @@ bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_R
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
+    if (!WritesTake(strPortName, stReq, lstWritten, stOut))
+        return true;
     const quint32 nDelay = qMax(GetMaxIntervalTime(lstWritten), stRange.nMaxDelay);
     if (bInPort && nDelay != 0)
         return false;
@@ -725,6 +749,19 @@ void CSlaveAnswerTable::AnswerEncapsulated(const QString &strPortName, const LIN
     objAnswer.append(char(bMore ? MORE_FOLLOWS : 0)).append(char(bMore ? nNext : 0)).append(char(nCount));
     objAnswer.append(objObjects);
     Reply(strPortName, stReq, objAnswer, 0, false, stOut);
+}
+
+bool CSlaveAnswerTable::WritesTake(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                                   const QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const
+{
+    // A point whose values the simulation makes cannot keep a written one:
+    // the write is refused rather than acknowledged and lost.
+    const bool bSimulated = std::any_of(lstItems.cbegin(), lstItems.cend(), [this](const SLAVE_DATA_ITEM_S &stItem) {
+        return stItem.nDeviceID == nDeviceID && stItem.stDataCfg.VALUE.Stategy != SIMUL_FIXED;
+    });
+    if (bSimulated)
+        Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
+    return !bSimulated;
 }
 
 void CSlaveAnswerTable::Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,

@@ -86,6 +86,7 @@ public:
 
     QList<SLAVE_DATA_ITEM_S> GetRangeDataItems(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
     QString GetSlaveValueText(quint32 nDataID) const;
+    QString GetSlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const { return SlaveValueText(stDataCfg); }
     static quint32 GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems);
 
 private:
@@ -109,6 +110,10 @@ private:
     void AnswerEncapsulated(const QString &strPortName, const LINK_RECV_DATA_S &stReq, SLAVE_ANSWER_S &stOut) const;
     // The values of the basic identification objects: vendor, product, revision.
     QList<QByteArray> DeviceIdObjects() const;
+    // False, with exception 3 as the answer, when one of the slave's own
+    // points among the items is simulated.
+    bool WritesTake(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
+                    const QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const;
     void Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,
                quint32 nDelayMs, bool bException, SLAVE_ANSWER_S &stOut) const;
     void Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,

@@ -242,6 +242,19 @@ void CDlgLinkMgr::AddPortRow(int nRow, const QString &strName, const QString &st
     UpdateStateCell(CPortMgr::GetInstance()->GetPortState(strName), nRow);
 }
 
+QString CDlgLinkMgr::PortStateText(const QString &strPortName, quint16 nState)
+{
+    for (const PORT_STATE_LOOK_S &stLook : PortStateLooks) {
+        if (stLook.nState != nState)
+            continue;
+        const QString strReason =
+            nState == PORT_STATE_FAULT ? CPortMgr::GetInstance()->GetPortFaultReason(strPortName) : QString();
+        return strReason.isEmpty() ? GetMsgText(stLook.nTextMsgID)
+                                   : GetMsgText(stLook.nTextMsgID) + QStringLiteral(": ") + strReason;
+    }
+    return QString();
+}
+
 void CDlgLinkMgr::UpdateStateCell(quint16 nState, int nRow)
 {
     auto *pCtrlBtn = qobject_cast<CSDPushButton *>(m_pTable->cellWidget(nRow, COL_CTRL));
@@ -253,7 +266,9 @@ void CDlgLinkMgr::UpdateStateCell(quint16 nState, int nRow)
             continue;
         const QSignalBlocker objBlock(m_pTable);
         pStatus->setBackground(stLook.objBackground.isValid() ? QBrush(stLook.objBackground) : QBrush());
-        pStatus->setText(GetMsgText(stLook.nTextMsgID));
+        const QString strText = PortStateText(RowName(nRow), nState);
+        pStatus->setText(strText);
+        pStatus->setToolTip(strText);
         pCtrlBtn->setText(GetMsgText(stLook.nButtonMsgID));
         return;
     }

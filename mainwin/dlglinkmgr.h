@@ -18,6 +18,10 @@ class CDlgLinkMgr : public QDialog
 public:
     explicit CDlgLinkMgr(QWidget *pParent = nullptr);
 
+    // The state of a channel as it is shown: its name, and in the fault
+    // state why (a TCP server that cannot listen), when the channel says.
+    static QString PortStateText(const QString &strPortName, quint16 nState);
+
     CKvTableWidget *Table() const { return m_pTable; }
     QAction *ComAction() const { return m_pComAct; }
     QAction *NetAction() const { return m_pNetAct; }

@@ -102,7 +102,7 @@ void CDlgSysPara::BuildUI()
     // The folder in use: without a setting of its own, the program's.
     m_pDataPathBtn = new QPushButton(GetDataPath(), this);
     m_pDataPathBtn->setToolTip(BoundedShownText(m_pDataPathBtn->text()));
-    m_pLanguageBtn = new QPushButton(GetEnumName(ENUM_KEY_LANGUAGE, g_stSysPara.Language), this);
+    m_pLanguageBtn = new QPushButton(GetEnumName(ENUM_KEY_LANGUAGE, ShownLanguage()), this);
     for (QPushButton *pButton : {m_pLanguageBtn, m_pDataPathBtn})
         pButton->setObjectName("greenButton");
     connect(m_pLanguageBtn, &QPushButton::clicked, this, &CDlgSysPara::slLangIDChanged);
@@ -172,21 +172,29 @@ void CDlgSysPara::slConfirmset()
     accept();
 }
 
+int CDlgSysPara::ShownLanguage()
+{
+    // A language picked for the next start, else the one the window speaks.
+    return GetChosenLanguage() >= 0 ? GetChosenLanguage() : int(g_stSysPara.Language);
+}
+
 void CDlgSysPara::slLangIDChanged()
 {
     if (!s_fnLanguagePicker) {
         qWarning("The language picker is not installed");
         return;
     }
-    const int nCurrLang = g_stSysPara.Language;
+    const int nCurrLang = ShownLanguage();
     const int nNewLang = s_fnLanguagePicker(nCurrLang, this);
     // Nothing chosen (-1) or anything the message table has no column for
     // leaves the language alone.
     if (nNewLang < 0 || nNewLang >= MSG_LANGUAGE_NUM || nNewLang == nCurrLang)
         return;
-    g_stSysPara.Language = nNewLang;
+    // The run keeps its language until the restart: the question, and
+    // everything shown after a No, speak the language of the window.
+    SetChosenLanguage(nNewLang);
     m_pLanguageBtn->setText(GetEnumName(ENUM_KEY_LANGUAGE, nNewLang));
-    if (AskYesNo(GetMsgText(MSG_ASK_RESTART)))
+    if (nNewLang != g_stSysPara.Language && AskYesNo(GetMsgText(MSG_ASK_RESTART)))
         RestartForLanguage();
 }
 

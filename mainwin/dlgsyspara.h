@@ -45,6 +45,8 @@ public slots:
 
 private:
     void BuildUI();
+    // The language the button names: one picked for the next start, else the window's.
+    static int ShownLanguage();
     // Closes every other window and ends the event loop with the restart
     // code; a window that refuses to close keeps the program running.
     void RestartForLanguage();

@@ -7,7 +7,8 @@
 
 void OpenStartupProfile(const QString &strPath)
 {
-    const QString strResult = ImportProfile(strPath);
+    // The base of the modified test is taken while start-up goes on.
+    const QString strResult = ImportProfile(strPath, true);
     // The path stays ConfigFile, so the next start tries the mended file
     // again; until then the empty project must not be saved over it.
     SetProjectFromConfigFile(strResult == RESULT_OK);

@@ -614,8 +614,9 @@ void CWTMainWidget::LoadRecentProfiles()
     objStream.setAutoDetectUnicode(false);
     while (!objStream.atEnd() && m_objRecentList.size() < MAX_RECENT) {
         const QString strLine = objStream.readLine().trimmed();
-        if (!strLine.isEmpty() && QFileInfo(strLine).isFile() && !m_objRecentList.contains(strLine))
-            m_objRecentList.append(strLine);
+        const QFileInfo objInfo(strLine);
+        if (!strLine.isEmpty() && objInfo.isFile() && !m_objRecentList.contains(objInfo.absoluteFilePath()))
+            m_objRecentList.append(objInfo.absoluteFilePath());
     }
 }
 
@@ -633,11 +634,13 @@ void CWTMainWidget::SaveRecentProfiles()
 
 void CWTMainWidget::AddRecentProfile(const QString &strPath)
 {
-    const QString strTrimmed = strPath.trimmed();
-    if (!QFileInfo(strTrimmed).isFile())
+    // Whole paths: the list is the same wherever the program is started from.
+    const QFileInfo objInfo(strPath.trimmed());
+    if (!objInfo.isFile())
         return;
-    m_objRecentList.removeAll(strTrimmed);
-    m_objRecentList.prepend(strTrimmed);
+    const QString strWhole = objInfo.absoluteFilePath();
+    m_objRecentList.removeAll(strWhole);
+    m_objRecentList.prepend(strWhole);
     while (m_objRecentList.size() > MAX_RECENT)
         m_objRecentList.removeLast();
 }
@@ -673,7 +676,7 @@ void CWTMainWidget::OpenProfile(const QString &strPath)
         stFlow.fnReload();
     if (m_objParts.CurveWindows().fnLoadCurveCfg)
         m_objParts.CurveWindows().fnLoadCurveCfg();
-    g_stSysPara.ConfigFile = strPath;
+    g_stSysPara.ConfigFile = QFileInfo(strPath).absoluteFilePath();
     SetProjectFromConfigFile(true);
     AddRecentProfile(strPath);
     qDebug() << "Import Profile:" << strPath;

@@ -15,7 +15,9 @@
 #include "model/xmlattrtable.h"
 #include "model/xmlbuffer.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -38,7 +40,6 @@ using namespace store;
 
 namespace {
 
-constexpr int COMPARE_BLOCK_BYTES = 2048;
 // A large profile's devices are read by up to this many threads, each
 // taking at least this many devices.
 constexpr int MAX_STAGING_THREADS = 4;
@@ -224,36 +225,6 @@ bool WriteProfileToFile(QSaveFile &objFile)
     qDebug().noquote() << "Save File Failed: " + objFile.fileName() << objFile.errorString();
     return false;
 }
-
-// Compares what is written with a file, block by block, and remembers the
-// first difference; after it nothing more is read.
-class CCompareWriter : public pugi::xml_writer
-{
-public:
-    explicit CCompareWriter(QFile &objFile) : m_objFile(objFile) {}
-
-    void write(const void *pData, size_t nSize) override
-    {
-        const char *pBytes = static_cast<const char *>(pData);
-        while (nSize > 0 && !m_bDiffers) {
-            const qint64 nWant = qMin<qint64>(qint64(nSize), COMPARE_BLOCK_BYTES);
-            const qint64 nRead = m_objFile.read(m_arrBlock, nWant);
-            if (nRead != nWant || std::memcmp(m_arrBlock, pBytes, size_t(nRead)) != 0)
-                m_bDiffers = true;
-            pBytes += nWant;
-            nSize -= size_t(nWant);
-        }
-    }
-
-    bool Differs() const { return m_bDiffers; }
-    // Called at the end: a file longer than what was written differs too.
-    bool DiffersAtEnd() { return m_bDiffers || !m_objFile.atEnd(); }
-
-private:
-    QFile &m_objFile;
-    char m_arrBlock[COMPARE_BLOCK_BYTES];
-    bool m_bDiffers = false;
-};
 
 template <typename Container>
 bool IsEmptyLocked(QMutex &objMutex, const Container &objContainer)
@@ -463,7 +434,93 @@ QString ImportMapped(const QString &strPath)
 
 } // namespace
 
-QString ImportProfile(const QString &strPath)
+namespace {
+
+// Hashes what is written.
+class CDigestWriter : public pugi::xml_writer
+{
+public:
+    void write(const void *pData, size_t nSize) override
+    {
+        m_objHash.addData(static_cast<const char *>(pData), int(nSize));
+    }
+    QByteArray Result() const { return m_objHash.result(); }
+
+private:
+    QCryptographicHash m_objHash{QCryptographicHash::Sha1};
+};
+
+// What the program writes for the project as it came from its file or last
+// went to it, as a digest: the modified test compares the project of now
+// with that, never with the file's bytes, so a file another program (or an
+// older one) wrote counts as changed only once the user changes something.
+QByteArray g_objBaseline;
+// A baseline still being taken in a thread of its own (at start-up).
+std::unique_ptr<QThread> g_pBaselineThread;
+
+// The digest of the document the store gives now; empty when it cannot be
+// written (a secret that cannot be sealed).
+QByteArray ProjectDigest()
+{
+    CDigestWriter objDigest;
+    if (!StreamProfile(objDigest, [] { return !IsStopOrQuitRequested(); }, false))
+        return QByteArray();
+    return objDigest.Result();
+}
+
+void TakeBaseline()
+{
+    WaitProfileBaseline();
+    g_objBaseline = ProjectDigest();
+}
+
+// Just written, the file holds what the program writes for the project:
+// its bytes are the base, without writing the project a second time.
+void TakeBaselineOfWritten(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly)) {
+        TakeBaseline();
+        return;
+    }
+    QCryptographicHash objHash(QCryptographicHash::Sha1);
+    objHash.addData(&objFile);
+    g_objBaseline = objHash.result();
+}
+
+QString ImportProfileFile(const QString &strPath);
+
+} // namespace
+
+QString ImportProfile(const QString &strPath, bool bBaselineInThread)
+{
+    WaitProfileBaseline();
+    const QString strResult = ImportProfileFile(strPath);
+    if (strResult != RESULT_OK)
+        return strResult;
+    // A flow file named without a folder lies beside the profile.
+    if (!g_strFlowFilePath.isEmpty() && QFileInfo(g_strFlowFilePath).isRelative())
+        g_strFlowFilePath = QFileInfo(strPath).absoluteDir().absoluteFilePath(g_strFlowFilePath);
+    if (!bBaselineInThread) {
+        TakeBaseline();
+        return strResult;
+    }
+    g_pBaselineThread.reset(QThread::create([] { g_objBaseline = ProjectDigest(); }));
+    g_pBaselineThread->start();
+    return strResult;
+}
+
+void WaitProfileBaseline()
+{
+    if (!g_pBaselineThread)
+        return;
+    g_pBaselineThread->wait();
+    g_pBaselineThread.reset();
+}
+
+namespace {
+
+QString ImportProfileFile(const QString &strPath)
 {
     const QString strMapped = ImportMapped(strPath);
     if (!strMapped.isEmpty()) {
@@ -504,31 +561,38 @@ QString ImportProfile(const QString &strPath)
     return QString(RESULT_OK);
 }
 
+} // namespace
+
 QString CreateNewProfile(const QString &strPath)
 {
     // The file is checked before the open project is given up.
     QSaveFile objFile(strPath);
     if (!OpenForSaving(objFile))
         return GetMsgText(338);
+    WaitProfileBaseline();
     ClearProjectCfg();
-    return WriteProfileToFile(objFile) ? QString(RESULT_OK) : GetMsgText(338);
+    if (!WriteProfileToFile(objFile))
+        return GetMsgText(338);
+    TakeBaselineOfWritten(strPath);
+    return QString(RESULT_OK);
 }
 
 bool SaveProfileToFile(const QString &strPath)
 {
-    return WriteProfile(nullptr, strPath);
+    WaitProfileBaseline();
+    if (!WriteProfile(nullptr, strPath))
+        return false;
+    TakeBaselineOfWritten(strPath);
+    return true;
 }
 
 bool IsProfileModified()
 {
-    QFile objFile(g_stSysPara.ConfigFile);
-    if (!g_bProjectFromConfigFile || g_stSysPara.ConfigFile.isEmpty() || !objFile.open(QIODevice::ReadOnly))
+    WaitProfileBaseline();
+    if (!g_bProjectFromConfigFile || g_stSysPara.ConfigFile.isEmpty() || !QFileInfo(g_stSysPara.ConfigFile).isFile())
         return HoldsUserContent();
-
-    CCompareWriter objCompare(objFile);
-    if (!StreamProfile(objCompare, [&objCompare] { return !objCompare.Differs(); }, false))
-        return true;
-    return objCompare.DiffersAtEnd();
+    const QByteArray objNow = ProjectDigest();
+    return objNow.isEmpty() || objNow != g_objBaseline;
 }
 
 bool IsProjectFromConfigFile()

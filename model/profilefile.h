@@ -24,8 +24,14 @@ QString GetProfileSaveError();
 // Replaces the project in the store by the file's content. "OK", or the text
 // of message 341 followed by the reason and the path; then the store is
 // left as it was. A file with a value longer than a profile may hold is
-// refused whole before it is parsed, and a quit request stops the load.
-QString ImportProfile(const QString &strPath);
+// refused whole before it is parsed, and a quit request stops the load. A
+// flow file the profile names without a folder lies beside the profile.
+// What the program would write for the project as loaded is taken as the
+// base of the modified test: at once, or with bBaselineInThread in a thread
+// of its own (start-up goes on meanwhile; the store must not change until
+// WaitProfileBaseline returns, which every function here waits for).
+QString ImportProfile(const QString &strPath, bool bBaselineInThread = false);
+void WaitProfileBaseline();
 
 // Writes an empty project to the path and empties the store. "OK", or the
 // text of message 338 when the file cannot be written (the store then keeps
@@ -36,9 +42,11 @@ QString CreateNewProfile(const QString &strPath);
 // old file whole.
 bool SaveProfileToFile(const QString &strPath);
 
-// Whether the project differs from the file named by ConfigFile; without a
-// readable file, or while the project is not that file's content (below),
-// whether the project holds anything the user made.
+// Whether the project differs from what it was when it was last loaded,
+// saved or made new (as the program writes it: a file another program wrote
+// is not changed by being opened); without the file ConfigFile names, or
+// while the project is not that file's content (below), whether the project
+// holds anything the user made.
 bool IsProfileModified();
 
 // Whether the project in the store is the content of the file ConfigFile

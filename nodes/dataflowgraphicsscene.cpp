@@ -13,6 +13,7 @@
 #include "nodes/graphload.h"
 #include "nodes/nodedelegatemodelregistry.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDrag>
@@ -101,14 +102,12 @@ bool DataFlowGraphicsScene::askSaveIfModified(bool bWithCancel)
             return bCancelled;
         return !save() && bWithCancel;
     }
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(strPath).isFile()) {
         save();
         return false;
     }
-    const QByteArray objOnDisk = objFile.readAll();
-    objFile.close();
-    if (objOnDisk == serializeGraph(m_objDataModel))
+    // A file with items the graph left out differs from it however untouched.
+    if (!m_bItemsLeftOut && graphDigest(serializeGraph(m_objDataModel)) == m_objSavedDigest)
         return false;
     const QString strQuestion = GetMsgText(m_bItemsLeftOut ? kMsgAskSaveLeftOut : kMsgAskSave);
     const bool bYes = bWithCancel ? AskYesNoCancel(strQuestion, &bCancelled) : AskYesNo(strQuestion);
@@ -148,6 +147,7 @@ void DataFlowGraphicsScene::startLoad(const FlowJson &objJson, bool bFirstSliceN
     if (!graphObjectOf(objJson, objGraph, strError)) {
         m_bLoadFailed = true;
         m_bItemsLeftOut = false;
+        noteGraphAsSaved();
         emit loadingChanged(false);
         emit sceneLoaded();
         return;
@@ -179,6 +179,7 @@ void DataFlowGraphicsScene::runLoadSlice(bool bFirst)
     qDebug() << "Flow Loaded:" << m_objDataModel.allNodeIds().size() << "nodes in" << m_objLoadClock.elapsed() << "ms";
     m_bLoadFailed = !objResult.bLoaded;
     m_bItemsLeftOut = !objResult.objLeftOut.isEmpty();
+    noteGraphAsSaved();
     emit loadingChanged(false);
     emit sceneLoaded();
 }
@@ -215,6 +216,7 @@ void DataFlowGraphicsScene::newfile()
     m_bLoadFailed = false;
     m_bItemsLeftOut = false;
     SetFlowFilePath(strPath);
+    noteGraphAsSaved();
     emit sceneLoaded();
 }
 
@@ -245,6 +247,7 @@ void DataFlowGraphicsScene::load()
     clearGraph();
     m_bLoadFailed = false;
     m_bItemsLeftOut = false;
+    noteGraphAsSaved();
     const QString strPath = GetFlowFilePath();
     if (strPath.isEmpty())
         return;
@@ -271,10 +274,11 @@ bool DataFlowGraphicsScene::writeFlowFile(const QString &strPath)
 {
     // Written whole or not at all: a failed write leaves the old file as it was.
     QSaveFile objFile(strPath);
-    if (objFile.open(QIODevice::WriteOnly) && objFile.write(serializeGraph(m_objDataModel)) >= 0
-        && objFile.commit()) {
+    const QByteArray objBytes = serializeGraph(m_objDataModel);
+    if (objFile.open(QIODevice::WriteOnly) && objFile.write(objBytes) >= 0 && objFile.commit()) {
         m_bLoadFailed = false;
         m_bItemsLeftOut = false;
+        m_objSavedDigest = graphDigest(objBytes);
         return true;
     }
     qWarning().noquote() << "Flow file not saved:" << strPath << objFile.errorString();
@@ -314,6 +318,16 @@ bool DataFlowGraphicsScene::saveas()
         return false;
     SetFlowFilePath(strPath);
     return true;
+}
+
+void DataFlowGraphicsScene::noteGraphAsSaved()
+{
+    m_objSavedDigest = graphDigest(serializeGraph(m_objDataModel));
+}
+
+QByteArray DataFlowGraphicsScene::graphDigest(const QByteArray &objBytes)
+{
+    return QCryptographicHash::hash(objBytes, QCryptographicHash::Sha1);
 }
 
 QWidget *DataFlowGraphicsScene::dialogParent() const

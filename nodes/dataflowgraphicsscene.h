@@ -31,8 +31,9 @@ public:
     DataFlowGraphicsScene(DataFlowGraphModel &objGraphModel, QObject *pParent = nullptr);
     ~DataFlowGraphicsScene() override;
 
-    // Asks whether to save a changed graph (changed: its bytes differ from
-    // the file's, or it has nodes and no file yet), saying so when the file
+    // Asks whether to save a changed graph (changed: what it would write
+    // differs from what it wrote when its file was loaded or last written,
+    // or it has nodes and no file yet), saying so when the file
     // holds items the graph left out; true when the user cancelled (also by
     // cancelling the file chooser after a Yes, with bWithCancel).
     bool askSaveIfModified(bool bWithCancel);
@@ -82,6 +83,9 @@ private:
     void stopLoad();
     // A save refused while the file is still loading, with a toast.
     bool refusedWhileLoading() const;
+    // The graph as it is now becomes the one its file stands for.
+    void noteGraphAsSaved();
+    static QByteArray graphDigest(const QByteArray &objBytes);
 
     DataFlowGraphModel &m_objDataModel;
     // The last file read could not be loaded: its content is not on screen,
@@ -97,6 +101,10 @@ private:
     QMetaObject::Connection m_objParseDone;
     QTimer *m_pLoadTimer = nullptr;
     QElapsedTimer m_objLoadClock;
+    // What the graph wrote (a digest of it) when its file was loaded or last
+    // written: "changed" is a change the user made, not a file another
+    // program wrote otherwise than this one would.
+    QByteArray m_objSavedDigest;
 };
 
 } // namespace QtNodes

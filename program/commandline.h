@@ -16,6 +16,8 @@ enum COMMAND_ACTION_EN {
 
 constexpr int COMMAND_EXIT_OK = 0;
 constexpr int COMMAND_EXIT_BAD_LINE = 2;
+// Another instance runs on the same data folder: this one ends at start.
+constexpr int COMMAND_EXIT_SECOND_INSTANCE = 3;
 
 struct COMMAND_LINE_S
 {

@@ -1,4 +1,5 @@
 #include "app/appfiles.h"
+#include "app/instancelock.h"
 #include "app/loghandler.h"
 #include "app/msgbox.h"
 #include "app/msgtable.h"
@@ -13,11 +14,16 @@
 #include "app/threadstop.h"
 #include "app/utility.h"
 #include "app/workerdispatcher.h"
+#include "comm/portbase.h"
+#include "comm/portmgr.h"
 #include "comm/runtimerecords.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
+#include "mainwin/dlglinkmgr.h"
 #include "mainwin/startupprofile.h"
 #include "mainwin/wtmainwidget.h"
+#include "model/portparastore.h"
+#include "model/profilefile.h"
 #include "program/commandline.h"
 #include "program/programwiring.h"
 #include "services/backcommmgr.h"
@@ -27,6 +33,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutexLocker>
 #include <QTextCodec>
 
 #include <csignal>
@@ -43,6 +52,10 @@ constexpr int MSG_HIS_DB_FAILED = 1149;
 // in turn) takes its time, and the program ends within a second. What is
 // left of it then ends with the process.
 constexpr int WORKERS_STOP_MS = THREAD_STOP_BOUND_MS / 2;
+// The running instance's process id and the folder follow the first two.
+constexpr int MSG_SECOND_INSTANCE = 1386;
+constexpr int MSG_SECOND_INSTANCE_FOLDER = 1387;
+constexpr int MSG_SECOND_INSTANCE_ENDS = 1388;
 
 bool QuitRequested()
 {
@@ -129,6 +142,62 @@ int AnswerCommandLine(const COMMAND_LINE_S &stLine)
     return CommandLineExitCode(stLine);
 }
 
+// The folders this run writes to, one lock each: the data folder's
+// databases, the log and the system parameters.
+QStringList WritableFolders()
+{
+    const APP_FILES_S stFiles = GetAppFiles();
+    QStringList lstFolders{GetDataPath(), stFiles.strStateDir, stFiles.strConfigDir};
+    lstFolders.removeDuplicates();
+    return lstFolders;
+}
+
+// Another instance holds a folder of this run: told (a box with OK, or one
+// line on stderr without a display), and this run ends before it writes
+// anything there.
+int EndSecondInstance(const CInstanceLock &objLock)
+{
+    const QString strText = GetMsgText(MSG_SECOND_INSTANCE) + QString::number(objLock.HolderPid())
+                            + GetMsgText(MSG_SECOND_INSTANCE_FOLDER) + QDir::toNativeSeparators(objLock.HeldFolder())
+                            + GetMsgText(MSG_SECOND_INSTANCE_ENDS);
+    if (IsInvisiblePlatform()) {
+        const QByteArray objLine = QString(strText).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit() + '\n';
+        std::fwrite(objLine.constData(), 1, size_t(objLine.size()), stderr);
+        std::fflush(stderr);
+    } else {
+        ShowMsgBox(strText);
+    }
+    return COMMAND_EXIT_SECOND_INSTANCE;
+}
+
+// Without a display a channel that fails (a TCP server that cannot listen)
+// says why on stderr, once for each reason: those failed already, and those
+// that fail later.
+void TellChannelFaults(QApplication &objApp)
+{
+    auto pTold = std::make_shared<QHash<QString, QString>>();
+    const auto fnTell = [pTold](const QString &strPortName, quint16 nState) {
+        const QString strText = CDlgLinkMgr::PortStateText(strPortName, nState);
+        if (nState != PORT_STATE_FAULT || pTold->value(strPortName) == strText)
+            return;
+        pTold->insert(strPortName, strText);
+        const QByteArray objLine = (strPortName + QStringLiteral(": ") + strText).toLocal8Bit() + '\n';
+        std::fwrite(objLine.constData(), 1, size_t(objLine.size()), stderr);
+        std::fflush(stderr);
+    };
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    QObject::connect(pMgr, &CPortMgr::siPortState, &objApp,
+                     [fnTell](const QString &strPortName, quint16 nState, qint64) { fnTell(strPortName, nState); });
+    QStringList lstNames;
+    {
+        QMutexLocker objLock(&PortCfgMutex());
+        for (const NET_LINK_PARA_S &stNet : qAsConst(GetNetLinkCfgs()))
+            lstNames.append(stNet.Name);
+    }
+    for (const QString &strName : qAsConst(lstNames))
+        fnTell(strName, pMgr->GetPortState(strName));
+}
+
 // The folders this run writes to: the data folder's databases, the log and
 // the system parameters.
 void MakeWritableFolders()
@@ -158,6 +227,8 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
     stRun.pDeviceMgrThread = StartAndWait<CDeviceMgrThread>();
     if (QuitRequested())
         return 0;
+    if (IsInvisiblePlatform())
+        TellChannelFaults(objApp);
     stRun.pCoreFuncThread = StartAndWait<CCoreFuncThread>();
     if (QuitRequested())
         return 0;
@@ -168,6 +239,9 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
                      [](const QString &strFile) { ShowToast(GetMsgText(MSG_HIS_DB_FAILED) + strFile); });
     CDeviceAgent::GetInstance();
 
+    // The window may change the project: the base of the modified test is
+    // taken first.
+    WaitProfileBaseline();
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
     ApplyApplicationFont();
     stRun.pMainWidget->raise();
@@ -215,6 +289,9 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
 
+    CInstanceLock objInstanceLock;
+    if (!objInstanceLock.TryLock(WritableFolders()))
+        return EndSecondInstance(objInstanceLock);
     MakeWritableFolders();
 
     InstallFontSubstitutes();
@@ -229,13 +306,16 @@ int main(int argc, char *argv[])
     // Without a display the boxes write to stderr and the log and answer at once.
     SetPromptsUnattended(IsInvisiblePlatform() || QuitRequested());
 
+    // Kept whole: the next start, from any folder, opens the same file.
     if (!stCommandLine.strProfile.isEmpty())
-        g_stSysPara.ConfigFile = stCommandLine.strProfile;
+        g_stSysPara.ConfigFile = QFileInfo(stCommandLine.strProfile).absoluteFilePath();
     // Qt's own dialogs and buttons in the language of the run.
     ApplyQtTranslation(g_stSysPara.Language);
 
     RUNTIME_S stRun;
     const int nExitCode = StartAndRun(objApp, stRun);
+    // A start-up cut short may leave the modified test's base still being taken.
+    WaitProfileBaseline();
 
     // The system parameters are written while the workers stop: the file is
     // synced to disk, which on a busy disk takes a while of its own.
@@ -251,6 +331,8 @@ int main(int argc, char *argv[])
         ShowMsgBox(GetMsgText(MSG_SAVE_PARA_FAILED));
     }
     CloseLogFile();
+    // The folders are the next instance's from here on.
+    objInstanceLock.Unlock();
     if (nExitCode == RESTART_EXIT_CODE)
         StartNewInstance(RestartArguments(lstArgs));
     // A worker still running must not see the process unwind beneath it,

@@ -8,6 +8,7 @@
 
 #include "model/alarmstore.h"
 #include "model/configrecords.h"
+#include "model/selectionstore.h"
 #include "services/mqttclient.h"
 
 #include <QElapsedTimer>
@@ -96,6 +97,12 @@ private:
     QStringList GetHisTableColumns(quint32 nDeviceID);
     // The data IDs of a device's table in the open file, read once a file.
     QList<quint32> HisTableDataIDsOf(quint32 nDeviceID);
+    // Of those, the ones the selection records now.
+    QList<quint32> HisRecordedDataIDsOf(quint32 nDeviceID);
+    // A selection changed during the day: tables and columns for what was
+    // added (none dropped, today's rows stay readable), and rows from now on
+    // only for what is selected.
+    void FollowHisSelection(const HIS_DATA_SEL_MAP &mapSelection);
     // The next devices of the running tick: their rows in one transaction,
     // then the rest after the events that wait (the MQTT and alarm ticks).
     void WriteHisSlice();
@@ -177,9 +184,11 @@ private:
         int nNext = 0;
     };
     HIS_TICK_S m_stHisTick;
-    // Of the open file: data columns and prepared inserts by device.
+    // Of the open file: data columns and prepared inserts by device, and
+    // the history selection its tables follow.
     QHash<quint32, QList<quint32>> m_hashHisDataIDs;
     QHash<quint32, QSqlQuery> m_hashHisInserts;
+    HIS_DATA_SEL_MAP m_mapHisSelection;
     QTimer *m_pMqttTimer = nullptr;
     struct MQTT_LINK_ENTRY_S
     {

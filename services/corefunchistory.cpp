@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 // Devices of a history tick written before the other timers get their turn.
@@ -67,6 +69,11 @@ void CCoreFunc::slHisDataSaveTimer()
     // was open all along may still refuse writes.
     if (bOpening)
         NoteHisDbResult(true, QString(), QString());
+    // Recording starts and stops with the selection, not with the next file.
+    HIS_DATA_SEL_MAP mapSelection;
+    GetHisDataCfgs(mapSelection);
+    if (mapSelection != m_mapHisSelection)
+        FollowHisSelection(mapSelection);
     // A tick still writing (a very large project) takes this one's turn.
     if (m_stHisTick.bRunning)
         return;
@@ -104,9 +111,9 @@ void CCoreFunc::WriteHisSlice()
     const int nEnd = qMin(stTick.nNext + HIS_DEVICES_PER_SLICE, stTick.lstDevices.size());
     for (; stTick.nNext < nEnd; ++stTick.nNext) {
         const quint32 nDeviceID = stTick.lstDevices.at(stTick.nNext);
-        if (!IsHisRecordState(GetDeviceState(nDeviceID)))
+        if (!IsHisRecordState(GetDeviceState(nDeviceID), GetDeviceType(nDeviceID)))
             continue;
-        const QList<quint32> lstDataIDs = HisTableDataIDsOf(nDeviceID);
+        const QList<quint32> lstDataIDs = HisRecordedDataIDsOf(nDeviceID);
         DTL_DATA_VALUE objValues;
         if (lstDataIDs.isEmpty() || !pValues->GetDeviceValues(nDeviceID, objValues))
             continue;
@@ -166,6 +173,42 @@ QList<quint32> CCoreFunc::HisTableDataIDsOf(quint32 nDeviceID)
     return it.value();
 }
 
+QList<quint32> CCoreFunc::HisRecordedDataIDsOf(quint32 nDeviceID)
+{
+    QList<quint32> lstDataIDs = HisTableDataIDsOf(nDeviceID);
+    const QList<quint32> lstSelected = m_mapHisSelection.value(nDeviceID);
+    lstDataIDs.erase(std::remove_if(lstDataIDs.begin(), lstDataIDs.end(),
+                                    [&lstSelected](quint32 nDataID) { return !lstSelected.contains(nDataID); }),
+                     lstDataIDs.end());
+    return lstDataIDs;
+}
+
+void CCoreFunc::FollowHisSelection(const HIS_DATA_SEL_MAP &mapSelection)
+{
+    m_mapHisSelection = mapSelection;
+    m_hashHisInserts.clear();
+    m_hashHisDataIDs.clear();
+    const bool bInTransaction = m_objHisDb.transaction();
+    const QStringList lstTables = m_objHisDb.tables();
+    for (auto it = mapSelection.cbegin(); it != mapSelection.cend(); ++it) {
+        const QList<quint32> lstDataIDs = HisColumnDataIDs(it.value());
+        if (lstDataIDs.isEmpty() || !IsDeviceCfgExist(it.key()))
+            continue;
+        if (!lstTables.contains(GetHisDataTblName(it.key()))) {
+            QSqlQuery objQuery(m_objHisDb);
+            objQuery.exec(HisCreateTableSql(it.key(), lstDataIDs));
+            continue;
+        }
+        for (const HIS_COLUMN_FIX_S &stFix : PlanHisColumnFixes(GetHisTableColumns(it.key()), lstDataIDs)) {
+            if (stFix.bAdd)
+                AddTableColumn(it.key(), stFix.strName, stFix.strType);
+        }
+    }
+    if (bInTransaction && !m_objHisDb.commit())
+        m_objHisDb.rollback();
+    qDebug().noquote() << "His Data Selection Followed:" << mapSelection.size() << "devices";
+}
+
 void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields)
 {
     objAllFields.clear();
@@ -210,6 +253,7 @@ bool CCoreFunc::OpenHisDb(const QDate &objToday)
     DropStaleHisTables();
     if (bInTransaction && !m_objHisDb.commit())
         m_objHisDb.rollback();
+    GetHisDataCfgs(m_mapHisSelection);
     return true;
 }
 

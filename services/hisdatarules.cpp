@@ -1,5 +1,6 @@
 #include "services/hisdatarules.h"
 
+#include "model/configrecords.h"
 #include "services/hisdatanames.h"
 
 #include <QHash>
@@ -41,8 +42,10 @@ quint32 HisSaveIntvlSecs(quint32 nSecs)
     return qMin(nSecs, HIS_SAVE_INTVL_MAX);
 }
 
-bool IsHisRecordState(quint16 nState)
+bool IsHisRecordState(quint16 nState, int nDeviceType)
 {
+    if (nDeviceType == DEV_TYPE_MB_SLAVE)
+        return nState != DEV_STATE_STOPPED;
     return nState == DEV_STATE_REPLY_OK || nState == DEV_STATE_CYCLIC_OK;
 }
 

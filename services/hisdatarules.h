@@ -21,8 +21,9 @@ constexpr quint32 HIS_SAVE_INTVL_DEFAULT = 10;
 quint32 HisSaveIntvlSecs(quint32 nSecs);
 
 // Only a device that answers well gets a row: running after a good reply,
-// or cycling after one.
-bool IsHisRecordState(quint16 nState);
+// or cycling after one. A simulated slave's values are its own, whoever
+// polls it (or nobody): it gets a row while it is not stopped.
+bool IsHisRecordState(quint16 nState, int nDeviceType);
 
 // The selection as columns are made from it: in order, without 0 and
 // without repeats.

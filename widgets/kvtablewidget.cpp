@@ -302,6 +302,20 @@ void CKvTableWidget::FitColumns()
         setColumnWidth(vecColumns[i], vecWidths[i]);
 }
 
+void CKvTableWidget::wheelEvent(QWheelEvent *pEvent)
+{
+    // Shift turns the wheel to the columns, as in most programs.
+    if ((pEvent->modifiers() & Qt::ShiftModifier) && pEvent->angleDelta().x() == 0 && horizontalScrollBar()->isVisible()) {
+        QWheelEvent objTurned(pEvent->posF(), pEvent->globalPosF(), pEvent->pixelDelta().transposed(),
+                              pEvent->angleDelta().transposed(), pEvent->buttons(),
+                              pEvent->modifiers() & ~Qt::ShiftModifier, pEvent->phase(), pEvent->inverted());
+        QApplication::sendEvent(horizontalScrollBar(), &objTurned);
+        pEvent->setAccepted(objTurned.isAccepted());
+        return;
+    }
+    QTableWidget::wheelEvent(pEvent);
+}
+
 void CKvTableWidget::resizeEvent(QResizeEvent *pEvent)
 {
     QTableWidget::resizeEvent(pEvent);

@@ -60,6 +60,7 @@ protected:
     void dropEvent(QDropEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
     void resizeEvent(QResizeEvent *pEvent) override;
+    void wheelEvent(QWheelEvent *pEvent) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
     // Runs the drag itself once the cells are taken up; a test replaces it

@@ -58,13 +58,25 @@ inline CHIP_PARA_S StoredChip(quint32 nChipID)
 
 
 // Loads the demo profile from strDir with its slave and master moved to a
-// free port, so runs in parallel never meet. Empty on success, else why not.
-inline QString ImportDemoOnFreePort(const QString &strDir)
+// free port, so runs in parallel never meet; its dashboard page keeps its
+// own chips only with bKeepChips (tests place theirs on an empty page).
+// Empty on success, else why not.
+inline QString ImportDemoOnFreePort(const QString &strDir, bool bKeepChips = false,
+                                    const QString &strFile = QStringLiteral("cfg_demo_en.kel"))
 {
     ClearProjectCfg();
-    const QString strResult = ImportProfile(strDir + QStringLiteral("/cfg_demo_en.kel"));
+    const QString strResult = ImportProfile(strDir + QLatin1Char('/') + strFile);
     if (strResult != QLatin1String("OK"))
         return strResult;
+    if (!bKeepChips) {
+        QList<quint32> lstChipIDs;
+        for (const CHIP_PARA_S &stChip : qAsConst(GetChipCfgList()))
+            lstChipIDs << stChip.ID;
+        for (const PAGE_PARA_S &stPage : QList<PAGE_PARA_S>(GetPageCfgList())) {
+            for (quint32 nChipID : qAsConst(lstChipIDs))
+                DeleteChipCfg(stPage.ID, nChipID);
+        }
+    }
     const quint16 nPort = peers::FreeTcpPort();
     NET_LINK_PARA_S stServer;
     NET_LINK_PARA_S stClient;

@@ -1,5 +1,5 @@
-// The dashboard end to end: the demo profile with chips on its page bound
-// to the demo master's points, the device runtime running in its thread,
+// The dashboard end to end: the demo profile's own page and chips of the
+// test on it bound to the demo master's points, the device runtime running in its thread,
 // and the chips showing the values the master reads from the simulated
 // slave, changing as the slave's values change. Runs on an Xvfb display
 // when Xvfb is installed, else on the offscreen platform.
@@ -62,14 +62,17 @@ private slots:
 void TestDashboardLive::chipsFollowSimulatedSlave()
 {
     auto objClear = qScopeGuard([] { ClearProjectCfg(); });
-    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir()), QString());
+    // The demo's own page, as it ships, and below it three chips of the test.
+    QCOMPARE(ImportDemoOnFreePort(buildtree::BuildDir(), true), QString());
+    const int nDemoChips = GetChipCfgCount();
+    QVERIFY2(nDemoChips >= 8, qPrintable(QString::number(nDemoChips)));
 
     // Temperature, Pressure and Level of the demo master on page 1.
     QList<quint32> lstChips;
     for (quint32 nDataID : {1u, 2u, 3u}) {
         // The data tag starts empty, so its first value shows as a change.
         const quint32 nChipID = AddTestChip(1, nDataID == 1 ? 15 : 36, QString("default::;"),
-                                            QRect(40 + 240 * int(nDataID - 1), 40, 200, 100), 1);
+                                            QRect(40 + 240 * int(nDataID - 1), 600, 200, 100), 1);
         CHIP_PARA_S stChip = StoredChip(nChipID);
         stChip.DeviceData = {{DEMO_MASTER_ID, nDataID, QString()}};
         SetChipCfg(stChip);
@@ -90,11 +93,11 @@ void TestDashboardLive::chipsFollowSimulatedSlave()
     for (int nLanguage : {0, 1}) {
         LanguageScope objLanguage(nLanguage);
         CDlgSysData objPage;
-        objPage.resize(1000, 400);
+        objPage.resize(1200, 760);
         objPage.show();
         QVERIFY(QTest::qWaitForWindowExposed(&objPage));
         CDlgSysBoard *pBoard = objPage.GetBoard();
-        QCOMPARE(pBoard->GetFrames().size(), 3);
+        QCOMPARE(pBoard->GetFrames().size(), nDemoChips + 3);
 
         // Every chip gets a value, and the values move with the slave's.
         for (quint32 nChipID : lstChips)

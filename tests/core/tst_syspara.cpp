@@ -168,10 +168,11 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
     QTest::addColumn<QByteArray>("objIni");
     QTest::addColumn<FieldMap>("objExpected");
 
+    // Before a language is stored the system's is spoken (<system>), with its demo.
     QTest::newRow("no file: defaults")
         << QByteArray()
-        << FieldMap{{"Language", "0"}, {"fontsize", "16"}, {"fontfmly", "Microsoft Yahei"},
-                    {"ConfigFile", "<dir>/cfg_demo.kel"}, {"DataUpdateFlag", "1"}, {"swlog", "1"},
+        << FieldMap{{"Language", "<system>"}, {"fontsize", "16"}, {"fontfmly", "Microsoft Yahei"},
+                    {"ConfigFile", "<system demo>"}, {"DataUpdateFlag", "1"}, {"swlog", "1"},
                     {"SwitchRecvFrame", "2"}, {"ShowPages1", "0-1-2-3-4"}, {"SplitNum", "1"},
                     {"UpdateTime1", "100"}, {"UpdateTime4", "100"}, {"MaxRecordTime3", "24"},
                     {"WinViewTime2", "300"}, {"ToolBar1", "1"}, {"Y1Axis1", "0..1000"}, {"Y2Axis4", "0..100"},
@@ -202,10 +203,12 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
         << QByteArray("[syspara]\nLanguage=1\nConfigFile=\n")
         << FieldMap{{"Language", "1"}, {"ConfigFile", "<dir>/cfg_demo_en.kel"}};
     // The language was switched: the other language's demo gives way to this one's.
-    QTest::newRow("language 7 read as Chinese")
-        << QByteArray("[syspara]\nLanguage=7\n") << FieldMap{{"Language", "0"}, {"ConfigFile", "<dir>/cfg_demo.kel"}};
-    QTest::newRow("language -1 read as Chinese")
-        << QByteArray("[syspara]\nLanguage=-1\n") << FieldMap{{"Language", "0"}};
+    QTest::newRow("language 7 read as the system's")
+        << QByteArray("[syspara]\nLanguage=7\n") << FieldMap{{"Language", "<system>"}, {"ConfigFile", "<system demo>"}};
+    QTest::newRow("language -1 read as the system's")
+        << QByteArray("[syspara]\nLanguage=-1\n") << FieldMap{{"Language", "<system>"}};
+    QTest::newRow("Chinese stored")
+        << QByteArray("[syspara]\nLanguage=0\n") << FieldMap{{"Language", "0"}, {"ConfigFile", "<dir>/cfg_demo.kel"}};
     QTest::newRow("values of every group")
         << QByteArray("[syspara]\nConfigFile=/p/a.kel\nRunMode=1\nHideColumn=3-7-\nfnum=12\n"
                       "[HShower]\nCShower_LY_Lower=-5.5\nCShower_RY_Top=250\nY2AlarmDnValue=2.25\n"
@@ -235,7 +238,7 @@ void SysParaTest::iniValuesAreReadAndRepaired_data()
                     {"AlarmDataPopUp", "0"}};
     QTest::newRow("binary file: defaults")
         << Bytes("\x00\xff\xfe[\x01=\x02\n\x80\x81]]]=\n")
-        << FieldMap{{"fontsize", "16"}, {"SplitNum", "1"}, {"ConfigFile", "<dir>/cfg_demo.kel"}};
+        << FieldMap{{"fontsize", "16"}, {"SplitNum", "1"}, {"ConfigFile", "<system demo>"}};
 }
 
 void SysParaTest::iniValuesAreReadAndRepaired()
@@ -247,6 +250,8 @@ void SysParaTest::iniValuesAreReadAndRepaired()
     LoadSysPara(Dir());
     for (auto it = objExpected.cbegin(); it != objExpected.cend(); ++it) {
         QString strExpected = it.value();
+        strExpected.replace("<system demo>", SystemLanguage() == 0 ? "<dir>/cfg_demo.kel" : "<dir>/cfg_demo_en.kel");
+        strExpected.replace("<system>", QString::number(SystemLanguage()));
         strExpected.replace("<dir>", Dir());
         QVERIFY2(FieldText(it.key()) == strExpected,
                  qPrintable(QString("%1 is %2, expected %3").arg(it.key(), FieldText(it.key()), strExpected)));

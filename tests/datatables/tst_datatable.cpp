@@ -920,9 +920,12 @@ void TestDataTable::columnFilterStoresHiddenColumns()
     QCOMPARE(GetHideColumnList(), (QList<int>{MB_COL_UNIT, MB_COL_GAIN}));
     QVERIFY(objTable.FilterColumnsAction()->isChecked());
     QVERIFY(objTable.Table()->isColumnHidden(MB_COL_UNIT));
-    objTable.MoreColumnsAction()->trigger();
+    // Every other column shows, the additional ones too, until More Columns is turned off.
+    QVERIFY(objTable.MoreColumnsAction()->isChecked());
     QVERIFY(objTable.Table()->isColumnHidden(MB_COL_GAIN));
     QVERIFY(!objTable.Table()->isColumnHidden(MB_COL_OFFSET));
+    objTable.MoreColumnsAction()->trigger();
+    QVERIFY(objTable.Table()->isColumnHidden(MB_COL_OFFSET));
 }
 
 void TestDataTable::ungroupedViewHidesGroupedRows()

@@ -3,6 +3,7 @@
 // load, and how they look in a graph.
 
 #include "app/syspara.h"
+#include "device/deviceagent.h"
 #include "flow/flowmodeltext.h"
 #include "flow/flowvalues.h"
 #include "flow/registerflowmodels.h"
@@ -10,6 +11,9 @@
 #include "flowscript.h"
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
+#include "model/profilefile.h"
+#include "model/projectstore.h"
 #include "nodes/graphicsview.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
@@ -286,6 +290,8 @@ private slots:
     }
 
     void screenshots();
+    void shippedDemoFlowIsWhatTheWriterMakes_data();
+    void shippedDemoFlowIsWhatTheWriterMakes();
 };
 
 // The display nodes in a graph: a fixed value feeding the accumulator, the
@@ -338,6 +344,102 @@ void TestFlowData::screenshots()
                  QStringLiteral("25"));
         SaveScreenshot(&objView, "flow", "datanodes");
     }
+}
+
+void TestFlowData::shippedDemoFlowIsWhatTheWriterMakes_data()
+{
+    QTest::addColumn<QString>("strProfile");
+    QTest::addColumn<QString>("strFile");
+    QTest::addColumn<QString>("strNote");
+    QTest::newRow("Chinese") << "cfg_demo.kel" << "cfg_demo.klcc"
+                             << QStringLiteral("\u6e29\u5ea6\u4f4e\u4e8e LUA \u7ed9\u51fa\u7684\u8bbe\u5b9a\u503c\u65f6\uff0c"
+                                               "PID \u8f93\u51fa\u4e3a\u6b63\uff0c\u6bd4\u8f83\u5668\u6253\u5f00\u9600\u95e8\u3002");
+    QTest::newRow("English") << "cfg_demo_en.kel" << "cfg_demo_en.klcc"
+                             << QStringLiteral("While the temperature is below the set point LUA gives, the PID's "
+                                               "output is positive and the comparator opens the valve.");
+}
+
+// The flow of the demo profiles, made here from the node types themselves:
+// every second the timer reads the master's temperature and runs a Lua
+// script with it (a slowly swinging set point and the PID's gains out); the
+// PID's output above 0 opens the master's valve. The files in resources/profiles/ must be
+// what this makes; KORVANT_WRITE_DEMO_PROFILES=1 writes them anew.
+void TestFlowData::shippedDemoFlowIsWhatTheWriterMakes()
+{
+    QFETCH(QString, strProfile);
+    QFETCH(QString, strFile);
+    QFETCH(QString, strNote);
+    // The device nodes bind to the demo's points only where they exist.
+    const QString strFolder = qEnvironmentVariable("KORVANT_SOURCE_DIR") + "/resources/profiles/";
+    QCOMPARE(ImportProfile(strFolder + strProfile), QStringLiteral("OK"));
+    const auto objClear = qScopeGuard([] { ClearProjectCfg(); });
+    // No device manager runs here: the running timer's reads find no value.
+    CDeviceAgent *pAgent = CDeviceAgent::GetInstance();
+    disconnect(pAgent, &CDeviceAgent::siGetDeviceData, nullptr, nullptr);
+    disconnect(pAgent, &CDeviceAgent::siWriteData, nullptr, nullptr);
+    const QString strLua = QStringLiteral(
+        "-- X1 is the temperature read. Out: the set point, stepping every\n"
+        "-- 10 s between 50 and 0 (above and below the temperature's swing),\n"
+        "-- the PID's gains Kp, Ki, Kd and the comparator's threshold.\n"
+        "local nStep = 0\n"
+        "function MainProc(x1, x2, x3, x4, x5, x6, x7, x8)\n"
+        "    nStep = nStep + 1\n"
+        "    local nSet = (nStep // 10) % 2 == 0 and 50 or 0\n"
+        "    return nSet, 0.8, 0, 0, 0, 0, 0, 0\n"
+        "end\n");
+    DataFlowGraphModel objModel(m_pRegistry);
+    auto add = [&](const char *pszModel, int nX, int nY, const QJsonObject &objSettings) {
+        const NodeId nId = objModel.addNode(pszModel);
+        objModel.setNodeData(nId, NodeRole::Position, QPointF(nX, nY));
+        if (!objSettings.isEmpty())
+            objModel.delegateModel<NodeDelegateModel>(nId)->load(objSettings);
+        return nId;
+    };
+    // The demo master (device 2): Temperature is point 1, Valve point 12.
+    const NodeId nTimer = add("Timer", 20, 40, {{"timer_c", "1"}, {"timer_u", "S"}, {"timer_s", true}});
+    const NodeId nRead = add("Dev_AI", 20, 330, {{"dev", "2"}, {"data", "1"}});
+    const NodeId nLua = add("luascript", 300, 20, {{"txt", strLua}});
+    const NodeId nPid = add("Alg_PID(Pos)", 640, 260, {});
+    const NodeId nCompare = add("Bigger1", 860, 300, {});
+    const NodeId nWrite = add("Dev_DO", 1040, 290, {{"dev", "2"}, {"data", "12"}});
+    add("Text", 860, 40, {{"txt", strNote}, {"width", "360"}, {"height", "80"}});
+    const QList<ConnectionId> lstLinks{
+        {nTimer, 0, nLua, 0},    {nTimer, 0, nRead, 0},   {nRead, 0, nLua, 1},    {nLua, 0, nPid, 0},
+        {nRead, 0, nPid, 1},
+        {nLua, 1, nPid, 2},      {nLua, 2, nPid, 3},      {nLua, 3, nPid, 4},     {nPid, 0, nCompare, 0},
+        {nLua, 4, nCompare, 1},  {nCompare, 0, nWrite, 0},
+    };
+    for (const ConnectionId &objLink : lstLinks)
+        objModel.addConnection(objLink);
+    const QByteArray objBytes = serializeGraph(objModel);
+
+    const QString strShipped = strFolder + strFile;
+    if (qEnvironmentVariableIsSet("KORVANT_WRITE_DEMO_PROFILES")) {
+        QFile objOut(strShipped);
+        QVERIFY(objOut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        objOut.write(objBytes);
+    }
+    QFile objShipped(strShipped);
+    QVERIFY(objShipped.open(QIODevice::ReadOnly));
+    QCOMPARE(objShipped.readAll(), objBytes);
+
+    // It loads whole, every node and link.
+    DataFlowGraphModel objLoaded(m_pRegistry);
+    const QtNodes::FlowLoadResult objResult = QtNodes::loadGraphBytes(objLoaded, objBytes);
+    QVERIFY2(objResult.bLoaded && objResult.objLeftOut.isEmpty(), qPrintable(objResult.strError));
+    QCOMPARE(objLoaded.allNodeIds().size(), 7);
+    QVERIFY(objBytes.contains(R"("dev": "2")"));
+    QCOMPARE(QtNodes::serializeGraph(objLoaded), objBytes);
+
+    // As the flow page shows it, in the demo's language.
+    LanguageScope objLanguage(strProfile == "cfg_demo.kel" ? 0 : 1);
+    QtNodes::DataFlowGraphicsScene objScene(objLoaded);
+    QtNodes::GraphicsView objView(&objScene);
+    objView.resize(1280, 480);
+    objView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objView));
+    objView.centerOn(objScene.itemsBoundingRect().center());
+    SaveScreenshot(&objView, "flow", "demoflow");
 }
 
 QTEST_MAIN(TestFlowData)

@@ -241,7 +241,8 @@ void TestFlowFileCommands::askCompareBytes_data()
     QTest::addColumn<bool>("bEdit");
     QTest::addColumn<int>("nQuestions");
     QTest::newRow("just saved") << false << false << 0;
-    QTest::newRow("other spacing") << true << false << 1;
+    // Written otherwise by another program: not a change the user made.
+    QTest::newRow("other spacing, untouched") << true << false << 0;
     QTest::newRow("node added") << false << true << 1;
 }
 

@@ -1,15 +1,21 @@
 // The korvant program started headless with a profile that holds a simulated
 // slave on a TCP server channel: a master that connects from the moment of
-// start and asks at once is answered on that connection, mbpoll reads and
-// writes it, and the program still ends cleanly. A slave of 10,000 data points answers a client that
+// start and asks at once is answered on that connection, its fixed and
+// simulated values raise alarms and fill the day's history before any
+// master asks for them, mbpoll reads and writes it (an unlabelled value
+// into an enumeration stays as written, a simulated point refuses a
+// write), and the program still ends cleanly. A slave of 10,000 data points answers a client that
 // pipelines thousands of requests and reads late, every answer whole, right
 // and in order, and then a libmodbus client loop. Slaves on a TCP server
 // channel and on a serial line give pymodbus the conformance table's answers.
 
+#include "app/msgtable.h"
 #include "app/platform/threadslice.h"
+#include "model/alarmstore.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
+#include "model/selectionstore.h"
 #include "store/storefixture.h"
 #include "support/buildtree.h"
 #include "support/peerprocess.h"
@@ -20,6 +26,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSettings>
+#include <QSqlRecord>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -73,6 +84,33 @@ QList<quint64> ThreadTurns(qint64 nPid, const QString &strName)
     return lstTurns;
 }
 
+// The rows of an SQLite query, columns joined by "|"; none when the file or
+// table is not there yet.
+QStringList DbRows(const QString &strFile, const QString &strSql)
+{
+    QStringList lstRows;
+    if (!QFile::exists(strFile))
+        return lstRows;
+    {
+        QSqlDatabase objDb = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        objDb.setDatabaseName(strFile);
+        objDb.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (objDb.open()) {
+            QSqlQuery objQuery(objDb);
+            if (objQuery.exec(strSql)) {
+                while (objQuery.next()) {
+                    QStringList lstFields;
+                    for (int i = 0; i < objQuery.record().count(); ++i)
+                        lstFields << objQuery.value(i).toString();
+                    lstRows << lstFields.join('|');
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("reader");
+    return lstRows;
+}
+
 } // namespace
 
 class TestHeadlessSlave : public QObject
@@ -83,6 +121,7 @@ private slots:
     void profileSlaveAnswersMbpoll();
     void bigSlaveKeepsUpWithAPipeliningClient();
     void profileSlavesAnswerTheConformanceTable();
+    void heldPortSecondInstanceAndWholePath();
 };
 
 void TestHeadlessSlave::profileSlaveAnswersMbpoll()
@@ -108,9 +147,35 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     DEVICE_DATA_PARA_S stSetpoint = stFixed;
     stSetpoint.Addr = 2;
     stSetpoint.VALUE.Coef_a = "0";
-    storefixture::AppendDataPoints(nSlaveID, {stFixed, stSquare, stSetpoint});
+    DEVICE_DATA_PARA_S stMode = stFixed;
+    stMode.Addr = 3;
+    stMode.PrtcTYPE = PRTC_TYPE_UINT;
+    stMode.ShowType = SHOW_TYPE_ENUM;
+    stMode.ENUMS = {{0, "Stop", 0}, {1, "Run", 0}, {2, "Fault", 0}};
+    stMode.VALUE.Coef_a = "Run";
+    const QList<quint32> lstDataIDs =
+        storefixture::AppendDataPoints(nSlaveID, {stFixed, stSquare, stSetpoint, stMode});
+    // Alarms on the fixed value (1234 > 50) and on the square wave (5 > 4),
+    // and the history of both.
+    for (int i = 0; i < 2; ++i) {
+        ALARM_PARA_S stAlarm;
+        QVERIFY(AddAlarmCfg(stAlarm));
+        stAlarm.Name = QString("slave alarm %1").arg(i);
+        stAlarm.Condition1.isValid = true;
+        stAlarm.Condition1.DeviceID = nSlaveID;
+        stAlarm.Condition1.DataID = lstDataIDs.at(i);
+        stAlarm.Condition1.Type = 0;
+        stAlarm.Condition1.Th1 = i == 0 ? "50" : "4";
+        stAlarm.Condition1.Rd1 = "0";
+        SetAlarmCfg(stAlarm.ID, stAlarm);
+        AddHisDataCfg(nSlaveID, lstDataIDs.at(i));
+    }
     QVERIFY(SaveProfileToFile(objDir.filePath("slave.kel")));
     ClearProjectCfg();
+    QFile objIni(objDir.filePath("app_para.ini"));
+    QVERIFY(objIni.open(QIODevice::WriteOnly));
+    objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
+    objIni.close();
 
     PeerProcess objProgram;
     QVERIFY2(StartProgram(objProgram, objDir, "slave.kel"), qPrintable(objProgram.lastError()));
@@ -130,6 +195,20 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     const QByteArray objFirst = mbapclient::TakeFrame(nFd, FIRST_ANSWER_MS);
     ::close(nFd);
     QVERIFY2(mbapclient::FirstRegister(objFirst) == 1234, objFirst.toHex(' ').constData());
+    // Before any master asks for them (the first master read only the
+    // fixed value): both alarms are recorded, and the day's history holds the
+    // fixed value and the square wave's.
+    const QString strDb = objDir.filePath("db_file/");
+    const QString strHisTable = QString("hisdata_%1").arg(nSlaveID);
+    const QString strHisColumns = QString("D_%1, D_%2").arg(lstDataIDs.at(0)).arg(lstDataIDs.at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        DbRows(strDb + "alarmdata.db", "SELECT name FROM alarm_data ORDER BY name"),
+        QStringList({"slave alarm 0", "slave alarm 1"}), WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        DbRows(strDb + "hisdata" + QDate::currentDate().toString("yyyyMMdd") + ".db",
+               "SELECT " + strHisColumns + " FROM " + strHisTable)
+            .contains("1234|5"),
+        WAIT_MS);
 
     // The channel listens once the device runtime is up; until then mbpoll is refused.
     const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "7", "-0", "-1", "-o", "2", "-t", "4"};
@@ -164,6 +243,18 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY2(objWritten.contains("Written 1 references"), objWritten.constData());
     const QByteArray objReadBack = fnPollUntil({"-r", "2", "127.0.0.1"}, "[2]: \t4321");
     QVERIFY2(objReadBack.contains("[2]: \t4321"), objReadBack.constData());
+    // A value the enumeration has no label for is kept as written.
+    const QByteArray objEnumWritten = fnPollUntil({"-r", "3", "127.0.0.1", "7"}, "Written 1 references");
+    QVERIFY2(objEnumWritten.contains("Written 1 references"), objEnumWritten.constData());
+    const QByteArray objEnumRead = fnPollUntil({"-r", "3", "127.0.0.1"}, "[3]: \t7");
+    QVERIFY2(objEnumRead.contains("[3]: \t7"), objEnumRead.constData());
+    // The square wave's values are the simulation's: a write is refused, not
+    // acknowledged and lost.
+    PeerProcess objRefused;
+    QVERIFY(objRefused.start("mbpoll", lstArgs + QStringList{"-r", "1", "127.0.0.1", "99"}));
+    QVERIFY(objRefused.waitForEnd(WAIT_MS));
+    QVERIFY2(objRefused.process().exitCode() != 0 && objRefused.output().contains("Illegal data value"),
+             objRefused.output().constData());
 
     // The channel threads take short scheduler turns where the kernel has
     // them (the test's own thread shows whether it does); the window's does not.
@@ -327,6 +418,93 @@ void TestHeadlessSlave::profileSlavesAnswerTheConformanceTable()
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(objProgram.process().exitCode(), 0);
+}
+
+// A channel on a port another program holds says why on stderr and
+// listens once the port is free; a second korvant on the same folder is
+// told which one runs there and ends with code 3; the profile named
+// relatively is kept whole, so a start from another folder opens it.
+void TestHeadlessSlave::heldPortSecondInstanceAndWholePath()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    ClearProjectCfg();
+    const quint16 nPort = ServerChannel("NET1");
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 7").at(0);
+    DEVICE_DATA_PARA_S stFixed = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
+    stFixed.ShowType = SHOW_TYPE_DEC;
+    stFixed.VALUE.Coef_a = "1234";
+    storefixture::AppendDataPoints(nSlaveID, {stFixed});
+    QVERIFY(SaveProfileToFile(objDir.filePath("held.kel")));
+    ClearProjectCfg();
+    const QString strIni = objDir.filePath("app_para.ini");
+    {
+        QFile objIni(strIni);
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write("[syspara]\nLanguage=1\n");
+    }
+    QTcpServer objHolder;
+    QVERIFY(objHolder.listen(QHostAddress::Any, nPort));
+
+    // Started in its folder with the profile's bare name.
+    PeerProcess objProgram;
+    QVERIFY2(StartProgram(objProgram, objDir, "held.kel"), qPrintable(objProgram.lastError()));
+    const QString strRetry = GetMsgTextIn(1385, 1);
+    const QString strFault = "NET1: " + GetMsgTextIn(556, 1) + ": ";
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLocal8Bit(objProgram.output()).contains(strFault)
+                                  && QString::fromLocal8Bit(objProgram.output()).contains(strRetry),
+                              objProgram.output().constData(), WAIT_MS);
+
+    // The port freed, the channel listens within a retry or two.
+    objHolder.close();
+    const QStringList lstArgs{"-m", "tcp", "-p", QString::number(nPort), "-a", "7", "-0", "-1", "-o", "1", "-t", "4",
+                              "-r", "0", "127.0.0.1"};
+    const auto fnReads = [&lstArgs] {
+        QByteArray objRead;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired() && !objRead.contains("[0]: \t1234")) {
+            PeerProcess objPoll;
+            if (!objPoll.start("mbpoll", lstArgs) || !objPoll.waitForEnd(WAIT_MS))
+                break;
+            objRead = objPoll.output();
+            QTest::qWait(200);
+        }
+        return objRead;
+    };
+    QByteArray objRead = fnReads();
+    QVERIFY2(objRead.contains("[0]: \t1234"), objRead.constData());
+
+    // A second instance on the same folder says which one holds it and ends.
+    PeerProcess objSecond;
+    objSecond.process().setWorkingDirectory(objDir.path());
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objSecond.process().setProcessEnvironment(objEnv);
+    QVERIFY(objSecond.start(objDir.filePath("korvant"), {}));
+    QVERIFY(objSecond.waitForEnd(WAIT_MS));
+    QCOMPARE(objSecond.process().exitCode(), 3);
+    const QString strSaid = QString::fromLocal8Bit(objSecond.output());
+    QVERIFY2(strSaid.contains(QString::number(objProgram.process().processId()))
+                 && strSaid.contains(QDir(objDir.path()).absolutePath()),
+             qPrintable(strSaid));
+    QVERIFY(objProgram.isRunning());
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
+    QCOMPARE(objProgram.process().exitCode(), 0);
+    QCOMPARE(QSettings(strIni, QSettings::IniFormat).value("syspara/ConfigFile").toString(),
+             QDir(objDir.path()).absoluteFilePath("held.kel"));
+
+    // Started again from another folder without a profile: the same one.
+    QVERIFY(QDir(objDir.path()).mkdir("elsewhere"));
+    PeerProcess objAgain;
+    objAgain.process().setWorkingDirectory(objDir.filePath("elsewhere"));
+    objAgain.process().setProcessEnvironment(objEnv);
+    QVERIFY(objAgain.start(objDir.filePath("korvant"), {}));
+    objRead = fnReads();
+    QVERIFY2(objRead.contains("[0]: \t1234"), objRead.constData());
+    QVERIFY(::kill(pid_t(objAgain.process().processId()), SIGTERM) == 0);
+    QVERIFY(objAgain.waitForEnd(WAIT_MS));
 }
 
 QTEST_GUILESS_MAIN(TestHeadlessSlave)

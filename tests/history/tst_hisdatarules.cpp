@@ -142,21 +142,28 @@ void TestHisDataRules::intervalFallsBackToTenSeconds()
 void TestHisDataRules::onlyWellAnsweringStatesGetRows_data()
 {
     QTest::addColumn<quint16>("state");
+    QTest::addColumn<int>("type");
     QTest::addColumn<bool>("recorded");
-    QTest::newRow("0 channel open, no reply yet") << quint16(0) << false;
-    QTest::newRow("1 good reply") << quint16(1) << true;
-    QTest::newRow("2 bad reply") << quint16(2) << false;
-    QTest::newRow("3 stopped") << quint16(3) << false;
-    QTest::newRow("4 no channel open") << quint16(4) << false;
-    QTest::newRow("5 cycling after a good reply") << quint16(5) << true;
-    QTest::newRow("6 unknown") << quint16(6) << false;
+    QTest::newRow("0 channel open, no reply yet") << quint16(0) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("1 good reply") << quint16(1) << int(DEV_TYPE_MB_MASTER) << true;
+    QTest::newRow("2 bad reply") << quint16(2) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("3 stopped") << quint16(3) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("4 no channel open") << quint16(4) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("5 cycling after a good reply") << quint16(5) << int(DEV_TYPE_MB_MASTER) << true;
+    QTest::newRow("6 unknown") << quint16(6) << int(DEV_TYPE_MB_MASTER) << false;
+    QTest::newRow("host, 1 good reply") << quint16(1) << int(DEV_TYPE_HOST) << true;
+    // A slave's values are its own: nobody has to poll it.
+    QTest::newRow("slave, 4 no master connected") << quint16(4) << int(DEV_TYPE_MB_SLAVE) << true;
+    QTest::newRow("slave, 0 no request yet") << quint16(0) << int(DEV_TYPE_MB_SLAVE) << true;
+    QTest::newRow("slave, 3 stopped") << quint16(3) << int(DEV_TYPE_MB_SLAVE) << false;
 }
 
 void TestHisDataRules::onlyWellAnsweringStatesGetRows()
 {
     QFETCH(quint16, state);
+    QFETCH(int, type);
     QFETCH(bool, recorded);
-    QCOMPARE(IsHisRecordState(state), recorded);
+    QCOMPARE(IsHisRecordState(state, type), recorded);
 }
 
 void TestHisDataRules::createdTableHasIdTimeAndSelectionInOrder_data()

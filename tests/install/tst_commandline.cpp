@@ -123,27 +123,42 @@ void CommandLineTest::restartDropsTheLanguageOfOneRun()
 void CommandLineTest::programAnswersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("lstArgs");
+    QTest::addColumn<QString>("strLocale");   // LANG
+    QTest::addColumn<int>("nStored");         // the language app_para.ini holds; -1 none (a first start)
     QTest::addColumn<int>("nExitCode");
     QTest::addColumn<QString>("strStdout");   // the whole output; "<help en>", "<help zh>"
     QTest::addColumn<QString>("strStderr");   // the whole output; <dir> the program's folder
     const QString strHint = " (korvant --help lists the options)\n";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "<help zh>" << "";
-    QTest::newRow("help in English") << QStringList{"-h", "--lang", "en"} << 0 << "<help en>" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "korvant " KORVANT_VERSION "\n" << "";
-    QTest::newRow("unknown option") << QStringList{"-x", "--lang=en"} << 2 << ""
+    // A first start speaks the system's language.
+    QTest::newRow("help, Chinese system") << QStringList{"--help"} << "zh_CN.UTF-8" << -1 << 0 << "<help zh>" << "";
+    QTest::newRow("help, English system") << QStringList{"--help"} << "en_US.UTF-8" << -1 << 0 << "<help en>" << "";
+    QTest::newRow("help, C system") << QStringList{"--help"} << "C.UTF-8" << -1 << 0 << "<help en>" << "";
+    QTest::newRow("help, Taiwanese system") << QStringList{"--help"} << "zh_TW.UTF-8" << -1 << 0 << "<help zh>" << "";
+    // Afterwards the stored choice wins.
+    QTest::newRow("help, Chinese stored, English system") << QStringList{"--help"} << "en_US.UTF-8" << 0 << 0
+                                                          << "<help zh>" << "";
+    QTest::newRow("help, English stored, Chinese system") << QStringList{"--help"} << "zh_CN.UTF-8" << 1 << 0
+                                                          << "<help en>" << "";
+    QTest::newRow("help in English") << QStringList{"-h", "--lang", "en"} << "zh_CN.UTF-8" << -1 << 0 << "<help en>" << "";
+    QTest::newRow("version") << QStringList{"--version"} << "C.UTF-8" << -1 << 0 << "korvant " KORVANT_VERSION "\n" << "";
+    QTest::newRow("unknown option") << QStringList{"-x", "--lang=en"} << "zh_CN.UTF-8" << -1 << 2 << ""
                                     << "korvant: Unknown option: -x" + strHint;
-    QTest::newRow("missing profile") << QStringList{"--lang=en", "--headless", "gone.kel"} << 2 << ""
+    QTest::newRow("missing profile") << QStringList{"--lang=en", "--headless", "gone.kel"} << "zh_CN.UTF-8" << -1 << 2 << ""
                                      << "korvant: No such profile file: gone.kel\n";
-    QTest::newRow("profile is a folder") << QStringList{"--lang=en", "<dir>"} << 2 << ""
+    QTest::newRow("profile is a folder") << QStringList{"--lang=en", "<dir>"} << "zh_CN.UTF-8" << -1 << 2 << ""
                                          << "korvant: No such profile file: <dir>\n";
-    QTest::newRow("bad language") << QStringList{"--lang", "de"} << 2 << ""
+    QTest::newRow("bad language") << QStringList{"--lang", "de"} << "zh_CN.UTF-8" << -1 << 2 << ""
                                   << "korvant: --lang \u53ea\u63a5\u53d7 en \u6216 zh\uff0c\u800c\u4e0d\u662f\uff1a"
                                      "de \uff08korvant --help \u5217\u51fa\u5168\u90e8\u9009\u9879\uff09\n";
+    QTest::newRow("bad language, English system") << QStringList{"--lang", "de"} << "en_US.UTF-8" << -1 << 2 << ""
+                                                  << "korvant: --lang takes en or zh, not: de" + strHint;
 }
 
 void CommandLineTest::programAnswersWithoutAWindow()
 {
     QFETCH(QStringList, lstArgs);
+    QFETCH(QString, strLocale);
+    QFETCH(int, nStored);
     QFETCH(int, nExitCode);
     QFETCH(QString, strStdout);
     QFETCH(QString, strStderr);
@@ -154,6 +169,13 @@ void CommandLineTest::programAnswersWithoutAWindow()
     QVERIFY(QFile::copy(buildtree::Program(), objDir.filePath("korvant")));
     for (QString &strArg : lstArgs)
         strArg.replace("<dir>", objDir.path());
+    QStringList lstFiles{"korvant"};
+    if (nStored >= 0) {
+        QFile objIni(objDir.filePath("app_para.ini"));
+        QVERIFY(objIni.open(QIODevice::WriteOnly));
+        objIni.write(QString("[syspara]\nLanguage=%1\n").arg(nStored).toLatin1());
+        lstFiles.prepend("app_para.ini");
+    }
     QProcess objProc;
     objProc.setWorkingDirectory(objDir.path());
     // No display at all: a window, or even the application object on the
@@ -162,6 +184,9 @@ void CommandLineTest::programAnswersWithoutAWindow()
     objEnv.remove("QT_QPA_PLATFORM");
     objEnv.remove("DISPLAY");
     objEnv.remove("WAYLAND_DISPLAY");
+    for (const char *pName : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        objEnv.remove(pName);
+    objEnv.insert("LANG", strLocale);
     objProc.setProcessEnvironment(objEnv);
     objProc.start(objDir.filePath("korvant"), lstArgs);
     QVERIFY(objProc.waitForFinished(WAIT_MS));
@@ -175,7 +200,7 @@ void CommandLineTest::programAnswersWithoutAWindow()
     QCOMPARE(QString::fromUtf8(objProc.readAllStandardOutput()), strStdout);
     QCOMPARE(QString::fromUtf8(objProc.readAllStandardError()), strStderr.replace("<dir>", objDir.path()));
     QCOMPARE(QDir(objDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"korvant"});
+             lstFiles);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

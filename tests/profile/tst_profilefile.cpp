@@ -557,12 +557,21 @@ void TestProfileFile::modifiedFollowsTheFileContent()
     SetNetLinkCfg(stNet);
     QVERIFY(IsProfileModified());
 
-    // A file of the same size that differs in its last block.
+    // Modified means a change the user made, not bytes another program
+    // wrote otherwise (other blanks and line ends, no flow file): opened,
+    // such a file is not modified, and a change made after that is.
     QVERIFY(SaveProfileToFile(g_stSysPara.ConfigFile));
     QByteArray baFile = ReadAll(g_stSysPara.ConfigFile);
-    QVERIFY(baFile.size() > 3 * 2048);
-    baFile[baFile.size() - 3] = 'X';
+    baFile.replace("\t", "  ").replace("\n", "\r\n").replace("\" />", "\"/>");
+    QVERIFY(baFile.contains("fwpath=\""));
+    const int nFlowAt = baFile.indexOf("fwpath=\"");
+    baFile.replace(nFlowAt, baFile.indexOf('"', nFlowAt + 8) - nFlowAt + 1, "fwpath=\"\"");
     QVERIFY(WriteAll(g_stSysPara.ConfigFile, baFile));
+    QCOMPARE(ImportProfile(g_stSysPara.ConfigFile), QStringLiteral("OK"));
+    QVERIFY(!IsProfileModified());
+    QVERIFY(GetDeviceDataCfg(nDeviceID, 1, stData));
+    stData.Name = QStringLiteral("Renamed");
+    QVERIFY(SetDeviceDataCfg(nDeviceID, stData));
     QVERIFY(IsProfileModified());
 }
 

@@ -6,6 +6,7 @@
 // that raised it, a value that stops and starts again, a written file.
 // The rows run in order on one program. Skipped without the X tools.
 
+#include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/syspara.h"
@@ -116,6 +117,14 @@ const char *const MASTER_DEVICE = "[M]NET002-001";
 const char *const LIVE_POINT = "Temperature";
 // A point the demo's slave holds fixed until a master writes it.
 const char *const FIXED_POINT = "Flow";
+// The demo's dashboard and flow: chips on its page, nodes of the flow (a
+// note among them), the point only the flow writes (the demo's slave holds
+// it at 0), and how soon the flow opens it (its first set point lies above
+// any temperature for 10 s).
+constexpr int DEMO_CHIPS = 8;
+constexpr int DEMO_FLOW_NODES = 7;
+const char *const FLOW_DRIVEN_POINT = "Valve";
+constexpr int FLOW_OPENS_MS = 15000;
 // An alarm recorded, recovered and confirmed before the program starts: the
 // history view lists it, the active view does not.
 const char *const RECORDED_ALARM = "Tank high";
@@ -158,7 +167,7 @@ enum MSG_ID_EN {
     MSG_COL_TIMEOUT = 137,
     MSG_COL_RETRIES = 138,
     MSG_ASK_DELETE_DATA = 453,
-    MSG_RECORDING_SAVED = 467,
+    MSG_RECORDING_SAVED = 1384,
     MSG_ADD_DEVICE = 469,
     MSG_DELETE_DEVICE = 476,
     MSG_START_POLLING = 479,
@@ -294,6 +303,13 @@ private:
         }
         return false;
     }
+    int FlowNodes()
+    {
+        int nNodes = 0;
+        for (const QJsonValue &objItem : m_objDriver.Find(OfClass("QtNodes::GraphicsView")).value("items").toArray())
+            nNodes += objItem.toObject().value("cls").toString() == "QtNodes::NodeGraphicsObject" ? 1 : 0;
+        return nNodes;
+    }
     QJsonObject DeviceItem(const QString &strName)
     {
         return CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strName));
@@ -376,7 +392,12 @@ void TstClickThrough::initTestCase()
         }
         QSqlDatabase::removeDatabase("recordedAlarm");
     };
-    QVERIFY2(m_objDriver.Start({}, fnRecordAlarm), qPrintable(m_objDriver.Error()));
+    // The demo as it ships, but for its alarms: the alarm page's rows need a
+    // plant that raises none.
+    const auto fnNoAlarms = [](QByteArray &objXml) {
+        return profileedit::ReplaceElement(objXml, "ALARM_LIST", "<ALARM_LIST>\n\t\t<TYPELIST />\n\t</ALARM_LIST>");
+    };
+    QVERIFY2(m_objDriver.Start(fnNoAlarms, fnRecordAlarm), qPrintable(m_objDriver.Error()));
     QVERIFY(bRecorded);
     m_strSavedAs = m_objDriver.UserFilePath("saved_as.kel");
 }
@@ -408,6 +429,9 @@ void TstClickThrough::controlHasItsEffect_data()
         {"device list: Device Details", "the list widens with more columns, then narrows"},
         {"device list: Delete Device", "the question; No keeps the device"},
         {"device list: a device", "the data page shows its points"},
+        {"dashboard and flow: the demo's own",
+         "a page of chips on the demo's points and a flow of a timer, Lua, a PID and a comparator that opens the "
+         "master's valve, without any set-up"},
         {"device list: Stop Polling", "the live value stops"},
         {"device list: Start Polling", "the live value moves again"},
         {"data: command value and Write", "the demo's slave holds the written value; the master reads it back"},
@@ -420,7 +444,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"data: Filter Data Blocks", "the block selection opens"},
         {"data: Filter Columns", "the column selection opens"},
         {"data: Edit Advanced Params", "the advanced parameter dialog opens"},
-        {"data: More Columns", "the table shows the columns from Gain on, then no longer"},
+        {"data: More Columns", "the table shows every column, then none from Gain on, then every one again"},
         {"data: name search", "the point of that name is selected"},
         {"data: address search", "the point at that address is selected"},
         {"data: Group View Mode", "the group tabs take effect: the Bits tab lists only bit points"},
@@ -622,6 +646,18 @@ void TstClickThrough::controlHasItsEffect()
         objD.ClickAt(RectOf(objMaster).center());
         QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
         QVERIFY(PointMoves(LIVE_POINT));
+    } else if (strControl == "dashboard and flow: the demo's own") {
+        QVERIFY(objD.ClickTab(1));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.FindAll(InWindow("CWTMainWidget", [](const QJsonObject &objW) {
+                                     return objW.value("cls").toString().startsWith("CChip");
+                                 })).size() >= DEMO_CHIPS,
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(objD.ClickTab(4));
+        QTRY_COMPARE_WITH_TIMEOUT(FlowNodes(), DEMO_FLOW_NODES, CWindowDriver::WAIT_MS);
+        // The valve is the flow's alone: it opens while the temperature is
+        // below the set point the script gives.
+        QVERIFY(objD.ClickTab(0));
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOW_DRIVEN_POINT), QString("1"), FLOW_OPENS_MS);
     } else if (strControl == "device list: Stop Polling") {
         QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
         // A reply already on its way may still land.
@@ -682,18 +718,24 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "data: Edit Advanced Params") {
         QVERIFY(ToolOpensDialog(MSG_DATA_ADVANCED, "CDlgDevAdvPara"));
     } else if (strControl == "data: More Columns") {
-        const QStringList lstFew = DataColumns();
-        QVERIFY(lstFew.contains(GetMsgText(MSG_COL_ID)) && !lstFew.contains(GetMsgText(MSG_COL_GAIN)));
-        // A master's columns from the gain on, in their order.
+        // A master's columns from the gain on, in their order: shown at
+        // first, hidden by the button, then shown again.
         QStringList lstMore;
         for (int nMsgID : {MSG_COL_GAIN, MSG_COL_OFFSET, MSG_COL_DECIMALS, MSG_COL_TRANS_TYPE, MSG_COL_UI_TYPE,
                            MSG_COL_BYTE_ORDER, MSG_COL_WORD_ORDER, MSG_COL_POLLING, MSG_COL_INTERVAL, MSG_COL_TIMEOUT,
                            MSG_COL_RETRIES})
             lstMore << GetMsgText(nMsgID);
-        for (bool bChecked : {true, false}) {
+        QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, true));
+        const QStringList lstAll = DataColumns();
+        QStringList lstFew = lstAll;
+        for (const QString &strTitle : qAsConst(lstMore))
+            lstFew.removeAll(strTitle);
+        QVERIFY(lstFew.contains(GetMsgText(MSG_COL_ID)));
+        QCOMPARE(lstAll, lstFew + lstMore);
+        for (bool bChecked : {false, true}) {
             QVERIFY(objD.Click(ToolButton(MSG_MORE_COLUMNS)));
             QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, bChecked));
-            QTRY_COMPARE_WITH_TIMEOUT(DataColumns(), bChecked ? lstFew + lstMore : lstFew, CWindowDriver::WAIT_MS);
+            QTRY_COMPARE_WITH_TIMEOUT(DataColumns(), bChecked ? lstAll : lstFew, CWindowDriver::WAIT_MS);
         }
     } else if (strControl == "data: name search" || strControl == "data: address search") {
         // The name search is the first field of the page, the address search the second.

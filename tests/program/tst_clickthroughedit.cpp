@@ -6,6 +6,7 @@
 // instance shows the bound chip with its live value again. One row per
 // control with the effect a user sees. Skipped without the X tools.
 
+#include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/msgids.h"
@@ -25,6 +26,7 @@ constexpr int MSG_TIMER = 880;
 constexpr int MSG_CLOCK = 881;
 constexpr int MSG_DATA_TAG = 87;
 constexpr int LANGUAGE_CHINESE = 0;
+constexpr int LANGUAGE_ENGLISH = 1;
 const char *const MASTER_DEVICE = "[M]NET002-001";
 
 } // namespace
@@ -193,7 +195,14 @@ void TstClickThroughEdit::initTestCase()
     KORVANT_SKIP_WITHOUT_X_TOOLS();
     // English for this run only: the language restart at the end must drop
     // it, or the new instance would not speak the language just picked.
-    QVERIFY2(m_objDriver.Start({}, {}, {"--lang", "en"}), qPrintable(m_objDriver.Error()));
+    // The demo without its own dashboard page and flow: the rows build theirs.
+    const auto fnBare = [](QByteArray &objXml) {
+        return profileedit::SetFlowPath(objXml, QString())
+               && profileedit::ReplaceElement(objXml, "SYS_DATA", R"(<SYS_DATA>
+		<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />
+	</SYS_DATA>)");
+    };
+    QVERIFY2(m_objDriver.Start(fnBare, {}, {"--lang", "en"}), qPrintable(m_objDriver.Error()));
     m_strSavedProfile = m_objDriver.ProfilePath();
 }
 
@@ -330,11 +339,11 @@ void TstClickThroughEdit::languageRestartBringsTheBoundChipBack()
     QVERIFY(objD.Click(InWindow("CDlgSysPara", Both(OfClass("QPushButton"), WithText("English")))));
     QVERIFY(objD.Click(InWindow("CDlgEnumSelect", WithText(QString::fromUtf8("中文")))));
     QVERIFY(objD.Click(Button("CDlgEnumSelect", MSG_OK)));
-    // The language changes at once: the question comes in Chinese.
-    QVERIFY(objD.Answer(GetMsgTextIn(MSG_ASK_RESTART, LANGUAGE_CHINESE), GetMsgTextIn(MSG_YES, LANGUAGE_CHINESE)));
-    // The save questions of the profile and of the flow, whichever come: No;
+    // The window speaks English until the restart: so do the question and
+    // the save questions of the profile and of the flow, whichever come: No;
     // the flow, never saved to a file, asks for one: Cancel.
-    const QString strNo = GetMsgTextIn(MSG_NO, LANGUAGE_CHINESE);
+    QVERIFY(objD.Answer(GetMsgTextIn(MSG_ASK_RESTART, LANGUAGE_ENGLISH), GetMsgTextIn(MSG_YES, LANGUAGE_ENGLISH)));
+    const QString strNo = GetMsgTextIn(MSG_NO, LANGUAGE_ENGLISH);
     QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
     while (objD.Program().isRunning() && !objDeadline.hasExpired()) {
         const QJsonObject objNo = objD.Find(InWindow("QMessageBox", Both(OfClass("QPushButton"), WithText(strNo))));

@@ -6,12 +6,18 @@
 // dashboard switch on a point shown with decimals, a ring chart's slice
 // under the pointer, an alarm
 // that needs no confirmation, the chip panel of a small window, a new flow's
-// first save, and the profile reopened with its flow and its polling. The
-// demo profile gets a dashboard page of its own (a switch, a ring and a
-// curve on the demo master's points), a major alarm on the master's
-// temperature that nobody confirms, and a master that does not poll yet.
+// first save, a profile and flow another program wrote opened untouched,
+// and the profile reopened with its flow and its polling; then a channel on
+// a port another program holds, a second korvant on the same folder, a
+// write the slave refuses and one it takes, and points selected for
+// history. The demo profile gets a dashboard page of its own (a switch, a
+// ring and a curve on the demo master's points), a major alarm on the
+// master's temperature that nobody confirms, no flow yet, a master that
+// does not poll yet, and a third channel on a port the test holds.
 // The rows run in order on one program. Skipped without the X tools.
 
+#include "support/buildtree.h"
+#include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/syspara.h"
@@ -20,8 +26,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace match;
@@ -38,6 +49,9 @@ constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 const char *const ALARM_NAME = "Temperature read";
+// The slave on the channel whose port the test holds.
+const char *const HELD_SLAVE = "[S]NET003-001";
+const char *const HELD_CHANNEL = "NET003";
 constexpr int COL_ALARM_CONFIRMED = 5;
 constexpr int COL_ALARM_TRIGGER_TIME = 6;
 constexpr int COL_ALARM_CONFIRMED_TIME = 7;
@@ -49,34 +63,48 @@ constexpr int RING_BORDER_RADIUS = 93;
 
 enum MSG_ID_EN {
     MSG_ASK_SEND = 86,
+    MSG_WRITE_FAILED = 322,
+    MSG_ADD_HISTORY = 350,
     MSG_START_POLLING = 479,
     MSG_STOP_POLLING = 480,
+    MSG_FAULT = 556,
     MSG_NET_VIEW = 562,
+    MSG_CONNECTING = 573,
+    MSG_FLOW_NEW = 865,
     MSG_FLOW_SAVE = 866,
     MSG_TIMER = 880,
+    MSG_ILLEGAL_DATA_VALUE = 1382,
+    MSG_RECORDING_FOLLOWS = 1384,
+    MSG_LISTEN_RETRY = 1385,
 };
+const char *const MODE_POINT = "Mode";
+// A channel that cannot listen tries again this often.
+constexpr int LISTEN_RETRY_MS = 2000;
 
-// The demo's home page with a switch on the master's float point, a ring
-// on its two coils (one on, so one slice is the whole ring) and a curve; a
-// major alarm without confirmation while the temperature reads above -1000;
-// the master does not poll on opening, as one just added in the window.
-bool FirstHourProfile(QByteArray &objXml)
+// In place of the demo's home page: a switch on the master's float point, a
+// ring on its two coils (one on, so one slice is the whole ring) and a
+// curve; in place of its alarms a major alarm without confirmation while
+// the temperature reads above -1000; no flow file yet; the master does not
+// poll on opening, as one just added in the window. A third channel, a TCP
+// server with a slave of its own, on a port another program (the test)
+// holds.
+bool FirstHourProfile(QByteArray &objXml, quint16 nHeldPort)
 {
-    const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
     const QByteArray objPolling = R"(IsBCDevice="0" BathReadMode="2")";
-    const QByteArray objAlarmTypes = "<TYPELIST />";
-    if (!objXml.contains(objPage) || objXml.count(objPolling) != 1 || objXml.count(objAlarmTypes) != 1)
+    if (objXml.count(objPolling) != 1 || !profileedit::SetFlowPath(objXml, QString()))
         return false;
-    objXml.replace(objAlarmTypes, QByteArray(R"(<ALARM ID="1" Name=")") + ALARM_NAME
-                                      + R"(" Type="" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" Confirm="0" Sound="0">
+    objXml.replace(objPolling, R"(IsBCDevice="0" BathReadMode="0")");
+    const QByteArray objAlarms = QByteArray(R"(<ALARM_LIST>
+		<ALARM ID="1" Name=")") + ALARM_NAME + R"(" Type="" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" Confirm="0" Sound="0">
 			<OUT />
 			<Condition1 isValid="true" DeviceID="2" DataID="1" Type="0" Th1="-1000" Th2="" Rd1="0" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
 			<Condition2 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
 			<Condition3 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />
 		</ALARM>
-		<TYPELIST />)");
-    objXml.replace(objPolling, R"(IsBCDevice="0" BathReadMode="0")");
-    objXml.replace(objPage, R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
+		<TYPELIST />
+	</ALARM_LIST>)";
+    const QByteArray objPage = R"(<SYS_DATA>
+		<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
 			<CHIPV ID="1" Width="120" Height="60" PosX="40" PosY="40" />
 			<CHIPV ID="2" Width="400" Height="300" PosX="200" PosY="40" />
 			<CHIPV ID="3" Width="500" Height="260" PosX="40" PosY="380" />
@@ -90,7 +118,32 @@ bool FirstHourProfile(QByteArray &objXml)
 		</CHIPV>
 		<CHIPV ID="3" lock="0" Type="1" Intvl="5" ExtroPara="">
 			<DeviceData DeviceID="2" DataID="2" ExtroPara="" />
-		</CHIPV>)");
+		</CHIPV>
+	</SYS_DATA>)";
+    const QByteArray objPortList = "\t</PORT_LIST>";
+    const QByteArray objDeviceList = "\t</DEVICE_LIST>";
+    if (!profileedit::ReplaceElement(objXml, "ALARM_LIST", objAlarms)
+        || !profileedit::ReplaceElement(objXml, "SYS_DATA", objPage) || objXml.count(objPortList) != 1
+        || objXml.count(objDeviceList) != 1)
+        return false;
+    objXml.replace(objPortList, QString(R"(		<NET cip="--" Name="NET003" Remarks="Held port" DesIP="127.0.0.1" LocalPortID="%1" LocalIP="127.0.0.1" SessionKeyp="" DesPortID="502" LinkMode="1" LinkResetTime="0" LinkHoldTime="6000" TransMode="2" CharType="0" MaxAsynNum="15" mintv="5" />
+	</PORT_LIST>)").arg(nHeldPort).toUtf8());
+    objXml.replace(objDeviceList, QByteArray(R"(		<DEVICE ID="3" Name=")") + HELD_SLAVE + R"(" DeviceType="2" BindMode="0" BindDeviceID="0" Addr="1" mr_reg="125" mr_bit="2000" p_invl="0" btime="0" AddrUIMode="0" CRCByteOder="1" BlockBitOder="0" AddrOffset="0" PackWay="1" BitGap="0" RegGap="5" OneReg10="0" OneCoil0F="0" BCast1="0" BCast2="0" IsBCDevice="0" BathReadMode="0" cGp="">
+			<PORTS>
+				<port Name="NET003" />
+			</PORTS>
+			<GROUPS />
+			<SELF_LIST />
+			<DATA_LIST>
+				<DATA ID="1" Name="Held" BLOCK="2" PrtcTYPE="1" PointNum="0" Unit="" ShowType="2" Addr="0" Gain="1" Offset="0" Size="1" BitOffset="0" BitNum="16" Range="--" CmdValue="--" Color="" ByteOder="0" WordOder="0" IntervalTime="0" IsBRead="1">
+					<TIMEOUT Time="2000" ResendCount="0" />
+					<VALUE Stategy="0" TimeBngrWay="0" Coef_a="1" Coef_b="0" Coef_c="0" Coef_d="0" Coef_e="0" ResetStep="0" XInvl="500" MaxRadom="0" MinRadom="0" MaxValue="0" MinValue="0" datarry="" BindDeviceID="0" BindDataID="0" />
+					<ENUMS />
+					<GROUPS />
+				</DATA>
+			</DATA_LIST>
+		</DEVICE>
+	</DEVICE_LIST>)");
     return true;
 }
 
@@ -107,6 +160,73 @@ private:
     static constexpr int MAX_FAILED_ROWS = 2;
     CWindowDriver m_objDriver;
     int m_nFailedRows = 0;
+    // The port of the third channel, held by the test until a row frees it.
+    QTcpServer m_objHeldPort;
+
+    // The channel's row in the device tree (its name column).
+    QJsonObject HeldChannelItem()
+    {
+        return CWindowDriver::Item(m_objDriver.Find(OfClass("CTreeCommon")), [](const QJsonObject &objItem) {
+            const QString strText = objItem.value("text").toString();
+            return strText.startsWith("[TS]") && strText.contains(HELD_CHANNEL);
+        });
+    }
+    // The state cell of the channel's row in the open channel manager.
+    QString HeldChannelState()
+    {
+        const QJsonObject objTable = m_objDriver.Find(InWindow("CDlgLinkMgr", OfClass("CKvTableWidget")));
+        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(HELD_CHANNEL)).value("row").toInt(-1);
+        const QString strFault = GetMsgText(MSG_FAULT);
+        for (const QJsonValue &objItem : objTable.value("items").toArray()) {
+            const QString strText = objItem.toObject().value("text").toString();
+            if (objItem.toObject().value("row").toInt() == nRow
+                && (strText.startsWith(strFault) || strText == GetMsgText(MSG_CONNECTING)))
+                return strText;
+        }
+        return QString();
+    }
+    // Types into the CMD cell of the point and waits until it shows the text.
+    bool SetCommand(const QString &strPoint, const QString &strCommand)
+    {
+        m_objDriver.ClickAt(RectOf(PointCell(strPoint, COL_COMMAND)).center(), 2);
+        QTest::qWait(300);
+        m_objDriver.Key("ctrl+a");
+        m_objDriver.Type(strCommand);
+        m_objDriver.Key("Return");
+        QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+        while (PointCell(strPoint, COL_COMMAND).value("text").toString() != strCommand) {
+            if (objDeadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+    // The rows of a table of the day's history file: the values of its data
+    // columns joined by "|".
+    QStringList HistoryRows(quint32 nDeviceID)
+    {
+        const QString strFile =
+            m_objDriver.FilePath("db_file/hisdata" + QDate::currentDate().toString("yyyyMMdd") + ".db");
+        QStringList lstRows;
+        if (!QFile::exists(strFile))
+            return lstRows;
+        {
+            QSqlDatabase objDb = QSqlDatabase::addDatabase("QSQLITE", "history");
+            objDb.setDatabaseName(strFile);
+            objDb.setConnectOptions("QSQLITE_OPEN_READONLY");
+            QSqlQuery objQuery(objDb);
+            if (objDb.open() && objQuery.exec(QString("SELECT * FROM hisdata_%1").arg(nDeviceID))) {
+                while (objQuery.next()) {
+                    QStringList lstFields;
+                    for (int i = 2; i < objQuery.record().count(); ++i)
+                        lstFields << objQuery.value(i).toString();
+                    lstRows << lstFields.join('|');
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase("history");
+        return lstRows;
+    }
 
     QJsonObject DataTable()
     {
@@ -261,7 +381,20 @@ private slots:
 void TstFirstHour::initTestCase()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
-    QVERIFY2(m_objDriver.Start(FirstHourProfile), qPrintable(m_objDriver.Error()));
+    QVERIFY(m_objHeldPort.listen(QHostAddress::LocalHost, peers::FreeTcpPort()));
+    const quint16 nHeldPort = m_objHeldPort.serverPort();
+    // History rows every second, for the row that selects points.
+    // No flow beside the profile either: the rows make the first one.
+    const auto fnPrepare = [](const QString &strDir) {
+        for (const QString &strFlow : QDir(strDir).entryList({"*.klcc"}, QDir::Files))
+            QFile::remove(strDir + "/" + strFlow);
+        QFile objIni(strDir + "/app_para.ini");
+        if (objIni.open(QIODevice::Append))
+            objIni.write("[HisData]\nHisDataSaveIntvl=1\n");
+    };
+    QVERIFY2(m_objDriver.Start([nHeldPort](QByteArray &objXml) { return FirstHourProfile(objXml, nHeldPort); },
+                               fnPrepare),
+             qPrintable(m_objDriver.Error()));
 }
 
 void TstFirstHour::controlHasItsEffect_data()
@@ -282,7 +415,13 @@ void TstFirstHour::controlHasItsEffect_data()
         {"dashboard editor at 1366x768", "every command in the toolbar; the bound points, Add and Remove in view without scrolling"},
         {"flow: Save of a flow never saved", "the file chooser, whole over the window, offers the profile's folder"},
         {"main menu: Save Profile after the flow", "the profile names the flow file"},
+        {"main menu: a profile and a flow another program wrote, opened", "no question to save it, nor its flow, untouched"},
         {"main menu: the profile reopened", "the master polls without a start, the flow is back"},
+        {"device list: a channel on a port another program holds", "the tree and the channel manager say why; it listens once the port is free"},
+        {"a second korvant on the same data folder", "a box with OK names the running one and the folder; it ends with code 3"},
+        {"data: Write on a point the slave simulates", "the Value cell says the write failed and why"},
+        {"data: Mode set to Fault from its Write cell", "the master reads Fault back"},
+        {"history: a point selected for history", "recorded at once, without a restart"},
     };
     for (const auto &objRow : lstRows)
         QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
@@ -468,6 +607,105 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY2(ProfileText().contains(QString(R"(fwpath="%1")").arg(FlowPath()).toUtf8()),
                  ProfileText().left(200).constData());
         QVERIFY(ProfileText().contains(R"(BathReadMode="2")"));
+    } else if (strControl == "main menu: a profile and a flow another program wrote, opened") {
+        // The same project as another program writes it: other white space,
+        // other line ends, a flow file in one line.
+        QFile objFlow(FlowPath());
+        QVERIFY(objFlow.open(QIODevice::ReadOnly));
+        const QByteArray objCompact = QJsonDocument::fromJson(objFlow.readAll()).toJson(QJsonDocument::Compact);
+        QVERIFY(!objCompact.isEmpty());
+        const QString strForeignFlow = objD.UserFilePath("foreign.klcc");
+        const QString strForeign = objD.UserFilePath("foreign.kel");
+        QByteArray objProfile = ProfileText();
+        QVERIFY(profileedit::SetFlowPath(objProfile, strForeignFlow));
+        objProfile.replace("\t", "  ").replace("\n", "\r\n").replace("\" />", "\"/>");
+        for (const auto &objFile : {qMakePair(strForeignFlow, objCompact), qMakePair(strForeign, objProfile)}) {
+            QFile objOut(objFile.first);
+            QVERIFY(objOut.open(QIODevice::WriteOnly) && objOut.write(objFile.second) == objFile.second.size());
+        }
+        QVERIFY(objD.PickMenuEntry("openAction"));
+        const QJsonObject objPath = objD.WaitFind(InWindow("CDlgFileSel", OfClass("QLineEdit")));
+        objD.ClickAt(RectOf(objPath).center());
+        objD.Key("ctrl+a");
+        objD.Type(strForeign);
+        QVERIFY(objD.Click(Button("CDlgFileSel", MSG_OK)));
+        QVERIFY(objD.WaitGone(OfClass("CDlgFileSel")));
+        QVERIFY(objD.ClickTab(4));
+        QTRY_COMPARE_WITH_TIMEOUT(FlowNodes(), 1, CWindowDriver::WAIT_MS);
+        // Untouched: neither the profile nor its flow asks to be saved.
+        QVERIFY2(!OpenProfileAsksToSave(), "the profile another program wrote counted as changed");
+        QVERIFY(objD.Click(ToolButton(MSG_FLOW_NEW)));
+        const QJsonObject objFirst = objD.WaitFind([](const QJsonObject &objW) {
+            return objW.value("cls").toString() == "QFileDialog" || objW.value("cls").toString() == "QMessageBox";
+        });
+        QCOMPARE(objFirst.value("cls").toString(), QString("QFileDialog"));
+        objD.EscapeOver(objFirst);
+        QVERIFY(objD.WaitGone(OfClass("QFileDialog")));
+    } else if (strControl == "device list: a channel on a port another program holds") {
+        QVERIFY(objD.ClickTab(0));
+        const QString strFault = GetMsgText(MSG_FAULT) + ": ";
+        const QString strRetry = GetMsgText(MSG_LISTEN_RETRY).trimmed();
+        QTRY_VERIFY_WITH_TIMEOUT(HeldChannelItem().value("tip").toString().contains(strFault), CWindowDriver::WAIT_MS);
+        QVERIFY2(HeldChannelItem().value("tip").toString().contains(strRetry), qPrintable(HeldChannelItem().value("tip").toString()));
+        QVERIFY(objD.PickMenuEntry("channelsAction"));
+        QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(MSG_NET_VIEW))))));
+        QTRY_VERIFY_WITH_TIMEOUT(HeldChannelState().startsWith(strFault), CWindowDriver::WAIT_MS);
+        QVERIFY2(HeldChannelState().contains(strRetry), qPrintable(HeldChannelState()));
+        // The port freed, the channel listens within a retry or two.
+        m_objHeldPort.close();
+        QTRY_COMPARE_WITH_TIMEOUT(HeldChannelState(), GetMsgText(MSG_CONNECTING), 3 * LISTEN_RETRY_MS + 2000);
+        QVERIFY(objD.DialogOpensAndCloses("CDlgLinkMgr"));
+        QTRY_VERIFY_WITH_TIMEOUT(!HeldChannelItem().value("tip").toString().contains(strFault), CWindowDriver::WAIT_MS);
+    } else if (strControl == "a second korvant on the same data folder") {
+        const qint64 nFirstPid = objD.Program().process().processId();
+        PeerProcess objSecond;
+        QProcessEnvironment objEnv = objD.Display().environment();
+        objEnv.insert("QT_PLUGIN_PATH", buildtree::BuiltFile("tests/plugins"));
+        objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + objD.FilePath("probe"));
+        objSecond.process().setProcessEnvironment(objEnv);
+        const QString strFolder = QFileInfo(objD.FilePath("korvant")).absolutePath();
+        objSecond.process().setWorkingDirectory(strFolder);
+        QVERIFY(objSecond.start(objD.FilePath("korvant"), {}));
+        objD.FollowInstance(objSecond.process().processId());
+        const auto fnBack = qScopeGuard([&] { objD.FollowInstance(nFirstPid); });
+        const QJsonObject objBox = objD.WaitFind(OfClass("QMessageBox"));
+        QVERIFY(!objBox.isEmpty());
+        const QString strText = objD.Find(InWindow("QMessageBox", Named("qt_msgbox_label"))).value("text").toString();
+        QVERIFY2(strText.contains(QString::number(nFirstPid))
+                     && strText.contains(QDir::toNativeSeparators(strFolder)),
+                 qPrintable(strText));
+        QCOMPARE(objD.FindAll(InWindow("QMessageBox", OfClass("QPushButton"))).size(), 1);
+        QVERIFY(objD.Click(Button("QMessageBox", MSG_OK)));
+        QVERIFY(objSecond.waitForEnd(CWindowDriver::WAIT_MS));
+        QCOMPARE(objSecond.process().exitCode(), 3);
+        QVERIFY(objD.Program().isRunning());
+    } else if (strControl == "data: Write on a point the slave simulates") {
+        // Polling stopped, so the Value cell keeps what the write says.
+        QVERIFY(objD.ClickTab(0));
+        QVERIFY(ShowMaster());
+        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
+        QVERIFY(SetCommand(LIVE_POINT, "5"));
+        objD.ClickAt(RectOf(PointCell(LIVE_POINT, COL_WRITE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(LIVE_POINT),
+                                  GetMsgText(MSG_WRITE_FAILED) + ":3 " + GetMsgText(MSG_ILLEGAL_DATA_VALUE),
+                                  CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: Mode set to Fault from its Write cell") {
+        objD.ClickAt(RectOf(PointCell(MODE_POINT, COL_COMMAND)).center(), 2);
+        QVERIFY(objD.Click(InWindow("CDlgEnumSelect", Both(OfClass("CKvRadioButton"), WithText("Fault")))));
+        QVERIFY(objD.Click(Button("CDlgEnumSelect", MSG_OK)));
+        QVERIFY(objD.WaitGone(OfClass("CDlgEnumSelect")));
+        QTRY_COMPARE_WITH_TIMEOUT(PointCell(MODE_POINT, COL_COMMAND).value("text").toString(), QString("Fault"),
+                                  CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(PointCell(MODE_POINT, COL_WRITE)).center());
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
+        QTRY_COMPARE_WITH_TIMEOUT(PointValue(MODE_POINT), QString("Fault"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "history: a point selected for history") {
+        QVERIFY(objD.ClickTab(3));
+        QVERIFY(objD.Click(ToolButton(MSG_ADD_HISTORY)));
+        QVERIFY(objD.PickPoint(MASTER_DEVICE, LIVE_POINT));
+        QVERIFY(!objD.WaitFind(ToastOver("CWTMainWidget", MSG_RECORDING_FOLLOWS)).isEmpty());
+        // The master's rows come within seconds, its temperature in them.
+        QTRY_VERIFY_WITH_TIMEOUT(HistoryRows(2).size() >= 2 && !HistoryRows(2).last().isEmpty(), CWindowDriver::WAIT_MS);
     } else if (strControl == "main menu: the profile reopened") {
         QVERIFY(objD.Click(Named("moreButton")));
         const QJsonObject objRecent =

@@ -9,6 +9,7 @@
 // window is also saved as a picture in both languages at both sizes.
 // Skipped without the X tools.
 
+#include "support/profileedit.h"
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
@@ -17,6 +18,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 using namespace match;
@@ -28,6 +30,10 @@ constexpr int MSG_ASK_DELETE_DEVICE = 484;
 constexpr int MSG_LOCAL_IP = 610;
 constexpr int MSG_REAL_CURVE = 104;
 constexpr int MSG_HISTORY_CURVE = 129;
+constexpr int MSG_FILTER_COLUMNS = 435;
+// The columns of the Filter Columns list: title and whether it is ticked.
+constexpr int COL_FILTER_NAME = 1;
+constexpr int COL_FILTER_TICK = 2;
 
 const QSize SMALL_SCREEN(1366, 768);
 const QSize LARGE_SCREEN(1920, 1080);
@@ -65,10 +71,8 @@ QString OverOwnerFault(const QRect &objWindow, const QRect &objOwner, const QRec
 // a user looks first, and a slider (which takes the focus) in its far corner.
 bool AddCornerChips(QByteArray &objXml)
 {
-    const QByteArray objPage = R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="" />)";
-    if (!objXml.contains(objPage))
-        return false;
-    objXml.replace(objPage, R"(<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
+    return profileedit::ReplaceElement(objXml, "SYS_DATA", R"(<SYS_DATA>
+		<PAGE ID="1" Name="HOME" width="1920" hight="1080" BackColor="#FFFFFFFF" PicPath="">
 			<CHIPV ID="1" Width="200" Height="50" PosX="20" PosY="20" />
 			<CHIPV ID="2" Width="200" Height="50" PosX="300" PosY="20" />
 			<CHIPV ID="3" Width="300" Height="50" PosX="1600" PosY="1010" />
@@ -79,8 +83,8 @@ bool AddCornerChips(QByteArray &objXml)
 		<CHIPV ID="2" lock="0" Type="18" Intvl="0" ExtroPara="text::Line 2;" />
 		<CHIPV ID="3" lock="0" Type="19" Intvl="0" ExtroPara="">
 			<DeviceData DeviceID="1" DataID="1" ExtroPara="" />
-		</CHIPV>)");
-    return true;
+		</CHIPV>
+	</SYS_DATA>)");
 }
 
 QString RectText(const QRect &objRect)
@@ -192,6 +196,103 @@ private:
         QTest::qWait(300);
     }
 
+    // The data table of the data page and its column header.
+    static QJsonObject DataTable(CWindowDriver &objD)
+    {
+        return objD.WaitFind(InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                                          return objW.value("path").toString().contains("pageStack");
+                                      })));
+    }
+    static QJsonObject DataHeader(CWindowDriver &objD)
+    {
+        const QRect objTable = RectOf(DataTable(objD));
+        return objD.Find(InWindow("CWTMainWidget", Both(OfClass("QHeaderView"), [&objTable](const QJsonObject &objW) {
+                                      return objW.value("orient").toString() == "h" && objTable.contains(RectOf(objW));
+                                  })));
+    }
+    // The titles of the columns the header shows whole on the screen now.
+    static QStringList ShownColumns(CWindowDriver &objD)
+    {
+        const QJsonObject objHeader = DataHeader(objD);
+        const QRect objShown = RectOf(objHeader);
+        QStringList lstShown;
+        for (const QJsonValue &objItem : objHeader.value("items").toArray()) {
+            const QRect objSection = RectOf(objItem.toObject());
+            if (objShown.contains(QRect(objSection.left(), objShown.top(), objSection.width(), 1)))
+                lstShown << objItem.toObject().value("text").toString();
+        }
+        return lstShown;
+    }
+    // The titles ticked in Filter Columns, as its list shows them.
+    static QStringList TickedColumns(CWindowDriver &objD)
+    {
+        if (!objD.Click(InWindow("CWTMainWidget", Both(OfClass("QToolButton"), WithTip(GetMsgText(MSG_FILTER_COLUMNS))))))
+            return {};
+        const QJsonObject objList = objD.WaitFind(InWindow("CDlgItemSel", OfClass("CKvTableWidget")));
+        QStringList lstTicked;
+        for (int nRow = 0;; ++nRow) {
+            const QJsonObject objName = CWindowDriver::Item(objList, CWindowDriver::Cell(nRow, COL_FILTER_NAME));
+            if (objName.isEmpty())
+                break;
+            if (CWindowDriver::Item(objList, CWindowDriver::Cell(nRow, COL_FILTER_TICK)).value("chk").toBool())
+                lstTicked << objName.value("text").toString();
+        }
+        objD.DialogOpensAndCloses("CDlgItemSel");
+        return lstTicked;
+    }
+    // Every column ticked in Filter Columns can be brought into view: the
+    // cursor walks from the first cell to the last with the Right key while
+    // the header shows the columns it passes; the wheel with Shift moves
+    // the columns as well.
+    static void VerifyEveryColumnReachable(CWindowDriver &objD, const QString &strDevice)
+    {
+        const QJsonObject objDevice =
+            CWindowDriver::Item(objD.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strDevice));
+        QVERIFY(!objDevice.isEmpty());
+        objD.ClickAt(RectOf(objDevice).center());
+        QTest::qWait(500);
+        const QStringList lstTicked = TickedColumns(objD);
+        QVERIFY2(lstTicked.size() > 10, qPrintable(lstTicked.join(", ")));
+        // The view may still stand where the last device's was: a cell in
+        // view takes the focus, and Ctrl+Home brings the first column back.
+        const QJsonObject objTable = DataTable(objD);
+        const QRect objInView = RectOf(objTable).adjusted(0, 30, -20, -20);
+        QJsonObject objCell;
+        for (const QJsonValue &objItem : objTable.value("items").toArray()) {
+            if (objInView.contains(RectOf(objItem.toObject()).center())) {
+                objCell = objItem.toObject();
+                break;
+            }
+        }
+        QVERIFY(!objCell.isEmpty());
+        objD.ClickAt(RectOf(objCell).center());
+        objD.Key("ctrl+Home");
+        QTest::qWait(200);
+        const QStringList lstAtFirst = ShownColumns(objD);
+        QSet<QString> setSeen(lstAtFirst.cbegin(), lstAtFirst.cend());
+        for (int nStep = 0; nStep < lstTicked.size(); nStep += 3) {
+            objD.Xdo({"key", "--delay", "20", "Right", "Right", "Right"});
+            QTest::qWait(150);
+            for (const QString &strTitle : ShownColumns(objD))
+                setSeen.insert(strTitle);
+        }
+        QStringList lstMissing;
+        for (const QString &strTitle : lstTicked) {
+            if (!setSeen.contains(strTitle))
+                lstMissing << strTitle;
+        }
+        QVERIFY2(lstMissing.isEmpty(), qPrintable(strDevice + ": never shown: " + lstMissing.join(", ")));
+        if (lstAtFirst.size() == lstTicked.size())
+            return;
+        // Back at the first column, the wheel with Shift scrolls to the others.
+        objD.Key("Home");
+        QTest::qWait(200);
+        const QPoint objAt = RectOf(DataTable(objD)).center();
+        objD.Xdo({"mousemove", QString::number(objAt.x()), QString::number(objAt.y())});
+        objD.Xdo({"keydown", "shift", "click", "5", "click", "5", "keyup", "shift"});
+        QTRY_VERIFY_WITH_TIMEOUT(ShownColumns(objD).value(0) != lstAtFirst.value(0), CWindowDriver::WAIT_MS);
+    }
+
     // Saves the screen as screenshots/program/<name>-<zh|en>.png.
     static void SaveShot(CWindowDriver &objD, const QString &strName, int nLanguage)
     {
@@ -274,7 +375,14 @@ void TstWindowPlacement::firstWindowUsesTheScreen()
     QVERIFY(objD.ClickTab(3));
     QVERIFY(objD.Click(ToolButton(MSG_HISTORY_CURVE)));
     VerifyOpensOverMain(objD, "CDlgHisDataCurve", objMain, objScreenRect, strSetup + "-hiscurve", nLanguage);
-    if (QTest::currentTestFailed() || bWindowManager)
+    if (QTest::currentTestFailed())
+        return;
+    // Every column of the data table, of the master (which has the most).
+    QVERIFY(objD.ClickTab(0));
+    VerifyEveryColumnReachable(objD, QStringLiteral("[M]NET002-001"));
+    if (QTest::currentTestFailed())
+        return;
+    if (bWindowManager)
         return;
     // The tool windows open over the main window, whole on the screen.
     QVERIFY(objD.ClickTab(0));

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include <cstdio>
 #include <unistd.h>
@@ -223,6 +224,34 @@ private slots:
         objPrompts.answerYes();
         QVERIFY(AskYesNo("Delete?"));
         QCOMPARE(objPrompts.unexpected(), 0);
+    }
+
+    // Every box is titled with the program's name as it is written (Qt
+    // would put the executable's lower-case name there).
+    void boxesAreTitledWithTheProgramsName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << int(PROMPT_MSG_BOX);
+        QTest::newRow("yes-no") << int(PROMPT_YES_NO);
+        QTest::newRow("three-way") << int(PROMPT_YES_NO_CANCEL);
+    }
+    void boxesAreTitledWithTheProgramsName()
+    {
+        QFETCH(int, kind);
+        auto pTitle = std::make_shared<QString>();
+        WhenModalShows([pTitle](QWidget *pModal) {
+            *pTitle = pModal->windowTitle();
+            if (auto *pBox = qobject_cast<QMessageBox *>(pModal))
+                pBox->buttons().first()->click();
+        });
+        bool bCancel = false;
+        if (kind == PROMPT_MSG_BOX)
+            ShowMsgBox("failed");
+        else if (kind == PROMPT_YES_NO)
+            AskYesNo("Delete?");
+        else
+            AskYesNoCancel("Save?", &bCancel);
+        QCOMPARE(*pTitle, QString("Korvant"));
     }
 
     // A quit signal turns the prompts unattended while one is open; as it

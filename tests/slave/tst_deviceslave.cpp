@@ -605,7 +605,8 @@ void TestDeviceSlave::otherUnitsAndChannelsAreIgnored()
     QVERIFY(!objSlave.IsMyFrame("COM2", Request(1, 6, Hex("00000009"))));
     QVERIFY(m_pLink->TakeSent().isEmpty());
     QVERIFY(objState.isEmpty());
-    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString());
+    // The fixed value the slave holds from the start, untouched.
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), QString("1"));
 
     QVERIFY(objSlave.IsMyFrame("COM1", Request(201, 6, Hex("00000009"))));
     QVERIFY(m_pLink->TakeSent().isEmpty());
@@ -647,7 +648,8 @@ void TestDeviceSlave::onlySlaveOfModbusTcpChannelTakesEveryUnit()
     QCOMPARE(objSlave.IsMyFrame("NET1", stReq), bTaken);
     const QList<LINK_SEND_DATA_S> lstSent = m_pLink->TakeSent();
     QCOMPARE(lstSent.size(), bTaken ? 1 : 0);
-    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), bTaken ? QString("51") : QString());
+    // Not taken, the point keeps the fixed value it holds from the start.
+    QCOMPARE(Store()->GetValue(nSlaveID, nPointID), bTaken ? QString("51") : QString("1"));
     if (bTaken) {
         QCOMPARE(lstSent.at(0).nAddr, quint16(nUnit));
         QCOMPARE(AnswerText(lstSent), QString("06 00040033"));

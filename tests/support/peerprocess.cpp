@@ -23,9 +23,9 @@ PeerProcess::~PeerProcess()
 }
 
 bool PeerProcess::start(const QString &strProgram, const QStringList &objArgs,
-                        const std::function<bool()> &bReady, int nWaitMs)
+                        const std::function<bool()> &bReady, int nWaitMs, bool bMergeChannels)
 {
-    m_objProc.setProcessChannelMode(QProcess::MergedChannels);
+    m_objProc.setProcessChannelMode(bMergeChannels ? QProcess::MergedChannels : QProcess::SeparateChannels);
     m_objOutput.clear();
     m_objProc.start(strProgram, objArgs);
     if (!m_objProc.waitForStarted(nWaitMs)) {

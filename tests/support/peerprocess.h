@@ -17,9 +17,10 @@ public:
     PeerProcess &operator=(const PeerProcess &) = delete;
 
     // Starts the program and waits up to nWaitMs for bReady() to hold. On
-    // failure the process is stopped and lastError() says why.
+    // failure the process is stopped and lastError() says why. Without
+    // bMergeChannels stderr stays apart from stdout (output()).
     bool start(const QString &strProgram, const QStringList &objArgs,
-               const std::function<bool()> &bReady = {}, int nWaitMs = 10000);
+               const std::function<bool()> &bReady = {}, int nWaitMs = 10000, bool bMergeChannels = true);
     void stop();
     // Waits up to nWaitMs for the program to end on its own while this
     // thread's events keep flowing (a port under test may have to answer it).

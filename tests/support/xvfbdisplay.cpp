@@ -8,26 +8,54 @@
 
 bool XvfbDisplay::start()
 {
-    // Xvfb picks a display number nobody holds under its own lock and prints
-    // it once it takes connections. A number picked here could be taken by a
-    // parallel run between the check and the start, and that run's socket
-    // would then pass for ours until its server went away.
+    for (int nTry = 1; nTry <= START_TRIES; ++nTry) {
+        if (startOnce())
+            return true;
+        qWarning("Xvfb try %d of %d: %s", nTry, START_TRIES, qPrintable(m_strLastError));
+        m_objServer.stop();
+    }
+    return false;
+}
+
+bool XvfbDisplay::startOnce()
+{
+    // Xvfb picks a display number nobody holds and prints it once it takes
+    // connections (its errors go to stderr, apart). A number picked here
+    // could be taken by a parallel run between the check and the start.
     const auto fnNumber = [this] {
-        for (const QByteArray &objLine : m_objServer.output().split('\n')) {
-            bool bNumber = false;
-            const int nDisplay = objLine.trimmed().toInt(&bNumber);
-            if (bNumber && nDisplay >= 0)
-                return nDisplay;
-        }
-        return -1;
+        const QByteArray objOut = m_objServer.process().readAllStandardOutput();
+        m_objNumberText += objOut;
+        // Only a whole line: the number and its line end come in two writes.
+        if (!m_objNumberText.contains('\n'))
+            return -1;
+        bool bNumber = false;
+        const int nDisplay = m_objNumberText.left(m_objNumberText.indexOf('\n')).trimmed().toInt(&bNumber);
+        return bNumber ? nDisplay : -1;
     };
+    m_objNumberText.clear();
+    m_strDisplay.clear();
     const QString strScreen = QString("%1x%2x24").arg(m_objScreenSize.width()).arg(m_objScreenSize.height());
-    if (!m_objServer.start(findTool("Xvfb"), {"-displayfd", "1", "-screen", "0", strScreen, "-nolisten", "tcp"},
-                           [&fnNumber] { return fnNumber() >= 0; }, 10000)) {
-        qWarning("%s", qPrintable(m_objServer.lastError()));
+    // Its own stdout for the number, not merged with its messages; no reset
+    // when its last client leaves, so a tool that looked at it and went
+    // never leaves the program to meet a server that is starting anew.
+    if (!m_objServer.start(findTool("Xvfb"),
+                           {"-displayfd", "1", "-screen", "0", strScreen, "-nolisten", "tcp", "-noreset"},
+                           [&fnNumber] { return fnNumber() >= 0; }, 10000, false)) {
+        m_strLastError = m_objServer.lastError() + QString::fromLocal8Bit(m_objServer.process().readAllStandardError());
         return false;
     }
     m_strDisplay = QString(":%1").arg(fnNumber());
+    // Announced is not yet reachable for everyone: a client is let in and
+    // shown the screen before the program may start on it.
+    const QByteArray objGeometry = run("xdotool", {"getdisplaygeometry"}, 10000);
+    const QByteArray objWanted = QString("%1 %2").arg(m_objScreenSize.width()).arg(m_objScreenSize.height()).toLatin1();
+    if (objGeometry != objWanted) {
+        m_strLastError = QString("display %1 answered \"%2\" for its size; Xvfb said: %3")
+                             .arg(m_strDisplay, QString::fromLatin1(objGeometry),
+                                  QString::fromLocal8Bit(m_objServer.process().readAllStandardError()));
+        m_strDisplay.clear();
+        return false;
+    }
     return true;
 }
 

@@ -28,7 +28,9 @@ public:
     // The screen's size for the next start (1920x1080 unless set).
     void setScreenSize(const QSize &objSize) { m_objScreenSize = objSize; }
     QSize screenSize() const { return m_objScreenSize; }
-    // Starts Xvfb on a display number nobody holds and waits until it takes connections.
+    // Starts Xvfb on a display number nobody holds and waits until an X
+    // client can connect to it and reads its screen size; a server that does
+    // not get there is stopped and another started, a few times.
     bool start();
     QString display() const { return m_strDisplay; }
 
@@ -55,7 +57,12 @@ public:
     void clickAt(const QByteArray &objWindowID, const QPoint &objAt) const;
 
 private:
+    static constexpr int START_TRIES = 3;
+    bool startOnce();
+
     PeerProcess m_objServer;
+    QByteArray m_objNumberText;
+    QString m_strLastError;
     QString m_strDisplay;
     QSize m_objScreenSize{1920, 1080};
 };

@@ -125,6 +125,7 @@ void TstSysParaDialog::initTestCase()
 void TstSysParaDialog::init()
 {
     g_stSysPara.Language = 0;
+    SetChosenLanguage(-1);
     g_stSysPara.DataUpdateFlag = 1;
     g_stSysPara.RunMode = 0;
     g_stSysPara.HideMainMenu = 0;
@@ -349,21 +350,23 @@ void TstSysParaDialog::languagePickChangesTheLanguage_data()
 {
     QTest::addColumn<int>("nStored");
     QTest::addColumn<int>("nPicked"); // what the pick-one dialog answers
-    QTest::addColumn<int>("nLanguageAfter");
+    QTest::addColumn<int>("nChosen"); // the language of the next start; -1 none
     QTest::addColumn<bool>("bAsked");
-    QTest::newRow("same language: nothing") << 0 << 0 << 0 << false;
-    QTest::newRow("nothing picked") << 0 << -1 << 0 << false;
-    QTest::newRow("a value outside the table") << 0 << 2 << 0 << false;
+    QTest::newRow("same language: nothing") << 0 << 0 << -1 << false;
+    QTest::newRow("nothing picked") << 0 << -1 << -1 << false;
+    QTest::newRow("a value outside the table") << 0 << 2 << -1 << false;
     QTest::newRow("English, then NO") << 0 << 1 << 1 << true;
     QTest::newRow("Chinese, then NO") << 1 << 0 << 0 << true;
-    QTest::newRow("stored language outside the table") << 7 << -1 << 7 << false;
+    QTest::newRow("stored language outside the table") << 7 << -1 << -1 << false;
 }
 
+// The window keeps its language until the restart: the question comes in
+// it, and the pick waits for the next start.
 void TstSysParaDialog::languagePickChangesTheLanguage()
 {
     QFETCH(int, nStored);
     QFETCH(int, nPicked);
-    QFETCH(int, nLanguageAfter);
+    QFETCH(int, nChosen);
     QFETCH(bool, bAsked);
     LanguageScope objLang(nStored);
     int nOfferedCurrent = -100;
@@ -380,10 +383,11 @@ void TstSysParaDialog::languagePickChangesTheLanguage()
     CDlgSysPara::SetLanguagePicker(PickLanguage);
 
     QCOMPARE(nOfferedCurrent, nStored);
-    QCOMPARE(g_stSysPara.Language.load(), nLanguageAfter);
-    QCOMPARE(objPrompts.boxTexts(), bAsked ? QStringList{GetMsgText(MSG_ASK_RESTART)} : QStringList());
+    QCOMPARE(g_stSysPara.Language.load(), nStored);
+    QCOMPARE(GetChosenLanguage(), nChosen);
+    QCOMPARE(objPrompts.boxTexts(), bAsked ? QStringList{GetMsgTextIn(MSG_ASK_RESTART, nStored)} : QStringList());
     QCOMPARE(objPrompts.unexpected(), 0);
-    QCOMPARE(pLanguageBtn->text(), GetEnumName(8, nLanguageAfter));
+    QCOMPARE(pLanguageBtn->text(), GetEnumName(8, nChosen >= 0 ? nChosen : nStored));
     // NO keeps the dialog open.
     QVERIFY(objDialog.isVisible());
     QCOMPARE(objDialog.result(), 0);
@@ -406,7 +410,7 @@ void TstSysParaDialog::pickOneDialogChoosesTheLanguage()
         })
         .answerNo();
     QTest::mouseClick(LanguageButton(objDialog), Qt::LeftButton);
-    QCOMPARE(g_stSysPara.Language.load(), 1);
+    QCOMPARE(GetChosenLanguage(), 1);
     QCOMPARE(objPrompts.seen().at(0).strDialogClass, QString("CDlgEnumSelect"));
     QCOMPARE(objPrompts.unexpected(), 0);
     QVERIFY(Button(objDialog, "English") != nullptr);
@@ -452,8 +456,9 @@ void TstSysParaDialog::refusedCloseKeepsTheProgramOpen()
     QVERIFY(objToolWindow.isVisible());
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     QCOMPARE(objToasts.shown(), QStringList{GetMsgText(MSG_RESTART_TO_APPLY)});
-    // The new language is set and goes to the INI file at exit.
-    QCOMPARE(g_stSysPara.Language.load(), 1);
+    // The new language waits for the next start and goes to the INI file at exit.
+    QCOMPARE(g_stSysPara.Language.load(), 0);
+    QCOMPARE(GetChosenLanguage(), 1);
 }
 
 void TstSysParaDialog::closingEveryWindowEndsWithTheRestartCode()
@@ -494,7 +499,7 @@ void TstSysParaDialog::closingEveryWindowEndsWithTheRestartCode()
     QVERIFY(!objMainWindow.isVisible());
     QVERIFY(!objToolWindow.isVisible());
     QVERIFY(!objDialog.isVisible());
-    QCOMPARE(g_stSysPara.Language.load(), 1);
+    QCOMPARE(GetChosenLanguage(), 1);
 }
 
 void TstSysParaDialog::screenshots()

@@ -4,6 +4,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/profileedit.h"
 #include "support/programdir.h"
 
 #include <QDir>
@@ -100,13 +101,12 @@ bool PrepareLuaFlowProgram(const QString &strDir, const QString &strProgram, con
         return false;
     }
     QByteArray objProfile = objSource.readAll();
-    if (!objProfile.contains("fwpath=\"\"") || objProfile.count("LocalPortID=\"5020\"") != 1
+    const QString strFlow = QDir(strDir).filePath("flow.klcc");
+    if (!profileedit::SetFlowPath(objProfile, strFlow) || objProfile.count("LocalPortID=\"5020\"") != 1
         || objProfile.count("DesPortID=\"5020\"") != 1) {
         strErr = "the demo profile is not the one this helper knows";
         return false;
     }
-    const QString strFlow = QDir(strDir).filePath("flow.klcc");
-    objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
     objProfile.replace("LocalPortID=\"5020\"", QString("LocalPortID=\"%1\"").arg(nSlavePort).toUtf8());
     objProfile.replace("DesPortID=\"5020\"", QString("DesPortID=\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
     if (!WriteFile(QDir(strDir).filePath("cfg_flow.kel"), objProfile) || !WriteFile(strFlow, objFlow)) {

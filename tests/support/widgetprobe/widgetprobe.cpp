@@ -2,8 +2,8 @@
 // (QT_QPA_GENERIC_PLUGINS=korvantprobe:<socket path>): it answers "dump" on
 // the local socket <socket path>.<process id> with the visible widgets as JSON (class, object name,
 // window, global rectangle, state, text, and the items of menus, tab bars,
-// item views (with their check and selection state, and where a cell's check
-// box lies), the sections a header shows, and graphics views), and which
+// item views (with their check and selection state, their tool tips, and
+// where a cell's check box lies), the sections a header shows, and graphics views), and which
 // widgets, shown or not, are to stay on top, so the test can find a control
 // by name and click it with xdotool where it really is. It reads only; the
 // program is driven from outside like a user does. After "watch" it also
@@ -186,6 +186,9 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
                 {"rect", RectJson(QRect(pView->viewport()->mapToGlobal(objRect.topLeft()), objRect.size()))}};
             if (TextCut(pView, objIndex, objRect))
                 objItem.insert("cut", true);
+            const QString strTip = objIndex.data(Qt::ToolTipRole).toString();
+            if (!strTip.isEmpty())
+                objItem.insert("tip", strTip);
             if (objCheck.isValid()) {
                 // Where the style draws the cell's check box: a click elsewhere in the cell does not toggle it.
                 QStyleOptionViewItem stOption;
@@ -204,18 +207,26 @@ void AddViewItems(const QAbstractItemView *pView, const QModelIndex &objParent, 
     }
 }
 
-// The sections a header shows, in their visual order, scrolled into view or not.
+// The sections a header shows, in their visual order, scrolled into view or
+// not, each with where it lies on the screen (out of the header's own
+// rectangle when scrolled away).
 QJsonArray HeaderItems(const QHeaderView *pHeader)
 {
     QJsonArray arrItems;
     const QAbstractItemModel *pModel = pHeader->model();
+    const bool bHorizontal = pHeader->orientation() == Qt::Horizontal;
     for (int nVisual = 0; nVisual < pHeader->count() && arrItems.size() < MAX_ITEMS; ++nVisual) {
         const int nSection = pHeader->logicalIndex(nVisual);
         if (pHeader->isSectionHidden(nSection))
             continue;
+        const int nPos = pHeader->sectionViewportPosition(nSection);
+        const int nSize = pHeader->sectionSize(nSection);
+        const QRect objInViewport = bHorizontal ? QRect(nPos, 0, nSize, pHeader->viewport()->height())
+                                                : QRect(0, nPos, pHeader->viewport()->width(), nSize);
         arrItems.append(QJsonObject{
             {"col", nSection},
-            {"text", pModel->headerData(nSection, pHeader->orientation(), Qt::DisplayRole).toString()}});
+            {"text", pModel->headerData(nSection, pHeader->orientation(), Qt::DisplayRole).toString()},
+            {"rect", RectJson(QRect(pHeader->viewport()->mapToGlobal(objInViewport.topLeft()), objInViewport.size()))}});
     }
     return arrItems;
 }

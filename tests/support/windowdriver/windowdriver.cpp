@@ -95,6 +95,16 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
         m_strError = "the program or the demo profile could not be copied";
         return false;
     }
+    // The demo's flow lies beside it, as it ships.
+    const QString strFlow = QFileInfo(m_stSetup.strDemo).completeBaseName() + ".klcc";
+    const QString strShippedFlow = QFileInfo(buildtree::Program()).absolutePath() + "/" + strFlow;
+    if (QFile::exists(strShippedFlow)) {
+        if (!QFile::copy(strShippedFlow, m_objDir.filePath(strFlow))) {
+            m_strError = "the demo's flow could not be copied";
+            return false;
+        }
+        QFile(m_objDir.filePath(strFlow)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     QFile objProfile(m_strProfile);
     objProfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (!objProfile.open(QIODevice::ReadOnly))
