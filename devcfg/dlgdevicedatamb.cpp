@@ -141,6 +141,9 @@ void CDlgDeviceDataMB::BuildUI()
             &CDlgDeviceDataMB::slShowDlgCldImportCfg);
     connect(pTemplateMenu->addAction(QIcon(":/img/cupload"), GetMsgText(432)), &QAction::triggered, this,
             &CDlgDeviceDataMB::slShowDlgCldExportCfg);
+    pTemplateMenu->addSeparator();
+    pTemplateMenu->addAction(NewImportRegMapAction(pTemplateMenu));
+    pTemplateMenu->addAction(NewExportRegMapAction(pTemplateMenu));
     QAction *pTemplateAct = m_pToolBar->addAction(QIcon(":/img/tmplmgr"), GetMsgText(1018));
     pTemplateAct->setMenu(pTemplateMenu);
     if (auto *pButton = qobject_cast<QToolButton *>(m_pToolBar->widgetForAction(pTemplateAct)))
