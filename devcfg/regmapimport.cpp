@@ -524,6 +524,9 @@ bool CLineReader::ReadSimulation(bool bNew, DEVICE_DATA_PARA_S &stData, QString 
         strReason = MapReason(MSG_UNKNOWN_STRATEGY, strStrategy);
         return false;
     }
+    // A value without a strategy is one the point is to hold.
+    if (strStrategy.isEmpty() && m_objRow.Has(RMC_INITIAL))
+        stData.VALUE.Stategy = SIMUL_FIXED;
     if (stData.VALUE.Stategy != SIMUL_FIXED)
         return true;
     QString strValue = m_objRow.Cell(RMC_INITIAL);

@@ -2,10 +2,13 @@
 // as a user would: the add button of the slave's data table opens the add
 // dialog, a count of 5 is typed and confirmed, the table shows the new
 // points, and the main menu's Save Profile writes them into the profile, in
-// the device's order behind the last point with stepped addresses. Controls
+// the device's order behind the last point with stepped addresses. A
+// register map imported into the slave through its table's template menu
+// is read back by pymodbus in the map's types and byte orders. Controls
 // are found through the widget tree. A screenshot is kept. Skipped when Xvfb
 // or the X tools are not installed.
 
+#include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
@@ -14,6 +17,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -24,6 +29,47 @@ namespace {
 
 constexpr int ADDED = 5;
 constexpr int MSG_ADD_DATA = 422;
+constexpr int MSG_TEMPLATE_MENU = 1018;
+constexpr int MSG_IMPORT_MAP = 1800;
+
+// A map with one point of each type and byte order, and the values pymodbus
+// reads for them: the raw register of the scaled point, the rest as typed.
+const char *const PlantMap = "Name,Area,Address,Data Type,Byte Order,Scale,Initial Value\n"
+                             "Temp,4x,40001,int16,AB,0.1,21.5\n"
+                             "Flow,4x,40003,float32,CDAB,,12.5\n"
+                             "Total,4x,40005,int32,ABCD,,-100000\n"
+                             "Energy,4x,40007,float64,GHEFCDAB,,3.25\n"
+                             "Word,4x,40011,uint16,BA,,4660\n"
+                             "Serial,3x,30001,uint32,DCBA,,305419896\n"
+                             "Pump,0x,00001,bit,,,1\n";
+const char *const PlantReads[][2] = {
+    {"hr:0:int16:AB", "215"},          {"hr:2:float32:CDAB", "12.5"},
+    {"hr:4:int32:ABCD", "-100000"},    {"hr:6:float64:GHEFCDAB", "3.25"},
+    {"hr:10:uint16:BA", "4660"},       {"ir:0:uint32:DCBA", "305419896"},
+    {"co:0:bit", "1"},
+};
+
+// The port the demo's slave listens on, from the profile the program opened.
+quint16 SlavePort(const QByteArray &objProfile)
+{
+    const QRegularExpressionMatch objMatch =
+        QRegularExpression(R"re(<NET [^>]*Name="NET001"[^>]*LocalPortID="(\d+)")re").match(QString::fromUtf8(objProfile));
+    return quint16(objMatch.captured(1).toUInt());
+}
+
+// What pymodbus reads of the points, one line each.
+QStringList ReadWithPymodbus(quint16 nPort, const QStringList &lstPoints)
+{
+    QProcess objPeer;
+    objPeer.start(peers::Python(), QStringList{peers::Script("pymodbus_map_reader.py"), "--port",
+                                               QString::number(nPort)} + lstPoints);
+    if (!objPeer.waitForFinished(30000)) {
+        objPeer.kill();
+        objPeer.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(objPeer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
 
 // The (block, address) of each data point of a device in a profile, in order.
 QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
@@ -151,6 +197,57 @@ private slots:
             QCOMPARE(lstAfter.at(lstBefore.size() + i),
                      qMakePair(lstBefore.last().first, lstBefore.last().second + 1 + i));
 
+        QVERIFY(objD.Stop());
+    }
+
+    void registerMapImportedIntoSlaveAnswersPymodbus()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        CWindowDriver objD;
+        // The demo's master leaves the slave's server channel to the peer.
+        QVERIFY2(objD.Start([](QByteArray &objXml) {
+            const int nAt = objXml.indexOf(R"(Name="NET002")");
+            const int nPort = objXml.indexOf("DesPortID=\"", nAt);
+            if (nAt < 0 || nPort < 0)
+                return false;
+            objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
+            return true;
+        }),
+                 qPrintable(objD.Error()));
+        const quint16 nPort = SlavePort(FileBytes(objD.ProfilePath()));
+        QVERIFY(nPort != 0);
+        const QString strMap = objD.UserFilePath("plant-map.csv");
+        QFile objMap(strMap);
+        QVERIFY(objMap.open(QIODevice::WriteOnly) && objMap.write(PlantMap) > 0);
+        objMap.close();
+
+        // Template menu, Import Register Map…, the file, then the preview.
+        QTRY_VERIFY_WITH_TIMEOUT(DataRows(objD) > 0, CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_TEMPLATE_MENU)));
+        const QJsonObject objEntry = CWindowDriver::Item(objD.WaitFind(OfClass("QMenu")), [](const QJsonObject &objItem) {
+            return objItem.value("name").toString() == "importRegMapAction";
+        });
+        QVERIFY2(!objEntry.isEmpty(), "the template menu has no Import Register Map");
+        objD.ClickAt(RectOf(objEntry).center());
+        QVERIFY(!objD.WaitFind(OfClass("QFileDialog")).isEmpty());
+        QVERIFY(objD.ChooseFile(strMap));
+        QVERIFY(objD.Click(InWindow("CDlgImportRegMap", Named("replaceButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.Find(InWindow("CDlgImportRegMap", Named("summaryLabel")))
+                                     .value("text")
+                                     .toString()
+                                     .endsWith(": 7"),
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(Button("CDlgImportRegMap", MSG_IMPORT_MAP)));
+        QVERIFY(objD.WaitGone(OfClass("CDlgImportRegMap")));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), int(std::size(PlantReads)), CWindowDriver::WAIT_MS);
+
+        QStringList lstPoints;
+        QStringList lstExpected;
+        for (const auto &arrRead : PlantReads) {
+            lstPoints << arrRead[0];
+            lstExpected << arrRead[1];
+        }
+        QCOMPARE(ReadWithPymodbus(nPort, lstPoints), lstExpected);
         QVERIFY(objD.Stop());
     }
 };

@@ -118,6 +118,7 @@ QList<DEVICE_DATA_PARA_S> SlavePoints()
     stFloat.WordOder = 1;
     stFloat.Unit = "kPa";
     stFloat.VALUE.Coef_a = "1.5";
+    stFloat.VALUE.Stategy = SIMUL_SINE;
     DEVICE_DATA_PARA_S stCoil = storefixture::DataPoint(DATA_BLOCK_COILS, 5, 1, 0, 1, "OldCoil");
     stCoil.ID = 9;
     stCoil.PrtcTYPE = PRTC_TYPE_BIT;
@@ -628,11 +629,15 @@ void TestRegMap::oneLineOfAMap_data()
     row("strategy chinese", S, "Name,Area,Address,Strategy\nP,HR,0," + QString::fromUtf8("正弦波"), ADD,
         "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v~3 'P' u-- r-- k--");
     row("unknown strategy", S, "Name,Area,Address,Strategy\nP,HR,0,Wobble", REF, "1828");
+    row("a value makes a simulated point fixed", S, "Name,Area,Address,Initial Value\nP,HR,100,2.5", REP,
+        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v2.5 'P' ukPa r-- k--");
+    row("a strategy beside a value wins", S, "Name,Area,Address,Strategy,Initial Value\nP,HR,100,Line,2.5", REP,
+        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v~1 'P' ukPa r-- k--");
     // A line over a point of the device replaces it and keeps what it does not say.
     row("replaces the point at its place", S, "Name,Area,Address,Unit\nNew,HR,100,bar", REP,
-        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v1.5 'New' ubar r-- k--");
+        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v~3 'New' ubar r-- k--");
     row("replacing keeps a master's name", M, "Area,Address,Unit\nHR,100,bar", REP,
-        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v1.5 'Old' ubar r-- k--");
+        "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v~3 'Old' ubar r-- k--");
     row("replaced coil", S, "Name,Area,Address\nC,0x,5", REP, "C5 t4x1 b0+1 s1 o00 g1 f0 p0 [] v0 'C' u-- r-- k--");
     row("name with a line break", S, "Name,Area,Address\n\"Two\nlines\",HR,0", ADD,
         "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'Twolines' u-- r-- k--");
