@@ -50,8 +50,8 @@ constexpr int MSG_IMPORT_REGMAP = 1780;
 constexpr int MSG_EXPORT_REGMAP = 1781;
 constexpr int MSG_SELECT_REGMAP = 1782;
 constexpr int MSG_SAVE_REGMAP = 1783;
-constexpr int MSG_REGMAP_ADDED = 1790;
-constexpr int MSG_REGMAP_REPLACED = 1791;
+constexpr int MSG_REGMAP_ADDED = 1854;
+constexpr int MSG_REGMAP_REPLACED = 1855;
 constexpr int MSG_REGMAP_IMPORTED = 1801;
 constexpr int MSG_REGMAP_EXPORTED = 1802;
 constexpr int MSG_CANNOT_READ_REGMAP = 1803;
@@ -887,7 +887,7 @@ void CDlgDeviceDataBase::ImportRegMap(const CRegMapImport &objMap, const QString
     LoadDataCfgs(true);
     SendReloadCommand();
     ProcCtrlCMD(m_nDeviceID, CTRL_CMD_REPORT_VALUES);
-    ShowToast(QString("%1 %2: %3, %4: %5")
+    ShowToast(QString("%1 %2 %3, %4 %5")
                   .arg(GetMsgText(MSG_REGMAP_IMPORTED), GetMsgText(MSG_REGMAP_ADDED))
                   .arg(stPlan.nAdded)
                   .arg(GetMsgText(MSG_REGMAP_REPLACED))

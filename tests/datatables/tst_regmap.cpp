@@ -1226,8 +1226,8 @@ void TestRegMap::importReplacesAndSlaveServesInitialValues()
     QCOMPARE(objValues.at(0).strValue, QString("12.5"));
     QCOMPARE(objValues.at(1).strValue, QString("1"));
     QTRY_VERIFY(!objToasts.shown().isEmpty());
-    QCOMPARE(objToasts.shown().first(), QString("%1 %2: 2, %3: 1").arg(GetMsgText(1801), GetMsgText(1790),
-                                                                      GetMsgText(1791)));
+    QCOMPARE(objToasts.shown().first(), QString("%1 %2 2, %3 1").arg(GetMsgText(1801), GetMsgText(1854),
+                                                                     GetMsgText(1855)));
 }
 
 void TestRegMap::pastedRowsImportLikeAFile()
