@@ -141,6 +141,11 @@ const MAP_WORD_S MapDisplayWords[] = {
     {"enum", SHOW_TYPE_ENUM},
 };
 
+// The strategies besides the table's words.
+const MAP_WORD_S MapStrategyWords[] = {
+    {"fixed", SIMUL_FIXED}, {"sine", SIMUL_SINE}, {"square", SIMUL_SQUARE}, {"preset", SIMUL_PRESET},
+};
+
 const MAP_WORD_S MapEndianWords[] = {
     {"big", 0}, {"bigendian", 0}, {"be", 0}, {"msb", 0}, {"little", 1}, {"littleendian", 1}, {"le", 1}, {"lsb", 1},
 };
@@ -184,6 +189,19 @@ bool FindMapTableWord(qint32 nEnumKey, const QString &strKey, int &nValue)
         }
     }
     return false;
+}
+
+// The value of a cell that names a word of the enumeration table (in either
+// language) or one of the other words; false for an empty or unknown cell.
+template <size_t N>
+bool ReadMapWord(const QString &strText, qint32 nEnumKey, const MAP_WORD_S (&arrWords)[N], quint16 &nValue)
+{
+    const QString strKey = MapKeyText(strText);
+    int nFound = 0;
+    if (strKey.isEmpty() || !(FindMapTableWord(nEnumKey, strKey, nFound) || FindMapWord(arrWords, strKey, nFound)))
+        return false;
+    nValue = quint16(nFound);
+    return true;
 }
 
 // The letters of an n-byte value (1, 2 or 4 registers) under the orders.
@@ -236,12 +254,7 @@ QString MapKeyText(const QString &strText)
 
 bool ReadMapArea(const QString &strText, quint16 &nBlock)
 {
-    const QString strKey = MapKeyText(strText);
-    int nValue = 0;
-    if (strKey.isEmpty() || !(FindMapWord(MapAreaWords, strKey, nValue) || FindMapTableWord(ENUM_KEY_BLOCK, strKey, nValue)))
-        return false;
-    nBlock = quint16(nValue);
-    return true;
+    return ReadMapWord(strText, ENUM_KEY_BLOCK, MapAreaWords, nBlock);
 }
 
 QString MapAreaText(quint16 nBlock)
@@ -365,8 +378,8 @@ bool ReadMapByteOrder(const QString &strText, MAP_ORDER_S &stOrder)
             }
         }
     }
-    int nValue = 0;
-    if (FindMapTableWord(MAP_ENUM_KEY_BYTE_ORDER, strKey, nValue) || FindMapWord(MapEndianWords, strKey, nValue)) {
+    quint16 nValue = 0;
+    if (ReadMapWord(strKey, MAP_ENUM_KEY_BYTE_ORDER, MapEndianWords, nValue)) {
         stOrder.nByteOder = nValue;
         stOrder.nWordOder = -1;
         stOrder.nBytes = 0;
@@ -377,12 +390,7 @@ bool ReadMapByteOrder(const QString &strText, MAP_ORDER_S &stOrder)
 
 bool ReadMapWordOrder(const QString &strText, quint16 &nWordOder)
 {
-    const QString strKey = MapKeyText(strText);
-    int nValue = 0;
-    if (strKey.isEmpty() || !(FindMapTableWord(MAP_ENUM_KEY_BYTE_ORDER, strKey, nValue) || FindMapWord(MapEndianWords, strKey, nValue)))
-        return false;
-    nWordOder = quint16(nValue);
-    return true;
+    return ReadMapWord(strText, MAP_ENUM_KEY_BYTE_ORDER, MapEndianWords, nWordOder);
 }
 
 QString MapByteOrderText(const DEVICE_DATA_PARA_S &stData)
@@ -480,13 +488,7 @@ bool ReadMapInteger(const QString &strText, int nMin, int nMax, int &nValue)
 
 bool ReadMapDisplay(const QString &strText, quint16 &nShowType)
 {
-    const QString strKey = MapKeyText(strText);
-    int nValue = 0;
-    if (strKey.isEmpty()
-        || !(FindMapTableWord(MAP_ENUM_KEY_SHOW_TYPE, strKey, nValue) || FindMapWord(MapDisplayWords, strKey, nValue)))
-        return false;
-    nShowType = quint16(nValue);
-    return true;
+    return ReadMapWord(strText, MAP_ENUM_KEY_SHOW_TYPE, MapDisplayWords, nShowType);
 }
 
 QString MapDisplayText(quint16 nShowType)
@@ -496,12 +498,7 @@ QString MapDisplayText(quint16 nShowType)
 
 bool ReadMapStrategy(const QString &strText, quint16 &nStrategy)
 {
-    const QString strKey = MapKeyText(strText);
-    int nValue = 0;
-    if (strKey.isEmpty() || !FindMapTableWord(MAP_ENUM_KEY_STRATEGY, strKey, nValue))
-        return false;
-    nStrategy = quint16(nValue);
-    return true;
+    return ReadMapWord(strText, MAP_ENUM_KEY_STRATEGY, MapStrategyWords, nStrategy);
 }
 
 QString MapStrategyText(quint16 nStrategy)
