@@ -171,7 +171,8 @@ public:
     {
     }
 
-    bool ReadPlace(MAP_PLACE_S &stPlace, QString &strReason) const;
+    // stPlace.nBlock is set, and bArea, as soon as the area is known.
+    bool ReadPlace(MAP_PLACE_S &stPlace, bool &bArea, QString &strReason) const;
     bool ReadModbusPoint(const MAP_PLACE_S &stPlace, bool bNew, DEVICE_DATA_PARA_S &stData, QString &strReason) const;
     bool ReadHostPoint(bool bNew, DEVICE_DATA_PARA_S &stData, QString &strReason) const;
 
@@ -191,17 +192,18 @@ private:
     const REGMAP_OPTIONS_S &m_stOptions;
 };
 
-bool CLineReader::ReadPlace(MAP_PLACE_S &stPlace, QString &strReason) const
+bool CLineReader::ReadPlace(MAP_PLACE_S &stPlace, bool &bArea, QString &strReason) const
 {
     int nBlock = MAP_NO_BLOCK;
     const QString strArea = m_objRow.Cell(RMC_AREA);
+    bArea = false;
     if (!strArea.isEmpty()) {
-        quint16 nArea = 0;
-        if (!ReadMapArea(strArea, nArea)) {
+        if (!ReadMapArea(strArea, stPlace.nBlock)) {
             strReason = MapReason(MSG_UNKNOWN_AREA, strArea);
             return false;
         }
-        nBlock = nArea;
+        nBlock = stPlace.nBlock;
+        bArea = true;
     }
     const QString strAddr = m_objRow.Cell(RMC_ADDRESS);
     if (strAddr.isEmpty()) {
@@ -233,6 +235,7 @@ bool CLineReader::ReadPlace(MAP_PLACE_S &stPlace, QString &strReason) const
             nBlock = bWritable ? DATA_BLOCK_HOLDING_REGS : DATA_BLOCK_INPUT_REGS;
     }
     stPlace.nBlock = quint16(nBlock);
+    bArea = true;
     stPlace.nBitOffset = 0;
     const QString strBitOffset = m_objRow.Cell(RMC_BIT_OFFSET);
     if (!strBitOffset.isEmpty() && !IsBitBlock(stPlace.nBlock)) {
@@ -872,7 +875,9 @@ REGMAP_PLAN_S CRegMapImport::Plan(const QList<DEVICE_DATA_PARA_S> &lstExisting,
             }
         } else {
             MAP_PLACE_S stPlace;
-            if (objReader.ReadPlace(stPlace, stLine.strReason)) {
+            const bool bPlaced = objReader.ReadPlace(stPlace, stLine.bHasArea, stLine.strReason);
+            stLine.stData.BLOCK = stPlace.nBlock;
+            if (bPlaced) {
                 stLine.bPlaced = true;
                 stLine.stData.BLOCK = stPlace.nBlock;
                 stLine.stData.Addr = stPlace.nAddr;

@@ -36,7 +36,8 @@ struct REGMAP_LINE_S
     int nLine = 0;                      // from 1, the header being line 1
     REGMAP_RESULT_EN enResult = REGMAP_REFUSED;
     DEVICE_DATA_PARA_S stData;          // the point as it will be stored; refused: the name and place read
-    bool bPlaced = false;               // stData has an area and address (Modbus)
+    bool bHasArea = false;              // stData has the line's area (Modbus)
+    bool bPlaced = false;               // and its address
     QString strReason;                  // refused: why; otherwise what the point overlaps, or empty
     bool bOverlaps = false;
 };

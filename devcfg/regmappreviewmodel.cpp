@@ -80,7 +80,7 @@ QString CRegMapPreviewModel::CellText(const REGMAP_LINE_S &stLine, int nColumn) 
     case COL_NAME:
         return stLine.stData.Name;
     case COL_AREA:
-        return stLine.bPlaced ? MapAreaText(stLine.stData.BLOCK) : QString();
+        return stLine.bHasArea ? MapAreaText(stLine.stData.BLOCK) : QString();
     case COL_ADDRESS:
         return stLine.bPlaced ? DataAddressText(m_nAddrUIMode, stLine.stData.Addr) : QString();
     case COL_TYPE:

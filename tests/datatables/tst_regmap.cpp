@@ -1133,6 +1133,10 @@ void TestRegMap::previewListsRefusedLinesFirst()
     QCOMPARE(lstRows, QStringList({"4 Refused", "5 Refused", "2 Added", "3 Added", "6 Replaced", "7 Added"}));
     QCOMPARE(pModel->index(0, CRegMapPreviewModel::COL_REASON).data().toString(),
              QString("address out of 0 to 65535: 70000"));
+    // A refused line shows as much of its place as could be read.
+    QCOMPARE(pModel->index(0, CRegMapPreviewModel::COL_AREA).data().toString(), QString("Holding Reg."));
+    QCOMPARE(pModel->index(0, CRegMapPreviewModel::COL_ADDRESS).data().toString(), QString());
+    QCOMPARE(pModel->index(1, CRegMapPreviewModel::COL_ADDRESS).data().toString(), QString("4"));
     QCOMPARE(pModel->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 214, 214));
     QCOMPARE(pModel->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 232, 192));
     QVERIFY(!pModel->index(4, 0).data(Qt::BackgroundRole).isValid());
