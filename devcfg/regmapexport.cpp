@@ -57,6 +57,8 @@ QString MapCellText(int nColumn, int nDeviceType, quint16 nAddrUIMode, const DEV
         return MapStrategyText(stData.VALUE.Stategy);
     case RMC_RANGE:
         return stData.Range;
+    case RMC_LEARNT:
+        return stData.Learnt != 0 ? QStringLiteral("yes") : QString();
     default:
         return QString();
     }
@@ -66,7 +68,11 @@ QString MapCellText(int nColumn, int nDeviceType, quint16 nAddrUIMode, const DEV
 
 QString RegMapExportText(int nDeviceType, quint16 nAddrUIMode, const QList<DEVICE_DATA_PARA_S> &lstPoints)
 {
-    const QList<int> lstColumns = RegMapDeviceColumns(nDeviceType, false);
+    // The learnt mark only where a slave holds learnt points.
+    const bool bLearnt = nDeviceType == DEV_TYPE_MB_SLAVE
+                         && std::any_of(lstPoints.cbegin(), lstPoints.cend(),
+                                        [](const DEVICE_DATA_PARA_S &stData) { return stData.Learnt != 0; });
+    const QList<int> lstColumns = RegMapDeviceColumns(nDeviceType, bLearnt);
     QStringList lstFields;
     for (int nColumn : lstColumns)
         lstFields << RegMapColumnTitle(nColumn);

@@ -585,8 +585,19 @@ bool CLineReader::ReadModbusPoint(const MAP_PLACE_S &stPlace, bool bNew, DEVICE_
     }
     if (!KeepsWhatLineSaid(stData, [](DEVICE_DATA_PARA_S &stFixed) { FixBitRange(stFixed); }, strReason))
         return false;
-    if (m_stOptions.nDeviceType == DEV_TYPE_MB_SLAVE && !ReadSimulation(bNew, stData, strReason))
+    if (m_stOptions.nDeviceType != DEV_TYPE_MB_SLAVE)
+        return true;
+    if (!ReadSimulation(bNew, stData, strReason))
         return false;
+    const QString strLearnt = m_objRow.Cell(RMC_LEARNT);
+    bool bLearnt = false;
+    if (!strLearnt.isEmpty()) {
+        if (!ReadMapFlag(strLearnt, bLearnt)) {
+            strReason = MapReason(MSG_UNKNOWN_LEARNT, strLearnt);
+            return false;
+        }
+        stData.Learnt = bLearnt ? 1 : 0;
+    }
     return true;
 }
 

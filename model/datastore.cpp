@@ -284,6 +284,30 @@ void ImportDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataC
         stData.nRowIndex = hashRows.value(stData.ID);
 }
 
+bool AppendLearntDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nMaxPoints)
+{
+    if (nDeviceID == 0)
+        return false;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    const int nRoom = qMax(0, nMaxPoints - lstStored.size());
+    const bool bAllFit = lstDataCfgs.size() <= nRoom;
+    if (!bAllFit)
+        lstDataCfgs = lstDataCfgs.mid(0, nRoom);
+    if (lstDataCfgs.isEmpty())
+        return bAllFit;
+    DataCfgsChanged();
+    quint32 nLargest = 0;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored))
+        nLargest = qMax(nLargest, stData.ID);
+    for (DEVICE_DATA_PARA_S &stData : lstDataCfgs) {
+        stData.ID = nLargest < MAX_DEVICE_DATA_ID ? ++nLargest : NewDataID(lstStored);
+        stData.nRowIndex = lstStored.size();
+        lstStored.append(stData);
+    }
+    return bAllFit;
+}
+
 void ClearDeviceDataCfgs(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
@@ -591,6 +615,15 @@ void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
             continue;
         lstOrdered.append(lstStored.at(*it));
         hashFirstRow.erase(it);
+    }
+    // Points the list does not name (learnt by a slave since the caller
+    // read the list) stay, after the others.
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored)) {
+        const auto it = hashFirstRow.find(stData.ID);
+        if (it != hashFirstRow.end() && &lstStored.at(*it) == &stData) {
+            lstOrdered.append(stData);
+            hashFirstRow.erase(it);
+        }
     }
     RenumberRows(lstOrdered);
     lstStored = lstOrdered;

@@ -26,6 +26,10 @@ void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
 // Points with data ID 0 get new IDs, written back into lstDataCfgs.
 void ImportDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, bool bReplaceAll);
 void ClearDeviceDataCfgs(quint32 nDeviceID);
+// Appends points a slave learnt, each with a new data ID, while the device
+// holds fewer than nMaxPoints points; lstDataCfgs keeps the points appended,
+// with their IDs and rows. False when some did not fit.
+bool AppendLearntDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nMaxPoints);
 
 bool GetDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 bool GetDeviceDataCfg(quint32 nDeviceID, quint32 nDataID, DEVICE_DATA_PARA_S &stDataCfg);
