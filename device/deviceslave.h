@@ -81,6 +81,13 @@ private:
     void InstallTable();
     void ReportInPortAnswers();
 
+    // Reports the points learnt since the last cycle, and once that the
+    // slave holds as many as it may learn.
+    void ReportLearnt();
+
     std::shared_ptr<CSlaveReportBox> pReportBox;
     std::shared_ptr<CSlaveAnswerTable> pTable;
+    QList<quint32> lstLearntIDs;
+    bool bLearnFullToSay = false;
+    bool bLearnFullSaid = false;
 };

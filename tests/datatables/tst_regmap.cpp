@@ -11,6 +11,7 @@
 #include "datatablefixture.h"
 #include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatahost.h"
+#include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgimportregmap.h"
 #include "devcfg/regmapexport.h"
@@ -18,6 +19,7 @@
 #include "devcfg/regmapnotation.h"
 #include "devcfg/regmappreviewmodel.h"
 #include "device/realvaluestore.h"
+#include "device/slaveanswertable.h"
 #include "devcfgbasic/toastrecorder.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
@@ -70,7 +72,8 @@ QString Describe(const DEVICE_DATA_PARA_S &stData)
         .arg(stData.PointNum)
         .arg(lstEnums.join(';'))
         .arg(stData.VALUE.Stategy == SIMUL_FIXED ? stData.VALUE.Coef_a : "~" + QString::number(stData.VALUE.Stategy))
-        .arg(stData.Name, stData.Unit, stData.Range, stData.CmdValue);
+        .arg(stData.Name, stData.Unit, stData.Range, stData.CmdValue)
+        + (stData.Learnt != 0 ? " learnt" : "");
 }
 
 // Every field of the record, for the round trip into the same device.
@@ -266,6 +269,10 @@ private slots:
     void hostTableImportsAndExports();
     void previewScreenshots_data();
     void previewScreenshots();
+
+    void learntMarkColumnAndItsSort();
+    void learnToggleSwitchesTheSlavesSetting();
+    void learntRowsAppearAsTheyAreReported();
 
 private:
     QString TempPath(const QString &strName) const { return m_objDir.filePath(strName); }
@@ -628,6 +635,9 @@ void TestRegMap::oneLineOfAMap_data()
         "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v~3 'P' u-- r-- k--");
     row("strategy chinese", S, "Name,Area,Address,Strategy\nP,HR,0," + QString::fromUtf8("正弦波"), ADD,
         "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v~3 'P' u-- r-- k--");
+    row("learnt mark", S, "Name,Area,Address,Learnt\nP,HR,0,yes", ADD,
+        "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k-- learnt");
+    row("unknown learnt mark", S, "Name,Area,Address,Learnt\nP,HR,0,maybe", REF, "1839");
     row("unknown strategy", S, "Name,Area,Address,Strategy\nP,HR,0,Wobble", REF, "1828");
     row("a value makes a simulated point fixed", S, "Name,Area,Address,Initial Value\nP,HR,100,2.5", REP,
         "H100 t2x2 b0+32 s0 o01 g1 f0 p2 [] v2.5 'P' ukPa r-- k--");
@@ -868,7 +878,9 @@ QList<DEVICE_DATA_PARA_S> ModbusSample()
     DEVICE_DATA_PARA_S &stFlag = add(DATA_BLOCK_HOLDING_REGS, 60, PRTC_TYPE_UINT, 1, SHOW_TYPE_BINARY, "Flag");
     stFlag.BitOffset = 15;
     stFlag.BitNum = 1;
-    add(DATA_BLOCK_HOLDING_REGS, 65535, PRTC_TYPE_UINT, 1, SHOW_TYPE_DEC, "Last").VALUE.Coef_a = "65535";
+    DEVICE_DATA_PARA_S &stLast = add(DATA_BLOCK_HOLDING_REGS, 65535, PRTC_TYPE_UINT, 1, SHOW_TYPE_DEC, "Last");
+    stLast.VALUE.Coef_a = "65535";
+    stLast.Learnt = 1;
     return lstPoints;
 }
 
@@ -922,6 +934,7 @@ QString MapFields(DEVICE_DATA_PARA_S stData, int nDeviceType)
     if (nDeviceType != DEV_TYPE_MB_SLAVE) {
         stData.VALUE.Stategy = SIMUL_FIXED;
         stData.VALUE.Coef_a = "0";
+        stData.Learnt = 0;
     }
     return Describe(stData);
 }
@@ -1304,7 +1317,8 @@ void TestRegMap::exportWritesTheMapFile()
     QCOMPARE(lstRows.first(), QStringList({"Name", "Area", "Address", "Data Type", "Quantity", "Bit Offset",
                                            "Bit Count", "Byte Order", "Scale", "Offset", "Unit", "Decimals",
                                            "UI Type", "Enum Labels", "Read/Write", "Range", "Strategy",
-                                           "Initial Value"}));
+                                           "Initial Value", "Learnt"}));
+    QCOMPARE(lstRows.last().last(), QString("yes"));
     QCOMPARE(lstRows.at(1).first(), QString("Run, \"main\""));
     QCOMPARE(lstRows.at(3).mid(0, 13), QStringList({"Temp", "Holding Reg.", "10", "int16", "1", "0", "16", "BA",
                                                      "0.1", "-273.15", QString::fromUtf8("°C"), "2", "Float"}));
@@ -1394,6 +1408,124 @@ void TestRegMap::previewScreenshots()
     }
     for (const QAbstractButton *pButton : objDlg.findChildren<QAbstractButton *>())
         QVERIFY2(pButton->width() >= pButton->sizeHint().width() - 2, qPrintable(pButton->text()));
+}
+
+namespace {
+
+// Points of a slave as a learning slave makes them, appended to its list.
+QList<quint32> AppendLearnt(quint32 nSlaveID, const QList<quint16> &lstAddrs)
+{
+    QList<DEVICE_DATA_PARA_S> lstNew;
+    for (quint16 nAddr : lstAddrs) {
+        DEVICE_DATA_PARA_S stData = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, nAddr, 1, 0, 16,
+                                                            QString("HR %1").arg(nAddr));
+        stData.Learnt = 1;
+        lstNew << stData;
+    }
+    AppendLearntDataCfgs(nSlaveID, lstNew, CSlaveAnswerTable::MAX_LEARNT_POINTS);
+    QList<quint32> lstIDs;
+    for (const DEVICE_DATA_PARA_S &stData : lstNew)
+        lstIDs << stData.ID;
+    return lstIDs;
+}
+
+} // namespace
+
+void TestRegMap::learntMarkColumnAndItsSort()
+{
+    SeedPoints(m_nSlave, 2);
+    AppendLearnt(m_nSlave, {40, 41});
+    SeedPoints(m_nSlave, 1);
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nSlave);
+    // Shown for a slave without More Columns, one cell a learnt point.
+    QVERIFY(!objTable.Table()->isColumnHidden(MB_COL_LEARNT));
+    QStringList lstMarks;
+    for (int nRow = 0; nRow < objTable.Table()->rowCount(); ++nRow)
+        lstMarks << objTable.Table()->item(nRow, MB_COL_LEARNT)->text();
+    const QString strLearnt = GetMsgText(1849);
+    QCOMPARE(lstMarks, QStringList({"", "", strLearnt, strLearnt, ""}));
+    QVERIFY(!(objTable.Table()->item(2, MB_COL_LEARNT)->flags() & Qt::ItemIsEditable));
+
+    // The header's double click puts the learnt points first, keeping each part's order.
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.answerYes();
+        objTable.HeaderOperation(MB_COL_LEARNT);
+        QCOMPARE(objPrompts.boxTexts(), QStringList{GetMsgText(1859)});
+    }
+    QCOMPARE(StoredNames(m_nSlave), QStringList({"HR 40", "HR 41", "P0", "P1", "P0"}));
+    QCOMPARE(objTable.Table()->item(0, MB_COL_LEARNT)->text(), strLearnt);
+
+    objTable.SetCurrDevice(m_nMaster);
+    QVERIFY(objTable.Table()->isColumnHidden(MB_COL_LEARNT));
+}
+
+void TestRegMap::learnToggleSwitchesTheSlavesSetting()
+{
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.UpdateUserRights();
+    objTable.SetCurrDevice(m_nMaster);
+    QAction *pLearn = objTable.LearnAction();
+    QCOMPARE(pLearn->objectName(), QString("learnAction"));
+    QVERIFY(!pLearn->isVisible());
+    objTable.SetCurrDevice(m_nSlave);
+    QVERIFY(pLearn->isVisible() && !pLearn->isChecked());
+
+    QSignalSpy objCmds(CDeviceAgent::GetInstance(), &CDeviceAgent::siProcCtrlCMD);
+    pLearn->trigger();
+    DEVICE_PARA_S stDevice;
+    QVERIFY(GetDeviceCfg(m_nSlave, stDevice));
+    QCOMPARE(stDevice.Learn, quint16(1));
+    QCOMPARE(objCmds.size(), 1);
+    QCOMPARE(objCmds.first().at(1).toInt(), int(CTRL_CMD_UPDATE_ATTR));
+    // Another device and back: the action shows the slave's setting.
+    objTable.SetCurrDevice(m_nMaster);
+    objTable.SetCurrDevice(m_nSlave);
+    QVERIFY(pLearn->isChecked());
+
+    SetUserType(USER_TYPE_NORMAL);
+    objTable.UpdateUserRights();
+    QVERIFY(!pLearn->isEnabled());
+    ToastRecorder objToasts;
+    objTable.slSetLearning(false);
+    QVERIFY(GetDeviceCfg(m_nSlave, stDevice));
+    QCOMPARE(stDevice.Learn, quint16(1));
+    QVERIFY(pLearn->isChecked());
+}
+
+void TestRegMap::learntRowsAppearAsTheyAreReported()
+{
+    SeedPoints(m_nSlave, 2);
+    CDlgDeviceDataMgr objPage;
+    objPage.slCurrActvDeviceChanged(m_nSlave);
+    auto *pTable = qobject_cast<CDlgDeviceDataMB *>(objPage.CurrentTable());
+    QVERIFY(pTable != nullptr);
+    QCOMPARE(pTable->Table()->rowCount(), 2);
+
+    // A report of another device changes nothing; the slave's adds its rows.
+    objPage.slDataCfgsLearnt(m_nMaster, AppendLearnt(m_nMaster, {7}), false);
+    QCOMPARE(pTable->Table()->rowCount(), 2);
+    objPage.slDataCfgsLearnt(m_nSlave, AppendLearnt(m_nSlave, {100, 101}), false);
+    QCOMPARE(pTable->Table()->rowCount(), 4);
+    QCOMPARE(pTable->Table()->item(3, MB_COL_NAME)->text(), QString("HR 101"));
+    QCOMPARE(pTable->Table()->item(3, MB_COL_LEARNT)->text(), GetMsgText(1849));
+
+    // Rows that do not follow on (a report missed, the list changed) load the table anew.
+    AppendLearnt(m_nSlave, {102});
+    objPage.slDataCfgsLearnt(m_nSlave, AppendLearnt(m_nSlave, {103}), false);
+    QCOMPARE(pTable->Table()->rowCount(), 6);
+    QCOMPARE(StoredNames(m_nSlave).last(), QString("HR 103"));
+
+    // The limit is told once, by name.
+    ToastRecorder objToasts;
+    objPage.slDataCfgsLearnt(m_nSlave, {}, true);
+    QTRY_COMPARE(objToasts.shown(), QStringList{QString("%1 %2 (%3)")
+                                                    .arg(GetMsgText(1858))
+                                                    .arg(CSlaveAnswerTable::MAX_LEARNT_POINTS)
+                                                    .arg(GetDeviceName(m_nSlave))});
 }
 
 QTEST_MAIN(TestRegMap)
