@@ -4,7 +4,10 @@
 // points, and the main menu's Save Profile writes them into the profile, in
 // the device's order behind the last point with stepped addresses. A
 // register map imported into the slave through its table's template menu
-// is read back by pymodbus in the map's types and byte orders. Controls
+// is read back by pymodbus in the map's types and byte orders; then, with
+// Learn from requests switched on in the table's tool bar, a pymodbus master
+// polls three ranges the map does not hold and writes one of them: the
+// table and the saved profile hold exactly those points. Controls
 // are found through the widget tree. A screenshot is kept. Skipped when Xvfb
 // or the X tools are not installed.
 
@@ -49,6 +52,26 @@ const char *const PlantReads[][2] = {
     {"co:0:bit", "1"},
 };
 
+constexpr int MSG_LEARN = 1856;
+constexpr int MSG_LEARN_TIP = 1857;
+constexpr int MAP_POINTS = 7;
+constexpr int VALUE_COLUMN = 2;
+// The blocks as a profile writes them.
+constexpr int COILS = 0;
+constexpr int HOLDING_REGS = 2;
+constexpr int INPUT_REGS = 3;
+
+// A master polling three ranges the slave has no points for, then writing
+// into one of them: the PDUs sent and those pymodbus reads back.
+const char *const LearnPolls[][2] = {
+    {"0300640005", "030a00000000000000000000"}, // holding registers 100 to 104
+    {"0400c80003", "0406000000000000"},         // input registers 200 to 202
+    {"01012c0008", "010100"},                   // coils 300 to 307
+    {"0300640005", "030a00000000000000000000"}, // the same again learns nothing
+    {"06006604d2", "06006604d2"},               // 1234 into holding register 102
+    {"0300640005", "030a0000000004d200000000"},
+};
+
 // The port the demo's slave listens on, from the profile the program opened.
 quint16 SlavePort(const QByteArray &objProfile)
 {
@@ -71,8 +94,9 @@ QStringList ReadWithPymodbus(quint16 nPort, const QStringList &lstPoints)
     return QString::fromUtf8(objPeer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// The (block, address) of each data point of a device in a profile, in order.
-QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
+// The (block, address) of each data point of a device in a profile, in
+// order; bLearnt: only those with the learnt mark.
+QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID, bool bLearnt = false)
 {
     QList<QPair<int, int>> lstPoints;
     QXmlStreamReader objXml(objProfile);
@@ -83,10 +107,24 @@ QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
             bInDevice = objXml.attributes().value("ID").toInt() == nDeviceID;
         else if (objXml.isEndElement() && objXml.name() == QLatin1String("DEVICE"))
             bInDevice = false;
-        else if (bInDevice && objXml.isStartElement() && objXml.name() == QLatin1String("DATA"))
+        else if (bInDevice && objXml.isStartElement() && objXml.name() == QLatin1String("DATA")
+                 && (!bLearnt || objXml.attributes().value("Learnt") == QLatin1String("1")))
             lstPoints.append({objXml.attributes().value("BLOCK").toInt(), objXml.attributes().value("Addr").toInt()});
     }
     return lstPoints;
+}
+
+// An attribute of a device in a profile.
+QString DeviceAttribute(const QByteArray &objProfile, int nDeviceID, const QString &strName)
+{
+    QXmlStreamReader objXml(objProfile);
+    while (!objXml.atEnd()) {
+        objXml.readNext();
+        if (objXml.isStartElement() && objXml.name() == QLatin1String("DEVICE")
+            && objXml.attributes().value("ID").toInt() == nDeviceID)
+            return objXml.attributes().value(strName).toString();
+    }
+    return {};
 }
 
 QByteArray FileBytes(const QString &strPath)
@@ -248,6 +286,46 @@ private slots:
             lstExpected << arrRead[1];
         }
         QCOMPARE(ReadWithPymodbus(nPort, lstPoints), lstExpected);
+
+        // Learn from requests, in the table's tool bar.
+        const auto fnLearnButton = InWindow("CWTMainWidget", Both(OfClass("QToolButton"),
+                                                                  WithTip(GetMsgText(MSG_LEARN) + "\n"
+                                                                          + GetMsgText(MSG_LEARN_TIP))));
+        QVERIFY(!objD.WaitFind(fnLearnButton).value("chk").toBool());
+        QVERIFY(objD.Click(fnLearnButton));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.Find(fnLearnButton).value("chk").toBool(), CWindowDriver::WAIT_MS);
+        QStringList lstPdus;
+        QStringList lstAnswers;
+        for (const auto &arrPoll : LearnPolls) {
+            lstPdus << arrPoll[0];
+            lstAnswers << arrPoll[1];
+        }
+        QProcess objMaster;
+        objMaster.start(peers::Python(),
+                        QStringList{peers::Script("pymodbus_pdu_client.py"), "--tcp", QString::number(nPort)} + lstPdus);
+        QVERIFY(objMaster.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(objMaster.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), lstAnswers);
+
+        // The table shows the learnt points behind the map's, the written one holding its value.
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), MAP_POINTS + 16, CWindowDriver::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            CWindowDriver::Item(DataTable(objD), CWindowDriver::Cell(MAP_POINTS + 2, VALUE_COLUMN)).value("text").toString(),
+            QString("1234"), CWindowDriver::WAIT_MS);
+
+        // Saved, the profile holds exactly the polled addresses as learnt points.
+        const QByteArray objOld = FileBytes(objD.ProfilePath());
+        QVERIFY(objD.PickMenuEntry("saveAction"));
+        const QByteArray objSaved = objD.WaitFileChanged(objD.ProfilePath(), objOld);
+        QList<QPair<int, int>> lstExpectedLearnt;
+        for (int i = 0; i < 5; ++i)
+            lstExpectedLearnt << qMakePair(HOLDING_REGS, 100 + i);
+        for (int i = 0; i < 3; ++i)
+            lstExpectedLearnt << qMakePair(INPUT_REGS, 200 + i);
+        for (int i = 0; i < 8; ++i)
+            lstExpectedLearnt << qMakePair(COILS, 300 + i);
+        QCOMPARE(DevicePoints(objSaved, 1, true), lstExpectedLearnt);
+        QCOMPARE(DevicePoints(objSaved, 1).size(), MAP_POINTS + lstExpectedLearnt.size());
+        QCOMPARE(DeviceAttribute(objSaved, 1, "Learn"), QString("1"));
         QVERIFY(objD.Stop());
     }
 };
