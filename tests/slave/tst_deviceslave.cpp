@@ -939,9 +939,10 @@ void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses_data()
     QTest::addColumn<QByteArray>("objData");
     QTest::addColumn<QString>("strAnswer");
     QTest::addColumn<QStringList>("lstLearnt");
+    QTest::addColumn<bool>("bUnmappedZero");
     const auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer,
-                        const QStringList &lstLearnt) {
-        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer) << lstLearnt;
+                        const QStringList &lstLearnt, bool bUnmappedZero = false) {
+        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer) << lstLearnt << bUnmappedZero;
     };
     // The slave holds a 32-bit point at 10 and 11 (65538) and a coil at 3.
     row("registers read as 0", 3, "00640003", "03 06000000000000",
@@ -960,6 +961,9 @@ void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses_data()
     row("mask write", 22, "0005ff0000ff", "16 0005ff0000ff", {"HR5 t1x1+16 s2 'HR 5'"});
     row("read/write both ranges", 23, "0030000100310001020007", "17 020000",
         {"HR49 t1x1+16 s2 'HR 49'", "HR48 t1x1+16 s2 'HR 48'"});
+    // Learning comes before reading such addresses as 0.
+    row("unmapped read as 0 learns too", 3, "00640001", "03 020000", {"HR100 t1x1+16 s2 'HR 100'"}, true);
+    row("unmapped written as 0 learns too", 6, "00c804d2", "06 00c804d2", {"HR200 t1x1+16 s2 'HR 200'"}, true);
 }
 
 void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses()
@@ -968,10 +972,15 @@ void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses()
     QFETCH(QByteArray, objData);
     QFETCH(QString, strAnswer);
     QFETCH(QStringList, lstLearnt);
+    QFETCH(bool, bUnmappedZero);
     const quint32 nSlaveID = AddSlave("COM1", 1);
     storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 10, "65538", 2),
                                               Point(DATA_BLOCK_COILS, 3, "1")});
     SetLearning(nSlaveID);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.UnmappedZero = bUnmappedZero ? 1 : 0;
+    SetDeviceCfg(stCfg);
     CDeviceSlave objSlave(nSlaveID);
     QCOMPARE(Ask(objSlave, quint8(nFuncCode), objData.toHex().constData()), strAnswer);
     QCOMPARE(LearntPoints(nSlaveID), lstLearnt);
