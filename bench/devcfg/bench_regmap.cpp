@@ -6,6 +6,7 @@
 // reading it (the peer's figure and the ratio). Medians of interleaved
 // rounds. Prints figures only.
 
+#include "../benchdeviceruntime.h"
 #include "../benchtimings.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
@@ -90,13 +91,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
-    RegisterRuntimeMetaTypes();
-    SetUserType(USER_TYPE_ADMIN);
-    CDeviceMgrThread objThread;
-    objThread.start();
-    while (!objThread.bStarted)
-        QThread::msleep(1);
-    CDeviceAgent::GetInstance();
+    BenchDeviceRuntime objRuntime;
 
     QTemporaryDir objDir;
     const QString strPath = objDir.filePath("map.csv");
@@ -175,7 +170,5 @@ int main(int argc, char **argv)
     else
         std::printf("  Python's csv module: python3 not found\n");
 
-    objThread.quit();
-    objThread.wait(5000);
     return 0;
 }
