@@ -311,6 +311,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             CWindowDriver::Item(DataTable(objD), CWindowDriver::Cell(MAP_POINTS + 2, VALUE_COLUMN)).value("text").toString(),
             QString("1234"), CWindowDriver::WAIT_MS);
+        const QString strShotDir = ProgramScreenshotDir("datapointtools");
+        QVERIFY(!strShotDir.isEmpty());
+        const QString strShot = strShotDir + "/program-learnt-en.png";
+        QFile::remove(strShot);
+        QVERIFY(objD.Display().saveWindowShot(objD.Find(OfClass("CWTMainWidget")).value("wid").toString().toLatin1(),
+                                              strShot));
 
         // Saved, the profile holds exactly the polled addresses as learnt points.
         const QByteArray objOld = FileBytes(objD.ProfilePath());
