@@ -44,7 +44,7 @@ QString CsvJoinFields(const QStringList &lstFields, QChar chSep)
     return strLine;
 }
 
-QList<QStringList> SplitCsvText(const QString &strText, QChar chSep)
+QList<QStringList> SplitCsvText(const QString &strText, QChar chSep, QList<int> *pLines)
 {
     QList<QStringList> lstRecords;
     QStringList lstFields;
@@ -54,6 +54,9 @@ QList<QStringList> SplitCsvText(const QString &strText, QChar chSep)
     bool bQuoted = false;
     // Something of the record has been read: a field, a separator or a quote.
     bool bRecord = false;
+    // The line being read, and the one the record began on.
+    int nLine = 1;
+    int nRecordLine = 1;
 
     const auto fnEndField = [&] {
         lstFields.append(strField);
@@ -66,11 +69,18 @@ QList<QStringList> SplitCsvText(const QString &strText, QChar chSep)
             if (!strField.isEmpty() || bQuoted || lstFields.isEmpty())
                 fnEndField();
             lstRecords.append(lstFields);
+            if (pLines != nullptr)
+                pLines->append(nRecordLine);
         }
         lstFields.clear();
         strField.clear();
         bQuoted = false;
         bRecord = false;
+    };
+    const auto fnStartRecord = [&] {
+        if (!bRecord)
+            nRecordLine = nLine;
+        bRecord = true;
     };
 
     const int nSize = strText.size();
@@ -78,6 +88,10 @@ QList<QStringList> SplitCsvText(const QString &strText, QChar chSep)
         const QChar ch = strText.at(i);
         if (bInQuotes) {
             if (ch != QLatin1Char('"')) {
+                // A line break inside quotes is text, but still a line of the file.
+                if (ch == QLatin1Char('\n')
+                    || (ch == QLatin1Char('\r') && (i + 1 >= nSize || strText.at(i + 1) != QLatin1Char('\n'))))
+                    ++nLine;
                 strField += ch;
             } else if (i + 1 < nSize && strText.at(i + 1) == QLatin1Char('"')) {
                 strField += ch;
@@ -89,20 +103,22 @@ QList<QStringList> SplitCsvText(const QString &strText, QChar chSep)
         }
         if (ch == chSep) {
             fnEndField();
-            bRecord = true;
+            fnStartRecord();
         } else if (ch == QLatin1Char('\n')) {
             fnEndRecord();
+            ++nLine;
         } else if (ch == QLatin1Char('\r')) {
             fnEndRecord();
+            ++nLine;
             if (i + 1 < nSize && strText.at(i + 1) == QLatin1Char('\n'))
                 ++i;
         } else if (ch == QLatin1Char('"') && strField.isEmpty() && !bQuoted) {
             bInQuotes = true;
             bQuoted = true;
-            bRecord = true;
+            fnStartRecord();
         } else {
             strField += ch;
-            bRecord = true;
+            fnStartRecord();
         }
     }
     fnEndRecord();

@@ -31,4 +31,5 @@ QString CsvJoinFields(const QStringList &lstFields, QChar chSep);
 // text; a quote inside a field that does not start with one is text.
 // Lines end with LF, CR LF or CR; empty lines give no record, and a
 // separator at the very end of a line starts no further field.
-QList<QStringList> SplitCsvText(const QString &strText, QChar chSep);
+// pLines, when given, receives the line (from 1) on which each record starts.
+QList<QStringList> SplitCsvText(const QString &strText, QChar chSep, QList<int> *pLines = nullptr);

@@ -25,4 +25,5 @@ void RegisterRuntimeMetaTypes()
     qRegisterMetaType<LINK_RECV_DATA_S>("LINK_RECV_DATA_S");
     qRegisterMetaType<LINK_PROC_ERR_EN>("LINK_PROC_ERR_EN");
     qRegisterMetaType<LINK_EVENT_EN>("LINK_EVENT_EN");
+    qRegisterMetaType<QList<quint32>>("QList<quint32>");
 }

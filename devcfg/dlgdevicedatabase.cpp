@@ -5,9 +5,13 @@
 #include "app/prompt.h"
 #include "app/syspara.h"
 #include "devcfg/dlgdatacolor.h"
+#include "devcfg/dlgexportdevicecfg.h"
+#include "devcfg/dlgimportregmap.h"
 #include "devcfg/dlgoneedit.h"
 #include "devcfg/kvgroupbar.h"
 #include "devcfg/pastelines.h"
+#include "devcfg/regmapexport.h"
+#include "devcfg/regmapimport.h"
 #include "device/deviceagent.h"
 #include "device/realvaluestore.h"
 #include "mainwin/dlgprogress.h"
@@ -22,10 +26,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -39,6 +47,17 @@ constexpr int KEY_NAME = 1;
 constexpr int KEY_VALUE = 2;
 constexpr int TOOL_ICON_SIZE = 30;
 constexpr int MSG_PASTED_LINE_BY_LINE = 1147;
+constexpr int MSG_IMPORT_REGMAP = 1780;
+constexpr int MSG_EXPORT_REGMAP = 1781;
+constexpr int MSG_SELECT_REGMAP = 1782;
+constexpr int MSG_SAVE_REGMAP = 1783;
+constexpr int MSG_REGMAP_ADDED = 1854;
+constexpr int MSG_REGMAP_REPLACED = 1855;
+constexpr int MSG_REGMAP_IMPORTED = 1801;
+constexpr int MSG_REGMAP_EXPORTED = 1802;
+constexpr int MSG_CANNOT_READ_REGMAP = 1803;
+constexpr int MSG_REGMAP_CANNOT_WRITE = 1809;
+const char *const REGMAP_FILTER = "CSV (*.csv *.txt);;(*)";
 const char *const VALUE_CHANGED_COLOR = "#B5004A";
 const char *const VALUE_SAME_COLOR = "#000000";
 
@@ -769,10 +788,20 @@ void CDlgDeviceDataBase::PasteClipboard()
 {
     if (!CheckEditRight())
         return;
+    const QString strText = QApplication::clipboard()->text();
+    // Rows of a register map copied with their header from a spreadsheet
+    // import as the file would.
+    if (CRegMapImport::StartsWithMapHeader(strText)) {
+        CRegMapImport objMap;
+        if (objMap.ReadText(strText))
+            ImportRegMap(objMap, QString());
+        else
+            ShowToast(GetMsgText(MSG_CANNOT_READ_REGMAP) + QLatin1Char(' ') + objMap.Error());
+        return;
+    }
     const QModelIndex objCurrent = m_pTable->currentIndex();
     if (!objCurrent.isValid() || !IsTextColumn(objCurrent.column()))
         return;
-    const QString strText = QApplication::clipboard()->text();
     if (strText.isEmpty())
         return;
     const int nColumn = objCurrent.column();
@@ -795,4 +824,108 @@ void CDlgDeviceDataBase::PasteClipboard()
         }
         ++nRow;
     }
+}
+
+QAction *CDlgDeviceDataBase::NewImportRegMapAction(QObject *pParent)
+{
+    auto *pAction = new QAction(QIcon(":/img/fileimport"), GetMsgText(MSG_IMPORT_REGMAP), pParent);
+    pAction->setObjectName("importRegMapAction");
+    connect(pAction, &QAction::triggered, this, &CDlgDeviceDataBase::slImportRegMap);
+    return pAction;
+}
+
+QAction *CDlgDeviceDataBase::NewExportRegMapAction(QObject *pParent)
+{
+    auto *pAction = new QAction(QIcon(":/img/fileimsaveas"), GetMsgText(MSG_EXPORT_REGMAP), pParent);
+    pAction->setObjectName("exportRegMapAction");
+    connect(pAction, &QAction::triggered, this, &CDlgDeviceDataBase::slExportRegMap);
+    return pAction;
+}
+
+void CDlgDeviceDataBase::slImportRegMap()
+{
+    if (m_nDeviceID == 0 || !CheckEditRight())
+        return;
+    const QString strPath = PromptOpenFile(this, GetMsgText(MSG_SELECT_REGMAP), GetDesktopPath(), REGMAP_FILTER);
+    if (strPath.isEmpty())
+        return;
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly)) {
+        ShowToast(GetMsgText(MSG_CANNOT_READ_REGMAP) + QLatin1Char(' ') + objFile.errorString());
+        return;
+    }
+    CRegMapImport objMap;
+    if (!objMap.ReadBytes(objFile.read(MAX_REGMAP_BYTES + 1))) {
+        ShowToast(GetMsgText(MSG_CANNOT_READ_REGMAP) + QLatin1Char(' ') + objMap.Error());
+        return;
+    }
+    ImportRegMap(objMap, QDir::toNativeSeparators(strPath));
+}
+
+void CDlgDeviceDataBase::ImportRegMap(const CRegMapImport &objMap, const QString &strSource)
+{
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(m_nDeviceID, stDevice))
+        return;
+    QList<DEVICE_DATA_PARA_S> lstExisting;
+    GetDeviceDataCfgs(m_nDeviceID, lstExisting);
+    CDlgImportRegMap objDlg(objMap, strSource, stDevice, lstExisting, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    REGMAP_PLAN_S stPlan = objDlg.GetPlan();
+    if (!stPlan.strError.isEmpty() || stPlan.lstPoints.isEmpty())
+        return;
+    ImportDeviceDataCfgs(m_nDeviceID, stPlan.lstPoints, objDlg.IsReplaceAll());
+
+    // A slave serves, and a host holds, the initial value of a new point or
+    // of one whose initial value the map changed; a value a master wrote
+    // to a point the map leaves as it was stays.
+    QHash<quint32, int> hashExisting;
+    for (int i = 0; i < lstExisting.size(); ++i)
+        hashExisting.insert(lstExisting.at(i).ID, i);
+    DTL_DATA_VALUE objValues;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(stPlan.lstPoints)) {
+        const int nOld = hashExisting.value(stData.ID, -1);
+        const DEVICE_DATA_PARA_S *pOld = nOld >= 0 ? &lstExisting.at(nOld) : nullptr;
+        if (stDevice.DeviceType == DEV_TYPE_MB_SLAVE && stData.VALUE.Stategy == SIMUL_FIXED
+            && (pOld == nullptr || pOld->VALUE.Coef_a != stData.VALUE.Coef_a))
+            objValues.append({stData.ID, stData.VALUE.Coef_a});
+        else if (stDevice.DeviceType == DEV_TYPE_HOST && !stData.CmdValue.isEmpty()
+                 && (pOld == nullptr || pOld->CmdValue != stData.CmdValue))
+            objValues.append({stData.ID, stData.CmdValue});
+    }
+    if (!objValues.isEmpty())
+        WriteMultiData(m_nDeviceID, objValues);
+    LoadDataCfgs(true);
+    SendReloadCommand();
+    ProcCtrlCMD(m_nDeviceID, CTRL_CMD_REPORT_VALUES);
+    ShowToast(QString("%1 %2 %3, %4 %5")
+                  .arg(GetMsgText(MSG_REGMAP_IMPORTED), GetMsgText(MSG_REGMAP_ADDED))
+                  .arg(stPlan.nAdded)
+                  .arg(GetMsgText(MSG_REGMAP_REPLACED))
+                  .arg(stPlan.nReplaced));
+}
+
+void CDlgDeviceDataBase::slExportRegMap()
+{
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(m_nDeviceID, stDevice))
+        return;
+    const QString strProposed =
+        GetDesktopPath() + QLatin1Char('/') + CDlgExportDeviceCfg::SafeFileNamePart(stDevice.Name) + ".csv";
+    QString strPath = PromptSaveFile(this, GetMsgText(MSG_SAVE_REGMAP), strProposed, REGMAP_FILTER);
+    if (strPath.isEmpty())
+        return;
+    if (QFileInfo(strPath).suffix().isEmpty())
+        strPath += ".csv";
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    GetDeviceDataCfgs(m_nDeviceID, lstPoints);
+    QSaveFile objFile(strPath);
+    if (!objFile.open(QIODevice::WriteOnly)
+        || objFile.write(RegMapFileBytes(RegMapExportText(int(stDevice.DeviceType), stDevice.AddrUIMode, lstPoints))) < 0
+        || !objFile.commit()) {
+        ShowToast(GetMsgText(MSG_REGMAP_CANNOT_WRITE) + QLatin1Char(' ') + objFile.errorString());
+        return;
+    }
+    ShowToast(GetMsgText(MSG_REGMAP_EXPORTED) + QLatin1Char(' ') + QString::number(lstPoints.size()));
 }

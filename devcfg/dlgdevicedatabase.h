@@ -18,6 +18,7 @@
 
 class CKvGroupBar;
 class CKvTableWidget;
+class CRegMapImport;
 class CSearchBox;
 class QAction;
 class QMenu;
@@ -72,6 +73,10 @@ public:
     static inline const CRequiredSeam s_objRealCurveOpenerSeam{"CDlgDeviceDataBase::RealCurveOpener",
                                                                &CDlgDeviceDataBase::IsRealCurveOpenerInstalled};
 
+    // Shows the preview of a register map for the current device and, after
+    // Import, stores its points. strSource: the file, or empty for pasted rows.
+    void ImportRegMap(const CRegMapImport &objMap, const QString &strSource);
+
     // The process-wide copy buffer, shared by every table.
     static const QList<DEVICE_DATA_PARA_S> &CopiedDataCfgs();
     static quint32 CopiedCfgDeviceID();
@@ -103,6 +108,10 @@ public slots:
     void slInfoTblcellChanged(int nRow, int nColumn);
     void slTblHeaderOper(int nColumn);
     void slTimerLoadCfg();
+    // Import Register Map… and Export Register Map…: the device's points
+    // from and to a spreadsheet's CSV file.
+    void slImportRegMap();
+    void slExportRegMap();
 
 protected:
     void keyPressEvent(QKeyEvent *pEvent) override;
@@ -132,6 +141,9 @@ protected:
     // Toast 468 and false for a normal user.
     bool CheckEditRight() const;
     void SendReloadCommand() const;
+    // The two register map actions, named for the window tests.
+    QAction *NewImportRegMapAction(QObject *pParent);
+    QAction *NewExportRegMapAction(QObject *pParent);
 
     enum CONTEXT_ACTION_EN {
         ACT_WRITE = 0,

@@ -57,6 +57,10 @@ void CDlgDeviceDataHost::BuildUI()
     m_pToolBar->addSeparator();
     connect(m_pToolBar->addAction(QIcon(":/img/realcurv_1"), GetMsgText(104)), &QAction::triggered, this,
             &CDlgDeviceDataBase::slShowDataCurve);
+    m_pToolBar->addSeparator();
+    m_pImportRegMapAct = NewImportRegMapAction(m_pToolBar);
+    m_pToolBar->addAction(m_pImportRegMapAct);
+    m_pToolBar->addAction(NewExportRegMapAction(m_pToolBar));
 }
 
 void CDlgDeviceDataHost::SetCurrDevice(quint32 nDeviceID)
@@ -80,8 +84,9 @@ void CDlgDeviceDataHost::SetCurrDevice(quint32 nDeviceID)
 
 void CDlgDeviceDataHost::UpdateUserRights()
 {
-    m_pTable->setEditTriggers(GetUserType() == USER_TYPE_ADMIN ? QAbstractItemView::DoubleClicked
-                                                               : QAbstractItemView::NoEditTriggers);
+    const bool bAdmin = GetUserType() == USER_TYPE_ADMIN;
+    m_pTable->setEditTriggers(bAdmin ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+    m_pImportRegMapAct->setEnabled(bAdmin);
 }
 
 bool CDlgDeviceDataHost::IsTextColumn(int nColumn)

@@ -40,4 +40,5 @@ public:
 private:
     QAction *m_pAddDataAct = nullptr;
     QAction *m_pDeleteDataAct = nullptr;
+    QAction *m_pImportRegMapAct = nullptr;
 };

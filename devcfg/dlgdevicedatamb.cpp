@@ -53,10 +53,23 @@ const TBL_COLUMN_CFG_S MbColumns[MB_COL_NUM] = {
     {MB_COL_BYTE_ORDER, 90, false, false, 134},  {MB_COL_WORD_ORDER, 90, false, false, 135},
     {MB_COL_POLLING, 120, true, false, 128},     {MB_COL_INTERVAL, 100, false, false, 136},
     {MB_COL_TIMEOUT, 100, false, false, 137},    {MB_COL_RETRIES, 80, false, false, 138},
+    {MB_COL_LEARNT, 80, false, false, 1849},
 };
 
-// Columns from here on show only while More Columns is checked.
+// Columns from here on show only while More Columns is checked, but the
+// learnt mark, which a learning slave fills as requests come.
 constexpr int FIRST_MORE_COLUMN = MB_COL_GAIN;
+constexpr int MSG_LEARN = 1856;
+constexpr int MSG_LEARN_TIP = 1857;
+constexpr int MSG_LEARNT = 1849;
+constexpr int MSG_ASK_LEARNT_FIRST = 1859;
+constexpr int MSG_LEARNT_HEADER_TIP = 1860;
+const QColor LEARNT_CELL_COLOR(255, 244, 200);
+
+bool IsMoreColumn(int nColumn)
+{
+    return nColumn >= FIRST_MORE_COLUMN && nColumn != MB_COL_LEARNT;
+}
 const QColor EDIT_CELL_COLOR(224, 255, 255);
 const QColor WRITE_CELL_COLOR(0, 255, 255);
 
@@ -141,6 +154,9 @@ void CDlgDeviceDataMB::BuildUI()
             &CDlgDeviceDataMB::slShowDlgCldImportCfg);
     connect(pTemplateMenu->addAction(QIcon(":/img/cupload"), GetMsgText(432)), &QAction::triggered, this,
             &CDlgDeviceDataMB::slShowDlgCldExportCfg);
+    pTemplateMenu->addSeparator();
+    pTemplateMenu->addAction(NewImportRegMapAction(pTemplateMenu));
+    pTemplateMenu->addAction(NewExportRegMapAction(pTemplateMenu));
     QAction *pTemplateAct = m_pToolBar->addAction(QIcon(":/img/tmplmgr"), GetMsgText(1018));
     pTemplateAct->setMenu(pTemplateMenu);
     if (auto *pButton = qobject_cast<QToolButton *>(m_pToolBar->widgetForAction(pTemplateAct)))
@@ -154,6 +170,12 @@ void CDlgDeviceDataMB::BuildUI()
     m_pFilterColumnsAct->setChecked(!GetHideColumnList().isEmpty());
     m_pToolBar->addSeparator();
     addAction(":/img/syspara", 436, &CDlgDeviceDataMB::slShowDlgAdvancedPara);
+    m_pLearnAct = m_pToolBar->addAction(QIcon(":/img/learn"), GetMsgText(MSG_LEARN));
+    m_pLearnAct->setObjectName("learnAction");
+    m_pLearnAct->setToolTip(GetMsgText(MSG_LEARN) + "\n" + GetMsgText(MSG_LEARN_TIP));
+    m_pLearnAct->setCheckable(true);
+    connect(m_pLearnAct, &QAction::triggered, this, &CDlgDeviceDataMB::slSetLearning);
+    m_objAdminActions << m_pLearnAct;
     m_pToolBar->addSeparator();
     m_pAddrSearchBox = new CAddrSearchBox(this);
     m_pToolBar->addWidget(m_pAddrSearchBox);
@@ -175,6 +197,7 @@ void CDlgDeviceDataMB::BuildUI()
     pModel->setHeaderData(MB_COL_WRITE, Qt::Horizontal, GetMsgText(995), Qt::ToolTipRole);
     pModel->setHeaderData(MB_COL_BLOCK, Qt::Horizontal, GetMsgText(991), Qt::ToolTipRole);
     pModel->setHeaderData(MB_COL_ADDR, Qt::Horizontal, GetMsgText(992), Qt::ToolTipRole);
+    pModel->setHeaderData(MB_COL_LEARNT, Qt::Horizontal, GetMsgText(MSG_LEARNT_HEADER_TIP), Qt::ToolTipRole);
 
     m_pSearchBox->SetSearchTable(m_pTable, MB_COL_NAME);
     m_pAddrSearchBox->SetSearchTable(m_pTable, MB_COL_ADDR);
@@ -221,6 +244,9 @@ void CDlgDeviceDataMB::SetCurrDevice(quint32 nDeviceID)
     }
     m_nDeviceType = int(stDevice.DeviceType);
     m_nAddrUIMode = stDevice.AddrUIMode;
+    // Only a simulated slave learns.
+    m_pLearnAct->setVisible(m_nDeviceType == DEV_TYPE_MB_SLAVE);
+    m_pLearnAct->setChecked(stDevice.Learn != 0);
     slShowAllCfgColumn();
     LoadDataCfgs(true);
     ProcCtrlCMD(nDeviceID, CTRL_CMD_REPORT_VALUES);
@@ -233,7 +259,7 @@ bool CDlgDeviceDataMB::IsAlwaysHidden(int nColumn) const
     if (m_nDeviceType == DEV_TYPE_MB_SLAVE)
         return nColumn == MB_COL_CMD || nColumn == MB_COL_WRITE || nColumn == MB_COL_POLLING
                || nColumn == MB_COL_TIMEOUT || nColumn == MB_COL_RETRIES;
-    return nColumn == MB_COL_STRATEGY;
+    return nColumn == MB_COL_STRATEGY || nColumn == MB_COL_LEARNT;
 }
 
 void CDlgDeviceDataMB::slShowAllCfgColumn()
@@ -242,8 +268,7 @@ void CDlgDeviceDataMB::slShowAllCfgColumn()
     m_pMoreColumnsAct->setIcon(QIcon(bMore ? ":/img/left" : ":/img/right"));
     const QList<int> objHidden = GetHideColumnList();
     for (int nColumn = 0; nColumn < MB_COL_NUM; ++nColumn) {
-        const bool bHide = IsAlwaysHidden(nColumn) || objHidden.contains(nColumn)
-                           || (nColumn >= FIRST_MORE_COLUMN && !bMore);
+        const bool bHide = IsAlwaysHidden(nColumn) || objHidden.contains(nColumn) || (IsMoreColumn(nColumn) && !bMore);
         m_pTable->setColumnHidden(nColumn, bHide);
     }
     m_pTable->FitColumns();
@@ -273,7 +298,7 @@ void CDlgDeviceDataMB::slShowDlgColumSelect()
         const int nColumn = stItem.strID.toInt() - 1;
         if (!stItem.bChecked)
             objNewHidden.append(nColumn);
-        else if (nColumn >= FIRST_MORE_COLUMN)
+        else if (IsMoreColumn(nColumn))
             bMoreTicked = true;
     }
     SetHideColumnList(objNewHidden);
@@ -420,6 +445,11 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
             SetFlags(cell(MB_COL_STRATEGY), SEL_ENABLED | Qt::ItemIsDragEnabled);
         cell(MB_COL_STRATEGY)->setText(GetEnumName(ENUM_KEY_STRATEGY, stData.VALUE.Stategy));
     }
+    QTableWidgetItem *pLearnt = cell(MB_COL_LEARNT);
+    SetFlags(pLearnt, SEL_ENABLED);
+    // An empty text, not a null one: the view lays out a cell without text as one without room.
+    pLearnt->setText(stData.Learnt != 0 ? GetMsgText(MSG_LEARNT) : QStringLiteral(""));
+    SetCellBackColor(nRow, MB_COL_LEARNT, stData.Learnt != 0 ? LEARNT_CELL_COLOR : QColor());
 }
 
 void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
@@ -470,6 +500,7 @@ bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
         return true;
     case MB_COL_VALUE:
     case MB_COL_POLLING:
+    case MB_COL_LEARNT:
         return false;
     case MB_COL_CMD:
         show({ACT_WRITE});
@@ -496,6 +527,7 @@ void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
     case MB_COL_VALUE:
     case MB_COL_WRITE:
     case MB_COL_POLLING:
+    case MB_COL_LEARNT:
         ShowToast(GetMsgText(987));
         break;
     case MB_COL_CMD:
@@ -914,6 +946,10 @@ void CDlgDeviceDataMB::HeaderOperation(int nColumn)
         if (CheckEditRight() && AskYesNo(GetMsgText(439)))
             SortAddresses();
         break;
+    case MB_COL_LEARNT:
+        if (CheckEditRight() && AskYesNo(GetMsgText(MSG_ASK_LEARNT_FIRST)))
+            PutLearntFirst();
+        break;
     default:
         break;
     }
@@ -929,6 +965,57 @@ void CDlgDeviceDataMB::SortAddresses()
     ReorderDeviceDataCfgs(m_nDeviceID, objDataIDs);
     LoadDataCfgs(true);
     SendReloadCommand();
+}
+
+void CDlgDeviceDataMB::PutLearntFirst()
+{
+    QList<DEVICE_DATA_PARA_S> lstDataCfgs;
+    GetDeviceDataCfgs(m_nDeviceID, lstDataCfgs);
+    std::stable_sort(lstDataCfgs.begin(), lstDataCfgs.end(),
+                     [](const DEVICE_DATA_PARA_S &a, const DEVICE_DATA_PARA_S &b) { return a.Learnt > b.Learnt; });
+    QList<quint32> objDataIDs;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs))
+        objDataIDs.append(stData.ID);
+    ReorderDeviceDataCfgs(m_nDeviceID, objDataIDs);
+    LoadDataCfgs(true);
+    SendReloadCommand();
+}
+
+void CDlgDeviceDataMB::slSetLearning(bool bOn)
+{
+    DEVICE_PARA_S stDevice;
+    if (!GetDeviceCfg(m_nDeviceID, stDevice))
+        return;
+    if (!CheckEditRight()) {
+        m_pLearnAct->setChecked(stDevice.Learn != 0);
+        return;
+    }
+    stDevice.Learn = bOn ? 1 : 0;
+    SetDeviceCfg(stDevice);
+    // The slave answers by its settings from now on.
+    ProcCtrlCMD(m_nDeviceID, CTRL_CMD_UPDATE_ATTR);
+}
+
+void CDlgDeviceDataMB::AppendLearntRows(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
+{
+    if (nDeviceID != m_nDeviceID || lstDataIDs.isEmpty())
+        return;
+    QList<DEVICE_DATA_PARA_S> lstLearnt;
+    GetDeviceDataCfgsByIDs(m_nDeviceID, lstDataIDs, lstLearnt);
+    // Learnt points come at the end of the list; rows that do not follow on
+    // (the list changed meanwhile) load the table anew.
+    const int nRows = m_pTable->rowCount();
+    const bool bFollowOn = !lstLearnt.isEmpty() && lstLearnt.first().nRowIndex == nRows
+                           && lstLearnt.last().nRowIndex == nRows + lstLearnt.size() - 1;
+    if (!bFollowOn) {
+        LoadDataCfgs(false);
+        return;
+    }
+    m_pTable->setUpdatesEnabled(false);
+    m_pTable->setRowCount(nRows + lstLearnt.size());
+    for (int i = 0; i < lstLearnt.size(); ++i)
+        CreateDataCfgRow(lstLearnt.at(i), nRows + i);
+    m_pTable->setUpdatesEnabled(true);
 }
 
 void CDlgDeviceDataMB::EditSimulation(const QList<int> &objRows)

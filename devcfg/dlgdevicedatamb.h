@@ -42,6 +42,9 @@ public:
     void ClickWriteCell(int nRow);
     // The simulation of the rows, as the dialog opened on the first row returns it.
     void EditSimulation(const QList<int> &objRows);
+    // Rows for points the shown slave learnt (the device runtime reports
+    // them a tick's worth at a time).
+    void AppendLearntRows(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
 
     // The item selection dialogs of Filter Columns and Filter Data Blocks
     // run through ExecDialog; these read the lists a test can check.
@@ -49,6 +52,7 @@ public:
     QAction *MoreColumnsAction() const { return m_pMoreColumnsAct; }
     QAction *FilterBlocksAction() const { return m_pFilterBlocksAct; }
     QAction *FilterColumnsAction() const { return m_pFilterColumnsAct; }
+    QAction *LearnAction() const { return m_pLearnAct; }
     QList<QAction *> AdminActions() const { return m_objAdminActions; }
 
 public slots:
@@ -67,6 +71,8 @@ public slots:
     // "OK", or the text of what is wrong with the PDU.
     QString slParseRawFrame(quint16 nBngrAddr, QByteArray objData);
     void slUpdateAllCfg();
+    // Learn from requests, a simulated slave's setting.
+    void slSetLearning(bool bOn);
 
 private:
     // The device type's always-hidden columns: a slave has no commands or
@@ -76,6 +82,8 @@ private:
     void ShiftAddresses(const QList<int> &objRows);
     void ShiftBitOffsets(const QList<int> &objRows);
     void SortAddresses();
+    // The learnt points first, each part in its order.
+    void PutLearntFirst();
     // The display type Enum with the entries the enumeration editor returns.
     void SetEnumShowType(const DEVICE_DATA_PARA_S &stFirst, const QList<int> &objRows);
     void DuplicateDataCfgs(const QList<int> &objRows, int nNewRow);
@@ -88,5 +96,6 @@ private:
     QAction *m_pMoreColumnsAct = nullptr;
     QAction *m_pFilterBlocksAct = nullptr;
     QAction *m_pFilterColumnsAct = nullptr;
+    QAction *m_pLearnAct = nullptr;
     CAddrSearchBox *m_pAddrSearchBox = nullptr;
 };

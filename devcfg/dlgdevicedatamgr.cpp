@@ -1,14 +1,23 @@
 #include "devcfg/dlgdevicedatamgr.h"
 
+#include "app/msgbox.h"
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "devcfg/dlgdevicedatahost.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "device/deviceagent.h"
+#include "device/slaveanswertable.h"
 #include "model/configrecords.h"
 #include "model/devicestore.h"
 
 #include <QDebug>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int MSG_LEARNING_FULL = 1858;
+
+} // namespace
 
 CDlgDeviceDataMgr::CDlgDeviceDataMgr(QWidget *pParent) : QWidget(pParent)
 {
@@ -16,6 +25,7 @@ CDlgDeviceDataMgr::CDlgDeviceDataMgr(QWidget *pParent) : QWidget(pParent)
     m_pLayout->setSpacing(0);
     m_pLayout->setContentsMargins(0, 0, 0, 0);
     ConnectDevRealData(this, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+    ConnectDevLearnt(this, SLOT(slDataCfgsLearnt(quint32, QList<quint32>, bool)));
 }
 
 CDlgDeviceDataMgr::~CDlgDeviceDataMgr()
@@ -75,6 +85,17 @@ void CDlgDeviceDataMgr::slRefreshDeviceData(quint32 nDeviceID, QList<KV_REAL_DAT
         return;
     for (const KV_REAL_DATA_S &stData : qAsConst(objDatas))
         m_pCurrWidget->UpdateValueCell(nDeviceID, stData.nDataID, stData.nRowIndex, stData.strValue);
+}
+
+void CDlgDeviceDataMgr::slDataCfgsLearnt(quint32 nDeviceID, QList<quint32> lstDataIDs, bool bFull)
+{
+    if (auto *pTable = qobject_cast<CDlgDeviceDataMB *>(m_pCurrWidget))
+        pTable->AppendLearntRows(nDeviceID, lstDataIDs);
+    if (bFull)
+        ShowToast(QString("%1 %2 (%3)")
+                      .arg(GetMsgText(MSG_LEARNING_FULL))
+                      .arg(CSlaveAnswerTable::MAX_LEARNT_POINTS)
+                      .arg(GetDeviceName(nDeviceID)));
 }
 
 // Every table takes the new role's rights, the hidden ones too: a table

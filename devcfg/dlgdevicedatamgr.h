@@ -27,6 +27,9 @@ public:
 public slots:
     void slCurrActvDeviceChanged(quint32 nDeviceID);
     void slRefreshDeviceData(quint32 nDeviceID, QList<KV_REAL_DATA_S> objDatas);
+    // Points a learning slave made: rows when its table shows, and once a
+    // notice that it holds as many as it may learn.
+    void slDataCfgsLearnt(quint32 nDeviceID, QList<quint32> lstDataIDs, bool bFull);
     void slUserChanged();
 
 private:

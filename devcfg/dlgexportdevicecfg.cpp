@@ -36,7 +36,9 @@ const ATTACH_ROW_S ATTACH_ROWS[] = {
 
 constexpr int TEMPLATE_TYPE_ENUM = 23;
 
-QString SafeNamePart(QString strText)
+} // namespace
+
+QString CDlgExportDeviceCfg::SafeFileNamePart(QString strText)
 {
     for (QChar &objChar : strText)
     {
@@ -49,8 +51,6 @@ QString SafeNamePart(QString strText)
         strText.fill('_');
     return strText;
 }
-
-} // namespace
 
 CDlgExportDeviceCfg::CDlgExportDeviceCfg(bool bUpload, QWidget *pParent) : QDialog(pParent), m_bUpload(bUpload)
 {
@@ -124,9 +124,9 @@ int CDlgExportDeviceCfg::CheckAttach(const DEV_ATTACH_INFO_S &stInfo)
 QString CDlgExportDeviceCfg::ProposeFilePath(const QString &strFolder, const QString &strTypeText,
                                              const DEV_ATTACH_INFO_S &stInfo)
 {
-    const QString strName = "[" + SafeNamePart(strTypeText) + "]" + SafeNamePart(stInfo.strFactory) + "_"
-        + SafeNamePart(stInfo.strDeviceName) + "_" + SafeNamePart(stInfo.strDeviceModel) + "_"
-        + SafeNamePart(stInfo.strCfgVersion);
+    const QString strName = "[" + SafeFileNamePart(strTypeText) + "]" + SafeFileNamePart(stInfo.strFactory) + "_"
+        + SafeFileNamePart(stInfo.strDeviceName) + "_" + SafeFileNamePart(stInfo.strDeviceModel) + "_"
+        + SafeFileNamePart(stInfo.strCfgVersion);
     return strFolder + "/" + strName;
 }
 

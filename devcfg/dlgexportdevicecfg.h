@@ -38,6 +38,9 @@ public:
     // names become "_".
     static QString ProposeFilePath(const QString &strFolder, const QString &strTypeText,
                                    const DEV_ATTACH_INFO_S &stInfo);
+    // The text with the characters a file name may not hold made "_"; a
+    // text of dots only becomes underscores.
+    static QString SafeFileNamePart(QString strText);
     // Message id of the first missing required field, or 0.
     static int CheckAttach(const DEV_ATTACH_INFO_S &stInfo);
 

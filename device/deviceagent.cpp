@@ -120,3 +120,8 @@ void ConnectDevState(const QObject *pReceiver, const char *pSlot)
 {
     ConnectReport(SIGNAL(siDeviceStateChanged(quint32, quint16)), pReceiver, pSlot);
 }
+
+void ConnectDevLearnt(const QObject *pReceiver, const char *pSlot)
+{
+    ConnectReport(SIGNAL(siDataCfgsLearnt(quint32, QList<quint32>, bool)), pReceiver, pSlot);
+}

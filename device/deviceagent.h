@@ -65,3 +65,5 @@ void ConnectDevRealData(const QObject *pReceiver, const char *pSlot);
 void ConnectMulDevData(const QObject *pReceiver, const char *pSlot);
 void ConnectSelfDevData(const QObject *pReceiver, const char *pSlot);
 void ConnectDevState(const QObject *pReceiver, const char *pSlot);
+// (quint32 nDeviceID, QList<quint32> lstDataIDs, bool bFull): points a slave learnt.
+void ConnectDevLearnt(const QObject *pReceiver, const char *pSlot);

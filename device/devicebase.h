@@ -68,6 +68,9 @@ signals:
     void siRefreshDeviceCurveData(quint32 nDeviceID, const QList<KV_CRV_DATA_S> &objDatas);
     void siDeviceStateChanged(quint32 nDeviceID, quint16 nState);
     void siRefreshSelfDeviceData(quint32 nDeviceID, quint32 nDataID, qint32 nDelayTime);
+    // Data points a slave learnt from requests since its last report; bFull
+    // once, when it holds as many as it may learn.
+    void siDataCfgsLearnt(quint32 nDeviceID, const QList<quint32> &lstDataIDs, bool bFull);
 
 public slots:
     void slRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);

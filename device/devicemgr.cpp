@@ -356,6 +356,7 @@ void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
         connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::siRefreshDeviceData);
     connect(pDevice, &CDeviceBase::siDeviceStateChanged, this, &CDeviceMgr::siDeviceStateChanged);
     connect(pDevice, &CDeviceBase::siRefreshDeviceCurveData, this, &CDeviceMgr::siRefreshDeviceCurveData);
+    connect(pDevice, &CDeviceBase::siDataCfgsLearnt, this, &CDeviceMgr::siDataCfgsLearnt);
     if (bSelfData)
         connect(pDevice, &CDeviceBase::siRefreshSelfDeviceData, this, &CDeviceMgr::siRefreshSelfDeviceData);
 }

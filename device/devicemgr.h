@@ -61,6 +61,7 @@ signals:
     void siRefreshDeviceCurveData(quint32 nDeviceID, const QList<KV_CRV_DATA_S> &objDatas);
     void siRefreshSelfDeviceData(quint32 nDeviceID, quint32 nDataID, qint32 nDelayTime);
     void siRefreshMulDeviceData(const QList<KV_DEV_DATA_MAP_S> &objDatas);
+    void siDataCfgsLearnt(quint32 nDeviceID, const QList<quint32> &lstDataIDs, bool bFull);
 
 public slots:
     void slProcCtrlCMD(quint32 nDeviceID, int nCmdType);

@@ -9,6 +9,8 @@
 #include "model/datastore.h"
 #include "model/selectionstore.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr qint64 FWD_REQ_LIFETIME_MS = 5000;
@@ -79,6 +81,8 @@ void CDeviceSlave::ProcCtrlCMD(int nCmdType)
 
 void CDeviceSlave::CycleProc()
 {
+    // Before the values: the table has the rows when they come.
+    ReportLearnt();
     ReportInPortAnswers();
     for (int i = objFwdReqList.size() - 1; i >= 0; --i) {
         const QElapsedTimer &objTimer = objFwdReqList.at(i).objTimer;
@@ -89,7 +93,7 @@ void CDeviceSlave::CycleProc()
 
 bool CDeviceSlave::NeedsCycle()
 {
-    return !objFwdReqList.isEmpty();
+    return !objFwdReqList.isEmpty() || !lstLearntIDs.isEmpty() || bLearnFullToSay;
 }
 
 void CDeviceSlave::SetCycleWake(const std::function<void()> &fnWake)
@@ -120,6 +124,16 @@ bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S 
     }
     SLAVE_ANSWER_S stOut;
     pTable->Answer(strPortName, stData, false, stOut);
+    if (!stOut.lstLearntIDs.isEmpty() || stOut.bLearnFull) {
+        lstLearntIDs += stOut.lstLearntIDs;
+        if (stOut.bLearnFull && !bLearnFullSaid) {
+            bLearnFullSaid = true;
+            bLearnFullToSay = true;
+            qDebug().noquote() << "Learning Full:" << nDeviceID << CSlaveAnswerTable::MAX_LEARNT_POINTS;
+        }
+        if (fnCycleWake)
+            fnCycleWake();
+    }
     if (stOut.bHasAnswer)
         CPortLink::Get()->SendData(strPortName, {stOut.stAnswer}, SEND_AT_TAIL);
     for (const SLAVE_BOUND_WRITE_S &stWrite : qAsConst(stOut.lstBoundWrites)) {
@@ -183,8 +197,21 @@ void CDeviceSlave::Forward(const QString &strPortName, const LINK_RECV_DATA_S &s
         fnCycleWake();
 }
 
+void CDeviceSlave::ReportLearnt()
+{
+    if (lstLearntIDs.isEmpty() && !bLearnFullToSay)
+        return;
+    emit siDataCfgsLearnt(nDeviceID, lstLearntIDs, bLearnFullToSay);
+    lstLearntIDs.clear();
+    bLearnFullToSay = false;
+}
+
 void CDeviceSlave::InstallTable()
 {
+    // Switching learning on again (or any change of settings) lets a slave
+    // that was full learn again, and say so again.
+    pReportBox->bLearnFull.store(false, std::memory_order_release);
+    bLearnFullSaid = false;
     pTable = std::make_shared<CSlaveAnswerTable>(nDeviceID, stDevicePara, pReportBox);
     for (const QString &strPort : qAsConst(lstRegPorts))
         CPortLink::Get()->SetSlaveAnswerer(strPort, this, pTable);

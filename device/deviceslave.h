@@ -89,6 +89,10 @@ private:
     void ScheduleSimulation();
     void RefreshSimulatedValues();
 
+    // Reports the points learnt since the last cycle, and once that the
+    // slave holds as many as it may learn.
+    void ReportLearnt();
+
     std::shared_ptr<CSlaveReportBox> pReportBox;
     std::shared_ptr<CSlaveAnswerTable> pTable;
     // The own points the simulation makes, and when the fixed ones were
@@ -96,4 +100,7 @@ private:
     QList<DEVICE_DATA_PARA_S> lstSimulated;
     quint64 nSeededGeneration = 0;
     QTimer *pSimulTimer = nullptr;
+    QList<quint32> lstLearntIDs;
+    bool bLearnFullToSay = false;
+    bool bLearnFullSaid = false;
 };

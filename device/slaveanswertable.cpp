@@ -325,11 +325,16 @@ CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, qui
 
 bool CSlaveAnswerTable::HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const
 {
+    return Coverage(nBlock, nStartAddr, nCount).count(true) != int(nCount);
+}
+
+QBitArray CSlaveAnswerTable::Coverage(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const
+{
     QBitArray objCovered(nCount);
     MarkDataCoverage(nDeviceID, nBlock, nStartAddr, nCount, objCovered);
     if (stPara.BindMode == 2)
         MarkDataCoverage(stPara.BindDeviceID, nBlock, nStartAddr, nCount, objCovered);
-    return objCovered.count(true) != int(nCount);
+    return objCovered;
 }
 
 bool CSlaveAnswerTable::RefusesUnmapped(const KEPT_RANGE_S &stRange) const
@@ -440,6 +445,8 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     }
     const quint16 nBlock = quint16(GetFuncCodeBlock(stReq.nFuncCode));
     const quint16 nStart = StartAddress(stReq.objData);
+    if (!LearnRange(nBlock, nStart, nQuantity, bInPort, stOut))
+        return false;
     const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nQuantity);
     if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
@@ -532,6 +539,8 @@ bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_R
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
         return true;
     }
+    if (!LearnRange(DATA_BLOCK_COILS, StartAddress(stReq.objData), 1, bInPort, stOut))
+        return false;
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
     if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
@@ -552,6 +561,8 @@ bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RE
 {
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return true;
+    if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
+        return false;
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
     if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
@@ -581,8 +592,10 @@ bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(
-        strPortName, stReq, bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS, nQuantity, stOut);
+    const quint16 nBlock = bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS;
+    if (!LearnRange(nBlock, StartAddress(stReq.objData), nQuantity, bInPort, stOut))
+        return false;
+    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, nBlock, nQuantity, stOut);
     if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
@@ -611,6 +624,8 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
 {
     if (stReq.objData.size() != MASK_WRITE_DATA_SIZE)
         return true;
+    if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
+        return false;
     const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
     if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
@@ -653,6 +668,9 @@ bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_R
     }
     const quint16 nWriteStart = quint16(nWriteWire - quint16(stPara.AddrOffset));
     const quint16 nReadStart = quint16(nReadWire - quint16(stPara.AddrOffset));
+    if (!LearnRange(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity, bInPort, stOut)
+        || !LearnRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity, bInPort, stOut))
+        return false;
     const KEPT_RANGE_S stWritten = KeptRange(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity);
     const QList<SLAVE_DATA_ITEM_S> &lstWritten = stWritten.lstItems;
     const KEPT_RANGE_S stRange =
@@ -787,6 +805,44 @@ QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::RequestItems(const QString &strPortN
         return {};
     }
     return stRange.lstItems;
+}
+
+bool CSlaveAnswerTable::LearnRange(quint16 nBlock, quint16 nStart, quint16 nCount, bool bInPort,
+                                   SLAVE_ANSWER_S &stOut) const
+{
+    if (stPara.Learn == 0 || pBox->bLearnFull.load(std::memory_order_acquire))
+        return true;
+    const QBitArray objCovered = Coverage(nBlock, nStart, nCount);
+    if (objCovered.count(true) == int(nCount))
+        return true;
+    if (bInPort)
+        return false;
+    static const char *const AreaNames[] = {"CO", "DI", "HR", "IR"};
+    QList<DEVICE_DATA_PARA_S> lstNew;
+    for (int i = 0; i < nCount; ++i) {
+        if (objCovered.testBit(i))
+            continue;
+        const quint16 nAddr = quint16(nStart + i);
+        DEVICE_DATA_PARA_S stData;
+        stData.BLOCK = nBlock;
+        SetDataCfgDefaults(stData);
+        stData.Addr = nAddr;
+        stData.Name = QString("%1 %2").arg(QLatin1String(AreaNames[nBlock & 3]), DataAddressText(stPara.AddrUIMode, nAddr));
+        if (IsRegisterBlock(nBlock)) {
+            stData.ShowType = SHOW_TYPE_DEC;
+            stData.PointNum = 0;
+            stData.WordOder = 0;
+        }
+        stData.Learnt = 1;
+        lstNew.append(stData);
+    }
+    if (!AppendLearntDataCfgs(nDeviceID, lstNew, MAX_LEARNT_POINTS)) {
+        pBox->bLearnFull.store(true, std::memory_order_release);
+        stOut.bLearnFull = true;
+    }
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstNew))
+        stOut.lstLearntIDs.append(stData.ID);
+    return true;
 }
 
 quint16 CSlaveAnswerTable::StartAddress(const QByteArray &objReqData) const

@@ -13,6 +13,7 @@
 #include "comm/slaveanswerer.h"
 #include "model/configrecords.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -47,6 +48,8 @@ struct SLAVE_ANSWER_S
     QList<KV_REAL_DATA_S> lstValues;        // the slave's own points served or taken
     QList<KV_CRV_DATA_S> lstCurve;
     QList<SLAVE_BOUND_WRITE_S> lstBoundWrites;
+    QList<quint32> lstLearntIDs;            // points learnt for the request
+    bool bLearnFull = false;                // the slave could not learn them all
 };
 
 class CSlaveAnswerTable : public CSlaveAnswerer
@@ -60,6 +63,10 @@ public:
         EXC_SERVER_FAILURE = 0x04,
         EXC_GATEWAY_NO_RESPONSE = 0x0B,
     };
+
+    // The most points a learning slave holds: a flood of requests over the
+    // whole address space makes no more.
+    static constexpr int MAX_LEARNT_POINTS = 10000;
 
     CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara, std::shared_ptr<CSlaveReportBox> pBox);
 
@@ -124,6 +131,13 @@ private:
     QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                                           quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
     quint16 StartAddress(const QByteArray &objReqData) const;
+    // Learning from requests: the addresses of the range that no point
+    // covers get points of their own (unsigned 16-bit registers, or bits,
+    // holding 0) before the request is answered, so it is answered as those
+    // points hold. False when the request must go to the slave's own thread,
+    // the one place points are made.
+    bool LearnRange(quint16 nBlock, quint16 nStart, quint16 nCount, bool bInPort, SLAVE_ANSWER_S &stOut) const;
+
     // pStored: set when the text is the one the current-value store holds.
     QString ItemValueText(const SLAVE_DATA_ITEM_S &stItem, bool *pStored = nullptr) const;
     // The value the slave serves for one of its own points.
@@ -175,10 +189,14 @@ private:
     // Whether an address of the range has no data point of the slave (nor,
     // in BindMode 2, of the bound device); kept with the range.
     bool HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    // Bit i set for each address nStartAddr + i that a point of the slave
+    // (or, in BindMode 2, of the bound device) covers.
+    QBitArray Coverage(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
     // The one place the slave decides that a request of the range touches
     // an address that has no point and so gets exception 2: always, unless
     // the slave reads such addresses as 0 (UnmappedZero). Reads and writes
-    // of every function come through here.
+    // of every function come through here, after a learning slave has made
+    // points for such addresses (LearnRange), which takes precedence.
     bool RefusesUnmapped(const KEPT_RANGE_S &stRange) const;
     void KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
                     std::shared_ptr<const SERVED_READ_S> pServed) const;

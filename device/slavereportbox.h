@@ -25,6 +25,9 @@ public:
     // Set by the slave in its thread, read by the ports.
     std::atomic<bool> bAnswering{false};
     std::atomic<qint64> nStartTime{0};
+    // A learning slave holds as many points as it may learn: requests are
+    // answered as without learning from now on (until learning is switched again).
+    std::atomic<bool> bLearnFull{false};
 
     // Any thread. A value of a data point replaces the one before it.
     void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);

@@ -110,6 +110,9 @@ struct DEVICE_PARA_S
     // Simulated slave: addresses no data point covers read as 0 and take
     // writes (else they get exception 2); written to profiles only when set.
     quint16 UnmappedZero = 0;
+    // Simulated slave: a master's reads and writes of addresses without a
+    // point create points for them; written to profiles only when set.
+    quint16 Learn = 0;
 
     // The store reorders its device list by swapping records in place.
     void swap(DEVICE_PARA_S &other) noexcept
@@ -162,6 +165,7 @@ struct DEVICE_DATA_PARA_S
     quint16 ByteOder = 0;       // 0 high byte first in each register
     quint16 WordOder = 0;       // 0 most significant register first
     quint16 IsBRead = 0;        // takes part in cyclic reading
+    quint16 Learnt = 0;         // made by a slave learning from requests; written only when set
     double Gain = 0.0;          // value = raw × Gain + Offset
     double Offset = 0.0;
     quint32 IntervalTime = 0;   // request interval (ms)

@@ -235,6 +235,79 @@ void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
     RenumberRows(*it);
 }
 
+void ImportDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, bool bReplaceAll)
+{
+    if (nDeviceID == 0)
+        return;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    DataCfgsChanged();
+    // Points learnt or added meanwhile stay unless the whole list is replaced.
+    QList<DEVICE_DATA_PARA_S> lstNew = bReplaceAll ? QList<DEVICE_DATA_PARA_S>() : lstStored;
+    QHash<quint32, int> hashRows;
+    quint32 nLargest = 0;
+    for (int i = 0; i < lstNew.size(); ++i) {
+        hashRows.insert(lstNew.at(i).ID, i);
+        nLargest = qMax(nLargest, lstNew.at(i).ID);
+    }
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs))
+        nLargest = qMax(nLargest, stData.ID);
+    // Nor does a new point take the ID of one replaced away: values and
+    // bindings of the old point would pass to it.
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored))
+        nLargest = qMax(nLargest, stData.ID);
+    for (DEVICE_DATA_PARA_S &stData : lstDataCfgs) {
+        if (stData.ID == 0)
+            stData.ID = nLargest < MAX_DEVICE_DATA_ID ? ++nLargest : NewDataID(lstNew + lstDataCfgs);
+        const auto it = hashRows.constFind(stData.ID);
+        if (it != hashRows.constEnd()) {
+            lstNew[*it] = stData;
+        } else {
+            hashRows.insert(stData.ID, lstNew.size());
+            lstNew.append(stData);
+        }
+    }
+    RenumberRows(lstNew);
+    if (bReplaceAll) {
+        // Points that went leave the history selection, as deleted ones do.
+        QMutexLocker objHisLock(&g_mtxHisData);
+        const auto itHis = g_mapHisData.find(nDeviceID);
+        if (itHis != g_mapHisData.end()) {
+            for (const DEVICE_DATA_PARA_S &stOld : qAsConst(lstStored)) {
+                if (!hashRows.contains(stOld.ID))
+                    itHis->removeOne(stOld.ID);
+            }
+        }
+    }
+    lstStored = lstNew;
+    for (DEVICE_DATA_PARA_S &stData : lstDataCfgs)
+        stData.nRowIndex = hashRows.value(stData.ID);
+}
+
+bool AppendLearntDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nMaxPoints)
+{
+    if (nDeviceID == 0)
+        return false;
+    QMutexLocker objLock(&g_mtxDataCfg);
+    QList<DEVICE_DATA_PARA_S> &lstStored = g_hashDataCfg[nDeviceID];
+    const int nRoom = qMax(0, nMaxPoints - lstStored.size());
+    const bool bAllFit = lstDataCfgs.size() <= nRoom;
+    if (!bAllFit)
+        lstDataCfgs = lstDataCfgs.mid(0, nRoom);
+    if (lstDataCfgs.isEmpty())
+        return bAllFit;
+    DataCfgsChanged();
+    quint32 nLargest = 0;
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored))
+        nLargest = qMax(nLargest, stData.ID);
+    for (DEVICE_DATA_PARA_S &stData : lstDataCfgs) {
+        stData.ID = nLargest < MAX_DEVICE_DATA_ID ? ++nLargest : NewDataID(lstStored);
+        stData.nRowIndex = lstStored.size();
+        lstStored.append(stData);
+    }
+    return bAllFit;
+}
+
 void ClearDeviceDataCfgs(quint32 nDeviceID)
 {
     QMutexLocker objLock(&g_mtxDataCfg);
@@ -542,6 +615,15 @@ void ReorderDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
             continue;
         lstOrdered.append(lstStored.at(*it));
         hashFirstRow.erase(it);
+    }
+    // Points the list does not name (learnt by a slave since the caller
+    // read the list) stay, after the others.
+    for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstStored)) {
+        const auto it = hashFirstRow.find(stData.ID);
+        if (it != hashFirstRow.end() && &lstStored.at(*it) == &stData) {
+            lstOrdered.append(stData);
+            hashFirstRow.erase(it);
+        }
     }
     RenumberRows(lstOrdered);
     lstStored = lstOrdered;

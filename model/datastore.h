@@ -20,7 +20,16 @@ void InitNewDataCfg(quint32 nDeviceID, DEVICE_DATA_PARA_S &stDataCfg, int nRow);
 bool SetDeviceDataCfg(quint32 nDeviceID, const DEVICE_DATA_PARA_S &stDataCfg);
 void SetDeviceDataColor(quint32 nDeviceID, quint32 nDataID, const QString &strColor);
 void DeleteDeviceDataCfgs(quint32 nDeviceID, const QList<quint32> &lstDataIDs);
+// Stores a register map's points in one step. With bReplaceAll the device's
+// list becomes these points, in their order; otherwise a point whose data ID
+// the list holds replaces that record in place and the others are appended.
+// Points with data ID 0 get new IDs, written back into lstDataCfgs.
+void ImportDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, bool bReplaceAll);
 void ClearDeviceDataCfgs(quint32 nDeviceID);
+// Appends points a slave learnt, each with a new data ID, while the device
+// holds fewer than nMaxPoints points; lstDataCfgs keeps the points appended,
+// with their IDs and rows. False when some did not fit.
+bool AppendLearntDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs, int nMaxPoints);
 
 bool GetDeviceDataCfgs(quint32 nDeviceID, QList<DEVICE_DATA_PARA_S> &lstDataCfgs);
 bool GetDeviceDataCfg(quint32 nDeviceID, quint32 nDataID, DEVICE_DATA_PARA_S &stDataCfg);

@@ -255,6 +255,8 @@ void SetDeviceAdvCfg(const DEVICE_PARA_S &stCfg)
             stNew.BindMode = stStored.BindMode;
             stNew.BindDeviceID = stStored.BindDeviceID;
             stNew.GROUPS = stStored.GROUPS;
+            // Learning is switched in the data table, not with the parameters.
+            stNew.Learn = stStored.Learn;
             stStored = stNew;
             return;
         }

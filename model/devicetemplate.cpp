@@ -178,6 +178,7 @@ QString ImportDeviceCfgNode(quint32 nDeviceID, const pugi::xml_node &objDevice)
         stTmplCfg.PORTS = stStored.PORTS;
         stTmplCfg.BindMode = 0;
         stTmplCfg.BindDeviceID = 0;
+        stTmplCfg.Learn = stStored.Learn;
         SetDeviceCfg(stTmplCfg);
     }
     ReadDeviceDataCfgs(nDeviceID, objDevice.child("DATA_LIST"));

@@ -87,6 +87,7 @@ const ATTR_ROW_S<DEVICE_PARA_S> DEVICE_ROWS[] = {
     {"BathReadMode", &DEVICE_PARA_S::BathReadMode},
     {"cGp", &DEVICE_PARA_S::cGp},
     {"UnmappedZero", &DEVICE_PARA_S::UnmappedZero, 0, 1, false, true},
+    {"Learn", &DEVICE_PARA_S::Learn, 0, 1, false, true},
 };
 
 const ATTR_ROW_S<SELF_CMD_PARA_S> SELF_CMD_ROWS[] = {
@@ -126,6 +127,7 @@ const ATTR_ROW_S<DEVICE_DATA_PARA_S> DATA_ROWS[] = {
     {"WordOder", &DEVICE_DATA_PARA_S::WordOder},
     {"IntervalTime", &DEVICE_DATA_PARA_S::IntervalTime, 0, 10000},
     {"IsBRead", &DEVICE_DATA_PARA_S::IsBRead},
+    {"Learnt", &DEVICE_DATA_PARA_S::Learnt, 0, 1, false, true},
 };
 
 const ATTR_ROW_S<DEVICE_DATA_PARA_S> TIMEOUT_ROWS[] = {

@@ -5,6 +5,7 @@
 // a master device; the dialogs are answered by a prompt responder. Prints
 // figures only.
 
+#include "../benchdeviceruntime.h"
 #include "../benchtimings.h"
 #include "app/enumlabel.h"
 #include "app/prompt.h"
@@ -120,13 +121,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
-    RegisterRuntimeMetaTypes();
-    SetUserType(USER_TYPE_ADMIN);
-    CDeviceMgrThread objThread;
-    objThread.start();
-    while (!objThread.bStarted)
-        QThread::msleep(1);
-    CDeviceAgent::GetInstance();
+    BenchDeviceRuntime objRuntime;
 
     std::printf("Data-point tools, %d points, %d rounds\n", POINTS, ROUNDS);
     auto plainDevice = [] { return NewMaster(POINTS, 65536); };
@@ -179,7 +174,5 @@ int main(int argc, char **argv)
                         std::printf("parse test filled only %d values\n", nFilled);
                 }, PointCheck());
 
-    objThread.quit();
-    objThread.wait(5000);
     return 0;
 }

@@ -4,6 +4,7 @@
 // follows), one repaint of the shown rows, and the field rule chain in
 // records per second. Prints figures only.
 
+#include "../benchdeviceruntime.h"
 #include "../benchrate.h"
 #include "app/syspara.h"
 #include "devcfg/datapointrules.h"
@@ -58,13 +59,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication objApp(argc, argv);
-    RegisterRuntimeMetaTypes();
-    SetUserType(USER_TYPE_ADMIN);
-    CDeviceMgrThread objThread;
-    objThread.start();
-    while (!objThread.bStarted)
-        QThread::msleep(1);
-    CDeviceAgent::GetInstance();
+    BenchDeviceRuntime objRuntime;
 
     const quint32 nDeviceID = AddMaster(LOAD_POINTS);
     QList<DEVICE_DATA_PARA_S> lstData;
@@ -134,7 +129,5 @@ int main(int argc, char **argv)
         1.0);
     std::printf("  rule chain (quantity, bit range, types, gain, decimals): %.0f records/s\n", fRate);
 
-    objThread.quit();
-    objThread.wait(5000);
     return 0;
 }

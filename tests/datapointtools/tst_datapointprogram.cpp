@@ -2,10 +2,16 @@
 // as a user would: the add button of the slave's data table opens the add
 // dialog, a count of 5 is typed and confirmed, the table shows the new
 // points, and the main menu's Save Profile writes them into the profile, in
-// the device's order behind the last point with stepped addresses. Controls
+// the device's order behind the last point with stepped addresses. A
+// register map imported into the slave through its table's template menu
+// is read back by pymodbus in the map's types and byte orders; then, with
+// Learn from requests switched on in the table's tool bar, a pymodbus master
+// polls three ranges the map does not hold and writes one of them: the
+// table and the saved profile hold exactly those points. Controls
 // are found through the widget tree. A screenshot is kept. Skipped when Xvfb
 // or the X tools are not installed.
 
+#include "support/peerprocess.h"
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
 
@@ -14,6 +20,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -24,9 +32,71 @@ namespace {
 
 constexpr int ADDED = 5;
 constexpr int MSG_ADD_DATA = 422;
+constexpr int MSG_TEMPLATE_MENU = 1018;
+constexpr int MSG_IMPORT_MAP = 1800;
 
-// The (block, address) of each data point of a device in a profile, in order.
-QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
+// A map with one point of each type and byte order, and the values pymodbus
+// reads for them: the raw register of the scaled point, the rest as typed.
+const char *const PlantMap = "Name,Area,Address,Data Type,Byte Order,Scale,Initial Value\n"
+                             "Temp,4x,40001,int16,AB,0.1,21.5\n"
+                             "Flow,4x,40003,float32,CDAB,,12.5\n"
+                             "Total,4x,40005,int32,ABCD,,-100000\n"
+                             "Energy,4x,40007,float64,GHEFCDAB,,3.25\n"
+                             "Word,4x,40011,uint16,BA,,4660\n"
+                             "Serial,3x,30001,uint32,DCBA,,305419896\n"
+                             "Pump,0x,00001,bit,,,1\n";
+const char *const PlantReads[][2] = {
+    {"hr:0:int16:AB", "215"},          {"hr:2:float32:CDAB", "12.5"},
+    {"hr:4:int32:ABCD", "-100000"},    {"hr:6:float64:GHEFCDAB", "3.25"},
+    {"hr:10:uint16:BA", "4660"},       {"ir:0:uint32:DCBA", "305419896"},
+    {"co:0:bit", "1"},
+};
+
+constexpr int MSG_LEARN = 1856;
+constexpr int MSG_LEARN_TIP = 1857;
+constexpr int MAP_POINTS = 7;
+constexpr int VALUE_COLUMN = 2;
+// The blocks as a profile writes them.
+constexpr int COILS = 0;
+constexpr int HOLDING_REGS = 2;
+constexpr int INPUT_REGS = 3;
+
+// A master polling three ranges the slave has no points for, then writing
+// into one of them: the PDUs sent and those pymodbus reads back.
+const char *const LearnPolls[][2] = {
+    {"0300640005", "030a00000000000000000000"}, // holding registers 100 to 104
+    {"0400c80003", "0406000000000000"},         // input registers 200 to 202
+    {"01012c0008", "010100"},                   // coils 300 to 307
+    {"0300640005", "030a00000000000000000000"}, // the same again learns nothing
+    {"06006604d2", "06006604d2"},               // 1234 into holding register 102
+    {"0300640005", "030a0000000004d200000000"},
+};
+
+// The port the demo's slave listens on, from the profile the program opened.
+quint16 SlavePort(const QByteArray &objProfile)
+{
+    const QRegularExpressionMatch objMatch =
+        QRegularExpression(R"re(<NET [^>]*Name="NET001"[^>]*LocalPortID="(\d+)")re").match(QString::fromUtf8(objProfile));
+    return quint16(objMatch.captured(1).toUInt());
+}
+
+// What pymodbus reads of the points, one line each.
+QStringList ReadWithPymodbus(quint16 nPort, const QStringList &lstPoints)
+{
+    QProcess objPeer;
+    objPeer.start(peers::Python(), QStringList{peers::Script("pymodbus_map_reader.py"), "--port",
+                                               QString::number(nPort)} + lstPoints);
+    if (!objPeer.waitForFinished(30000)) {
+        objPeer.kill();
+        objPeer.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(objPeer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The (block, address) of each data point of a device in a profile, in
+// order; bLearnt: only those with the learnt mark.
+QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID, bool bLearnt = false)
 {
     QList<QPair<int, int>> lstPoints;
     QXmlStreamReader objXml(objProfile);
@@ -37,10 +107,24 @@ QList<QPair<int, int>> DevicePoints(const QByteArray &objProfile, int nDeviceID)
             bInDevice = objXml.attributes().value("ID").toInt() == nDeviceID;
         else if (objXml.isEndElement() && objXml.name() == QLatin1String("DEVICE"))
             bInDevice = false;
-        else if (bInDevice && objXml.isStartElement() && objXml.name() == QLatin1String("DATA"))
+        else if (bInDevice && objXml.isStartElement() && objXml.name() == QLatin1String("DATA")
+                 && (!bLearnt || objXml.attributes().value("Learnt") == QLatin1String("1")))
             lstPoints.append({objXml.attributes().value("BLOCK").toInt(), objXml.attributes().value("Addr").toInt()});
     }
     return lstPoints;
+}
+
+// An attribute of a device in a profile.
+QString DeviceAttribute(const QByteArray &objProfile, int nDeviceID, const QString &strName)
+{
+    QXmlStreamReader objXml(objProfile);
+    while (!objXml.atEnd()) {
+        objXml.readNext();
+        if (objXml.isStartElement() && objXml.name() == QLatin1String("DEVICE")
+            && objXml.attributes().value("ID").toInt() == nDeviceID)
+            return objXml.attributes().value(strName).toString();
+    }
+    return {};
 }
 
 QByteArray FileBytes(const QString &strPath)
@@ -151,6 +235,103 @@ private slots:
             QCOMPARE(lstAfter.at(lstBefore.size() + i),
                      qMakePair(lstBefore.last().first, lstBefore.last().second + 1 + i));
 
+        QVERIFY(objD.Stop());
+    }
+
+    void registerMapImportedIntoSlaveAnswersPymodbus()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        CWindowDriver objD;
+        // The demo's master leaves the slave's server channel to the peer.
+        QVERIFY2(objD.Start([](QByteArray &objXml) {
+            const int nAt = objXml.indexOf(R"(Name="NET002")");
+            const int nPort = objXml.indexOf("DesPortID=\"", nAt);
+            if (nAt < 0 || nPort < 0)
+                return false;
+            objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
+            return true;
+        }),
+                 qPrintable(objD.Error()));
+        const quint16 nPort = SlavePort(FileBytes(objD.ProfilePath()));
+        QVERIFY(nPort != 0);
+        const QString strMap = objD.UserFilePath("plant-map.csv");
+        QFile objMap(strMap);
+        QVERIFY(objMap.open(QIODevice::WriteOnly) && objMap.write(PlantMap) > 0);
+        objMap.close();
+
+        // Template menu, Import Register Map…, the file, then the preview.
+        QTRY_VERIFY_WITH_TIMEOUT(DataRows(objD) > 0, CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(ToolButton(MSG_TEMPLATE_MENU)));
+        const QJsonObject objEntry = CWindowDriver::Item(objD.WaitFind(OfClass("QMenu")), [](const QJsonObject &objItem) {
+            return objItem.value("name").toString() == "importRegMapAction";
+        });
+        QVERIFY2(!objEntry.isEmpty(), "the template menu has no Import Register Map");
+        objD.ClickAt(RectOf(objEntry).center());
+        QVERIFY(!objD.WaitFind(OfClass("QFileDialog")).isEmpty());
+        QVERIFY(objD.ChooseFile(strMap));
+        QVERIFY(objD.Click(InWindow("CDlgImportRegMap", Named("replaceButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.Find(InWindow("CDlgImportRegMap", Named("summaryLabel")))
+                                     .value("text")
+                                     .toString()
+                                     .endsWith(": 7"),
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(objD.Click(Button("CDlgImportRegMap", MSG_IMPORT_MAP)));
+        QVERIFY(objD.WaitGone(OfClass("CDlgImportRegMap")));
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), int(std::size(PlantReads)), CWindowDriver::WAIT_MS);
+
+        QStringList lstPoints;
+        QStringList lstExpected;
+        for (const auto &arrRead : PlantReads) {
+            lstPoints << arrRead[0];
+            lstExpected << arrRead[1];
+        }
+        QCOMPARE(ReadWithPymodbus(nPort, lstPoints), lstExpected);
+
+        // Learn from requests, in the table's tool bar.
+        const auto fnLearnButton = InWindow("CWTMainWidget", Both(OfClass("QToolButton"),
+                                                                  WithTip(GetMsgText(MSG_LEARN) + "\n"
+                                                                          + GetMsgText(MSG_LEARN_TIP))));
+        QVERIFY(!objD.WaitFind(fnLearnButton).value("chk").toBool());
+        QVERIFY(objD.Click(fnLearnButton));
+        QTRY_VERIFY_WITH_TIMEOUT(objD.Find(fnLearnButton).value("chk").toBool(), CWindowDriver::WAIT_MS);
+        QStringList lstPdus;
+        QStringList lstAnswers;
+        for (const auto &arrPoll : LearnPolls) {
+            lstPdus << arrPoll[0];
+            lstAnswers << arrPoll[1];
+        }
+        QProcess objMaster;
+        objMaster.start(peers::Python(),
+                        QStringList{peers::Script("pymodbus_pdu_client.py"), "--tcp", QString::number(nPort)} + lstPdus);
+        QVERIFY(objMaster.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(objMaster.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), lstAnswers);
+
+        // The table shows the learnt points behind the map's, the written one holding its value.
+        QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), MAP_POINTS + 16, CWindowDriver::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            CWindowDriver::Item(DataTable(objD), CWindowDriver::Cell(MAP_POINTS + 2, VALUE_COLUMN)).value("text").toString(),
+            QString("1234"), CWindowDriver::WAIT_MS);
+        const QString strShotDir = ProgramScreenshotDir("datapointtools");
+        QVERIFY(!strShotDir.isEmpty());
+        const QString strShot = strShotDir + "/program-learnt-en.png";
+        QFile::remove(strShot);
+        QVERIFY(objD.Display().saveWindowShot(objD.Find(OfClass("CWTMainWidget")).value("wid").toString().toLatin1(),
+                                              strShot));
+
+        // Saved, the profile holds exactly the polled addresses as learnt points.
+        const QByteArray objOld = FileBytes(objD.ProfilePath());
+        QVERIFY(objD.PickMenuEntry("saveAction"));
+        const QByteArray objSaved = objD.WaitFileChanged(objD.ProfilePath(), objOld);
+        QList<QPair<int, int>> lstExpectedLearnt;
+        for (int i = 0; i < 5; ++i)
+            lstExpectedLearnt << qMakePair(HOLDING_REGS, 100 + i);
+        for (int i = 0; i < 3; ++i)
+            lstExpectedLearnt << qMakePair(INPUT_REGS, 200 + i);
+        for (int i = 0; i < 8; ++i)
+            lstExpectedLearnt << qMakePair(COILS, 300 + i);
+        QCOMPARE(DevicePoints(objSaved, 1, true), lstExpectedLearnt);
+        QCOMPARE(DevicePoints(objSaved, 1).size(), MAP_POINTS + lstExpectedLearnt.size());
+        QCOMPARE(DeviceAttribute(objSaved, 1, "Learn"), QString("1"));
         QVERIFY(objD.Stop());
     }
 };

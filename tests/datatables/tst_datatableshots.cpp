@@ -1,6 +1,7 @@
 // Pictures of the data-point tables in both languages: a master's table
-// with live values, a simulated slave's table, and the context menu over
-// the data ID column.
+// with live values, a simulated slave's table, the same slave learning from
+// requests with points it learnt, and the context menu over the data ID
+// column.
 
 #include "app/syspara.h"
 #include "datatablefixture.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -135,6 +137,35 @@ void TestDataTableShots::tablesInBothLanguages()
         objOption.rect = pTable->visualRect(objIndex);
         QVERIFY2(pDelegate->TextFits(objOption, objIndex), qPrintable(objIndex.data().toString()));
     }
+
+    // Learning from requests: the tool bar's toggle checked, the learnt rows
+    // marked in their column.
+    DEVICE_PARA_S stSlave;
+    QVERIFY(GetDeviceCfg(objDevices.at(1), stSlave));
+    stSlave.Learn = 1;
+    SetDeviceCfg(stSlave);
+    QList<DEVICE_DATA_PARA_S> lstLearnt;
+    for (quint16 nAddr : {100, 101, 102}) {
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, nAddr, 1, 0, 16,
+                                                             QString("HR %1").arg(nAddr));
+        stPoint.Learnt = 1;
+        lstLearnt << stPoint;
+    }
+    storefixture::AppendDataPoints(objDevices.at(1), lstLearnt);
+    objTable.resize(1250, 500);
+    objTable.SetCurrDevice(objDevices.at(1));
+    QVERIFY(objTable.LearnAction()->isChecked());
+    QVERIFY(!SaveScreenshot(&objTable, "datatables", "slave-learning").isEmpty());
+    // The toggle shows in the tool bar, the learnt column beside the name's.
+    QVERIFY(objTable.findChild<QToolBar *>()->widgetForAction(objTable.LearnAction())->isVisible());
+    QVERIFY(!pTable->isColumnHidden(MB_COL_LEARNT));
+    const QModelIndex objLearnt = pTable->model()->index(pTable->rowCount() - 1, MB_COL_LEARNT);
+    QStyleOptionViewItem objOption;
+    objOption.initFrom(pTable->viewport());
+    objOption.widget = pTable;
+    objOption.font = pTable->font();
+    objOption.rect = pTable->visualRect(objLearnt);
+    QVERIFY2(pDelegate->TextFits(objOption, objLearnt), qPrintable(objLearnt.data().toString()));
     ClearProjectCfg();
 }
 

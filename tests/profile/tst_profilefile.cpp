@@ -104,6 +104,7 @@ private slots:
     void attributesAreWrittenInTheirOrder();
     void fractionalValuesIgnoreTheProcessLocale();
     void hugeAttributeTextsRoundTrip();
+    void learningIsWrittenOnlyWhenSet();
     void valueOverAMegabyteIsNeitherWrittenNorRead();
     void oversizedValueRefusesTheWholeFile_data();
     void oversizedValueRefusesTheWholeFile();
@@ -325,6 +326,48 @@ void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
     QCOMPARE(strResult, QStringLiteral("OK"));
     QVERIFY(baDoc.contains("Gain=\"0.10000000000000001\""));
     QCOMPARE(BuiltProfile(), baDoc);
+}
+
+// A slave's learn setting and a learnt point's mark are attributes of their
+// own, written only when set, so other profiles stay byte for byte as before.
+void TestProfileFile::learningIsWrittenOnlyWhenSet()
+{
+    QList<quint32> lstSlaves;
+    AddDeviceCfgs({QStringLiteral("NET002")}, lstSlaves, DEV_TYPE_MB_SLAVE, 1, 2);
+    QList<DEVICE_DATA_PARA_S> lstData = EveryFormatDataPoints().mid(0, 2);
+    lstData[1].Learnt = 1;
+    InsertDeviceDataCfgs(lstSlaves.at(0), lstData, 0);
+    DEVICE_PARA_S stLearning;
+    GetDeviceCfg(lstSlaves.at(1), stLearning);
+    stLearning.Learn = 1;
+    SetDeviceCfg(stLearning);
+
+    const QByteArray baDoc = BuiltProfile();
+    QVERIFY(!AttrNamesOf(baDoc, "DEVICE").contains("Learn"));
+    QCOMPARE(AttrNamesOf(baDoc, "DEVICE", QString("<DEVICE ID=\"%1\"").arg(lstSlaves.at(1))).last(), QString("Learn"));
+    QVERIFY(!AttrNamesOf(baDoc, "DATA").contains("Learnt"));
+    QCOMPARE(AttrNamesOf(baDoc, "DATA", QString("<DATA ID=\"%1\"").arg(lstData.at(1).ID)).last(), QString("Learnt"));
+    QCOMPARE(baDoc.count("Learn=\"1\""), 1);
+    QCOMPARE(baDoc.count("Learnt=\"1\""), 1);
+
+    const QString strPath = Path("learning.kel");
+    QVERIFY(WriteAll(strPath, baDoc));
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strPath), QStringLiteral("OK"));
+    DEVICE_PARA_S stRead;
+    QVERIFY(GetDeviceCfg(lstSlaves.at(1), stRead));
+    QCOMPARE(stRead.Learn, quint16(1));
+    QVERIFY(GetDeviceCfg(lstSlaves.at(0), stRead));
+    QCOMPARE(stRead.Learn, quint16(0));
+    QList<DEVICE_DATA_PARA_S> lstRead;
+    GetDeviceDataCfgs(lstSlaves.at(0), lstRead);
+    QCOMPARE(lstRead.at(0).Learnt, quint16(0));
+    QCOMPARE(lstRead.at(1).Learnt, quint16(1));
+    // Written again as they were read.
+    const QByteArray baAgain = BuiltProfile();
+    QCOMPARE(baAgain.count("Learn=\"1\""), 1);
+    QCOMPARE(baAgain.count("Learnt=\"1\""), 1);
+    QCOMPARE(baAgain.count("Learn"), 2);
 }
 
 // The longest text a value may hold, with characters the file escapes.

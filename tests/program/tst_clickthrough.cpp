@@ -440,7 +440,7 @@ void TstClickThrough::controlHasItsEffect_data()
         {"data: Real-Time Curve", "the real-time curve window shows"},
         {"data: Parse Frame", "the frame input dialog opens"},
         {"data: Copy configuration", "the device selection opens"},
-        {"data: Template Management", "its menu of four entries pops up"},
+        {"data: Template Management", "its menu of four template entries and the register map import and export pops up"},
         {"data: Filter Data Blocks", "the block selection opens"},
         {"data: Filter Columns", "the column selection opens"},
         {"data: Edit Advanced Params", "the advanced parameter dialog opens"},
@@ -706,9 +706,12 @@ void TstClickThrough::controlHasItsEffect()
         QVERIFY(ToolOpensDialog(MSG_COPY_CONFIG, "CDlgDeviceSel"));
     } else if (strControl == "data: Template Management") {
         QVERIFY(objD.Click(ToolButton(MSG_TEMPLATES)));
-        const QJsonObject objMenu = objD.WaitFind(
-            Both(OfClass("QMenu"), [](const QJsonObject &objW) { return objW.value("items").toArray().size() == 4; }));
+        const QJsonObject objMenu = objD.WaitFind(OfClass("QMenu"));
         QVERIFY(!CWindowDriver::Item(objMenu, CWindowDriver::ItemText(GetMsgText(MSG_IMPORT_TEMPLATE))).isEmpty());
+        for (const char *pszAction : {"importRegMapAction", "exportRegMapAction"})
+            QVERIFY(!CWindowDriver::Item(objMenu, [pszAction](const QJsonObject &objItem) {
+                         return objItem.value("name").toString() == QLatin1String(pszAction);
+                     }).isEmpty());
         objD.EscapeOver(objMenu);
         QVERIFY(objD.WaitGone(OfClass("QMenu")));
     } else if (strControl == "data: Filter Data Blocks") {

@@ -6,6 +6,8 @@
 #include "device/deviceregistry.h"
 #include "device/deviceslave.h"
 #include "device/realvaluestore.h"
+#include "device/slaveanswertable.h"
+#include "device/slavereportbox.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
 #include "model/selectionstore.h"
@@ -158,6 +160,11 @@ private slots:
     void mergedAddressSpaceReadsAndWritesBoundDevice();
     void userWritesAreStored();
     void failedResultSetsStateTwo();
+    void learningSlaveMakesPointsForUnmappedAddresses_data();
+    void learningSlaveMakesPointsForUnmappedAddresses();
+    void learntPointsAreReportedAtTheCycle();
+    void learningStopsAtTheLimitAndSaysSoOnce();
+    void learningInAPortWaitsForTheSlavesThread();
 
 private:
     quint32 AddSlave(const QString &strPort, quint16 nUnit);
@@ -184,6 +191,36 @@ void TestDeviceSlave::cleanup()
     ClearProjectCfg();
     Store()->Clear();
     g_stSysPara.DataUpdateFlag = 1;
+}
+
+// The learning slave's points: "HR100 UINTx1 s2 'HR 100' learnt", in list order.
+QStringList LearntPoints(quint32 nSlaveID)
+{
+    static const char *const Areas[] = {"CO", "DI", "HR", "IR"};
+    QList<DEVICE_DATA_PARA_S> lstData;
+    GetDeviceDataCfgs(nSlaveID, lstData);
+    QStringList lstPoints;
+    for (const DEVICE_DATA_PARA_S &stData : lstData) {
+        if (stData.Learnt == 0)
+            continue;
+        lstPoints << QString("%1%2 t%3x%4+%5 s%6 '%7'")
+                         .arg(Areas[stData.BLOCK & 3])
+                         .arg(stData.Addr)
+                         .arg(stData.PrtcTYPE)
+                         .arg(stData.Size)
+                         .arg(stData.BitNum)
+                         .arg(stData.ShowType)
+                         .arg(stData.Name);
+    }
+    return lstPoints;
+}
+
+void SetLearning(quint32 nSlaveID)
+{
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.Learn = 1;
+    SetDeviceCfg(stCfg);
 }
 
 quint32 TestDeviceSlave::AddSlave(const QString &strPort, quint16 nUnit)
@@ -896,6 +933,140 @@ void TestDeviceSlave::failedResultSetsStateTwo()
     QVERIFY(!objSlave.IsMyFrame("COM1", stBad));
     QCOMPARE(objSlave.GetState(), quint16(DEV_STATE_REPLY_FAILED));
     QVERIFY(m_pLink->TakeSent().isEmpty());
+}
+
+void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses_data()
+{
+    QTest::addColumn<int>("nFuncCode");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<QString>("strAnswer");
+    QTest::addColumn<QStringList>("lstLearnt");
+    QTest::addColumn<bool>("bUnmappedZero");
+    const auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer,
+                        const QStringList &lstLearnt, bool bUnmappedZero = false) {
+        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer) << lstLearnt << bUnmappedZero;
+    };
+    // The slave holds a 32-bit point at 10 and 11 (65538) and a coil at 3.
+    row("registers read as 0", 3, "00640003", "03 06000000000000",
+        {"HR100 t1x1+16 s2 'HR 100'", "HR101 t1x1+16 s2 'HR 101'", "HR102 t1x1+16 s2 'HR 102'"});
+    row("around a wider point", 3, "00090004", "03 080000000100020000",
+        {"HR9 t1x1+16 s2 'HR 9'", "HR12 t1x1+16 s2 'HR 12'"});
+    row("inside a wider point nothing", 3, "000b0001", "83 02", {});
+    row("input registers", 4, "00000002", "04 0400000000", {"IR0 t1x1+16 s2 'IR 0'", "IR1 t1x1+16 s2 'IR 1'"});
+    row("coils around one", 1, "00020003", "01 0102", {"CO2 t4x1+1 s1 'CO 2'", "CO4 t4x1+1 s1 'CO 4'"});
+    row("discrete input", 2, "00070001", "02 0100", {"DI7 t4x1+1 s1 'DI 7'"});
+    row("single register write", 6, "00c804d2", "06 00c804d2", {"HR200 t1x1+16 s2 'HR 200'"});
+    row("single coil write", 5, "0009ff00", "05 0009ff00", {"CO9 t4x1+1 s1 'CO 9'"});
+    row("registers write", 16, "0014000204000a000b", "10 00140002",
+        {"HR20 t1x1+16 s2 'HR 20'", "HR21 t1x1+16 s2 'HR 21'"});
+    row("coils write", 15, "0000000201 03", "0f 00000002", {"CO0 t4x1+1 s1 'CO 0'", "CO1 t4x1+1 s1 'CO 1'"});
+    row("mask write", 22, "0005ff0000ff", "16 0005ff0000ff", {"HR5 t1x1+16 s2 'HR 5'"});
+    row("read/write both ranges", 23, "0030000100310001020007", "17 020000",
+        {"HR49 t1x1+16 s2 'HR 49'", "HR48 t1x1+16 s2 'HR 48'"});
+    // Learning comes before reading such addresses as 0.
+    row("unmapped read as 0 learns too", 3, "00640001", "03 020000", {"HR100 t1x1+16 s2 'HR 100'"}, true);
+    row("unmapped written as 0 learns too", 6, "00c804d2", "06 00c804d2", {"HR200 t1x1+16 s2 'HR 200'"}, true);
+}
+
+void TestDeviceSlave::learningSlaveMakesPointsForUnmappedAddresses()
+{
+    QFETCH(int, nFuncCode);
+    QFETCH(QByteArray, objData);
+    QFETCH(QString, strAnswer);
+    QFETCH(QStringList, lstLearnt);
+    QFETCH(bool, bUnmappedZero);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 10, "65538", 2),
+                                              Point(DATA_BLOCK_COILS, 3, "1")});
+    SetLearning(nSlaveID);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.UnmappedZero = bUnmappedZero ? 1 : 0;
+    SetDeviceCfg(stCfg);
+    CDeviceSlave objSlave(nSlaveID);
+    QCOMPARE(Ask(objSlave, quint8(nFuncCode), objData.toHex().constData()), strAnswer);
+    QCOMPARE(LearntPoints(nSlaveID), lstLearnt);
+    // Asked again, the slave has the points: nothing more is learnt.
+    Ask(objSlave, quint8(nFuncCode), objData.toHex().constData());
+    QCOMPARE(LearntPoints(nSlaveID).size(), lstLearnt.size());
+}
+
+void TestDeviceSlave::learntPointsAreReportedAtTheCycle()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    SetLearning(nSlaveID);
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objLearnt(&objSlave, &CDeviceBase::siDataCfgsLearnt);
+    QVERIFY(!objSlave.NeedsCycle());
+    // A write lands in the point it makes, and a read serves it.
+    QCOMPARE(Ask(objSlave, 6, "000704d2"), QString("06 000704d2"));
+    QCOMPARE(Ask(objSlave, 3, "00060003"), QString("03 06000004d20000"));
+    QList<DEVICE_DATA_PARA_S> lstData;
+    GetDeviceDataCfgs(nSlaveID, lstData);
+    QCOMPARE(lstData.size(), 3);
+    QCOMPARE(Store()->GetValue(nSlaveID, lstData.at(0).ID), QString("1234"));
+    // Reported together at the next cycle, not one signal per request.
+    QVERIFY(objLearnt.isEmpty());
+    QVERIFY(objSlave.NeedsCycle());
+    objSlave.CycleProc();
+    QCOMPARE(objLearnt.size(), 1);
+    QCOMPARE(objLearnt.first().at(1).value<QList<quint32>>(),
+             QList<quint32>({lstData.at(0).ID, lstData.at(1).ID, lstData.at(2).ID}));
+    QCOMPARE(objLearnt.first().at(2).toBool(), false);
+    objSlave.CycleProc();
+    QCOMPARE(objLearnt.size(), 1);
+
+    // Switched off, the slave keeps the points and answers the rest as before.
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.Learn = 0;
+    SetDeviceCfg(stCfg);
+    objSlave.ProcCtrlCMD(CTRL_CMD_UPDATE_ATTR);
+    QCOMPARE(Ask(objSlave, 3, "00200001"), QString("83 02"));
+    QCOMPARE(LearntPoints(nSlaveID).size(), 3);
+}
+
+void TestDeviceSlave::learningStopsAtTheLimitAndSaysSoOnce()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    QList<DEVICE_DATA_PARA_S> lstMany;
+    for (int i = 0; i < CSlaveAnswerTable::MAX_LEARNT_POINTS - 2; ++i)
+        lstMany.append(Point(DATA_BLOCK_INPUT_REGS, quint16(i), "0"));
+    storefixture::AppendDataPoints(nSlaveID, lstMany);
+    SetLearning(nSlaveID);
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objLearnt(&objSlave, &CDeviceBase::siDataCfgsLearnt);
+    // Two of the five addresses get points; the others are unmapped as before.
+    QCOMPARE(Ask(objSlave, 3, "00000005"), QString("83 02"));
+    QCOMPARE(LearntPoints(nSlaveID), QStringList({"HR0 t1x1+16 s2 'HR 0'", "HR1 t1x1+16 s2 'HR 1'"}));
+    // A flood over the rest of the space makes no more, and the slave says so once.
+    for (int nStart = 100; nStart < 60000; nStart += 125)
+        Ask(objSlave, 3, QByteArray::number(nStart, 16).rightJustified(4, '0').append("007d").constData());
+    objSlave.CycleProc();
+    QCOMPARE(objLearnt.size(), 1);
+    QCOMPARE(objLearnt.first().at(1).value<QList<quint32>>().size(), 2);
+    QCOMPARE(objLearnt.first().at(2).toBool(), true);
+    QCOMPARE(LearntPoints(nSlaveID).size(), 2);
+    Ask(objSlave, 3, "f0000001");
+    objSlave.CycleProc();
+    QCOMPARE(objLearnt.size(), 1);
+}
+
+void TestDeviceSlave::learningInAPortWaitsForTheSlavesThread()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    storefixture::AppendDataPoints(nSlaveID, {Point(DATA_BLOCK_HOLDING_REGS, 0, "5")});
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.Learn = 1;
+    CSlaveAnswerTable objTable(nSlaveID, stCfg, std::make_shared<CSlaveReportBox>());
+    LINK_SEND_DATA_S stAnswer;
+    bool bHasAnswer = false;
+    // A mapped range is answered in the port; one to learn is left to the slave.
+    QVERIFY(objTable.AnswerInPort("COM1", Request(1, 3, Hex("00000001")), stAnswer, bHasAnswer));
+    QVERIFY(bHasAnswer);
+    QVERIFY(!objTable.AnswerInPort("COM1", Request(1, 3, Hex("00000002")), stAnswer, bHasAnswer));
+    QVERIFY(LearntPoints(nSlaveID).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSlave)

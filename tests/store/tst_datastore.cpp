@@ -46,6 +46,7 @@ private slots:
     void reorder_data();
     void reorder();
     void renumberGivesRowPlusOne();
+    void learntPointsStopAtTheLimit();
     void deletingKeepsAnEmptiedHistoryEntry();
     void syncCopiesPointsAndGroups();
 
@@ -594,7 +595,8 @@ void TestDataStore::reorder_data()
     QTest::addColumn<IdList>("lstGiven");
     QTest::addColumn<IdList>("lstOrder");
     QTest::newRow("new order") << 1u << IdList{3, 1, 2} << IdList{3, 1, 2};
-    QTest::newRow("an omitted id is dropped") << 1u << IdList{2, 3} << IdList{2, 3};
+    // A point learnt by a slave after the caller read the list is not lost.
+    QTest::newRow("an omitted id stays, after the others") << 1u << IdList{2, 3} << IdList{2, 3, 1};
     QTest::newRow("a repeated id is kept once") << 1u << IdList{2, 2, 1, 3} << IdList{2, 1, 3};
     QTest::newRow("unknown ids skipped") << 1u << IdList{9, 1, 0xFFFFF001, 2, 3} << IdList{1, 2, 3};
     QTest::newRow("device 0") << 0u << IdList{3, 2, 1} << IdList{1, 2, 3};
@@ -611,6 +613,24 @@ void TestDataStore::reorder()
 
     QCOMPARE(DataIDs(m_nDevice), lstOrder);
     QCOMPARE(GetDataRowIndex(m_nDevice, lstOrder.last()), lstOrder.size() - 1);
+}
+
+void TestDataStore::learntPointsStopAtTheLimit()
+{
+    AppendDataPoints(m_nDevice, {DataPoint(2, 0), DataPoint(2, 1)});
+    DeleteDeviceDataCfgs(m_nDevice, {1});
+    QList<DEVICE_DATA_PARA_S> lstLearnt{DataPoint(2, 5), DataPoint(2, 6), DataPoint(2, 7)};
+    // Room for two beside the one point left.
+    QVERIFY(!AppendLearntDataCfgs(m_nDevice, lstLearnt, 3));
+    QCOMPARE(lstLearnt.size(), 2);
+    QCOMPARE(lstLearnt.at(0).ID, 3u);
+    QCOMPARE(lstLearnt.at(1).nRowIndex, 2);
+    QCOMPARE(DataIDs(m_nDevice), (IdList{2, 3, 4}));
+    QList<DEVICE_DATA_PARA_S> lstMore{DataPoint(2, 8)};
+    QVERIFY(!AppendLearntDataCfgs(m_nDevice, lstMore, 3));
+    QVERIFY(lstMore.isEmpty());
+    QVERIFY(AppendLearntDataCfgs(m_nDevice, lstMore, 3));
+    QCOMPARE(DataIDs(m_nDevice), (IdList{2, 3, 4}));
 }
 
 void TestDataStore::renumberGivesRowPlusOne()
