@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSettings>
 
 #include <optional>
 
@@ -84,4 +85,13 @@ QString GetUserFilesDir()
     // Beside a portable program the profiles would sit in the program's
     // folder, which the profile commands warn against.
     return GetAppFiles().bInstalled ? GetDataPath() : GetDesktopPath();
+}
+
+void KeepQtSettingsInConfigDir()
+{
+    // Qt names the file after its organization, "QtProject", in the user
+    // scope's folder; the native format is the INI format on Linux.
+    const QString strDir = GetAppFiles().strConfigDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strDir);
 }

@@ -43,3 +43,9 @@ APP_FILES_S GetAppFiles();
 // Where a file dialog proposes to put a file the user makes (a profile, a
 // flow): the data folder of an installed program, else the desktop.
 QString GetUserFilesDir();
+
+// Qt's own dialogs keep what they remember (the file dialog's last folder
+// and view, the colour dialog's custom colours) in QtProject.conf: in the
+// configuration folder of the layout set, not in the user's config root.
+// Called by main after SetAppFiles, before any such dialog.
+void KeepQtSettingsInConfigDir();

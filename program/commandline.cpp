@@ -14,6 +14,7 @@ constexpr int MSG_BAD_LANGUAGE = 1323;
 constexpr int MSG_EXTRA_ARGUMENT = 1324;
 constexpr int MSG_NO_PROFILE = 1325;
 constexpr int MSG_SEE_HELP = 1326;
+constexpr int MSG_LICENCE = 1800;
 
 const QString LANG_OPTION = QStringLiteral("--lang");
 
@@ -100,7 +101,10 @@ QString CommandLineOutput(const COMMAND_LINE_S &stLine)
     case COMMAND_HELP:
         return GetMsgText(MSG_USAGE) + '\n';
     case COMMAND_VERSION:
-        return QStringLiteral("korvant " KORVANT_VERSION "\n");
+        // As GNU programs print it: the version, the copyright, the licence.
+        return QStringLiteral("korvant " KORVANT_VERSION "\n"
+                              "Copyright (C) " KORVANT_RELEASE_YEAR " the Korvant maintainers\n")
+               + GetMsgText(MSG_LICENCE) + '\n';
     case COMMAND_ERROR: {
         QString strText = "korvant: " + GetMsgText(stLine.nErrorMsg) + stLine.strErrorArg;
         if (stLine.nErrorMsg != MSG_NO_PROFILE)

@@ -107,6 +107,7 @@ COMMAND_LINE_S PrepareRun(const QStringList &lstArgs, const char *pArgv0)
 {
     const COMMAND_LINE_S stLine = ParseCommandLine(lstArgs);
     SetAppFiles(LocateAppFiles(GetExecutableDir(pArgv0)));
+    KeepQtSettingsInConfigDir();
     LoadSysPara(stLine.nLanguage);
     if (stLine.bHeadless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -196,7 +197,7 @@ int main(int argc, char *argv[])
     // The command line is the program's own: Qt takes no option from it.
     int nQtArgc = 1;
     QApplication objApp(nQtArgc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvant.Korvant"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvant.korvant"));
 
     // Lives until the process ends, as the application's filter.
     static MyNativeEventFilter *const s_pNativeEventFilter = new MyNativeEventFilter;

@@ -58,6 +58,7 @@ private slots:
     void shippedFilesCountAsTheInstallationFolder();
     void languageOfOneRunIsNotStored_data();
     void languageOfOneRunIsNotStored();
+    void qtDialogsRememberInTheConfigFolder();
 
 private:
     QString Root() const { return m_pDir->path(); }
@@ -247,6 +248,19 @@ void AppFilesTest::languageOfOneRunIsNotStored()
     QVERIFY(SaveSysPara());
     QSettings objIni(strIni, QSettings::IniFormat);
     QCOMPARE(objIni.value("syspara/Language").toString(), strWritten);
+}
+
+void AppFilesTest::qtDialogsRememberInTheConfigFolder()
+{
+    const APP_FILES_S stFiles = InstalledFiles();
+    SetAppFiles(stFiles);
+    KeepQtSettingsInConfigDir();
+    // As Qt's file and colour dialogs open their settings.
+    QSettings objQt(QSettings::UserScope, QStringLiteral("QtProject"));
+    QCOMPARE(objQt.fileName(), stFiles.strConfigDir + "/QtProject.conf");
+    objQt.setValue("FileDialog/lastVisited", Root());
+    objQt.sync();
+    QVERIFY(QFileInfo(stFiles.strConfigDir + "/QtProject.conf").isFile());
 }
 
 QTEST_GUILESS_MAIN(AppFilesTest)

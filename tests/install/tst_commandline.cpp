@@ -129,7 +129,14 @@ void CommandLineTest::programAnswersWithoutAWindow_data()
     const QString strHint = " (korvant --help lists the options)\n";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "<help zh>" << "";
     QTest::newRow("help in English") << QStringList{"-h", "--lang", "en"} << 0 << "<help en>" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "korvant " KORVANT_VERSION "\n" << "";
+    // As GNU programs print it.
+    QTest::newRow("version") << QStringList{"--version", "--lang", "en"} << 0
+                             << "korvant " KORVANT_VERSION "\n"
+                                "Copyright (C) " KORVANT_RELEASE_YEAR " the Korvant maintainers\n"
+                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n"
+                             << "";
     QTest::newRow("unknown option") << QStringList{"-x", "--lang=en"} << 2 << ""
                                     << "korvant: Unknown option: -x" + strHint;
     QTest::newRow("missing profile") << QStringList{"--lang=en", "--headless", "gone.kel"} << 2 << ""
