@@ -64,6 +64,16 @@ APP_FILES_S LocateAppFiles(const QString &strProgramDir, const QProcessEnvironme
     return stFiles;
 }
 
+APP_FILES_S OwnFolderAppFiles(const APP_FILES_S &stFiles, const QString &strDir)
+{
+    APP_FILES_S stOwn = stFiles;
+    const QString strClean = QDir::cleanPath(QDir::current().absoluteFilePath(strDir));
+    stOwn.strConfigDir = strClean;
+    stOwn.strDataDir = strClean;
+    stOwn.strStateDir = strClean;
+    return stOwn;
+}
+
 void SetAppFiles(const APP_FILES_S &stFiles)
 {
     QMutexLocker objLock(&g_mtxFiles);

@@ -11,7 +11,7 @@
 struct DATA_ENUM_ITEM_S;
 
 // Message ids run from 0 to MSG_ID_NUM - 1, the last id of the table file.
-constexpr int MSG_ID_NUM = 1801;
+constexpr int MSG_ID_NUM = 1802;
 constexpr int MSG_LANGUAGE_NUM = 2;
 
 // The text of a message in the current language; the empty text for an id or

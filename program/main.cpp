@@ -106,7 +106,8 @@ QStringList ProgramArguments(int argc, char *argv[])
 COMMAND_LINE_S PrepareRun(const QStringList &lstArgs, const char *pArgv0)
 {
     const COMMAND_LINE_S stLine = ParseCommandLine(lstArgs);
-    SetAppFiles(LocateAppFiles(GetExecutableDir(pArgv0)));
+    const APP_FILES_S stFiles = LocateAppFiles(GetExecutableDir(pArgv0));
+    SetAppFiles(stLine.strOwnDir.isEmpty() ? stFiles : OwnFolderAppFiles(stFiles, stLine.strOwnDir));
     KeepQtSettingsInConfigDir();
     LoadSysPara(stLine.nLanguage);
     if (stLine.bHeadless)

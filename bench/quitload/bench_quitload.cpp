@@ -5,7 +5,10 @@
 // five minutes), then, in runs of their own, the time from SIGTERM to the
 // end of the process (-1: not within a minute) when the signal comes while
 // the profile is read or a fixed time into the flow's load, and the peak
-// resident size of each run. Medians of the rounds. There is no peer program for this; an older korvant can be
+// resident size of each run. The simulator service's case runs the
+// profile of 10,000 devices as the systemd unit does (--headless
+// --data-dir) and ends it a second after it is up, as `systemctl stop`
+// would. Medians of the rounds. There is no peer program for this; an older korvant can be
 // measured in place of the one built beside the benchmark for a before and
 // after.
 //
@@ -46,7 +49,14 @@ struct CASE_S
     QString strProfile;
     const char *szSignalLine;   // the signal comes nSignalAfterMs after this line is logged,
     int nSignalAfterMs;         // or after exec when there is no line
+    const char *szOwnDir = nullptr;   // run as the simulator service: --headless --data-dir <dir>/szOwnDir
 };
+
+// Where the case's run writes its parameters and log.
+QString RunDir(const CASE_S &stCase, const QString &strDir)
+{
+    return stCase.szOwnDir ? strDir + "/" + stCase.szOwnDir : strDir;
+}
 
 struct FIGURES_S
 {
@@ -96,14 +106,16 @@ void Clean(const QString &strDir)
     QDir(strDir + "/log_file").removeRecursively();
 }
 
-bool Start(PeerProcess &objProgram, const QString &strDir, const QString &strProfile)
+bool Start(PeerProcess &objProgram, const QString &strDir, const CASE_S &stCase)
 {
-    Clean(strDir);
+    Clean(RunDir(stCase, strDir));
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
     objProgram.process().setWorkingDirectory(strDir);
     objProgram.process().setProcessEnvironment(objEnv);
-    return objProgram.start(strDir + "/korvant", {strProfile});
+    const QStringList lstArgs = stCase.szOwnDir ? QStringList{"--headless", "--data-dir", RunDir(stCase, strDir)}
+                                                : QStringList{};
+    return objProgram.start(strDir + "/korvant", lstArgs + QStringList{stCase.strProfile});
 }
 
 // Ends the program; the milliseconds from the signal to its end.
@@ -125,7 +137,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     PeerProcess objProgram;
     QElapsedTimer objClock;
     objClock.start();
-    if (!Start(objProgram, strDir, stCase.strProfile))
+    if (!Start(objProgram, strDir, stCase))
         return;
     const qint64 nPid = objProgram.process().processId();
     double fPeak = 0.0;
@@ -133,7 +145,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     QDeadlineTimer objUntil(LOAD_WAIT_MS);
     while (!objUntil.hasExpired() && objProgram.isRunning()) {
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
-        const QString strLog = LogText(strDir);
+        const QString strLog = LogText(RunDir(stCase, strDir));
         if (!bStarted && strLog.contains("Startup Finished")) {
             bStarted = true;
             stFigures.lstStartMs << double(objClock.nsecsElapsed()) / 1e6;
@@ -153,13 +165,13 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
 void MeasureQuit(const CASE_S &stCase, const QString &strDir, FIGURES_S &stFigures)
 {
     PeerProcess objProgram;
-    if (!Start(objProgram, strDir, stCase.strProfile))
+    if (!Start(objProgram, strDir, stCase))
         return;
     const qint64 nPid = objProgram.process().processId();
     double fPeak = 0.0;
     QDeadlineTimer objLine(LOAD_WAIT_MS);
     while (stCase.szSignalLine && !objLine.hasExpired() && objProgram.isRunning()
-           && !LogText(strDir).contains(stCase.szSignalLine)) {
+           && !LogText(RunDir(stCase, strDir)).contains(stCase.szSignalLine)) {
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
         QThread::msleep(2);
     }
@@ -243,10 +255,11 @@ int main(int argc, char **argv)
         {"10,000 devices", "devices.kel", "Codec For Locale:", 0},
         {"flow path of 200 MB", "longpath.kel", "Codec For Locale:", 0},
         {"remark of 100 MB", "longremark.kel", "Codec For Locale:", 0},
+        {"simulator service", "devices.kel", "Startup Finished", 1000, "service"},
     };
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
-    std::printf("%-24s %10s %10s %9s %-28s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
+    std::printf("%-24s %10s %10s %9s %-34s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
                 "end ms", "peak MiB");
     bool bFailed = false;
     for (const CASE_S &stCase : lstCases) {
@@ -256,9 +269,11 @@ int main(int argc, char **argv)
             MeasureLoad(stCase, strDir, bFlow, stFigures);
             MeasureQuit(stCase, strDir, stFigures);
         }
-        const QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
-                                                   : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
-        std::printf("%-24s %10.0f %10.0f %9.0f %-28s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
+        QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
+                                             : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
+        if (stCase.szSignalLine && stCase.nSignalAfterMs > 0)
+            strWhen = QString("%1 ms after \"%2\"").arg(stCase.nSignalAfterMs).arg(stCase.szSignalLine);
+        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
                     Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak), qPrintable(strWhen),
                     Median(stFigures.lstQuitMs), Median(stFigures.lstQuitPeak));
         bFailed = bFailed || stFigures.lstQuitMs.contains(-1.0);

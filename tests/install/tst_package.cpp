@@ -4,7 +4,9 @@
 // and the program it holds run headless with HOME and the XDG folders in a
 // temporary folder: it opens the demo profile from its shipped files,
 // answers mbpoll, ends on SIGTERM with 0, writes only into the user's
-// folders and finds its system parameters again.
+// folders and finds its system parameters again. The simulator service's
+// unit passes systemd's check, and what it runs answers mbpoll from its
+// own folder and ends on SIGTERM with 0.
 
 #include "app/appversion.h"
 #include "support/buildtree.h"
@@ -123,6 +125,8 @@ private slots:
     void binariesAreHardened_data();
     void binariesAreHardened();
     void packagedProgramRunsAndWritesOnlyIntoTheUsersFolders();
+    void simulatorUnitPassesSystemdsCheck();
+    void simulatorServiceRunsItsProfileInAFolderOfItsOwn();
 
 private:
     QString Root(const QString &strPath = QString()) const { return m_objRoot.path() + strPath; }
@@ -140,6 +144,11 @@ private:
     // master is sent to another free port).
     bool WriteDemoCopy(const QString &strPath, quint16 nPort);
     static QStringList ReadTag(quint16 nPort);
+    // The installed simulator unit's text.
+    QString UnitText();
+    // The command the unit's ExecStart runs for an instance, its specifiers
+    // filled in as a user's service manager fills them.
+    QStringList UnitCommand(const QString &strInstance, const QString &strHome);
 
     QString m_strDeb;
     QTemporaryDir m_objRoot;
@@ -229,6 +238,7 @@ void PackageTest::installedFilesAreInPlace_data()
     QTest::newRow("manual page") << "/usr/share/man/man1/korvant.1.gz" << 0;
     QTest::newRow("copyright") << "/usr/share/doc/korvant/copyright" << 0;
     QTest::newRow("changelog") << "/usr/share/doc/korvant/changelog.gz" << 0;
+    QTest::newRow("simulator service") << "/usr/lib/systemd/user/korvant-simulator@.service" << 0;
     const QString strIcons = QString("/usr/share/icons/hicolor/%1/%2/%3.%4");
     for (const auto &[szContext, szName] : {std::pair{"apps", APP_ID}, std::pair{"mimetypes", PROFILE_TYPE_ICON}}) {
         QTest::addRow("%s scalable icon", szName) << strIcons.arg("scalable", szContext, szName, "svg") << 0;
@@ -387,6 +397,25 @@ bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort)
     return objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size();
 }
 
+QString PackageTest::UnitText()
+{
+    QFile objUnit(Root("/usr/lib/systemd/user/korvant-simulator@.service"));
+    return objUnit.open(QIODevice::ReadOnly) ? QString::fromUtf8(objUnit.readAll()) : QString();
+}
+
+QStringList PackageTest::UnitCommand(const QString &strInstance, const QString &strHome)
+{
+    const QRegularExpressionMatch objExec =
+        QRegularExpression("^ExecStart=(.*)$", QRegularExpression::MultilineOption).match(UnitText());
+    if (!objExec.hasMatch())
+        return {};
+    // %h the home folder, %i the instance escaped, %I unescaped: alike for
+    // a plain name such as "line1".
+    QString strLine = objExec.captured(1);
+    strLine.replace("%h", strHome).replace("%i", strInstance).replace("%I", strInstance);
+    return QProcess::splitCommand(strLine);
+}
+
 QStringList PackageTest::ReadTag(quint16 nPort)
 {
     const RUN_S stRead = Run("mbpoll", {"-m", "tcp", "-a", "1", "-t", "4:hex", "-r", "15", "-c", "4", "-1", "-o", "2",
@@ -458,6 +487,66 @@ void PackageTest::packagedProgramRunsAndWritesOnlyIntoTheUsersFolders()
     QCOMPARE(QDir(m_strHome + "/work").entryList(enAll), QStringList{});
     QCOMPARE(QDir(m_strHome + "/home").entryList(enAll), QStringList{"plant.kel"});
     QVERIFY(LogText().contains("::Startup Finished\n"));
+}
+
+void PackageTest::simulatorUnitPassesSystemdsCheck()
+{
+    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty())
+        QSKIP("systemd-analyze is not installed (systemd, see scripts/packages.txt)");
+    // The unit as installed, its program the unpacked one (the check wants
+    // it executable) and its manual page found in the unpacked root.
+    QString strUnit = UnitText();
+    QVERIFY(strUnit.contains("ExecStart=/usr/bin/korvant "));
+    strUnit.replace("ExecStart=/usr/bin/korvant ", "ExecStart=" + Root("/usr/bin/korvant "));
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    QVERIFY(QDir().mkdir(objDir.filePath("run")));
+    QFile objCopy(objDir.filePath("korvant-simulator@.service"));
+    QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(strUnit.toUtf8()) > 0);
+    objCopy.close();
+    QProcessEnvironment objEnv = UserEnvironment(m_strHome + "/home", {});
+    objEnv.insert("XDG_RUNTIME_DIR", objDir.filePath("run"));
+    objEnv.insert("MANPATH", Root("/usr/share/man"));
+    const RUN_S stRun = Run("systemd-analyze", {"verify", "--user", objCopy.fileName()}, objEnv);
+    // An unknown key or a bad value is only a warning: none is expected.
+    QVERIFY2(stRun.nExitCode == 0 && stRun.strOutput.trimmed().isEmpty(), qPrintable(stRun.strOutput));
+}
+
+void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
+{
+    // As a user's service manager runs the instance line1: HOME and nothing
+    // else of a session; the profile line1.kel in the user's data folder,
+    // beside what the desktop program keeps there.
+    const QString strHome = m_strHome + "/service";
+    const QString strShared = strHome + "/.local/share/korvant";
+    const quint16 nPort = peers::FreeTcpPort();
+    QVERIFY(WriteDemoCopy(strShared + "/line1.kel", nPort));
+    QStringList lstCommand = UnitCommand("line1", strHome);
+    QVERIFY2(lstCommand.value(0) == "/usr/bin/korvant", qPrintable(lstCommand.join(' ')));
+    lstCommand[0] = Root(lstCommand.first());
+    const QString strOwn = strHome + "/.local/share/korvant-simulator/line1";
+    {
+        PeerProcess objProgram;
+        QVERIFY(StartUntilUp(objProgram, lstCommand, UserEnvironment(strHome, {}), strOwn));
+        QVERIFY(peers::WaitForTcpPort(nPort, WAIT_MS));
+        QCOMPARE(ReadTag(nPort), DEMO_TAG_WORDS);
+        // What the unit's stop sends; status 0 is no failure to restart on.
+        QVERIFY(StopProgram(objProgram));
+    }
+    // Every file it wrote is in its folder: none in the desktop program's
+    // configuration, data or log folders (the libraries' caches aside).
+    QCOMPARE(QSettings(strOwn + "/app_para.ini", QSettings::IniFormat).value("syspara/ConfigFile").toString(),
+             strShared + "/line1.kel");
+    QVERIFY(QFileInfo(strOwn + "/db_file").isDir());
+    QVERIFY(ProgramLogText(strOwn).contains("::Startup Finished\n"));
+    QStringList lstElsewhere;
+    QDirIterator it(strHome, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strPath = it.next();
+        if (!strPath.startsWith(strOwn + '/') && !strPath.startsWith(strHome + "/.cache/"))
+            lstElsewhere << strPath.mid(strHome.size());
+    }
+    QCOMPARE(lstElsewhere, QStringList{"/.local/share/korvant/line1.kel"});
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
