@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSettings>
 
 #include <optional>
 
@@ -63,6 +64,16 @@ APP_FILES_S LocateAppFiles(const QString &strProgramDir, const QProcessEnvironme
     return stFiles;
 }
 
+APP_FILES_S OwnFolderAppFiles(const APP_FILES_S &stFiles, const QString &strDir)
+{
+    APP_FILES_S stOwn = stFiles;
+    const QString strClean = QDir::cleanPath(QDir::current().absoluteFilePath(strDir));
+    stOwn.strConfigDir = strClean;
+    stOwn.strDataDir = strClean;
+    stOwn.strStateDir = strClean;
+    return stOwn;
+}
+
 void SetAppFiles(const APP_FILES_S &stFiles)
 {
     QMutexLocker objLock(&g_mtxFiles);
@@ -84,4 +95,13 @@ QString GetUserFilesDir()
     // Beside a portable program the profiles would sit in the program's
     // folder, which the profile commands warn against.
     return GetAppFiles().bInstalled ? GetDataPath() : GetDesktopPath();
+}
+
+void KeepQtSettingsInConfigDir()
+{
+    // Qt names the file after its organization, "QtProject", in the user
+    // scope's folder; the native format is the INI format on Linux.
+    const QString strDir = GetAppFiles().strConfigDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strDir);
 }

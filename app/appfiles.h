@@ -34,6 +34,12 @@ APP_FILES_S PortableAppFiles(const QString &strProgramDir);
 APP_FILES_S LocateAppFiles(const QString &strProgramDir,
                            const QProcessEnvironment &objEnv = QProcessEnvironment::systemEnvironment());
 
+// The layout with every folder the run writes to (the system parameters,
+// the recent list, the data folder, the log) in strDir, the shipped files
+// where they are: a simulator service keeps to a folder of its own, apart
+// from other simulators and the desktop program (--data-dir).
+APP_FILES_S OwnFolderAppFiles(const APP_FILES_S &stFiles, const QString &strDir);
+
 // Set once by main before any other thread runs (tests set it too).
 void SetAppFiles(const APP_FILES_S &stFiles);
 // What SetAppFiles set; before that, the portable layout beside the running
@@ -43,3 +49,9 @@ APP_FILES_S GetAppFiles();
 // Where a file dialog proposes to put a file the user makes (a profile, a
 // flow): the data folder of an installed program, else the desktop.
 QString GetUserFilesDir();
+
+// Qt's own dialogs keep what they remember (the file dialog's last folder
+// and view, the colour dialog's custom colours) in QtProject.conf: in the
+// configuration folder of the layout set, not in the user's config root.
+// Called by main after SetAppFiles, before any such dialog.
+void KeepQtSettingsInConfigDir();

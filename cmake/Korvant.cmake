@@ -48,7 +48,7 @@ function(korvant_apply_options target)
   # debug information.
   file(RELATIVE_PATH relDir "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(relDir MATCHES "^(tests|bench)(/|$)")
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:None,RelWithDebInfo>:-g1>)
   endif()
   get_target_property(type ${target} TYPE)
   if(KORVANT_TSAN AND type STREQUAL "EXECUTABLE")

@@ -14,8 +14,11 @@ constexpr int MSG_BAD_LANGUAGE = 1323;
 constexpr int MSG_EXTRA_ARGUMENT = 1324;
 constexpr int MSG_NO_PROFILE = 1325;
 constexpr int MSG_SEE_HELP = 1326;
+constexpr int MSG_LICENCE = 1861;
+constexpr int MSG_EMPTY_DATA_DIR = 1862;
 
 const QString LANG_OPTION = QStringLiteral("--lang");
+const QString DATA_DIR_OPTION = QStringLiteral("--data-dir");
 
 void SetFault(COMMAND_LINE_S &stLine, int nMsg, const QString &strArg)
 {
@@ -32,6 +35,27 @@ int LanguageOf(const QString &strValue)
     if (strValue.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
         return 1;
     return -1;
+}
+
+// "--name value" or "--name=value".
+bool IsValueOption(const QString &strArg, const QString &strName)
+{
+    return strArg == strName || strArg.startsWith(strName + '=');
+}
+
+// The value of the value option at i (advancing i past a separate value);
+// false when the line ends before it.
+bool TakeValue(const QStringList &lstArgs, int &i, const QString &strName, QString &strValue)
+{
+    const QString &strArg = lstArgs.at(i);
+    if (strArg != strName) {
+        strValue = strArg.mid(strName.size() + 1);
+        return true;
+    }
+    if (i + 1 == lstArgs.size())
+        return false;
+    strValue = lstArgs.at(++i);
+    return true;
 }
 
 } // namespace
@@ -53,14 +77,13 @@ COMMAND_LINE_S ParseCommandLine(const QStringList &lstArgs)
             else if (strArg.isEmpty())
                 SetFault(stLine, MSG_NO_PROFILE, strArg);
             stLine.strProfile = strArg;
-        } else if (strArg == LANG_OPTION || strArg.startsWith(LANG_OPTION + '=')) {
-            const bool bSeparate = strArg == LANG_OPTION;
-            if (bSeparate && i + 1 == lstArgs.size()) {
+        } else if (IsValueOption(strArg, LANG_OPTION)) {
+            QString strValue;
+            if (!TakeValue(lstArgs, i, LANG_OPTION, strValue)) {
                 if (!bDecided)
                     SetFault(stLine, MSG_NO_VALUE, strArg);
                 continue;
             }
-            const QString strValue = bSeparate ? lstArgs.at(++i) : strArg.mid(LANG_OPTION.size() + 1);
             // Once the outcome is decided, a language still says what it is printed in.
             const int nLanguage = LanguageOf(strValue);
             if (nLanguage >= 0)
@@ -77,6 +100,15 @@ COMMAND_LINE_S ParseCommandLine(const QStringList &lstArgs)
             stLine.enAction = COMMAND_VERSION;
         } else if (strArg == QLatin1String("--headless")) {
             stLine.bHeadless = true;
+        } else if (IsValueOption(strArg, DATA_DIR_OPTION)) {
+            QString strValue;
+            // An empty folder must not read as "none given", the usual folders.
+            if (!TakeValue(lstArgs, i, DATA_DIR_OPTION, strValue))
+                SetFault(stLine, MSG_NO_VALUE, strArg);
+            else if (strValue.isEmpty())
+                SetFault(stLine, MSG_EMPTY_DATA_DIR, strValue);
+            else
+                stLine.strOwnDir = strValue;
         } else {
             SetFault(stLine, MSG_UNKNOWN_OPTION, strArg);
         }
@@ -100,7 +132,10 @@ QString CommandLineOutput(const COMMAND_LINE_S &stLine)
     case COMMAND_HELP:
         return GetMsgText(MSG_USAGE) + '\n';
     case COMMAND_VERSION:
-        return QStringLiteral("korvant " KORVANT_VERSION "\n");
+        // As GNU programs print it: the version, the copyright, the licence.
+        return QStringLiteral("korvant " KORVANT_VERSION "\n"
+                              "Copyright (C) " KORVANT_RELEASE_YEAR " the Korvant maintainers\n")
+               + GetMsgText(MSG_LICENCE) + '\n';
     case COMMAND_ERROR: {
         QString strText = "korvant: " + GetMsgText(stLine.nErrorMsg) + stLine.strErrorArg;
         if (stLine.nErrorMsg != MSG_NO_PROFILE)
@@ -127,6 +162,11 @@ QStringList RestartArguments(const QStringList &lstArgs)
         }
         if (strArg == LANG_OPTION) {
             ++i;
+            continue;
+        }
+        // The folder after --data-dir is a value, whatever it looks like.
+        if (strArg == DATA_DIR_OPTION && i + 1 < lstArgs.size()) {
+            lstRestart << strArg << lstArgs.at(++i);
             continue;
         }
         if (!strArg.startsWith(LANG_OPTION + '='))

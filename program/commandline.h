@@ -25,6 +25,7 @@ struct COMMAND_LINE_S
     bool bHeadless = false;
     int nLanguage = -1;       // 0 Chinese, 1 English; -1: the stored language
     QString strProfile;       // empty: the profile of the system parameters
+    QString strOwnDir;        // --data-dir: the folder of every file the run writes; empty: the usual ones
     int nErrorMsg = 0;        // COMMAND_ERROR: the message id of the fault...
     QString strErrorArg;      // ...and the argument it names
 };

@@ -125,7 +125,9 @@ QStringList ProgramArguments(int argc, char *argv[])
 COMMAND_LINE_S PrepareRun(const QStringList &lstArgs, const char *pArgv0)
 {
     const COMMAND_LINE_S stLine = ParseCommandLine(lstArgs);
-    SetAppFiles(LocateAppFiles(GetExecutableDir(pArgv0)));
+    const APP_FILES_S stFiles = LocateAppFiles(GetExecutableDir(pArgv0));
+    SetAppFiles(stLine.strOwnDir.isEmpty() ? stFiles : OwnFolderAppFiles(stFiles, stLine.strOwnDir));
+    KeepQtSettingsInConfigDir();
     LoadSysPara(stLine.nLanguage);
     if (stLine.bHeadless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -276,7 +278,7 @@ int main(int argc, char *argv[])
     // The command line is the program's own: Qt takes no option from it.
     int nQtArgc = 1;
     QApplication objApp(nQtArgc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvant.Korvant"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvant.korvant"));
 
     // Lives until the process ends, as the application's filter.
     static MyNativeEventFilter *const s_pNativeEventFilter = new MyNativeEventFilter;

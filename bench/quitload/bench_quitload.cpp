@@ -8,7 +8,10 @@
 // or a fixed time into the flow's load, and the peak resident size of each
 // run. One more case ends a program under load: a slave channel written to
 // by 24 libmodbus masters without a pause while 24 busy processes spin (2
-// masters and no busy process in the short run).
+// masters and no busy process in the short run). The simulator service's
+// case runs the profile of 10,000 devices as the systemd unit does
+// (--headless --data-dir) and ends it a second after it is up, as
+// `systemctl stop` would.
 // Medians of the rounds. There is no peer program for this; an older
 // korvant can be measured in place of the one built beside the benchmark
 // for a before and after.
@@ -55,6 +58,7 @@ struct CASE_S
     const char *szSignalLine;   // the signal comes nSignalAfterMs after this line is logged,
     int nSignalAfterMs;         // or after exec when there is no line
     quint16 nMastersPort = 0;   // client loops on this port, a busy process on every core
+    const char *szOwnDir = nullptr;   // run as the simulator service: --headless --data-dir <dir>/szOwnDir
 };
 
 constexpr int LOAD_MASTERS = 24;
@@ -89,6 +93,12 @@ public:
 private:
     std::vector<std::unique_ptr<PeerProcess>> vecProcesses;
 };
+
+// Where the case's run writes its parameters and log.
+QString RunDir(const CASE_S &stCase, const QString &strDir)
+{
+    return stCase.szOwnDir ? strDir + "/" + stCase.szOwnDir : strDir;
+}
 
 struct FIGURES_S
 {
@@ -138,14 +148,16 @@ void Clean(const QString &strDir)
     QDir(strDir + "/log_file").removeRecursively();
 }
 
-bool Start(PeerProcess &objProgram, const QString &strDir, const QString &strProfile)
+bool Start(PeerProcess &objProgram, const QString &strDir, const CASE_S &stCase)
 {
-    Clean(strDir);
+    Clean(RunDir(stCase, strDir));
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
     objProgram.process().setWorkingDirectory(strDir);
     objProgram.process().setProcessEnvironment(objEnv);
-    return objProgram.start(strDir + "/korvant", {strProfile});
+    const QStringList lstArgs = stCase.szOwnDir ? QStringList{"--headless", "--data-dir", RunDir(stCase, strDir)}
+                                                : QStringList{};
+    return objProgram.start(strDir + "/korvant", lstArgs + QStringList{stCase.strProfile});
 }
 
 // Ends the program; the milliseconds from the signal to its end.
@@ -167,7 +179,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     PeerProcess objProgram;
     QElapsedTimer objClock;
     objClock.start();
-    if (!Start(objProgram, strDir, stCase.strProfile))
+    if (!Start(objProgram, strDir, stCase))
         return;
     const qint64 nPid = objProgram.process().processId();
     double fPeak = 0.0;
@@ -175,7 +187,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     QDeadlineTimer objUntil(LOAD_WAIT_MS);
     while (!objUntil.hasExpired() && objProgram.isRunning()) {
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
-        const QString strLog = LogText(strDir);
+        const QString strLog = LogText(RunDir(stCase, strDir));
         if (!bStarted && strLog.contains("Startup Finished")) {
             bStarted = true;
             stFigures.lstStartMs << double(objClock.nsecsElapsed()) / 1e6;
@@ -195,14 +207,14 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
 void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGURES_S &stFigures)
 {
     PeerProcess objProgram;
-    if (!Start(objProgram, strDir, stCase.strProfile))
+    if (!Start(objProgram, strDir, stCase))
         return;
     std::unique_ptr<CLoad> pLoad;
     const qint64 nPid = objProgram.process().processId();
     double fPeak = 0.0;
     QDeadlineTimer objLine(LOAD_WAIT_MS);
     while (stCase.szSignalLine && !objLine.hasExpired() && objProgram.isRunning()
-           && !LogText(strDir).contains(stCase.szSignalLine)) {
+           && !LogText(RunDir(stCase, strDir)).contains(stCase.szSignalLine)) {
         fPeak = std::max(fPeak, PeakResidentMiB(nPid));
         QThread::msleep(2);
     }
@@ -317,10 +329,11 @@ int main(int argc, char **argv)
         {"remark of 100 MB", "longremark.kel", "Codec For Locale:", 0},
         {"node type of 200,000 chars", "longtype.kel", "Startup Finished", 500},
         {"24 masters writing, busy", "masters.kel", "Startup Finished", 2000, nMastersPort},
+        {"simulator service", "devices.kel", "Startup Finished", 1000, 0, "service"},
     };
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
-    std::printf("%-24s %10s %10s %9s %-28s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
+    std::printf("%-24s %10s %10s %9s %-34s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
                 "end ms", "peak MiB");
     bool bFailed = false;
     const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
@@ -335,9 +348,11 @@ int main(int argc, char **argv)
             MeasureLoad(stCase, strDir, bFlow, stFigures);
             MeasureQuit(stCase, strDir, bShort, stFigures);
         }
-        const QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
-                                                   : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
-        std::printf("%-24s %10.0f %10.0f %9.0f %-28s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
+        QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
+                                             : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
+        if (stCase.szSignalLine && stCase.nSignalAfterMs > 0)
+            strWhen = QString("%1 ms after \"%2\"").arg(stCase.nSignalAfterMs).arg(stCase.szSignalLine);
+        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
                     Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak), qPrintable(strWhen),
                     Median(stFigures.lstQuitMs), Median(stFigures.lstQuitPeak));
         bFailed = bFailed || stFigures.lstQuitMs.contains(-1.0);

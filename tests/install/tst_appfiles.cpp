@@ -1,7 +1,8 @@
 // Where the program's files go: the layout read from the folders around the
 // program file, the XDG folders of an installed program, and what follows
 // from them (the system parameters' file, the data folder, the demo
-// profile, the installation-folder check, the run's language).
+// profile, the installation-folder check, the run's language), and a run
+// that keeps its files in a folder of its own.
 
 #include "app/appfiles.h"
 #include "app/msgtable.h"
@@ -58,6 +59,9 @@ private slots:
     void shippedFilesCountAsTheInstallationFolder();
     void languageOfOneRunIsNotStored_data();
     void languageOfOneRunIsNotStored();
+    void qtDialogsRememberInTheConfigFolder();
+    void ownFolderTakesEveryFileTheRunWrites_data();
+    void ownFolderTakesEveryFileTheRunWrites();
 
 private:
     QString Root() const { return m_pDir->path(); }
@@ -247,6 +251,48 @@ void AppFilesTest::languageOfOneRunIsNotStored()
     QVERIFY(SaveSysPara());
     QSettings objIni(strIni, QSettings::IniFormat);
     QCOMPARE(objIni.value("syspara/Language").toString(), strWritten);
+}
+
+void AppFilesTest::qtDialogsRememberInTheConfigFolder()
+{
+    const APP_FILES_S stFiles = InstalledFiles();
+    SetAppFiles(stFiles);
+    KeepQtSettingsInConfigDir();
+    // As Qt's file and colour dialogs open their settings.
+    QSettings objQt(QSettings::UserScope, QStringLiteral("QtProject"));
+    QCOMPARE(objQt.fileName(), stFiles.strConfigDir + "/QtProject.conf");
+    objQt.setValue("FileDialog/lastVisited", Root());
+    objQt.sync();
+    QVERIFY(QFileInfo(stFiles.strConfigDir + "/QtProject.conf").isFile());
+}
+
+void AppFilesTest::ownFolderTakesEveryFileTheRunWrites_data()
+{
+    QTest::addColumn<bool>("bInstalled");
+    QTest::addColumn<QString>("strDir");      // as given; <t> for the temporary folder
+    QTest::addColumn<QString>("strExpected");
+    QTest::newRow("installed") << true << "<t>/sim/line 1"
+                               << "installed | <t>/usr/bin | <t>/usr/share/korvant | <t>/sim/line 1 | <t>/sim/line 1 | "
+                                  "<t>/sim/line 1";
+    // A service's working folder may change between restarts: the folder
+    // is fixed at start.
+    QTest::newRow("relative, from the working folder") << true << "sim/../line2/"
+                               << "installed | <t>/usr/bin | <t>/usr/share/korvant | <t>/line2 | <t>/line2 | <t>/line2";
+    QTest::newRow("portable") << false << "<t>/sim"
+                              << "portable | <t>/build | <t>/build | <t>/sim | <t>/sim | <t>/sim";
+}
+
+void AppFilesTest::ownFolderTakesEveryFileTheRunWrites()
+{
+    QFETCH(bool, bInstalled);
+    QFETCH(QString, strDir);
+    QFETCH(QString, strExpected);
+    const APP_FILES_S stFiles = bInstalled ? InstalledFiles() : PortableAppFiles(Root() + "/build");
+    const QString strWorkDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Root()));
+    const APP_FILES_S stOwn = OwnFolderAppFiles(stFiles, strDir.replace("<t>", Root()));
+    QVERIFY(QDir::setCurrent(strWorkDir));
+    QCOMPARE(Describe(stOwn, Root()), strExpected);
 }
 
 QTEST_GUILESS_MAIN(AppFilesTest)

@@ -33,8 +33,11 @@ QString Describe(const COMMAND_LINE_S &stLine)
     case COMMAND_RUN:
         break;
     }
-    return QString("run headless=%1 lang=%2 profile=%3").arg(int(stLine.bHeadless)).arg(stLine.nLanguage)
+    QString strRun = QString("run headless=%1 lang=%2 profile=%3").arg(int(stLine.bHeadless)).arg(stLine.nLanguage)
         .arg(stLine.strProfile);
+    if (!stLine.strOwnDir.isEmpty())
+        strRun += " data=" + stLine.strOwnDir;
+    return strRun;
 }
 
 } // namespace
@@ -88,6 +91,14 @@ void CommandLineTest::argumentsAreReadInOrder_data()
     QTest::newRow("language option as value") << QStringList{"--lang", "--headless"} << "error 1323 --headless lang=-1";
     QTest::newRow("two profiles") << QStringList{"a.kel", "b.kel"} << "error 1324 b.kel lang=-1";
     QTest::newRow("empty profile") << QStringList{""} << "error 1325  lang=-1";
+    QTest::newRow("data folder") << QStringList{"--headless", "--data-dir", "/sim/line 1", "p.kel"}
+                                 << "run headless=1 lang=-1 profile=p.kel data=/sim/line 1";
+    QTest::newRow("data folder with =") << QStringList{"--data-dir=sim", "--lang=en"} << "run headless=0 lang=1 profile= data=sim";
+    QTest::newRow("data folder named like an option") << QStringList{"--data-dir", "--headless"}
+                                                      << "run headless=0 lang=-1 profile= data=--headless";
+    QTest::newRow("data folder without value") << QStringList{"--data-dir"} << "error 1322 --data-dir lang=-1";
+    QTest::newRow("data folder empty") << QStringList{"--data-dir="} << "error 1862  lang=-1";
+    QTest::newRow("help before a data folder") << QStringList{"--help", "--data-dir="} << "help lang=-1";
 }
 
 void CommandLineTest::argumentsAreReadInOrder()
@@ -109,6 +120,9 @@ void CommandLineTest::restartDropsTheLanguageOfOneRun_data()
     QTest::newRow("twice") << QStringList{"--lang", "zh", "--lang=en"} << QStringList{};
     QTest::newRow("after dash-dash it is a profile") << QStringList{"--lang", "en", "--", "--lang"}
                                                      << QStringList{"--", "--lang"};
+    // The folder a service gave is kept, also one named like the option.
+    QTest::newRow("data folder named --lang") << QStringList{"--data-dir", "--lang", "--lang=en", "p.kel"}
+                                                         << QStringList{"--data-dir", "--lang", "p.kel"};
 }
 
 void CommandLineTest::restartDropsTheLanguageOfOneRun()
@@ -140,7 +154,14 @@ void CommandLineTest::programAnswersWithoutAWindow_data()
     QTest::newRow("help, English stored, Chinese system") << QStringList{"--help"} << "zh_CN.UTF-8" << 1 << 0
                                                           << "<help en>" << "";
     QTest::newRow("help in English") << QStringList{"-h", "--lang", "en"} << "zh_CN.UTF-8" << -1 << 0 << "<help en>" << "";
-    QTest::newRow("version") << QStringList{"--version"} << "C.UTF-8" << -1 << 0 << "korvant " KORVANT_VERSION "\n" << "";
+    // As GNU programs print it.
+    QTest::newRow("version") << QStringList{"--version"} << "C.UTF-8" << -1 << 0
+                             << "korvant " KORVANT_VERSION "\n"
+                                "Copyright (C) " KORVANT_RELEASE_YEAR " the Korvant maintainers\n"
+                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n"
+                             << "";
     QTest::newRow("unknown option") << QStringList{"-x", "--lang=en"} << "zh_CN.UTF-8" << -1 << 2 << ""
                                     << "korvant: Unknown option: -x" + strHint;
     QTest::newRow("missing profile") << QStringList{"--lang=en", "--headless", "gone.kel"} << "zh_CN.UTF-8" << -1 << 2 << ""

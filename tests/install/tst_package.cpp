@@ -1,9 +1,12 @@
 // The Debian package as a user gets it: unpacked into a root of its own, its
 // name, version and dependencies, its files, its desktop entry and AppStream
-// file, its profile file type, and the program it holds run headless with
-// HOME and the XDG folders in a temporary folder: it opens the demo profile
-// from its shipped files, answers mbpoll, ends on SIGTERM with 0, writes
-// only into the user's folders and finds its system parameters again.
+// file with their validators, its hardened binaries, its profile file type,
+// and the program it holds run headless with HOME and the XDG folders in a
+// temporary folder: it opens the demo profile from its shipped files,
+// answers mbpoll, ends on SIGTERM with 0, writes only into the user's
+// folders and finds its system parameters again. The simulator service's
+// unit passes systemd's check, and what it runs answers mbpoll from its
+// own folder and ends on SIGTERM with 0.
 
 #include "app/appversion.h"
 #include "support/buildtree.h"
@@ -20,15 +23,18 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
 constexpr int WAIT_MS = 30000;
-const char *const APP_ID = "org.korvant.Korvant";
+const char *const APP_ID = "org.korvant.korvant";
+const char *const PROFILE_TYPE_ICON = "application-x-korvant-profile";
 // The demo profile's slave: unit 1, the text "Korvant!" in holding registers 14 to 17.
 const QStringList DEMO_TAG_WORDS{"0x4B6F", "0x7276", "0x616E", "0x7421"};
 
@@ -38,10 +44,12 @@ struct RUN_S
     QString strOutput;
 };
 
-RUN_S Run(const QString &strProgram, const QStringList &lstArgs)
+RUN_S Run(const QString &strProgram, const QStringList &lstArgs,
+          const QProcessEnvironment &objEnv = QProcessEnvironment::systemEnvironment())
 {
     QProcess objProc;
     objProc.setProcessChannelMode(QProcess::MergedChannels);
+    objProc.setProcessEnvironment(objEnv);
     objProc.start(strProgram, lstArgs);
     RUN_S stRun;
     if (!objProc.waitForFinished(WAIT_MS)) {
@@ -81,6 +89,21 @@ QStringList DependencyNames(const QString &strDepends)
     return lstNames;
 }
 
+// The environment a user's session or service manager gives a program: none
+// of the test's display or platform, a HOME, and the XDG folders named
+// (NAME=value); the others unset.
+QProcessEnvironment UserEnvironment(const QString &strHome, const QStringList &lstXdg)
+{
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    for (const char *szName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                               "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        objEnv.remove(szName);
+    objEnv.insert("HOME", strHome);
+    for (const QString &strPair : lstXdg)
+        objEnv.insert(strPair.section('=', 0, 0), strPair.section('=', 1));
+    return objEnv;
+}
+
 } // namespace
 
 class PackageTest : public QObject
@@ -99,16 +122,33 @@ private slots:
     void desktopFilesPassTheirValidators();
     void desktopEntryStartsThePackagedProgram();
     void profilesAreKnownByTheirFileType();
+    void binariesAreHardened_data();
+    void binariesAreHardened();
     void packagedProgramRunsAndWritesOnlyIntoTheUsersFolders();
+    void simulatorUnitPassesSystemdsCheck();
+    void simulatorServiceRunsItsProfileInAFolderOfItsOwn();
 
 private:
     QString Root(const QString &strPath = QString()) const { return m_objRoot.path() + strPath; }
     QString Field(const QString &strName);
-    // Starts the packaged program; true once its log says it is up.
+    // Starts the packaged program as the desktop entry does, with the XDG
+    // folders under the test's home; true once its log says it is up.
     bool StartProgram(PeerProcess &objProgram, const QStringList &lstArgs);
-    bool StopProgram(PeerProcess &objProgram);
+    // Starts a command with the environment; true once the log in
+    // strLogDir/log_file says the program is up.
+    static bool StartUntilUp(PeerProcess &objProgram, const QStringList &lstCommand, const QProcessEnvironment &objEnv,
+                             const QString &strLogDir);
+    static bool StopProgram(PeerProcess &objProgram);
     QString LogText() const { return ProgramLogText(m_strHome + "/state/korvant"); }
-    QStringList ReadTag(quint16 nPort);
+    // A copy of the English demo whose slave alone listens on nPort (its
+    // master is sent to another free port).
+    bool WriteDemoCopy(const QString &strPath, quint16 nPort);
+    static QStringList ReadTag(quint16 nPort);
+    // The installed simulator unit's text.
+    QString UnitText();
+    // The command the unit's ExecStart runs for an instance, its specifiers
+    // filled in as a user's service manager fills them.
+    QStringList UnitCommand(const QString &strInstance, const QString &strHome);
 
     QString m_strDeb;
     QTemporaryDir m_objRoot;
@@ -141,19 +181,32 @@ void PackageTest::packageIsNamedAndVersionedFromTheProject()
     QCOMPARE(Field("Package"), QString("korvant"));
     QCOMPARE(Field("Version"), QString(KORVANT_VERSION));
     QCOMPARE(Field("Architecture"), strArch);
-    const RUN_S stVersion = Run(Root("/usr/bin/korvant"), {"--version"});
-    QCOMPARE(stVersion.strOutput, QString("korvant " KORVANT_VERSION "\n"));
+    // The icon font compiled in is named, for its licence.
+    QVERIFY2(Field("Built-Using").startsWith("fonts-font-awesome (= "), qPrintable(Field("Built-Using")));
+    // debhelper keeps the debugging information in a package of its own.
+    const QString strDbgsym = QFileInfo(m_strDeb).dir().filePath(
+        QString("korvant-dbgsym_%1_%2.deb").arg(KORVANT_VERSION, strArch));
+    QVERIFY2(QFileInfo(strDbgsym).isFile(), qPrintable(strDbgsym));
+
+    const RUN_S stVersion = Run(Root("/usr/bin/korvant"), {"--version", "--lang", "en"},
+                                UserEnvironment(m_strHome + "/home", {}));
+    QCOMPARE(stVersion.nExitCode, 0);
+    const QStringList lstLines = stVersion.strOutput.split('\n');
+    QCOMPARE(lstLines.value(0), QString("korvant " KORVANT_VERSION));
+    QCOMPARE(lstLines.value(2),
+             QString("License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."));
 }
 
 void PackageTest::dependenciesComeFromTheProgramAndItsRuntime_data()
 {
     QTest::addColumn<QString>("strPackage");
-    // Found in the program by dpkg-shlibdeps.
+    // Found in the programs by dpkg-shlibdeps.
     QTest::newRow("C library") << "libc6";
     QTest::newRow("Qt widgets") << "libqt5widgets5";
     QTest::newRow("Qt serial ports") << "libqt5serialport5";
     QTest::newRow("Qt multimedia") << "libqt5multimedia5";
     QTest::newRow("MQTT client") << "libmosquitto1";
+    QTest::newRow("Lua, for the script host") << "liblua5.4-0";
     // Loaded or shown at run time, unseen by dpkg-shlibdeps.
     QTest::newRow("Qt's SQLite driver") << "libqt5sql5-sqlite";
     QTest::newRow("SVG icons") << "libqt5svg5";
@@ -173,8 +226,8 @@ void PackageTest::installedFilesAreInPlace_data()
 {
     QTest::addColumn<QString>("strPath");
     QTest::addColumn<int>("nIconSize");   // a PNG of this size, 0 for other files
-    const QString strIcons = QString("/usr/share/icons/hicolor/%2/apps/%1.%3");
     QTest::newRow("program") << "/usr/bin/korvant" << 0;
+    QTest::newRow("script host") << "/usr/libexec/korvant/korvant-luahost" << 0;
     QTest::newRow("Chinese demo profile") << "/usr/share/korvant/cfg_demo.kel" << 0;
     QTest::newRow("English demo profile") << "/usr/share/korvant/cfg_demo_en.kel" << 0;
     QTest::newRow("flow editor styles") << "/usr/share/korvant/ctrl_style" << 0;
@@ -184,10 +237,15 @@ void PackageTest::installedFilesAreInPlace_data()
     QTest::newRow("AppStream file") << QString("/usr/share/metainfo/%1.metainfo.xml").arg(APP_ID) << 0;
     QTest::newRow("manual page") << "/usr/share/man/man1/korvant.1.gz" << 0;
     QTest::newRow("copyright") << "/usr/share/doc/korvant/copyright" << 0;
-    QTest::newRow("scalable icon") << strIcons.arg(APP_ID, "scalable", "svg") << 0;
-    for (int nSize : {48, 128, 256})
-        QTest::newRow(qPrintable(QString("%1 px icon").arg(nSize)))
-            << strIcons.arg(APP_ID, QString("%1x%1").arg(nSize), "png") << nSize;
+    QTest::newRow("changelog") << "/usr/share/doc/korvant/changelog.gz" << 0;
+    QTest::newRow("simulator service") << "/usr/lib/systemd/user/korvant-simulator@.service" << 0;
+    const QString strIcons = QString("/usr/share/icons/hicolor/%1/%2/%3.%4");
+    for (const auto &[szContext, szName] : {std::pair{"apps", APP_ID}, std::pair{"mimetypes", PROFILE_TYPE_ICON}}) {
+        QTest::addRow("%s scalable icon", szName) << strIcons.arg("scalable", szContext, szName, "svg") << 0;
+        for (int nSize : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%s %d px icon", szName, nSize)
+                << strIcons.arg(QString("%1x%1").arg(nSize), szContext, szName, "png") << nSize;
+    }
 }
 
 void PackageTest::installedFilesAreInPlace()
@@ -207,7 +265,7 @@ void PackageTest::desktopFilesPassTheirValidators_data()
     QTest::newRow("desktop entry") << "desktop-file-validate"
                                    << QStringList{QString("<root>/usr/share/applications/%1.desktop").arg(APP_ID)};
     QTest::newRow("AppStream file") << "appstreamcli"
-                                    << QStringList{"validate", "--no-net", "--explain",
+                                    << QStringList{"validate", "--pedantic", "--no-net", "--explain",
                                                    QString("<root>/usr/share/metainfo/%1.metainfo.xml").arg(APP_ID)};
 }
 
@@ -219,9 +277,10 @@ void PackageTest::desktopFilesPassTheirValidators()
         strArg.replace("<root>", Root());
     const RUN_S stRun = Run(strTool, lstArgs);
     QVERIFY2(stRun.nExitCode == 0, qPrintable(stRun.strOutput));
-    // Warnings would pass the exit code; none is expected either.
-    const QRegularExpression objComplaint("^(W|E|warning|error)[:\\s]", QRegularExpression::MultilineOption
-                                                                         | QRegularExpression::CaseInsensitiveOption);
+    // Warnings, hints and pedantic notes would pass the exit code; none is expected either.
+    const QRegularExpression objComplaint("^(W|E|I|P|warning|error)[:\\s]|pedantic:",
+                                          QRegularExpression::MultilineOption
+                                              | QRegularExpression::CaseInsensitiveOption);
     QVERIFY2(!stRun.strOutput.contains(objComplaint), qPrintable(stRun.strOutput));
 }
 
@@ -263,24 +322,53 @@ void PackageTest::profilesAreKnownByTheirFileType()
     QVERIFY(objType.inherits("application/xml"));
     QCOMPARE(objDb.mimeTypeForFile("/elsewhere/line 1.kel", QMimeDatabase::MatchExtension).name(),
              QString("application/x-korvant-profile"));
+    // A file manager draws the type with the package's icon.
+    QCOMPARE(objType.iconName(), QString(PROFILE_TYPE_ICON));
+}
+
+void PackageTest::binariesAreHardened_data()
+{
+    QTest::addColumn<QString>("strPath");
+    QTest::newRow("korvant") << "/usr/bin/korvant";
+    QTest::newRow("korvant-luahost") << "/usr/libexec/korvant/korvant-luahost";
+}
+
+void PackageTest::binariesAreHardened()
+{
+    QFETCH(QString, strPath);
+    if (QStandardPaths::findExecutable("hardening-check").isEmpty())
+        QSKIP("hardening-check is not installed (devscripts, see scripts/packages.txt)");
+    // PIE, the stack protector, _FORTIFY_SOURCE, RELRO and BIND_NOW. Control
+    // flow protection is left out: Debian 12's C start files carry no
+    // IBT/SHSTK mark, so no program linked there can have it.
+    const RUN_S stRun = Run("hardening-check", {"--nocfprotection", Root(strPath)});
+    QVERIFY2(stRun.nExitCode == 0, qPrintable(stRun.strOutput));
+    for (const char *szFeature : {"Position Independent Executable: yes", "Stack protected: yes",
+                                  "Fortify Source functions: yes", "Read-only relocations: yes",
+                                  "Immediate binding: yes"})
+        QVERIFY2(stRun.strOutput.contains(szFeature), qPrintable(stRun.strOutput));
 }
 
 bool PackageTest::StartProgram(PeerProcess &objProgram, const QStringList &lstArgs)
 {
-    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
-    // Headless by the option alone: no display, no platform from outside.
-    for (const char *szName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        objEnv.remove(szName);
-    objEnv.insert("HOME", m_strHome + "/home");
-    objEnv.insert("XDG_CONFIG_HOME", m_strHome + "/config");
-    objEnv.insert("XDG_DATA_HOME", m_strHome + "/data");
-    objEnv.insert("XDG_STATE_HOME", m_strHome + "/state");
-    objEnv.insert("XDG_CACHE_HOME", m_strHome + "/cache");
-    objProgram.process().setProcessEnvironment(objEnv);
     objProgram.process().setWorkingDirectory(m_strHome + "/work");
-    const QString strBefore = LogText();
-    if (!objProgram.start(Root("/usr/bin/korvant"), QStringList{"--headless"} + lstArgs,
-                          [&] { return LogText().mid(strBefore.size()).contains("::Startup Finished\n"); },
+    const QProcessEnvironment objEnv =
+        UserEnvironment(m_strHome + "/home", {"XDG_CONFIG_HOME=" + m_strHome + "/config",
+                                              "XDG_DATA_HOME=" + m_strHome + "/data",
+                                              "XDG_STATE_HOME=" + m_strHome + "/state",
+                                              "XDG_CACHE_HOME=" + m_strHome + "/cache"});
+    // Headless by the option alone: no display, no platform from outside.
+    return StartUntilUp(objProgram, QStringList{Root("/usr/bin/korvant"), "--headless"} + lstArgs, objEnv,
+                        m_strHome + "/state/korvant");
+}
+
+bool PackageTest::StartUntilUp(PeerProcess &objProgram, const QStringList &lstCommand,
+                               const QProcessEnvironment &objEnv, const QString &strLogDir)
+{
+    objProgram.process().setProcessEnvironment(objEnv);
+    const int nBefore = ProgramLogText(strLogDir).size();
+    if (!objProgram.start(lstCommand.first(), lstCommand.mid(1),
+                          [&] { return ProgramLogText(strLogDir).mid(nBefore).contains("::Startup Finished\n"); },
                           WAIT_MS)) {
         qWarning("%s\n%s", qPrintable(objProgram.lastError()), objProgram.output().constData());
         return false;
@@ -294,6 +382,38 @@ bool PackageTest::StopProgram(PeerProcess &objProgram)
     if (!objProgram.waitForEnd(WAIT_MS))
         return false;
     return objProgram.process().exitStatus() == QProcess::NormalExit && objProgram.process().exitCode() == 0;
+}
+
+bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort)
+{
+    QFile objDemo(Root("/usr/share/korvant/cfg_demo_en.kel"));
+    if (!objDemo.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray objXml = objDemo.readAll();
+    if (!MoveDemoSlaveTo(objXml, nPort))
+        return false;
+    QDir().mkpath(QFileInfo(strPath).path());
+    QFile objCopy(strPath);
+    return objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size();
+}
+
+QString PackageTest::UnitText()
+{
+    QFile objUnit(Root("/usr/lib/systemd/user/korvant-simulator@.service"));
+    return objUnit.open(QIODevice::ReadOnly) ? QString::fromUtf8(objUnit.readAll()) : QString();
+}
+
+QStringList PackageTest::UnitCommand(const QString &strInstance, const QString &strHome)
+{
+    const QRegularExpressionMatch objExec =
+        QRegularExpression("^ExecStart=(.*)$", QRegularExpression::MultilineOption).match(UnitText());
+    if (!objExec.hasMatch())
+        return {};
+    // %h the home folder, %i the instance escaped, %I unescaped: alike for
+    // a plain name such as "line1".
+    QString strLine = objExec.captured(1);
+    strLine.replace("%h", strHome).replace("%i", strInstance).replace("%I", strInstance);
+    return QProcess::splitCommand(strLine);
 }
 
 QStringList PackageTest::ReadTag(quint16 nPort)
@@ -334,17 +454,7 @@ void PackageTest::packagedProgramRunsAndWritesOnlyIntoTheUsersFolders()
     // sent elsewhere, it is mbpoll's.
     const quint16 nPort = peers::FreeTcpPort();
     const QString strProfile = m_strHome + "/home/plant.kel";
-    {
-        QFile objDemo(strShare + "/cfg_demo_en.kel");
-        QVERIFY(objDemo.open(QIODevice::ReadOnly));
-        QByteArray objXml = objDemo.readAll();
-        QCOMPARE(objXml.count("LocalPortID=\"5020\""), 1);
-        QCOMPARE(objXml.count("DesPortID=\"5020\""), 1);
-        objXml.replace("LocalPortID=\"5020\"", "LocalPortID=\"" + QByteArray::number(nPort) + "\"");
-        objXml.replace("DesPortID=\"5020\"", "DesPortID=\"" + QByteArray::number(peers::FreeTcpPort()) + "\"");
-        QFile objCopy(strProfile);
-        QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size());
-    }
+    QVERIFY(WriteDemoCopy(strProfile, nPort));
     {
         PeerProcess objProgram;
         QVERIFY(StartProgram(objProgram, {"--lang", "en", strProfile}));
@@ -377,6 +487,66 @@ void PackageTest::packagedProgramRunsAndWritesOnlyIntoTheUsersFolders()
     QCOMPARE(QDir(m_strHome + "/work").entryList(enAll), QStringList{});
     QCOMPARE(QDir(m_strHome + "/home").entryList(enAll), QStringList{"plant.kel"});
     QVERIFY(LogText().contains("::Startup Finished\n"));
+}
+
+void PackageTest::simulatorUnitPassesSystemdsCheck()
+{
+    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty())
+        QSKIP("systemd-analyze is not installed (systemd, see scripts/packages.txt)");
+    // The unit as installed, its program the unpacked one (the check wants
+    // it executable) and its manual page found in the unpacked root.
+    QString strUnit = UnitText();
+    QVERIFY(strUnit.contains("ExecStart=/usr/bin/korvant "));
+    strUnit.replace("ExecStart=/usr/bin/korvant ", "ExecStart=" + Root("/usr/bin/korvant "));
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    QVERIFY(QDir().mkdir(objDir.filePath("run")));
+    QFile objCopy(objDir.filePath("korvant-simulator@.service"));
+    QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(strUnit.toUtf8()) > 0);
+    objCopy.close();
+    QProcessEnvironment objEnv = UserEnvironment(m_strHome + "/home", {});
+    objEnv.insert("XDG_RUNTIME_DIR", objDir.filePath("run"));
+    objEnv.insert("MANPATH", Root("/usr/share/man"));
+    const RUN_S stRun = Run("systemd-analyze", {"verify", "--user", objCopy.fileName()}, objEnv);
+    // An unknown key or a bad value is only a warning: none is expected.
+    QVERIFY2(stRun.nExitCode == 0 && stRun.strOutput.trimmed().isEmpty(), qPrintable(stRun.strOutput));
+}
+
+void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
+{
+    // As a user's service manager runs the instance line1: HOME and nothing
+    // else of a session; the profile line1.kel in the user's data folder,
+    // beside what the desktop program keeps there.
+    const QString strHome = m_strHome + "/service";
+    const QString strShared = strHome + "/.local/share/korvant";
+    const quint16 nPort = peers::FreeTcpPort();
+    QVERIFY(WriteDemoCopy(strShared + "/line1.kel", nPort));
+    QStringList lstCommand = UnitCommand("line1", strHome);
+    QVERIFY2(lstCommand.value(0) == "/usr/bin/korvant", qPrintable(lstCommand.join(' ')));
+    lstCommand[0] = Root(lstCommand.first());
+    const QString strOwn = strHome + "/.local/share/korvant-simulator/line1";
+    {
+        PeerProcess objProgram;
+        QVERIFY(StartUntilUp(objProgram, lstCommand, UserEnvironment(strHome, {}), strOwn));
+        QVERIFY(peers::WaitForTcpPort(nPort, WAIT_MS));
+        QCOMPARE(ReadTag(nPort), DEMO_TAG_WORDS);
+        // What the unit's stop sends; status 0 is no failure to restart on.
+        QVERIFY(StopProgram(objProgram));
+    }
+    // Every file it wrote is in its folder: none in the desktop program's
+    // configuration, data or log folders (the libraries' caches aside).
+    QCOMPARE(QSettings(strOwn + "/app_para.ini", QSettings::IniFormat).value("syspara/ConfigFile").toString(),
+             strShared + "/line1.kel");
+    QVERIFY(QFileInfo(strOwn + "/db_file").isDir());
+    QVERIFY(ProgramLogText(strOwn).contains("::Startup Finished\n"));
+    QStringList lstElsewhere;
+    QDirIterator it(strHome, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strPath = it.next();
+        if (!strPath.startsWith(strOwn + '/') && !strPath.startsWith(strHome + "/.cache/"))
+            lstElsewhere << strPath.mid(strHome.size());
+    }
+    QCOMPARE(lstElsewhere, QStringList{"/.local/share/korvant/line1.kel"});
 }
 
 QTEST_GUILESS_MAIN(PackageTest)

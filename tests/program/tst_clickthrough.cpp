@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -862,6 +863,9 @@ void TstClickThrough::controlHasItsEffect()
         const QByteArray objSaved = objD.WaitFileChanged(m_strSavedAs, QByteArray());
         QVERIFY(objSaved.contains(MASTER_DEVICE));
         QVERIFY(objSaved.contains(SLAVE_DEVICE));
+        // What Qt's file dialog remembers stays with the program's own
+        // files (beside it here), not in the user's config root.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(objD.FilePath("QtProject.conf")).isFile(), CWindowDriver::WAIT_MS);
     } else if (strControl == "main menu: Recently Used Profiles") {
         QVERIFY(objD.Click(Named("moreButton")));
         const QJsonObject objRecent =

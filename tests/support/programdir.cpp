@@ -48,6 +48,15 @@ QString ProgramLogText(const QString &strDir)
     return strText;
 }
 
+bool MoveDemoSlaveTo(QByteArray &objXml, quint16 nSlavePort)
+{
+    if (objXml.count("LocalPortID=\"5020\"") != 1 || objXml.count("DesPortID=\"5020\"") != 1)
+        return false;
+    objXml.replace("LocalPortID=\"5020\"", "LocalPortID=\"" + QByteArray::number(nSlavePort) + '"');
+    objXml.replace("DesPortID=\"5020\"", "DesPortID=\"" + QByteArray::number(peers::FreeTcpPort()) + '"');
+    return true;
+}
+
 QProcessEnvironment HeadlessEnvironment()
 {
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();

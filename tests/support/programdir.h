@@ -31,6 +31,11 @@ QString ProgramScreenshotDir(const QString &strArea);
 // the months in order.
 QString ProgramLogText(const QString &strDir);
 
+// Sends the demo profile's slave (port 5020) to nSlavePort and its master,
+// which polls that slave, to another free port, so the slave answers the
+// test's peer alone; false when the text has not each of them once.
+bool MoveDemoSlaveTo(QByteArray &objXml, quint16 nSlavePort);
+
 // The test's environment with Qt's offscreen platform: no display needed.
 QProcessEnvironment HeadlessEnvironment();
 
