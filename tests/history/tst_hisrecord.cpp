@@ -265,9 +265,9 @@ void TestHisRecord::deviceRemovedOrDeselectedDuringTheDay()
     const QString strCount = QStringLiteral("select count(*) from hisdata_%1");
     QCOMPARE(DayLines(DAY1, strCount.arg(nKept)), QStringList{"2"});
     QCOMPARE(DayLines(DAY1, strCount.arg(nRemoved)), QStringList{"1"});
-    // The day's tables follow the selection only when the file is opened:
-    // the deselected device is still recorded today.
-    QCOMPARE(DayLines(DAY1, strCount.arg(nDeselected)), QStringList{"2"});
+    // A device taken out of the selection is no longer recorded from the
+    // next tick on; its table stays in the day's file until it is opened again.
+    QCOMPARE(DayLines(DAY1, strCount.arg(nDeselected)), QStringList{"1"});
 
     // Opened again the same day (a restart): both tables go.
     CCoreFunc::DeleteInstance();
