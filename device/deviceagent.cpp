@@ -24,23 +24,32 @@ CDeviceAgent *CDeviceAgent::GetInstance()
     if (s_pInstance)
         return s_pInstance;
     s_pInstance = new CDeviceAgent;
-    CDeviceMgr *pMgr = CDeviceMgr::GetInstance();
-    connect(s_pInstance, &CDeviceAgent::siProcCtrlCMD, pMgr, &CDeviceMgr::slProcCtrlCMD, Qt::QueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siWriteData, pMgr, &CDeviceMgr::slWriteData, Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siWriteMultiData, pMgr, &CDeviceMgr::slWriteMultiData,
-            Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siWriteMultiDevData, pMgr, &CDeviceMgr::slWriteMultiDevData,
-            Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siReadData, pMgr, &CDeviceMgr::slReadData, Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siGetMultiDeviceData, pMgr, &CDeviceMgr::slGetMultiDeviceData,
-            Qt::QueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siGetDeviceData, pMgr, &CDeviceMgr::slGetDeviceData,
-            Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siIsCycleSelfData, pMgr, &CDeviceMgr::slIsCycleSelfData,
-            Qt::BlockingQueuedConnection);
-    connect(s_pInstance, &CDeviceAgent::siGetDeviceState, pMgr, &CDeviceMgr::slGetDeviceState,
-            Qt::BlockingQueuedConnection);
+    BindToManager();
     return s_pInstance;
+}
+
+void CDeviceAgent::BindToManager()
+{
+    // Unique: bound again to the same manager, each call still goes once.
+    constexpr auto QUEUED = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    constexpr auto BLOCKING = Qt::ConnectionType(Qt::BlockingQueuedConnection | Qt::UniqueConnection);
+    CDeviceAgent *pAgent = GetInstance();
+    CDeviceMgr *pMgr = CDeviceMgr::GetInstance();
+    connect(pAgent, &CDeviceAgent::siProcCtrlCMD, pMgr, &CDeviceMgr::slProcCtrlCMD, QUEUED);
+    connect(pAgent, &CDeviceAgent::siWriteData, pMgr, &CDeviceMgr::slWriteData, BLOCKING);
+    connect(pAgent, &CDeviceAgent::siWriteMultiData, pMgr, &CDeviceMgr::slWriteMultiData,
+            BLOCKING);
+    connect(pAgent, &CDeviceAgent::siWriteMultiDevData, pMgr, &CDeviceMgr::slWriteMultiDevData,
+            BLOCKING);
+    connect(pAgent, &CDeviceAgent::siReadData, pMgr, &CDeviceMgr::slReadData, BLOCKING);
+    connect(pAgent, &CDeviceAgent::siGetMultiDeviceData, pMgr, &CDeviceMgr::slGetMultiDeviceData,
+            QUEUED);
+    connect(pAgent, &CDeviceAgent::siGetDeviceData, pMgr, &CDeviceMgr::slGetDeviceData,
+            BLOCKING);
+    connect(pAgent, &CDeviceAgent::siIsCycleSelfData, pMgr, &CDeviceMgr::slIsCycleSelfData,
+            BLOCKING);
+    connect(pAgent, &CDeviceAgent::siGetDeviceState, pMgr, &CDeviceMgr::slGetDeviceState,
+            BLOCKING);
 }
 
 bool CDeviceAgent::IsServed()

@@ -25,6 +25,9 @@ public:
     // Created on the first call in the calling thread (main makes it in the
     // GUI thread once the device manager exists); never deleted.
     static CDeviceAgent *GetInstance();
+    // Serves the agent from the device manager there is now: one made anew
+    // (a run of the device thread after another ended) takes the calls.
+    static void BindToManager();
 
     // Whether a device manager serves the agent's requests; none is left
     // once the device-manager thread has ended.

@@ -81,6 +81,9 @@ void CDeviceSlave::ProcCtrlCMD(int nCmdType)
 
 void CDeviceSlave::CycleProc()
 {
+    // Data points changed meanwhile: their fixed values taken anew.
+    if (DataCfgGeneration() != nSeededGeneration)
+        SeedFixedValues();
     // Before the values: the table has the rows when they come.
     ReportLearnt();
     ReportInPortAnswers();
@@ -229,12 +232,22 @@ void CDeviceSlave::SeedFixedValues()
     GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
     CRealValueStore *pStore = CRealValueStore::GetInstance();
     lstSimulated.clear();
+    QHash<quint32, QString> objSeeded;
     for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstDataCfgs)) {
-        if (stDataCfg.VALUE.Stategy != SIMUL_FIXED)
+        if (stDataCfg.VALUE.Stategy != SIMUL_FIXED) {
             lstSimulated.append(stDataCfg);
-        else if (pStore->GetValue(nDeviceID, stDataCfg.ID).isEmpty())
-            pStore->SetValue(nDeviceID, stDataCfg.ID, pTable->GetSlaveValueText(stDataCfg));
+            continue;
+        }
+        // A fixed value the user changed replaces what is held; a value a
+        // master wrote stays until the fixed value itself changes.
+        const QString strValue = pTable->GetSlaveValueText(stDataCfg);
+        const auto itBefore = objSeededValues.constFind(stDataCfg.ID);
+        if (pStore->GetValue(nDeviceID, stDataCfg.ID).isEmpty()
+            || (itBefore != objSeededValues.constEnd() && *itBefore != strValue))
+            pStore->SetValue(nDeviceID, stDataCfg.ID, strValue);
+        objSeeded.insert(stDataCfg.ID, strValue);
     }
+    objSeededValues = objSeeded;
     ScheduleSimulation();
 }
 

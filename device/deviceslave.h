@@ -23,6 +23,7 @@
 #include "device/slaveanswertable.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 #include <QList>
 
@@ -99,6 +100,7 @@ private:
     // last put in the store (the data points' generation).
     QList<DEVICE_DATA_PARA_S> lstSimulated;
     quint64 nSeededGeneration = 0;
+    QHash<quint32, QString> objSeededValues;   // the fixed values last put in the store
     QTimer *pSimulTimer = nullptr;
     QList<quint32> lstLearntIDs;
     bool bLearnFullToSay = false;

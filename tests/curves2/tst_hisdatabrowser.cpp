@@ -412,7 +412,7 @@ void TestHisDataBrowser::choosingRecordedPoints_data()
     QTest::addColumn<int>("user");
     QTest::addColumn<int>("toast");
     QTest::addColumn<int>("dialogs");
-    QTest::newRow("administrator: the choice is stored, restart advised") << 1 << 467 << 1;
+    QTest::newRow("administrator: the choice is stored, recorded from now on") << 1 << 1384 << 1;
     QTest::newRow("normal user: refused, nothing changes") << 2 << 475 << 0;
 }
 

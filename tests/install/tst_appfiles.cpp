@@ -222,10 +222,12 @@ void AppFilesTest::languageOfOneRunIsNotStored_data()
     QTest::addColumn<QString>("strWritten");
     QTest::newRow("no run language") << "1" << -1 << -1 << 1 << DEMO_EN << "1";
     QTest::newRow("run language kept out") << "0" << 1 << -1 << 1 << DEMO_EN << "0";
-    QTest::newRow("run language, first start") << "" << 1 << -1 << 1 << DEMO_EN << "0";
+    // Nothing stored, or nothing usable: the system's language is kept.
+    const QString strSystem = QString::number(SystemLanguage());
+    QTest::newRow("run language, first start") << "" << 1 << -1 << 1 << DEMO_EN << strSystem;
     QTest::newRow("same as stored") << "1" << 1 << -1 << 1 << DEMO_EN << "1";
     QTest::newRow("picked during the run wins") << "1" << 1 << 0 << 1 << DEMO_EN << "0";
-    QTest::newRow("stored out of range") << "7" << 1 << -1 << 1 << DEMO_EN << "0";
+    QTest::newRow("stored out of range") << "7" << 1 << -1 << 1 << DEMO_EN << strSystem;
     QTest::newRow("no run language, Chinese") << "0" << -1 << -1 << 0 << DEMO_ZH << "0";
 }
 

@@ -667,7 +667,10 @@ void TestMaster::failedWriteReportsWriteFailed_data()
     QTest::addColumn<QByteArray>("objData");
     QTest::addColumn<QString>("strReport"); // empty: no report
 
-    QTest::newRow("exception 2") << "1=5" << int(LINK_RECV_ERR_REPLY) << QByteArray::fromHex("02") << ":2";
+    // A named exception carries its name after the code.
+    QTest::newRow("exception 2") << "1=5" << int(LINK_RECV_ERR_REPLY) << QByteArray::fromHex("02")
+                                 << ":2 " + GetMsgText(1381);
+    QTest::newRow("exception 6, not named") << "1=5" << int(LINK_RECV_ERR_REPLY) << QByteArray::fromHex("06") << ":6";
     QTest::newRow("exception without code") << "1=5" << int(LINK_RECV_ERR_REPLY) << QByteArray() << ":0";
     QTest::newRow("time-out") << "1=5" << int(LINK_RECV_TIMEOUT) << QByteArray() << "";
     QTest::newRow("send failed") << "1=5" << int(LINK_SEND_FAILED) << QByteArray() << "";

@@ -404,7 +404,7 @@ void TestMasterPeer::exceptionReplyGivesWriteFailedWithCode()
     QCOMPARE(lstValues.size(), 1);
     QCOMPARE(lstValues.first().nDataID, 2u);
     QCOMPARE(lstValues.first().nRowIndex, 1);
-    QCOMPARE(lstValues.first().strValue, GetMsgText(322) + ":2");
+    QCOMPARE(lstValues.first().strValue, GetMsgText(322) + ":2 " + GetMsgText(1381));
     QCOMPARE(m_pMaster->GetState(), quint16(2));
     QVERIFY(m_objServer.Lines("STORE").isEmpty());
 

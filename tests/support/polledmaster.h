@@ -60,7 +60,7 @@ public:
     {
         if (!QTest::qWaitFor([this] { return m_objThread.bStarted.load(); }, nWaitMs))
             return false;
-        CDeviceAgent::GetInstance();
+        CDeviceAgent::BindToManager();
         return true;
     }
 
