@@ -3,6 +3,7 @@
 // the core services find it before the main window exists, and its pop-up
 // must still appear once the window is up. Skipped without the X tools.
 
+#include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
 
 #include "app/msgids.h"
@@ -21,23 +22,22 @@ const char *const ALARM_NAME = "Flow above zero";
 // a fixed 12.5: "? > 0" holds from the first pass.
 bool AddHeldMajorAlarm(QByteArray &objXml)
 {
-    const QByteArray objList = "<ALARM_LIST>\n\t\t<TYPELIST />";
-    if (!objXml.contains(objList))
-        return false;
+    // In place of the demo's own alarms.
     const QByteArray objCondition =
         R"(isDes="false" desDv1="0" desData1="0" desDv2="0" desData2="0" />)";
-    objXml.replace(objList,
-                   "<ALARM_LIST>\n\t\t<ALARM ID=\"1\" Name=\"" + QByteArray(ALARM_NAME)
-                       + R"(" Type="Process" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" )"
-                         R"(Confirm="1" Sound="0">)"
-                         "\n\t\t\t<OUT />\n\t\t\t"
-                         R"(<Condition1 isValid="true" DeviceID="1" DataID="6" Type="0" Th1="0" Th2="" Rd1="" Rd2="" )"
-                       + objCondition + "\n\t\t\t"
-                       + R"(<Condition2 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" )"
-                       + objCondition + "\n\t\t\t"
-                       + R"(<Condition3 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" )"
-                       + objCondition + "\n\t\t</ALARM>\n\t\t<TYPELIST>\n\t\t\t<Type Name=\"Process\" />\n\t\t</TYPELIST>");
-    return true;
+    return profileedit::ReplaceElement(
+        objXml, "ALARM_LIST",
+        "<ALARM_LIST>\n\t\t<ALARM ID=\"1\" Name=\"" + QByteArray(ALARM_NAME)
+            + R"(" Type="Process" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" )"
+              R"(Confirm="1" Sound="0">)"
+              "\n\t\t\t<OUT />\n\t\t\t"
+              R"(<Condition1 isValid="true" DeviceID="1" DataID="6" Type="0" Th1="0" Th2="" Rd1="" Rd2="" )"
+            + objCondition + "\n\t\t\t"
+            + R"(<Condition2 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" )"
+            + objCondition + "\n\t\t\t"
+            + R"(<Condition3 isValid="false" DeviceID="0" DataID="0" Type="0" Th1="" Th2="" Rd1="" Rd2="" )"
+            + objCondition
+            + "\n\t\t</ALARM>\n\t\t<TYPELIST>\n\t\t\t<Type Name=\"Process\" />\n\t\t</TYPELIST>\n\t</ALARM_LIST>");
 }
 
 void TurnPopUpsOn(const QString &strDir)

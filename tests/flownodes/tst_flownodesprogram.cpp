@@ -9,6 +9,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/profileedit.h"
 #include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
@@ -135,8 +136,7 @@ private slots:
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("crafted.klcc");
-        QVERIFY(objProfile.contains("fwpath=\"\""));
-        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        QVERIFY(profileedit::SetFlowPath(objProfile, strFlow));
         // Both demo channels move off 5020, which a parallel run may hold.
         objProfile.replace("\"5020\"", QString("\"%1\"").arg(peers::FreeTcpPort()).toUtf8());
         QFile objProfileFile(objDir.filePath("cfg_flow.kel"));

@@ -14,6 +14,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/profileedit.h"
 #include "support/hostileluascripts.h"
 #include "support/luaprogram/luaprogram.h"
 #include "support/windowdriver/windowdriver.h"
@@ -122,10 +123,7 @@ private slots:
         const QString strFlow = m_objDriver.FilePath("flow.klcc");
         const QByteArray objFlow = FlowFile();
         const auto fnEdit = [&](QByteArray &objXml) {
-            if (!objXml.contains("fwpath=\"\""))
-                return false;
-            objXml.replace("fwpath=\"\"", "fwpath=\"" + strFlow.toUtf8() + '"');
-            return true;
+            return profileedit::SetFlowPath(objXml, strFlow);
         };
         const auto fnPrepare = [&](const QString &) {
             QFile objFile(strFlow);
