@@ -1,7 +1,7 @@
 #include "comm/portnet.h"
 
-#include "app/condensedlog.h"
 #include "app/msgtable.h"
+#include "comm/channellog.h"
 #include "comm/tcplink.h"
 #include "comm/tlscontext.h"
 #include "comm/tlssession.h"
@@ -108,13 +108,11 @@ bool CPortNet::OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID)
            == TLS_ACCESS_READ_WRITE;
 }
 
-void CPortNet::OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer)
+void CPortNet::OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged)
 {
-    static CCondensedLog s_objTlsFailures(QStringLiteral("Channel"));
     EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(), objSession.FailedText().toUtf8(), nLinkID);
-    const QString strKey = strPeer.isEmpty() ? strPortName : strPortName + QLatin1Char(' ') + strPeer;
-    s_objTlsFailures.Report(strKey, QStringLiteral("TLS failures"),
-                            QStringLiteral("Channel %1: TLS ended: %2").arg(strKey, objSession.FailureLogText()));
+    if (!bLogged)
+        LogTlsFailure(strPortName, strPeer, objSession.FailureLogText());
 }
 
 bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)

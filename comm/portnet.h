@@ -54,9 +54,10 @@ protected:
     // result.
     bool OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID);
     // A TLS link ended on a failure (a handshake refused, bad records): the
-    // frame log says why, and the log, condensed per peer address (strPeer,
-    // without the port, so a peer that tries again and again is one key).
-    void OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer);
+    // frame log says why; the log too, unless bLogged (a server channel
+    // logs a refused handshake as the connection event it counts).
+    // strPeer "address:port".
+    void OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged = false);
 
     NET_LINK_PARA_S stNetPara;
 

@@ -148,7 +148,7 @@ void CPortNetTCPClient::EndLink(bool bAbort)
 {
     qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
     if (pLink && pLink->Tls() && pLink->Tls()->State() == CTlsSession::TLS_FAILED)
-        OnTlsFailed(*pLink->Tls(), 0, stNetPara.DesIP);
+        OnTlsFailed(*pLink->Tls(), 0, stNetPara.DesIP + QLatin1Char(':') + QString::number(stNetPara.DesPortID));
     ReleaseLink(bAbort);
     SetState(PORT_STATE_CLOSED);
 }

@@ -113,7 +113,7 @@ bool CPortTCPServerMgr::Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &
         stInfo.objListenAddr = objAddr;
         return true;
     }
-    strError = stInfo.pServer->errorString();
+    strError = ListenErrorText(stInfo.nPort, stInfo.pServer->serverError(), stInfo.pServer->errorString());
     if (!stInfo.pServer->listen(stInfo.objListenAddr, stInfo.nPort))
         qDebug().noquote() << "Server Listen Error:" << stInfo.pServer->errorString();
     return false;
@@ -149,7 +149,7 @@ bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj)
     }
     auto *pServer = new CKvTCPServer;
     if (!pServer->listen(objAddr, nPort)) {
-        qDebug().noquote() << "Server Listen Error:" << pServer->errorString();
+        qDebug().noquote() << "Server Listen Error:" << ListenErrorText(nPort, pServer->serverError(), pServer->errorString());
         delete pServer;
         return false;
     }

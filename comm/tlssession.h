@@ -75,6 +75,8 @@ public:
 
     STATE_EN State() const { return enState; }
     bool IsSecured() const { return enState == TLS_SECURED; }
+    // The handshake completed once, whatever came after.
+    bool WasSecured() const { return bWasSecured; }
     TLS_FAIL_EN Failure() const { return enFailure; }
     // The library's reason for TLS_FAIL_OTHER.
     QString FailureDetail() const { return strFailureDetail; }
