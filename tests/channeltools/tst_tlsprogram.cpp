@@ -105,6 +105,21 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
     QVERIFY(bCertsMade);
     CWindowDriver &objD = m_objDriver;
 
+    // The frame log, opened first: it keeps only the latest lines of a busy
+    // demo, and the handshakes are at its start. A line for each side, with
+    // the peer, the role, the version and the cipher.
+    QVERIFY(objD.PickMenuEntry("messageAction"));
+    const auto fnHandshakes = [](const QJsonObject &objWidget) {
+        const QString strText = objWidget.value("text").toString();
+        return strText.contains("NET001(127.0.0.1:")
+               && strText.contains("TLS handshake: CN=Korvant Test Client operator; role: operator; TLSv1.3; ")
+               && strText.contains("NET002-TLS handshake: CN=localhost; role: (none); TLSv1.3; ");
+    };
+    const QJsonObject objLog = objD.WaitFind(Both(OfClass("QPlainTextEdit"), fnHandshakes));
+    QVERIFY2(!objLog.isEmpty(), objD.ProgramLog().right(2000).constData());
+    QVERIFY(objD.PickMenuEntry("messageAction"));
+    QVERIFY(objD.WaitGone(Named("frameLog")));
+
     // The master polls the slave over TLS: its live value moves.
     objD.ClickAt(RectOf(DeviceItem(MASTER_DEVICE)).center());
     QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
@@ -123,16 +138,6 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
     objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
     QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
 
-    // The frame log: each side's handshake, with the peer, the role, the version and the cipher.
-    QVERIFY(objD.PickMenuEntry("messageAction"));
-    const auto fnHandshakes = [](const QJsonObject &objWidget) {
-        const QString strText = objWidget.value("text").toString();
-        return strText.contains("NET001(127.0.0.1:")
-               && strText.contains("TLS handshake: CN=Korvant Test Client operator; role: operator; TLSv1.3; ")
-               && strText.contains("NET002-TLS handshake: CN=localhost; role: (none); TLSv1.3; ");
-    };
-    const QJsonObject objLog = objD.WaitFind(Both(OfClass("QPlainTextEdit"), fnHandshakes));
-    QVERIFY2(!objLog.isEmpty(), objD.ProgramLog().right(2000).constData());
     QVERIFY(objD.Stop());
 }
 
