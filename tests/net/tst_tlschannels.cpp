@@ -497,6 +497,7 @@ void TestTlsChannels::slaveRefusesHandshakesOutsideTheRules()
     QFETCH(QString, strReason);
 
     RawLog objLog(CPortMgr::GetInstance());
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
     // The expired client's CA is trusted too, so only its dates can fail it.
     QFile objBoth(objPki.Path("both-ca.pem"));
     if (!objBoth.exists()) {
@@ -516,6 +517,9 @@ void TestTlsChannels::slaveRefusesHandshakesOutsideTheRules()
     // No handshake line, no request: the link ended before either.
     QVERIFY(!TextLines(objLog, SLAVE_CHANNEL).join('\n').contains("TLS handshake: "));
     QCOMPARE(objLog.Count(LINK_RECV_OK), 0);
+    // A refused connection, as the link statistics count it.
+    QTRY_COMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_REFUSED);
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(SLAVE_CHANNEL), quint16(PORT_STATE_CONNECTING));
 }
 
@@ -523,18 +527,22 @@ void TestTlsChannels::badInputEndsOnlyItsOwnLink_data()
 {
     QTest::addColumn<QString>("strCase");
     QTest::addColumn<QString>("strReason");
-    QTest::newRow("plain Modbus on a TLS port") << "plain" << "TLS handshake failed: not TLS";
-    QTest::newRow("handshake never completes") << "silent" << "TLS handshake failed: handshake not completed in time";
-    QTest::newRow("oversized record") << "oversized" << "TLS link ended: oversized record";
-    QTest::newRow("peer closes mid-record") << "midrecord" << "TLS link ended: closed mid-record";
+    QTest::addColumn<int>("nEvent");   // the connection event counted; -1: none, the link was served
+    QTest::newRow("plain Modbus on a TLS port") << "plain" << "TLS handshake failed: not TLS" << int(LINK_EVENT_REFUSED);
+    QTest::newRow("handshake never completes") << "silent" << "TLS handshake failed: handshake not completed in time"
+                                               << int(LINK_EVENT_TIMED_OUT);
+    QTest::newRow("oversized record") << "oversized" << "TLS link ended: oversized record" << -1;
+    QTest::newRow("peer closes mid-record") << "midrecord" << "TLS link ended: closed mid-record" << -1;
 }
 
 void TestTlsChannels::badInputEndsOnlyItsOwnLink()
 {
     QFETCH(QString, strCase);
     QFETCH(QString, strReason);
+    QFETCH(int, nEvent);
 
     RawLog objLog(CPortMgr::GetInstance());
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
     QVERIFY(StartSlave());
     const std::shared_ptr<CTlsContext> pContext = ClientContext(objPki, "client-operator");
     QVERIFY(pContext);
@@ -564,6 +572,9 @@ void TestTlsChannels::badInputEndsOnlyItsOwnLink()
     if (strCase == "silent")
         QVERIFY2(objClock.elapsed() >= 1500 && objClock.elapsed() < 4000, qPrintable(QString::number(objClock.elapsed())));
     QCOMPARE(objLog.Count(LINK_RECV_OK), 1);
+    QTRY_COMPARE(objEvents.size(), nEvent < 0 ? 0 : 1);
+    if (nEvent >= 0)
+        QCOMPARE(int(objEvents.first().at(1).value<LINK_EVENT_EN>()), nEvent);
 
     // The other master is still served.
     QCOMPARE(objGood.Ask(Mbap(2, QByteArray::fromHex("0300030001"))).toHex(), QByteArray("000200000005010302001e"));
