@@ -13,6 +13,7 @@
 #include "app/threadstop.h"
 #include "app/utility.h"
 #include "app/workerdispatcher.h"
+#include "comm/portmgr.h"
 #include "comm/runtimerecords.h"
 #include "device/deviceagent.h"
 #include "device/devicemgrthread.h"
@@ -147,6 +148,9 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
 {
     if (QuitRequested())
         return 0;
+    // What the channels do before the window's frame log listens (a TLS
+    // handshake, the first polls) is shown there once it does.
+    CPortMgr::HoldEarlyFrames();
     if (QFile::exists(g_stSysPara.ConfigFile))
         OpenStartupProfile(g_stSysPara.ConfigFile);
     if (QuitRequested())
@@ -169,6 +173,7 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
     CDeviceAgent::GetInstance();
 
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
+    CPortMgr::GetInstance()->EndEarlyFramesHold();
     ApplyApplicationFont();
     stRun.pMainWidget->raise();
     stRun.pMainWidget->activateWindow();
