@@ -53,6 +53,20 @@ void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_E
     }
 }
 
+void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy)
+{
+    ChannelLog().Report(strPortName, QStringLiteral("TLS failures"),
+                        QStringLiteral("TLS Failure: %1 %2 (%3)").arg(strPortName, strPeer, strWhy));
+}
+
+void LogDeniedRequest(const QString &strPortName, const QString &strLinkName, quint8 nFuncCode)
+{
+    ChannelLog().Report(strPortName, QStringLiteral("denied requests"),
+                        QStringLiteral("Request Denied: %1 %2 function %3 (the TLS client's role may only read)")
+                            .arg(strPortName, strLinkName)
+                            .arg(nFuncCode));
+}
+
 void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName,
                   const QString &strWhy)
 {

@@ -2,8 +2,9 @@
 
 // Trouble on a channel that a peer can cause at any rate, written to the
 // log condensed per channel (CCondensedLog, topic "Channel"): a master's
-// time-outs, exception answers and bad frames, and connections a server
-// channel took, refused, replaced or closed. The first event of a quiet
+// time-outs, exception answers and bad frames, connections a server
+// channel took, refused, replaced or closed, TLS failures, and requests
+// its TLS clients were denied. The first event of a quiet
 // channel is written at once; later ones are counted, one line per channel
 // at most every 10 s. Any thread.
 
@@ -20,6 +21,14 @@ void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_E
 // A master that connects for each poll writes one line a channel every 10 s.
 void LogLinkOpened(const QString &strPortName, const QString &strLinkName);
 void LogLinkClosed(const QString &strPortName, const QString &strLinkName);
+
+// A TLS link ended on a failure after its handshake (bad records, a peer
+// that closed mid-record), or a TLS client's handshake failed; strPeer
+// "address:port", strWhy the reason.
+void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy);
+
+// A request a TLS client's role does not allow, denied; strLinkName "address:port".
+void LogDeniedRequest(const QString &strPortName, const QString &strLinkName, quint8 nFuncCode);
 
 // A connection event; strLinkName "address:port", strWhy what happened.
 void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName,

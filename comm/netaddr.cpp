@@ -61,3 +61,15 @@ bool IsLocalAddress(const QHostAddress &objAddr)
     ::close(nFd);
     return bBound;
 }
+
+QString ListenErrorText(quint16 nPort, QAbstractSocket::SocketError enError, const QString &strError)
+{
+    // Ports below 1024 (502, 802) are the system's to give: a program
+    // without the capability is refused them whatever else is free.
+    constexpr quint16 FIRST_UNPRIVILEGED_PORT = 1024;
+    if (nPort != 0 && nPort < FIRST_UNPRIVILEGED_PORT && enError == QAbstractSocket::SocketAccessError)
+        return strError + QStringLiteral(" (port ") + QString::number(nPort)
+               + QStringLiteral(" is below 1024: the program needs CAP_NET_BIND_SERVICE, e.g. setcap "
+                                "cap_net_bind_service=+ep on it, or a port of 1024 or above)");
+    return strError;
+}

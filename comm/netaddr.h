@@ -3,6 +3,7 @@
 // Address texts of network channels: "--" or empty means "not set", and a
 // set text names exactly one address.
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QString>
 
@@ -20,3 +21,8 @@ QHostAddress ListenAddressOf(const QString &strLocalIP);
 // Whether a socket can be bound to the address here: an address of one of
 // this machine's interfaces, or one of the loopback range.
 bool IsLocalAddress(const QHostAddress &objAddr);
+
+// The reason a server channel could not listen on its port, as the log
+// says it: the system's words, and for a port below 1024 refused to this
+// user, what the program needs to listen there.
+QString ListenErrorText(quint16 nPort, QAbstractSocket::SocketError enError, const QString &strError);

@@ -8,6 +8,7 @@
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
 #include "comm/slaveanswerer.h"
+#include "model/tlsroles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -630,17 +631,22 @@ void CPortBase::ProcSlaveRecvBuffer()
             continue;
         }
         bAnyCut = true;
-        EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
-        if (stData.enResult == LINK_RECV_OK) {
+        if (stData.enResult == LINK_RECV_OK && stPeer.bReadOnly && IsTlsWriteFunction(stData.nFuncCode)) {
             bAnyWhole = true;
-            stData.nTime = NowMSecs();
-            stData.nLinkID = stPeer.nLinkID;
-            stData.bAnyUnit = TakesEveryUnit();
-            if (!AnswerInPort(stData)) {
-                EmitResult(stData);
-                pQueuedRequests->ref();
-                stPeer.pQueued->ref();
-                ++nQueued;
+            DenyRequest(stData, objFrame);
+        } else {
+            EmitRecvDataRaw(stData.nAddr, stData.enResult, NowMSecs(), objFrame);
+            if (stData.enResult == LINK_RECV_OK) {
+                bAnyWhole = true;
+                stData.nTime = NowMSecs();
+                stData.nLinkID = stPeer.nLinkID;
+                stData.bAnyUnit = TakesEveryUnit();
+                if (!AnswerInPort(stData)) {
+                    EmitResult(stData);
+                    pQueuedRequests->ref();
+                    stPeer.pQueued->ref();
+                    ++nQueued;
+                }
             }
         }
         if (IsPassOver()) {
@@ -924,17 +930,37 @@ void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArra
     EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
-void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame)
+void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame,
+                                   LINK_PROC_ERR_EN enRequest)
 {
     const LINK_PROC_ERR_EN enAnswer = WriteLinkBytes(stPeer.nLinkID, objFrame) ? LINK_SEND_OK : LINK_SEND_FAILED;
     const qint64 nTime = NowMSecs();
     if (!pFrameRelay) {
-        EmitRecvDataRaw(nAddr, LINK_RECV_OK, nTime, objRequest);
+        EmitRecvDataRaw(nAddr, enRequest, nTime, objRequest);
         EmitRecvDataRaw(nAddr, enAnswer, nTime, objFrame);
     } else if (pFrameRelay->HasListeners()) {
-        pFrameRelay->RelayPair(strPortName, nAddr, nTime, LINK_RECV_OK, objRequest, enAnswer, objFrame,
+        pFrameRelay->RelayPair(strPortName, nAddr, nTime, enRequest, objRequest, enAnswer, objFrame,
                                LinkName(stPeer.nLinkID));
     }
+}
+
+void CPortBase::DenyRequest(const LINK_RECV_DATA_S &stData, const QByteArray &objRequest)
+{
+    LogDeniedRequest(strPortName, LinkName(stPeer.nLinkID), stData.nFuncCode);
+    if (stData.nAddr == 0) {
+        EmitRecvDataRaw(stData.nAddr, LINK_RECV_DENIED, NowMSecs(), objRequest);
+        return;
+    }
+    LINK_SEND_DATA_S stAnswer;
+    stAnswer.nSN = stData.nSN;
+    stAnswer.nAddr = stData.nAddr;
+    stAnswer.nFuncCode = quint8(stData.nFuncCode | 0x80);
+    constexpr char ILLEGAL_FUNCTION = 0x01;
+    stAnswer.objData = QByteArray(1, ILLEGAL_FUNCTION);
+    stAnswer.nLinkID = stPeer.nLinkID;
+    QByteArray objFrame;
+    BuildFrame(stAnswer, objFrame);
+    WriteSlaveAnswerTo(stData.nAddr, objRequest, objFrame, LINK_RECV_DENIED);
 }
 
 void CPortBase::ResumeLater()

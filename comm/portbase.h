@@ -58,6 +58,8 @@ struct PEER_RECV_S
     QElapsedTimer objStallClock;
     qint64 nStallUnsent = 0;
     quint32 nLinkID = 0;          // stamped on every request read from the peer
+    // A TLS client whose role allows reading only: its writes are denied.
+    bool bReadOnly = false;
     bool bPassCut = false;        // requests wait that a pass left for the next
     // RTU slave work: when the peer's bytes left over began to wait for its
     // line to fall silent; 0 while none wait.
@@ -319,8 +321,9 @@ protected:
     // The frames go to the frame log as those of any other answer.
     virtual bool AnswerKeptRead(QByteArray &objBuffer);
     // Writes the answer to a request of the peer being read and logs both,
-    // in order and at one time.
-    void WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame);
+    // in order and at one time; the request as enRequest (received, or denied).
+    void WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame,
+                            LINK_PROC_ERR_EN enRequest = LINK_RECV_OK);
 
     QString strPortName;
     // The peer in use; its receive buffer under its own name.
@@ -364,6 +367,10 @@ private:
     // still pending, so answers leave in the order of their requests; true
     // when the request needs nothing more.
     bool AnswerInPort(const LINK_RECV_DATA_S &stData);
+    // A request the peer's TLS role does not allow: answered at once with
+    // exception 01 (illegal function), as Modbus/TCP Security has it, and
+    // logged and counted as denied. A broadcast gets no answer.
+    void DenyRequest(const LINK_RECV_DATA_S &stData, const QByteArray &objRequest);
     // The devices have been handed nCount more requests.
     void CountQueuedRequests(int nCount);
     // After a parse of the peer's bytes: when it last sent a whole request,

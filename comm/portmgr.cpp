@@ -21,6 +21,8 @@
 namespace {
 
 CSharedInstance<CPortMgr> s_objPortMgr;
+// Asked for before the manager is made; it takes the hold when made.
+std::atomic<bool> s_bHoldEarlyFrames{false};
 
 // The device slot that results are delivered to.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
@@ -47,6 +49,12 @@ CPortMgr::CPortMgr()
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
     });
 
+    // The hold is a listener that wants only the latest frames.
+    if (s_bHoldEarlyFrames.exchange(false)) {
+        bEarlyFramesHeld.store(true);
+        pRawRelay->CountListeners(1);
+        pRawRelay->CountLatestOnlyListeners(1);
+    }
     pResultTarget = CPostTarget::Create(this);
 
     pServerThread = new CServerMgrThread(this);
@@ -101,6 +109,22 @@ void CPortMgr::CountLatestOnlyFrameListeners(int nDelta)
 int CPortMgr::LatestOnlyFrameListeners()
 {
     return pRawRelay->LatestOnlyListeners();
+}
+
+void CPortMgr::HoldEarlyFrames()
+{
+    s_bHoldEarlyFrames.store(true);
+}
+
+void CPortMgr::EndEarlyFramesHold()
+{
+    if (!bEarlyFramesHeld.exchange(false))
+        return;
+    // The listener goes first: a log that shows now gets the frames kept,
+    // a hidden one keeps them, and with frames switched off they wait as
+    // for a hidden log.
+    pRawRelay->CountListeners(-1);
+    pRawRelay->CountLatestOnlyListeners(-1);
 }
 
 void CLatestFramesClaim::Set(bool bOn)

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class CPortBase;
@@ -83,6 +84,13 @@ public:
     // are, frames wait and nobody is woken for them.
     void CountLatestOnlyFrameListeners(int nDelta);
     int LatestOnlyFrameListeners();
+    // Start-up, until the frame log listens: the frames channels make
+    // (a TLS handshake, the first polls) are kept, the latest only as for a
+    // hidden log, and reach the log once it exists. Asked for before the
+    // manager is made (it starts with the hold), ended from any thread once
+    // the log is connected.
+    static void HoldEarlyFrames();
+    void EndEarlyFramesHold();
 
 signals:
     // strLinkName: the connection of a TCP server channel the frame belongs
@@ -123,6 +131,7 @@ private:
     CServerMgrThread *pServerThread = nullptr;
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
+    std::atomic<bool> bEarlyFramesHeld{false};
     std::shared_ptr<CPostTarget> pResultTarget;
 };
 

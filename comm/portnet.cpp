@@ -1,12 +1,24 @@
 #include "comm/portnet.h"
 
+#include "app/msgtable.h"
+#include "comm/channellog.h"
 #include "comm/tcplink.h"
+#include "comm/tlscontext.h"
+#include "comm/tlssession.h"
+#include "model/tlsroles.h"
 
 #include <QAbstractSocket>
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
+
+namespace {
+
+constexpr int MSG_TLS_SETUP_FAILED = 1881;
+
+} // namespace
 
 CPortNet::CPortNet(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortModbus(strPortName, nWorkMode, parent)
@@ -65,6 +77,42 @@ void CPortNet::DisposeLink(CTcpLink *pOld, bool bAbort)
     DropRecvBuffer();
     stPeer.bReadPaused = false;
     stPeer.bPassCut = false;
+}
+
+std::shared_ptr<CTlsContext> CPortNet::TlsContext(bool &bFailed)
+{
+    bFailed = false;
+    if (!IsTlsChannel(stNetPara))
+        return nullptr;
+    // Made once for the port: a changed setting makes a new port.
+    if (!pTlsContext && !bTlsSetupFailed) {
+        TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+        QString strFile;
+        pTlsContext = CTlsContext::Create(CTlsContext::SetupOf(stNetPara), enError, strFile);
+        if (!pTlsContext) {
+            bTlsSetupFailed = true;
+            qDebug().noquote() << "TLS Setup Error:" << strPortName << CTlsContext::SetupErrorLogText(enError, strFile);
+            EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(),
+                            (GetMsgText(MSG_TLS_SETUP_FAILED) + CTlsContext::SetupErrorText(enError, strFile)).toUtf8());
+        }
+    }
+    bFailed = bTlsSetupFailed;
+    return pTlsContext;
+}
+
+bool CPortNet::OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID)
+{
+    EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(), objSession.SecuredText().toUtf8(), nLinkID);
+    return TlsAccessOf(ParseTlsRoles(stNetPara.TlsRoles), objSession.HasPeerRole(), objSession.PeerRole(),
+                       stNetPara.TlsNoRole)
+           == TLS_ACCESS_READ_WRITE;
+}
+
+void CPortNet::OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged)
+{
+    EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(), objSession.FailedText().toUtf8(), nLinkID);
+    if (!bLogged)
+        LogTlsFailure(strPortName, strPeer, objSession.FailureLogText());
 }
 
 bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)

@@ -9,7 +9,11 @@
 #include "comm/portmodbus.h"
 #include "model/portparastore.h"
 
+#include <memory>
+
 class CTcpLink;
+class CTlsContext;
+class CTlsSession;
 class QAbstractSocket;
 
 class CPortNet : public CPortModbus
@@ -40,6 +44,21 @@ protected:
     // cut off first; its bytes, and a reader held back on it, go with it.
     void DisposeLink(CTcpLink *pOld, bool bAbort);
 
+    // Modbus/TCP Security. The TLS setup every link of a TLS channel speaks
+    // with, made once from the settings loaded; null for a channel without
+    // TLS, and null with bFailed when the files do not make one (the
+    // reason then went to the log and the frame log).
+    std::shared_ptr<CTlsContext> TlsContext(bool &bFailed);
+    // A link's handshake completed: its line in the frame log, and whether
+    // the channel's role table lets its client write (slave work) as the
+    // result.
+    bool OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID);
+    // A TLS link ended on a failure (a handshake refused, bad records): the
+    // frame log says why; the log too, unless bLogged (a server channel
+    // logs a refused handshake as the connection event it counts).
+    // strPeer "address:port".
+    void OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged = false);
+
     NET_LINK_PARA_S stNetPara;
 
 private:
@@ -54,4 +73,6 @@ private:
 
     // Bytes arrived since the previous tick: a partial frame still growing is kept.
     bool bRecvSinceTick = false;
+    std::shared_ptr<CTlsContext> pTlsContext;
+    bool bTlsSetupFailed = false;
 };

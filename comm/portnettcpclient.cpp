@@ -3,6 +3,7 @@
 #include "app/byteorder.h"
 #include "comm/netaddr.h"
 #include "comm/tcplink.h"
+#include "comm/tlssession.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -31,6 +32,14 @@ bool CPortNetTCPClient::OpenPort()
 {
     ClosePort();
     LoadNetPara();
+    // TLS files that do not make a setup fail the channel until it is started again.
+    bool bTlsFailed = false;
+    TlsContext(bTlsFailed);
+    if (bTlsFailed) {
+        nReconnTicks = MAX_RECONNECT_TICKS;
+        SetState(PORT_STATE_FAULT);
+        return false;
+    }
 
     auto *pNewSocket = new QTcpSocket(this);
     pNewSocket->setReadBufferSize(MAX_READ_SLICE);
@@ -99,14 +108,27 @@ void CPortNetTCPClient::TakeOverLink(QTcpSocket *pConnected)
     connect(pLink, &CTcpLink::siBroken, this, [this] { EndLink(true); });
     nReconnTicks = 0;
     UpdateLinkInfo();
-    SetState(PORT_STATE_CONNECTED);
     objIdleTime.start();
-    SendSessionKey();
+    bool bTlsFailed = false;
+    if (std::shared_ptr<CTlsContext> pContext = TlsContext(bTlsFailed)) {
+        connect(pLink, &CTcpLink::siSecured, this, &CPortNetTCPClient::OnLinkReady, Qt::DirectConnection);
+        pLink->StartTls(std::move(pContext));
+    } else {
+        OnLinkReady();
+    }
     pLink->StartWatching();
     if (!objEarly.isEmpty()) {
         objRecvBuffer.append(objEarly);
         ProcRecvBuffer();
     }
+}
+
+void CPortNetTCPClient::OnLinkReady()
+{
+    if (pLink->Tls())
+        OnTlsSecured(*pLink->Tls(), 0);
+    SetState(PORT_STATE_CONNECTED);
+    SendSessionKey();
 }
 
 void CPortNetTCPClient::ReleaseLink(bool bAbort)
@@ -125,6 +147,8 @@ void CPortNetTCPClient::ReleaseLink(bool bAbort)
 void CPortNetTCPClient::EndLink(bool bAbort)
 {
     qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
+    if (pLink && pLink->Tls() && pLink->Tls()->State() == CTlsSession::TLS_FAILED)
+        OnTlsFailed(*pLink->Tls(), 0, stNetPara.DesIP + QLatin1Char(':') + QString::number(stNetPara.DesPortID));
     ReleaseLink(bAbort);
     SetState(PORT_STATE_CLOSED);
 }

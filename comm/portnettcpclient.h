@@ -3,7 +3,8 @@
 // The port of a TCP client channel: connects to DesIP:DesPortID (from
 // LocalIP when set), tries again every 2 s while it has no link, may send a
 // session key right after connecting, relinks every LinkResetTime seconds
-// and drops a link idle for LinkHoldTime seconds.
+// and drops a link idle for LinkHoldTime seconds. With TLS the link counts
+// as connected, and the session key goes, once the handshake completed.
 
 #include "app/elapsedclock.h"
 #include "comm/portnet.h"
@@ -41,6 +42,8 @@ public slots:
 private:
     // Takes the connection over from the socket that made it.
     void TakeOverLink(QTcpSocket *pConnected);
+    // The link is ready for requests: connected, and secured with TLS.
+    void OnLinkReady();
     // Lets the link go, in order or cut; its reports are cut off first.
     void ReleaseLink(bool bAbort);
     // The link has ended or failed: let go of, and the channel closed.

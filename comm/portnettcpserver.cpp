@@ -7,6 +7,10 @@
 #include "comm/netaddr.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/tcplink.h"
+#include "comm/tlssession.h"
+
+// A TLS handshake is bounded as a request begun is.
+static_assert(CTcpLink::TLS_HANDSHAKE_MS == CPortBase::PARTIAL_REQUEST_MS, "the handshake's bound is a request's");
 
 #include <QDebug>
 #include <QThread>
@@ -132,6 +136,13 @@ bool CPortNetTCPServer::OpenPort()
 {
     LoadNetPara();
     ClosePort();
+    // TLS files that do not make a setup: no connection could be served.
+    bool bTlsFailed = false;
+    TlsContext(bTlsFailed);
+    if (bTlsFailed) {
+        SetState(PORT_STATE_FAULT);
+        return false;
+    }
 
     const quint16 nPort = stNetPara.LocalPortID;
     // A port number changed in the settings leaves the old listing, so the
@@ -308,6 +319,12 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     if (nWorkMode == PORT_WORK_MASTER)
         EnterLink(pLink);
 
+    bool bTlsFailed = false;
+    if (std::shared_ptr<CTlsContext> pContext = TlsContext(bTlsFailed)) {
+        connect(pTempLink, &CTcpLink::siSecured, this, [this, pTempLink] { OnLinkSecured(pTempLink); },
+                Qt::DirectConnection);
+        pTempLink->StartTls(std::move(pContext));
+    }
     // The link watches only from this thread on; what the client sent, or
     // its leaving, before the link reached it is read now.
     pTempLink->StartWatching();
@@ -324,6 +341,16 @@ void CPortNetTCPServer::OnLinkReadable(CTcpLink *pLink)
         ServeLink();
     }
     RemoveEndedLinks();
+}
+
+void CPortNetTCPServer::OnLinkSecured(CTcpLink *pLink)
+{
+    SERVER_LINK_S *pEntry = FindLink(pLink);
+    if (!pEntry)
+        return;
+    CLinkScope objScope(this, pEntry);
+    // The role decides for requests from now on; a master's link has no requests to decide on.
+    stPeer.bReadOnly = !OnTlsSecured(*pLink->Tls(), pEntry->nLinkID) && nWorkMode == PORT_WORK_SLAVE;
 }
 
 void CPortNetTCPServer::OnLinkTaken(CTcpLink *pLink)
@@ -356,6 +383,14 @@ void CPortNetTCPServer::EndLink(bool bAbort)
     if (!pOld)
         return;
     pCur->pLink = nullptr;
+    if (const CTlsSession *pTls = pOld->Tls(); pTls && pTls->State() == CTlsSession::TLS_FAILED) {
+        // A handshake refused, or never completed, is a connection the channel refused or closed for time.
+        const bool bHandshake = !pTls->WasSecured();
+        OnTlsFailed(*pTls, pCur->nLinkID, pCur->strName, bHandshake);
+        if (bHandshake)
+            ReportLinkEvent(pTls->Failure() == TLS_FAIL_HANDSHAKE_TIMEOUT ? LINK_EVENT_TIMED_OUT : LINK_EVENT_REFUSED,
+                            pCur->strName, QStringLiteral("TLS: ") + pTls->FailureLogText());
+    }
     // Its reports are cut off first, so ending it reaches no slot.
     DisposeLink(pOld, bAbort);
     LogLinkClosed(strPortName, pCur->strName);

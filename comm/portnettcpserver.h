@@ -135,6 +135,8 @@ private:
     void OnLinkReadable(CTcpLink *pLink);
     void OnLinkTaken(CTcpLink *pLink);
     void OnLinkBroken(CTcpLink *pLink);
+    // Its TLS handshake completed: the client's role decides what it may do.
+    void OnLinkSecured(CTcpLink *pLink);
     // Reads and answers the link in use, within a pass.
     void ServeLink();
     // One read into the receive buffer; true when it filled the room asked

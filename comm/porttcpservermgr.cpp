@@ -118,7 +118,7 @@ bool CPortTCPServerMgr::Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &
         stInfo.objListenAddr = objAddr;
         return true;
     }
-    strError = stInfo.pServer->errorString();
+    strError = ListenErrorText(stInfo.nPort, stInfo.pServer->serverError(), stInfo.pServer->errorString());
     if (!stInfo.pServer->listen(stInfo.objListenAddr, stInfo.nPort))
         qDebug().noquote() << "Server Listen Error:" << stInfo.pServer->errorString();
     return false;
@@ -154,7 +154,8 @@ bool CPortTCPServerMgr::RegisterPort(quint16 nPort, QObject *pOperObj, QString &
     }
     auto *pServer = new CKvTCPServer;
     if (!pServer->listen(objAddr, nPort)) {
-        strError = pServer->errorString();
+        // The reason a user can act on: a low port's need, a port in use.
+        strError = ListenErrorText(nPort, pServer->serverError(), pServer->errorString());
         qDebug().noquote() << "Server Listen Error:" << strError;
         delete pServer;
         return false;

@@ -39,7 +39,8 @@ enum : int {
     SEND_AHEAD_IN_ORDER = 2,
 };
 
-// The kind of a result or frame event; the frame log shows messages 291 to 300.
+// The kind of a result or frame event; the frame log shows messages 291 to
+// 300 for kinds 0 to 9.
 enum LINK_PROC_ERR_EN : qint32 {
     LINK_PROC_ERR = 0,
     LINK_SEND_OK = 1,
@@ -51,6 +52,11 @@ enum LINK_PROC_ERR_EN : qint32 {
     LINK_RECV_CHECK_ERR = 7,
     LINK_RECV_SN_ERR = 8,
     LINK_RECV_PROTOCOL_ERR = 9,
+    // A request the client's TLS role does not allow (denied), answered with exception 01.
+    LINK_RECV_DENIED = 10,
+    // Not a frame: a line of text about the link (a channel state, a TLS
+    // handshake), the data its UTF-8 bytes.
+    LINK_INFO_TEXT = 11,
 };
 
 // What a channel did with a connection of a master, counted by the link

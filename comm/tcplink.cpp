@@ -1,6 +1,7 @@
 #include "comm/tcplink.h"
 
 #include "comm/descriptornotifier.h"
+#include "comm/tlssession.h"
 
 #include <QThread>
 #include <QTimer>
@@ -39,6 +40,10 @@ bool IsTransient(int nErr)
     return nErr == EAGAIN || nErr == EWOULDBLOCK || nErr == EINTR;
 }
 
+// Bytes taken from the socket, or the TLS session, in one go: a TLS record
+// and its header.
+constexpr int TLS_SLICE = 16 * 1024 + 512;
+
 } // namespace
 
 CTcpLink::CTcpLink(qintptr nDescriptor, QObject *parent)
@@ -62,6 +67,127 @@ CTcpLink::CTcpLink(qintptr nDescriptor, QObject *parent)
 CTcpLink::~CTcpLink()
 {
     ReleaseDescriptor();
+}
+
+void CTcpLink::StartTls(std::shared_ptr<CTlsContext> pContext)
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    pTls = std::make_unique<CTlsSession>(std::move(pContext));
+    pHandshakeTimer = new QTimer(this);
+    pHandshakeTimer->setSingleShot(true);
+    connect(pHandshakeTimer, &QTimer::timeout, this, &CTcpLink::OnHandshakeTimeout);
+    pHandshakeTimer->start(TLS_HANDSHAKE_MS);
+    // A client speaks first.
+    FlushTls();
+}
+
+void CTcpLink::OnHandshakeTimeout()
+{
+    if (!pTls || pTls->State() != CTlsSession::TLS_HANDSHAKING || bClosing)
+        return;
+    pTls->FailHandshakeTimeout();
+    strError = pTls->FailureLogText();
+    bBroken = true;
+    WatchReads(false);
+    if (pWriteNotifier)
+        pWriteNotifier->setEnabled(false);
+    emit siBroken();
+}
+
+bool CTcpLink::FlushTls()
+{
+    char arrCipher[TLS_SLICE];
+    int nOut = 0;
+    while ((nOut = pTls->TakeCipher(arrCipher, int(sizeof(arrCipher)))) > 0) {
+        if (!SendBytes(arrCipher, nOut))
+            return false;
+    }
+    return true;
+}
+
+qint64 CTcpLink::EndTls()
+{
+    // An alert the session made on its way out still goes to the peer.
+    FlushTls();
+    if (pTls->State() == CTlsSession::TLS_FAILED)
+        strError = pTls->FailureLogText();
+    else
+        strError = QStringLiteral("The remote host ended the TLS session");
+    bPeerEnded = true;
+    if (pHandshakeTimer)
+        pHandshakeTimer->stop();
+    WatchReads(false);
+    return -1;
+}
+
+void CTcpLink::ReadAgainLater()
+{
+    // The socket tells of bytes it holds, not of records the session holds
+    // already read from it: the reader is told once more from the event loop.
+    if (bReadAgainPosted)
+        return;
+    bReadAgainPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            bReadAgainPosted = false;
+            if (bWatchReads && IsConnected())
+                slReadNotified();
+        },
+        Qt::QueuedConnection);
+}
+
+qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
+{
+    const int nWant = int(std::min<qint64>(nMax, TLS_SLICE));
+    int nGot = 0;
+    for (;;) {
+        // Every whole record the session holds, up to the room given: a
+        // record is a frame or a few, and more may have come in one read.
+        const int nPlain = pTls->ReadPlain(pData + nGot, nWant - nGot);
+        // Reading may answer the peer (a key update) or end the session with an alert.
+        if (!FlushTls())
+            return -1;
+        if (nPlain > 0) {
+            nGot += nPlain;
+            if (nGot < nWant)
+                continue;
+        }
+        // Whole records may still wait in the session while the room is full,
+        // or its end after what it gave now.
+        bTlsMore = nPlain != 0;
+        if (nGot > 0) {
+            if (bTlsMore)
+                ReadAgainLater();
+            return nGot;
+        }
+        if (nPlain < 0)
+            return EndTls();
+        char arrCipher[TLS_SLICE];
+        const ssize_t nDone = ::recv(nSocket, arrCipher, sizeof(arrCipher), MSG_DONTWAIT);
+        if (nDone < 0) {
+            if (IsTransient(errno))
+                return 0;
+            Fail(errno);
+            return -1;
+        }
+        if (nDone == 0) {
+            pTls->PeerEnded();
+            return EndTls();
+        }
+        const bool bWasSecured = pTls->IsSecured();
+        pTls->PutCipher(arrCipher, int(nDone));
+        if (!FlushTls())
+            return -1;
+        if (pTls->State() == CTlsSession::TLS_FAILED)
+            return EndTls();
+        if (!bWasSecured && pTls->IsSecured()) {
+            pHandshakeTimer->stop();
+            emit siSecured();
+            if (!IsConnected())
+                return -1;
+        }
+    }
 }
 
 void CTcpLink::SetLowDelay()
@@ -88,18 +214,26 @@ void CTcpLink::WatchReads(bool bWatch)
     const bool bOn = bWatch && IsConnected();
     if (pReadNotifier && pReadNotifier->isEnabled() != bOn)
         pReadNotifier->setEnabled(bOn);
+    if (bOn && bTlsMore)
+        ReadAgainLater();
 }
 
 bool CTcpLink::HasUnreadBytes() const
 {
+    if (nSocket < 0 || bBroken || bPeerEnded)
+        return false;
+    if (bTlsMore)
+        return true;
     int nPending = 0;
-    return nSocket >= 0 && !bBroken && !bPeerEnded && ::ioctl(nSocket, FIONREAD, &nPending) == 0 && nPending > 0;
+    return ::ioctl(nSocket, FIONREAD, &nPending) == 0 && nPending > 0;
 }
 
 qint64 CTcpLink::Read(char *pData, qint64 nMax)
 {
     if (nSocket < 0 || bBroken || bPeerEnded)
         return -1;
+    if (pTls)
+        return ReadTls(pData, nMax);
     const ssize_t nDone = ::recv(nSocket, pData, size_t(nMax), MSG_DONTWAIT);
     if (nDone > 0)
         return nDone;
@@ -120,9 +254,18 @@ bool CTcpLink::Write(const QByteArray &objData)
     // A peer that ended its sending may still read.
     if (nSocket < 0 || bBroken || bClosing)
         return false;
+    if (!pTls)
+        return SendBytes(objData.constData(), objData.size());
+    return pTls->WritePlain(objData.constData(), objData.size()) && FlushTls();
+}
+
+bool CTcpLink::SendBytes(const char *pData, qint64 nSize)
+{
+    if (nSocket < 0 || bBroken)
+        return false;
     qint64 nSent = 0;
     if (objUnsent.isEmpty()) {
-        const ssize_t nDone = ::send(nSocket, objData.constData(), size_t(objData.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t nDone = ::send(nSocket, pData, size_t(nSize), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (nDone < 0 && !IsTransient(errno)) {
             Fail(errno);
             // Reported from the event loop: the writer may be deep in its own work.
@@ -131,8 +274,8 @@ bool CTcpLink::Write(const QByteArray &objData)
         }
         nSent = std::max<ssize_t>(0, nDone);
     }
-    if (nSent < objData.size()) {
-        objUnsent.append(objData.constData() + nSent, int(objData.size() - nSent));
+    if (nSent < nSize) {
+        objUnsent.append(pData + nSent, int(nSize - nSent));
         if (pWriteNotifier && !pWriteNotifier->isEnabled())
             pWriteNotifier->setEnabled(true);
     }
@@ -208,6 +351,8 @@ void CTcpLink::ReleaseDescriptor()
         pWriteNotifier->setEnabled(false);
     if (pLingerTimer)
         pLingerTimer->stop();
+    if (pHandshakeTimer)
+        pHandshakeTimer->stop();
     if (nSocket >= 0)
         ::close(nSocket);
     nSocket = -1;
@@ -224,6 +369,11 @@ void CTcpLink::Close()
 {
     if (bClosing)
         return;
+    // A secured session ends in order: its close_notify goes before the connection closes.
+    if (pTls && nSocket >= 0 && !bBroken) {
+        pTls->Shutdown();
+        FlushTls();
+    }
     if (nSocket < 0 || bBroken || objUnsent.isEmpty() || !pWriteNotifier) {
         FinishClose();
         return;

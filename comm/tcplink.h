@@ -15,7 +15,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class CTlsContext;
+class CTlsSession;
 class QSocketNotifier;
 class QTimer;
 
@@ -40,6 +43,15 @@ public:
 
     // Sends small frames at once instead of waiting to gather more.
     void SetLowDelay();
+    // Modbus/TCP Security: from now on the link speaks TLS, as a client or a
+    // server as the context says. Read gives the peer's bytes decrypted and
+    // Write encrypts; the handshake runs under them (a client's first bytes
+    // go at once) and siSecured tells when it completed. A handshake not
+    // completed within TLS_HANDSHAKE_MS ends the link (siBroken). In the
+    // link's own thread, before StartWatching.
+    void StartTls(std::shared_ptr<CTlsContext> pContext);
+    // The link's TLS session; null on a plain link.
+    const CTlsSession *Tls() const { return pTls.get(); }
     // In the link's own thread: starts the read notifications. Bytes or an
     // end that came before are reported then too.
     void StartWatching();
@@ -73,18 +85,32 @@ public:
 
     // A link closing in order gives up on a peer that takes nothing for this long.
     static constexpr int LINGER_MS = 10000;
+    // A TLS handshake is complete within this long, as a request begun is.
+    static constexpr int TLS_HANDSHAKE_MS = 2000;
 
 signals:
     // The socket has bytes or an end to read.
     void siReadable();
     // The system took nBytes of those kept unsent.
     void siBytesTaken(qint64 nBytes);
-    // The connection failed while sending.
+    // The connection failed while sending, or its TLS handshake did not end in time.
     void siBroken();
+    // The TLS handshake completed; emitted straight from the read that completed it.
+    void siSecured();
 
 private:
     void slReadNotified();
     void slWriteNotified();
+    // Sends what the system takes now and keeps the rest; false on a failure.
+    bool SendBytes(const char *pData, qint64 nSize);
+    // Reads the socket through the TLS session (see Read).
+    qint64 ReadTls(char *pData, qint64 nMax);
+    // Hands what the TLS session has to send to the socket.
+    bool FlushTls();
+    // The TLS session ended (failed, or the peer ended it): nothing more is read.
+    qint64 EndTls();
+    void OnHandshakeTimeout();
+    void ReadAgainLater();
     // Sends what is kept; false on a failure (the link is broken then).
     bool SendUnsent(qint64 &nTaken);
     void Fail(int nErr);
@@ -102,6 +128,11 @@ private:
     QSocketNotifier *pWriteNotifier = nullptr;
     QTimer *pLingerTimer = nullptr;
     std::function<void()> fnReader;
+    std::unique_ptr<CTlsSession> pTls;
+    QTimer *pHandshakeTimer = nullptr;
+    bool bReadAgainPosted = false;
+    // The session holds whole records a read left for the next one.
+    bool bTlsMore = false;
     bool bWatchReads = true;
     bool bBroken = false;       // failed: nothing more goes either way
     bool bPeerEnded = false;    // the peer sends nothing more

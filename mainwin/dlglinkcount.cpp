@@ -28,20 +28,22 @@ constexpr int COUNT_COL_ID = 0;
 constexpr int COUNT_COL_NAME = 1;
 constexpr int COL_LOSS_RATE = 4;
 constexpr int COL_LOSS_CURVE = 10;
-constexpr int COL_COUNT = 14;
+constexpr int COL_COUNT = 15;
 constexpr int VIEW_CHANNEL = 0;
 
 // The connection columns (11 to 13) show once a channel has counted a
-// connection event: the window opens with the others whole on a 1920-wide
+// connection event, and the denied requests (14) once a TLS client was
+// denied one: the window opens with the others whole on a 1920-wide
 // screen, and they scroll into view beside them.
 const TBL_COLUMN_CFG_S CountColumns[] = {
     {0, 100, false, false, 115},  {1, 200, false, false, 116}, {2, 100, false, false, 198},
     {3, 100, false, false, 199},  {4, 100, false, false, 200}, {5, 100, false, false, 201},
     {6, 100, false, false, 202},  {7, 100, false, false, 203}, {8, 100, false, false, 204},
     {9, 100, false, false, 205},  {10, 120, true, false, 206}, {11, 100, false, false, 1400},
-    {12, 100, false, false, 1401}, {13, 100, false, false, 1402},
+    {12, 100, false, false, 1401}, {13, 100, false, false, 1402}, {14, 100, false, false, 1764},
 };
 constexpr int COL_FIRST_CONNECTION = 11;
+constexpr int COL_DENIED = 14;
 
 // Counter columns and the field each shows.
 const struct
@@ -52,7 +54,7 @@ const struct
     {2, &LINK_COUNT_S::nNormalSend}, {3, &LINK_COUNT_S::nNormalRecv}, {5, &LINK_COUNT_S::nFailedSend},
     {6, &LINK_COUNT_S::nErrorReply}, {7, &LINK_COUNT_S::nTimeout},    {8, &LINK_COUNT_S::nErrorFrame},
     {9, &LINK_COUNT_S::nErrorCheck}, {11, &LINK_COUNT_S::nRefused},   {12, &LINK_COUNT_S::nReplaced},
-    {13, &LINK_COUNT_S::nLinkTimeout},
+    {13, &LINK_COUNT_S::nLinkTimeout}, {14, &LINK_COUNT_S::nDenied},
 };
 
 QString LossCurveName(const QString &strName)
@@ -126,6 +128,7 @@ void CDlgLinkCount::BuildUI()
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(CountColumns, int(sizeof(CountColumns) / sizeof(CountColumns[0])));
     ShowConnectionColumns(false);
+    m_pTable->setColumnHidden(COL_DENIED, true);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_pTable, &QTableWidget::cellClicked, this, &CDlgLinkCount::slTblCellCilicked);
 
@@ -255,6 +258,8 @@ void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     LINK_COUNT_S &stChannel = FindOrAddChannelCount(strPortName);
     CountLinkEvent(stDevice, int(enType));
     CountLinkEvent(stChannel, int(enType));
+    if (enType == LINK_RECV_DENIED)
+        m_pTable->setColumnHidden(COL_DENIED, false);
     const bool bShow = m_pAutoRefresh->isChecked();
     if (bShow && IsDeviceView())
         UpdateDeviceRow(nDeviceID, stDevice);
@@ -284,7 +289,7 @@ void CDlgLinkCount::slRecordLinkEvent(const QString &strPortName, LINK_EVENT_EN 
 
 void CDlgLinkCount::ShowConnectionColumns(bool bShow)
 {
-    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_COUNT; ++nColumn)
+    for (int nColumn = COL_FIRST_CONNECTION; nColumn < COL_DENIED; ++nColumn)
         m_pTable->setColumnHidden(nColumn, !bShow);
 }
 
@@ -301,6 +306,7 @@ void CDlgLinkCount::slBngrCount()
     m_mapChannelCount.clear();
     ClearTable();
     ShowConnectionColumns(false);
+    m_pTable->setColumnHidden(COL_DENIED, true);
     m_nStartMs = QDateTime::currentMSecsSinceEpoch();
     CPortMgr *pMgr = CPortMgr::GetInstance();
     m_objRecvConn = connect(pMgr, &CPortMgr::siRecvDataRaw, this, &CDlgLinkCount::slRecordLinkData);

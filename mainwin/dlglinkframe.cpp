@@ -44,7 +44,7 @@ constexpr int TICK_WRAP = 3000;
 CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
 {
     setWindowTitle(GetMsgText(MSG_LINK_FRAME_TITLE));
-    for (int nKind = 0; nKind <= FRAME_KIND_STATE + 1; ++nKind) {
+    for (int nKind = 0; nKind <= FRAME_KIND_UNKNOWN; ++nKind) {
         QTextCharFormat objFormat;
         objFormat.setForeground(QColor(GetFrameKindColor(nKind)));
         m_lstKindFormats.append(objFormat);
@@ -315,7 +315,7 @@ void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFr
     for (int i = nFrom; i < lstLines.size(); ++i) {
         const PENDING_LINE_S &stLine = lstLines.at(i);
         const int nFormat = stLine.nKind >= 0 && stLine.nKind <= FRAME_KIND_STATE ? stLine.nKind
-                                                                                  : FRAME_KIND_STATE + 1;
+                                                                                  : FRAME_KIND_UNKNOWN;
         const QTextCharFormat &objFormat = bColoured ? m_lstKindFormats.at(nFormat) : objPlain;
         if (!bFirst)
             objCursor.insertBlock(QTextBlockFormat(), objFormat);

@@ -4,11 +4,21 @@
 #include "app/msgtable.h"
 #include "app/prompt.h"
 #include "comm/portmgr.h"
+#include "comm/tlscert.h"
+#include "comm/tlscontext.h"
+#include "comm/tlstestcerts.h"
+#include "mainwin/dlgtlsroles.h"
+#include "mainwin/dlgtlstestcerts.h"
 #include "mainwin/linkpararules.h"
 #include "widgets/dlgitemsel.h"
 #include "widgets/kvtablewidget.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,7 +39,24 @@ constexpr int MSG_CONNECTED_CLIENTS = 1405;
 constexpr int MSG_FRAME_SILENCE = 1404;
 // Connected clients shown at once; the list scrolls for more.
 constexpr int CLIENT_LIST_LINES = 5;
+constexpr int MSG_ENABLE = 207;
+constexpr int MSG_DISABLE = 208;
+constexpr int MSG_TLS = 1740;
+constexpr int MSG_TLS_CA = 1741;
+constexpr int MSG_TLS_CERT = 1742;
+constexpr int MSG_TLS_KEY = 1743;
+constexpr int MSG_TLS_KEY_PASS = 1744;
+constexpr int MSG_TLS_PIN = 1745;
+constexpr int MSG_TLS_ROLES = 1746;
+constexpr int MSG_TLS_NO_ROLE = 1747;
+constexpr int MSG_TLS_READ_ONLY = 1748;
+constexpr int MSG_TLS_READ_WRITE = 1749;
+constexpr int MSG_TLS_TEST_CERTS = 1750;
+constexpr int MSG_TLS_CERTS_MADE = 1757;
+constexpr int MSG_TLS_PICK_FILE = 1761;
+constexpr int MSG_TLS_BAD_PIN = 1776;
 constexpr quint16 DEFAULT_PORT = 502;
+constexpr int MIN_DIALOG_HEIGHT = 450;
 constexpr quint16 MIN_ASYNC_NUM = 2;
 const char *const HIGHLIGHT_COLOR = "#73eeed00";
 const char *const UNSET_TEXT = "--";
@@ -67,20 +94,28 @@ QString OrUnset(const QString &strText, const QString &strUnset)
     return strText.isEmpty() ? strUnset : strText;
 }
 
+// A text cell read back: "--" is no value.
+QString SetText(const QString &strCell)
+{
+    const QString strText = strCell.trimmed();
+    return strText == QLatin1String(UNSET_TEXT) ? QString() : strText;
+}
+
 } // namespace
 
 CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget *pParent)
     : QDialog(pParent), m_nKind(nKind), m_strName(strName)
 {
     setModal(true);
-    setMinimumHeight(450);
+    setMinimumHeight(MIN_DIALOG_HEIGHT);
     // Queued: the port manager lives in the device-manager thread.
     connect(this, &CDlgLinkParaSet::siLinkParaChanged, CPortMgr::GetInstance(), &CPortMgr::slPortParaChanged,
             Qt::QueuedConnection);
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(ParaColumns, 2);
-    m_pTable->setFixedWidth(m_pTable->maximumWidth());
+    m_nTableWidth = m_pTable->maximumWidth();
+    m_pTable->setFixedWidth(m_nTableWidth);
     connect(m_pTable, &QTableWidget::cellDoubleClicked, this, &CDlgLinkParaSet::slParaCellDoubleClicked);
     connect(m_pTable, &CKvTableWidget::siCellEdited, this, &CDlgLinkParaSet::slParaCellChanged);
 
@@ -100,6 +135,15 @@ CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget 
     connect(m_pCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     auto *pButtons = new QHBoxLayout;
     pButtons->setContentsMargins(0, 0, 0, 0);
+    if (m_nKind != 0) {
+        m_pTestCertsBtn = new QPushButton(Msg(MSG_TLS_TEST_CERTS), this);
+        m_pTestCertsBtn->setObjectName("tlsTestCertsButton");
+        m_pTestCertsBtn->setMinimumHeight(30);
+        connect(m_pTestCertsBtn, &QPushButton::clicked, this, &CDlgLinkParaSet::slMakeTestCerts);
+        pButtons->addWidget(m_pTestCertsBtn);
+        pButtons->addStretch();
+        ShowTlsRows();
+    }
     pButtons->addWidget(m_pOkBtn);
     pButtons->addWidget(m_pCancelBtn);
     auto *pLayout = new QVBoxLayout(this);
@@ -108,6 +152,30 @@ CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget 
     pLayout->setAlignment(Qt::AlignCenter);
     pLayout->addWidget(m_pTable);
     pLayout->addLayout(pButtons);
+    FitTableHeight();
+}
+
+void CDlgLinkParaSet::FitTableHeight()
+{
+    int nHeight = m_pTable->horizontalHeader()->sizeHint().height() + 2 * m_pTable->frameWidth();
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        if (!m_pTable->isRowHidden(nRow))
+            nHeight += m_pTable->rowHeight(nRow);
+    }
+    // Room for the title bar, the buttons and the desktop's panels; a
+    // table cut there scrolls, and is widened by its scroll bar.
+    constexpr int SCREEN_RESERVE = 160;
+    const QScreen *pScreen = screen();
+    const int nRoom = pScreen != nullptr ? pScreen->availableGeometry().height() - SCREEN_RESERVE : nHeight;
+    const bool bCut = nHeight > nRoom;
+    m_pTable->setMinimumHeight(std::min(nHeight, nRoom));
+    m_pTable->setFixedWidth(m_nTableWidth + (bCut ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
+    // The dialog's own minimum would otherwise let its layout squeeze the table under the buttons.
+    if (layout() == nullptr)
+        return;
+    setMinimumHeight(std::max(MIN_DIALOG_HEIGHT, layout()->minimumSize().height()));
+    if (isVisible())
+        adjustSize();
 }
 
 QComboBox *CDlgLinkParaSet::RowCombo(int nRow) const
@@ -192,9 +260,13 @@ void CDlgLinkParaSet::BuildComRows()
 void CDlgLinkParaSet::BuildNetRows()
 {
     NET_LINK_PARA_S stPara;
+    m_bNewChannel = GetNetLinkModeTag(m_strName).isEmpty();
     GetNetLinkCfg(m_strName, stPara);
     m_strSessionKey = stPara.SessionKey;
     m_strSessionKeyp = stPara.SessionKeyp;
+    m_strTlsKeyPass = stPara.TlsKeyPass;
+    m_strTlsKeyPassp = stPara.TlsKeyPassp;
+    m_strTlsRoles = stPara.TlsRoles;
     m_pTable->clearContents();
     m_pTable->setRowCount(NET_ROW_NUM);
     const QBrush objHighlight{QColor(HIGHLIGHT_COLOR)};
@@ -226,10 +298,26 @@ void CDlgLinkParaSet::BuildNetRows()
     m_pTable->item(NET_ROW_MAX_LINKS, 0)->setToolTip(Msg(MSG_MAX_LINKS_TIP));
     m_pTable->item(NET_ROW_MAX_LINKS, 1)->setToolTip(Msg(MSG_MAX_LINKS_TIP));
 
+    QComboBox *pTls = SetComboRow(NET_ROW_TLS, Msg(MSG_TLS), {Msg(MSG_DISABLE), Msg(MSG_ENABLE)},
+                                  stPara.Tls != 0 ? 1 : 0);
+    SetTlsFileRow(NET_ROW_TLS_CA, MSG_TLS_CA, stPara.TlsCA);
+    SetTlsFileRow(NET_ROW_TLS_CERT, MSG_TLS_CERT, stPara.TlsCert);
+    SetTlsFileRow(NET_ROW_TLS_KEY, MSG_TLS_KEY, stPara.TlsKey);
+    // As the session key: the password never reaches the screen.
+    SetTextRow(NET_ROW_TLS_KEY_PASS, Msg(MSG_TLS_KEY_PASS), stPara.TlsKeyPass.isEmpty() ? UNSET_TEXT : KEY_MASK, true);
+    SetTextRow(NET_ROW_TLS_PIN, Msg(MSG_TLS_PIN), OrUnset(stPara.TlsPin, UNSET_TEXT), true);
+    SetTextRow(NET_ROW_TLS_ROLES, Msg(MSG_TLS_ROLES), TlsRolesSummary(), false)->setToolTip(TlsRolesSummary());
+    SetComboRow(NET_ROW_TLS_NO_ROLE, Msg(MSG_TLS_NO_ROLE), {Msg(MSG_TLS_READ_ONLY), Msg(MSG_TLS_READ_WRITE)},
+                stPara.TlsNoRole != 0 ? 1 : 0);
+    // Paths are long: their end, the file's name, is what shows, on one line.
+    m_pTable->setTextElideMode(Qt::ElideLeft);
+    m_pTable->setWordWrap(false);
+
     connect(pLinkMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CDlgLinkParaSet::slCBNetLinkModeParaChange);
     connect(pProtocol, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CDlgLinkParaSet::slCBNetTransModeParaChange);
+    connect(pTls, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDlgLinkParaSet::slCBNetTlsParaChange);
     slCBNetLinkModeParaChange(stPara.LinkMode);
     slCBNetTransModeParaChange(stPara.TransMode);
     ShowLinkInfo();
@@ -261,6 +349,98 @@ void CDlgLinkParaSet::ShowLinkInfo()
     m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nLines * pList->sizeHintForRow(0) + 2 * pList->frameWidth() + 8);
 }
 
+void CDlgLinkParaSet::SetTlsFileRow(int nRow, int nMsgID, const QString &strPath)
+{
+    QTableWidgetItem *pValue = SetTextRow(nRow, Msg(nMsgID), OrUnset(strPath, UNSET_TEXT), true);
+    pValue->setToolTip(strPath);
+}
+
+QString CDlgLinkParaSet::TlsRolesSummary() const
+{
+    QStringList lstParts;
+    for (const TLS_ROLE_S &stRole : ParseTlsRoles(m_strTlsRoles)) {
+        lstParts << stRole.strRole + ": "
+                        + Msg(stRole.enAccess == TLS_ACCESS_READ_WRITE ? MSG_TLS_READ_WRITE : MSG_TLS_READ_ONLY);
+    }
+    return lstParts.isEmpty() ? QString(UNSET_TEXT) : lstParts.join("; ");
+}
+
+void CDlgLinkParaSet::ShowTlsRows()
+{
+    if (m_nKind == 0 || m_pTable->rowCount() < NET_ROW_NUM)
+        return;
+    const int nLinkMode = ComboIndex(NET_ROW_LINK_MODE);
+    const int nTransMode = ComboIndex(NET_ROW_PROTOCOL);
+    const bool bTls = ComboIndex(NET_ROW_TLS) == 1;
+    for (int nRow = NET_ROW_TLS; nRow <= NET_ROW_TLS_NO_ROLE; ++nRow)
+        m_pTable->setRowHidden(nRow, !IsNetRowShown(nRow, nLinkMode, nTransMode, bTls));
+    if (m_pTestCertsBtn)
+        m_pTestCertsBtn->setVisible(IsNetRowShown(NET_ROW_TLS_CA, nLinkMode, nTransMode, bTls));
+    FitTableHeight();
+}
+
+void CDlgLinkParaSet::slCBNetTlsParaChange(int nAny)
+{
+    ShowTlsRows();
+    if (nAny != 1 || !m_bNewChannel)
+        return;
+    for (int nRow : {NET_ROW_RECV_PORT, NET_ROW_DES_PORT}) {
+        quint16 nPort = 0;
+        if (ReadPortText(CellText(nRow), DEFAULT_PORT, nPort) != PORT_TEXT_TOO_BIG && nPort == MODBUS_TCP_PORT)
+            m_pTable->item(nRow, 1)->setData(Qt::EditRole, qint32(MODBUS_TLS_PORT));
+    }
+}
+
+void CDlgLinkParaSet::PickTlsFile(int nRow)
+{
+    const QString strCurrent = SetText(CellText(nRow));
+    const QString strPath = PromptOpenFile(this, Msg(MSG_TLS_PICK_FILE),
+                                           strCurrent.isEmpty() ? QString() : QFileInfo(strCurrent).absolutePath(),
+                                           "PEM (*.pem *.crt *.cer *.key);;* (*)");
+    if (strPath.isEmpty())
+        return;
+    m_pTable->item(nRow, 1)->setText(strPath);
+    m_pTable->item(nRow, 1)->setToolTip(strPath);
+}
+
+void CDlgLinkParaSet::EditTlsRoles()
+{
+    CDlgTlsRoles objDlg(m_strTlsRoles, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    m_strTlsRoles = objDlg.RolesText();
+    m_pTable->item(NET_ROW_TLS_ROLES, 1)->setText(TlsRolesSummary());
+    m_pTable->item(NET_ROW_TLS_ROLES, 1)->setToolTip(TlsRolesSummary());
+}
+
+void CDlgLinkParaSet::slMakeTestCerts()
+{
+    const bool bServer = ComboIndex(NET_ROW_LINK_MODE) == 1;
+    const QString strDesIP = CompactAddrText(CellText(NET_ROW_DES_IP));
+    const QString strServerName = bServer || !strDesIP.contains(QLatin1Char('.')) ? QString("localhost") : strDesIP;
+    QStringList lstRoles;
+    for (const TLS_ROLE_S &stRole : ParseTlsRoles(m_strTlsRoles))
+        lstRoles << stRole.strRole;
+    if (lstRoles.isEmpty())
+        lstRoles << "operator" << "viewer";
+    CDlgTlsTestCerts objDlg(strServerName, lstRoles, this);
+    if (ExecDialog(&objDlg) != QDialog::Accepted)
+        return;
+    // The channel takes its side's files: a server its certificate, a
+    // client the one of the first role.
+    const QDir objDir(objDlg.Folder());
+    const QStringList lstFiles = TestCertificateFiles(objDlg.Roles());
+    const int nOwn = bServer ? 1 : 3;
+    m_pTable->item(NET_ROW_TLS_CA, 1)->setText(objDir.filePath(lstFiles.at(0)));
+    m_pTable->item(NET_ROW_TLS_CERT, 1)->setText(objDir.filePath(lstFiles.at(nOwn)));
+    m_pTable->item(NET_ROW_TLS_KEY, 1)->setText(objDir.filePath(lstFiles.at(nOwn + 1)));
+    for (int nRow : {NET_ROW_TLS_CA, NET_ROW_TLS_CERT, NET_ROW_TLS_KEY})
+        m_pTable->item(nRow, 1)->setToolTip(m_pTable->item(nRow, 1)->text());
+    // Test keys are not locked.
+    m_pTable->item(NET_ROW_TLS_KEY_PASS, 1)->setText(UNSET_TEXT);
+    ShowToast(Msg(MSG_TLS_CERTS_MADE) + QDir::toNativeSeparators(objDlg.Folder()));
+}
+
 void CDlgLinkParaSet::slCBSerialTransModeParaChange(int nAny)
 {
     m_pTable->setRowHidden(COM_ROW_CHAR_TYPE, nAny != 1);
@@ -273,6 +453,7 @@ void CDlgLinkParaSet::slCBNetTransModeParaChange(int nAny)
     const int nLinkMode = ComboIndex(NET_ROW_LINK_MODE);
     m_pTable->setRowHidden(NET_ROW_MAX_ASYNC, !IsNetRowShown(NET_ROW_MAX_ASYNC, nLinkMode, nAny));
     m_pTable->setRowHidden(NET_ROW_CHAR_TYPE, !IsNetRowShown(NET_ROW_CHAR_TYPE, nLinkMode, nAny));
+    ShowTlsRows();
 }
 
 void CDlgLinkParaSet::slCBNetLinkModeParaChange(int nAny)
@@ -288,11 +469,22 @@ void CDlgLinkParaSet::slCBNetLinkModeParaChange(int nAny)
     for (int nRow = NET_ROW_LOCAL_IP; nRow <= NET_ROW_HOLD_TIME; ++nRow)
         m_pTable->setRowHidden(nRow, !IsNetRowShown(nRow, nAny, ComboIndex(NET_ROW_PROTOCOL)));
     m_pTable->setRowHidden(NET_ROW_MAX_LINKS, !IsNetRowShown(NET_ROW_MAX_LINKS, nAny, ComboIndex(NET_ROW_PROTOCOL)));
+    ShowTlsRows();
 }
 
 void CDlgLinkParaSet::slParaCellDoubleClicked(int nRow, int nColumn)
 {
-    if (m_nKind == 0 || nRow != NET_ROW_LOCAL_IP || nColumn != 1)
+    if (m_nKind == 0 || nColumn != 1)
+        return;
+    if (nRow == NET_ROW_TLS_CA || nRow == NET_ROW_TLS_CERT || nRow == NET_ROW_TLS_KEY) {
+        PickTlsFile(nRow);
+        return;
+    }
+    if (nRow == NET_ROW_TLS_ROLES) {
+        EditTlsRoles();
+        return;
+    }
+    if (nRow != NET_ROW_LOCAL_IP)
         return;
     const QString strCurr = CellText(NET_ROW_LOCAL_IP);
     QStringList objChoices{"ANY"};
@@ -415,9 +607,42 @@ QString CDlgLinkParaSet::SaveNetPara()
         stPara.MaxAsynNum = MIN_ASYNC_NUM;
     stPara.MaxLinkNum = std::min(stPara.MaxLinkNum, NET_SERVER_LINKS_MAX);
     stPara.mintv = CellText(NET_ROW_MIN_INTERVAL).toUInt();
+    const QString strTlsError = ReadTlsRows(stPara);
+    if (!strTlsError.isEmpty())
+        return strTlsError;
 
     if (!SetNetLinkCfg(stPara))
         return Msg(MSG_NET_CONFLICT);
     emit siLinkParaChanged(stPara.Name);
     return QStringLiteral("OK");
+}
+
+QString CDlgLinkParaSet::ReadTlsRows(NET_LINK_PARA_S &stPara)
+{
+    stPara.Tls = ComboIndex(NET_ROW_TLS) == 1 ? 1 : 0;
+    stPara.TlsCA = SetText(CellText(NET_ROW_TLS_CA));
+    stPara.TlsCert = SetText(CellText(NET_ROW_TLS_CERT));
+    stPara.TlsKey = SetText(CellText(NET_ROW_TLS_KEY));
+    const QString strPassCell = CellText(NET_ROW_TLS_KEY_PASS);
+    if (strPassCell == QLatin1String(KEY_MASK) && !m_strTlsKeyPass.isEmpty()) {
+        stPara.TlsKeyPass = m_strTlsKeyPass;
+        stPara.TlsKeyPassp = m_strTlsKeyPassp;
+    } else {
+        // A password may begin or end with a blank: only the unset mark is no password.
+        stPara.TlsKeyPass = strPassCell == QLatin1String(UNSET_TEXT) ? QString() : strPassCell;
+    }
+    QByteArray objPin;
+    if (!ParseTlsPin(CellText(NET_ROW_TLS_PIN), objPin))
+        return Msg(MSG_TLS_BAD_PIN);
+    stPara.TlsPin = TlsPinText(objPin);
+    stPara.TlsRoles = m_strTlsRoles;
+    stPara.TlsNoRole = quint16(ComboIndex(NET_ROW_TLS_NO_ROLE));
+    if (!IsTlsChannel(stPara))
+        return QString();
+    // The files are tried now, so a fault shows here and not only as a channel that will not connect.
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+    QString strFile;
+    if (!CTlsContext::Create(CTlsContext::SetupOf(stPara), enError, strFile))
+        return CTlsContext::SetupErrorText(enError, QDir::toNativeSeparators(strFile));
+    return QString();
 }

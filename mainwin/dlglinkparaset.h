@@ -24,6 +24,7 @@ public:
     CKvTableWidget *Table() const { return m_pTable; }
     QComboBox *RowCombo(int nRow) const;
     QPushButton *OkButton() const { return m_pOkBtn; }
+    QPushButton *TestCertsButton() const { return m_pTestCertsBtn; }
 
 signals:
     void siLinkParaChanged(const QString &strCOMName);
@@ -35,6 +36,11 @@ public slots:
     void slSavePara();
     void slParaCellDoubleClicked(int nRow, int nColumn);
     void slParaCellChanged(int nRow, int nColumn);
+    // "Security: TLS" switched: its rows follow, and a new channel is
+    // proposed the port of Modbus/TCP Security.
+    void slCBNetTlsParaChange(int nAny);
+    // "Make Test Certificates…": made into a folder, then used by the channel.
+    void slMakeTestCerts();
 
 private:
     void BuildComRows();
@@ -42,6 +48,19 @@ private:
     QString SaveComPara();
     QString SaveNetPara();
     void ShowLinkInfo();
+    // Shows the TLS rows, and the button that makes test certificates, as
+    // the link mode, framing and TLS choice call for.
+    void ShowTlsRows();
+    // The table as high as its shown rows, so none hides behind a scroll
+    // bar, within the screen; the dialog follows.
+    void FitTableHeight();
+    void PickTlsFile(int nRow);
+    void EditTlsRoles();
+    void SetTlsFileRow(int nRow, int nMsgID, const QString &strPath);
+    QString TlsRolesSummary() const;
+    // The TLS fields of the record from the rows; the message to show when
+    // they do not make a working setup.
+    QString ReadTlsRows(NET_LINK_PARA_S &stPara);
 
     void SetLabelRow(int nRow, const QString &strLabel);
     QTableWidgetItem *SetTextRow(int nRow, const QString &strLabel, const QString &strValue, bool bEditable);
@@ -58,4 +77,12 @@ private:
     // The stored key; the cell shows a mask until the user types a new one.
     QString m_strSessionKey;
     QString m_strSessionKeyp;
+    // The same for the password of an encrypted TLS key.
+    QString m_strTlsKeyPass;
+    QString m_strTlsKeyPassp;
+    QString m_strTlsRoles;
+    // The channel is not in the store yet.
+    bool m_bNewChannel = false;
+    QPushButton *m_pTestCertsBtn = nullptr;
+    int m_nTableWidth = 0;     // the columns' width, without a scroll bar
 };

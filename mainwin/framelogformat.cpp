@@ -11,7 +11,8 @@ constexpr int MSG_KIND_FIRST = 291;
 constexpr int MSG_UNKNOWN_TYPE = 558;
 constexpr int MSG_STATE_FIRST = 553;
 constexpr int MSG_STATE_INVALID = 557;
-constexpr int FRAME_KIND_LAST = 9;
+constexpr int FRAME_KIND_LAST_LISTED = 9;
+constexpr int MSG_KIND_REFUSED = 1765;
 
 struct FRAME_KIND_COLOR_S
 {
@@ -109,8 +110,10 @@ QString GetFrameKindColor(int nKind)
 
 QString FrameKindText(int nKind)
 {
-    if (nKind >= 0 && nKind <= FRAME_KIND_LAST)
+    if (nKind >= 0 && nKind <= FRAME_KIND_LAST_LISTED)
         return GetMsgText(MSG_KIND_FIRST + nKind);
+    if (nKind == LINK_RECV_DENIED)
+        return GetMsgText(MSG_KIND_REFUSED);
     return GetMsgText(MSG_UNKNOWN_TYPE);
 }
 

@@ -4,12 +4,16 @@
 // framing, the kind texts and colours, the line of one event, its coloured
 // form for the view and the name of the log file. No widget in here.
 
+#include "comm/runtimerecords.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
-// Beyond the frame kinds 0..9, the frame log uses this kind for state lines.
-constexpr int FRAME_KIND_STATE = 10;
+// The kind of lines of text (channel states, TLS handshakes) among the frames.
+constexpr int FRAME_KIND_STATE = LINK_INFO_TEXT;
+// Kinds past the last have their own format: "Unknown Type:".
+constexpr int FRAME_KIND_UNKNOWN = FRAME_KIND_STATE + 1;
 // Character position of the closing bracket after a Modbus TCP header.
 constexpr int TCP_HEADER_TEXT_LEN = 18;
 
@@ -26,7 +30,7 @@ QString FrameTcpText(const QByteArray &objData);
 QString FormatFrameBytes(const QByteArray &objData, quint16 nTransMode, bool bRaw);
 
 QString GetFrameKindColor(int nKind);
-// "SEND:" and the like for kinds 0..9; "Unknown Type:" for any other.
+// "SEND:" and the like for kinds 0..10; "Unknown Type:" for any other.
 QString FrameKindText(int nKind);
 // The text of a channel state on a state line.
 QString FrameStateText(quint16 nState);

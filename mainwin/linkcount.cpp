@@ -1,5 +1,7 @@
 #include "mainwin/linkcount.h"
 
+#include "comm/runtimerecords.h"
+
 bool CountLinkEvent(LINK_COUNT_S &stCount, int nKind)
 {
     switch (nKind) {
@@ -25,6 +27,9 @@ bool CountLinkEvent(LINK_COUNT_S &stCount, int nKind)
     case 8:
     case 9:
         ++stCount.nErrorCheck;
+        return true;
+    case LINK_RECV_DENIED:
+        ++stCount.nDenied;
         return true;
     default:
         return false;

@@ -19,10 +19,11 @@ struct LINK_COUNT_S
     quint32 nRefused = 0;
     quint32 nReplaced = 0;
     quint32 nLinkTimeout = 0;
+    quint32 nDenied = 0;        // requests a TLS client's role does not allow
     bool bLossCurve = false;
 };
 
-// Counts one frame event of that kind (1..9); errors of kind 0 and unknown
+// Counts one frame event of that kind (1..10); errors of kind 0 and unknown
 // kinds count nothing. False when nothing was counted.
 bool CountLinkEvent(LINK_COUNT_S &stCount, int nKind);
 // Counts one connection event (LINK_EVENT_EN: 0 refused, 1 replaced, 2

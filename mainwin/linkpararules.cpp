@@ -38,8 +38,25 @@ bool IsAddrSet(const QString &strAddr)
 
 } // namespace
 
-bool IsNetRowShown(int nRow, int nLinkMode, int nTransMode)
+bool IsNetRowShown(int nRow, int nLinkMode, int nTransMode, bool bTls)
 {
+    const bool bTlsOffered = (nLinkMode == 0 || nLinkMode == 1) && (nTransMode == 2 || nTransMode == TRANS_TCP_ASYNC);
+    switch (nRow) {
+    case NET_ROW_TLS:
+        return bTlsOffered;
+    case NET_ROW_TLS_CA:
+    case NET_ROW_TLS_CERT:
+    case NET_ROW_TLS_KEY:
+    case NET_ROW_TLS_KEY_PASS:
+        return bTlsOffered && bTls;
+    case NET_ROW_TLS_PIN:
+        return bTlsOffered && bTls && nLinkMode == 0;
+    case NET_ROW_TLS_ROLES:
+    case NET_ROW_TLS_NO_ROLE:
+        return bTlsOffered && bTls && nLinkMode == 1;
+    default:
+        break;
+    }
     if (nRow == NET_ROW_CHAR_TYPE)
         return nTransMode == TRANS_ASCII;
     if (nRow == NET_ROW_MAX_ASYNC)

@@ -26,12 +26,28 @@ enum NET_PARA_ROW_EN : int {
     NET_ROW_MIN_INTERVAL,
     NET_ROW_MAX_ASYNC,
     NET_ROW_MAX_LINKS,
+    NET_ROW_TLS,
+    NET_ROW_TLS_CA,
+    NET_ROW_TLS_CERT,
+    NET_ROW_TLS_KEY,
+    NET_ROW_TLS_KEY_PASS,
+    NET_ROW_TLS_PIN,
+    NET_ROW_TLS_ROLES,
+    NET_ROW_TLS_NO_ROLE,
     NET_ROW_NUM
 };
 
 // Whether a row of the network table shows for a link mode (0 TCP client,
-// 1 TCP server, 2 UDP) and a framing (1 ASCII, 3 asynchronous Modbus TCP).
-bool IsNetRowShown(int nRow, int nLinkMode, int nTransMode);
+// 1 TCP server, 2 UDP), a framing (1 ASCII, 2 and 3 Modbus TCP, 3
+// asynchronous) and the TLS choice: TLS is offered to TCP channels with
+// Modbus TCP framing, and its files, the pin (client) and the roles
+// (server) show while it is on.
+bool IsNetRowShown(int nRow, int nLinkMode, int nTransMode, bool bTls = false);
+
+// The port a channel uses by default, and the one Modbus/TCP Security uses:
+// turning TLS on for a new channel proposes it in place of the default.
+constexpr quint16 MODBUS_TCP_PORT = 502;
+constexpr quint16 MODBUS_TLS_PORT = 802;
 
 enum PORT_TEXT_EN {
     PORT_TEXT_OK = 0,    // a value of 1..65535

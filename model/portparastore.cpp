@@ -287,3 +287,8 @@ QSerialPort::FlowControl ToSerialFlowControl(quint16 nCode)
                                                           QSerialPort::SoftwareControl};
     return MapSerialCode(s_objTable, nCode, "Invalid COM Port FlowCtrl:");
 }
+
+bool IsTlsChannel(const NET_LINK_PARA_S &stPara)
+{
+    return stPara.Tls != 0 && stPara.LinkMode <= 1 && (stPara.TransMode == 2 || stPara.TransMode == 3);
+}

@@ -58,6 +58,17 @@ struct NET_LINK_PARA_S
     // TCP server in slave work: connections served at once; 0 leaves it to
     // the channel's port number (see NetServerLinkLimit).
     quint16 MaxLinkNum = 0;
+    // Modbus/TCP Security, on TCP client and server channels with Modbus
+    // TCP framing. The profile keeps file paths only, never key material.
+    quint16 Tls = 0;          // 1: the channel speaks TLS
+    QString TlsCA;            // PEM file of the CA the peer must chain to
+    QString TlsCert;          // PEM file of this side's certificate
+    QString TlsKey;           // PEM file of this side's private key
+    QString TlsKeyPass;       // password of an encrypted key; never stored in the clear
+    QString TlsKeyPassp;      // its protected form as kept in profiles
+    QString TlsPin;           // client: SHA-256 of the server's certificate ("ab:cd:..."); empty: none
+    QString TlsRoles;         // server: what each role may do (model/tlsroles.h)
+    quint16 TlsNoRole = 0;    // server: access of a client without a role (TLS_ACCESS_EN)
     QString Remarks;
 };
 
@@ -93,6 +104,10 @@ quint16 NetServerLinkLimit(quint16 nMaxLinkNum, bool bSharedPort);
 // set: "--" and the empty text mean "not set".
 bool IsNetTextSet(const QString &strText);
 QStringList GetLocalIPv4Addrs();
+// Whether a network channel speaks Modbus/TCP Security: TLS is on, and it
+// is a TCP client or server with Modbus TCP framing (TLS means nothing to
+// the other kinds, which keep the setting for when they become one).
+bool IsTlsChannel(const NET_LINK_PARA_S &stPara);
 
 QSerialPort::Parity ToSerialParity(quint16 nCode);
 QSerialPort::StopBits ToSerialStopBits(quint16 nCode);

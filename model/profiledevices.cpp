@@ -59,6 +59,14 @@ const ATTR_ROW_S<NET_LINK_PARA_S> NET_ROWS[] = {
     {"MaxAsynNum", &NET_LINK_PARA_S::MaxAsynNum},
     {"mintv", &NET_LINK_PARA_S::mintv},
     {"MaxLinkNum", &NET_LINK_PARA_S::MaxLinkNum, 0, NET_SERVER_LINKS_MAX, false, true},
+    {"Tls", &NET_LINK_PARA_S::Tls, 0, 1, false, true},
+    {"TlsCA", &NET_LINK_PARA_S::TlsCA, 0, 0, false, true},
+    {"TlsCert", &NET_LINK_PARA_S::TlsCert, 0, 0, false, true},
+    {"TlsKey", &NET_LINK_PARA_S::TlsKey, 0, 0, false, true},
+    {"TlsKeyPassp", &NET_LINK_PARA_S::TlsKeyPassp, 0, 0, false, true},
+    {"TlsPin", &NET_LINK_PARA_S::TlsPin, 0, 0, false, true},
+    {"TlsRoles", &NET_LINK_PARA_S::TlsRoles, 0, 0, false, true},
+    {"TlsNoRole", &NET_LINK_PARA_S::TlsNoRole, 0, 1, false, true},
 };
 
 const ATTR_ROW_S<DEVICE_PARA_S> DEVICE_ROWS[] = {
@@ -388,15 +396,20 @@ void WritePortList(pugi::xml_node objRoot, bool bWithFound)
             stNet.SessionKeyp.clear();
         else
             KeepProtectedText(stNet.SessionKey, stNet.SessionKeyp);
+        KeepProtectedText(stNet.TlsKeyPass, stNet.TlsKeyPassp);
         WriteAttrs(objPortList.append_child("NET"), NET_ROWS, stNet);
     }
 
-    // Each record keeps the sealed key it was written with.
+    // Each record keeps the sealed secrets it was written with.
     QMutexLocker objLock(&PortCfgMutex());
     QVector<NET_LINK_PARA_S> &vecStored = GetNetLinkCfgs();
     for (int i = 0; i < vecStored.size() && i < vecNets.size(); ++i) {
-        if (vecStored.at(i).Name == vecNets.at(i).Name && vecStored.at(i).SessionKey == vecNets.at(i).SessionKey)
+        if (vecStored.at(i).Name != vecNets.at(i).Name)
+            continue;
+        if (vecStored.at(i).SessionKey == vecNets.at(i).SessionKey)
             vecStored[i].SessionKeyp = vecNets.at(i).SessionKeyp;
+        if (vecStored.at(i).TlsKeyPass == vecNets.at(i).TlsKeyPass)
+            vecStored[i].TlsKeyPassp = vecNets.at(i).TlsKeyPassp;
     }
 }
 
@@ -420,6 +433,12 @@ void ReadPortList(const pugi::xml_node &objPortList)
             qDebug().noquote() << "Session Key Unreadable:" << stNet.Name;
             stNet.SessionKey = QStringLiteral("--");
             stNet.SessionKeyp.clear();
+        }
+        // A key password that does not open here (another user, another
+        // computer) is as if none were set: the key then fails to open, and says so.
+        if (!stNet.TlsKeyPassp.isEmpty() && !UnprotectText(stNet.TlsKeyPassp, stNet.TlsKeyPass)) {
+            qDebug().noquote() << "TLS Key Password Unreadable:" << stNet.Name;
+            stNet.TlsKeyPassp.clear();
         }
         QMutexLocker objLock(&PortCfgMutex());
         GetNetLinkCfgs().append(stNet);

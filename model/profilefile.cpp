@@ -100,7 +100,8 @@ bool ProjectSecretsSealed()
     {
         QMutexLocker objLock(&PortCfgMutex());
         for (const NET_LINK_PARA_S &stNet : qAsConst(GetNetLinkCfgs())) {
-            if (IsNetTextSet(stNet.SessionKey) && stNet.SessionKeyp.isEmpty())
+            if ((IsNetTextSet(stNet.SessionKey) && stNet.SessionKeyp.isEmpty())
+                || (!stNet.TlsKeyPass.isEmpty() && stNet.TlsKeyPassp.isEmpty()))
                 return false;
         }
     }

@@ -62,7 +62,7 @@ struct ATTR_ROW_S
     quint32 nMin = 0;            // clamp range of unsigned fields; none when nMax is 0
     quint32 nMax = 0;
     bool bReadUnsigned = false;  // a signed field that older files hold unsigned
-    bool bOmitZero = false;      // a number newer than the format: written only when set
+    bool bOmitZero = false;      // a value newer than the format: written only when set (not 0, not empty)
 };
 
 template <typename R, size_t N>
@@ -72,10 +72,13 @@ void WriteAttrs(pugi::xml_node objNode, const ATTR_ROW_S<R> (&arrRows)[N], const
         std::visit([&](auto pField) {
             using T = std::decay_t<decltype(stRec.*pField)>;
             const T &value = stRec.*pField;
+            // Files of every earlier version stay byte for byte as they
+            // were while the newer value keeps its default.
             if constexpr (std::is_arithmetic_v<T>) {
-                // Files of every earlier version stay byte for byte as they
-                // were while the newer number keeps its default.
                 if (stRow.bOmitZero && value == T(0))
+                    return;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                if (stRow.bOmitZero && value.isEmpty())
                     return;
             }
             pugi::xml_attribute objAttr = objNode.append_attribute(stRow.szName);

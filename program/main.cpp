@@ -218,6 +218,9 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
 {
     if (QuitRequested())
         return 0;
+    // What the channels do before the window's frame log listens (a TLS
+    // handshake, the first polls) is shown there once it does.
+    CPortMgr::HoldEarlyFrames();
     if (QFile::exists(g_stSysPara.ConfigFile))
         OpenStartupProfile(g_stSysPara.ConfigFile);
     if (QuitRequested())
@@ -245,6 +248,7 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
     // taken first.
     WaitProfileBaseline();
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
+    CPortMgr::GetInstance()->EndEarlyFramesHold();
     ApplyApplicationFont();
     stRun.pMainWidget->raise();
     stRun.pMainWidget->activateWindow();

@@ -4,10 +4,9 @@
 // asynchronous with a window of 15, and a libmodbus client loop.
 // Usage: bench_tcpmaster [round trips, default 5000]
 
-#include "comm/portmgr.h"
+#include "masterreads.h"
 #include "model/portparastore.h"
 #include "support/buildtree.h"
-#include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
@@ -25,31 +24,6 @@ void Quiet(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
 
-// Stands in for a device: counts the results of the channel.
-class ResultCounter : public QObject
-{
-    Q_OBJECT
-
-public:
-    int nTarget = 0;
-    int nDone = 0;
-    int nFailed = 0;
-    QEventLoop objLoop;
-
-public slots:
-    void slRecvData(const QString &, const LINK_RECV_DATA_S &stData)
-    {
-        nFailed += stData.enResult == LINK_RECV_OK ? 0 : 1;
-        if (++nDone == nTarget)
-            objLoop.quit();
-    }
-};
-
-LINK_SEND_DATA_S ReadOneRegister(quint16 nSN)
-{
-    return UnitRequest(nSN, 3, QByteArray::fromHex("00000001"), 1000);
-}
-
 double OurMasterRate(quint16 nServerPort, quint16 nTransMode, quint16 nWindow, int nCount, int &nFailed)
 {
     NET_LINK_PARA_S stPara;
@@ -59,29 +33,9 @@ double OurMasterRate(quint16 nServerPort, quint16 nTransMode, quint16 nWindow, i
     stPara.mintv = 0;
     stPara.DesPortID = nServerPort;
     SetNetLinkCfg(stPara);
-
-    CPortMgr *pMgr = CPortMgr::GetInstance();
-    ResultCounter objCounter;
-    objCounter.nTarget = nCount;
-    pMgr->RegDevice(CHANNEL, 0, &objCounter);
-    QElapsedTimer objWait;
-    objWait.start();
-    while (pMgr->GetPortState(CHANNEL) != 1 && objWait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-
-    QList<LINK_SEND_DATA_S> lstRequests;
-    for (int i = 0; i < nCount; ++i)
-        lstRequests.append(ReadOneRegister(quint16(i)));
-    QElapsedTimer objClock;
-    objClock.start();
-    pMgr->SendData(CHANNEL, lstRequests, false);
-    QTimer::singleShot(120000, &objCounter.objLoop, &QEventLoop::quit);
-    objCounter.objLoop.exec();
-    const qint64 nMs = std::max<qint64>(1, objClock.elapsed());
-    nFailed = objCounter.nFailed;
-    pMgr->DisconnnectDev(CHANNEL, &objCounter);
-    CPortMgr::DeleteInstance();
-    return objCounter.nDone * 1000.0 / nMs;
+    const MASTER_READS_S stRun = RunMasterReads(CHANNEL, nCount);
+    nFailed = stRun.nFailed;
+    return stRun.nDone * 1e9 / double(stRun.nNs);
 }
 
 double LibmodbusClientRate(quint16 nServerPort, int nCount)
@@ -131,4 +85,3 @@ int main(int argc, char **argv)
     return 0;
 }
 
-#include "bench_tcpmaster.moc"

@@ -37,6 +37,7 @@ constexpr int COL_CURVE = 10;
 constexpr int COL_REFUSED = 11;
 constexpr int COL_REPLACED = 12;
 constexpr int COL_LINK_TIMEOUT = 13;
+constexpr int COL_DENIED = 14;
 
 // Frames stamped now, as a port stamps them.
 void Emit(const QString &strPort, quint16 nUnit, int nKind, int nTimes = 1, const QString &strLink = QString())
@@ -382,6 +383,10 @@ void TestDlgLinkCount::screenshots()
         emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_TIMED_OUT, "192.168.100.201:65003");
         emit CPortMgr::GetInstance()->siLinkEvent("NET003", LINK_EVENT_REFUSED, "192.168.100.201:65004");
         QVERIFY(!objDlg.Table()->isColumnHidden(COL_REPLACED));
+        // So do a TLS client's denied requests.
+        QVERIFY(objDlg.Table()->isColumnHidden(COL_DENIED));
+        Emit("NET003", 1, int(LINK_RECV_DENIED), 2, "192.168.100.200:65001");
+        QVERIFY(!objDlg.Table()->isColumnHidden(COL_DENIED));
         objDlg.resize(objDlg.Table()->horizontalHeader()->length() + 40, objDlg.height());
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "linkcount-connections").isEmpty());
         QCOMPARE(objDlg.Table()->horizontalScrollBar()->maximum(), 0);

@@ -166,7 +166,9 @@ void TestDlgLinkFrame::linesReadByChannelFraming_data()
                                      << strTime + "NET902-SEND:3a 30 31 0d 0a" << "";
     QTest::newRow("unknown channel reads as RTU") << "NOSUCH" << 2 << QByteArray::fromHex("0102") << false
                                                   << strTime + "NOSUCH-RECV:01 02" << "";
-    QTest::newRow("kind 11") << "COM3" << 11 << QByteArray::fromHex("ff") << false
+    QTest::newRow("denied request") << "NET901" << 10 << QByteArray::fromHex("000100000006010600010001") << false
+                                     << strTime + "NET901-RECV[Denied]:[00 01 00 00 00 06] 01 06 00 01 00 01" << "";
+    QTest::newRow("kind 12") << "COM3" << 12 << QByteArray::fromHex("ff") << false
                              << strTime + "COM3-Unknown Type:ff" << "";
     QTest::newRow("markup in ASCII frame") << "NET902" << 2 << QByteArray(":<b>&x") << false
                                            << strTime + "NET902-RECV:: <b >& x" << "";

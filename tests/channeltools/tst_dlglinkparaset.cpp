@@ -1,12 +1,18 @@
 // The channel parameter dialog: rows per link mode and framing, typed
 // numbers, address checks and store refusals, the masked session key, the
 // local IP choice, the live link information from a real port on
-// 127.0.0.1, and the restart of a channel in use after a save.
+// 127.0.0.1, and the restart of a channel in use after a save. Its TLS
+// part: the rows TLS brings, the port it proposes, the files tried on
+// saving, the masked key password, the role table and the test
+// certificates it makes and takes.
 
 #include "app/msgtable.h"
 #include "comm/portmgr.h"
+#include "comm/tlstestcerts.h"
 #include "devcfgbasic/toastrecorder.h"
 #include "mainwin/dlglinkparaset.h"
+#include "mainwin/dlgtlsroles.h"
+#include "mainwin/dlgtlstestcerts.h"
 #include "mainwin/linkpararules.h"
 #include "model/devicestore.h"
 #include "model/portparastore.h"
@@ -21,9 +27,11 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTcpSocket>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -121,6 +129,16 @@ private slots:
     void unusedChannelShowsNoLinkInfo();
     void realTcpClientShowsItsLocalPort();
     void saveRestartsChannelInUse();
+    void tlsRowsShowWhileOn_data();
+    void tlsRowsShowWhileOn();
+    void tlsProposesItsPortToNewChannels_data();
+    void tlsProposesItsPortToNewChannels();
+    void tlsSaveTriesTheFiles_data();
+    void tlsSaveTriesTheFiles();
+    void tlsKeyPasswordStaysMasked();
+    void tlsRolesEditedInTheirTable();
+    void tlsTestCertificatesAreMadeAndTaken_data();
+    void tlsTestCertificatesAreMadeAndTaken();
     void screenshots_data();
     void screenshots();
 };
@@ -137,8 +155,8 @@ void TestDlgLinkParaSet::rowsShownPerLinkModeAndProtocol_data()
     QTest::addColumn<int>("nProtocol");
     QTest::addColumn<QList<int>>("objRows");
 
-    QTest::newRow("TCP client, TCP sync") << 0 << 2 << QList<int>{0, 1, 2, 4, 6, 7, 8, 11, 12, 13, 14};
-    QTest::newRow("TCP server, TCP sync") << 1 << 2 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14, 16};
+    QTest::newRow("TCP client, TCP sync") << 0 << 2 << QList<int>{0, 1, 2, 4, 6, 7, 8, 11, 12, 13, 14, 17};
+    QTest::newRow("TCP server, TCP sync") << 1 << 2 << QList<int>{0, 1, 2, 4, 5, 9, 10, 13, 14, 16, 17};
     QTest::newRow("UDP, TCP sync") << 2 << 2 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14};
     QTest::newRow("TCP client, ASCII") << 0 << 1 << QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 14};
     QTest::newRow("UDP, TCP async") << 2 << 3 << QList<int>{0, 1, 2, 4, 5, 7, 8, 14, 15};
@@ -627,32 +645,423 @@ void TestDlgLinkParaSet::saveRestartsChannelInUse()
     QVERIFY(objScope.Mgr()->IsPortExist("NET001"));
 }
 
+void TestDlgLinkParaSet::tlsRowsShowWhileOn_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<int>("nProtocol");
+    QTest::addColumn<QList<int>>("objTlsRows");   // with TLS switched on
+    QTest::addColumn<bool>("bButton");
+
+    const QList<int> objFiles{NET_ROW_TLS, NET_ROW_TLS_CA, NET_ROW_TLS_CERT, NET_ROW_TLS_KEY, NET_ROW_TLS_KEY_PASS};
+    QTest::newRow("TCP client, sync") << 0 << 2 << (objFiles + QList<int>{NET_ROW_TLS_PIN}) << true;
+    QTest::newRow("TCP client, async") << 0 << 3 << (objFiles + QList<int>{NET_ROW_TLS_PIN}) << true;
+    QTest::newRow("TCP server, sync")
+        << 1 << 2 << (objFiles + QList<int>{NET_ROW_TLS_ROLES, NET_ROW_TLS_NO_ROLE}) << true;
+    QTest::newRow("TCP server, RTU framing") << 1 << 0 << QList<int>{} << false;
+    QTest::newRow("TCP client, ASCII framing") << 0 << 1 << QList<int>{} << false;
+    QTest::newRow("UDP, TCP framing") << 2 << 2 << QList<int>{} << false;
+}
+
+void TestDlgLinkParaSet::tlsRowsShowWhileOn()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(int, nProtocol);
+    QFETCH(QList<int>, objTlsRows);
+    QFETCH(bool, bButton);
+
+    const auto fnTlsRows = [](const CDlgLinkParaSet &objDlg) {
+        QList<int> objRows;
+        for (int nRow : ShownRows(objDlg)) {
+            if (nRow >= NET_ROW_TLS)
+                objRows << nRow;
+        }
+        return objRows;
+    };
+    CDlgLinkParaSet objDlg(1, "NET950");
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    objDlg.RowCombo(NET_ROW_PROTOCOL)->setCurrentIndex(nProtocol);
+    // Off by default: only the switch itself shows, where TLS is offered.
+    QCOMPARE(objDlg.RowCombo(NET_ROW_TLS)->currentIndex(), 0);
+    QCOMPARE(fnTlsRows(objDlg), objTlsRows.mid(0, 1));
+    QVERIFY(objDlg.TestCertsButton()->isHidden());
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    QCOMPARE(fnTlsRows(objDlg), objTlsRows);
+    QCOMPARE(!objDlg.TestCertsButton()->isHidden(), bButton);
+    // A framing without TLS hides it again, and the files with it.
+    objDlg.RowCombo(NET_ROW_PROTOCOL)->setCurrentIndex(1);
+    QCOMPARE(fnTlsRows(objDlg), QList<int>{});
+    QVERIFY(objDlg.TestCertsButton()->isHidden());
+}
+
+void TestDlgLinkParaSet::tlsProposesItsPortToNewChannels_data()
+{
+    QTest::addColumn<bool>("bStored");
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<QVariant>("objTypedPort");  // invalid: left as it is
+    QTest::addColumn<QString>("strRecvPort");
+    QTest::addColumn<QString>("strDesPort");
+
+    QTest::newRow("new client") << false << 0 << QVariant() << "802" << "802";
+    QTest::newRow("new server") << false << 1 << QVariant() << "802" << "802";
+    QTest::newRow("new client, port typed") << false << 0 << QVariant(1502) << "802" << "1502";
+    QTest::newRow("stored channel") << true << 0 << QVariant() << "502" << "502";
+}
+
+void TestDlgLinkParaSet::tlsProposesItsPortToNewChannels()
+{
+    QFETCH(bool, bStored);
+    QFETCH(int, nLinkMode);
+    QFETCH(QVariant, objTypedPort);
+    QFETCH(QString, strRecvPort);
+    QFETCH(QString, strDesPort);
+
+    NetRecords objRecords;
+    if (bStored)
+        objRecords.Add(NetChannel("NET957", quint16(nLinkMode), 2, 502, 502));
+    CDlgLinkParaSet objDlg(1, "NET957");
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    if (objTypedPort.isValid())
+        SetCell(objDlg, NET_ROW_DES_PORT, objTypedPort);
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    QCOMPARE(Cell(objDlg, NET_ROW_RECV_PORT), strRecvPort);
+    QCOMPARE(Cell(objDlg, NET_ROW_DES_PORT), strDesPort);
+    // Off and on again proposes nothing more.
+    SetCell(objDlg, NET_ROW_RECV_PORT, 1700);
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(0);
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    QCOMPARE(Cell(objDlg, NET_ROW_RECV_PORT), QString("1700"));
+}
+
+namespace {
+
+// Test certificates in a folder of their own, made once.
+const QTemporaryDir &CertDir()
+{
+    static QTemporaryDir s_objDir;
+    static const bool s_bMade = [] {
+        QString strError;
+        return MakeTestCertificates(s_objDir.path(), "localhost", {"operator"}, strError);
+    }();
+    Q_UNUSED(s_bMade)
+    return s_objDir;
+}
+
+QString CertFile(const QString &strName)
+{
+    return strName.isEmpty() ? QString("--") : CertDir().filePath(strName);
+}
+
+} // namespace
+
+void TestDlgLinkParaSet::tlsSaveTriesTheFiles_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<QString>("strCa");
+    QTest::addColumn<QString>("strCert");
+    QTest::addColumn<QString>("strKey");
+    QTest::addColumn<QString>("strPin");
+    QTest::addColumn<int>("nMsgID");        // 0: saved
+    QTest::addColumn<QString>("strSavedPin");
+
+    const QString strPin = QString(64, 'A');
+    const QString strPinText = QString(QByteArray::fromHex(QString(64, 'a').toLatin1()).toHex(':'));
+    QTest::newRow("server, own files") << 1 << "ca.pem" << "server.pem" << "server.key" << "--" << 0 << "";
+    QTest::newRow("client, pinned") << 0 << "ca.pem" << "client-operator.pem" << "client-operator.key" << strPin << 0
+                                    << strPinText;
+    QTest::newRow("no files") << 0 << "" << "" << "" << "--" << 1770 << "";
+    QTest::newRow("no CA") << 0 << "" << "client-operator.pem" << "client-operator.key" << "--" << 1770 << "";
+    QTest::newRow("CA is no certificate") << 0 << "server.key" << "client-operator.pem" << "client-operator.key"
+                                          << "--" << 1771 << "";
+    QTest::newRow("key of another certificate") << 1 << "ca.pem" << "server.pem" << "client-operator.key" << "--"
+                                                << 1775 << "";
+    QTest::newRow("pin too short") << 0 << "ca.pem" << "client-operator.pem" << "client-operator.key" << "abcd"
+                                   << 1776 << "";
+}
+
+void TestDlgLinkParaSet::tlsSaveTriesTheFiles()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(QString, strCa);
+    QFETCH(QString, strCert);
+    QFETCH(QString, strKey);
+    QFETCH(QString, strPin);
+    QFETCH(int, nMsgID);
+    QFETCH(QString, strSavedPin);
+
+    LanguageScope objEnglish(1);
+    NetRecords objRecords;
+    objRecords.Track("NET958");
+    ToastRecorder objToasts;
+    CDlgLinkParaSet objDlg(1, "NET958");
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    objDlg.Table()->item(NET_ROW_TLS_CA, 1)->setText(CertFile(strCa));
+    objDlg.Table()->item(NET_ROW_TLS_CERT, 1)->setText(CertFile(strCert));
+    objDlg.Table()->item(NET_ROW_TLS_KEY, 1)->setText(CertFile(strKey));
+    objDlg.Table()->item(NET_ROW_TLS_PIN, 1)->setText(strPin);
+    objDlg.OkButton()->click();
+
+    NET_LINK_PARA_S stSaved;
+    GetNetLinkCfg("NET958", stSaved);
+    const bool bStored = !GetNetLinkModeTag("NET958").isEmpty();
+    if (nMsgID != 0) {
+        QVERIFY(!bStored);
+        QCOMPARE(objDlg.result(), int(QDialog::Rejected));
+        QTRY_COMPARE(objToasts.shown().size(), 1);
+        QVERIFY2(objToasts.shown().first().startsWith(GetMsgText(nMsgID)), qPrintable(objToasts.shown().first()));
+        return;
+    }
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    QVERIFY(bStored);
+    QCOMPARE(int(stSaved.Tls), 1);
+    QCOMPARE(stSaved.LocalPortID, quint16(802));
+    QCOMPARE(stSaved.TlsCA, CertFile(strCa));
+    QCOMPARE(stSaved.TlsCert, CertFile(strCert));
+    QCOMPARE(stSaved.TlsKey, CertFile(strKey));
+    QCOMPARE(stSaved.TlsPin, strSavedPin);
+    QVERIFY(stSaved.TlsKeyPass.isEmpty());
+}
+
+void TestDlgLinkParaSet::tlsKeyPasswordStaysMasked()
+{
+    // The client's key locked by openssl with a password.
+    const QString strLocked = CertDir().filePath("locked.key");
+    if (!QFile::exists(strLocked)) {
+        PeerProcess objTool;
+        QVERIFY(objTool.start("openssl", {"pkcs8", "-topk8", "-v2", "aes-256-cbc", "-in",
+                                          CertFile("client-operator.key"), "-passout", "pass:key pass 1", "-out",
+                                          strLocked}));
+        QVERIFY(objTool.waitForEnd(10000));
+    }
+    LanguageScope objEnglish(1);
+    NetRecords objRecords;
+    objRecords.Track("NET961");
+    ToastRecorder objToasts;
+    QStringList objLogged;
+    static QStringList *s_pLogged = nullptr;
+    s_pLogged = &objLogged;
+    const QtMessageHandler fnPrev = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &strMsg) { s_pLogged->append(strMsg); });
+    const auto fnOpen = [&](const QString &strTyped) {
+        CDlgLinkParaSet objDlg(1, "NET961");
+        objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+        objDlg.Table()->item(NET_ROW_TLS_CA, 1)->setText(CertFile("ca.pem"));
+        objDlg.Table()->item(NET_ROW_TLS_CERT, 1)->setText(CertFile("client-operator.pem"));
+        objDlg.Table()->item(NET_ROW_TLS_KEY, 1)->setText(strLocked);
+        const QString strShown = Cell(objDlg, NET_ROW_TLS_KEY_PASS);
+        if (!strTyped.isEmpty())
+            objDlg.Table()->item(NET_ROW_TLS_KEY_PASS, 1)->setText(strTyped);
+        objDlg.OkButton()->click();
+        return qMakePair(strShown, objDlg.result());
+    };
+    // Without it, and with a wrong one, the key does not open: the dialog says so and stays.
+    QCOMPARE(fnOpen(QString()).second, int(QDialog::Rejected));
+    QCOMPARE(fnOpen("key pass 2").second, int(QDialog::Rejected));
+    QTRY_COMPARE(objToasts.shown().size(), 2);
+    QVERIFY2(objToasts.shown().at(1).startsWith(GetMsgText(1774)), qPrintable(objToasts.shown().at(1)));
+    // With it, saved; shown masked after, and kept through a save that leaves the mask.
+    QCOMPARE(fnOpen("key pass 1"), qMakePair(QString("--"), int(QDialog::Accepted)));
+    QCOMPARE(fnOpen(QString()), qMakePair(QString("******"), int(QDialog::Accepted)));
+    NET_LINK_PARA_S stSaved;
+    GetNetLinkCfg("NET961", stSaved);
+    QCOMPARE(stSaved.TlsKeyPass, QString("key pass 1"));
+    qInstallMessageHandler(fnPrev);
+    QVERIFY(objLogged.filter("key pass").isEmpty());
+    QVERIFY(objToasts.shown().filter("key pass").isEmpty());
+}
+
+void TestDlgLinkParaSet::tlsRolesEditedInTheirTable()
+{
+    LanguageScope objEnglish(1);
+    NetRecords objRecords;
+    NET_LINK_PARA_S stPara = NetChannel("NET959", 1, 2, 1802, 502);
+    stPara.Tls = 1;
+    stPara.TlsCA = CertFile("ca.pem");
+    stPara.TlsCert = CertFile("server.pem");
+    stPara.TlsKey = CertFile("server.key");
+    stPara.TlsRoles = "viewer=r";
+    objRecords.Add(stPara);
+
+    CDlgLinkParaSet objDlg(1, "NET959");
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_ROLES), QString("viewer: Read Only"));
+    QCOMPARE(objDlg.RowCombo(NET_ROW_TLS_NO_ROLE)->currentText(), QString("Read Only"));
+    ScriptedPrompts objPrompts;
+    QStringList objOffered;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pRoles = qobject_cast<CDlgTlsRoles *>(pDialog);
+        if (!pRoles)
+            return int(QDialog::Rejected);
+        objOffered << pRoles->Table()->item(0, 0)->text();
+        pRoles->AddButton()->click();
+        pRoles->Table()->item(1, 0)->setText("operator");
+        qobject_cast<QComboBox *>(pRoles->Table()->cellWidget(1, 1))->setCurrentIndex(1);
+        // A blank row is no role.
+        pRoles->AddButton()->click();
+        pRoles->OkButton()->click();
+        return pRoles->result();
+    });
+    objDlg.slParaCellDoubleClicked(NET_ROW_TLS_ROLES, 1);
+    QCOMPARE(objOffered, QStringList{"viewer"});
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_ROLES), QString("viewer: Read Only; operator: Read and Write"));
+    objDlg.RowCombo(NET_ROW_TLS_NO_ROLE)->setCurrentIndex(1);
+    objDlg.OkButton()->click();
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    NET_LINK_PARA_S stSaved;
+    GetNetLinkCfg("NET959", stSaved);
+    QCOMPARE(stSaved.TlsRoles, QString("viewer=r;operator=rw"));
+    QCOMPARE(int(stSaved.TlsNoRole), 1);
+
+    // A cancelled table changes nothing.
+    CDlgLinkParaSet objAgain(1, "NET959");
+    ScriptedPrompts objCancel;
+    objCancel.onDialog([](QDialog *pDialog) {
+        auto *pRoles = qobject_cast<CDlgTlsRoles *>(pDialog);
+        pRoles->Table()->setCurrentCell(0, 0);
+        pRoles->RemoveButton()->click();
+        return int(QDialog::Rejected);
+    });
+    objAgain.slParaCellDoubleClicked(NET_ROW_TLS_ROLES, 1);
+    QCOMPARE(Cell(objAgain, NET_ROW_TLS_ROLES), QString("viewer: Read Only; operator: Read and Write"));
+}
+
+void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<QString>("strCert");
+    QTest::addColumn<bool>("bExisting");   // the folder already holds the files: the user is asked
+    QTest::newRow("server") << 1 << "server.pem" << false;
+    QTest::newRow("client, first role") << 0 << "client-plant_operator.pem" << false;
+    QTest::newRow("over files already there") << 1 << "server.pem" << true;
+}
+
+void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(QString, strCert);
+    QFETCH(bool, bExisting);
+
+    LanguageScope objEnglish(1);
+    QTemporaryDir objFolder;
+    QVERIFY(objFolder.isValid());
+    QString strError;
+    if (bExisting)
+        QVERIFY(MakeTestCertificates(objFolder.path(), "old", {"plant operator", "viewer"}, strError));
+    const QByteArray objOldCa = [&] {
+        QFile objFile(objFolder.filePath("ca.pem"));
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+    }();
+    NetRecords objRecords;
+    objRecords.Track("NET960");
+    ToastRecorder objToasts;
+    CDlgLinkParaSet objDlg(1, "NET960");
+    objDlg.RowCombo(NET_ROW_LINK_MODE)->setCurrentIndex(nLinkMode);
+    objDlg.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    objDlg.Table()->item(NET_ROW_TLS_KEY_PASS, 1)->setText("old password");
+
+    ScriptedPrompts objPrompts;
+    QStringList objRolesOffered;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pMake = qobject_cast<CDlgTlsTestCerts *>(pDialog);
+        if (!pMake)
+            return int(QDialog::Rejected);
+        objRolesOffered = pMake->Roles();
+        pMake->FolderEdit()->setText(objFolder.path());
+        pMake->RolesEdit()->setText("plant operator, viewer, viewer");
+        pMake->OkButton()->click();
+        return pMake->result();
+    });
+    if (bExisting)
+        objPrompts.answerYes();
+    objDlg.TestCertsButton()->click();
+    QCOMPARE(objPrompts.unexpected(), 0);
+    QCOMPARE(objRolesOffered, QStringList({"operator", "viewer"}));
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_CA), objFolder.filePath("ca.pem"));
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_CERT), objFolder.filePath(strCert));
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_KEY), objFolder.filePath(QString(strCert).replace(".pem", ".key")));
+    QCOMPARE(Cell(objDlg, NET_ROW_TLS_KEY_PASS), QString("--"));
+    QTRY_VERIFY(!objToasts.shown().isEmpty());
+    QVERIFY(objToasts.shown().first().contains(objFolder.path()));
+    // New files, and the channel takes them.
+    QFile objCa(objFolder.filePath("ca.pem"));
+    QVERIFY(objCa.open(QIODevice::ReadOnly));
+    QVERIFY(objCa.readAll() != objOldCa);
+    QVERIFY(QFile::exists(objFolder.filePath("client-viewer.key")));
+    objDlg.OkButton()->click();
+    QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+
+    // Files already there and the user says no: nothing is written, nothing taken.
+    if (!bExisting)
+        return;
+    CDlgLinkParaSet objAgain(1, "NET960");
+    objAgain.Table()->item(NET_ROW_TLS_CA, 1)->setText("--");
+    ScriptedPrompts objDecline;
+    objDecline.onDialog([&](QDialog *pDialog) {
+        auto *pMake = qobject_cast<CDlgTlsTestCerts *>(pDialog);
+        pMake->FolderEdit()->setText(objFolder.path());
+        pMake->RolesEdit()->setText("plant operator");
+        pMake->OkButton()->click();
+        pMake->reject();
+        return pMake->result();
+    });
+    objDecline.answerNo();
+    objAgain.TestCertsButton()->click();
+    QCOMPARE(objDecline.seen().size(), 2);
+    QCOMPARE(Cell(objAgain, NET_ROW_TLS_CA), QString("--"));
+}
+
 void TestDlgLinkParaSet::screenshots_data()
 {
     QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<bool>("bTls");
     QTest::addColumn<QString>("strName");
-    QTest::newRow("serial") << -1 << "linkpara-serial";
-    QTest::newRow("serial RTU") << -2 << "linkpara-serial-rtu";
-    QTest::newRow("TCP client") << 0 << "linkpara-tcpclient";
-    QTest::newRow("TCP server") << 1 << "linkpara-tcpserver";
-    QTest::newRow("UDP") << 2 << "linkpara-udp";
+    QTest::newRow("serial") << -1 << false << "linkpara-serial";
+    QTest::newRow("serial RTU") << -2 << false << "linkpara-serial-rtu";
+    QTest::newRow("TCP client") << 0 << false << "linkpara-tcpclient";
+    QTest::newRow("TCP server") << 1 << false << "linkpara-tcpserver";
+    QTest::newRow("UDP") << 2 << false << "linkpara-udp";
+    QTest::newRow("TLS client") << 0 << true << "linkpara-tlsclient";
+    QTest::newRow("TLS server") << 1 << true << "linkpara-tlsserver";
 }
 
 void TestDlgLinkParaSet::screenshots()
 {
     QFETCH(int, nLinkMode);
+    QFETCH(bool, bTls);
     QFETCH(QString, strName);
     AddComRecord(nLinkMode == -2 ? 0 : 1, 10);
     NetRecords objRecords;
     if (nLinkMode >= 0) {
         NET_LINK_PARA_S stPara = NetChannel("NET956", quint16(nLinkMode), nLinkMode == 2 ? 3 : 2, 1502, 502);
         stPara.SessionKey = "s3cret";
+        if (bTls) {
+            stPara.Tls = 1;
+            stPara.TlsCA = "/home/engineer/plant-pki/ca.pem";
+            stPara.TlsCert = nLinkMode == 1 ? "/home/engineer/plant-pki/server.pem"
+                                            : "/home/engineer/plant-pki/client-operator.pem";
+            stPara.TlsKey = QString(stPara.TlsCert).replace(".pem", ".key");
+            stPara.TlsKeyPass = "locked";
+            stPara.TlsPin = QString(QByteArray(32, '\x5a').toHex(':'));
+            stPara.TlsRoles = "operator=rw;viewer=r";
+        }
         objRecords.Add(stPara);
     }
     for (int nLanguage : {0, 1}) {
         LanguageScope objLanguage(nLanguage);
         CDlgLinkParaSet objDlg(nLinkMode >= 0 ? 1 : 0, nLinkMode >= 0 ? "NET956" : COM_NAME);
+        if (bTls) {
+            // The test screen (800 x 600) is lower than the dialog: its TLS part scrolled into view.
+            objDlg.show();
+            QApplication::processEvents();
+            objDlg.Table()->scrollToBottom();
+        }
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", strName).isEmpty());
+        if (!bTls || nLinkMode != 1)
+            continue;
+        CDlgTlsRoles objRoles("operator=rw;viewer=r;maintenance=rw", &objDlg);
+        QVERIFY(!SaveScreenshot(&objRoles, "channeltools", "tlsroles").isEmpty());
+        CDlgTlsTestCerts objMake("localhost", {"operator", "viewer"}, &objDlg);
+        objMake.FolderEdit()->setText("/home/engineer/korvant-test-certificates");
+        QVERIFY(!SaveScreenshot(&objMake, "channeltools", "tlstestcerts").isEmpty());
     }
     RemoveComRecord();
 }

@@ -193,7 +193,8 @@ void TestLinkRules::eventsCountInTheirCounter_data()
     QTest::newRow("check error") << 7 << 6;
     QTest::newRow("SN error") << 8 << 6;
     QTest::newRow("protocol error") << 9 << 6;
-    QTest::newRow("state kind") << 10 << -1;
+    QTest::newRow("denied request") << 10 << 7;
+    QTest::newRow("line of text") << 11 << -1;
     QTest::newRow("unknown") << 77 << -1;
 }
 
@@ -204,8 +205,8 @@ void TestLinkRules::eventsCountInTheirCounter()
     LINK_COUNT_S stCount;
     QCOMPARE(CountLinkEvent(stCount, nKind), nColumn >= 0);
     const quint32 objFields[] = {stCount.nNormalSend, stCount.nNormalRecv, stCount.nTimeout, stCount.nFailedSend,
-                                 stCount.nErrorReply, stCount.nErrorFrame, stCount.nErrorCheck};
-    for (int i = 0; i < 7; ++i)
+                                 stCount.nErrorReply, stCount.nErrorFrame, stCount.nErrorCheck, stCount.nDenied};
+    for (int i = 0; i < 8; ++i)
         QCOMPARE(objFields[i], quint32(i == nColumn ? 1 : 0));
 }
 

@@ -131,6 +131,8 @@ private slots:
 
     void slaveRequestsAreCutFromTheStream_data();
     void slaveRequestsAreCutFromTheStream();
+    void readOnlyPeerIsDeniedWrites_data();
+    void readOnlyPeerIsDeniedWrites();
     void silenceTimerLateForBytesStillUnreadCutsNothing();
     void slaveAnswerWaitsOutItsDelay();
     void slaveDropsARequestNotWholeWithinItsBound();
@@ -689,6 +691,49 @@ void TestPorts::slaveRequestsAreCutFromTheStream()
 
 // A busy port thread may run its silence timer after more bytes have come:
 // while they wait unread, the line was not silent.
+void TestPorts::readOnlyPeerIsDeniedWrites_data()
+{
+    QTest::addColumn<bool>("bReadOnly");
+    QTest::addColumn<QByteArray>("objRequest");
+    QTest::addColumn<QList<int>>("objRawKinds");
+    QTest::addColumn<QByteArray>("objWritten");   // empty: nothing written
+    QTest::addColumn<int>("nToDevices");
+
+    const QByteArray objRead = Hex("1234000000060103000A0002");
+    const QByteArray objWrite = Hex("2001000000060106000A0007");
+    const QByteArray objWriteMany = Hex("2002000000090110000A00010200FF");
+    QTest::newRow("read passes") << true << objRead << QList<int>{2} << QByteArray() << 1;
+    QTest::newRow("write of one register denied") << true << objWrite << QList<int>{10, 1}
+                                                  << Hex("200100000003018601") << 0;
+    QTest::newRow("write of several registers denied") << true << objWriteMany << QList<int>{10, 1}
+                                                       << Hex("200200000003019001") << 0;
+    QTest::newRow("write of a coil denied, unit 255") << true << Hex("200300000006FF05000AFF00") << QList<int>{10, 1}
+                                                      << Hex("200300000003FF8501") << 0;
+    // A broadcast is answered by nobody, denied or not.
+    QTest::newRow("broadcast write denied") << true << Hex("2004000000060006000A0007") << QList<int>{10}
+                                            << QByteArray() << 0;
+    QTest::newRow("write of a peer that may write") << false << objWrite << QList<int>{2} << QByteArray() << 1;
+}
+
+void TestPorts::readOnlyPeerIsDeniedWrites()
+{
+    QFETCH(bool, bReadOnly);
+    QFETCH(QByteArray, objRequest);
+    QFETCH(QList<int>, objRawKinds);
+    QFETCH(QByteArray, objWritten);
+    QFETCH(int, nToDevices);
+
+    Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_MBAP);
+    objFix.objPort.SetPeerReadOnly(bReadOnly);
+    objFix.objPort.Receive(objRequest);
+    QCOMPARE(RawKinds(objFix.objRaw), objRawKinds);
+    QCOMPARE(RawFrames(objFix.objRaw).first().objBytes, objRequest);
+    QCOMPARE(objFix.objResults.size(), nToDevices);
+    QCOMPARE(objFix.objPort.m_objWritten, objWritten.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{objWritten});
+    if (!objWritten.isEmpty())
+        QCOMPARE(RawFrames(objFix.objRaw).last().objBytes, objWritten);
+}
+
 void TestPorts::silenceTimerLateForBytesStillUnreadCutsNothing()
 {
     Fixture objFix(PORT_WORK_SLAVE, TRANS_MODE_RTU);

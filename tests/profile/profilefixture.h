@@ -19,6 +19,7 @@ namespace profilefixture {
 inline const QString MQTT_PASSWORD = QStringLiteral("Mqtt-Pa55word-7f3e");
 inline const QString MQTT_PASSWORD2 = QStringLiteral("Zweites Passwort \u00e4\u00f6\u00fc");
 inline const QString SESSION_KEY = QStringLiteral("HEX0A0B0C0D0E0F1a2b3c4d");
+inline const QString TLS_KEY_PASSWORD = QStringLiteral("Schl\u00fcssel f\u00fcr TLS");
 
 // Points the key folder at a directory, so a test never touches the user's
 // real key. Call again with another directory for "another user".
@@ -164,6 +165,12 @@ inline void BuildFullProject()
     stClient.LinkResetTime = 3600;
     stClient.LinkHoldTime = 120;
     stClient.Remarks = QStringLiteral("PLC cabinet");
+    stClient.Tls = 1;
+    stClient.TlsCA = QStringLiteral("/etc/korvant/pki/ca.pem");
+    stClient.TlsCert = QStringLiteral("/etc/korvant/pki/\u5ba2\u6237\u7aef.pem");
+    stClient.TlsKey = QStringLiteral("/etc/korvant/pki/client.key");
+    stClient.TlsKeyPass = TLS_KEY_PASSWORD;
+    stClient.TlsPin = QStringLiteral("ab:cd");
     SetNetLinkCfg(stClient);
     NET_LINK_PARA_S stServer = NetLink(QStringLiteral("NET002"), 1, 3);
     stServer.LocalIP = QStringLiteral("127.0.0.1");
@@ -172,6 +179,12 @@ inline void BuildFullProject()
     stServer.MaxAsynNum = 8;
     stServer.mintv = 20;
     stServer.MaxLinkNum = 4;
+    stServer.Tls = 1;
+    stServer.TlsCA = QStringLiteral("ca.pem");
+    stServer.TlsCert = QStringLiteral("server.pem");
+    stServer.TlsKey = QStringLiteral("server.key");
+    stServer.TlsRoles = QStringLiteral("operator=rw;a%3Db=r");
+    stServer.TlsNoRole = 1;
     SetNetLinkCfg(stServer);
     NET_LINK_PARA_S stUdp = NetLink(QStringLiteral("NET003"), 2, 0);
     stUdp.LocalPortID = 6000;

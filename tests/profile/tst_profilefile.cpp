@@ -186,6 +186,16 @@ void TestProfileFile::fullProjectRoundTripsByteIdentical()
     QCOMPARE(lstLinks.at(1).psw, MQTT_PASSWORD2);
     QCOMPARE(lstLinks.at(2).psw, QString());
     QCOMPARE(StoredNetLink("NET001").SessionKey, SESSION_KEY);
+    // The TLS settings: paths and the role table as they were, the key's password through its sealed form.
+    const NET_LINK_PARA_S stTlsClient = StoredNetLink("NET001");
+    QCOMPARE(stTlsClient.TlsKeyPass, TLS_KEY_PASSWORD);
+    QCOMPARE(stTlsClient.TlsCert, QStringLiteral("/etc/korvant/pki/\u5ba2\u6237\u7aef.pem"));
+    QCOMPARE(stTlsClient.TlsPin, QStringLiteral("ab:cd"));
+    QCOMPARE(int(stTlsClient.Tls), 1);
+    const NET_LINK_PARA_S stTlsServer = StoredNetLink("NET002");
+    QCOMPARE(stTlsServer.TlsRoles, QStringLiteral("operator=rw;a%3Db=r"));
+    QCOMPARE(int(stTlsServer.TlsNoRole), 1);
+    QCOMPARE(stTlsServer.TlsKeyPass, QString());
     QCOMPARE(Devices().size(), 4);
     QList<DEVICE_DATA_PARA_S> lstData;
     QVERIFY(GetDeviceDataCfgs(Devices().first().ID, lstData));
@@ -256,8 +266,10 @@ void TestProfileFile::attributesAreWrittenInTheirOrder_data()
     QTest::newRow("COM, frame silence set") << "COM" << "<COM Name=\"/dev/ttyS1\"" << "Name Remarks Baund Parity StopBit DataBit FlowCtrl DTR TransMode CharType BreakTime FrameSilence";
     // The most connections of a server channel is written only when set, so
     // a channel that leaves it to the port number is written as before.
-    QTest::newRow("NET") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv";
-    QTest::newRow("NET, connections set") << "NET" << "<NET cip=\"127.0.0\"" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv MaxLinkNum";
+    // So are the TLS settings: a channel without them is written as before.
+    QTest::newRow("NET") << "NET" << "<NET cip=\"\" Name=\"NET003\"" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv";
+    QTest::newRow("NET, TLS client") << "NET" << "" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv Tls TlsCA TlsCert TlsKey TlsKeyPassp TlsPin";
+    QTest::newRow("NET, connections and TLS roles set") << "NET" << "<NET cip=\"127.0.0\"" << "cip Name Remarks DesIP LocalPortID LocalIP SessionKeyp DesPortID LinkMode LinkResetTime LinkHoldTime TransMode CharType MaxAsynNum mintv MaxLinkNum Tls TlsCA TlsCert TlsKey TlsRoles TlsNoRole";
     QTest::newRow("LINK") << "LINK" << "" << "ID Name clientid host port user pswdp vsion kpav clnssn snexpitvl shortlk ssl sslsv sslcv sslcap ssllcp sslkp";
     QTest::newRow("TOPICPUB") << "TOPICPUB" << "" << "ID Name period qos zip retain format";
     QTest::newRow("tag") << "tag" << "" << "ID Type Name Value";
@@ -468,7 +480,7 @@ void TestProfileFile::secretsNeverAppearInClear()
 
     const QByteArray baFile = ReadAll(strPath);
     const QByteArray baLog = g_lstLog.join('\n').toUtf8();
-    for (const QString &strSecret : {MQTT_PASSWORD, MQTT_PASSWORD2, SESSION_KEY}) {
+    for (const QString &strSecret : {MQTT_PASSWORD, MQTT_PASSWORD2, SESSION_KEY, TLS_KEY_PASSWORD}) {
         const QByteArray baUtf8 = strSecret.toUtf8();
         for (const QByteArray &baForm : {baUtf8, baUtf8.toBase64(), baUtf8.toHex(), baUtf8.toHex().toUpper(),
                                          strSecret.toHtmlEscaped().toUtf8()}) {
@@ -480,6 +492,7 @@ void TestProfileFile::secretsNeverAppearInClear()
     QVERIFY(!baFile.contains(" SessionKey=\""));
     QVERIFY(!AttrNamesOf(baFile, "LINK").isEmpty());
     QVERIFY(QRegularExpression(QStringLiteral("pswdp=\"[A-Za-z0-9+/]{40,}={0,2}\"")).match(QString::fromUtf8(baFile)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("TlsKeyPassp=\"[A-Za-z0-9+/]{40,}={0,2}\"")).match(QString::fromUtf8(baFile)).hasMatch());
 }
 
 void TestProfileFile::sealedSecretsDifferPerSaveButNotPerUnchangedWrite()
@@ -541,11 +554,13 @@ void TestProfileFile::secretsSealedByAnotherUserReadAsUnset()
     QCOMPARE(lstLinks.at(0).pswdp, QString());
     QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("--"));
     QCOMPARE(StoredNetLink("NET001").SessionKeyp, QString());
+    QCOMPARE(StoredNetLink("NET001").TlsKeyPass, QString());
 
     // Saved by the other user, the unreadable secrets are simply unset.
     QVERIFY(SaveProfileToFile(strPath));
     QVERIFY(ReadAll(strPath).contains("pswdp=\"\""));
     QVERIFY(ReadAll(strPath).contains("SessionKeyp=\"\""));
+    QVERIFY(!ReadAll(strPath).contains("TlsKeyPassp="));
 }
 
 void TestProfileFile::emptySecretsAreWrittenEmpty()

@@ -43,6 +43,8 @@ public:
 
     // The line falls silent for 3.5 characters after the bytes received.
     void Silence() { CutAtSilence(); }
+    // The peer may only read, as a TLS client whose role allows no more.
+    void SetPeerReadOnly(bool bReadOnly) { stPeer.bReadOnly = bReadOnly; }
     bool HasUnreadInput() override { return m_bUnreadInput; }
 
     QList<LINK_SEND_DATA_S> Queued()

@@ -1,0 +1,232 @@
+#include "comm/tlscontext.h"
+
+#include "app/msgtable.h"
+#include "comm/tlscert.h"
+#include "model/portparastore.h"
+
+#include <QFile>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int MSG_TLS_FILES_MISSING = 1770;
+constexpr int MSG_TLS_CA_UNREADABLE = 1771;
+constexpr int MSG_TLS_CERT_UNREADABLE = 1772;
+constexpr int MSG_TLS_KEY_UNREADABLE = 1773;
+constexpr int MSG_TLS_KEY_LOCKED = 1774;
+constexpr int MSG_TLS_KEY_MISMATCH = 1775;
+constexpr int MSG_TLS_BAD_PIN = 1776;
+constexpr int MSG_TLS_LIBRARY = 1777;
+constexpr int TLS_SETUP_LOG_LANGUAGE = 1;
+// A PEM key is a few kilobytes; anything far larger is not one.
+constexpr qint64 MAX_KEY_FILE_SIZE = 1024 * 1024;
+
+// Every server context of the program names the same session context:
+// resumed sessions are those a channel of this program made.
+const unsigned char SESSION_ID_CONTEXT[] = "korvant-mbaps";
+
+int SetupErrorMsgID(TLS_SETUP_ERR_EN enError)
+{
+    switch (enError) {
+    case TLS_SETUP_FILES_MISSING:
+        return MSG_TLS_FILES_MISSING;
+    case TLS_SETUP_CA_UNREADABLE:
+        return MSG_TLS_CA_UNREADABLE;
+    case TLS_SETUP_CERT_UNREADABLE:
+        return MSG_TLS_CERT_UNREADABLE;
+    case TLS_SETUP_KEY_UNREADABLE:
+        return MSG_TLS_KEY_UNREADABLE;
+    case TLS_SETUP_KEY_LOCKED:
+        return MSG_TLS_KEY_LOCKED;
+    case TLS_SETUP_KEY_MISMATCH:
+        return MSG_TLS_KEY_MISMATCH;
+    case TLS_SETUP_BAD_PIN:
+        return MSG_TLS_BAD_PIN;
+    case TLS_SETUP_OK:
+    case TLS_SETUP_LIBRARY:
+        break;
+    }
+    return MSG_TLS_LIBRARY;
+}
+
+// The key's password as the library asks for it; no password fails the
+// decryption instead of prompting on a terminal.
+int KeyPasswordCallback(char *pBuf, int nSize, int, void *pUser)
+{
+    const auto *pPassword = static_cast<const QByteArray *>(pUser);
+    if (!pPassword || pPassword->isEmpty() || pPassword->size() > nSize)
+        return -1;
+    std::memcpy(pBuf, pPassword->constData(), size_t(pPassword->size()));
+    return pPassword->size();
+}
+
+// The library's file functions take a path in the local encoding.
+QByteArray FilePathBytes(const QString &strPath)
+{
+    return QFile::encodeName(strPath.trimmed());
+}
+
+bool IsFileReadable(const QString &strPath)
+{
+    QFile objFile(strPath.trimmed());
+    return objFile.open(QIODevice::ReadOnly);
+}
+
+// Client: the pin, checked on the server's own certificate once its chain holds.
+int VerifyWithPin(int nPreverified, X509_STORE_CTX *pStore)
+{
+    if (nPreverified != 1 || X509_STORE_CTX_get_error_depth(pStore) != 0)
+        return nPreverified;
+    auto *pSsl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(pStore, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    const auto *pContext = pSsl ? static_cast<const CTlsContext *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(pSsl)))
+                                : nullptr;
+    if (!pContext || pContext->Pin().isEmpty())
+        return 1;
+    if (TlsFingerprint(X509_STORE_CTX_get_current_cert(pStore)) == pContext->Pin())
+        return 1;
+    X509_STORE_CTX_set_error(pStore, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+}
+
+int KeepNewSession(SSL *pSsl, SSL_SESSION *pSession)
+{
+    auto *pContext = static_cast<CTlsContext *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(pSsl)));
+    if (!pContext)
+        return 0;
+    pContext->KeepSession(pSession);
+    return 1;
+}
+
+} // namespace
+
+TLS_SETUP_S CTlsContext::SetupOf(const NET_LINK_PARA_S &stPara)
+{
+    TLS_SETUP_S stSetup;
+    stSetup.bServer = stPara.LinkMode == 1;
+    stSetup.strCAFile = stPara.TlsCA.trimmed();
+    stSetup.strCertFile = stPara.TlsCert.trimmed();
+    stSetup.strKeyFile = stPara.TlsKey.trimmed();
+    stSetup.objKeyPassword = IsNetTextSet(stPara.TlsKeyPass) ? stPara.TlsKeyPass.toUtf8() : QByteArray();
+    // A pin that does not read is no reason to go on unpinned: the setup fails on it.
+    if (!stSetup.bServer && !ParseTlsPin(stPara.TlsPin, stSetup.objPin))
+        stSetup.objPin = QByteArray(1, '\0');
+    return stSetup;
+}
+
+std::shared_ptr<CTlsContext> CTlsContext::Create(const TLS_SETUP_S &stSetup, TLS_SETUP_ERR_EN &enError,
+                                                 QString &strFile)
+{
+    enError = TLS_SETUP_OK;
+    strFile.clear();
+    const auto fnFail = [&](TLS_SETUP_ERR_EN enWhy, const QString &strWhich) {
+        enError = enWhy;
+        strFile = strWhich;
+        ERR_clear_error();
+        return std::shared_ptr<CTlsContext>();
+    };
+    if (stSetup.strCAFile.isEmpty() || stSetup.strCertFile.isEmpty() || stSetup.strKeyFile.isEmpty())
+        return fnFail(TLS_SETUP_FILES_MISSING, QString());
+    if (!stSetup.bServer && !stSetup.objPin.isEmpty() && stSetup.objPin.size() != 32)
+        return fnFail(TLS_SETUP_BAD_PIN, QString());
+
+    std::shared_ptr<CTlsContext> pContext(new CTlsContext);
+    pContext->bServer = stSetup.bServer;
+    pContext->objPin = stSetup.objPin;
+    ERR_clear_error();
+    SSL_CTX *pCtx = SSL_CTX_new(stSetup.bServer ? TLS_server_method() : TLS_client_method());
+    if (!pCtx)
+        return fnFail(TLS_SETUP_LIBRARY, QString());
+    pContext->pCtx = pCtx;
+    SSL_CTX_set_app_data(pCtx, pContext.get());
+
+    SSL_CTX_set_min_proto_version(pCtx, TLS1_2_VERSION);
+    SSL_CTX_set_options(pCtx, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // Writes are handed over whole; a retried write need not be the same buffer.
+    SSL_CTX_set_mode(pCtx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+
+    if (!IsFileReadable(stSetup.strCAFile)
+        || SSL_CTX_load_verify_locations(pCtx, FilePathBytes(stSetup.strCAFile).constData(), nullptr) != 1)
+        return fnFail(TLS_SETUP_CA_UNREADABLE, stSetup.strCAFile);
+    if (!IsFileReadable(stSetup.strCertFile)
+        || SSL_CTX_use_certificate_chain_file(pCtx, FilePathBytes(stSetup.strCertFile).constData()) != 1)
+        return fnFail(TLS_SETUP_CERT_UNREADABLE, stSetup.strCertFile);
+
+    // Read here, not by path: whether it is encrypted decides the reason of a failure.
+    QFile objKeyFile(stSetup.strKeyFile);
+    if (!objKeyFile.open(QIODevice::ReadOnly) || objKeyFile.size() > MAX_KEY_FILE_SIZE)
+        return fnFail(TLS_SETUP_KEY_UNREADABLE, stSetup.strKeyFile);
+    QByteArray objKeyPem = objKeyFile.readAll();
+    BIO *pKeyBio = BIO_new_mem_buf(objKeyPem.constData(), objKeyPem.size());
+    QByteArray objPassword = stSetup.objKeyPassword;
+    EVP_PKEY *pKey = pKeyBio ? PEM_read_bio_PrivateKey(pKeyBio, nullptr, KeyPasswordCallback, &objPassword)
+                             : nullptr;
+    BIO_free(pKeyBio);
+    const bool bLocked = objKeyPem.contains("ENCRYPTED");
+    // The key's text goes no further than this.
+    OPENSSL_cleanse(objKeyPem.data(), size_t(objKeyPem.size()));
+    if (!pKey)
+        return fnFail(bLocked ? TLS_SETUP_KEY_LOCKED : TLS_SETUP_KEY_UNREADABLE, stSetup.strKeyFile);
+    const bool bKeyTaken = SSL_CTX_use_PrivateKey(pCtx, pKey) == 1 && SSL_CTX_check_private_key(pCtx) == 1;
+    EVP_PKEY_free(pKey);
+    if (!bKeyTaken)
+        return fnFail(TLS_SETUP_KEY_MISMATCH, stSetup.strKeyFile);
+
+    if (stSetup.bServer) {
+        // Mutual authentication: a client without a certificate is refused.
+        SSL_CTX_set_verify(pCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT | SSL_VERIFY_CLIENT_ONCE,
+                           nullptr);
+        // Clients are told which CA their certificate must chain to.
+        STACK_OF(X509_NAME) *pNames = SSL_load_client_CA_file(FilePathBytes(stSetup.strCAFile).constData());
+        if (pNames)
+            SSL_CTX_set_client_CA_list(pCtx, pNames);
+        SSL_CTX_set_session_id_context(pCtx, SESSION_ID_CONTEXT, sizeof(SESSION_ID_CONTEXT) - 1);
+        SSL_CTX_set_session_cache_mode(pCtx, SSL_SESS_CACHE_SERVER);
+    } else {
+        SSL_CTX_set_verify(pCtx, SSL_VERIFY_PEER, VerifyWithPin);
+        SSL_CTX_set_session_cache_mode(pCtx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(pCtx, KeepNewSession);
+    }
+    ERR_clear_error();
+    return pContext;
+}
+
+QString CTlsContext::SetupErrorText(TLS_SETUP_ERR_EN enError, const QString &strFile)
+{
+    return GetMsgText(SetupErrorMsgID(enError)) + strFile;
+}
+
+QString CTlsContext::SetupErrorLogText(TLS_SETUP_ERR_EN enError, const QString &strFile)
+{
+    return GetMsgTextIn(SetupErrorMsgID(enError), TLS_SETUP_LOG_LANGUAGE) + strFile;
+}
+
+CTlsContext::~CTlsContext()
+{
+    if (pSession)
+        SSL_SESSION_free(pSession);
+    if (pCtx)
+        SSL_CTX_free(pCtx);
+}
+
+SSL_SESSION *CTlsContext::TakeSession()
+{
+    QMutexLocker objLock(&objSessionMutex);
+    if (!pSession || SSL_SESSION_is_resumable(pSession) != 1)
+        return nullptr;
+    SSL_SESSION_up_ref(pSession);
+    return pSession;
+}
+
+void CTlsContext::KeepSession(SSL_SESSION *pNewSession)
+{
+    QMutexLocker objLock(&objSessionMutex);
+    if (pSession)
+        SSL_SESSION_free(pSession);
+    pSession = pNewSession;
+}

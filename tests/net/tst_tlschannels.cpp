@@ -1,0 +1,741 @@
+// Modbus/TCP Security on the TCP channels against real peers. Our simulated
+// slave on a TLS server channel answers pymodbus's ModbusTlsClient by the
+// role in its certificate (a read-only role writing gets exception 01, and
+// the denial is counted); openssl s_client is refused without a
+// certificate, with one of another CA, an expired one and with TLS 1.1,
+// each with its reason in the frame log; bytes that are not TLS, a
+// handshake that never ends, an oversized record and a peer closing
+// mid-record end their own link only. Our master on a TLS client channel
+// polls pymodbus's StartTlsServer, and refuses openssl s_server with an
+// expired certificate, one of another CA, a wrong pin and TLS 1.1. The
+// certificates are made here: the server's and the clients' with roles as
+// a user makes them with "Make Test Certificates…", the others with openssl
+// and with this program's generator.
+
+#include "netfixture.h"
+
+#include "comm/netaddr.h"
+#include "comm/tlscontext.h"
+#include "comm/tlssession.h"
+#include "comm/tlstestcerts.h"
+#include "device/devicemgr.h"
+#include "device/realvaluestore.h"
+#include "model/projectstore.h"
+#include "store/storefixture.h"
+#include "support/languagescope.h"
+#include "support/peerprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString SLAVE_CHANNEL = QStringLiteral("NET1");
+const QString MASTER_CHANNEL = QStringLiteral("NET2");
+constexpr int WAIT_MS = 10000;
+constexpr qint64 DAY_SECS = 86400;
+
+// The certificates of every case, in a folder of their own.
+class Pki
+{
+public:
+    bool Make()
+    {
+        QString strError;
+        if (!objDir.isValid() || !MakeTestCertificates(objDir.path(), "localhost", {"operator", "viewer"}, strError)) {
+            qWarning("%s", qPrintable(strError));
+            return false;
+        }
+        // An expired client and server, by this program's generator, from the same CA's key made here.
+        TLS_CERT_REQ_S stCa;
+        stCa.strCommonName = "Expiring CA";
+        stCa.bCA = true;
+        TLS_CERT_PAIR_S stCaPair, stMade;
+        TLS_CERT_REQ_S stOld;
+        stOld.strCommonName = "old";
+        stOld.nValidFromSecs = -30 * DAY_SECS;
+        stOld.nValidForSecs = DAY_SECS;
+        if (!MakeTlsCertificate(stCa, nullptr, stCaPair, strError) || !Write("expiring-ca.pem", stCaPair.objCertPem)
+            || !MakeTlsCertificate(stOld, &stCaPair, stMade, strError) || !Write("expired.pem", stMade.objCertPem)
+            || !Write("expired.key", stMade.objKeyPem))
+            return false;
+        stOld.bServer = true;
+        if (!MakeTlsCertificate(stOld, &stCaPair, stMade, strError) || !Write("expired-server.pem", stMade.objCertPem)
+            || !Write("expired-server.key", stMade.objKeyPem))
+            return false;
+        // A CA of openssl's, with a client and a server of its own, and a
+        // set made without roles.
+        return Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                        Path("other-ca.key"), "-out", Path("other-ca.pem"), "-subj", "/CN=Other CA", "-days", "2",
+                        "-addext", "basicConstraints=critical,CA:TRUE"})
+               && Issue("other", "other-ca", "/CN=stranger") && Issue("other-server", "other-ca", "/CN=localhost")
+               && MakeRoleFreeSet();
+    }
+    QString Path(const QString &strName) const { return objDir.filePath(strName); }
+
+private:
+    bool Write(const QString &strName, const QByteArray &objData)
+    {
+        QFile objFile(Path(strName));
+        return objFile.open(QIODevice::WriteOnly) && objFile.write(objData) == objData.size();
+    }
+    bool Openssl(const QStringList &lstArgs)
+    {
+        PeerProcess objTool;
+        if (!objTool.start("openssl", lstArgs) || !objTool.waitForEnd(10000) || objTool.process().exitCode() != 0) {
+            qWarning("openssl %s: %s", qPrintable(lstArgs.join(' ')), objTool.output().constData());
+            return false;
+        }
+        return true;
+    }
+    bool Issue(const QString &strName, const QString &strCa, const QString &strSubject)
+    {
+        return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                        Path(strName + ".key"), "-out", Path(strName + ".csr"), "-subj", strSubject})
+               && Openssl({"x509", "-req", "-in", Path(strName + ".csr"), "-CA", Path(strCa + ".pem"), "-CAkey",
+                           Path(strCa + ".key"), "-CAcreateserial", "-days", "2", "-out", Path(strName + ".pem")});
+    }
+    // Test certificates made with no role named: a client without one, under
+    // a CA of its own (the made CA keeps no key), as "norole-*".
+    bool MakeRoleFreeSet()
+    {
+        QString strError;
+        QTemporaryDir objPlain;
+        if (!MakeTestCertificates(objPlain.path(), "localhost", {}, strError))
+            return false;
+        for (const QString &strFile : TestCertificateFiles({})) {
+            if (!QFile::copy(objPlain.filePath(strFile), Path("norole-" + strFile)))
+                return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir objDir;
+};
+
+// A TLS client of this test's own on a blocking socket: for what no peer
+// sends (records cut short or too long) and to see a link stay served.
+class TestTlsClient
+{
+public:
+    ~TestTlsClient()
+    {
+        if (nFd >= 0)
+            ::close(nFd);
+    }
+    bool Connect(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, bool bHandshake = true)
+    {
+        nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in stAddr {};
+        stAddr.sin_family = AF_INET;
+        stAddr.sin_port = htons(nPort);
+        stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0)
+            return false;
+        if (!bHandshake)
+            return true;
+        pSession = std::make_unique<CTlsSession>(pContext);
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (pSession->State() == CTlsSession::TLS_HANDSHAKING && !objDeadline.hasExpired()) {
+            Flush();
+            if (!Pull(100))
+                QCoreApplication::processEvents();
+        }
+        return pSession->IsSecured();
+    }
+    // One request, and its answer once whole.
+    QByteArray Ask(const QByteArray &objRequest)
+    {
+        pSession->WritePlain(objRequest.constData(), objRequest.size());
+        Flush();
+        QByteArray objAnswer;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired()) {
+            char arrBuf[512];
+            int nRead = 0;
+            while ((nRead = pSession->ReadPlain(arrBuf, sizeof(arrBuf))) > 0)
+                objAnswer.append(arrBuf, nRead);
+            if (objAnswer.size() >= 6 && objAnswer.size() >= 6 + (quint8(objAnswer.at(4)) << 8 | quint8(objAnswer.at(5))))
+                return objAnswer;
+            if (nRead < 0)
+                break;
+            if (!Pull(50))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return objAnswer;
+    }
+    void SendRaw(const QByteArray &objBytes) { ::send(nFd, objBytes.constData(), size_t(objBytes.size()), MSG_NOSIGNAL); }
+    void Shut() { ::shutdown(nFd, SHUT_WR); }
+    // The server ended the connection within the wait.
+    bool WaitClosed(int nWaitMs)
+    {
+        QDeadlineTimer objDeadline(nWaitMs);
+        while (!objDeadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            pollfd stPoll{nFd, POLLIN, 0};
+            if (::poll(&stPoll, 1, 20) > 0) {
+                char arrBuf[4096];
+                if (::recv(nFd, arrBuf, sizeof(arrBuf), 0) <= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void Flush()
+    {
+        char arrBuf[4096];
+        int nOut = 0;
+        while ((nOut = pSession->TakeCipher(arrBuf, sizeof(arrBuf))) > 0)
+            ::send(nFd, arrBuf, size_t(nOut), MSG_NOSIGNAL);
+    }
+    bool Pull(int nWaitMs)
+    {
+        pollfd stPoll{nFd, POLLIN, 0};
+        if (::poll(&stPoll, 1, nWaitMs) <= 0)
+            return false;
+        char arrBuf[4096];
+        const ssize_t nRead = ::recv(nFd, arrBuf, sizeof(arrBuf), 0);
+        if (nRead <= 0) {
+            pSession->PeerEnded();
+            return false;
+        }
+        pSession->PutCipher(arrBuf, int(nRead));
+        Flush();
+        return true;
+    }
+
+    int nFd = -1;
+    std::unique_ptr<CTlsSession> pSession;
+};
+
+// A TLS server of this test's own, in a thread: it answers every read
+// request of one connection with register value 7, each answer a record of
+// its own, and the answers to what one read brought in one send, so its
+// client gets several records in one read.
+class BurstTlsServer
+{
+public:
+    explicit BurstTlsServer(std::shared_ptr<CTlsContext> pContext) : pContext(std::move(pContext))
+    {
+        nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in stAddr {};
+        stAddr.sin_family = AF_INET;
+        stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLen = sizeof(stAddr);
+        ::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr));
+        ::listen(nListen, 1);
+        ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen);
+        nPort = ntohs(stAddr.sin_port);
+        objThread = std::thread([this] { Serve(); });
+    }
+    ~BurstTlsServer()
+    {
+        bStop = true;
+        ::shutdown(nListen, SHUT_RDWR);
+        objThread.join();
+        ::close(nListen);
+    }
+    quint16 Port() const { return nPort; }
+
+private:
+    void Serve()
+    {
+        const int nFd = ::accept(nListen, nullptr, nullptr);
+        if (nFd < 0)
+            return;
+        CTlsSession objSession(pContext);
+        QByteArray objPending;
+        char arrBuf[16 * 1024];
+        while (!bStop) {
+            pollfd stPoll{nFd, POLLIN, 0};
+            if (::poll(&stPoll, 1, 100) <= 0)
+                continue;
+            const ssize_t nRead = ::recv(nFd, arrBuf, sizeof(arrBuf), 0);
+            if (nRead <= 0)
+                break;
+            objSession.PutCipher(arrBuf, int(nRead));
+            int nPlain = 0;
+            while ((nPlain = objSession.ReadPlain(arrBuf, sizeof(arrBuf))) > 0)
+                objPending.append(arrBuf, nPlain);
+            // Each whole request: an answer of its own.
+            while (objPending.size() >= 12) {
+                const QByteArray objAnswer = objPending.left(4) + QByteArray::fromHex("0005") + objPending.mid(6, 2)
+                                             + QByteArray::fromHex("020007");
+                objPending.remove(0, 12);
+                objSession.WritePlain(objAnswer.constData(), objAnswer.size());
+            }
+            QByteArray objOut;
+            int nOut = 0;
+            while ((nOut = objSession.TakeCipher(arrBuf, sizeof(arrBuf))) > 0)
+                objOut.append(arrBuf, nOut);
+            ::send(nFd, objOut.constData(), size_t(objOut.size()), MSG_NOSIGNAL);
+        }
+        ::close(nFd);
+    }
+
+    std::shared_ptr<CTlsContext> pContext;
+    int nListen = -1;
+    quint16 nPort = 0;
+    std::atomic<bool> bStop{false};
+    std::thread objThread;
+};
+
+std::shared_ptr<CTlsContext> ClientContext(const Pki &objPki, const QString &strName)
+{
+    TLS_SETUP_S stSetup;
+    stSetup.strCAFile = objPki.Path("ca.pem");
+    stSetup.strCertFile = objPki.Path(strName + ".pem");
+    stSetup.strKeyFile = objPki.Path(strName + ".key");
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+    QString strFile;
+    return CTlsContext::Create(stSetup, enError, strFile);
+}
+
+QByteArray Mbap(quint16 nTransaction, const QByteArray &objPdu, quint8 nUnit = 1)
+{
+    QByteArray objFrame;
+    objFrame.append(char(nTransaction >> 8)).append(char(nTransaction & 0xFF)).append(2, '\0');
+    objFrame.append(char((objPdu.size() + 1) >> 8)).append(char((objPdu.size() + 1) & 0xFF)).append(char(nUnit));
+    return objFrame + objPdu;
+}
+
+// The frame log's lines of text for the channel (handshakes, failures).
+QStringList TextLines(const RawLog &objLog, const QString &strChannel)
+{
+    QStringList lstLines;
+    for (const RawFrame &stFrame : objLog.lstFrames) {
+        if (stFrame.nKind == LINK_INFO_TEXT && stFrame.strPortName == strChannel)
+            lstLines << QString::fromUtf8(stFrame.objBytes);
+    }
+    return lstLines;
+}
+
+bool WaitForLine(const RawLog &objLog, const QString &strChannel, const QString &strPart, int nWaitMs = WAIT_MS)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    while (!objDeadline.hasExpired()) {
+        for (const QString &strLine : TextLines(objLog, strChannel)) {
+            if (strLine.contains(strPart))
+                return true;
+        }
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestTlsChannels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void slaveAnswersPymodbusByTheClientsRole_data();
+    void slaveAnswersPymodbusByTheClientsRole();
+    void slaveRefusesHandshakesOutsideTheRules_data();
+    void slaveRefusesHandshakesOutsideTheRules();
+    void badInputEndsOnlyItsOwnLink_data();
+    void badInputEndsOnlyItsOwnLink();
+    void masterPollsPymodbusTlsServer();
+    void asyncMasterGetsEveryAnswerOfItsWindows();
+    void masterRefusesServersOutsideTheRules_data();
+    void masterRefusesServersOutsideTheRules();
+    void listenErrorSaysWhatALowPortNeeds_data();
+    void listenErrorSaysWhatALowPortNeeds();
+
+private:
+    // The slave channel with TLS and a simulated slave, unit 1, holding
+    // register i = 10 * i; the runtime running in this thread.
+    bool StartSlave(const QString &strCa = "ca", const QString &strServer = "server", quint16 nNoRole = 0);
+
+    Pki objPki;
+    quint16 nSlavePort = 0;
+    LanguageScope *pEnglish = nullptr;
+};
+
+void TestTlsChannels::initTestCase()
+{
+    RegisterRuntimeMetaTypes();
+    QVERIFY(objPki.Make());
+}
+
+void TestTlsChannels::init()
+{
+    pEnglish = new LanguageScope(1);
+    ClearProjectCfg();
+    CRealValueStore::GetInstance()->Clear();
+}
+
+void TestTlsChannels::cleanup()
+{
+    CDeviceMgr::DeleteInstance();
+    CPortMgr::DeleteInstance();
+    ClearProjectCfg();
+    CRealValueStore::GetInstance()->Clear();
+    delete pEnglish;
+    pEnglish = nullptr;
+}
+
+bool TestTlsChannels::StartSlave(const QString &strCa, const QString &strServer, quint16 nNoRole)
+{
+    nSlavePort = peers::FreeTcpPort();
+    NET_LINK_PARA_S stPara = NetChannel(SLAVE_CHANNEL, 1, 2, nSlavePort, 502);
+    stPara.cip = "--";
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path(strCa + ".pem");
+    stPara.TlsCert = objPki.Path(strServer + ".pem");
+    stPara.TlsKey = objPki.Path(strServer + ".key");
+    stPara.TlsRoles = "operator=rw;viewer=r";
+    stPara.TlsNoRole = nNoRole;
+    if (!SetNetLinkCfg(stPara))
+        return false;
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").value(0);
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    for (quint16 i = 0; i < 10; ++i) {
+        DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, i);
+        stPoint.ShowType = SHOW_TYPE_DEC;
+        stPoint.PointNum = 0;
+        stPoint.VALUE.Coef_a = QString::number(10 * i);
+        lstPoints << stPoint;
+    }
+    storefixture::AppendDataPoints(nSlaveID, lstPoints);
+    CDeviceMgr::GetInstance()->LoadAllDevices();
+    QDeadlineTimer objDeadline(WAIT_MS);
+    while (!objDeadline.hasExpired()) {
+        if (CPortMgr::GetInstance()->GetPortState(SLAVE_CHANNEL) == PORT_STATE_CONNECTING && IsListening(nSlavePort))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+void TestTlsChannels::slaveAnswersPymodbusByTheClientsRole_data()
+{
+    QTest::addColumn<QString>("strClient");    // certificate and key, by name
+    QTest::addColumn<QString>("strCa");        // the CA the channel trusts
+    QTest::addColumn<int>("nNoRole");
+    QTest::addColumn<QByteArrayList>("lstAnswers");
+    QTest::addColumn<QString>("strRole");
+    QTest::addColumn<int>("nDenied");
+
+    const QByteArrayList lstWrote{"OK 0 10 20", "OK", "OK 555"};
+    const QByteArrayList lstDenied{"OK 0 10 20", "EXC 1", "OK 10"};
+    QTest::newRow("operator reads and writes") << "client-operator" << "ca" << 0 << lstWrote << "operator" << 0;
+    QTest::newRow("viewer reads, its write denied") << "client-viewer" << "ca" << 0 << lstDenied << "viewer" << 1;
+    QTest::newRow("no role reads only, by default") << "norole-client" << "norole-ca" << 0 << lstDenied << "(none)" << 1;
+    QTest::newRow("no role reads and writes when the channel says so")
+        << "norole-client" << "norole-ca" << 1 << lstWrote << "(none)" << 0;
+}
+
+void TestTlsChannels::slaveAnswersPymodbusByTheClientsRole()
+{
+    QFETCH(QString, strClient);
+    QFETCH(QString, strCa);
+    QFETCH(int, nNoRole);
+    QFETCH(QByteArrayList, lstAnswers);
+    QFETCH(QString, strRole);
+    QFETCH(int, nDenied);
+
+    RawLog objLog(CPortMgr::GetInstance());
+    QVERIFY(StartSlave(strCa, strCa == "ca" ? "server" : "norole-server", quint16(nNoRole)));
+    PeerProcess objClient;
+    QVERIFY(objClient.start(peers::Python(),
+                            {peers::Script("pymodbus_tls_client.py"), "--port", QString::number(nSlavePort), "--ca",
+                             objPki.Path(strCa + ".pem"), "--cert", objPki.Path(strClient + ".pem"), "--key",
+                             objPki.Path(strClient + ".key"), "--op", "read:0:3", "--op", "write:1:555", "--op",
+                             "read:1:1"}));
+    QVERIFY(objClient.waitForEnd(20000));
+    QCOMPARE(objClient.output().trimmed().split('\n'), lstAnswers);
+    // The handshake line names the peer and its role; the denial is a frame of its own kind.
+    QVERIFY2(WaitForLine(objLog, SLAVE_CHANNEL, "; role: " + strRole + "; TLSv1.3; "),
+             qPrintable(TextLines(objLog, SLAVE_CHANNEL).join('\n')));
+    QTRY_COMPARE(objLog.Count(LINK_RECV_DENIED), nDenied);
+    for (const RawFrame &stFrame : objLog.lstFrames) {
+        if (stFrame.nKind == LINK_RECV_DENIED)
+            QVERIFY(stFrame.strLinkName.startsWith("127.0.0.1:"));
+    }
+}
+
+void TestTlsChannels::slaveRefusesHandshakesOutsideTheRules_data()
+{
+    QTest::addColumn<QStringList>("lstClientArgs");   // of openssl s_client, besides connect and CA
+    QTest::addColumn<QString>("strReason");
+
+    QTest::newRow("no client certificate") << QStringList{} << "TLS handshake failed: no certificate";
+    QTest::newRow("client of another CA") << QStringList{"-cert", objPki.Path("other.pem"), "-key", objPki.Path("other.key")}
+                                          << "TLS handshake failed: unknown CA";
+    QTest::newRow("expired client") << QStringList{"-cert", objPki.Path("expired.pem"), "-key", objPki.Path("expired.key")}
+                                    << "TLS handshake failed: expired";
+    // Debian's OpenSSL sends TLS 1.1 only at security level 0.
+    QTest::newRow("TLS 1.1 offered") << QStringList{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0", "-cert",
+                                                    objPki.Path("client-operator.pem"), "-key",
+                                                    objPki.Path("client-operator.key")}
+                                     << "TLS handshake failed: protocol version";
+}
+
+void TestTlsChannels::slaveRefusesHandshakesOutsideTheRules()
+{
+    QFETCH(QStringList, lstClientArgs);
+    QFETCH(QString, strReason);
+
+    RawLog objLog(CPortMgr::GetInstance());
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
+    // The expired client's CA is trusted too, so only its dates can fail it.
+    QFile objBoth(objPki.Path("both-ca.pem"));
+    if (!objBoth.exists()) {
+        QFile objA(objPki.Path("ca.pem"));
+        QFile objB(objPki.Path("expiring-ca.pem"));
+        QVERIFY(objA.open(QIODevice::ReadOnly) && objB.open(QIODevice::ReadOnly) && objBoth.open(QIODevice::WriteOnly));
+        objBoth.write(objA.readAll() + objB.readAll());
+        objBoth.close();
+    }
+    QVERIFY(StartSlave("both-ca"));
+    PeerProcess objClient;
+    QVERIFY(objClient.start("openssl", QStringList{"s_client", "-connect", QString("127.0.0.1:%1").arg(nSlavePort),
+                                                   "-CAfile", objPki.Path("ca.pem")}
+                                           + lstClientArgs));
+    QVERIFY2(WaitForLine(objLog, SLAVE_CHANNEL, strReason), qPrintable(TextLines(objLog, SLAVE_CHANNEL).join('\n')));
+    QVERIFY(objClient.waitForEnd(WAIT_MS));
+    // No handshake line, no request: the link ended before either.
+    QVERIFY(!TextLines(objLog, SLAVE_CHANNEL).join('\n').contains("TLS handshake: "));
+    QCOMPARE(objLog.Count(LINK_RECV_OK), 0);
+    // A refused connection, as the link statistics count it.
+    QTRY_COMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_REFUSED);
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(SLAVE_CHANNEL), quint16(PORT_STATE_CONNECTING));
+}
+
+void TestTlsChannels::badInputEndsOnlyItsOwnLink_data()
+{
+    QTest::addColumn<QString>("strCase");
+    QTest::addColumn<QString>("strReason");
+    QTest::addColumn<int>("nEvent");   // the connection event counted; -1: none, the link was served
+    QTest::newRow("plain Modbus on a TLS port") << "plain" << "TLS handshake failed: not TLS" << int(LINK_EVENT_REFUSED);
+    QTest::newRow("handshake never completes") << "silent" << "TLS handshake failed: handshake not completed in time"
+                                               << int(LINK_EVENT_TIMED_OUT);
+    QTest::newRow("oversized record") << "oversized" << "TLS link ended: oversized record" << -1;
+    QTest::newRow("peer closes mid-record") << "midrecord" << "TLS link ended: closed mid-record" << -1;
+}
+
+void TestTlsChannels::badInputEndsOnlyItsOwnLink()
+{
+    QFETCH(QString, strCase);
+    QFETCH(QString, strReason);
+    QFETCH(int, nEvent);
+
+    RawLog objLog(CPortMgr::GetInstance());
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
+    QVERIFY(StartSlave());
+    const std::shared_ptr<CTlsContext> pContext = ClientContext(objPki, "client-operator");
+    QVERIFY(pContext);
+    // A master served all along on the same channel.
+    TestTlsClient objGood;
+    QVERIFY(objGood.Connect(nSlavePort, pContext));
+    QCOMPARE(objGood.Ask(Mbap(1, QByteArray::fromHex("0300020001"))).toHex(), QByteArray("0001000000050103020014"));
+
+    TestTlsClient objBad;
+    QElapsedTimer objClock;
+    objClock.start();
+    if (strCase == "plain") {
+        QVERIFY(objBad.Connect(nSlavePort, pContext, false));
+        objBad.SendRaw(Mbap(7, QByteArray::fromHex("0300000001")));
+    } else if (strCase == "silent") {
+        QVERIFY(objBad.Connect(nSlavePort, pContext, false));
+    } else {
+        QVERIFY(objBad.Connect(nSlavePort, pContext));
+        objBad.SendRaw(strCase == "oversized" ? QByteArray::fromHex("170303ffff") + QByteArray(64, 'x')
+                                              : QByteArray::fromHex("1703030040aabbccdd"));
+        if (strCase == "midrecord")
+            objBad.Shut();
+    }
+    QVERIFY(objBad.WaitClosed(WAIT_MS));
+    QVERIFY2(WaitForLine(objLog, SLAVE_CHANNEL, strReason), qPrintable(TextLines(objLog, SLAVE_CHANNEL).join('\n')));
+    // A handshake is bounded as a request begun: about 2 s, not more.
+    if (strCase == "silent")
+        QVERIFY2(objClock.elapsed() >= 1500 && objClock.elapsed() < 4000, qPrintable(QString::number(objClock.elapsed())));
+    QCOMPARE(objLog.Count(LINK_RECV_OK), 1);
+    QTRY_COMPARE(objEvents.size(), nEvent < 0 ? 0 : 1);
+    if (nEvent >= 0)
+        QCOMPARE(int(objEvents.first().at(1).value<LINK_EVENT_EN>()), nEvent);
+
+    // The other master is still served.
+    QCOMPARE(objGood.Ask(Mbap(2, QByteArray::fromHex("0300030001"))).toHex(), QByteArray("000200000005010302001e"));
+}
+
+void TestTlsChannels::masterPollsPymodbusTlsServer()
+{
+    PeerProcess objServer;
+    const quint16 nPort = peers::FreeTcpPort();
+    QVERIFY2(objServer.start(peers::Python(),
+                             {peers::Script("pymodbus_tls_server.py"), "--port", QString::number(nPort), "--ca",
+                              objPki.Path("ca.pem"), "--cert", objPki.Path("server.pem"), "--key",
+                              objPki.Path("server.key")},
+                             [&objServer] { return objServer.output().contains("READY"); }),
+             qPrintable(objServer.lastError()));
+    PortMgrScope objScope;
+    RawLog objLog(objScope.Mgr());
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, nPort);
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path("ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    QVERIFY(objScope.ConnectMaster(stPara, &objSink));
+    objScope.Mgr()->SendData(MASTER_CHANNEL, {ReadRequest(1, 3, 2, 3), WriteRegisterRequest(2, 5, 4321),
+                                             ReadRequest(3, 3, 5, 1)},
+                             false);
+    QTRY_COMPARE_WITH_TIMEOUT(objSink.lstResults.size(), 3, WAIT_MS);
+    QCOMPARE(RegisterValues(objSink.FindSN(1)->objData), QList<quint16>({20, 30, 40}));
+    QCOMPARE(objSink.FindSN(2)->enResult, LINK_RECV_OK);
+    QCOMPARE(RegisterValues(objSink.FindSN(3)->objData), QList<quint16>({4321}));
+    QVERIFY(WaitForLine(objLog, MASTER_CHANNEL, "TLS handshake: CN=localhost; role: (none); TLSv1.3; "));
+}
+
+// Our master with fifteen requests in flight: the answers come as records
+// of their own, several in one read, and each is taken at once, not at the
+// next bytes from the socket.
+void TestTlsChannels::asyncMasterGetsEveryAnswerOfItsWindows()
+{
+    TLS_SETUP_S stSetup;
+    stSetup.bServer = true;
+    stSetup.strCAFile = objPki.Path("ca.pem");
+    stSetup.strCertFile = objPki.Path("server.pem");
+    stSetup.strKeyFile = objPki.Path("server.key");
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+    QString strFile;
+    BurstTlsServer objServer(CTlsContext::Create(stSetup, enError, strFile));
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 3, 0, objServer.Port());
+    stPara.MaxAsynNum = 15;
+    stPara.mintv = 0;
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path("ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    QVERIFY(SetNetLinkCfg(stPara));
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    QVERIFY(pMgr->RegDevice(MASTER_CHANNEL, PORT_WORK_MASTER, &objSink));
+    QTRY_COMPARE(pMgr->GetPortState(MASTER_CHANNEL), quint16(PORT_STATE_CONNECTED));
+    constexpr int REQUESTS = 300;
+    QList<LINK_SEND_DATA_S> lstRequests;
+    for (int i = 0; i < REQUESTS; ++i)
+        lstRequests << ReadRequest(quint16(i + 1), 3, quint16(i % 10), 1, 2000);
+    QElapsedTimer objClock;
+    objClock.start();
+    pMgr->SendData(MASTER_CHANNEL, lstRequests, false);
+    QTRY_COMPARE_WITH_TIMEOUT(objSink.lstResults.size(), REQUESTS, WAIT_MS);
+    QCOMPARE(objSink.Count(LINK_RECV_OK), REQUESTS);
+    for (int i = 0; i < REQUESTS; ++i)
+        QCOMPARE(RegisterValues(objSink.FindSN(quint16(i + 1))->objData), QList<quint16>{7});
+    // Waiting for the next bytes would take a time-out of 2 s for a window.
+    QVERIFY2(objClock.elapsed() < 3000, qPrintable(QString::number(objClock.elapsed())));
+    pMgr->DisconnnectDev(MASTER_CHANNEL, &objSink);
+}
+
+void TestTlsChannels::masterRefusesServersOutsideTheRules_data()
+{
+    QTest::addColumn<QStringList>("lstServerArgs");   // of openssl s_server, besides accept and CA
+    QTest::addColumn<QString>("strPinOf");             // the certificate the master pins, if any
+    QTest::addColumn<QString>("strReason");            // empty: the master connects
+
+    const QStringList lstGood{"-cert", objPki.Path("server.pem"), "-key", objPki.Path("server.key")};
+    QTest::newRow("pinned server") << lstGood << "server.pem" << "";
+    QTest::newRow("wrong pin") << lstGood << "client-viewer.pem" << "TLS handshake failed: wrong pin";
+    QTest::newRow("server of another CA")
+        << QStringList{"-cert", objPki.Path("other-server.pem"), "-key", objPki.Path("other-server.key")} << ""
+        << "TLS handshake failed: unknown CA";
+    QTest::newRow("expired server")
+        << QStringList{"-cert", objPki.Path("expired-server.pem"), "-key", objPki.Path("expired-server.key"),
+                       "-cert_chain", objPki.Path("expiring-ca.pem")}
+        << "" << "TLS handshake failed: expired";
+    QTest::newRow("server of TLS 1.1") << lstGood + QStringList{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"} << ""
+                                       << "TLS handshake failed: protocol version";
+}
+
+void TestTlsChannels::masterRefusesServersOutsideTheRules()
+{
+    QFETCH(QStringList, lstServerArgs);
+    QFETCH(QString, strPinOf);
+    QFETCH(QString, strReason);
+
+    const quint16 nPort = peers::FreeTcpPort();
+    PeerProcess objServer;
+    QVERIFY2(objServer.start("openssl",
+                             QStringList{"s_server", "-accept", QString("127.0.0.1:%1").arg(nPort), "-CAfile",
+                                         objPki.Path("ca.pem"), "-Verify", "1", "-naccept", "1"}
+                                 + lstServerArgs,
+                             [nPort] { return IsListening(nPort); }),
+             qPrintable(objServer.lastError()));
+    PortMgrScope objScope;
+    RawLog objLog(objScope.Mgr());
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, nPort);
+    stPara.Tls = 1;
+    // The expired server's CA is trusted too, so only its dates can fail it.
+    stPara.TlsCA = objPki.Path(lstServerArgs.contains("-cert_chain") ? "expiring-ca.pem" : "ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    if (!strPinOf.isEmpty()) {
+        QFile objCert(objPki.Path(strPinOf));
+        QVERIFY(objCert.open(QIODevice::ReadOnly));
+        QByteArray objOut;
+        PeerProcess objTool;
+        QVERIFY(objTool.start("openssl", {"x509", "-noout", "-fingerprint", "-sha256", "-in", objPki.Path(strPinOf)}));
+        QVERIFY(objTool.waitForEnd(10000));
+        // "sha256 Fingerprint=AB:CD:..." as openssl prints it, pasted as a user would.
+        stPara.TlsPin = QString::fromLatin1(objTool.output().trimmed()).section(QLatin1Char('='), 1);
+    }
+    objScope.AddChannel(stPara);
+    objScope.Mgr()->RegDevice(MASTER_CHANNEL, 0, &objSink);
+    if (strReason.isEmpty()) {
+        QVERIFY(WaitForLine(objLog, MASTER_CHANNEL, "TLS handshake: CN=localhost; "));
+        QTRY_COMPARE(objScope.Mgr()->GetPortState(MASTER_CHANNEL), quint16(PORT_STATE_CONNECTED));
+        return;
+    }
+    QVERIFY2(WaitForLine(objLog, MASTER_CHANNEL, strReason), qPrintable(TextLines(objLog, MASTER_CHANNEL).join('\n')));
+    // A link that failed its handshake never counted as connected.
+    QVERIFY(!objLog.States(MASTER_CHANNEL).contains(PORT_STATE_CONNECTED));
+    objScope.Mgr()->DisconnnectDev(MASTER_CHANNEL, &objSink);
+}
+
+void TestTlsChannels::listenErrorSaysWhatALowPortNeeds_data()
+{
+    QTest::addColumn<int>("nPort");
+    QTest::addColumn<int>("nError");
+    QTest::addColumn<bool>("bCapability");
+    QTest::newRow("802 refused to the user") << 802 << int(QAbstractSocket::SocketAccessError) << true;
+    QTest::newRow("502 refused to the user") << 502 << int(QAbstractSocket::SocketAccessError) << true;
+    QTest::newRow("802 in use") << 802 << int(QAbstractSocket::AddressInUseError) << false;
+    QTest::newRow("1024 refused") << 1024 << int(QAbstractSocket::SocketAccessError) << false;
+}
+
+void TestTlsChannels::listenErrorSaysWhatALowPortNeeds()
+{
+    QFETCH(int, nPort);
+    QFETCH(int, nError);
+    QFETCH(bool, bCapability);
+    const QString strText = ListenErrorText(quint16(nPort), QAbstractSocket::SocketError(nError), "The system says no");
+    QVERIFY(strText.startsWith("The system says no"));
+    QCOMPARE(strText.contains("CAP_NET_BIND_SERVICE"), bCapability);
+}
+
+QTEST_GUILESS_MAIN(TestTlsChannels)
+#include "tst_tlschannels.moc"

@@ -1,0 +1,811 @@
+// The TLS engine of the TCP channels, two sessions talking through memory:
+// the handshake rules of Modbus/TCP Security (mutual certificates chained
+// to the CA, validity dates, the pin, TLS 1.2 at least) each failing with
+// its reason; bytes that are not TLS, an oversized record, a peer closing
+// mid-record and a handshake that never ends; data both ways, also written
+// before the handshake completed; resumed sessions; the Modbus Role
+// extension read from certificates made here and by openssl; the role
+// table; the setup's own errors (missing or locked key, another key, a bad
+// pin); and the test certificates a user makes, checked by openssl.
+
+#include "comm/tlscert.h"
+#include "comm/tlscontext.h"
+#include "comm/tlssession.h"
+#include "comm/tlstestcerts.h"
+#include "model/portparastore.h"
+#include "model/tlsroles.h"
+#include "app/msgtable.h"
+#include "support/languagescope.h"
+#include "support/peerprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr qint64 DAY_SECS = 86400;
+
+// Certificates made once for every case, by this program's generator.
+class CertSet
+{
+public:
+    bool Make()
+    {
+        if (!objDir.isValid())
+            return false;
+        TLS_CERT_REQ_S stCa;
+        stCa.strCommonName = "Test CA";
+        stCa.bCA = true;
+        TLS_CERT_REQ_S stOther = stCa;
+        stOther.strCommonName = "Other CA";
+        TLS_CERT_PAIR_S stCaPair, stOtherPair;
+        if (!Make(stCa, nullptr, stCaPair, "ca") || !Make(stOther, nullptr, stOtherPair, "otherca"))
+            return false;
+
+        TLS_CERT_REQ_S stServer;
+        stServer.strCommonName = "meter";
+        stServer.bServer = true;
+        stServer.lstHostNames = QStringList{"localhost", "127.0.0.1"};
+        TLS_CERT_REQ_S stServerExpired = stServer;
+        stServerExpired.nValidFromSecs = -30 * DAY_SECS;
+        stServerExpired.nValidForSecs = DAY_SECS;
+        TLS_CERT_REQ_S stOperator;
+        stOperator.strCommonName = "operator station";
+        stOperator.bWithRole = true;
+        stOperator.strRole = "operator";
+        TLS_CERT_REQ_S stViewer = stOperator;
+        stViewer.strCommonName = "viewer";
+        stViewer.strRole = "viewer";
+        TLS_CERT_REQ_S stNoRole;
+        stNoRole.strCommonName = "plain client";
+        TLS_CERT_REQ_S stExpired = stOperator;
+        stExpired.nValidFromSecs = -30 * DAY_SECS;
+        stExpired.nValidForSecs = DAY_SECS;
+        TLS_CERT_REQ_S stFuture = stOperator;
+        stFuture.nValidFromSecs = 10 * DAY_SECS;
+        TLS_CERT_PAIR_S stUnused;
+        return Make(stServer, &stCaPair, stUnused, "server") && Make(stServerExpired, &stCaPair, stUnused, "serverexpired")
+               && Make(stServer, &stOtherPair, stUnused, "serverother")
+               && Make(stOperator, &stCaPair, stUnused, "operator") && Make(stViewer, &stCaPair, stUnused, "viewer")
+               && Make(stNoRole, &stCaPair, stUnused, "norole") && Make(stExpired, &stCaPair, stUnused, "expired")
+               && Make(stFuture, &stCaPair, stUnused, "future") && Make(stOperator, &stOtherPair, stUnused, "other");
+    }
+
+    QString Cert(const QString &strName) const { return objDir.filePath(strName + ".pem"); }
+    QString Key(const QString &strName) const { return objDir.filePath(strName + ".key"); }
+    QString Path(const QString &strName) const { return objDir.filePath(strName); }
+
+    // A setup with the CA file, and this side's certificate and key by name.
+    TLS_SETUP_S Setup(bool bServer, const QString &strName, const QString &strCa = "ca") const
+    {
+        TLS_SETUP_S stSetup;
+        stSetup.bServer = bServer;
+        stSetup.strCAFile = Cert(strCa);
+        stSetup.strCertFile = Cert(strName);
+        stSetup.strKeyFile = Key(strName);
+        return stSetup;
+    }
+
+    QByteArray Fingerprint(const QString &strName) const
+    {
+        QFile objFile(Cert(strName));
+        objFile.open(QIODevice::ReadOnly);
+        const QByteArray objPem = objFile.readAll();
+        BIO *pBio = BIO_new_mem_buf(objPem.constData(), objPem.size());
+        X509 *pCert = PEM_read_bio_X509(pBio, nullptr, nullptr, nullptr);
+        const QByteArray objDigest = TlsFingerprint(pCert);
+        X509_free(pCert);
+        BIO_free(pBio);
+        return objDigest;
+    }
+
+private:
+    bool Make(const TLS_CERT_REQ_S &stReq, const TLS_CERT_PAIR_S *pIssuer, TLS_CERT_PAIR_S &stMade,
+              const QString &strName)
+    {
+        QString strError;
+        if (!MakeTlsCertificate(stReq, pIssuer, stMade, strError)) {
+            qWarning("%s: %s", qPrintable(strName), qPrintable(strError));
+            return false;
+        }
+        QFile objCert(Cert(strName));
+        QFile objKey(Key(strName));
+        return objCert.open(QIODevice::WriteOnly) && objCert.write(stMade.objCertPem) == stMade.objCertPem.size()
+               && objKey.open(QIODevice::WriteOnly) && objKey.write(stMade.objKeyPem) == stMade.objKeyPem.size();
+    }
+
+    QTemporaryDir objDir;
+};
+
+std::shared_ptr<CTlsContext> ContextOf(const TLS_SETUP_S &stSetup)
+{
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+    QString strFile;
+    std::shared_ptr<CTlsContext> pContext = CTlsContext::Create(stSetup, enError, strFile);
+    if (!pContext)
+        qWarning("setup failed: %s", qPrintable(CTlsContext::SetupErrorLogText(enError, strFile)));
+    return pContext;
+}
+
+// One side of a connection in memory: what it has to send, and what it is given.
+struct ENDPOINT_S
+{
+    std::function<int(char *, int)> fnTake;
+    std::function<void(const char *, int)> fnPut;
+};
+
+ENDPOINT_S EndpointOf(CTlsSession &objSession)
+{
+    return {[&objSession](char *pData, int nMax) { return objSession.TakeCipher(pData, nMax); },
+            [&objSession](const char *pData, int nSize) { objSession.PutCipher(pData, nSize); }};
+}
+
+// A peer made straight from the library, for what this program's sessions
+// never do: offer no certificate, or an older protocol.
+class RawPeer
+{
+public:
+    RawPeer(bool bServer, const QString &strCa, const QString &strCert, const QString &strKey, int nMaxVersion)
+    {
+        pCtx = SSL_CTX_new(bServer ? TLS_server_method() : TLS_client_method());
+        if (nMaxVersion != 0) {
+            SSL_CTX_set_security_level(pCtx, 0);
+            SSL_CTX_set_min_proto_version(pCtx, TLS1_VERSION);
+            SSL_CTX_set_max_proto_version(pCtx, nMaxVersion);
+            SSL_CTX_set_cipher_list(pCtx, "DEFAULT@SECLEVEL=0");
+        }
+        SSL_CTX_load_verify_locations(pCtx, strCa.toLocal8Bit().constData(), nullptr);
+        if (!strCert.isEmpty()) {
+            SSL_CTX_use_certificate_chain_file(pCtx, strCert.toLocal8Bit().constData());
+            SSL_CTX_use_PrivateKey_file(pCtx, strKey.toLocal8Bit().constData(), SSL_FILETYPE_PEM);
+        }
+        pSsl = SSL_new(pCtx);
+        pIn = BIO_new(BIO_s_mem());
+        pOut = BIO_new(BIO_s_mem());
+        BIO_set_mem_eof_return(pIn, -1);
+        BIO_set_mem_eof_return(pOut, -1);
+        SSL_set_bio(pSsl, pIn, pOut);
+        if (bServer)
+            SSL_set_accept_state(pSsl);
+        else
+            SSL_set_connect_state(pSsl);
+        SSL_do_handshake(pSsl);
+    }
+    ~RawPeer()
+    {
+        SSL_free(pSsl);
+        SSL_CTX_free(pCtx);
+    }
+    ENDPOINT_S Endpoint()
+    {
+        return {[this](char *pData, int nMax) { return std::max(0, BIO_read(pOut, pData, nMax)); },
+                [this](const char *pData, int nSize) {
+                    BIO_write(pIn, pData, nSize);
+                    SSL_do_handshake(pSsl);
+                }};
+    }
+    SSL *Ssl() const { return pSsl; }
+
+private:
+    SSL_CTX *pCtx = nullptr;
+    SSL *pSsl = nullptr;
+    BIO *pIn = nullptr;
+    BIO *pOut = nullptr;
+};
+
+// Moves what each side has to send to the other until neither has more.
+void Pump(const ENDPOINT_S &stA, const ENDPOINT_S &stB)
+{
+    char arrBuf[4096];
+    for (int nRound = 0; nRound < 100; ++nRound) {
+        bool bMoved = false;
+        for (auto [pFrom, pTo] : {std::pair{&stA, &stB}, std::pair{&stB, &stA}}) {
+            int nTaken = 0;
+            while ((nTaken = pFrom->fnTake(arrBuf, sizeof(arrBuf))) > 0) {
+                pTo->fnPut(arrBuf, nTaken);
+                bMoved = true;
+            }
+        }
+        if (!bMoved)
+            return;
+    }
+}
+
+QByteArray ReadAll(CTlsSession &objSession)
+{
+    QByteArray objData;
+    char arrBuf[1000];
+    int nRead = 0;
+    while ((nRead = objSession.ReadPlain(arrBuf, sizeof(arrBuf))) > 0)
+        objData.append(arrBuf, nRead);
+    return objData;
+}
+
+// A client and a server session, handshaken as far as they get.
+void Handshake(CTlsSession &objClient, CTlsSession &objServer)
+{
+    Pump(EndpointOf(objClient), EndpointOf(objServer));
+    // The client takes what the server sent after its handshake (tickets, an alert).
+    ReadAll(objClient);
+    Pump(EndpointOf(objClient), EndpointOf(objServer));
+}
+
+bool RunOpenssl(const QStringList &lstArgs, QByteArray &objOut)
+{
+    PeerProcess objTool;
+    if (!objTool.start("openssl", lstArgs) || !objTool.waitForEnd(10000))
+        return false;
+    objOut = objTool.output();
+    return objTool.process().exitStatus() == QProcess::NormalExit && objTool.process().exitCode() == 0;
+}
+
+} // namespace
+
+class TestTlsEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void handshakeFollowsTheRules_data();
+    void handshakeFollowsTheRules();
+    void peersOutsideTheRulesAreRefused_data();
+    void peersOutsideTheRulesAreRefused();
+    void badInputEndsTheSession_data();
+    void badInputEndsTheSession();
+    void dataGoesBothWaysInOrder();
+    void clientResumesItsSession();
+    void roleIsReadFromAnOpensslCertificate();
+    void roleTableDecidesAccess_data();
+    void roleTableDecidesAccess();
+    void roleTableTextRoundTrips();
+    void setupErrorsSayWhy_data();
+    void setupErrorsSayWhy();
+    void unreadablePinFailsTheSetup();
+    void pinTextIsRead_data();
+    void pinTextIsRead();
+    void testCertificatesWork();
+
+private:
+    CertSet objCerts;
+};
+
+void TestTlsEngine::initTestCase()
+{
+    QVERIFY(objCerts.Make());
+}
+
+void TestTlsEngine::handshakeFollowsTheRules_data()
+{
+    QTest::addColumn<QString>("strServer");
+    QTest::addColumn<QString>("strClient");
+    QTest::addColumn<QString>("strPinOf");    // the certificate the client pins, if any
+    QTest::addColumn<int>("nServerFail");
+    QTest::addColumn<int>("nClientFail");
+    QTest::addColumn<bool>("bServerFinds");   // else the client finds the fault and the server hears its alert
+    QTest::addColumn<QString>("strRole");     // the role the server sees; "-" none
+
+    QTest::newRow("mutual, with a role") << "server" << "operator" << "" << 0 << 0 << false << "operator";
+    QTest::newRow("mutual, no role") << "server" << "norole" << "" << 0 << 0 << false << "-";
+    QTest::newRow("pinned server") << "server" << "viewer" << "server" << 0 << 0 << false << "viewer";
+    QTest::newRow("wrong pin") << "server" << "operator" << "serverother" << int(TLS_FAIL_PEER_REFUSED)
+                               << int(TLS_FAIL_WRONG_PIN) << false << "";
+    QTest::newRow("client of another CA")
+        << "server" << "other" << "" << int(TLS_FAIL_UNKNOWN_CA) << int(TLS_FAIL_UNKNOWN_CA) << true << "";
+    QTest::newRow("expired client")
+        << "server" << "expired" << "" << int(TLS_FAIL_EXPIRED) << int(TLS_FAIL_EXPIRED) << true << "";
+    QTest::newRow("client not valid yet")
+        << "server" << "future" << "" << int(TLS_FAIL_NOT_YET_VALID) << int(TLS_FAIL_BAD_CERTIFICATE) << true << "";
+    QTest::newRow("server of another CA")
+        << "serverother" << "operator" << "" << int(TLS_FAIL_UNKNOWN_CA) << int(TLS_FAIL_UNKNOWN_CA) << false << "";
+    QTest::newRow("expired server")
+        << "serverexpired" << "operator" << "" << int(TLS_FAIL_EXPIRED) << int(TLS_FAIL_EXPIRED) << false << "";
+}
+
+void TestTlsEngine::handshakeFollowsTheRules()
+{
+    QFETCH(QString, strServer);
+    QFETCH(QString, strClient);
+    QFETCH(QString, strPinOf);
+    QFETCH(int, nServerFail);
+    QFETCH(int, nClientFail);
+    QFETCH(bool, bServerFinds);
+    QFETCH(QString, strRole);
+
+    auto pServerCtx = ContextOf(objCerts.Setup(true, strServer));
+    TLS_SETUP_S stClientSetup = objCerts.Setup(false, strClient);
+    if (!strPinOf.isEmpty())
+        stClientSetup.objPin = objCerts.Fingerprint(strPinOf);
+    auto pClientCtx = ContextOf(stClientSetup);
+    QVERIFY(pServerCtx && pClientCtx);
+
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    Handshake(objClient, objServer);
+
+    QCOMPARE(int(objServer.Failure()), nServerFail);
+    QCOMPARE(int(objClient.Failure()), nClientFail);
+    QCOMPARE(objServer.IsSecured(), nServerFail == 0);
+    QCOMPARE(objClient.IsSecured(), nClientFail == 0);
+    if (nServerFail != 0) {
+        QCOMPARE(objServer.State(), CTlsSession::TLS_FAILED);
+        QVERIFY(!objServer.FailureLogText().isEmpty());
+        LanguageScope objEnglish(1);
+        QCOMPARE(objServer.FailedText(), "TLS handshake failed: " + objServer.FailureLogText());
+        // The side that found the fault names it; the other says it is the peer's word.
+        QCOMPARE(objServer.FailureLogText().contains("the peer's alert"), !bServerFinds);
+        QCOMPARE(objClient.FailureLogText().contains("the peer's alert"), bServerFinds);
+        return;
+    }
+    QCOMPARE(objServer.HasPeerRole(), strRole != "-");
+    if (strRole != "-")
+        QCOMPARE(objServer.PeerRole(), strRole);
+    QVERIFY2(objServer.PeerSubject().startsWith("CN="), qPrintable(objServer.PeerSubject()));
+    QCOMPARE(objClient.PeerSubject(), QString("CN=meter"));
+    QCOMPARE(objServer.Version(), QString("TLSv1.3"));
+    QCOMPARE(objClient.Cipher(), objServer.Cipher());
+    QVERIFY(!objServer.Cipher().isEmpty());
+    // The frame log's line of the handshake, in English.
+    LanguageScope objEnglish(1);
+    QCOMPARE(objServer.SecuredText(), "TLS handshake: " + objServer.PeerSubject() + "; role: "
+                                          + (strRole == "-" ? QString("(none)") : strRole) + "; TLSv1.3; "
+                                          + objServer.Cipher());
+}
+
+void TestTlsEngine::peersOutsideTheRulesAreRefused_data()
+{
+    QTest::addColumn<bool>("bPeerIsServer");
+    QTest::addColumn<bool>("bPeerHasCert");
+    QTest::addColumn<int>("nPeerMaxVersion");
+    QTest::addColumn<int>("nFail");
+    QTest::addColumn<QString>("strVersion");   // of a session that holds
+
+    QTest::newRow("client without a certificate") << false << false << 0 << int(TLS_FAIL_NO_CERTIFICATE) << "";
+    QTest::newRow("client offering TLS 1.1") << false << true << int(TLS1_1_VERSION)
+                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "";
+    QTest::newRow("server offering TLS 1.1") << true << true << int(TLS1_1_VERSION)
+                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "";
+    QTest::newRow("server of TLS 1.2") << true << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2";
+    QTest::newRow("client of TLS 1.2") << false << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2";
+}
+
+void TestTlsEngine::peersOutsideTheRulesAreRefused()
+{
+    QFETCH(bool, bPeerIsServer);
+    QFETCH(bool, bPeerHasCert);
+    QFETCH(int, nPeerMaxVersion);
+    QFETCH(int, nFail);
+    QFETCH(QString, strVersion);
+
+    const QString strPeerName = bPeerIsServer ? "server" : "operator";
+    RawPeer objPeer(bPeerIsServer, objCerts.Cert("ca"), bPeerHasCert ? objCerts.Cert(strPeerName) : QString(),
+                    objCerts.Key(strPeerName), nPeerMaxVersion);
+    auto pContext = ContextOf(objCerts.Setup(!bPeerIsServer, bPeerIsServer ? "operator" : "server"));
+    QVERIFY(pContext);
+    CTlsSession objSession(pContext);
+    Pump(EndpointOf(objSession), objPeer.Endpoint());
+    ReadAll(objSession);
+    QCOMPARE(int(objSession.Failure()), nFail);
+    if (nFail == 0) {
+        QVERIFY(objSession.IsSecured());
+        QCOMPARE(objSession.Version(), strVersion);
+        QCOMPARE(QString::fromLatin1(SSL_get_version(objPeer.Ssl())), strVersion);
+    }
+}
+
+void TestTlsEngine::badInputEndsTheSession_data()
+{
+    QTest::addColumn<QByteArray>("objInput");   // hex; given to a server after the handshake unless bBefore
+    QTest::addColumn<bool>("bBefore");
+    QTest::addColumn<bool>("bEnd");             // then the peer ends the connection
+    QTest::addColumn<int>("nFail");
+
+    // A Modbus/TCP request where a ClientHello belongs.
+    QTest::newRow("plain Modbus") << QByteArray("000100000006010300000001") << true << false << int(TLS_FAIL_NOT_TLS);
+    QTest::newRow("HTTP") << QByteArray("474554202f20485454502f312e310d0a") << true << false << int(TLS_FAIL_NOT_TLS);
+    QTest::newRow("record of another major version") << QByteArray("1604030005") << true << false
+                                                     << int(TLS_FAIL_NOT_TLS);
+    QTest::newRow("record longer than TLS allows") << QByteArray("170303ffff") << false << false
+                                                   << int(TLS_FAIL_OVERSIZED_RECORD);
+    QTest::newRow("closed mid-record") << QByteArray("1703030040aabbccdd") << false << true
+                                       << int(TLS_FAIL_CLOSED_MID_RECORD);
+    QTest::newRow("closed mid-handshake") << QByteArray("16030100f0") << true << true
+                                          << int(TLS_FAIL_CLOSED_MID_RECORD);
+    QTest::newRow("closed before a byte") << QByteArray() << true << true << int(TLS_FAIL_PEER_REFUSED);
+}
+
+void TestTlsEngine::badInputEndsTheSession()
+{
+    QFETCH(QByteArray, objInput);
+    QFETCH(bool, bBefore);
+    QFETCH(bool, bEnd);
+    QFETCH(int, nFail);
+
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    CTlsSession objServer(pServerCtx);
+    if (!bBefore) {
+        CTlsSession objClient(pClientCtx);
+        Handshake(objClient, objServer);
+        QVERIFY(objServer.IsSecured());
+    }
+    const QByteArray objBytes = QByteArray::fromHex(objInput);
+    objServer.PutCipher(objBytes.constData(), objBytes.size());
+    char arrBuf[100];
+    objServer.ReadPlain(arrBuf, sizeof(arrBuf));
+    if (bEnd)
+        objServer.PeerEnded();
+    QCOMPARE(int(objServer.Failure()), nFail);
+    LanguageScope objEnglish(1);
+    QVERIFY2(objServer.FailedText().startsWith(bBefore ? "TLS handshake failed: " : "TLS link ended: "),
+             qPrintable(objServer.FailedText()));
+    QCOMPARE(objServer.ReadPlain(arrBuf, sizeof(arrBuf)), -1);
+    QVERIFY(!objServer.WritePlain("x", 1));
+}
+
+void TestTlsEngine::dataGoesBothWaysInOrder()
+{
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    // Written before the handshake: it goes once the session holds.
+    QVERIFY(objClient.WritePlain("early", 5));
+    // Larger than a record: it arrives whole and in order.
+    QByteArray objBig(40000, Qt::Uninitialized);
+    for (int i = 0; i < objBig.size(); ++i)
+        objBig[i] = char(i * 7);
+    Handshake(objClient, objServer);
+    QVERIFY(objClient.IsSecured() && objServer.IsSecured());
+    QCOMPARE(ReadAll(objServer), QByteArray("early"));
+    QVERIFY(objServer.WritePlain(objBig.constData(), objBig.size()));
+    Pump(EndpointOf(objClient), EndpointOf(objServer));
+    QCOMPARE(ReadAll(objClient), objBig);
+
+    // Ended in order: the server reads the end, not a failure.
+    objClient.Shutdown();
+    QVERIFY(!objClient.WritePlain("late", 4));
+    Pump(EndpointOf(objClient), EndpointOf(objServer));
+    char arrBuf[10];
+    QCOMPARE(objServer.ReadPlain(arrBuf, sizeof(arrBuf)), -1);
+    QCOMPARE(objServer.State(), CTlsSession::TLS_CLOSED);
+    QCOMPARE(int(objServer.Failure()), int(TLS_FAIL_NONE));
+    objServer.PeerEnded();
+    QCOMPARE(objServer.State(), CTlsSession::TLS_CLOSED);
+
+    // A handshake that does not end in time fails with its own reason.
+    CTlsSession objStuck(pServerCtx);
+    objStuck.FailHandshakeTimeout();
+    QCOMPARE(int(objStuck.Failure()), int(TLS_FAIL_HANDSHAKE_TIMEOUT));
+}
+
+void TestTlsEngine::clientResumesItsSession()
+{
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    // A session ended in order is resumed; one that broke off is not.
+    const bool arrEndedInOrder[] = {true, true, false, true};
+    const bool arrResumed[] = {false, true, true, false};
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        CTlsSession objServer(pServerCtx);
+        CTlsSession objClient(pClientCtx);
+        Handshake(objClient, objServer);
+        QVERIFY(objClient.IsSecured() && objServer.IsSecured());
+        QCOMPARE(objClient.IsResumed(), arrResumed[nRound]);
+        QCOMPARE(objServer.IsResumed(), arrResumed[nRound]);
+        // The role of a resumed session is the certificate's as before.
+        QCOMPARE(objServer.PeerRole(), QString("operator"));
+        QCOMPARE(objServer.SecuredText().endsWith(GetMsgText(1865)), arrResumed[nRound]);
+        if (arrEndedInOrder[nRound])
+            objClient.Shutdown();
+    }
+    // Another context (the channel restarted) begins afresh.
+    auto pNewClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pNewClientCtx);
+    Handshake(objClient, objServer);
+    QVERIFY(objClient.IsSecured());
+    QVERIFY(!objClient.IsResumed());
+}
+
+void TestTlsEngine::roleIsReadFromAnOpensslCertificate()
+{
+    // A role extension as openssl writes it from a configuration text, and one of another string type.
+    QByteArray objOut;
+    const QString strKey = objCerts.Path("ossl.key");
+    QVERIFY2(RunOpenssl({"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", strKey}, objOut),
+             objOut.constData());
+    const struct
+    {
+        const char *pExt;
+        bool bHasRole;
+        const char *pRole;
+    } arrCases[] = {
+        {"1.3.6.1.4.1.50316.802.1=ASN1:UTF8String:Operator Panel 3", true, "Operator Panel 3"},
+        {"1.3.6.1.4.1.50316.802.1=ASN1:FORMAT:UTF8,UTF8String:\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98", true,
+         "\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98"},
+        {"1.3.6.1.4.1.50316.802.1=ASN1:PRINTABLESTRING:viewer", false, ""},
+        {"subjectKeyIdentifier=hash", false, ""},
+    };
+    for (const auto &stCase : arrCases) {
+        const QString strCert = objCerts.Path("ossl.pem");
+        QVERIFY2(RunOpenssl({"req", "-new", "-x509", "-key", strKey, "-subj", "/CN=ossl", "-days", "2",
+                             "-addext", QString::fromUtf8(stCase.pExt), "-out", strCert},
+                            objOut),
+                 objOut.constData());
+        QFile objFile(strCert);
+        QVERIFY(objFile.open(QIODevice::ReadOnly));
+        const QByteArray objPem = objFile.readAll();
+        BIO *pBio = BIO_new_mem_buf(objPem.constData(), objPem.size());
+        X509 *pCert = PEM_read_bio_X509(pBio, nullptr, nullptr, nullptr);
+        BIO_free(pBio);
+        QVERIFY(pCert);
+        QString strRole;
+        QCOMPARE(TlsRoleOf(pCert, strRole), stCase.bHasRole);
+        QCOMPARE(strRole, QString::fromUtf8(stCase.pRole));
+        QCOMPARE(TlsSubjectText(pCert), QString("CN=ossl"));
+        X509_free(pCert);
+    }
+}
+
+void TestTlsEngine::roleTableDecidesAccess_data()
+{
+    QTest::addColumn<QString>("strTable");
+    QTest::addColumn<bool>("bHasRole");
+    QTest::addColumn<QString>("strRole");
+    QTest::addColumn<int>("nNoRole");
+    QTest::addColumn<int>("nAccess");
+
+    const QString strTable = "operator=rw;viewer=r";
+    QTest::newRow("read and write role") << strTable << true << "operator" << 0 << int(TLS_ACCESS_READ_WRITE);
+    QTest::newRow("read only role") << strTable << true << "viewer" << 1 << int(TLS_ACCESS_READ);
+    QTest::newRow("no role, by default") << strTable << false << "" << 0 << int(TLS_ACCESS_READ);
+    QTest::newRow("no role, read and write chosen") << strTable << false << "" << 1 << int(TLS_ACCESS_READ_WRITE);
+    QTest::newRow("role not listed") << strTable << true << "guest" << 0 << int(TLS_ACCESS_READ);
+    QTest::newRow("role names differ in case") << strTable << true << "Operator" << 0 << int(TLS_ACCESS_READ);
+    QTest::newRow("empty role is a role") << "=rw" << true << "" << 0 << int(TLS_ACCESS_READ);
+    QTest::newRow("first entry of a role counts") << "a=r;a=rw" << true << "a" << 1 << int(TLS_ACCESS_READ);
+    QTest::newRow("unknown access left out") << "a=x;b=rw" << true << "a" << 0 << int(TLS_ACCESS_READ);
+}
+
+void TestTlsEngine::roleTableDecidesAccess()
+{
+    QFETCH(QString, strTable);
+    QFETCH(bool, bHasRole);
+    QFETCH(QString, strRole);
+    QFETCH(int, nNoRole);
+    QFETCH(int, nAccess);
+    QCOMPARE(int(TlsAccessOf(ParseTlsRoles(strTable), bHasRole, strRole, quint16(nNoRole))), nAccess);
+}
+
+void TestTlsEngine::roleTableTextRoundTrips()
+{
+    const QList<TLS_ROLE_S> lstRoles{{"operator", TLS_ACCESS_READ_WRITE},
+                                     {"a=b;c%d", TLS_ACCESS_READ},
+                                     {QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98"), TLS_ACCESS_READ_WRITE}};
+    const QString strText = TlsRolesText(lstRoles);
+    QCOMPARE(strText.count(';'), 2);
+    const QList<TLS_ROLE_S> lstBack = ParseTlsRoles(strText);
+    QCOMPARE(lstBack.size(), lstRoles.size());
+    for (int i = 0; i < lstRoles.size(); ++i) {
+        QCOMPARE(lstBack.at(i).strRole, lstRoles.at(i).strRole);
+        QCOMPARE(lstBack.at(i).enAccess, lstRoles.at(i).enAccess);
+    }
+    // Which functions a read-only client is refused.
+    for (int nCode = 0; nCode < 256; ++nCode) {
+        const bool bWrite = nCode == 5 || nCode == 6 || nCode == 15 || nCode == 16 || (nCode >= 21 && nCode <= 23);
+        QCOMPARE(IsTlsWriteFunction(quint8(nCode)), bWrite);
+    }
+}
+
+void TestTlsEngine::setupErrorsSayWhy_data()
+{
+    QTest::addColumn<QString>("strCa");
+    QTest::addColumn<QString>("strCert");
+    QTest::addColumn<QString>("strKey");
+    QTest::addColumn<QByteArray>("objPassword");
+    QTest::addColumn<int>("nError");
+
+    QTest::newRow("all there") << "ca.pem" << "server.pem" << "server.key" << QByteArray() << int(TLS_SETUP_OK);
+    QTest::newRow("no CA named") << "" << "server.pem" << "server.key" << QByteArray() << int(TLS_SETUP_FILES_MISSING);
+    QTest::newRow("CA missing") << "nothing.pem" << "server.pem" << "server.key" << QByteArray()
+                                << int(TLS_SETUP_CA_UNREADABLE);
+    QTest::newRow("CA not a certificate") << "server.key" << "server.pem" << "server.key" << QByteArray()
+                                          << int(TLS_SETUP_CA_UNREADABLE);
+    QTest::newRow("certificate missing") << "ca.pem" << "nothing.pem" << "server.key" << QByteArray()
+                                         << int(TLS_SETUP_CERT_UNREADABLE);
+    QTest::newRow("key missing") << "ca.pem" << "server.pem" << "nothing.key" << QByteArray()
+                                 << int(TLS_SETUP_KEY_UNREADABLE);
+    QTest::newRow("key of another certificate") << "ca.pem" << "server.pem" << "operator.key" << QByteArray()
+                                                << int(TLS_SETUP_KEY_MISMATCH);
+    QTest::newRow("locked key, no password") << "ca.pem" << "server.pem" << "locked.key" << QByteArray()
+                                             << int(TLS_SETUP_KEY_LOCKED);
+    QTest::newRow("locked key, wrong password") << "ca.pem" << "server.pem" << "locked.key" << QByteArray("nope")
+                                                << int(TLS_SETUP_KEY_LOCKED);
+    QTest::newRow("locked key, its password") << "ca.pem" << "server.pem" << "locked.key"
+                                              << QByteArray("s3cret pass") << int(TLS_SETUP_OK);
+    QTest::newRow("old-style locked key, its password") << "ca.pem" << "server.pem" << "locked-trad.key"
+                                                        << QByteArray("s3cret pass") << int(TLS_SETUP_OK);
+}
+
+void TestTlsEngine::setupErrorsSayWhy()
+{
+    QFETCH(QString, strCa);
+    QFETCH(QString, strCert);
+    QFETCH(QString, strKey);
+    QFETCH(QByteArray, objPassword);
+    QFETCH(int, nError);
+
+    // The server's key locked by openssl, in the PKCS#8 and in the older form.
+    QByteArray objOut;
+    if (!QFile::exists(objCerts.Path("locked.key"))) {
+        QVERIFY2(RunOpenssl({"pkcs8", "-topk8", "-v2", "aes-256-cbc", "-in", objCerts.Key("server"), "-passout",
+                             "pass:s3cret pass", "-out", objCerts.Path("locked.key")},
+                            objOut),
+                 objOut.constData());
+        QVERIFY2(RunOpenssl({"ec", "-aes256", "-in", objCerts.Key("server"), "-passout", "pass:s3cret pass",
+                             "-out", objCerts.Path("locked-trad.key")},
+                            objOut),
+                 objOut.constData());
+    }
+    TLS_SETUP_S stSetup;
+    stSetup.bServer = true;
+    stSetup.strCAFile = strCa.isEmpty() ? QString() : objCerts.Path(strCa);
+    stSetup.strCertFile = objCerts.Path(strCert);
+    stSetup.strKeyFile = objCerts.Path(strKey);
+    stSetup.objKeyPassword = objPassword;
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_LIBRARY;
+    QString strFile;
+    const std::shared_ptr<CTlsContext> pContext = CTlsContext::Create(stSetup, enError, strFile);
+    QCOMPARE(int(enError), nError);
+    QCOMPARE(pContext != nullptr, nError == TLS_SETUP_OK);
+    if (nError == TLS_SETUP_OK)
+        return;
+    const QString strText = CTlsContext::SetupErrorLogText(enError, strFile);
+    QVERIFY(!strText.isEmpty());
+    // The file concerned is named; the password never is.
+    if (nError != TLS_SETUP_FILES_MISSING)
+        QVERIFY2(strText.endsWith(strFile) && !strFile.isEmpty(), qPrintable(strText));
+    if (!objPassword.isEmpty())
+        QVERIFY(!strText.contains(QString::fromLatin1(objPassword)));
+}
+
+void TestTlsEngine::pinTextIsRead_data()
+{
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<bool>("bValid");
+    QTest::addColumn<int>("nBytes");
+
+    const QString strHex = QString(64, 'a').replace(10, 1, "F");
+    QTest::newRow("plain hex") << strHex << true << 32;
+    QTest::newRow("colons, as openssl prints it") << QString(QByteArray::fromHex(strHex.toLatin1()).toHex(':')).toUpper()
+                                                 << true << 32;
+    QTest::newRow("blanks around") << "  " + strHex + " " << true << 32;
+    QTest::newRow("none") << "" << true << 0;
+    QTest::newRow("unset") << "--" << true << 0;
+    QTest::newRow("SHA-1 length") << QString(40, 'a') << false << 0;
+    QTest::newRow("not hex") << QString(63, 'a') + "g" << false << 0;
+}
+
+void TestTlsEngine::unreadablePinFailsTheSetup()
+{
+    // Rather than go on unpinned.
+    NET_LINK_PARA_S stPara;
+    stPara.LinkMode = 0;
+    stPara.TlsPin = "not a fingerprint";
+    TLS_SETUP_S stSetup = objCerts.Setup(false, "operator");
+    stSetup.objPin = CTlsContext::SetupOf(stPara).objPin;
+    TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
+    QString strFile;
+    QVERIFY(!CTlsContext::Create(stSetup, enError, strFile));
+    QCOMPARE(int(enError), int(TLS_SETUP_BAD_PIN));
+}
+
+void TestTlsEngine::pinTextIsRead()
+{
+    QFETCH(QString, strText);
+    QFETCH(bool, bValid);
+    QFETCH(int, nBytes);
+    QByteArray objPin;
+    QCOMPARE(ParseTlsPin(strText, objPin), bValid);
+    QCOMPARE(objPin.size(), nBytes);
+    if (nBytes != 0) {
+        QByteArray objBack;
+        QVERIFY(ParseTlsPin(TlsPinText(objPin), objBack));
+        QCOMPARE(objBack, objPin);
+    }
+}
+
+void TestTlsEngine::testCertificatesWork()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    QString strError;
+    const QStringList lstRoles{"operator", "read only/viewer"};
+    QVERIFY2(MakeTestCertificates(objDir.path(), "plc.local", lstRoles, strError), qPrintable(strError));
+    const QStringList lstFiles = TestCertificateFiles(lstRoles);
+    QCOMPARE(lstFiles, QStringList({"ca.pem", "server.pem", "server.key", "client-operator.pem", "client-operator.key",
+                                    "client-read_only_viewer.pem", "client-read_only_viewer.key"}));
+    for (const QString &strFile : lstFiles) {
+        const QFileInfo objInfo(objDir.filePath(strFile));
+        QVERIFY2(objInfo.exists(), qPrintable(strFile));
+        // Keys are the user's alone.
+        if (strFile.endsWith(".key"))
+            QCOMPARE(objInfo.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                              | QFile::WriteOther),
+                     QFile::Permissions());
+    }
+
+    // openssl agrees: the chain holds, the server answers to its names, the role is there.
+    QByteArray objOut;
+    QVERIFY2(RunOpenssl({"verify", "-CAfile", objDir.filePath("ca.pem"), "-purpose", "sslserver", "-verify_hostname",
+                         "plc.local", objDir.filePath("server.pem")},
+                        objOut),
+             objOut.constData());
+    QVERIFY2(RunOpenssl({"verify", "-CAfile", objDir.filePath("ca.pem"), "-purpose", "sslserver", "-verify_ip",
+                         "127.0.0.1", objDir.filePath("server.pem")},
+                        objOut),
+             objOut.constData());
+    QVERIFY2(RunOpenssl({"verify", "-CAfile", objDir.filePath("ca.pem"), "-purpose", "sslclient",
+                         objDir.filePath("client-operator.pem")},
+                        objOut),
+             objOut.constData());
+    QVERIFY2(RunOpenssl({"x509", "-noout", "-text", "-in", objDir.filePath("client-read_only_viewer.pem")}, objOut),
+             objOut.constData());
+    QVERIFY2(objOut.contains("1.3.6.1.4.1.50316.802.1:") && objOut.contains("read only/viewer"), objOut.constData());
+
+    // And they make a session with the role.
+    TLS_SETUP_S stServer;
+    stServer.bServer = true;
+    stServer.strCAFile = objDir.filePath("ca.pem");
+    stServer.strCertFile = objDir.filePath("server.pem");
+    stServer.strKeyFile = objDir.filePath("server.key");
+    TLS_SETUP_S stClient = stServer;
+    stClient.bServer = false;
+    stClient.strCertFile = objDir.filePath("client-read_only_viewer.pem");
+    stClient.strKeyFile = objDir.filePath("client-read_only_viewer.key");
+    auto pServerCtx = ContextOf(stServer);
+    auto pClientCtx = ContextOf(stClient);
+    QVERIFY(pServerCtx && pClientCtx);
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    Handshake(objClient, objServer);
+    QVERIFY(objServer.IsSecured());
+    QCOMPARE(objServer.PeerRole(), QString("read only/viewer"));
+
+    // pymodbus takes them as they are: its TLS server with the server's
+    // certificate, its TLS client with a role's, each checking the other.
+    PeerProcess objServerPeer;
+    const quint16 nPort = peers::FreeTcpPort();
+    QVERIFY2(objServerPeer.start(peers::Python(),
+                                 {peers::Script("pymodbus_tls_server.py"), "--port", QString::number(nPort), "--ca",
+                                  objDir.filePath("ca.pem"), "--cert", objDir.filePath("server.pem"), "--key",
+                                  objDir.filePath("server.key")},
+                                 [&objServerPeer] { return objServerPeer.output().contains("READY"); }),
+             qPrintable(objServerPeer.lastError()));
+    PeerProcess objClientPeer;
+    QVERIFY(objClientPeer.start(peers::Python(),
+                                {peers::Script("pymodbus_tls_client.py"), "--port", QString::number(nPort), "--ca",
+                                 objDir.filePath("ca.pem"), "--cert", objDir.filePath("client-operator.pem"), "--key",
+                                 objDir.filePath("client-operator.key"), "--op", "read:2:3"}));
+    QVERIFY(objClientPeer.waitForEnd(10000));
+    QCOMPARE(objClientPeer.output().trimmed(), QByteArray("OK 20 30 40"));
+
+    // A folder that is not there is refused with its name.
+    QVERIFY(!MakeTestCertificates(objDir.filePath("missing"), "x", {}, strError));
+    QVERIFY(strError.contains("missing"));
+}
+
+QTEST_GUILESS_MAIN(TestTlsEngine)
+#include "tst_tlsengine.moc"
