@@ -34,6 +34,9 @@
 
 namespace {
 
+// Whether a channel item shows the fault icon.
+constexpr int CHANNEL_FAULT_ROLE = Qt::UserRole + 1;
+
 const TREE_COLUMN_CFG_S TreeColumns[CDlgDeviceList::COL_NUM] = {
     {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, CDlgDeviceList::NAME_COLUMN_WIDTH, 116},
     {CDlgDeviceList::COL_TYPE, 100, 169},     {CDlgDeviceList::COL_DEVICE_ID, 100, 971},
@@ -278,6 +281,12 @@ void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 n
     if (pItem == nullptr)
         return;
     const bool bFault = nState == PORT_STATE_FAULT;
+    // A server channel reports each master that connects: a report that
+    // changes nothing must not read the icon again and measure the row.
+    const QVariant objShown = pItem->data(COL_ICON, CHANNEL_FAULT_ROLE);
+    if (objShown.isValid() && objShown.toBool() == bFault && !bFault)
+        return;
+    pItem->setData(COL_ICON, CHANNEL_FAULT_ROLE, bFault);
     pItem->setIcon(COL_ICON, bFault ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
                                     : QIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
     const QString strTip = bFault ? pItem->text(COL_NAME) + QLatin1Char('\n') + CDlgLinkMgr::PortStateText(strPortName, nState)
