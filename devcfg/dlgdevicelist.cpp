@@ -25,12 +25,17 @@
 #include <QIcon>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Whether a channel item shows the fault icon.
+constexpr int CHANNEL_FAULT_ROLE = Qt::UserRole + 1;
 
 const TREE_COLUMN_CFG_S TreeColumns[CDlgDeviceList::COL_NUM] = {
     {CDlgDeviceList::COL_ICON, 80, 168},      {CDlgDeviceList::COL_NAME, CDlgDeviceList::NAME_COLUMN_WIDTH, 116},
@@ -108,6 +113,9 @@ CDlgDeviceList::CDlgDeviceList(QWidget *pParent) : QWidget(pParent)
     m_pChannelMenu = new QMenu(this);
     for (const char *szPath : StateIcons)
         m_vecStateIcons.append(QIcon(szPath));
+    m_pStateTimer = new QTimer(this);
+    m_pStateTimer->setSingleShot(true);
+    connect(m_pStateTimer, &QTimer::timeout, this, &CDlgDeviceList::ShowPendingStates);
 }
 
 void CDlgDeviceList::InitDeviceList()
@@ -273,6 +281,12 @@ void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 n
     if (pItem == nullptr)
         return;
     const bool bFault = nState == PORT_STATE_FAULT;
+    // A server channel reports each master that connects: a report that
+    // changes nothing must not read the icon again and measure the row.
+    const QVariant objShown = pItem->data(COL_ICON, CHANNEL_FAULT_ROLE);
+    if (objShown.isValid() && objShown.toBool() == bFault && !bFault)
+        return;
+    pItem->setData(COL_ICON, CHANNEL_FAULT_ROLE, bFault);
     pItem->setIcon(COL_ICON, bFault ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
                                     : QIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
     const QString strTip = bFault ? pItem->text(COL_NAME) + QLatin1Char('\n') + CDlgLinkMgr::PortStateText(strPortName, nState)
@@ -392,11 +406,32 @@ void CDlgDeviceList::slChangedDeviceInfo(QTreeWidgetItem *pItem, int nColumn)
 
 void CDlgDeviceList::slDeviceStateChanged(quint32 nDeviceID, quint16 nState)
 {
-    for (QTreeWidgetItem *pItem : FindDeviceItems(nDeviceID)) {
-        pItem->setForeground(COL_NAME, QBrush());
-        pItem->setText(COL_KEY, QString::number(nState));
-        if (nState < STATE_ICON_NUM)
-            pItem->setIcon(COL_ICON, m_vecStateIcons.at(nState));
+    m_hashPendingStates.insert(nDeviceID, nState);
+    if (m_pStateTimer->isActive())
+        return;
+    const qint64 nWaitMs = m_objStateShown.isValid() ? STATE_SHOW_MS - m_objStateShown.elapsed() : 0;
+    if (nWaitMs <= 0)
+        ShowPendingStates();
+    else
+        m_pStateTimer->start(int(nWaitMs));
+}
+
+void CDlgDeviceList::ShowPendingStates()
+{
+    m_objStateShown.start();
+    const QHash<quint32, quint16> hashStates = std::exchange(m_hashPendingStates, {});
+    for (auto it = hashStates.cbegin(); it != hashStates.cend(); ++it) {
+        const QString strState = QString::number(it.value());
+        // Each change measures the row again (its icon too): only what differs.
+        for (QTreeWidgetItem *pItem : FindDeviceItems(it.key())) {
+            if (pItem->foreground(COL_NAME) != QBrush())
+                pItem->setForeground(COL_NAME, QBrush());
+            if (pItem->text(COL_KEY) == strState)
+                continue;
+            pItem->setText(COL_KEY, strState);
+            if (it.value() < STATE_ICON_NUM)
+                pItem->setIcon(COL_ICON, m_vecStateIcons.at(it.value()));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 // connected or closed. GUI thread only: commands to the device runtime are
 // queued, state reports come back queued.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -16,6 +17,7 @@
 class CTreeCommon;
 class QAction;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 
@@ -49,6 +51,8 @@ public:
     static constexpr int TREE_FULL_WIDTH = 582;
     static constexpr int TREE_SHORT_WIDTH = 332;
     static constexpr int NAME_COLUMN_WIDTH = 230;
+    // The shortest time between two showings of changed device states.
+    static constexpr int STATE_SHOW_MS = 250;
 
     // Creates the members only; InitDeviceList builds and fills.
     explicit CDlgDeviceList(QWidget *pParent = nullptr);
@@ -125,6 +129,7 @@ private:
     void SetMinimumWidths();
     void FitNameColumn();
     int NameTextWidth(const QTreeWidgetItem *pItem) const;
+    void ShowPendingStates();
 
     CTreeCommon *m_pTree = nullptr;
     // The device items by device ID, as the last rebuild made them: a state
@@ -133,6 +138,13 @@ private:
     // The state icons, read once: reading an icon's file costs far more
     // than a state report, and thousands of devices report at once.
     QVector<QIcon> m_vecStateIcons;
+    // States reported since the list last showed them: a slave answering
+    // thousands of masters a second changes state far more often than a
+    // user can see, and each change repaints the list. The first change is
+    // shown at once, the ones after it at most every STATE_SHOW_MS.
+    QHash<quint32, quint16> m_hashPendingStates;
+    QTimer *m_pStateTimer = nullptr;
+    QElapsedTimer m_objStateShown;
     QString m_strCurrPortName;
     quint32 m_nCurrDeviceID = 0;
     QToolBar *m_pToolBar = nullptr;

@@ -214,7 +214,8 @@ void MakeWritableFolders()
 // loop, 0 when it never ran. A quit signal ends start-up at the next safe
 // point: before and after the profile, after each worker thread, before the
 // event loop (which would not see a quit asked for before it runs).
-int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
+// Headless the window is built but never shown: nothing is painted.
+int StartAndRun(QApplication &objApp, RUNTIME_S &stRun, bool bHeadless)
 {
     if (QuitRequested())
         return 0;
@@ -250,9 +251,11 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun)
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
     CPortMgr::GetInstance()->EndEarlyFramesHold();
     ApplyApplicationFont();
-    stRun.pMainWidget->raise();
-    stRun.pMainWidget->activateWindow();
-    stRun.pMainWidget->slRunModeChanged();
+    if (!bHeadless) {
+        stRun.pMainWidget->raise();
+        stRun.pMainWidget->activateWindow();
+        stRun.pMainWidget->slRunModeChanged();
+    }
     if (QuitRequested())
         return 0;
     qDebug("Startup Finished");
@@ -319,7 +322,7 @@ int main(int argc, char *argv[])
     ApplyQtTranslation(g_stSysPara.Language);
 
     RUNTIME_S stRun;
-    const int nExitCode = StartAndRun(objApp, stRun);
+    const int nExitCode = StartAndRun(objApp, stRun, stCommandLine.bHeadless);
     // A start-up cut short may leave the modified test's base still being taken.
     WaitProfileBaseline();
 

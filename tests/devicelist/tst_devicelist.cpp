@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QtTest>
@@ -94,6 +95,7 @@ private slots:
     void channelLabelsAndIcons();
     void stateReportsSetIconsOfEveryItem_data();
     void stateReportsSetIconsOfEveryItem();
+    void stateBurstRepaintsTheListAFewTimes();
     void rebuildAsksStatesOfTheRuntime();
     void emptyProjectAnnouncesNoDevice();
     void currentDeviceHighlightedAndReannounced();
@@ -208,15 +210,48 @@ void TestDeviceList::stateReportsSetIconsOfEveryItem()
     const QList<QTreeWidgetItem *> lstItems = objList.FindDeviceItems(nSlave);
     QCOMPARE(lstItems.size(), 2);
     objList.slDeviceStateChanged(nSlave, 3);
+    // The first report shows at once, the next one a moment later.
+    QCOMPARE(lstItems.at(0)->text(CDlgDeviceList::COL_KEY), QString("3"));
     objList.slDeviceStateChanged(nSlave, quint16(state));
     for (QTreeWidgetItem *pItem : lstItems) {
-        QCOMPARE(pItem->text(CDlgDeviceList::COL_KEY), QString::number(state));
+        QTRY_COMPARE(pItem->text(CDlgDeviceList::COL_KEY), QString::number(state));
         const QString strExpected = icon.isEmpty() ? QString(":/img/link_forbid") : icon;
         QCOMPARE(IconImage(pItem->icon(CDlgDeviceList::COL_ICON)), ResourceImage(strExpected));
     }
     // A report for a device without item changes nothing and does not fail.
     objList.slDeviceStateChanged(0, 1);
     objList.slDeviceStateChanged(987654, 1);
+}
+
+void TestDeviceList::stateBurstRepaintsTheListAFewTimes()
+{
+    // A slave answering masters that connect for each request changes state
+    // thousands of times a second: the list shows the last state, and
+    // changes its rows a few times, not at every report.
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S NET1 3; S NET1 4");
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    QSignalSpy objChanges(objList.Tree()->model(), &QAbstractItemModel::dataChanged);
+    QElapsedTimer objTimer;
+    objTimer.start();
+    for (int i = 0; i < 2000; ++i) {
+        objList.slDeviceStateChanged(lstIDs.at(0), quint16(i % 2 == 0 ? DEV_STATE_REPLY_OK : DEV_STATE_RUNNING));
+        objList.slDeviceStateChanged(lstIDs.at(1), quint16(i % 2 == 0 ? DEV_STATE_RUNNING : DEV_STATE_REPLY_OK));
+        if (i % 200 == 0)
+            QTest::qWait(40);
+    }
+    for (int i = 0; i < 2; ++i)
+        QTRY_COMPARE(objList.FindDeviceItems(lstIDs.at(i)).value(0)->text(CDlgDeviceList::COL_KEY),
+                     QString::number(i == 0 ? DEV_STATE_RUNNING : DEV_STATE_REPLY_OK));
+    // Two devices, text and icon each, once at once and then at most every
+    // STATE_SHOW_MS over the burst and the wait for its last state.
+    const qint64 nShowings = 2 + objTimer.elapsed() / CDlgDeviceList::STATE_SHOW_MS;
+    QVERIFY2(objChanges.count() <= 4 * nShowings, qPrintable(QString::number(objChanges.count())));
+    // The same state again changes no row.
+    const int nBefore = objChanges.count();
+    QTest::qWait(CDlgDeviceList::STATE_SHOW_MS + 20);
+    objList.slDeviceStateChanged(lstIDs.at(0), DEV_STATE_RUNNING);
+    QCOMPARE(objChanges.count(), nBefore);
 }
 
 void TestDeviceList::rebuildAsksStatesOfTheRuntime()

@@ -45,8 +45,10 @@ constexpr int BIG_SLAVE_POINTS = 10000;
 // A first answer later than this is one that never comes.
 constexpr int FIRST_ANSWER_MS = 5000;
 
-// korvant started headless in its own folder with the profile.
-bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile)
+// korvant started headless in its own folder with the profile: on the
+// offscreen platform, or with --headless, which also never shows the window.
+bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QString &strProfile,
+                  const QStringList &lstOptions = {})
 {
     if (!QFile::copy(buildtree::Program(), objDir.filePath("korvant")))
         return false;
@@ -54,7 +56,7 @@ bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QS
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
     objProgram.process().setProcessEnvironment(objEnv);
-    return objProgram.start(objDir.filePath("korvant"), {strProfile});
+    return objProgram.start(objDir.filePath("korvant"), lstOptions + QStringList{strProfile});
 }
 
 // A TCP server channel on a free port, for slaves.
@@ -387,7 +389,8 @@ void TestHeadlessSlave::profileSlavesAnswerTheConformanceTable()
     ClearProjectCfg();
 
     PeerProcess objProgram;
-    QVERIFY2(StartProgram(objProgram, objDir, "conformance.kel"), qPrintable(objProgram.lastError()));
+    // The user's --headless: the window is never shown, the slaves answer.
+    QVERIFY2(StartProgram(objProgram, objDir, "conformance.kel", {"--headless"}), qPrintable(objProgram.lastError()));
     QDeadlineTimer objDeadline(WAIT_MS);
     while (!objDeadline.hasExpired() && !peers::IsListening(nPort))
         QTest::qWait(50);
