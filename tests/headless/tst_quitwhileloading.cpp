@@ -188,7 +188,7 @@ void TestQuitWhileLoading::quitDuringALoadEndsTheProgramWithinASecond()
     // The system parameters written as at every end, with the profile kept
     // for the next start; nothing written over.
     QSettings objIni(Path("app_para.ini"), QSettings::IniFormat);
-    QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strProfile);
+    QCOMPARE(objIni.value("syspara/ConfigFile").toString(), Path(strProfile));
     QCOMPARE(FileHash(Path(strProfile)), objProfileHash);
     if (!strFlow.isEmpty())
         QCOMPARE(FileHash(Path(strFlow)), objFlowHash);
@@ -232,7 +232,7 @@ void TestQuitWhileLoading::profileWithAValueOverAMegabyteIsRefusedWhole()
     QCOMPARE(FileHash(strDir + "/" + strProfile), objProfileHash);
     // Remembered for the next start, never written over.
     QSettings objIni(strDir + "/app_para.ini", QSettings::IniFormat);
-    QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strProfile);
+    QCOMPARE(objIni.value("syspara/ConfigFile").toString(), strDir + "/" + strProfile);
     // The log holds the reason, not the value.
     const QString strLog = ProgramLogText(strDir);
     QVERIFY2(strLog.contains(strReason), qPrintable(strLog.left(4000)));

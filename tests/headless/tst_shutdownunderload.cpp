@@ -259,7 +259,7 @@ void TestShutdownUnderLoad::signalEndsBusyProgramCleanly()
                                             .arg(nRun).arg(objProgram.process().exitCode()).arg(nExitMs)));
 
         QSettings objIni(m_objDir.filePath("app_para.ini"), QSettings::IniFormat);
-        QVERIFY2(objIni.value("syspara/ConfigFile").toString() == strProfile, qPrintable(QString("run %1").arg(nRun)));
+        QVERIFY2(objIni.value("syspara/ConfigFile").toString() == m_objDir.filePath(strProfile), qPrintable(QString("run %1").arg(nRun)));
         const QString strLog = LogText();
         QVERIFY2(strLog.contains("Device Mgr Thread Exit!") && strLog.contains(strStopLine),
                  qPrintable(QString("run %1: %2").arg(nRun).arg(strLog.right(2000))));

@@ -83,6 +83,13 @@ void StartupTest::init()
     QVERIFY(QFile::copy(buildtree::Program(), Dir() + "/korvant"));
     m_pProc = std::make_unique<QProcess>();
     m_pProc->setWorkingDirectory(Dir());
+    // Nothing is stored at a first start, so the program speaks the
+    // system's language: Chinese here, the language these checks read.
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.remove("LC_ALL");
+    objEnv.remove("LC_MESSAGES");
+    objEnv.insert("LANG", "zh_CN.UTF-8");
+    m_pProc->setProcessEnvironment(objEnv);
 }
 
 void StartupTest::cleanup()
@@ -200,6 +207,9 @@ void StartupTest::profileArgumentBecomesConfigFile()
     QVERIFY(Signal(SIGTERM));
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitCode(), 0);
+    // Kept whole, so the next start finds it from any folder.
+    if (!strConfigFile.startsWith("<dir>"))
+        strConfigFile.prepend("<dir>/");
     QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), strConfigFile.replace("<dir>", Dir()));
 }
 
@@ -210,12 +220,12 @@ void StartupTest::profileArgumentIsImported()
     objProfile.write("<?xml version=\"1.0\"?>\n<Korvant/>\n");
     objProfile.close();
     QVERIFY(Start({"p.kel"}));
-    QVERIFY(WaitForLog("::Import Profile: p.kel\n"));
+    QVERIFY(WaitForLog("::Import Profile: " + Dir() + "/p.kel\n"));
     QVERIFY(WaitForLog("Back-end link"));
     QVERIFY(Signal(SIGTERM));
     QVERIFY(m_pProc->waitForFinished(START_WAIT_MS));
     QCOMPARE(m_pProc->exitCode(), 0);
-    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("p.kel"));
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), Dir() + "/p.kel");
 }
 
 void StartupTest::unreadableProfileIsReportedAndStartupGoesOn()
@@ -248,7 +258,7 @@ void StartupTest::unreadableProfileIsReportedAndStartupGoesOn()
              qPrintable(lstBoxLines.first()));
     QVERIFY(LogText().contains("::" + lstBoxLines.first() + "\n"));
     QVERIFY(LogText().contains("Core Func Thread Exit!"));
-    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("broken.kel"));
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), Dir() + "/broken.kel");
 }
 
 void StartupTest::garbageParametersStillStartAndAreRepaired()
@@ -391,7 +401,7 @@ void StartupTest::signalClosesOpenBoxOnDisplay()
     QCOMPARE(m_pProc->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pProc->exitCode(), 0);
     QVERIFY(!LogText().contains("Back-end link"));
-    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), QString("broken.kel"));
+    QCOMPARE(Ini()->value("syspara/ConfigFile").toString(), Dir() + "/broken.kel");
 }
 
 void StartupTest::restartStartsOneInstanceWithSameArguments()
