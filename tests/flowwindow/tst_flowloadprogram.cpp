@@ -4,6 +4,7 @@
 // program within a second without writing over the flow file. Skipped
 // without the X tools.
 
+#include "support/profileedit.h"
 #include "support/loadfixtures.h"
 #include "support/programdir.h"
 #include "support/windowdriver/windowdriver.h"
@@ -60,10 +61,7 @@ void TestFlowLoadProgram::windowAnswersWhileABigFlowLoads()
     const QString strFlow = m_objDriver.FilePath("big.klcc");
     const QByteArray objFlow = BigFlowText(FLOW_NODES);
     const auto fnEdit = [&strFlow](QByteArray &objXml) {
-        if (!objXml.contains("fwpath=\"\""))
-            return false;
-        objXml.replace("fwpath=\"\"", "fwpath=\"" + strFlow.toHtmlEscaped().toUtf8() + '"');
-        return true;
+        return profileedit::SetFlowPath(objXml, strFlow);
     };
     const auto fnPrepare = [&](const QString &) {
         QFile objFile(strFlow);
@@ -86,7 +84,9 @@ void TestFlowLoadProgram::flowOpenedOnItsPageLoadsTheSameWay()
         if (objFile.open(QIODevice::WriteOnly))
             objFile.write(BigFlowText(FLOW_NODES));
     };
-    QVERIFY2(objDriver.Start({}, fnPrepare), qPrintable(objDriver.Error()));
+    // Without the demo's own flow: the one opened is the only one loaded.
+    const auto fnEdit = [](QByteArray &objXml) { return profileedit::SetFlowPath(objXml, QString()); };
+    QVERIFY2(objDriver.Start(fnEdit, fnPrepare), qPrintable(objDriver.Error()));
     QVERIFY(objDriver.ClickTab(FLOW_TAB));
     QVERIFY(objDriver.Click(ToolButton(MSG_OPEN_FLOW)));
     QVERIFY(!objDriver.WaitFind(OfClass("QFileDialog")).isEmpty());

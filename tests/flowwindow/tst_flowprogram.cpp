@@ -5,6 +5,7 @@
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
+#include "support/profileedit.h"
 #include "support/buildtree.h"
 #include "support/peerprocess.h"
 #include "support/programdir.h"
@@ -76,7 +77,7 @@ private slots:
         QVERIFY(objSource.open(QIODevice::ReadOnly));
         QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("demo.klcc");
-        objProfile.replace("fwpath=\"\"", QString("fwpath=\"%1\"").arg(strFlow).toUtf8());
+        QVERIFY(profileedit::SetFlowPath(objProfile, strFlow));
         QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
         QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
         objProfileFile.write(objProfile);

@@ -43,6 +43,18 @@ bool HasDarkPixel(const QImage &objImage, const QRect &objRect)
     return false;
 }
 
+// Whether the two pictures differ anywhere in the rectangle.
+bool DiffersIn(const QImage &objOne, const QImage &objOther, const QRect &objRect)
+{
+    for (int y = objRect.top(); y <= objRect.bottom() && y < objOne.height() && y < objOther.height(); ++y) {
+        for (int x = objRect.left(); x <= objRect.right() && x < objOne.width() && x < objOther.width(); ++x) {
+            if (objOne.pixel(x, y) != objOther.pixel(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TstMainWinProgram : public QObject
@@ -110,8 +122,9 @@ private slots:
         do {
             QTest::qWait(200);
             objBoard = grab();
-        } while (!objDeadline.hasExpired() && HasDarkPixel(objBoard, objTreeNames));
-        QVERIFY(!HasDarkPixel(objBoard, objTreeNames));
+        } while (!objDeadline.hasExpired() && !DiffersIn(objBoard, objDataPage, objTreeNames));
+        // The dashboard (the demo's page of chips) stands where the tree was.
+        QVERIFY(DiffersIn(objBoard, objDataPage, objTreeNames));
         objBoard.save(QString("%1/window-dashboard-%2.png").arg(strDir, language == 0 ? "zh" : "en"));
 
         // As a window manager maximises it on a 1920 x 1080 screen: the
