@@ -13,7 +13,6 @@
 #include "devcfg/regmapexport.h"
 #include "devcfg/regmapimport.h"
 #include "device/deviceagent.h"
-#include "device/realvaluestore.h"
 #include "mainwin/dlgprogress.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -337,17 +336,6 @@ void CDlgDeviceDataBase::CreateDataCfgRow(const DEVICE_DATA_PARA_S &stData, int 
     }
     ShowDataCfgRow(stData, nRow, true);
     ApplyRowFilter(nRow, stData);
-}
-
-// The value report a shown table asks for comes back through the device
-// thread, after the new rows may have been painted: the rows start with the
-// stored values, so a table built again never shows a blank value first.
-QString CDlgDeviceDataBase::LastShownValue(quint32 nDataID, const QString &strNone) const
-{
-    if (g_stSysPara.DataUpdateFlag == 0)
-        return strNone;
-    const QString strValue = CRealValueStore::GetInstance()->GetShownValue(m_nDeviceID, nDataID);
-    return strValue.isEmpty() ? strNone : strValue;
 }
 
 void CDlgDeviceDataBase::SetCellBackColor(int nRow, int nColumn, const QColor &objColor)

@@ -122,9 +122,6 @@ protected:
     bool SaveDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
     static void NormalizeDataName(DEVICE_DATA_PARA_S &stData);
     void CreateDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
-    // What a new row's Value cell shows: the device's last reported value,
-    // else strNone (nothing read yet, or the page frozen).
-    QString LastShownValue(quint32 nDataID, const QString &strNone) const;
     void SetCellBackColor(int nRow, int nColumn, const QColor &objColor);
     bool IsInCurrentGroup(const DEVICE_DATA_PARA_S &stData) const;
     void RefreshRowFilters();

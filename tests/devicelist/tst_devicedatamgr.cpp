@@ -5,12 +5,10 @@
 #include "devicelistfixture.h"
 
 #include "app/msgtable.h"
-#include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatahost.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgoneedit.h"
-#include "device/realvaluestore.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 #include "store/storefixture.h"
@@ -104,8 +102,6 @@ private slots:
     void managerWithoutTableForUnknownType();
     void managerRoutesLiveValues();
     void managerStopsValuesWhenUpdatesOff();
-    void newTableShowsTheLastValuesAtOnce_data();
-    void newTableShowsTheLastValuesAtOnce();
     void managerGivesEveryTableTheNewRights();
 
     void screenshots();
@@ -169,8 +165,7 @@ void TestDeviceDataMgr::hostColumnsAndCells()
     QCOMPARE(objTable.GetColumnTitle(6), QString());
     QCOMPARE(pTable->rowCount(), 2);
     QCOMPARE(pTable->item(0, Col::COL_ID)->text(), QString::number(lstData.at(0)));
-    // The value the host holds (its command at creation) shows at once.
-    QCOMPARE(pTable->item(0, Col::COL_VALUE)->text(), QString("1"));
+    QCOMPARE(pTable->item(0, Col::COL_VALUE)->text(), QString("--"));
     QCOMPARE(pTable->item(0, Col::COL_WRITE)->flags(), Qt::ItemIsEnabled);
     QVERIFY(pTable->item(0, Col::COL_CMD)->flags() & Qt::ItemIsEditable);
     QVERIFY(!(pTable->item(1, Col::COL_CMD)->flags() & Qt::ItemIsEditable));
@@ -401,8 +396,7 @@ void TestDeviceDataMgr::hostAddBeforeAndAfterRow()
 void TestDeviceDataMgr::hostHeaderCopiesValuesToCommands()
 {
     QList<quint32> lstData;
-    // The second point holds "--", which is not copied.
-    const quint32 nHost = SeedHost("Tank", {"1", "--"}, &lstData);
+    const quint32 nHost = SeedHost("Tank", {"1", "2"}, &lstData);
     CDlgDeviceDataHost objTable;
     objTable.BuildUI();
     objTable.SetCurrDevice(nHost);
@@ -597,59 +591,11 @@ void TestDeviceDataMgr::managerStopsValuesWhenUpdatesOff()
     CDlgDeviceDataMgr objMgr;
     objMgr.slCurrActvDeviceChanged(nHost);
     g_stSysPara.DataUpdateFlag = 0;
-    const QString strBefore = objMgr.CurrentTable()->Table()->item(0, Col::COL_VALUE)->text();
     objMgr.slRefreshDeviceData(nHost, {{lstData.at(0), 0, "12"}});
-    QCOMPARE(objMgr.CurrentTable()->Table()->item(0, Col::COL_VALUE)->text(), strBefore);
+    QCOMPARE(objMgr.CurrentTable()->Table()->item(0, Col::COL_VALUE)->text(), QString("--"));
     g_stSysPara.DataUpdateFlag = 1;
     objMgr.slRefreshDeviceData(nHost, {{lstData.at(0), 0, "12"}});
     QCOMPARE(objMgr.CurrentTable()->Table()->item(0, Col::COL_VALUE)->text(), QString("12"));
-}
-
-// A table built for a device (another device chosen, the same one again)
-// shows the values read last from its first paint, before the value report
-// it asks for comes back from the device thread: "--" where nothing was read
-// and while the page is frozen, a slave's fixed value until a master wrote it.
-void TestDeviceDataMgr::newTableShowsTheLastValuesAtOnce_data()
-{
-    QTest::addColumn<QString>("device");
-    QTest::addColumn<int>("strategy");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("shownAs");
-    QTest::addColumn<bool>("updates");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("master, read before") << "M NET1 1" << 0 << "21.50" << QString() << true << "21.50";
-    QTest::newRow("master, never read") << "M NET1 1" << 0 << QString() << QString() << true << "--";
-    QTest::newRow("master, page frozen") << "M NET1 1" << 0 << "21.50" << QString() << false << "--";
-    QTest::newRow("master, Enum value without label") << "M NET1 1" << 0 << "null" << "7" << true << "7";
-    QTest::newRow("slave simulated, read by a master") << "S NET1 1" << 3 << "21.50" << QString() << true << "21.50";
-    QTest::newRow("slave simulated, never read") << "S NET1 1" << 3 << QString() << QString() << true << "--";
-    QTest::newRow("slave fixed, written by a master") << "S NET1 1" << 0 << "7" << QString() << true << "7";
-    QTest::newRow("slave fixed, never read") << "S NET1 1" << 0 << QString() << QString() << true << "5";
-}
-
-void TestDeviceDataMgr::newTableShowsTheLastValuesAtOnce()
-{
-    QFETCH(QString, device);
-    QFETCH(int, strategy);
-    QFETCH(QString, stored);
-    QFETCH(QString, shownAs);
-    QFETCH(bool, updates);
-    QFETCH(QString, expected);
-    const quint32 nDevice = storefixture::SeedDevices(device).at(0);
-    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0, 1, 0, 16, "Level");
-    stPoint.VALUE.Stategy = quint16(strategy);
-    stPoint.VALUE.Coef_a = "5";
-    const quint32 nData = storefixture::AppendDataPoints(nDevice, {stPoint}).at(0);
-    CRealValueStore *pStore = CRealValueStore::GetInstance();
-    const auto fnForget = qScopeGuard([&] { pStore->RemoveDevice(nDevice); });
-    if (!stored.isNull())
-        pStore->SetValue(nDevice, nData, stored, shownAs);
-    g_stSysPara.DataUpdateFlag = updates ? 1 : 0;
-
-    CDlgDeviceDataMgr objMgr;
-    // No event is handled in between, as none is before the first paint.
-    objMgr.slCurrActvDeviceChanged(nDevice);
-    QCOMPARE(objMgr.CurrentTable()->Table()->item(0, MB_COL_VALUE)->text(), expected);
 }
 
 void TestDeviceDataMgr::managerGivesEveryTableTheNewRights()

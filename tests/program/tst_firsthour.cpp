@@ -1,10 +1,8 @@
 // The real korvant driven through a new user's first hour, where results
 // were wrong or a task was blocked: the channel manager looked at without a
 // change, a master's polling started and kept for the next opening, a
-// command written with one click on its Write cell, the last values shown
-// from the first paint when the data page and the master come back, a
-// dashboard switch on a point shown with decimals, a ring chart's slice
-// under the pointer, an alarm
+// command written with one click on its Write cell, a dashboard switch on a
+// point shown with decimals, a ring chart's slice under the pointer, an alarm
 // that needs no confirmation, the chip panel of a small window, a new flow's
 // first save, a profile and flow another program wrote opened untouched,
 // and the profile reopened with its flow and its polling; then a channel on
@@ -40,11 +38,9 @@ using namespace match;
 namespace {
 
 const char *const MASTER_DEVICE = "[M]NET002-001";
-const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const LIVE_POINT = "Temperature";
 // A float point with three decimals the demo's slave holds until written.
 const char *const FLOAT_POINT = "Flow";
-constexpr int COL_NAME = 1;
 constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
@@ -264,26 +260,6 @@ private:
         return !m_objDriver.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
     }
     bool ShowMaster() { return ShowDevice(MASTER_DEVICE); }
-    // The point's value as the data table showed it at each paint since the
-    // last call; a paint without the point's row shows "(no row)".
-    QStringList PaintedValues(const QString &strPoint)
-    {
-        QStringList lstShown;
-        for (const QJsonValue &objPaint : m_objDriver.Painted()) {
-            if (objPaint.toObject().value("cls").toString() != "CKvTableWidget"
-                || !objPaint.toObject().value("path").toString().contains("pageStack"))
-                continue;
-            const QJsonObject objName = CWindowDriver::Item(objPaint.toObject(), [&](const QJsonObject &objItem) {
-                return objItem.value("col").toInt() == COL_NAME && objItem.value("text").toString() == strPoint;
-            });
-            const QJsonObject objValue =
-                objName.isEmpty() ? QJsonObject()
-                                  : CWindowDriver::Item(objPaint.toObject(), CWindowDriver::Cell(objName.value("row").toInt(), COL_VALUE));
-            const QString strShown = objValue.isEmpty() ? QString("(no row)") : objValue.value("text").toString();
-            lstShown << strShown;
-        }
-        return lstShown;
-    }
     // The switch chip's state as it shows it: on or off.
     bool WaitSwitch(bool bOn)
     {
@@ -405,8 +381,6 @@ void TstFirstHour::controlHasItsEffect_data()
         {"channel manager: NET, then Esc", "nothing changed: Open Profile asks no question to save"},
         {"device list: Start Polling on a master that does not poll", "its values move"},
         {"data: one click on Write", "the command is written: the master reads it back"},
-        {"data: the page left and shown again, then the slave and the master, not polling",
-         "the master's last values from the first paint; the slave's too, never \"--\""},
         {"dashboard: a switch on a point shown with decimals", "the 1.000 read back shows the switch on"},
         {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
         {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
@@ -469,41 +443,6 @@ void TstFirstHour::controlHasItsEffect()
                                   CWindowDriver::WAIT_MS);
         objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_WRITE)).center());
         QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("1.000"), CWindowDriver::WAIT_MS);
-    } else if (strControl == "data: the page left and shown again, then the slave and the master, not polling") {
-        // Nothing is read while the rows are watched: a value they show
-        // before the last one is not hidden by a new one.
-        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
-        QTest::qWait(1500);
-        const QString strLast = PointValue(LIVE_POINT);
-        QVERIFY2(!strLast.isEmpty() && strLast != "--", qPrintable(strLast));
-        objD.WatchPaints();
-        QVERIFY(objD.ClickTab(1));
-        QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
-        QVERIFY(objD.ClickTab(0));
-        QTest::qWait(300);
-        QStringList lstShown = PaintedValues(LIVE_POINT);
-        QVERIFY(!lstShown.isEmpty());
-        QVERIFY2(lstShown.count(strLast) == lstShown.size(), qPrintable("page back: " + lstShown.join(", ")));
-        // The master in the tree again, as a user back on the page clicks it.
-        QVERIFY(ShowMaster());
-        QTest::qWait(300);
-        lstShown = PaintedValues(LIVE_POINT);
-        QVERIFY(!lstShown.isEmpty());
-        QVERIFY2(lstShown.count(strLast) == lstShown.size(), qPrintable("master again: " + lstShown.join(", ")));
-        // A table built again for another device paints before the value
-        // report it asks for comes back; a few turns give it the chance.
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(ShowDevice(SLAVE_DEVICE));
-            QTest::qWait(300);
-            lstShown = PaintedValues(LIVE_POINT);
-            QVERIFY2(!lstShown.isEmpty() && !lstShown.contains("--"), qPrintable("slave: " + lstShown.join(", ")));
-            QVERIFY(ShowMaster());
-            QTest::qWait(300);
-            lstShown = PaintedValues(LIVE_POINT);
-            QVERIFY(!lstShown.isEmpty());
-            QVERIFY2(lstShown.count(strLast) == lstShown.size(), qPrintable("master: " + lstShown.join(", ")));
-        }
-        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
     } else if (strControl == "dashboard: a switch on a point shown with decimals") {
         QVERIFY(objD.ClickTab(1));
         QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
