@@ -273,7 +273,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(objD.Find(InWindow("CDlgImportRegMap", Named("summaryLabel")))
                                      .value("text")
                                      .toString()
-                                     .endsWith(": 7"),
+                                     .endsWith(": 8"),
                                  CWindowDriver::WAIT_MS);
         QVERIFY(objD.Click(Button("CDlgImportRegMap", MSG_IMPORT_MAP)));
         QVERIFY(objD.WaitGone(OfClass("CDlgImportRegMap")));
