@@ -90,6 +90,13 @@ bool FirstHourProfile(QByteArray &objXml, quint16 nHeldPort)
     if (objXml.count(objPolling) != 1 || !profileedit::SetFlowPath(objXml, QString()))
         return false;
     objXml.replace(objPolling, R"(IsBCDevice="0" BathReadMode="0")");
+    // The slave's pump stays on (the demo's flow, which works the valve, is
+    // left out): one coil on, so the ring is one whole slice.
+    const int nPump = objXml.indexOf(R"(<DATA ID="11")");
+    const int nStrategy = objXml.indexOf(R"(<VALUE Stategy="4")", nPump);
+    if (nPump < 0 || nStrategy < 0 || nStrategy > objXml.indexOf("</DATA>", nPump))
+        return false;
+    objXml.replace(nStrategy, int(qstrlen(R"(<VALUE Stategy="4")")), R"(<VALUE Stategy="0")");
     const QByteArray objAlarms = QByteArray(R"(<ALARM_LIST>
 		<ALARM ID="1" Name=")") + ALARM_NAME + R"(" Type="" Level="0" GenTime="0" ClearTime="0" Ralation12="0" Ralation23="0" Confirm="0" Sound="0">
 			<OUT />
