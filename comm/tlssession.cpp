@@ -33,7 +33,7 @@ constexpr int MSG_TLS_HANDSHAKE_FAILED = 1866;
 constexpr int MSG_TLS_LINK_ENDED = 1867;
 constexpr int TLS_FAIL_LOG_LANGUAGE = 1;
 
-// TLS record content types: change cipher spec, alert, handshake, application data.
+// TLS record content types: ChangeCipherSpec, alert, handshake, application data.
 constexpr unsigned char RECORD_TYPE_FIRST = 20;
 constexpr unsigned char RECORD_TYPE_LAST = 23;
 constexpr unsigned char RECORD_TYPE_HANDSHAKE = 22;
