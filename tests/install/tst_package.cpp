@@ -99,6 +99,10 @@ QProcessEnvironment UserEnvironment(const QString &strHome, const QStringList &l
                                "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         objEnv.remove(szName);
     objEnv.insert("HOME", strHome);
+    // A user whose system speaks Chinese: the language a first start takes.
+    objEnv.remove("LC_ALL");
+    objEnv.remove("LC_MESSAGES");
+    objEnv.insert("LANG", "zh_CN.UTF-8");
     for (const QString &strPair : lstXdg)
         objEnv.insert(strPair.section('=', 0, 0), strPair.section('=', 1));
     return objEnv;
@@ -392,6 +396,12 @@ bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort)
     QByteArray objXml = objDemo.readAll();
     if (!MoveDemoSlaveTo(objXml, nPort))
         return false;
+    // The demo's points and slave without its flow, which lies beside the
+    // shipped demo only.
+    const int nPath = objXml.indexOf("fwpath=\"");
+    if (nPath < 0)
+        return false;
+    objXml.replace(nPath, objXml.indexOf('"', nPath + 8) - nPath + 1, "fwpath=\"\"");
     QDir().mkpath(QFileInfo(strPath).path());
     QFile objCopy(strPath);
     return objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size();
@@ -546,7 +556,7 @@ void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
         if (!strPath.startsWith(strOwn + '/') && !strPath.startsWith(strHome + "/.cache/"))
             lstElsewhere << strPath.mid(strHome.size());
     }
-    QCOMPARE(lstElsewhere, QStringList{"/.local/share/korvant/line1.kel"});
+    QVERIFY2(lstElsewhere == QStringList{"/.local/share/korvant/line1.kel"}, qPrintable(lstElsewhere.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
