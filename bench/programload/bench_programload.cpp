@@ -364,7 +364,9 @@ bool SaveMasterProfile(const QString &strPath, quint16 nServerPort, quint16 nTra
 
 // ---- the program -----------------------------------------------------------
 
-// korvant from its own folder (no app_para.ini: default settings).
+// korvant from its own folder (no app_para.ini: default settings). Each run
+// writes into a data folder of its own, so a slave and a master run side by
+// side as two instances may.
 class Program
 {
 public:
@@ -372,9 +374,12 @@ public:
 
     bool Start(const QString &strProfile, const QProcessEnvironment &objEnv = offscreen(), const PIN_S &stPin = {})
     {
+        static int s_nRun = 0;
+        const QString strOwn = QDir(m_strDir).filePath(QString("run%1").arg(++s_nRun));
         m_objProc.process().setWorkingDirectory(m_strDir);
         m_objProc.process().setProcessEnvironment(objEnv);
-        const auto objCommand = Pinned(stPin, QDir(m_strDir).filePath("korvant"), {strProfile});
+        const auto objCommand =
+            Pinned(stPin, QDir(m_strDir).filePath("korvant"), {"--data-dir", strOwn, strProfile});
         return m_objProc.start(objCommand.first, objCommand.second);
     }
     bool Stop()
