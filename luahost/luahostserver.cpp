@@ -17,8 +17,8 @@ constexpr long long PROGRESS_NS = 2000000;
 
 } // namespace
 
-CLuaHostServer::CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory)
-    : m_nFd(nFd), m_pProgress(pProgress), m_bMemoryBound(nScriptMemory > 0)
+CLuaHostServer::CLuaHostServer(int nFd, int nOutFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory)
+    : m_nFd(nFd), m_nOutFd(nOutFd), m_pProgress(pProgress), m_bMemoryBound(nScriptMemory > 0)
 {
     m_stMemory.nFree = nScriptMemory;
 }
@@ -119,7 +119,7 @@ bool CLuaHostServer::WriteOut()
 {
     size_t nDone = 0;
     while (nDone < m_strOut.size()) {
-        const ssize_t nWritten = ::write(m_nFd, m_strOut.data() + nDone, m_strOut.size() - nDone);
+        const ssize_t nWritten = ::write(m_nOutFd, m_strOut.data() + nDone, m_strOut.size() - nDone);
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten <= 0)

@@ -688,15 +688,15 @@ void TestLuaManager::scriptAloneInItsHostReachesItsOwnBound()
 
 // A host that writes without end is read a chunk at a time, each looked at
 // before the next: its first bytes are no answer, and it is ended there,
-// having written little more than what the socket holds.
+// having written little more than what the pipe holds.
 void TestLuaManager::hostThatWritesWithoutEndIsCutOffAtItsFirstChunk()
 {
     QTemporaryDir objDir;
     const QString strCount = objDir.filePath(QStringLiteral("written"));
     const QString strFake = FakeHost(objDir, QByteArray("count = os.open(os.environ['FAKE_HOST_COUNT'], os.O_WRONLY | os.O_CREAT)\n"
-                                                        "block = b'\\xff' * 65536\nn = 0\n"
+                                                        "out = int(args['--out'])\nblock = b'\\xff' * 65536\nn = 0\n"
                                                         "while True:\n"
-                                                        "    n += os.write(3, block)\n"
+                                                        "    n += os.write(out, block)\n"
                                                         "    os.pwrite(count, b'%020d' % n, 0)\n"));
     QVERIFY(!strFake.isEmpty());
     qputenv("FAKE_HOST_COUNT", QFile::encodeName(strCount));
