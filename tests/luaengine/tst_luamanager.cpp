@@ -1,6 +1,7 @@
 #include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "app/platform/quitsignalnotifier.h"
+#include "flow/luahostbudget.h"
 #include "flow/luahostpool.h"
 #include "flow/luahostprocess.h"
 #include "flow/luamanager.h"
@@ -114,6 +115,8 @@ private slots:
     void callsAskedWhileOneIsOutKeepTheirOrder();
     void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
     void hostsKeepToTheirOwnProcessorShare();
+    void hostsTogetherStayUnderHalfACoreInEveryWindow_data();
+    void hostsTogetherStayUnderHalfACoreInEveryWindow();
     void endlessScriptsFailWithinTheBudget_data();
     void endlessScriptsFailWithinTheBudget();
     void memoryBombsFailCleanly_data();
@@ -986,6 +989,76 @@ void TestLuaManager::hostsKeepToTheirOwnProcessorShare()
     // They did run meanwhile.
     QVERIFY(fUsed >= fShares / 2);
     QVERIFY2(nLongestMs < 250, qPrintable(QString::number(nLongestMs)));
+}
+
+void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow_data()
+{
+    QTest::addColumn<int>("busyPlaces");
+    QTest::addColumn<int>("dutyPerMille"); // of the time a busy place's host would run
+    QTest::addColumn<int>("lateMs");       // how late each look comes
+    QTest::newRow("one host in a loop") << 1 << 1000 << 0;
+    QTest::newRow("every host in a loop") << CLuaHostPool::HOST_PLACES << 1000 << 0;
+    QTest::newRow("every host in a loop, the looks late") << CLuaHostPool::HOST_PLACES << 1000 << 15;
+    QTest::newRow("every host half busy") << CLuaHostPool::HOST_PLACES << 500 << 0;
+    QTest::newRow("every host a little busy, as a flow's scripts are")
+        << CLuaHostPool::HOST_PLACES << 20 << 0;
+}
+
+// The pool's budget on a made-up clock, a millisecond at a time, with hosts
+// that run whenever they are not paused: over every stretch of the window
+// all places together stay under their share of a core, each place under
+// its part; a place is paused only for what it used itself, and a busy one
+// still gets most of its part.
+void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow()
+{
+    QFETCH(int, busyPlaces);
+    QFETCH(int, dutyPerMille);
+    QFETCH(int, lateMs);
+    constexpr int PLACES = CLuaHostPool::HOST_PLACES;
+    constexpr int RUN_MS = 60000;
+    constexpr int WINDOW_MS = int(CLuaHostBudget::WINDOW_SECONDS * 1000);
+    constexpr qint64 START_NS = 1000000000LL;
+    CLuaHostBudget objBudget(PLACES);
+    std::vector<double> vecUsed(PLACES, 0.0);
+    // What each place had used at each millisecond.
+    std::vector<std::vector<double>> vecHistory(PLACES, std::vector<double>(RUN_MS + 1, 0.0));
+    int nNextLookMs = 0;
+    bool bOthersPaused = false;
+    for (int nMs = 0; nMs <= RUN_MS; ++nMs) {
+        if (nMs >= nNextLookMs) {
+            const qint64 nNowNs = START_NS + qint64(nMs) * 1000000LL;
+            objBudget.Charge(nNowNs, vecUsed);
+            nNextLookMs = nMs + objBudget.NextLookMs(nNowNs) + lateMs;
+            for (int i = busyPlaces; i < PLACES; ++i)
+                bOthersPaused = bOthersPaused || objBudget.IsPaused(i);
+        }
+        for (int i = 0; i < PLACES; ++i) {
+            vecHistory[size_t(i)][size_t(nMs)] = vecUsed[size_t(i)];
+            if (i < busyPlaces && !objBudget.IsPaused(i))
+                vecUsed[size_t(i)] += dutyPerMille / 1e6;
+        }
+    }
+    QVERIFY(!bOthersPaused);
+    double fMostTogether = 0.0;
+    double fMostOne = 0.0;
+    for (int nFrom = 0; nFrom + WINDOW_MS <= RUN_MS; ++nFrom) {
+        double fTogether = 0.0;
+        for (const std::vector<double> &vecPlace : vecHistory) {
+            const double fOne = vecPlace[size_t(nFrom + WINDOW_MS)] - vecPlace[size_t(nFrom)];
+            fMostOne = qMax(fMostOne, fOne);
+            fTogether += fOne;
+        }
+        fMostTogether = qMax(fMostTogether, fTogether);
+    }
+    const double fWindow = CLuaHostBudget::WINDOW_SECONDS;
+    qInfo("most in a window: %.3f s together, %.3f s one place", fMostTogether, fMostOne);
+    QVERIFY2(fMostTogether < CLuaHostPool::CPU_SHARE * fWindow, qPrintable(QString::number(fMostTogether)));
+    QVERIFY2(fMostOne < CLuaHostPool::HOST_CPU_SHARE * fWindow, qPrintable(QString::number(fMostOne)));
+    // A busy place got what it asked, up to most of its part.
+    const double fAsked = dutyPerMille / 1000.0 * RUN_MS / 1000.0;
+    const double fPart = CLuaHostPool::HOST_CPU_SHARE * RUN_MS / 1000.0;
+    for (int i = 0; i < busyPlaces; ++i)
+        QVERIFY2(vecUsed[size_t(i)] >= qMin(fAsked, 0.85 * fPart), qPrintable(QString::number(vecUsed[size_t(i)])));
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()
