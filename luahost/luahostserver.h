@@ -39,11 +39,18 @@ private:
     // no request.
     bool Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long long nStartCpuNs);
     bool WriteOut();
+    // When a request starts, on the processor clock of the budgets; never
+    // earlier than it did.
+    unsigned long long StartCpuNs();
 
     int m_nFd;
     int m_nOutFd;
     LUA_HOST_PROGRESS_S *m_pProgress;
     uint64_t m_nStarted = 0;
+    // The last read of the processor clock, and when it was made (the
+    // monotonic clock).
+    unsigned long long m_nCpuAtReadNs = 0;
+    long long m_nCpuReadAtNs = 0;
     // What was read and not yet handled: the first m_nInLen bytes.
     std::vector<char> m_vecIn;
     size_t m_nInLen = 0;
