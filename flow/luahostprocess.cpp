@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -60,14 +61,16 @@ LUA_HOST_FRAME_EN AnswerKind(LUA_HOST_FRAME_EN enRequest)
     }
 }
 
-// A host that ended shows as a failed write (EPIPE) and the end of its
-// answers, never as a signal that ends whoever started it: the program
-// ignores SIGPIPE anyway, a test or a benchmark may not.
+// A host that ended shows to the thread that writes its requests as a
+// failed write (EPIPE) and the end of its answers, never as a signal that
+// ends whoever started it, whatever they do with SIGPIPE: blocked in this
+// thread, the signal of such a write stays pending and is never delivered.
 void IgnoreBrokenPipes()
 {
-    struct sigaction stNow{};
-    if (::sigaction(SIGPIPE, nullptr, &stNow) == 0 && stNow.sa_handler == SIG_DFL)
-        ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stPipe;
+    sigemptyset(&stPipe);
+    sigaddset(&stPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &stPipe, nullptr);
 }
 
 // The descriptor moved to SPAWN_FD_FLOOR or above (close-on-exec); -1 when

@@ -8,12 +8,14 @@
 #include "support/buildtree.h"
 #include "support/hostileluascripts.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -38,6 +40,18 @@ const QVector<double> ONES(8, 1.0);
 
 // Y1 counts the calls since the script was loaded.
 const QString COUNTER = QStringLiteral("n = 0\n") + Script("n = n + 1\nreturn n,x1,0,0,0,0,0,0");
+
+// The state letter of a process in /proc (Z: ended, not reaped); 0 when
+// there is none.
+char ReadProcessState(qint64 nPid)
+{
+    QFile objStat(QStringLiteral("/proc/%1/stat").arg(nPid));
+    if (!objStat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray objLine = objStat.readAll();
+    const int nAt = objLine.lastIndexOf(')') + 2;
+    return nAt >= 2 && nAt < objLine.size() ? objLine.at(nAt) : 0;
+}
 
 double CallCount(CLuaManager &objLua, double fX1 = 1.0)
 {
@@ -126,6 +140,7 @@ private slots:
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget_data();
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget();
     void overrunCallEndsTheHostAndItsScriptLoadsAgain();
+    void hostKilledFromOutsideFailsOneCallAndTheProgramGoesOn();
     void overrunLoadLeavesNothingLoaded_data();
     void overrunLoadLeavesNothingLoaded();
     void hostFaultResetsOnlyTheScriptsOfItsHost_data();
@@ -989,6 +1004,32 @@ void TestLuaManager::hostsKeepToTheirOwnProcessorShare()
     // They did run meanwhile.
     QVERIFY(fUsed >= fShares / 2);
     QVERIFY2(nLongestMs < 250, qPrintable(QString::number(nLongestMs)));
+}
+
+// A host killed by someone else, unnoticed yet: the next request goes to
+// its closed pipe, which must end that call with why, not the program (a
+// write to a pipe nobody reads raises SIGPIPE, fatal unless ignored). The
+// script then loads again in a new host and counts from the start.
+void TestLuaManager::hostKilledFromOutsideFailsOneCallAndTheProgramGoesOn()
+{
+    CLuaManager objLua;
+    QString strErr;
+    QVERIFY(objLua.loadScript(COUNTER, strErr));
+    QCOMPARE(CallCount(objLua), 1.0);
+    const qint64 nHost = objLua.hostPid();
+    QVERIFY(nHost > 0);
+    QVERIFY(::kill(pid_t(nHost), SIGKILL) == 0);
+    // Gone, but not reaped: the program has not looked yet (no event loop
+    // runs meanwhile).
+    QDeadlineTimer objDeadline(5000);
+    while (ReadProcessState(nHost) != 'Z' && !objDeadline.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(ReadProcessState(nHost), 'Z');
+    QVector<double> vecResults;
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+    QVERIFY2(strErr.contains(QStringLiteral("SIGKILL")), qPrintable(strErr));
+    QCOMPARE(CallCount(objLua), 1.0);
+    QVERIFY(objLua.hostPid() != nHost);
 }
 
 void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow_data()
