@@ -25,8 +25,10 @@ class CLuaHostBudget
 public:
     static constexpr double CPU_SHARE = 0.5;
     static constexpr double WINDOW_SECONDS = 5.0;
-    // What a place may use at once after it was idle.
-    static constexpr double BURST_SECONDS = 0.05;
+    // What a place may use at once after it was idle: one run of a script
+    // at its whole budget, so that a run's caller is not kept waiting for
+    // the share to catch up.
+    static constexpr double BURST_SECONDS = 0.25;
     // What a place may use past its empty bucket before the look that
     // pauses it: the shortest look and a timer that comes late.
     static constexpr double LATE_SECONDS = 0.02;

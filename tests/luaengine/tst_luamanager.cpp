@@ -1095,11 +1095,11 @@ void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow()
     qInfo("most in a window: %.3f s together, %.3f s one place", fMostTogether, fMostOne);
     QVERIFY2(fMostTogether < CLuaHostPool::CPU_SHARE * fWindow, qPrintable(QString::number(fMostTogether)));
     QVERIFY2(fMostOne < CLuaHostPool::HOST_CPU_SHARE * fWindow, qPrintable(QString::number(fMostOne)));
-    // A busy place got what it asked, up to most of its part.
+    // A busy place got what it asked, up to what its bucket fills with.
     const double fAsked = dutyPerMille / 1000.0 * RUN_MS / 1000.0;
-    const double fPart = CLuaHostPool::HOST_CPU_SHARE * RUN_MS / 1000.0;
+    const double fFilled = objBudget.RefillPerSecond() * RUN_MS / 1000.0;
     for (int i = 0; i < busyPlaces; ++i)
-        QVERIFY2(vecUsed[size_t(i)] >= qMin(fAsked, 0.85 * fPart), qPrintable(QString::number(vecUsed[size_t(i)])));
+        QVERIFY2(vecUsed[size_t(i)] >= qMin(fAsked, fFilled), qPrintable(QString::number(vecUsed[size_t(i)])));
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()
