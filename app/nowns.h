@@ -1,7 +1,7 @@
 #pragma once
 
 // Nanoseconds of the monotonic clock: the time base of the channel loops and
-// of the Lua script hosts, on both sides of a host's socket. Plain C++ without
+// of the Lua script hosts, on both sides of a host's pipes. Plain C++ without
 // Qt, so korvant-luahost, which links no Qt, uses it as korvant does.
 
 #include <ctime>

@@ -34,7 +34,8 @@ CLuaHostPool *CLuaHostPool::Instance()
 
 CLuaHostPool::CLuaHostPool(QObject *pParent) : QObject(pParent)
 {
-    m_objBudgetTick.setInterval(BUDGET_TICK_MS);
+    m_objBudgetTick.setSingleShot(true);
+    m_objBudgetTick.setTimerType(Qt::PreciseTimer);
     connect(&m_objBudgetTick, &QTimer::timeout, this, &CLuaHostPool::slBudgetTick);
 }
 
@@ -129,7 +130,7 @@ CLuaHostProcess *CLuaHostPool::RunningHost(int nIndex, QString &strErr)
     connect(pHost, &CLuaHostProcess::siWorkSent, this, &CLuaHostPool::StartBudgetTick);
     stPlace.pHost = pHost;
     // The place is still over its share: its new host waits as the old did.
-    if (stPlace.bPaused)
+    if (m_objBudget.IsPaused(nIndex))
         pHost->Pause();
     return pHost;
 }
@@ -174,40 +175,29 @@ int CLuaHostPool::RequestsOut() const
 void CLuaHostPool::StartBudgetTick()
 {
     if (!m_objBudgetTick.isActive() && !m_bShutDown)
-        m_objBudgetTick.start();
+        m_objBudgetTick.start(m_objBudget.NextLookMs(NowNs()));
 }
 
 void CLuaHostPool::slBudgetTick()
 {
     const qint64 nNow = NowNs();
-    const double fElapsed = m_nCountedNs != 0 ? double(nNow - m_nCountedNs) / 1e9 : 0.0;
-    m_nCountedNs = nNow;
-    bool bAnyPaused = false;
-    for (PLACE_S &stPlace : m_astPlaces) {
-        const double fCpu = PlaceCpuSeconds(stPlace);
-        stPlace.fTokens = qMin(HOST_CPU_BURST_SECONDS, stPlace.fTokens + fElapsed * HOST_CPU_SHARE)
-            - qMax(0.0, fCpu - stPlace.fCountedCpu);
-        stPlace.fCountedCpu = fCpu;
-        if (stPlace.bPaused && nNow >= stPlace.nResumeAtNs)
-            PausePlace(stPlace, false);
-        if (!stPlace.bPaused && stPlace.fTokens < 0.0)
-            // The share catches up with what was used beyond it.
-            stPlace.nResumeAtNs = nNow + qint64(-stPlace.fTokens / HOST_CPU_SHARE * 1e9);
-        // Again at each tick: a host started meanwhile, or one a caller
-        // waiting for its answer let go on, is held as well.
-        if (stPlace.bPaused || stPlace.fTokens < 0.0)
-            PausePlace(stPlace, true);
-        bAnyPaused = bAnyPaused || stPlace.bPaused;
-    }
+    std::vector<double> vecUsed;
+    vecUsed.reserve(HOST_PLACES);
+    for (const PLACE_S &stPlace : m_astPlaces)
+        vecUsed.push_back(PlaceCpuSeconds(stPlace));
+    m_objBudget.Charge(nNow, vecUsed);
+    // At each look: a host started meanwhile, or one a caller waiting for
+    // its answer let go on, is held as well.
+    for (int i = 0; i < HOST_PLACES; ++i)
+        PausePlace(m_astPlaces[i], m_objBudget.IsPaused(i));
     // Idle, the buckets fill again by the time that passes until the next
-    // tick, whenever that is.
-    if (!bAnyPaused && RequestsOut() == 0)
-        m_objBudgetTick.stop();
+    // look, whenever that is.
+    if (m_objBudget.AnyPaused() || RequestsOut() > 0)
+        m_objBudgetTick.start(m_objBudget.NextLookMs(nNow));
 }
 
-void CLuaHostPool::PausePlace(PLACE_S &stPlace, bool bPause)
+void CLuaHostPool::PausePlace(const PLACE_S &stPlace, bool bPause)
 {
-    stPlace.bPaused = bPause;
     if (!stPlace.pHost)
         return;
     if (bPause)

@@ -13,12 +13,15 @@
 // All hosts together, the editor's test run included, stay under one
 // memory limit, split evenly and set on each host by the system; within a
 // host each script has a bound of its own, below the host's share. The
-// flow's hosts keep half a core together, each host a share of its own:
-// a host that has used more than its share (allowing a short burst) is
-// paused until its share has caught up, and only that one. What a host
-// used counts against its place in the pool also after it ended, so a
-// script that crashes host after host pauses only its own place. Budgets
-// of scripts count processor time, so a pause fails no script.
+// flow's hosts keep under half a core together, each host a share of its
+// own (see CLuaHostBudget): a host that has used more than its share
+// (allowing a short burst) is paused until its share has caught up, and
+// only that one. What a host used counts against its place in the pool
+// also after it ended, so a script that crashes host after host pauses only
+// its own place. Budgets of scripts count processor time, so a pause fails
+// no script.
+
+#include "flow/luahostbudget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,12 +46,9 @@ public:
     // One script's own bound: below what a host's scripts may hold
     // together, so that a script can reach it.
     static constexpr quint64 SCRIPT_MEMORY_LIMIT = 32ull * 1024ull * 1024ull;
-    // Share of one core that the hosts may use together, each host its part;
-    // and the burst (seconds of processor time) a host may take at once,
-    // enough for one run of a script at its whole budget.
-    static constexpr double CPU_SHARE = 0.5;
+    // Share of one core that the hosts may use together, each host its part.
+    static constexpr double CPU_SHARE = CLuaHostBudget::CPU_SHARE;
     static constexpr double HOST_CPU_SHARE = CPU_SHARE / HOST_PLACES;
-    static constexpr double HOST_CPU_BURST_SECONDS = 0.25;
 
     // The program's pool, made at first use; it ends its hosts when the
     // application quits.
@@ -87,30 +87,24 @@ private slots:
     void slBudgetTick();
 
 private:
-    // How often the budgets are looked at while the hosts work.
-    static constexpr int BUDGET_TICK_MS = 100;
-
-    // A place of the pool: its host, and the processor budget that stays
-    // with the place when its host ends and the next one starts.
+    // A place of the pool: its host, and what its hosts that ended used,
+    // which stays with the place when the next one starts.
     struct PLACE_S
     {
         QPointer<CLuaHostProcess> pHost;
         int nClients = 0;
-        double fEndedCpu = 0.0;     // of its hosts that ended
-        double fCountedCpu = 0.0;   // of all its hosts at the last tick
-        double fTokens = HOST_CPU_BURST_SECONDS;
-        bool bPaused = false;
-        qint64 nResumeAtNs = 0;
+        double fEndedCpu = 0.0;
     };
 
     explicit CLuaHostPool(QObject *pParent);
     ~CLuaHostPool() override;
     double PlaceCpuSeconds(const PLACE_S &stPlace) const;
-    void PausePlace(PLACE_S &stPlace, bool bPause);
+    void PausePlace(const PLACE_S &stPlace, bool bPause);
     void StartBudgetTick();
 
     PLACE_S m_astPlaces[HOST_PLACES];
+    CLuaHostBudget m_objBudget{HOST_PLACES};
+    // Looks at the budget while the hosts work.
     QTimer m_objBudgetTick;
-    qint64 m_nCountedNs = 0;
     bool m_bShutDown = false;
 };

@@ -16,10 +16,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,9 +31,10 @@ constexpr int MSG_ENDED_IDLE = 1154;
 constexpr int MSG_EXIT_CODE = 1160;
 constexpr int MSG_BROKEN_ANSWER = 1161;
 
-// The descriptors the host is told with --fd and --progress.
-constexpr int HOST_SOCKET_FD = 3;
+// The descriptors the host is told with --fd, --progress and --out.
+constexpr int HOST_IN_FD = 3;
 constexpr int HOST_PROGRESS_FD = 4;
+constexpr int HOST_OUT_FD = 5;
 // Where the program's ends of them wait for the start: above the host's
 // numbers, so that setting up one never overwrites the other.
 constexpr int SPAWN_FD_FLOOR = 10;
@@ -58,6 +59,18 @@ LUA_HOST_FRAME_EN AnswerKind(LUA_HOST_FRAME_EN enRequest)
     default:
         return LUA_HOST_CALLED;
     }
+}
+
+// A host that ended shows to the thread that writes its requests as a
+// failed write (EPIPE) and the end of its answers, never as a signal that
+// ends whoever started it, whatever they do with SIGPIPE: blocked in this
+// thread, the signal of such a write stays pending and is never delivered.
+void IgnoreBrokenPipes()
+{
+    sigset_t stPipe;
+    sigemptyset(&stPipe);
+    sigaddset(&stPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &stPipe, nullptr);
 }
 
 // The descriptor moved to SPAWN_FD_FLOOR or above (close-on-exec); -1 when
@@ -87,46 +100,57 @@ CLuaHostProcess::~CLuaHostProcess()
 
 bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QString &strErr)
 {
-    int anFds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, anFds) != 0) {
+    IgnoreBrokenPipes();
+    // Pipes, not a socket: a request and its answer cross them in half the
+    // time, the wake-up of the other side being most of a round trip.
+    int anRequests[2] = {-1, -1};
+    int anAnswers[2] = {-1, -1};
+    if (::pipe2(anRequests, O_CLOEXEC) != 0 || ::pipe2(anAnswers, O_CLOEXEC) != 0) {
         strErr = QString::fromLocal8Bit(std::strerror(errno));
+        for (int nFd : {anRequests[0], anRequests[1]}) {
+            if (nFd >= 0)
+                ::close(nFd);
+        }
         return false;
     }
-    const int nHostSocket = MoveUp(anFds[1]);
+    const int nHostIn = MoveUp(anRequests[0]);
+    const int nHostOut = MoveUp(anAnswers[1]);
     int nProgress = ::memfd_create("korvant-luahost-progress", MFD_CLOEXEC);
     if (nProgress >= 0)
         nProgress = MoveUp(nProgress);
     void *pPage = MAP_FAILED;
     if (nProgress >= 0 && ::ftruncate(nProgress, sizeof(LUA_HOST_PROGRESS_S)) == 0)
         pPage = ::mmap(nullptr, sizeof(LUA_HOST_PROGRESS_S), PROT_READ | PROT_WRITE, MAP_SHARED, nProgress, 0);
-    if (nHostSocket < 0 || pPage == MAP_FAILED) {
+    if (nHostIn < 0 || nHostOut < 0 || pPage == MAP_FAILED) {
         strErr = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(anFds[0]);
-        if (nHostSocket >= 0)
-            ::close(nHostSocket);
-        if (nProgress >= 0)
-            ::close(nProgress);
+        for (int nFd : {anRequests[1], anAnswers[0], nHostIn, nHostOut, nProgress}) {
+            if (nFd >= 0)
+                ::close(nFd);
+        }
         return false;
     }
     // The page is zeros, which is the page of a host that started nothing.
     m_pProgress = new (pPage) LUA_HOST_PROGRESS_S;
 
     const QByteArray objProgram = QFile::encodeName(strProgram);
-    const QByteArray objSocket = QByteArray::number(HOST_SOCKET_FD);
+    const QByteArray objIn = QByteArray::number(HOST_IN_FD);
+    const QByteArray objOut = QByteArray::number(HOST_OUT_FD);
     const QByteArray objProgress = QByteArray::number(HOST_PROGRESS_FD);
     const QByteArray objParent = QByteArray::number(qint64(::getpid()));
     const QByteArray objMemory = QByteArray::number(nMemoryLimit);
-    const char *apArgs[] = {"korvant-luahost", "--fd", objSocket.constData(), "--progress", objProgress.constData(),
+    const char *apArgs[] = {"korvant-luahost", "--fd", objIn.constData(), "--out", objOut.constData(),
+                            "--progress", objProgress.constData(),
                             "--parent", objParent.constData(), "--memory", objMemory.constData(), nullptr};
 
     // The host starts with no signal blocked or ignored, whatever this
-    // thread has; its socket end and the progress page are its fd 3 and 4
-    // (dup2 drops close-on-exec), every other descriptor of the program is
-    // closed on exec.
+    // thread has; its ends of the pipes and the progress page are its fd 3,
+    // 5 and 4 (dup2 drops close-on-exec), every other descriptor of the
+    // program is closed on exec.
     posix_spawn_file_actions_t stActions;
     posix_spawnattr_t stAttr;
     posix_spawn_file_actions_init(&stActions);
-    posix_spawn_file_actions_adddup2(&stActions, nHostSocket, HOST_SOCKET_FD);
+    posix_spawn_file_actions_adddup2(&stActions, nHostIn, HOST_IN_FD);
+    posix_spawn_file_actions_adddup2(&stActions, nHostOut, HOST_OUT_FD);
     posix_spawn_file_actions_adddup2(&stActions, nProgress, HOST_PROGRESS_FD);
     posix_spawnattr_init(&stAttr);
     sigset_t stNone;
@@ -141,21 +165,25 @@ bool CLuaHostProcess::Start(const QString &strProgram, quint64 nMemoryLimit, QSt
                                      const_cast<char *const *>(apArgs), environ);
     posix_spawnattr_destroy(&stAttr);
     posix_spawn_file_actions_destroy(&stActions);
-    ::close(nHostSocket);
+    ::close(nHostIn);
+    ::close(nHostOut);
     ::close(nProgress);
     if (nError != 0) {
-        ::close(anFds[0]);
+        ::close(anRequests[1]);
+        ::close(anAnswers[0]);
         strErr = QString::fromLocal8Bit(std::strerror(nError));
         return false;
     }
 
     m_nPid = nPid;
-    m_nFd = anFds[0];
-    ::fcntl(m_nFd, F_SETFL, ::fcntl(m_nFd, F_GETFL) | O_NONBLOCK);
+    m_nInFd = anAnswers[0];
+    m_nOutFd = anRequests[1];
+    for (int nFd : {m_nInFd, m_nOutFd})
+        ::fcntl(nFd, F_SETFL, ::fcntl(nFd, F_GETFL) | O_NONBLOCK);
     m_bCpuClock = ::clock_getcpuclockid(m_nPid, &m_nCpuClock) == 0;
-    m_pReadNotifier = new QSocketNotifier(m_nFd, QSocketNotifier::Read, this);
+    m_pReadNotifier = new QSocketNotifier(m_nInFd, QSocketNotifier::Read, this);
     connect(m_pReadNotifier, &QSocketNotifier::activated, this, &CLuaHostProcess::slReadable);
-    m_pWriteNotifier = new QSocketNotifier(m_nFd, QSocketNotifier::Write, this);
+    m_pWriteNotifier = new QSocketNotifier(m_nOutFd, QSocketNotifier::Write, this);
     m_pWriteNotifier->setEnabled(false);
     connect(m_pWriteNotifier, &QSocketNotifier::activated, this, &CLuaHostProcess::slWritable);
     return true;
@@ -196,6 +224,7 @@ void CLuaHostProcess::AddRequest(CLuaHostClient *pClient, quint32 nSlot, LUA_HOS
     stRequest.nSlot = nSlot;
     stRequest.enKind = enKind;
     stRequest.nBudgetMs = nBudgetMs;
+    stRequest.nQueuedNs = NowNs();
     m_dqRequests.push_back(stRequest);
 }
 
@@ -238,13 +267,12 @@ void CLuaHostProcess::WriteOut()
 {
     bool bWouldBlock = false;
     while (m_nOutDone < m_strOut.size()) {
-        const ssize_t nWritten = ::send(m_nFd, m_strOut.data() + m_nOutDone, m_strOut.size() - m_nOutDone,
-                                        MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t nWritten = ::write(m_nOutFd, m_strOut.data() + m_nOutDone, m_strOut.size() - m_nOutDone);
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten <= 0) {
-            // Any other failure: the host has gone, which its end of the
-            // socket tells the reading side.
+            // Any other failure: the host has gone, which the end of its
+            // answers tells the reading side.
             bWouldBlock = nWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
             break;
         }
@@ -284,7 +312,7 @@ bool CLuaHostProcess::ReadIn()
     while (!bEnded && !bBroken && IsRunning()) {
         if (m_vecIn.size() - m_nInLen < READ_CHUNK)
             m_vecIn.resize(m_nInLen + READ_CHUNK);
-        const ssize_t nRead = ::recv(m_nFd, m_vecIn.data() + m_nInLen, READ_CHUNK, MSG_DONTWAIT);
+        const ssize_t nRead = ::read(m_nInFd, m_vecIn.data() + m_nInLen, READ_CHUNK);
         if (nRead < 0 && errno == EINTR)
             continue;
         if (nRead <= 0) {
@@ -295,6 +323,10 @@ bool CLuaHostProcess::ReadIn()
             m_nInLen += size_t(nRead);
         }
         bBroken = !ParseIn();
+        // Less than a chunk: the pipe is empty, and a read more would only
+        // say so; what comes later wakes the notifier or the wait again.
+        if (nRead > 0 && size_t(nRead) < READ_CHUNK)
+            break;
     }
     m_bReading = false;
     if (bBroken && IsRunning())
@@ -379,10 +411,15 @@ bool CLuaHostProcess::Overdue(int &nNextLookMs)
     if (nLeftNs <= 0)
         return true;
     if (nRunning >= 0) {
+        // The host has used no more on the request than has passed since it
+        // was queued: only past its limit is its clock read (a system call,
+        // a good part of a short request's round trip).
+        qint64 nUsedNs = nNow - stJudged.nQueuedNs;
         timespec stCpu{};
-        const qint64 nUsedNs = m_bCpuClock && ::clock_gettime(m_nCpuClock, &stCpu) == 0
-            ? qint64(stCpu.tv_sec) * 1000000000LL + stCpu.tv_nsec - qint64(nStartCpuNs)
-            : nStalledNs;
+        if (nUsedNs > nLimitNs)
+            nUsedNs = m_bCpuClock && ::clock_gettime(m_nCpuClock, &stCpu) == 0
+                ? qint64(stCpu.tv_sec) * 1000000000LL + stCpu.tv_nsec - qint64(nStartCpuNs)
+                : nStalledNs;
         if (nUsedNs > nLimitNs)
             return true;
         nLeftNs = qMin(nLeftNs, nLimitNs - nUsedNs);
@@ -434,8 +471,8 @@ void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
                 End(CLuaHostClient::END_OVERRUN);
             continue;
         }
-        pollfd stPoll{m_nFd, short(POLLIN | (m_strOut.empty() ? 0 : POLLOUT)), 0};
-        ::poll(&stPoll, 1, qMin(nNextLookMs, QUIT_POLL_MS));
+        pollfd astPoll[2] = {{m_nInFd, POLLIN, 0}, {m_nOutFd, POLLOUT, 0}};
+        ::poll(astPoll, m_strOut.empty() ? 1 : 2, qMin(nNextLookMs, QUIT_POLL_MS));
         ReadIn();
     }
     ArmWatchdog();
@@ -469,15 +506,18 @@ void CLuaHostProcess::Resume()
     m_nPausedSinceNs = 0;
 }
 
-void CLuaHostProcess::CloseSocket()
+void CLuaHostProcess::ClosePipes()
 {
     delete m_pReadNotifier;
     m_pReadNotifier = nullptr;
     delete m_pWriteNotifier;
     m_pWriteNotifier = nullptr;
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-    m_nFd = -1;
+    for (int nFd : {m_nInFd, m_nOutFd}) {
+        if (nFd >= 0)
+            ::close(nFd);
+    }
+    m_nInFd = -1;
+    m_nOutFd = -1;
     m_objWatchdog.stop();
 }
 
@@ -523,7 +563,7 @@ void CLuaHostProcess::Stop()
     if (m_enEnd == CLuaHostClient::END_NONE)
         m_enEnd = CLuaHostClient::END_STOPPED;
     m_fEndCpuSeconds = CpuSeconds();
-    CloseSocket();
+    ClosePipes();
     ::kill(m_nPid, SIGKILL);
     Reap(KILL_REAP_MS);
     m_hashClients.clear();
@@ -541,7 +581,7 @@ void CLuaHostProcess::End(END_EN enEnd)
         nCause = 0;
     // What it used until now, in case it cannot be reaped at once.
     m_fEndCpuSeconds = CpuSeconds();
-    CloseSocket();
+    ClosePipes();
     if (enEnd == CLuaHostClient::END_EXITED)
         Reap(EXIT_REAP_MS);
     if (!m_bReaped) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // One running Lua script host (korvant-luahost), from the GUI thread: the
-// process, its socket, the requests sent and not yet answered, and the
+// process, its two pipes (requests out, answers in), the requests sent and not yet answered, and the
 // scripts (slots) it holds for its clients (the scripts' managers, known
 // only as CLuaHostClient). Requests are queued and go out together at the
 // next Flush, so the runs of one tick travel in one write; the answers come
@@ -71,7 +71,7 @@ public:
 
     // Starts the host with its memory limit; false with the reason.
     bool Start(const QString &strProgram, quint64 nMemoryLimit, QString &strErr);
-    bool IsRunning() const { return m_nFd >= 0; }
+    bool IsRunning() const { return m_nInFd >= 0; }
     pid_t Pid() const { return m_nPid; }
 
     // A new slot for the client's script.
@@ -87,13 +87,13 @@ public:
     void Queue(CLuaHostClient *pClient, const LUA_HOST_FRAME_S &stRequest);
     // A call, as Queue does without a frame.
     void QueueCall(CLuaHostClient *pClient, quint32 nSlot, int nBudgetMs, const QVector<double> &vecArgs);
-    // Writes what is queued, as far as the socket takes it now; the rest
+    // Writes what is queued, as far as the pipe takes it now; the rest
     // goes when it can.
     void Flush();
     // A Flush at the next pass of the event loop, once for all the requests
     // the clients queue in this one.
     void RequestFlush();
-    // Runs the host's socket until fnDone holds or the host has ended,
+    // Runs the host's pipes until fnDone holds or the host has ended,
     // without the event loop: answers reach their clients meanwhile. The
     // same bounds hold as for the watchdog; a quit signal ends the host; a
     // paused host goes on.
@@ -131,6 +131,9 @@ private:
         quint32 nSlot = 0;
         LUA_HOST_FRAME_EN enKind = LUA_HOST_CALL;
         int nBudgetMs = 0;
+        // When it was queued: the host has not used more processor time on
+        // it than has passed since.
+        qint64 nQueuedNs = 0;
     };
 
     void AddRequest(CLuaHostClient *pClient, quint32 nSlot, LUA_HOST_FRAME_EN enKind, int nBudgetMs);
@@ -153,11 +156,12 @@ private:
     void Reap(int nWaitMs);
     // How the process ended, in the language given.
     QString EndCause(int nLanguage) const;
-    void CloseSocket();
+    void ClosePipes();
     qint64 PausedNs() const;
 
     pid_t m_nPid = 0;
-    int m_nFd = -1;
+    int m_nInFd = -1;  // the answers
+    int m_nOutFd = -1; // the requests
     clockid_t m_nCpuClock = 0;
     bool m_bCpuClock = false;
     LUA_HOST_PROGRESS_S *m_pProgress = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The frames between the korvant program and its Lua script host
-// (korvant-luahost), over one stream socket. A frame is a 32-bit length of
+// (korvant-luahost), over two pipes, one each way. A frame is a 32-bit length of
 // what follows, a kind byte, the script's slot and the fields of its kind,
 // in the machine's own byte order: both ends are built together and run on
 // one machine. The program sends requests; the host answers each one, in
@@ -63,7 +63,7 @@ void AppendLuaHostCall(std::string &strOut, uint32_t nSlot, uint32_t nBudgetMs, 
 // requests it has started (the one it runs included) and its processor
 // time when it started the last. The host writes it before each request,
 // so the program knows which request runs and for how long, without a word
-// on the socket: the host writes its answers once a batch is done, and a
+// on the pipes: the host writes its answers once a batch is done, and a
 // request that never ends is still told apart from the ones before it.
 struct LUA_HOST_PROGRESS_S
 {

@@ -14,11 +14,14 @@ namespace {
 constexpr size_t READ_CHUNK = 64 * 1024;
 // Answers waiting longer than this go out before the batch is done.
 constexpr long long PROGRESS_NS = 2000000;
+// How often the processor clock (a system call) is read at most for the
+// start of a request; see StartCpuNs.
+constexpr long long CPU_READ_EVERY_NS = 1000000;
 
 } // namespace
 
-CLuaHostServer::CLuaHostServer(int nFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory)
-    : m_nFd(nFd), m_pProgress(pProgress), m_bMemoryBound(nScriptMemory > 0)
+CLuaHostServer::CLuaHostServer(int nFd, int nOutFd, LUA_HOST_PROGRESS_S *pProgress, size_t nScriptMemory)
+    : m_nFd(nFd), m_nOutFd(nOutFd), m_pProgress(pProgress), m_bMemoryBound(nScriptMemory > 0)
 {
     m_stMemory.nFree = nScriptMemory;
 }
@@ -38,7 +41,7 @@ CLuaHostServer::EXIT_EN CLuaHostServer::Run()
             if (enParse == LUA_HOST_PARSE_MORE)
                 break;
             nParsed += nUsed;
-            const unsigned long long nStartCpuNs = LuaHostCpuNs();
+            const unsigned long long nStartCpuNs = StartCpuNs();
             if (m_pProgress)
                 MarkLuaHostStart(*m_pProgress, ++m_nStarted, nStartCpuNs);
             if (!Handle(m_stRequest, nStartCpuNs))
@@ -66,6 +69,21 @@ CLuaHostServer::EXIT_EN CLuaHostServer::Run()
             return nRead == 0 ? EXIT_DONE : EXIT_IO_FAILED;
         m_nInLen += size_t(nRead);
     }
+}
+
+unsigned long long CLuaHostServer::StartCpuNs()
+{
+    // Between two reads, the processor time is at most what the last read
+    // said and the wall-clock time since: a request is said to start at most
+    // a read's interval later than it did, which gives it that much more
+    // than its budget, far less than the grace the program allows.
+    const long long nNow = NowNs();
+    if (m_nCpuReadAtNs == 0 || nNow - m_nCpuReadAtNs >= CPU_READ_EVERY_NS) {
+        m_nCpuAtReadNs = LuaHostCpuNs();
+        m_nCpuReadAtNs = nNow;
+        return m_nCpuAtReadNs;
+    }
+    return m_nCpuAtReadNs + static_cast<unsigned long long>(nNow - m_nCpuReadAtNs);
 }
 
 bool CLuaHostServer::Handle(const LUA_HOST_FRAME_S &stRequest, unsigned long long nStartCpuNs)
@@ -119,7 +137,7 @@ bool CLuaHostServer::WriteOut()
 {
     size_t nDone = 0;
     while (nDone < m_strOut.size()) {
-        const ssize_t nWritten = ::write(m_nFd, m_strOut.data() + nDone, m_strOut.size() - nDone);
+        const ssize_t nWritten = ::write(m_nOutFd, m_strOut.data() + nDone, m_strOut.size() - nDone);
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten <= 0)

@@ -4,12 +4,13 @@
 // or holds this process only, which the program then kills and replaces.
 //
 // Started by korvant only:
-//   korvant-luahost --fd <socket> --parent <pid> --memory <bytes> --progress <fd>
-// (the last: a memory file holding the progress page both sides map). It
-// serves the requests on the socket until the program closes it, and
-// never outlives the program: it dies with it (the parent-death signal,
-// set before the parent is checked, so a program that ended in between is
-// seen), and it ends at the end of its socket.
+//   korvant-luahost --fd <requests> --out <answers> --parent <pid> --memory <bytes> --progress <fd>
+// (the first two: the pipes the requests come on and the answers go back
+// on; the last: a memory file holding the progress page both sides map). It
+// serves the requests until the program closes their pipe, and never
+// outlives the program: it dies with it (the parent-death signal, set
+// before the parent is checked, so a program that ended in between is
+// seen), and it ends at the end of its requests.
 
 #include "luahost/luahostserver.h"
 
@@ -34,6 +35,7 @@ constexpr int EXIT_ORPHAN = 65;
 struct ARGS_S
 {
     int nFd = -1;
+    int nOutFd = -1;
     int nProgressFd = -1;
     long long nParent = -1;
     unsigned long long nMemory = 0;
@@ -59,6 +61,8 @@ bool ParseArgs(int argc, char **argv, ARGS_S &stArgs)
             return false;
         if (strName == "--fd" && nValue >= 3 && nValue < 1024)
             stArgs.nFd = int(nValue);
+        else if (strName == "--out" && nValue >= 3 && nValue < 1024)
+            stArgs.nOutFd = int(nValue);
         else if (strName == "--parent" && nValue > 1)
             stArgs.nParent = (long long)nValue;
         else if (strName == "--memory")
@@ -68,7 +72,8 @@ bool ParseArgs(int argc, char **argv, ARGS_S &stArgs)
         else
             return false;
     }
-    return argc % 2 == 1 && stArgs.nFd >= 3 && stArgs.nParent > 1 && stArgs.nProgressFd != stArgs.nFd;
+    return argc % 2 == 1 && stArgs.nFd >= 3 && stArgs.nOutFd >= 3 && stArgs.nParent > 1 && stArgs.nOutFd != stArgs.nFd
+        && stArgs.nProgressFd != stArgs.nFd && stArgs.nProgressFd != stArgs.nOutFd;
 }
 
 // The host's whole memory stays under this much: the backstop above what
@@ -98,7 +103,7 @@ int main(int argc, char **argv)
 {
     ARGS_S stArgs;
     if (!ParseArgs(argc, argv, stArgs)) {
-        std::fprintf(stderr, "usage: %s --fd <socket> --parent <pid> [--memory <bytes>] [--progress <fd>]\n"
+        std::fprintf(stderr, "usage: %s --fd <requests> --out <answers> --parent <pid> [--memory <bytes>] [--progress <fd>]\n"
                              "korvant starts this program to run its Lua scripts.\n",
                      argc > 0 ? argv[0] : "korvant-luahost");
         return EXIT_USAGE;
@@ -119,12 +124,12 @@ int main(int argc, char **argv)
             return EXIT_USAGE;
         pProgress = static_cast<LUA_HOST_PROGRESS_S *>(pPage);
     }
-    // Nothing of the program's but the socket and the standard streams,
+    // Nothing of the program's but the two pipes and the standard streams,
     // where a script's print goes as it went before.
     for (int nFd = 3; nFd < 1024; ++nFd) {
-        if (nFd == stArgs.nFd)
+        if (nFd == stArgs.nFd || nFd == stArgs.nOutFd)
             continue;
-        if (nFd > stArgs.nFd && nFd > stArgs.nProgressFd) {
+        if (nFd > stArgs.nFd && nFd > stArgs.nOutFd && nFd > stArgs.nProgressFd) {
             closefrom(nFd);
             break;
         }
@@ -140,7 +145,7 @@ int main(int argc, char **argv)
     // what its scripts may hold together.
     const unsigned long long nScripts = stArgs.nMemory == 0 ? 0
         : stArgs.nMemory > LUA_HOST_OWN_MEMORY ? stArgs.nMemory - LUA_HOST_OWN_MEMORY : 1;
-    CLuaHostServer objServer(stArgs.nFd, pProgress, size_t(nScripts));
+    CLuaHostServer objServer(stArgs.nFd, stArgs.nOutFd, pProgress, size_t(nScripts));
     const int nExit = objServer.Run();
     std::fflush(stdout);
     return nExit;

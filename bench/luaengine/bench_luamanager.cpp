@@ -4,7 +4,12 @@
 // for their cost, the same loop in the stock interpreter; 200 scripts
 // called together once per pass of the event loop, as a flow's tick calls
 // them, with the processor time of both sides (this process and the script
-// hosts) a call; the load of a 100 KB script. Prints figures only.
+// hosts) a call; the load of a 100 KB script. Beside the one-at-a-time
+// call, the floor of any such round trip: the same bytes to a child process
+// and back through two pipes, the child answering at once, nothing else
+// done. Prints figures only.
+//
+// Usage: bench_luamanager [--call]   (--call: the call and its floor only)
 
 #include "flow/luahostpool.h"
 #include "support/buildtree.h"
@@ -16,6 +21,9 @@
 
 #include <cstdio>
 #include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -63,6 +71,54 @@ double PeerCallsPerSecond(const QString &strScript, int nCalls)
     if (!objLua.waitForFinished(120000) || objLua.exitCode() != 0)
         return 0;
     return objLua.readAllStandardOutput().trimmed().toDouble();
+}
+
+// A bare round trip of a call's bytes (a request of 8 numbers, an answer of
+// 8) through two pipes to a child that answers each at once; microseconds.
+double PipeRoundTripUs(int nTrips)
+{
+    constexpr size_t REQUEST_BYTES = 4 + 1 + 12 + 8 * 8;
+    constexpr size_t ANSWER_BYTES = 4 + 1 + 4 + 1 + 4 + 8 * 8;
+    int anRequests[2];
+    int anAnswers[2];
+    if (::pipe(anRequests) != 0)
+        return 0;
+    if (::pipe(anAnswers) != 0) {
+        ::close(anRequests[0]);
+        ::close(anRequests[1]);
+        return 0;
+    }
+    const pid_t nChild = ::fork();
+    if (nChild == 0) {
+        ::close(anRequests[1]);
+        ::close(anAnswers[0]);
+        char acBuffer[256];
+        while (::read(anRequests[0], acBuffer, sizeof(acBuffer)) > 0) {
+            if (::write(anAnswers[1], acBuffer, ANSWER_BYTES) != ssize_t(ANSWER_BYTES))
+                break;
+        }
+        ::_exit(0);
+    }
+    ::close(anRequests[0]);
+    ::close(anAnswers[1]);
+    double fUs = 0;
+    if (nChild > 0) {
+        char acBuffer[256] = {};
+        QElapsedTimer objTimer;
+        objTimer.start();
+        int nDone = 0;
+        for (; nDone < nTrips; ++nDone) {
+            if (::write(anRequests[1], acBuffer, REQUEST_BYTES) != ssize_t(REQUEST_BYTES)
+                || ::read(anAnswers[0], acBuffer, sizeof(acBuffer)) != ssize_t(ANSWER_BYTES))
+                break;
+        }
+        fUs = nDone == nTrips ? double(objTimer.nsecsElapsed()) / 1e3 / nTrips : 0;
+    }
+    ::close(anRequests[1]);
+    ::close(anAnswers[0]);
+    if (nChild > 0)
+        ::waitpid(nChild, nullptr, 0);
+    return fUs;
 }
 
 double ProcessCpuSeconds()
@@ -116,6 +172,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication objApp(argc, argv);
     CLuaHostPool::SetHostProgram(buildtree::LuaHost());
+    const bool bCallOnly = objApp.arguments().contains(QStringLiteral("--call"));
     QString strErr;
     struct { const char *szName; QString strScript; int nCalls; } arrCases[] = {
         {"small script", SmallScript(), 500000},
@@ -134,6 +191,14 @@ int main(int argc, char *argv[])
         if (fPeer > 0)
             std::printf("   lua5.4 loop in Lua: %10.0f /s (ours / peer %.2f)", fPeer, fOurs / fPeer);
         std::printf("\n");
+        if (fOurs > 0 && stCase.strScript == SmallScript()) {
+            const double fFloorUs = PipeRoundTripUs(stCase.nCalls);
+            std::printf("%-16s the same bytes through two pipes to a child and back: %6.2f us "
+                        "(a call / this floor %.2f)\n",
+                        "floor", fFloorUs, fFloorUs > 0 ? 1e6 / fOurs / fFloorUs : 0.0);
+        }
+        if (bCallOnly)
+            return 0;
     }
 
     BatchedCalls(200, 500);

@@ -9,11 +9,15 @@
 //   then loop inside string.rep; 200 nodes whose main chunk loops; a
 //   MainProc that breaks the Lua library): the time from exec to the end of
 //   start-up, the peak resident size of the program and of its script
-//   hosts, their processor time, and the time from SIGTERM to the end.
+//   hosts, their processor time (all hosts together, and the most one
+//   host used), and the time from SIGTERM to the end.
 // Prints figures only.
 //
 // Usage: bench_luaprogram [seconds a round, default 10] [rounds, default 3]
+//        bench_luaprogram --hostile [rounds, default 5]   (the hostile flows
+//            only, interleaved rounds, with the hosts' share checked)
 //        bench_luaprogram --short   (one short round of each, for CI)
+// The pinned runs use the first two cores the benchmark itself may use.
 // KORVANT_BENCH_PROGRAM names another korvant executable to measure (an
 // older build, say) in place of the one built beside the benchmark.
 
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -52,7 +57,12 @@ struct SETTINGS_S
     int nSeconds = 10;
     int nRounds = 3;
     int nHostileSeconds = 5;
+    int nHostileRounds = 1;
+    bool bTick = true;
 };
+
+// What the README promises for all scripts together.
+constexpr double HOSTS_CPU_SHARE = 0.5;
 
 QString ProgramPath()
 {
@@ -78,7 +88,11 @@ void Wait(int nMs)
 struct USAGE_S
 {
     double fProgramCpu = 0.0;
+    // Of all hosts together, those that ended meanwhile included (the
+    // program reaps them, and the system adds theirs to its children's).
     double fHostCpu = 0.0;
+    // The most one host process used.
+    double fOneHostCpu = 0.0;
     qint64 nProgramPeakKb = 0;
     qint64 nHostsPeakKb = 0; // the most the hosts held together at one sample
     int nHostsSeen = 0;
@@ -92,31 +106,35 @@ public:
     void Sample()
     {
         const PROCESS_STAT_S stProgram = ReadProcessStat(m_nPid);
-        if (stProgram.bRunning) {
-            m_stUsage.fProgramCpu = stProgram.fCpuSeconds - m_fProgramCpuAtStart;
-            m_stUsage.nProgramPeakKb = qMax(m_stUsage.nProgramPeakKb, stProgram.nPeakKb);
-        }
+        if (!stProgram.bRunning)
+            return;
+        m_stUsage.fProgramCpu = stProgram.fCpuSeconds - m_fProgramCpuAtStart;
+        m_stUsage.nProgramPeakKb = qMax(m_stUsage.nProgramPeakKb, stProgram.nPeakKb);
         qint64 nHostsKb = 0;
+        double fLiveCpu = 0.0;
         for (qint64 nChild : ChildProcesses(m_nPid)) {
             const PROCESS_STAT_S stChild = ReadProcessStat(nChild);
-            if (!m_mapHostCpu.contains(nChild))
+            if (!m_mapHostCpuAtStart.contains(nChild))
                 m_mapHostCpuAtStart.insert(nChild, m_bStarted ? 0.0 : stChild.fCpuSeconds);
-            m_mapHostCpu[nChild] = stChild.fCpuSeconds;
+            fLiveCpu += stChild.fCpuSeconds;
+            m_stUsage.fOneHostCpu = qMax(m_stUsage.fOneHostCpu, stChild.fCpuSeconds - m_mapHostCpuAtStart.value(nChild));
             nHostsKb += stChild.nRssKb;
         }
         m_stUsage.nHostsPeakKb = qMax(m_stUsage.nHostsPeakKb, nHostsKb);
-        double fHostCpu = 0.0;
-        for (auto it = m_mapHostCpu.cbegin(); it != m_mapHostCpu.cend(); ++it)
-            fHostCpu += it.value() - m_mapHostCpuAtStart.value(it.key());
-        m_stUsage.fHostCpu = fHostCpu;
-        m_stUsage.nHostsSeen = m_mapHostCpu.size();
+        // All the hosts ever used, the ended ones through the program's
+        // count of its reaped children: nothing is lost between samples.
+        const double fEver = stProgram.fReapedChildCpuSeconds + fLiveCpu;
+        if (!m_bStarted)
+            m_fHostsEverAtStart = fEver;
+        m_stUsage.fHostCpu = fEver - m_fHostsEverAtStart;
+        m_stUsage.nHostsSeen = m_mapHostCpuAtStart.size();
     }
     // From now on the processor time counts.
     void StartCounting()
     {
         m_bStarted = false;
-        m_mapHostCpu.clear();
         m_mapHostCpuAtStart.clear();
+        m_stUsage = USAGE_S{};
         m_fProgramCpuAtStart = ReadProcessStat(m_nPid).fCpuSeconds;
         Sample();
         m_bStarted = true;
@@ -138,13 +156,29 @@ private:
     qint64 m_nPid;
     bool m_bStarted = false;
     double m_fProgramCpuAtStart = 0.0;
-    QMap<qint64, double> m_mapHostCpu;
+    double m_fHostsEverAtStart = 0.0;
     QMap<qint64, double> m_mapHostCpuAtStart;
     USAGE_S m_stUsage;
 };
 
-// korvant in a folder of its own with the flow, headless; pinned to the
-// first two cores when asked.
+// Two of the cores this benchmark may run on, for the pinned runs: run it
+// under taskset to choose them.
+QString TwoOwnCores()
+{
+    cpu_set_t stSet;
+    CPU_ZERO(&stSet);
+    QStringList lstCores;
+    if (sched_getaffinity(0, sizeof(stSet), &stSet) == 0) {
+        for (int nCpu = 0; nCpu < CPU_SETSIZE && lstCores.size() < 2; ++nCpu) {
+            if (CPU_ISSET(nCpu, &stSet))
+                lstCores << QString::number(nCpu);
+        }
+    }
+    return lstCores.isEmpty() ? QStringLiteral("0") : lstCores.join(QLatin1Char(','));
+}
+
+// korvant in a folder of its own with the flow, headless; pinned to two of
+// the benchmark's own cores when asked.
 class CProgramRun
 {
 public:
@@ -159,7 +193,7 @@ public:
         QStringList lstArgs{"cfg_flow.kel"};
         if (bPinned) {
             // taskset runs korvant in its own process: the pid is korvant's.
-            lstArgs = QStringList{"-c", "0,1", QDir(m_objDir.path()).filePath("korvant")} + lstArgs;
+            lstArgs = QStringList{"-c", TwoOwnCores(), QDir(m_objDir.path()).filePath("korvant")} + lstArgs;
             m_objProc.process().setWorkingDirectory(m_objDir.path());
             m_objProc.process().setProcessEnvironment(HeadlessEnvironment());
             if (!m_objProc.start("taskset", lstArgs))
@@ -312,6 +346,10 @@ void RunHostile(const SETTINGS_S &stSet)
 {
     const QString strHold = QStringLiteral("hold = string.rep(string.rep('x', 1024), 50 * 1024)\n")
         + MainProc(QStringLiteral("string.rep('', 1e12) return 0, 0, 0, 0, 0, 0, 0, 0"));
+    // As much as one script's bound lets a string be built in (the copy
+    // doubles it for a moment): these load, and then loop in C.
+    const QString strHoldBound = QStringLiteral("hold = string.rep(string.rep('x', 1024), 15 * 1024)\n")
+        + MainProc(QStringLiteral("string.rep('', 1e12) return 0, 0, 0, 0, 0, 0, 0, 0"));
     const QString strLoop = QStringLiteral("while true do end\n") + MainProc(QStringLiteral("return 0, 0, 0, 0, 0, 0, 0, 0"));
     const QString strGmatch = MainProc(QStringLiteral(
         "local it = string.gmatch(string.rep('a', 1e6), string.rep('a?', 1e6)) pcall(it) pcall(it)\n"
@@ -319,34 +357,55 @@ void RunHostile(const SETTINGS_S &stSet)
     const QString strSound = MainProc(QStringLiteral("return X2 + 1, 0, 0, 0, 0, 0, 0, 0"));
     const QList<HOSTILE_CASE_S> lstCases{
         {"20 nodes holding 50 MB, then a C loop", RepeatScript(20, strHold) << strSound, LUA_FEED_TIMER},
+        {"20 nodes holding 15 MB, then a C loop", RepeatScript(20, strHoldBound) << strSound, LUA_FEED_TIMER},
         {"200 nodes whose main chunk loops", RepeatScript(200, strLoop) << strSound, LUA_FEED_TIMER},
         {"MainProc breaking the Lua library", QStringList{strGmatch, strSound}, LUA_FEED_TIMER},
     };
-    std::printf("hostile flows, sampled for %d s after start-up:\n", stSet.nHostileSeconds);
-    for (const HOSTILE_CASE_S &stCase : lstCases) {
-        CProgramRun objRun;
-        if (!objRun.Start(LuaFlowFile(stCase.lstScripts, stCase.enFeed), false)) {
-            std::printf("  %-40s did not start\n", stCase.pName);
-            continue;
+    std::printf("hostile flows, sampled for %d s after start-up, %d round(s); the hosts together may use %.0f%% of a"
+                " core:\n",
+                stSet.nHostileSeconds, stSet.nHostileRounds, HOSTS_CPU_SHARE * 100.0);
+    QVector<QList<double>> vecHostCpu(lstCases.size());
+    for (int nRound = 0; nRound < stSet.nHostileRounds; ++nRound) {
+        for (int nCase = 0; nCase < lstCases.size(); ++nCase) {
+            const HOSTILE_CASE_S &stCase = lstCases.at(nCase);
+            CProgramRun objRun;
+            if (!objRun.Start(LuaFlowFile(stCase.lstScripts, stCase.enFeed), false)) {
+                std::printf("  %-40s did not start\n", stCase.pName);
+                g_bFailed = true;
+                continue;
+            }
+            CUsageSampler objSampler(objRun.Pid());
+            objSampler.StartCounting();
+            objSampler.SampleFor(stSet.nHostileSeconds * 1000);
+            const USAGE_S stUsage = objSampler.Usage();
+            const bool bRunning = objRun.IsRunning();
+            const double fStopMs = objRun.Stop();
+            const double fHosts = stUsage.fHostCpu / stSet.nHostileSeconds * 100.0;
+            vecHostCpu[nCase] << fHosts;
+            std::printf("  %-40s start-up %6.0f ms  peak RSS korvant %5.0f MiB, hosts %5.0f MiB (%d started)"
+                        "  CPU korvant %4.0f%%, hosts %4.1f%% (one host at most %4.1f%%)  ",
+                        stCase.pName, objRun.StartupMs(), double(stUsage.nProgramPeakKb) / 1024.0,
+                        double(stUsage.nHostsPeakKb) / 1024.0, stUsage.nHostsSeen,
+                        stUsage.fProgramCpu / stSet.nHostileSeconds * 100.0, fHosts,
+                        stUsage.fOneHostCpu / stSet.nHostileSeconds * 100.0);
+            if (!bRunning)
+                std::printf("ended by itself: %s\n", qPrintable(objRun.ExitText()));
+            else if (fStopMs < 0)
+                std::printf("not ended %d s after SIGTERM\n", WAIT_MS / 1000);
+            else
+                std::printf("SIGTERM to end %.0f ms, %s\n", fStopMs, qPrintable(objRun.ExitText()));
         }
-        CUsageSampler objSampler(objRun.Pid());
-        objSampler.StartCounting();
-        objSampler.SampleFor(stSet.nHostileSeconds * 1000);
-        const USAGE_S stUsage = objSampler.Usage();
-        const bool bRunning = objRun.IsRunning();
-        const double fStopMs = objRun.Stop();
-        std::printf("  %-40s start-up %6.0f ms  peak RSS korvant %5.0f MiB, hosts %5.0f MiB (%d started)"
-                    "  CPU korvant %4.0f%%, hosts %4.0f%%  ",
-                    stCase.pName, objRun.StartupMs(), double(stUsage.nProgramPeakKb) / 1024.0,
-                    double(stUsage.nHostsPeakKb) / 1024.0, stUsage.nHostsSeen,
-                    stUsage.fProgramCpu / stSet.nHostileSeconds * 100.0,
-                    stUsage.fHostCpu / stSet.nHostileSeconds * 100.0);
-        if (!bRunning)
-            std::printf("ended by itself: %s\n", qPrintable(objRun.ExitText()));
-        else if (fStopMs < 0)
-            std::printf("not ended %d s after SIGTERM\n", WAIT_MS / 1000);
-        else
-            std::printf("SIGTERM to end %.0f ms, %s\n", fStopMs, qPrintable(objRun.ExitText()));
+    }
+    if (stSet.nHostileRounds < 2)
+        return;
+    for (int nCase = 0; nCase < lstCases.size(); ++nCase) {
+        const QList<double> &lstCpu = vecHostCpu.at(nCase);
+        if (lstCpu.isEmpty())
+            continue;
+        const double fMost = *std::max_element(lstCpu.cbegin(), lstCpu.cend());
+        std::printf("  %-40s hosts' CPU median %4.1f%%, most %4.1f%% of a core: %s\n", lstCases.at(nCase).pName,
+                    Median(lstCpu), fMost, fMost < HOSTS_CPU_SHARE * 100.0 ? "under the share in every round"
+                                                                            : "OVER the share");
     }
 }
 
@@ -362,6 +421,9 @@ int main(int argc, char *argv[])
         stSet.nSeconds = 2;
         stSet.nRounds = 1;
         stSet.nHostileSeconds = 2;
+    } else if (lstArgs.value(0) == QLatin1String("--hostile")) {
+        stSet.bTick = false;
+        stSet.nHostileRounds = lstArgs.size() > 1 ? qMax(1, lstArgs.at(1).toInt()) : 5;
     } else {
         if (lstArgs.size() > 0)
             stSet.nSeconds = qMax(1, lstArgs.at(0).toInt());
@@ -369,7 +431,8 @@ int main(int argc, char *argv[])
             stSet.nRounds = qMax(1, lstArgs.at(1).toInt());
     }
     std::printf("program: %s\n", qPrintable(ProgramPath()));
-    RunTick(stSet);
+    if (stSet.bTick)
+        RunTick(stSet);
     RunHostile(stSet);
     return g_bFailed ? 1 : 0;
 }

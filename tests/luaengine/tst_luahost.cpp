@@ -1,8 +1,8 @@
 // The Lua script host on its own: the frames it speaks, read whole however
 // the bytes arrive and refused when they are no frame, and the built
-// korvant-luahost driven through its socket as the program drives it:
-// answers in order, its end at the end of the socket, on a broken frame, and
-// when its parent is not who started it.
+// korvant-luahost driven through its pipes as the program drives it:
+// answers in order, its end at the end of its requests, on a broken frame,
+// and when its parent is not who started it.
 
 #include "luahost/luahostprotocol.h"
 #include "support/buildtree.h"
@@ -15,10 +15,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,47 +79,67 @@ std::string Field(T value)
     return std::string(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
-// korvant-luahost started on one end of a socket pair, the test holding
-// the other, as the program starts it.
+// korvant-luahost started on two pipes, the test holding their other ends,
+// as the program starts it.
 class CHostUnderTest
 {
 public:
     ~CHostUnderTest()
     {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
+        for (int nFd : {m_nOutFd, m_nInFd}) {
+            if (nFd >= 0)
+                ::close(nFd);
+        }
         if (m_nPid > 0 && !m_bEnded) {
             ::kill(m_nPid, SIGKILL);
             ::waitpid(m_nPid, nullptr, 0);
         }
     }
     // nMemory: the host's memory limit; strOutput: a file that takes its
-    // standard output, none to keep the test's.
-    bool Start(qint64 nParent = qint64(::getpid()), qint64 nMemory = 64 << 20, const QString &strOutput = QString())
+    // standard output, none to keep the test's; bTellAnswers: whether the
+    // host is told where its answers go.
+    bool Start(qint64 nParent = qint64(::getpid()), qint64 nMemory = 64 << 20, const QString &strOutput = QString(),
+               bool bTellAnswers = true)
     {
-        int anFds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, anFds) != 0)
+        int anRequests[2];
+        int anAnswers[2];
+        if (::pipe2(anRequests, O_CLOEXEC) != 0)
             return false;
-        m_nFd = anFds[0];
+        if (::pipe2(anAnswers, O_CLOEXEC) != 0) {
+            ::close(anRequests[0]);
+            ::close(anRequests[1]);
+            return false;
+        }
+        m_nOutFd = anRequests[1];
+        m_nInFd = anAnswers[0];
         const QByteArray objParent = QByteArray::number(nParent);
         const QByteArray objMemory = QByteArray::number(nMemory);
-        char *apArgs[] = {const_cast<char *>("korvant-luahost"), const_cast<char *>("--fd"), const_cast<char *>("3"),
-                          const_cast<char *>("--parent"), const_cast<char *>(objParent.constData()),
-                          const_cast<char *>("--memory"), const_cast<char *>(objMemory.constData()), nullptr};
+        std::vector<char *> vecArgs{const_cast<char *>("korvant-luahost"), const_cast<char *>("--fd"),
+                                    const_cast<char *>("3"), const_cast<char *>("--parent"),
+                                    const_cast<char *>(objParent.constData()), const_cast<char *>("--memory"),
+                                    const_cast<char *>(objMemory.constData())};
+        if (bTellAnswers) {
+            vecArgs.push_back(const_cast<char *>("--out"));
+            vecArgs.push_back(const_cast<char *>("5"));
+        }
+        vecArgs.push_back(nullptr);
         posix_spawn_file_actions_t stActions;
         posix_spawn_file_actions_init(&stActions);
-        posix_spawn_file_actions_adddup2(&stActions, anFds[1], 3);
+        posix_spawn_file_actions_adddup2(&stActions, anRequests[0], 3);
+        posix_spawn_file_actions_adddup2(&stActions, anAnswers[1], 5);
         if (!strOutput.isEmpty())
             posix_spawn_file_actions_addopen(&stActions, STDOUT_FILENO, QFile::encodeName(strOutput).constData(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int nError = ::posix_spawn(&m_nPid, QFile::encodeName(buildtree::LuaHost()).constData(), &stActions, nullptr, apArgs, environ);
+        const int nError = ::posix_spawn(&m_nPid, QFile::encodeName(buildtree::LuaHost()).constData(), &stActions,
+                                         nullptr, vecArgs.data(), environ);
         posix_spawn_file_actions_destroy(&stActions);
-        ::close(anFds[1]);
+        ::close(anRequests[0]);
+        ::close(anAnswers[1]);
         return nError == 0;
     }
     void Send(const std::string &strBytes)
     {
-        QCOMPARE(::write(m_nFd, strBytes.data(), strBytes.size()), ssize_t(strBytes.size()));
+        QCOMPARE(::write(m_nOutFd, strBytes.data(), strBytes.size()), ssize_t(strBytes.size()));
     }
     // Sends the request and reads its answer.
     LUA_HOST_FRAME_S Ask(const LUA_HOST_FRAME_S &stRequest)
@@ -130,7 +150,7 @@ public:
             stAnswer.strText = "no answer";
         return stAnswer;
     }
-    // The next answer, read whole; false when the socket ended first.
+    // The next answer, read whole; false when the answers ended first.
     bool Receive(LUA_HOST_FRAME_S &stFrame)
     {
         for (;;) {
@@ -144,16 +164,17 @@ public:
             if (enParse == LUA_HOST_PARSE_BAD)
                 return false;
             char acBuffer[4096];
-            const ssize_t nRead = ::read(m_nFd, acBuffer, sizeof(acBuffer));
+            const ssize_t nRead = ::read(m_nInFd, acBuffer, sizeof(acBuffer));
             if (nRead <= 0)
                 return false;
             m_strIn.append(acBuffer, size_t(nRead));
         }
     }
-    void CloseSocket()
+    // The end of the requests.
+    void CloseRequests()
     {
-        ::close(m_nFd);
-        m_nFd = -1;
+        ::close(m_nOutFd);
+        m_nOutFd = -1;
     }
     // Waits up to nWaitMs for the host to end; its exit code, or -1 when it
     // did not end or ended by a signal.
@@ -174,7 +195,8 @@ public:
 private:
     pid_t m_nPid = 0;
     bool m_bEnded = false;
-    int m_nFd = -1;
+    int m_nOutFd = -1; // the requests
+    int m_nInFd = -1;  // the answers
     std::string m_strIn;
 };
 
@@ -328,7 +350,7 @@ void TestLuaHost::hostAnswersEveryRequestInOrder()
         QVERIFY(objHost.Receive(stAnswer));
         QVERIFY2(SameFrame(stAnswer, stExpected), stAnswer.strText.c_str());
     }
-    objHost.CloseSocket();
+    objHost.CloseRequests();
     QCOMPARE(objHost.WaitForExit(5000), 0);
 }
 
@@ -336,10 +358,11 @@ void TestLuaHost::hostEnds_data()
 {
     QTest::addColumn<int>("how");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("at the end of its socket") << 0 << 0;
+    QTest::newRow("at the end of its requests") << 0 << 0;
     QTest::newRow("on a frame that is no request") << 1 << 2;
     QTest::newRow("on an answer sent to it") << 2 << 2;
     QTest::newRow("when its parent is not who it was told") << 3 << 65;
+    QTest::newRow("when it is not told where its answers go") << 4 << 64;
 }
 
 void TestLuaHost::hostEnds()
@@ -347,9 +370,9 @@ void TestLuaHost::hostEnds()
     QFETCH(int, how);
     QFETCH(int, exitCode);
     CHostUnderTest objHost;
-    QVERIFY(objHost.Start(how == 3 ? qint64(::getppid()) : qint64(::getpid())));
+    QVERIFY(objHost.Start(how == 3 ? qint64(::getppid()) : qint64(::getpid()), 64 << 20, QString(), how != 4));
     if (how == 0)
-        objHost.CloseSocket();
+        objHost.CloseRequests();
     else if (how == 1)
         objHost.Send(RawFrame(9, Field<uint32_t>(200)));
     else if (how == 2)
@@ -374,7 +397,7 @@ void TestLuaHost::printWritesAFewKilobytesARun()
         const LUA_HOST_FRAME_S stAnswer = objHost.Ask(Frame(LUA_HOST_CALL, 1, false, "", {fArg, 0, 0, 0, 0, 0, 0, 0}));
         QVERIFY2(stAnswer.bOk, stAnswer.strText.c_str());
     }
-    objHost.CloseSocket();
+    objHost.CloseRequests();
     QCOMPARE(objHost.WaitForExit(5000), 0);
     QFile objFile(strOutput);
     QVERIFY(objFile.open(QIODevice::ReadOnly));

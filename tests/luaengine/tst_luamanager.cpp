@@ -1,18 +1,21 @@
 #include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "app/platform/quitsignalnotifier.h"
+#include "flow/luahostbudget.h"
 #include "flow/luahostpool.h"
 #include "flow/luahostprocess.h"
 #include "flow/luamanager.h"
 #include "support/buildtree.h"
 #include "support/hostileluascripts.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -37,6 +40,18 @@ const QVector<double> ONES(8, 1.0);
 
 // Y1 counts the calls since the script was loaded.
 const QString COUNTER = QStringLiteral("n = 0\n") + Script("n = n + 1\nreturn n,x1,0,0,0,0,0,0");
+
+// The state letter of a process in /proc (Z: ended, not reaped); 0 when
+// there is none.
+char ReadProcessState(qint64 nPid)
+{
+    QFile objStat(QStringLiteral("/proc/%1/stat").arg(nPid));
+    if (!objStat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray objLine = objStat.readAll();
+    const int nAt = objLine.lastIndexOf(')') + 2;
+    return nAt >= 2 && nAt < objLine.size() ? objLine.at(nAt) : 0;
+}
 
 double CallCount(CLuaManager &objLua, double fX1 = 1.0)
 {
@@ -114,6 +129,8 @@ private slots:
     void callsAskedWhileOneIsOutKeepTheirOrder();
     void slowScriptHoldsTheOthersOfItsHostForOneCallAtMost();
     void hostsKeepToTheirOwnProcessorShare();
+    void hostsTogetherStayUnderHalfACoreInEveryWindow_data();
+    void hostsTogetherStayUnderHalfACoreInEveryWindow();
     void endlessScriptsFailWithinTheBudget_data();
     void endlessScriptsFailWithinTheBudget();
     void memoryBombsFailCleanly_data();
@@ -123,6 +140,7 @@ private slots:
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget_data();
     void hostileScriptsHoldTheCallerNoLongerThanTheBudget();
     void overrunCallEndsTheHostAndItsScriptLoadsAgain();
+    void hostKilledFromOutsideFailsOneCallAndTheProgramGoesOn();
     void overrunLoadLeavesNothingLoaded_data();
     void overrunLoadLeavesNothingLoaded();
     void hostFaultResetsOnlyTheScriptsOfItsHost_data();
@@ -688,15 +706,15 @@ void TestLuaManager::scriptAloneInItsHostReachesItsOwnBound()
 
 // A host that writes without end is read a chunk at a time, each looked at
 // before the next: its first bytes are no answer, and it is ended there,
-// having written little more than what the socket holds.
+// having written little more than what the pipe holds.
 void TestLuaManager::hostThatWritesWithoutEndIsCutOffAtItsFirstChunk()
 {
     QTemporaryDir objDir;
     const QString strCount = objDir.filePath(QStringLiteral("written"));
     const QString strFake = FakeHost(objDir, QByteArray("count = os.open(os.environ['FAKE_HOST_COUNT'], os.O_WRONLY | os.O_CREAT)\n"
-                                                        "block = b'\\xff' * 65536\nn = 0\n"
+                                                        "out = int(args['--out'])\nblock = b'\\xff' * 65536\nn = 0\n"
                                                         "while True:\n"
-                                                        "    n += os.write(3, block)\n"
+                                                        "    n += os.write(out, block)\n"
                                                         "    os.pwrite(count, b'%020d' % n, 0)\n"));
     QVERIFY(!strFake.isEmpty());
     qputenv("FAKE_HOST_COUNT", QFile::encodeName(strCount));
@@ -986,6 +1004,102 @@ void TestLuaManager::hostsKeepToTheirOwnProcessorShare()
     // They did run meanwhile.
     QVERIFY(fUsed >= fShares / 2);
     QVERIFY2(nLongestMs < 250, qPrintable(QString::number(nLongestMs)));
+}
+
+// A host killed by someone else, unnoticed yet: the next request goes to
+// its closed pipe, which must end that call with why, not the program (a
+// write to a pipe nobody reads raises SIGPIPE, fatal unless ignored). The
+// script then loads again in a new host and counts from the start.
+void TestLuaManager::hostKilledFromOutsideFailsOneCallAndTheProgramGoesOn()
+{
+    CLuaManager objLua;
+    QString strErr;
+    QVERIFY(objLua.loadScript(COUNTER, strErr));
+    QCOMPARE(CallCount(objLua), 1.0);
+    const qint64 nHost = objLua.hostPid();
+    QVERIFY(nHost > 0);
+    QVERIFY(::kill(pid_t(nHost), SIGKILL) == 0);
+    // Gone, but not reaped: the program has not looked yet (no event loop
+    // runs meanwhile).
+    QDeadlineTimer objDeadline(5000);
+    while (ReadProcessState(nHost) != 'Z' && !objDeadline.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(ReadProcessState(nHost), 'Z');
+    QVector<double> vecResults;
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+    QVERIFY2(strErr.contains(QStringLiteral("SIGKILL")), qPrintable(strErr));
+    QCOMPARE(CallCount(objLua), 1.0);
+    QVERIFY(objLua.hostPid() != nHost);
+}
+
+void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow_data()
+{
+    QTest::addColumn<int>("busyPlaces");
+    QTest::addColumn<int>("dutyPerMille"); // of the time a busy place's host would run
+    QTest::addColumn<int>("lateMs");       // how late each look comes
+    QTest::newRow("one host in a loop") << 1 << 1000 << 0;
+    QTest::newRow("every host in a loop") << CLuaHostPool::HOST_PLACES << 1000 << 0;
+    QTest::newRow("every host in a loop, the looks late") << CLuaHostPool::HOST_PLACES << 1000 << 15;
+    QTest::newRow("every host half busy") << CLuaHostPool::HOST_PLACES << 500 << 0;
+    QTest::newRow("every host a little busy, as a flow's scripts are")
+        << CLuaHostPool::HOST_PLACES << 20 << 0;
+}
+
+// The pool's budget on a made-up clock, a millisecond at a time, with hosts
+// that run whenever they are not paused: over every stretch of the window
+// all places together stay under their share of a core, each place under
+// its part; a place is paused only for what it used itself, and a busy one
+// still gets most of its part.
+void TestLuaManager::hostsTogetherStayUnderHalfACoreInEveryWindow()
+{
+    QFETCH(int, busyPlaces);
+    QFETCH(int, dutyPerMille);
+    QFETCH(int, lateMs);
+    constexpr int PLACES = CLuaHostPool::HOST_PLACES;
+    constexpr int RUN_MS = 60000;
+    constexpr int WINDOW_MS = int(CLuaHostBudget::WINDOW_SECONDS * 1000);
+    constexpr qint64 START_NS = 1000000000LL;
+    CLuaHostBudget objBudget(PLACES);
+    std::vector<double> vecUsed(PLACES, 0.0);
+    // What each place had used at each millisecond.
+    std::vector<std::vector<double>> vecHistory(PLACES, std::vector<double>(RUN_MS + 1, 0.0));
+    int nNextLookMs = 0;
+    bool bOthersPaused = false;
+    for (int nMs = 0; nMs <= RUN_MS; ++nMs) {
+        if (nMs >= nNextLookMs) {
+            const qint64 nNowNs = START_NS + qint64(nMs) * 1000000LL;
+            objBudget.Charge(nNowNs, vecUsed);
+            nNextLookMs = nMs + objBudget.NextLookMs(nNowNs) + lateMs;
+            for (int i = busyPlaces; i < PLACES; ++i)
+                bOthersPaused = bOthersPaused || objBudget.IsPaused(i);
+        }
+        for (int i = 0; i < PLACES; ++i) {
+            vecHistory[size_t(i)][size_t(nMs)] = vecUsed[size_t(i)];
+            if (i < busyPlaces && !objBudget.IsPaused(i))
+                vecUsed[size_t(i)] += dutyPerMille / 1e6;
+        }
+    }
+    QVERIFY(!bOthersPaused);
+    double fMostTogether = 0.0;
+    double fMostOne = 0.0;
+    for (int nFrom = 0; nFrom + WINDOW_MS <= RUN_MS; ++nFrom) {
+        double fTogether = 0.0;
+        for (const std::vector<double> &vecPlace : vecHistory) {
+            const double fOne = vecPlace[size_t(nFrom + WINDOW_MS)] - vecPlace[size_t(nFrom)];
+            fMostOne = qMax(fMostOne, fOne);
+            fTogether += fOne;
+        }
+        fMostTogether = qMax(fMostTogether, fTogether);
+    }
+    const double fWindow = CLuaHostBudget::WINDOW_SECONDS;
+    qInfo("most in a window: %.3f s together, %.3f s one place", fMostTogether, fMostOne);
+    QVERIFY2(fMostTogether < CLuaHostPool::CPU_SHARE * fWindow, qPrintable(QString::number(fMostTogether)));
+    QVERIFY2(fMostOne < CLuaHostPool::HOST_CPU_SHARE * fWindow, qPrintable(QString::number(fMostOne)));
+    // A busy place got what it asked, up to what its bucket fills with.
+    const double fAsked = dutyPerMille / 1000.0 * RUN_MS / 1000.0;
+    const double fFilled = objBudget.RefillPerSecond() * RUN_MS / 1000.0;
+    for (int i = 0; i < busyPlaces; ++i)
+        QVERIFY2(vecUsed[size_t(i)] >= qMin(fAsked, fFilled), qPrintable(QString::number(vecUsed[size_t(i)])));
 }
 
 void TestLuaManager::quitSignalEndsTheWaitForAScript()

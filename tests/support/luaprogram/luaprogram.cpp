@@ -123,14 +123,15 @@ PROCESS_STAT_S ReadProcessStat(qint64 nPid)
     if (!objStat.open(QIODevice::ReadOnly))
         return stStat;
     // The name is in parentheses; the state is the first field after it,
-    // utime and stime the 12th and 13th.
+    // utime and stime the 12th and 13th, cutime and cstime the two after.
     const QByteArray objLine = objStat.readAll();
     const QList<QByteArray> lstFields = objLine.mid(objLine.lastIndexOf(')') + 2).split(' ');
-    if (lstFields.size() <= 12)
+    if (lstFields.size() <= 14)
         return stStat;
     stStat.bRunning = lstFields.at(0) != "Z" && lstFields.at(0) != "X";
-    stStat.fCpuSeconds = double(lstFields.at(11).toLongLong() + lstFields.at(12).toLongLong())
-        / double(sysconf(_SC_CLK_TCK));
+    const double fTick = double(sysconf(_SC_CLK_TCK));
+    stStat.fCpuSeconds = double(lstFields.at(11).toLongLong() + lstFields.at(12).toLongLong()) / fTick;
+    stStat.fReapedChildCpuSeconds = double(lstFields.at(13).toLongLong() + lstFields.at(14).toLongLong()) / fTick;
     QFile objStatus(QString("/proc/%1/status").arg(nPid));
     if (objStatus.open(QIODevice::ReadOnly)) {
         for (const QByteArray &objStatusLine : objStatus.readAll().split('\n')) {

@@ -41,6 +41,8 @@ struct PROCESS_STAT_S
     qint64 nRssKb = 0;
     qint64 nPeakKb = 0;
     double fCpuSeconds = 0.0;
+    // Of its children that ended and were reaped.
+    double fReapedChildCpuSeconds = 0.0;
 };
 PROCESS_STAT_S ReadProcessStat(qint64 nPid);
 
