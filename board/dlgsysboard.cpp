@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "app/sleepingtick.h"
 #include "board/chipbringup.h"
 #include "board/chipdata.h"
 #include "board/chippagetab.h"
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -43,11 +43,9 @@ CChipData *ChipDataOf(const SelectWidget *pFrame)
 CDlgSysBoard::CDlgSysBoard(QWidget *pParent) : QWidget(pParent)
 {
     ConnectMulDevData(this, SLOT(slMulDataReport(QList<KV_DEV_DATA_MAP_S>)));
-    m_pRefreshTimer = new QTimer(this);
-    m_pRefreshTimer->setObjectName(QStringLiteral("boardRefreshTimer"));
-    connect(m_pRefreshTimer, &QTimer::timeout, this, &CDlgSysBoard::slUpdateAllData);
-    m_pRefreshTimer->setSingleShot(false);
-    m_pRefreshTimer->start(REFRESH_TICK_MS);
+    m_pRefreshTick = new CSleepingTick(REFRESH_TICK_MS, [this] { return slUpdateAllData(); }, this,
+                                       QStringLiteral("boardRefreshTimer"));
+    m_pRefreshTick->Wake();
     ReloadChips();
     setAcceptDrops(true);
     setMouseTracking(true);
@@ -144,16 +142,8 @@ bool CDlgSysBoard::ApplyChipCfg(SelectWidget *pFrame, QWidget *pChip, const CHIP
         pFrame->AttachChip(pChip, bNeedMoveLabel);
     pFrame->SetLocked(stChip.lock != 0);
     m_bIndexDirty = true;
-    WakeRefresh();
+    m_pRefreshTick->Wake();
     return true;
-}
-
-void CDlgSysBoard::WakeRefresh()
-{
-    if (!m_bRefreshAsleep)
-        return;
-    m_bRefreshAsleep = false;
-    m_pRefreshTimer->start();
 }
 
 void CDlgSysBoard::SetBoardEditMode(bool bEdit)
@@ -235,23 +225,20 @@ void CDlgSysBoard::CollectRefreshData()
     }
 }
 
-void CDlgSysBoard::slUpdateAllData()
+bool CDlgSysBoard::slUpdateAllData()
 {
     if (m_bEditing)
-        return;
+        return true;
     const bool bBound = std::any_of(m_lstFrames.cbegin(), m_lstFrames.cend(), [](const SelectWidget *pFrame) {
         const CChipData *pChip = ChipDataOf(pFrame);
         return pChip != nullptr && !pChip->GetBindDatas().isEmpty();
     });
-    if (!bBound) {
-        m_pRefreshTimer->stop();
-        m_bRefreshAsleep = true;
-        return;
-    }
+    if (!bBound)
+        return false;
     CollectRefreshData();
-    if (m_lstRefreshData.isEmpty())
-        return;
-    GetMultiDeviceData(m_lstRefreshData);
+    if (!m_lstRefreshData.isEmpty())
+        GetMultiDeviceData(m_lstRefreshData);
+    return true;
 }
 
 void CDlgSysBoard::EnsureIndex()

@@ -22,7 +22,7 @@
 #include <memory>
 
 class CChipData;
-class QTimer;
+class CSleepingTick;
 class SelectWidget;
 
 class CDlgSysBoard : public QWidget
@@ -64,7 +64,8 @@ signals:
     void siChipPosChanged(quint32 nPageID, quint32 nChipID);
 
 public slots:
-    void slUpdateAllData();
+    // Asks for the values due; false while no chip is bound to a data point.
+    bool slUpdateAllData();
     void slMulDataReport(const QList<KV_DEV_DATA_MAP_S> &lstReport);
     void slPageChanged(qint32 nPage);
 
@@ -116,11 +117,9 @@ private:
 
     QList<SelectWidget *> m_lstFrames;
     int m_nCurrPageID = 0;
-    QTimer *m_pRefreshTimer = nullptr;
-    // Stopped by its own tick while no chip is bound to a data point; a
-    // chip set up or changed wakes it.
-    bool m_bRefreshAsleep = false;
-    void WakeRefresh();
+    // Sleeps while no chip is bound to a data point; a chip set up or
+    // changed wakes it.
+    CSleepingTick *m_pRefreshTick = nullptr;
     QList<KV_DEV_DATA_S> m_lstRefreshData;
     bool m_bEditing = false;
 

@@ -1,6 +1,7 @@
 #include "comm/porttcpservermgr.h"
 
 #include "app/sharedinstance.h"
+#include "app/sleepingtick.h"
 #include "comm/channellog.h"
 #include "comm/kvtcpserver.h"
 #include "comm/netaddr.h"
@@ -8,7 +9,6 @@
 #include "comm/tcplink.h"
 
 #include <QDebug>
-#include <QTimer>
 
 namespace {
 
@@ -37,9 +37,7 @@ CPortTCPServerMgr::CPortTCPServerMgr()
     qRegisterMetaType<CTcpLink *>("CTcpLink*");
     qRegisterMetaType<QObject *>("QObject*");
     qRegisterMetaType<quint16>("quint16");
-    pRetryTimer = new QTimer(this);
-    pRetryTimer->setInterval(PENDING_RETRY_MS);
-    connect(pRetryTimer, &QTimer::timeout, this, &CPortTCPServerMgr::slRetryPending);
+    pRetryTick = new CSleepingTick(PENDING_RETRY_MS, [this] { return slRetryPending(); }, this);
 }
 
 CPortTCPServerMgr::~CPortTCPServerMgr()
@@ -275,11 +273,10 @@ void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
     stPending.objWait.start();
     stPending.strChannel = strChannel;
     lstPending.append(stPending);
-    if (!pRetryTimer->isActive())
-        pRetryTimer->start();
+    pRetryTick->Wake();
 }
 
-void CPortTCPServerMgr::slRetryPending()
+bool CPortTCPServerMgr::slRetryPending()
 {
     // Oldest first, so connections are taken in the order they came.
     for (int i = 0; i < lstPending.size();) {
@@ -299,6 +296,5 @@ void CPortTCPServerMgr::slRetryPending()
         }
         ++i;
     }
-    if (lstPending.isEmpty())
-        pRetryTimer->stop();
+    return !lstPending.isEmpty();
 }

@@ -22,7 +22,7 @@
 
 class CKvTCPServer;
 class CTcpLink;
-class QTimer;
+class CSleepingTick;
 
 struct TCP_SERVER_INFO_S
 {
@@ -90,9 +90,10 @@ private:
     HAND_OVER_EN HandOver(CTcpLink *pLink, QString &strChannel);
     // Closes a connection nobody took and counts it as refused.
     void Refuse(CTcpLink *pLink, const QString &strChannel, const QString &strWhy);
-    void slRetryPending();
+    // Hands waiting connections over again; false when none waits.
+    bool slRetryPending();
 
     QList<TCP_SERVER_INFO_S> lstServerInfo;
     QList<PENDING_LINK_S> lstPending;
-    QTimer *pRetryTimer = nullptr;
+    CSleepingTick *pRetryTick = nullptr;
 };

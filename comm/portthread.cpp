@@ -1,12 +1,12 @@
 #include "comm/portthread.h"
 
 #include "app/platform/threadslice.h"
+#include "app/sleepingtick.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/portbase.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
 
 CPortThread::CPortThread(int nThreadType) : nThreadType(nThreadType)
 {
@@ -18,21 +18,20 @@ void CPortThread::run()
 {
     // Each request wakes this thread for a short answer.
     RequestShortSchedTurns();
-    p100msTimer = new QTimer(this);
-    connect(p100msTimer, &QTimer::timeout, this, &CPortThread::sl100msTimerProc, Qt::DirectConnection);
-    p100msTimer->start(TICK_MS);
+    p100msTick = new CSleepingTick(TICK_MS, [this] { return sl100msTimerProc(); }, nullptr);
+    p100msTick->Wake();
     exec();
     // Work posted before the quit (a removal, a client handed over) is done
     // first and the ports it removed are deleted, so nothing is left behind.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CloseAllPorts();
-    delete p100msTimer;
-    p100msTimer = nullptr;
+    delete p100msTick;
+    p100msTick = nullptr;
     qDebug().noquote() << "Port Thread Closed:" << nThreadType;
 }
 
-void CPortThread::sl100msTimerProc()
+bool CPortThread::sl100msTimerProc()
 {
     const QList<CPortBase *> lstTicked = lstPorts;
     bool bNeeded = false;
@@ -40,24 +39,17 @@ void CPortThread::sl100msTimerProc()
         pPort->Proc100msTick();
         bNeeded = bNeeded || pPort->NeedsTick();
     }
-    if (!bNeeded)
-        p100msTimer->stop();
-}
-
-void CPortThread::slTickWanted()
-{
-    if (p100msTimer && !p100msTimer->isActive())
-        p100msTimer->start(TICK_MS);
+    return bNeeded;
 }
 
 void CPortThread::slAddPortObj(int nFlag, CPortBase *pPortObj)
 {
     if (nFlag != nThreadType || !pPortObj)
         return;
-    connect(pPortObj, &CPortBase::siTickWanted, this, &CPortThread::slTickWanted, Qt::DirectConnection);
+    connect(pPortObj, &CPortBase::siTickWanted, p100msTick, &CSleepingTick::Wake, Qt::DirectConnection);
     pPortObj->StartWork();
     lstPorts.append(pPortObj);
-    slTickWanted();
+    p100msTick->Wake();
 }
 
 void CPortThread::slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen)
@@ -69,7 +61,7 @@ void CPortThread::slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen)
         pPortObj->StartWork();
     else
         pPortObj->StopWork();
-    slTickWanted();
+    p100msTick->Wake();
 }
 
 void CPortThread::slDelPortObj(int nFlag, CPortBase *pPortObj)

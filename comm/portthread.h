@@ -9,7 +9,7 @@
 #include <QThread>
 
 class CPortBase;
-class QTimer;
+class CSleepingTick;
 
 // Port thread kinds; also the nFlag of the port manager's thread signals.
 enum : int {
@@ -33,9 +33,8 @@ public slots:
     void slAddPortObj(int nFlag, CPortBase *pPortObj);
     void slDelPortObj(int nFlag, CPortBase *pPortObj);
     void slPortCtrl(int nFlag, CPortBase *pPortObj, bool bIsOpen);
-    void sl100msTimerProc();
-    // The tick runs again, if it slept.
-    void slTickWanted();
+    // Ticks every port; false when none of them needs the next tick.
+    bool sl100msTimerProc();
 
 protected:
     void run() override;
@@ -45,5 +44,5 @@ private:
 
     QList<CPortBase *> lstPorts;
     int nThreadType;
-    QTimer *p100msTimer = nullptr;
+    CSleepingTick *p100msTick = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "curves/dlgrealcurvemgr.h"
 
 #include "app/msgtable.h"
+#include "app/sleepingtick.h"
 #include "app/syspara.h"
 #include "curves/curvedatarules.h"
 #include "curves/curvegraph.h"
@@ -14,7 +15,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -35,10 +35,8 @@ CDlgRealCurveMgr::CDlgRealCurveMgr() : QWidget(nullptr)
     }
     setLayout(m_pLayout);
     slChangedLayoutMode();
-    m_pTimer = new QTimer(this);
-    m_pTimer->setInterval(100);
-    connect(m_pTimer, &QTimer::timeout, this, &CDlgRealCurveMgr::slTimerProc);
-    m_pTimer->start();
+    m_pTick = new CSleepingTick(100, [this] { return slTimerProc(); }, this);
+    m_pTick->Wake();
     ConnectDevCurveData(this, SLOT(slRefreshMoniSigalData(quint32, QList<KV_CRV_DATA_S>)));
 }
 
@@ -107,14 +105,11 @@ void CDlgRealCurveMgr::RefreshPanel(CDlgRealDataCurve *pPanel)
     pPlot->replot(QCustomPlot::rpQueuedRefresh);
 }
 
-void CDlgRealCurveMgr::slTimerProc()
+bool CDlgRealCurveMgr::slTimerProc()
 {
     for (CDlgRealDataCurve *pPanel : m_arrPanels)
         RefreshPanel(pPanel);
-    if (m_pTimer->isActive() && !NeedsTick()) {
-        m_pTimer->stop();
-        m_bAsleep = true;
-    }
+    return NeedsTick();
 }
 
 bool CDlgRealCurveMgr::NeedsTick() const
@@ -132,17 +127,14 @@ bool CDlgRealCurveMgr::NeedsTick() const
     return false;
 }
 
-void CDlgRealCurveMgr::WakeTimer()
+QTimer *CDlgRealCurveMgr::Timer() const
 {
-    if (!m_bAsleep)
-        return;
-    m_bAsleep = false;
-    m_pTimer->start();
+    return m_pTick->Timer();
 }
 
 void CDlgRealCurveMgr::showEvent(QShowEvent *pEvent)
 {
-    WakeTimer();
+    m_pTick->Wake();
     QWidget::showEvent(pEvent);
 }
 
@@ -168,14 +160,14 @@ void CDlgRealCurveMgr::LoadCurveCfg()
                 pPanel->AddLegend(stCfg.DeviceID, stCfg.DataID, QString(), stCfg.Color, stCfg.IsRightY != 0);
         }
     }
-    WakeTimer();
+    m_pTick->Wake();
 }
 
 CCurveGraph *CDlgRealCurveMgr::AddLegend(quint32 nDeviceID, quint32 nDataID, const QString &strName,
                                          const QString &strColor, bool bRightAxis)
 {
     CCurveGraph *pGraph = m_arrPanels[0]->AddLegend(nDeviceID, nDataID, strName, strColor, bRightAxis);
-    WakeTimer();
+    m_pTick->Wake();
     return pGraph;
 }
 

@@ -15,6 +15,7 @@
 class CCurveGraph;
 class CDlgRealDataCurve;
 class QGridLayout;
+class CSleepingTick;
 class QTimer;
 
 class CDlgRealCurveMgr : public QWidget
@@ -40,13 +41,12 @@ public:
 
     CDlgRealDataCurve *Panel(int nIndex) const { return m_arrPanels[nIndex]; }
     QGridLayout *Grid() const { return m_pLayout; }
-    QTimer *Timer() const { return m_pTimer; }
-    // The timer runs again if its own tick let it sleep.
-    void WakeTimer();
+    QTimer *Timer() const;
 
 public slots:
     void slChangedLayoutMode();
-    void slTimerProc();
+    // Refreshes the panels; false when the next tick has nothing to do.
+    bool slTimerProc();
     void slRefreshMoniSigalData(quint32 nDeviceID, QList<KV_CRV_DATA_S> objDatas);
 
 protected:
@@ -61,6 +61,5 @@ private:
 
     QGridLayout *m_pLayout = nullptr;
     CDlgRealDataCurve *m_arrPanels[PANEL_NUM] = {};
-    QTimer *m_pTimer = nullptr;
-    bool m_bAsleep = false;     // stopped by its own tick, not by a caller
+    CSleepingTick *m_pTick = nullptr;
 };

@@ -128,11 +128,6 @@ void CDeviceBase::SetCycleWake(const std::function<void()> &fnWake)
     fnCycleWake = fnWake;
 }
 
-bool CDeviceBase::MaySleep()
-{
-    return true;
-}
-
 void CDeviceBase::UpdateAttr()
 {
     DEVICE_PARA_S stNewPara;

@@ -47,9 +47,6 @@ public:
     // (a reply, a forwarded request) wakes the cycle through the wake set here.
     virtual bool NeedsCycle();
     virtual void SetCycleWake(const std::function<void()> &fnWake);
-    // The cycle is about to sleep: false keeps it running for work that came
-    // since CycleProc; a true answer means the device wakes it when work comes.
-    virtual bool MaySleep();
     virtual void UpdateAttr();
     // Takes one result of a channel; the base only tells whether it is meant
     // for this device (channel in PORTS, unit address equal).

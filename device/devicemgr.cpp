@@ -1,6 +1,7 @@
 #include "device/devicemgr.h"
 
 #include "app/msgtable.h"
+#include "app/sleepingtick.h"
 #include "app/syspara.h"
 #include "app/threadstop.h"
 #include "device/devicebase.h"
@@ -16,8 +17,6 @@
 
 #include <algorithm>
 #include <QMap>
-#include <QThread>
-#include <QTimer>
 
 namespace {
 
@@ -43,11 +42,9 @@ void CDeviceMgr::DeleteInstance()
 
 CDeviceMgr::CDeviceMgr()
 {
-    pCycleTimer = new QTimer(this);
-    pCycleTimer->setObjectName(QStringLiteral("deviceCycleTimer"));
-    pCycleTimer->setInterval(CYCLE_INTERVAL_MS);
-    connect(pCycleTimer, &QTimer::timeout, this, &CDeviceMgr::slCycleTimer);
-    pCycleTimer->start();
+    pCycleTick = new CSleepingTick(CYCLE_INTERVAL_MS, [this] { return slCycleTimer(); }, this,
+                                   QStringLiteral("deviceCycleTimer"));
+    pCycleTick->Wake();
 }
 
 CDeviceMgr::~CDeviceMgr()
@@ -275,7 +272,7 @@ bool CDeviceMgr::slIsCycleSelfData(quint32 nDeviceID)
     return pDevice && pDevice->IsCycleSelfData();
 }
 
-void CDeviceMgr::slCycleTimer()
+bool CDeviceMgr::slCycleTimer()
 {
     // The size is read again at every step: the list may change meanwhile.
     QList<CDeviceBase *> &lstDevices = GetDeviceObjList();
@@ -290,27 +287,12 @@ void CDeviceMgr::slCycleTimer()
     FlushDeviceData();
     const bool bNeeded = std::any_of(lstDevices.cbegin(), lstDevices.cend(),
                                      [](CDeviceBase *pDevice) { return pDevice && pDevice->NeedsCycle(); });
-    if (bNeeded || bReported || !mapGathered.isEmpty())
-        return;
-    const bool bAllAsleep = std::all_of(lstDevices.cbegin(), lstDevices.cend(),
-                                        [](CDeviceBase *pDevice) { return !pDevice || pDevice->MaySleep(); });
-    if (bAllAsleep)
-        pCycleTimer->stop();
-}
-
-void CDeviceMgr::WakeCycle()
-{
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, &CDeviceMgr::WakeCycle, Qt::QueuedConnection);
-        return;
-    }
-    if (!pCycleTimer->isActive())
-        pCycleTimer->start();
+    return bNeeded || bReported || !mapGathered.isEmpty();
 }
 
 void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues)
 {
-    WakeCycle();
+    pCycleTick->Wake();
     auto it = mapGathered.find(nDeviceID);
     if (it == mapGathered.end()) {
         it = mapGathered.insert(nDeviceID, GATHERED_VALUES_S());
@@ -347,8 +329,8 @@ quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
 
 void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
 {
-    pDevice->SetCycleWake([this] { WakeCycle(); });
-    WakeCycle();
+    pDevice->SetCycleWake([this] { pCycleTick->Wake(); });
+    pCycleTick->Wake();
     // A host device reports a value when it is written, not when a peer polls.
     if (bSelfData)
         connect(pDevice, &CDeviceBase::siRefreshDeviceData, this, &CDeviceMgr::GatherDeviceData);

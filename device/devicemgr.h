@@ -27,7 +27,7 @@
 #include <QStringList>
 
 class CDeviceBase;
-class QTimer;
+class CSleepingTick;
 
 class CDeviceMgr : public QObject
 {
@@ -72,10 +72,9 @@ public slots:
     void slGetMultiDeviceData(const QList<KV_DEV_DATA_S> &objDatas);
     void slGetDeviceData(quint32 nDeviceID, quint32 nDataID, QString &strValue);
     bool slIsCycleSelfData(quint32 nDeviceID);
-    void slCycleTimer();
+    // One cycle of every device; false when nothing is left for the next.
+    bool slCycleTimer();
     quint16 slGetDeviceState(quint32 nDeviceID);
-    // Any thread: the cycle runs again from its next tick.
-    void WakeCycle();
 
 private:
     CDeviceMgr();
@@ -100,7 +99,7 @@ private:
     void AddDeviceChecked(quint32 nDeviceID, const QStringList &lstPorts, quint32 nDeviceType, quint16 nUnitAddr,
                           LOAD_INDEX_S *pIndex);
 
-    QTimer *pCycleTimer = nullptr;
+    CSleepingTick *pCycleTick = nullptr;
 
     // The values a device reported since the last tick, each data point once.
     struct GATHERED_VALUES_S

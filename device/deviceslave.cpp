@@ -105,11 +105,6 @@ void CDeviceSlave::SetCycleWake(const std::function<void()> &fnWake)
     pReportBox->SetWake(fnWake);
 }
 
-bool CDeviceSlave::MaySleep()
-{
-    return pReportBox->MaySleep();
-}
-
 bool CDeviceSlave::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData)
 {
     if (!stDevicePara.PORTS.contains(strPortName))

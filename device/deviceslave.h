@@ -62,7 +62,6 @@ public:
     // wake the cycle through the report box.
     bool NeedsCycle() override;
     void SetCycleWake(const std::function<void()> &fnWake) override;
-    bool MaySleep() override;
     // Accepts and answers one request.
     bool IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S &stData) override;
 

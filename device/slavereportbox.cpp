@@ -4,10 +4,8 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
 {
     QMutexLocker objLock(&objMutex);
     // Under the lock, so a slave that takes its wake away is never woken after.
-    if (!bReplied && bCycleAsleep && fnWake) {
-        bCycleAsleep = false;
+    if (!bReplied && fnWake)
         fnWake();
-    }
     bReplied = true;
     const bool bSameAsLast = !lstNewValues.isEmpty() && lstNewValues.size() == lstLastAdded.size()
                              && lstNewValues.constBegin() == lstLastAdded.constBegin();
@@ -47,15 +45,4 @@ void CSlaveReportBox::SetWake(const std::function<void()> &fnNewWake)
 {
     QMutexLocker objLock(&objMutex);
     fnWake = fnNewWake;
-    // A new cycle is woken by the next reply.
-    bCycleAsleep = true;
-}
-
-bool CSlaveReportBox::MaySleep()
-{
-    QMutexLocker objLock(&objMutex);
-    if (bReplied)
-        return false;
-    bCycleAsleep = true;
-    return true;
 }

@@ -33,20 +33,15 @@ public:
     void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
     // False when nothing was answered since the last take.
     bool Take(QList<KV_REAL_DATA_S> &lstValues, QList<KV_CRV_DATA_S> &lstCurve);
-    // Called by the first reply after the slave's cycle went to sleep, from
-    // the answering thread, so the cycle takes it at its next tick. Empty:
-    // nobody is woken.
+    // Called by the first reply after a take, from the answering thread, so
+    // the cycle takes it at its next tick (a running cycle is only marked
+    // woken). Empty: nobody is woken.
     void SetWake(const std::function<void()> &fnWake);
-    // The slave's cycle is about to sleep: false, and it stays awake, when a
-    // reply came since the last take; a cycle that keeps running is not
-    // woken again for each take's first reply.
-    bool MaySleep();
 
 private:
     QMutex objMutex;
     std::function<void()> fnWake;
     bool bReplied = false;
-    bool bCycleAsleep = true;   // the first reply wakes it
     QList<KV_REAL_DATA_S> lstValues;
     QHash<quint32, int> mapValueIndex;   // data ID to its place in lstValues
     // The values of the last reply added, shared with it: a range answered

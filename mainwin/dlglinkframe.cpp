@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
+#include "app/sleepingtick.h"
 #include "app/syspara.h"
 #include "comm/portmgr.h"
 #include "mainwin/framelogformat.h"
@@ -18,7 +19,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -109,9 +109,8 @@ void CDlgLinkFrame::BuildUI()
     pLayout->addWidget(m_pTextView);
     pLayout->addWidget(pToolBar);
 
-    m_pTickTimer = new QTimer(this);
-    connect(m_pTickTimer, &QTimer::timeout, this, &CDlgLinkFrame::slTimerSaveCheck);
-    m_pTickTimer->start(TICK_MS);
+    m_pTick = new CSleepingTick(TICK_MS, [this] { return slTimerSaveCheck(); }, this);
+    m_pTick->Wake();
 }
 
 void CDlgLinkFrame::setVisible(bool bVisible)
@@ -213,8 +212,7 @@ void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
         return;
     }
     m_lstPending.append(std::move(stLine));
-    if (!m_pTickTimer->isActive())
-        m_pTickTimer->start(TICK_MS);
+    m_pTick->Wake();
 }
 
 void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines, int nFrom) const
@@ -245,7 +243,7 @@ void CDlgLinkFrame::slClearText()
     m_nLineCount = 0;
 }
 
-void CDlgLinkFrame::slTimerSaveCheck()
+bool CDlgLinkFrame::slTimerSaveCheck()
 {
     ++m_nTickCount;
     if (m_pSaveAct->isChecked() && m_pLogFile != nullptr && m_nTickCount % FLUSH_TICKS == 0) {
@@ -261,8 +259,7 @@ void CDlgLinkFrame::slTimerSaveCheck()
         if (m_bUnflushed && m_pLogFile != nullptr)
             m_pLogFile->flush();
         m_bUnflushed = false;
-        m_pTickTimer->stop();
-        return;
+        return false;
     }
 
     const bool bSaving = IsSaving();
@@ -295,6 +292,7 @@ void CDlgLinkFrame::slTimerSaveCheck()
     }
     m_lstPending.clear();
     m_nViewFrom = 0;
+    return true;
 }
 
 void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFrom)

@@ -19,7 +19,7 @@
 class QAction;
 class QFile;
 class QPlainTextEdit;
-class QTimer;
+class CSleepingTick;
 
 class CDlgLinkFrame : public QWidget
 {
@@ -56,7 +56,8 @@ public slots:
                           const QByteArray &objLinkData, const QString &strLinkName = QString());
     void slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime);
     void slClearText();
-    void slTimerSaveCheck();
+    // Writes out the lines since the last tick; false when there were none.
+    bool slTimerSaveCheck();
     void slLogSave();
     void slShowDlgFilterPort();
     void slRecvStateCtrl();
@@ -96,7 +97,7 @@ private:
     QAction *m_pSaveAct = nullptr;
     QAction *m_pRawAct = nullptr;
     QAction *m_pFilterAct = nullptr;
-    QTimer *m_pTickTimer = nullptr;
+    CSleepingTick *m_pTick = nullptr;
     QFile *m_pLogFile = nullptr;
     QStringList m_objHiddenPorts;
     int m_nTickCount = 0;

@@ -1,5 +1,6 @@
 #include "services/corefunc.h"
 
+#include "app/sleepingtick.h"
 #include "app/syspara.h"
 #include "model/alarmstore.h"
 #include "services/alarmsound.h"
@@ -21,6 +22,7 @@ QMutex s_objProblemMutex;
 QString s_strAlarmStoreProblem;
 
 constexpr int ALARM_TIMER_MS = 100;
+constexpr int MQTT_TIMER_MS = 100;
 
 } // namespace
 
@@ -37,7 +39,13 @@ void CCoreFunc::DeleteInstance()
     s_pCoreFunc = nullptr;
 }
 
-CCoreFunc::CCoreFunc() = default;
+CCoreFunc::CCoreFunc()
+    : m_pAlarmTick(new CSleepingTick(ALARM_TIMER_MS, [this] { return slAlarmDataProcTimer(); }, this,
+                                     QStringLiteral("alarmTimer"))),
+      m_pMqttTick(new CSleepingTick(MQTT_TIMER_MS, [this] { return slMqttTimer(); }, this,
+                                    QStringLiteral("mqttTimer")))
+{
+}
 
 CCoreFunc::~CCoreFunc()
 {
@@ -105,16 +113,9 @@ bool CCoreFunc::Init()
         qDebug("Err: Failed to Link Alarm DB!");
     NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table: ") + m_objAlarmDb.lastError().text());
 
-    m_pAlarmTimer = new QTimer(this);
-    m_pAlarmTimer->setObjectName(QStringLiteral("alarmTimer"));
-    connect(m_pAlarmTimer, SIGNAL(timeout()), this, SLOT(slAlarmDataProcTimer()));
-    m_pAlarmTimer->stop();
-    m_pAlarmTimer->setSingleShot(false);
-    m_pAlarmTimer->setInterval(ALARM_TIMER_MS);
-    // The pass sleeps while no alarm is configured; an alarm added in any
-    // thread wakes it here.
-    SetAlarmCfgAddedHook([this] { QMetaObject::invokeMethod(this, &CCoreFunc::WakeAlarmPass, Qt::QueuedConnection); });
-    m_pAlarmTimer->start();
+    // An alarm added in any thread wakes the pass.
+    SetAlarmCfgAddedHook([this] { m_pAlarmTick->Wake(); });
+    m_pAlarmTick->Wake();
     m_nSoundPass = 0;
     m_pAlarmSound = new CAlarmSound(this);
 

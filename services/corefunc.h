@@ -23,6 +23,7 @@
 
 class CAlarmSound;
 class QDate;
+class CSleepingTick;
 class QTimer;
 
 class CCoreFunc : public QObject
@@ -56,7 +57,8 @@ signals:
     void siMqttLinkState(quint32 nLinkID, int nCurrState);
 
 public slots:
-    void slAlarmDataProcTimer();
+    // One alarm pass; false when it found nothing to evaluate or write.
+    bool slAlarmDataProcTimer();
     void slAlarmConfirm(quint32 nAlarmID);
     void slClearAllAlarm();
     void slHisDataSaveIntvl(quint32 nTime);
@@ -64,7 +66,8 @@ public slots:
     // The data column names of the device's table in today's file; other
     // threads call it through a blocking queued connection.
     void slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields);
-    void slMqttTimer();
+    // One MQTT tick; false when no link, held write or refusal is left.
+    bool slMqttTimer();
     void slConnectMqtt(quint32 nLinkID, bool bIsConnect);
     void slMqttLinkStateReport(quint32 nLinkID);
     void slMqttLinkDel(quint32 nLinkID);
@@ -80,11 +83,6 @@ private:
     ~CCoreFunc() override;
 
     void StartHisSaveTimer();
-    // The alarm pass runs again from its next tick (it stops while no alarm
-    // is configured, none is left open and nothing waits to be written).
-    void WakeAlarmPass();
-    // The MQTT tick runs while there is a link or a refusal burst to write.
-    void WakeMqttTick();
     // History.
     bool OpenHisDb(const QDate &objToday);
     void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);
@@ -168,7 +166,9 @@ private:
     QSqlDatabase m_objAlarmDb;
     quint32 m_nHisDataSaveIntvl = 10;
     QTimer *m_pHisDataTimer = nullptr;
-    QTimer *m_pAlarmTimer = nullptr;
+    // The alarm pass sleeps while no alarm is configured, none is left open
+    // and nothing waits to be written.
+    CSleepingTick *m_pAlarmTick = nullptr;
     CAlarmSound *m_pAlarmSound = nullptr;
     int m_nSoundPass = 0;
     QMap<quint32, int> m_mapTriggerCount;
@@ -189,7 +189,9 @@ private:
     QHash<quint32, QList<quint32>> m_hashHisDataIDs;
     QHash<quint32, QSqlQuery> m_hashHisInserts;
     HIS_DATA_SEL_MAP m_mapHisSelection;
-    QTimer *m_pMqttTimer = nullptr;
+    // The MQTT tick runs while there is a link, a held write or a refusal
+    // burst to write.
+    CSleepingTick *m_pMqttTick = nullptr;
     struct MQTT_LINK_ENTRY_S
     {
         CMqttClient *pClient = nullptr;

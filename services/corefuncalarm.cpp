@@ -4,6 +4,7 @@
 #include "services/corefunc.h"
 
 #include "app/enumlabel.h"
+#include "app/sleepingtick.h"
 #include "app/syspara.h"
 #include "app/threadstop.h"
 #include "app/utility.h"
@@ -18,7 +19,6 @@
 #include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 
 namespace {
 
@@ -228,7 +228,7 @@ void CCoreFunc::AnnounceMajorAlarms(const QStringList &lstMajors)
         emit siMajorAlarm(strName);
 }
 
-void CCoreFunc::slAlarmDataProcTimer()
+bool CCoreFunc::slAlarmDataProcTimer()
 {
     ALARM_CFG_MAP mapAlarms;
     GetAlarmCfgs(mapAlarms);
@@ -239,10 +239,9 @@ void CCoreFunc::slAlarmDataProcTimer()
     if (mapAlarms.isEmpty() && m_bKnownAlarmsRead && m_setKnownAlarms.isEmpty() && m_setActiveAlarms.isEmpty()
         && m_lstAlarmWrites.isEmpty() && m_lstMajorAlarms.isEmpty() && !m_bAlarmsChanged) {
         // A sound the last alarm left playing (it loops) stops with it.
-        if (m_pAlarmTimer->isActive())
+        if (m_pAlarmTick->IsAwake())
             m_pAlarmSound->PlayLevel(-1);
-        m_pAlarmTimer->stop();
-        return;
+        return false;
     }
     // One reading of the table a pass instead of one query an alarm.
     RefreshActiveAlarms();
@@ -258,17 +257,12 @@ void CCoreFunc::slAlarmDataProcTimer()
         --m_nAlarmRetryWait;
     FinishAlarmWrites(false);
     if (IsThreadStopRequested())
-        return;
+        return true;
     if (++m_nSoundPass >= SOUND_EVERY_PASSES) {
         m_nSoundPass = 0;
         PlayAlarmSound();
     }
-}
-
-void CCoreFunc::WakeAlarmPass()
-{
-    if (m_pAlarmTimer && !m_pAlarmTimer->isActive())
-        m_pAlarmTimer->start();
+    return true;
 }
 
 void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
@@ -460,14 +454,14 @@ void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
     // Asked for by a user: tried at once, after the writes still waiting.
     FinishAlarmWrites(true);
     // A write the table refused is tried again by the pass.
-    WakeAlarmPass();
+    m_pAlarmTick->Wake();
 }
 
 void CCoreFunc::slClearAllAlarm()
 {
     QueueAlarmWrite(ALARM_WRITE_CLEAR, 0, SQL_CLEAR, {});
     FinishAlarmWrites(true);
-    WakeAlarmPass();
+    m_pAlarmTick->Wake();
 }
 
 void CCoreFunc::PlayAlarmSound()

@@ -3,6 +3,7 @@
 
 #include "services/corefunc.h"
 
+#include "app/sleepingtick.h"
 #include "app/utility.h"
 #include "device/deviceagent.h"
 #include "device/realvaluestore.h"
@@ -12,11 +13,9 @@
 #include "services/mqttmessages.h"
 
 #include <QDebug>
-#include <QTimer>
 
 namespace {
 
-constexpr int MQTT_TIMER_MS = 100;
 // Pace of attempts for a link whose client could not start (ticks).
 constexpr int RETRY_FIRST_TICKS = 10;
 constexpr int RETRY_MAX_TICKS = 600;
@@ -48,21 +47,7 @@ void CCoreFunc::InitMqttLinks()
     for (const MQTT_LINK_PARA_S &stLink : qAsConst(lstLinks))
         AddOneMqttLink(stLink);
     qDebug() << "Init Mqtt Links:" << lstLinks.size();
-    if (m_pMqttTimer == nullptr) {
-        m_pMqttTimer = new QTimer(this);
-        m_pMqttTimer->setObjectName(QStringLiteral("mqttTimer"));
-        connect(m_pMqttTimer, SIGNAL(timeout()), this, SLOT(slMqttTimer()));
-    }
-    m_pMqttTimer->stop();
-    m_pMqttTimer->setSingleShot(false);
-    m_pMqttTimer->setInterval(MQTT_TIMER_MS);
-    WakeMqttTick();
-}
-
-void CCoreFunc::WakeMqttTick()
-{
-    if (m_pMqttTimer && !m_pMqttTimer->isActive())
-        m_pMqttTimer->start();
+    m_pMqttTick->Wake();
 }
 
 void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
@@ -84,7 +69,7 @@ void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
                         stLink.sslcv != 0 ? stLink.sslkp : QString());
     m_mapMqttLinks.insert(stLink.ID, {pClient, 0, RETRY_FIRST_TICKS});
     // Publishing periods and attempts to connect count its ticks.
-    WakeMqttTick();
+    m_pMqttTick->Wake();
     connect(pClient, &CMqttClient::stateChanged, this, &CCoreFunc::slMqttLinkStateChanged);
     connect(pClient, &CMqttClient::messageReceived, this, &CCoreFunc::slMqttMessageReceived);
     connect(pClient, &CMqttClient::errorChanged, this, &CCoreFunc::slMqttLinkError);
@@ -201,7 +186,7 @@ QByteArray CCoreFunc::PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic)
     }, GetCurrTimeText(), GetCurrMsTimeText());
 }
 
-void CCoreFunc::slMqttTimer()
+bool CCoreFunc::slMqttTimer()
 {
     m_nCommandsThisTick = 0;
     WriteHeldMqttValues();
@@ -253,8 +238,7 @@ void CCoreFunc::slMqttTimer()
     m_hashTickPoints.clear();
     WriteRefusalBursts(false);
     // Without a link there is nothing to count: the tick sleeps until one is added.
-    if (m_mapMqttLinks.isEmpty() && m_lstRefusalBursts.isEmpty() && m_hashHeldWrites.isEmpty())
-        m_pMqttTimer->stop();
+    return !m_mapMqttLinks.isEmpty() || !m_lstRefusalBursts.isEmpty() || !m_hashHeldWrites.isEmpty();
 }
 
 void CCoreFunc::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)
@@ -352,7 +336,7 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
         m_hashHeldWrites.insert(nKey, {nDeviceID, stData.ID, stCmd.strValue, strWhere});
         m_lstHeldOrder.append(nKey);
         ++m_nHeldInBurst;
-        WakeMqttTick();
+        m_pMqttTick->Wake();
     }
 }
 

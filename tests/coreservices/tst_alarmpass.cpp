@@ -564,7 +564,7 @@ void TestAlarmPass::passSleepsUntilThereIsWork()
     QVERIFY(pTimer != nullptr);
     QVERIFY(pTimer->isActive());
     Pass(2);
-    QVERIFY(!pTimer->isActive());
+    QTRY_VERIFY(!pTimer->isActive());
 
     if (strWake == QLatin1String("add"))
         AddAlarm(QStringLiteral("High"), Condition(m_nDevice, DEC_POINT, 0, QStringLiteral("10")), 1, true);

@@ -7,7 +7,8 @@
 // write), and the program still ends cleanly. A slave of 10,000 data points answers a client that
 // pipelines thousands of requests and reads late, every answer whole, right
 // and in order, and then a libmodbus client loop. Slaves on a TCP server
-// channel and on a serial line give pymodbus the conformance table's answers.
+// channel and on a serial line give pymodbus the conformance table's answers,
+// and once it is done the program sleeps.
 
 #include "app/msgtable.h"
 #include "app/platform/threadslice.h"
@@ -84,6 +85,26 @@ QList<quint64> ThreadTurns(qint64 nPid, const QString &strName)
             lstTurns << ThreadSchedTurnNs(strTid.toLongLong());
     }
     return lstTurns;
+}
+
+// Times each thread of the program went to sleep and woke so far, summed
+// by thread name.
+QMap<QString, qint64> ThreadWakeups(qint64 nPid)
+{
+    QMap<QString, qint64> mapWakeups;
+    const QString strTasks = QString("/proc/%1/task").arg(nPid);
+    for (const QString &strTid : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile objComm(strTasks + "/" + strTid + "/comm");
+        QFile objStatus(strTasks + "/" + strTid + "/status");
+        if (!objComm.open(QIODevice::ReadOnly) || !objStatus.open(QIODevice::ReadOnly))
+            continue;
+        const QString strName = QString::fromLatin1(objComm.readAll().trimmed());
+        for (const QByteArray &objLine : objStatus.readAll().split('\n')) {
+            if (objLine.startsWith("voluntary_ctxt_switches:"))
+                mapWakeups[strName] += objLine.mid(24).trimmed().toLongLong();
+        }
+    }
+    return mapWakeups;
 }
 
 // The rows of an SQLite query, columns joined by "|"; none when the file or
@@ -416,6 +437,23 @@ void TestHeadlessSlave::profileSlavesAnswerTheConformanceTable()
                                     .arg(lstWhere.first(), lstRequests.at(i).left(16),
                                          QString(lstExpected.at(i)), QString(lstGot.value(i)))));
     }
+
+    // The masters gone, the program sleeps: the device cycle, the alarm
+    // pass, the MQTT tick and the window's ticks have no work. (A serial
+    // channel's thread keeps its tick for the line: the channel threads are
+    // left out.)
+    const qint64 nPid = objProgram.process().processId();
+    QTest::qWait(500);
+    const QMap<QString, qint64> mapBefore = ThreadWakeups(nPid);
+    QTest::qWait(1000);
+    const QMap<QString, qint64> mapAfter = ThreadWakeups(nPid);
+    QStringList lstAwake;
+    for (auto it = mapAfter.cbegin(); it != mapAfter.cend(); ++it) {
+        const qint64 nWakeups = it.value() - mapBefore.value(it.key());
+        if (it.key() != QLatin1String("CPortThread") && nWakeups > 2)
+            lstAwake << QString("%1 woke %2 times").arg(it.key()).arg(nWakeups);
+    }
+    QVERIFY2(lstAwake.isEmpty(), qPrintable(lstAwake.join(", ")));
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));

@@ -121,8 +121,8 @@ private slots:
     void servedValuesFollowEveryChange();
     void reportBoxKeepsEachPointsLastValue_data();
     void reportBoxKeepsEachPointsLastValue();
-    void reportBoxWakesOnlyASleepingCycle_data();
-    void reportBoxWakesOnlyASleepingCycle();
+    void reportBoxWakesTheCycleOncePerTake_data();
+    void reportBoxWakesTheCycleOncePerTake();
 
 private:
     quint16 nPort = 0;
@@ -659,45 +659,42 @@ void TestSlaveInPort::reportBoxKeepsEachPointsLastValue()
     QVERIFY(!objBox.Take(lstTaken, lstCurve));
 }
 
-void TestSlaveInPort::reportBoxWakesOnlyASleepingCycle_data()
+void TestSlaveInPort::reportBoxWakesTheCycleOncePerTake_data()
 {
-    // Steps in turn: "add" a reply, "take" what was added, "sleep" the cycle
-    // asking to sleep (its answer noted as y or n), "rewake" a new wake set.
+    // Steps in turn: "add" a reply, "take" what was added, "rewake" a new
+    // wake set, "unwake" the wake taken away (the slave is going).
     QTest::addColumn<QString>("strSteps");
     QTest::addColumn<int>("nWakes");
-    QTest::addColumn<QString>("strSleeps");
-    QTest::newRow("the first reply wakes") << "add add" << 1 << "";
-    QTest::newRow("a running cycle is not woken after a take") << "add take add take add" << 1 << "";
-    QTest::newRow("a cycle that slept is woken again") << "add take sleep add" << 2 << "y";
-    QTest::newRow("a reply not taken keeps the cycle awake") << "add sleep add take sleep add" << 2 << "ny";
-    QTest::newRow("a reply after the take keeps it awake") << "add take add sleep take sleep add" << 2 << "ny";
-    QTest::newRow("nothing to report: the cycle may sleep") << "sleep sleep add" << 1 << "yy";
-    QTest::newRow("a new wake is woken by the next reply") << "add take rewake add" << 2 << "";
+    QTest::newRow("the first reply wakes") << "add add" << 1;
+    QTest::newRow("the first reply after each take wakes") << "add take add take add" << 3;
+    QTest::newRow("replies until the take wake once") << "add add take add add add" << 2;
+    QTest::newRow("a new wake is woken by the next reply") << "add take rewake add" << 2;
+    QTest::newRow("a wake taken away is not called") << "add take unwake add" << 1;
 }
 
-void TestSlaveInPort::reportBoxWakesOnlyASleepingCycle()
+// The box wakes the slave's cycle with the first reply since the cycle took
+// the last ones (the cycle's tick makes a wake while it runs cost nothing);
+// further replies before the next take call nobody.
+void TestSlaveInPort::reportBoxWakesTheCycleOncePerTake()
 {
     QFETCH(QString, strSteps);
     QFETCH(int, nWakes);
-    QFETCH(QString, strSleeps);
     CSlaveReportBox objBox;
     int nWoken = 0;
     objBox.SetWake([&nWoken] { ++nWoken; });
     QList<KV_REAL_DATA_S> lstTaken;
     QList<KV_CRV_DATA_S> lstCurve;
-    QString strAnswers;
     for (const QString &strStep : strSteps.split(' ')) {
         if (strStep == "add")
             objBox.AddReply({KV_REAL_DATA_S{1, 0, QStringLiteral("7")}}, {});
         else if (strStep == "take")
             QVERIFY(objBox.Take(lstTaken, lstCurve));
-        else if (strStep == "sleep")
-            strAnswers += objBox.MaySleep() ? 'y' : 'n';
         else if (strStep == "rewake")
             objBox.SetWake([&nWoken] { ++nWoken; });
+        else if (strStep == "unwake")
+            objBox.SetWake({});
     }
     QCOMPARE(nWoken, nWakes);
-    QCOMPARE(strAnswers, strSleeps);
 }
 
 #include "tst_slaveinport.moc"

@@ -1,0 +1,53 @@
+#include "app/sleepingtick.h"
+
+#include <QThread>
+#include <QTimer>
+
+CSleepingTick::CSleepingTick(int nIntervalMs, std::function<bool()> fnTickProc, QObject *pParent,
+                             const QString &strTimerName)
+    : QObject(pParent), pTimer(new QTimer(this)), fnTick(std::move(fnTickProc))
+{
+    pTimer->setObjectName(strTimerName);
+    pTimer->setInterval(nIntervalMs);
+    connect(pTimer, &QTimer::timeout, this, &CSleepingTick::OnTimeout);
+}
+
+void CSleepingTick::Wake()
+{
+    int nSeen = nState.load();
+    while (nSeen != TICK_WOKEN) {
+        if (nState.compare_exchange_weak(nSeen, TICK_WOKEN)) {
+            if (nSeen == TICK_RUNNING)
+                return;
+            // It slept: this wake is the one that starts it.
+            if (QThread::currentThread() == thread())
+                StartWoken();
+            else
+                QMetaObject::invokeMethod(this, &CSleepingTick::StartWoken, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+bool CSleepingTick::IsAwake() const
+{
+    return pTimer->isActive();
+}
+
+void CSleepingTick::StartWoken()
+{
+    if (!pTimer->isActive())
+        pTimer->start();
+}
+
+void CSleepingTick::OnTimeout()
+{
+    // Work added before this point is seen by this tick; a wake after it
+    // marks the tick woken, and the tick cannot then go to sleep.
+    nState.store(TICK_RUNNING);
+    if (fnTick())
+        return;
+    int nExpected = TICK_RUNNING;
+    if (nState.compare_exchange_strong(nExpected, TICK_ASLEEP))
+        pTimer->stop();
+}
