@@ -57,6 +57,18 @@ bool IsProgramQuitRequested()
     return CQuitSignalNotifier::IsQuitRequested();
 }
 
+QDeadlineTimer QuitDeadline(int nBoundMs)
+{
+    const qint64 nSignalNsecs = CQuitSignalNotifier::QuitSignalNsecs();
+    if (nSignalNsecs == 0)
+        return QDeadlineTimer(nBoundMs);
+    // The signal's time is on the monotonic clock, as the deadline's.
+    const qint64 nEndNsecs = nSignalNsecs + qint64(nBoundMs) * 1000000;
+    QDeadlineTimer objDeadline;
+    objDeadline.setPreciseDeadline(nEndNsecs / 1000000000, nEndNsecs % 1000000000);
+    return objDeadline;
+}
+
 bool IsStopOrQuitRequested()
 {
     return IsProgramQuitRequested() || IsThreadStopRequested();

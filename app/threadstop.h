@@ -39,5 +39,10 @@ bool IsProgramQuitRequested();
 // second wherever it comes.
 bool IsStopOrQuitRequested();
 
+// A deadline nBoundMs after the quit signal (SIGINT, SIGTERM) when one has
+// come, so every stage of a quit waits at most what is left of one bound for
+// the whole; nBoundMs from now otherwise.
+QDeadlineTimer QuitDeadline(int nBoundMs);
+
 // How many threads StopThreads gave up waiting for in this process.
 int ThreadsLeftRunning();

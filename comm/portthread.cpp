@@ -1,6 +1,7 @@
 #include "comm/portthread.h"
 
 #include "app/platform/threadslice.h"
+#include "app/threadstop.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/portbase.h"
 
@@ -22,6 +23,13 @@ void CPortThread::run()
     connect(p100msTimer, &QTimer::timeout, this, &CPortThread::sl100msTimerProc, Qt::DirectConnection);
     p100msTimer->start(TICK_MS);
     exec();
+    // On a quit of the program the links stay open until the process ends:
+    // closed one by one here, their masters would turn to reconnecting and
+    // the closing would take time from the saves.
+    if (IsProgramQuitRequested()) {
+        qDebug().noquote() << "Port Thread Closed:" << nThreadType;
+        return;
+    }
     // Work posted before the quit (a removal, a client handed over) is done
     // first and the ports it removed are deleted, so nothing is left behind.
     QCoreApplication::sendPostedEvents();

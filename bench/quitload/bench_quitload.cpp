@@ -12,15 +12,19 @@
 // case runs the profile of 10,000 devices as the systemd unit does
 // (--headless --data-dir) and ends it a second after it is up, as
 // `systemctl stop` would.
-// Medians of the rounds. There is no peer program for this; an older
-// korvant can be measured in place of the one built beside the benchmark
-// for a before and after.
+// Medians of the rounds, and the worst round of the end; "own ms" is the
+// median time from the signal to the program's exit call (its quit trace,
+// KORVANT_QUIT_TRACE; -1 for a program without one), the rest of "end ms"
+// being the system's taking apart of the process. There is no peer program
+// for this; an older korvant can be measured in place of the one built
+// beside the benchmark for a before and after.
 //
 // Usage: bench_quitload [rounds, default 3]
 //        bench_quitload --short   (one round with small files, for CI)
 // KORVANT_BENCH_PROGRAM names another korvant executable to measure;
 // KORVANT_BENCH_CASES a comma-separated list of words, to run only the
-// cases whose names hold one of them.
+// cases whose names hold one of them; KORVANT_BENCH_TRACE prints each
+// round's quit stages.
 
 #include "model/devicestore.h"
 #include "model/portparastore.h"
@@ -61,6 +65,9 @@ struct CASE_S
     const char *szOwnDir = nullptr;   // run as the simulator service: --headless --data-dir <dir>/szOwnDir
 };
 
+// The lines the program writes at each stage of a quit when asked to.
+const QByteArray QUIT_TRACE = QByteArrayLiteral("quit trace: ");
+
 constexpr int LOAD_MASTERS = 24;
 constexpr int LOAD_BUSY = 24;
 constexpr int LOAD_WRITES = 20000;
@@ -80,6 +87,11 @@ public:
             lstArgs << QString("w16:0:%1,%1").arg(i);
         for (int i = 0; i < nMasters; ++i) {
             auto pMaster = std::make_unique<PeerProcess>();
+            // Nobody reads what they print: once the slave has gone, a
+            // master prints a failure for each of its writes left, which the
+            // benchmark's own loop would otherwise take in while it waits
+            // for the program's end.
+            pMaster->process().setStandardOutputFile(QProcess::nullDevice());
             pMaster->start(buildtree::ModbusRtuPeer(), lstArgs);
             vecProcesses.push_back(std::move(pMaster));
         }
@@ -106,6 +118,7 @@ struct FIGURES_S
     QList<double> lstLoadedMs;   // exec to the flow's last node (flows only)
     QList<double> lstLoadPeak;
     QList<double> lstQuitMs;     // SIGTERM to the end
+    QList<double> lstOwnMs;      // SIGTERM to the program's exit call
     QList<double> lstQuitPeak;
 };
 
@@ -153,6 +166,7 @@ bool Start(PeerProcess &objProgram, const QString &strDir, const CASE_S &stCase)
     Clean(RunDir(stCase, strDir));
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objEnv.insert("KORVANT_QUIT_TRACE", "1");
     objProgram.process().setWorkingDirectory(strDir);
     objProgram.process().setProcessEnvironment(objEnv);
     const QStringList lstArgs = stCase.szOwnDir ? QStringList{"--headless", "--data-dir", RunDir(stCase, strDir)}
@@ -204,7 +218,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     Quit(objProgram);
 }
 
-void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGURES_S &stFigures)
+void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, bool bTrace, FIGURES_S &stFigures)
 {
     PeerProcess objProgram;
     if (!Start(objProgram, strDir, stCase))
@@ -236,6 +250,20 @@ void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGUR
     }
     const double fMs = objProgram.isRunning() ? -1.0 : double(objClock.nsecsElapsed()) / 1e6;
     objProgram.stop();
+    if (bTrace)
+        std::printf("  round: %.0f ms\n", fMs);
+    // The program's own part, to its exit call; the rest is the system's
+    // taking apart of the process.
+    double fOwnMs = -1.0;
+    for (const QByteArray &objLine : objProgram.output().split('\n')) {
+        if (!objLine.startsWith(QUIT_TRACE))
+            continue;
+        if (objLine.startsWith(QUIT_TRACE + QByteArray("exit ")))
+            fOwnMs = objLine.mid(objLine.lastIndexOf(' ') + 1).toDouble();
+        if (bTrace)
+            std::printf("    %s\n", objLine.constData() + QUIT_TRACE.size());
+    }
+    stFigures.lstOwnMs << fOwnMs;
     stFigures.lstQuitMs << fMs;
     stFigures.lstQuitPeak << fPeak;
 }
@@ -333,10 +361,11 @@ int main(int argc, char **argv)
     };
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
-    std::printf("%-24s %10s %10s %9s %-34s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
-                "end ms", "peak MiB");
+    std::printf("%-24s %10s %10s %9s %-34s %9s %9s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
+                "end ms", "worst ms", "own ms", "peak MiB");
     bool bFailed = false;
     const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
+    const bool bTrace = qEnvironmentVariableIsSet("KORVANT_BENCH_TRACE");
     for (const CASE_S &stCase : lstCases) {
         if (!lstOnly.isEmpty()
             && std::none_of(lstOnly.cbegin(), lstOnly.cend(),
@@ -346,15 +375,19 @@ int main(int argc, char **argv)
         const bool bFlow = stCase.strProfile.startsWith("flow");
         for (int nRound = 0; nRound < nRounds; ++nRound) {
             MeasureLoad(stCase, strDir, bFlow, stFigures);
-            MeasureQuit(stCase, strDir, bShort, stFigures);
+            MeasureQuit(stCase, strDir, bShort, bTrace, stFigures);
         }
         QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
                                              : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
         if (stCase.szSignalLine && stCase.nSignalAfterMs > 0)
             strWhen = QString("%1 ms after \"%2\"").arg(stCase.nSignalAfterMs).arg(stCase.szSignalLine);
-        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
-                    Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak), qPrintable(strWhen),
-                    Median(stFigures.lstQuitMs), Median(stFigures.lstQuitPeak));
+        const double fWorstMs = stFigures.lstQuitMs.contains(-1.0)
+                                    ? -1.0
+                                    : *std::max_element(stFigures.lstQuitMs.cbegin(), stFigures.lstQuitMs.cend());
+        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f %9.0f %9.0f\n", stCase.szName,
+                    Median(stFigures.lstStartMs), Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak),
+                    qPrintable(strWhen), Median(stFigures.lstQuitMs), fWorstMs, Median(stFigures.lstOwnMs),
+                    Median(stFigures.lstQuitPeak));
         bFailed = bFailed || stFigures.lstQuitMs.contains(-1.0);
     }
     if (bFailed)
