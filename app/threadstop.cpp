@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -57,16 +58,16 @@ bool IsProgramQuitRequested()
     return CQuitSignalNotifier::IsQuitRequested();
 }
 
-QDeadlineTimer QuitDeadline(int nBoundMs)
+QDeadlineTimer QuitDeadline(int nBoundMs, int nLeastMs)
 {
     const qint64 nSignalNsecs = CQuitSignalNotifier::QuitSignalNsecs();
     if (nSignalNsecs == 0)
-        return QDeadlineTimer(nBoundMs);
+        return QDeadlineTimer(std::max(nBoundMs, nLeastMs));
     // The signal's time is on the monotonic clock, as the deadline's.
     const qint64 nEndNsecs = nSignalNsecs + qint64(nBoundMs) * 1000000;
     QDeadlineTimer objDeadline;
     objDeadline.setPreciseDeadline(nEndNsecs / 1000000000, nEndNsecs % 1000000000);
-    return objDeadline;
+    return std::max(objDeadline, QDeadlineTimer(nLeastMs));
 }
 
 bool IsStopOrQuitRequested()

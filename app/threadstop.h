@@ -41,8 +41,10 @@ bool IsStopOrQuitRequested();
 
 // A deadline nBoundMs after the quit signal (SIGINT, SIGTERM) when one has
 // come, so every stage of a quit waits at most what is left of one bound for
-// the whole; nBoundMs from now otherwise.
-QDeadlineTimer QuitDeadline(int nBoundMs);
+// the whole; nBoundMs from now otherwise. It is never less than nLeastMs
+// away: a signal that came during a start-up step no signal cuts short
+// (the window being built) may have used the bound up already.
+QDeadlineTimer QuitDeadline(int nBoundMs, int nLeastMs);
 
 // How many threads StopThreads gave up waiting for in this process.
 int ThreadsLeftRunning();

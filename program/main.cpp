@@ -55,6 +55,8 @@ constexpr int MSG_HIS_DB_FAILED = 1149;
 // which a loaded machine stretches to hundreds). What is left of them then
 // ends with the process.
 constexpr int WORKERS_STOP_MS = THREAD_STOP_BOUND_MS / 2;
+// What they get at least when the signal came during a long start-up step.
+constexpr int WORKERS_LEAST_MS = WORKERS_STOP_MS / 2;
 // The running instance's process id and the folder follow the first two.
 constexpr int MSG_SECOND_INSTANCE = 1386;
 constexpr int MSG_SECOND_INSTANCE_FOLDER = 1387;
@@ -344,7 +346,7 @@ int main(int argc, char *argv[])
         return bSaved;
     });
     // The core services may be waiting on the device manager: stop them first.
-    const QDeadlineTimer objWorkersStop = QuitDeadline(WORKERS_STOP_MS);
+    const QDeadlineTimer objWorkersStop = QuitDeadline(WORKERS_STOP_MS, WORKERS_LEAST_MS);
     StopWorker(stRun.pCoreFuncThread, objWorkersStop);
     NoteQuitStage("core services stopped");
     StopWorker(stRun.pDeviceMgrThread, objWorkersStop);

@@ -46,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -324,29 +325,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy the korvant program\n");
         return 1;
     }
-    bool bMade = true;
-    for (int nNodes : {100000 / nScale, 10000 / nScale}) {
-        const QString strFlow = QString("%1/flow%2.klcc").arg(strDir).arg(nNodes);
-        bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
-                && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
-    }
-    // A flow naming a node type no program has, 200,000 characters long: the
-    // notice that says so shows on the window at start-up.
-    const QString strLongType = strDir + "/longtype.klcc";
-    bMade = bMade
-            && WriteFile(strLongType, "{\"nodes\":[{\"id\":1,\"internal-data\":{\"model-name\":\""
-                                          + QByteArray(200000, 'n') + "\"},\"position\":{\"x\":0,\"y\":0}}],"
-                                          "\"connections\":[]}\n")
-            && WriteFile(strDir + "/longtype.kel", ProfileWithFlow(strLongType));
     const quint16 nMastersPort = peers::FreeTcpPort();
-    bMade = bMade && SaveMastersProfile(strDir + "/masters.kel", nMastersPort);
-    bMade = bMade && SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale)
-            && WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale))
-            && WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale));
-    if (!bMade) {
-        std::fprintf(stderr, "cannot write the files\n");
-        return 1;
-    }
     // The profile is read right after "Codec For Locale:"; a flow loads for
     // seconds after the profile, in the old way before the window shows.
     const QList<CASE_S> lstCases = {
@@ -359,18 +338,51 @@ int main(int argc, char **argv)
         {"24 masters writing, busy", "masters.kel", "Startup Finished", 2000, nMastersPort},
         {"simulator service", "devices.kel", "Startup Finished", 1000, 0, "service"},
     };
+    // Only the files of the cases that run: the large ones take a while to write.
+    const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
+    QList<CASE_S> lstRun;
+    std::copy_if(lstCases.cbegin(), lstCases.cend(), std::back_inserter(lstRun), [&](const CASE_S &stCase) {
+        return lstOnly.isEmpty() || std::any_of(lstOnly.cbegin(), lstOnly.cend(), [&](const QString &strWord) {
+                   return QString(stCase.szName).contains(strWord);
+               });
+    });
+    const auto bWanted = [&](const QString &strProfile) {
+        return std::any_of(lstRun.cbegin(), lstRun.cend(),
+                           [&](const CASE_S &stCase) { return stCase.strProfile == strProfile; });
+    };
+    bool bMade = true;
+    for (int nNodes : {100000 / nScale, 10000 / nScale}) {
+        const QString strFlow = QString("%1/flow%2.klcc").arg(strDir).arg(nNodes);
+        if (bWanted(QString("flow%1.kel").arg(nNodes)))
+            bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
+                    && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
+    }
+    // A flow naming a node type no program has, 200,000 characters long: the
+    // notice that says so shows on the window at start-up.
+    const QString strLongType = strDir + "/longtype.klcc";
+    if (bWanted("longtype.kel"))
+        bMade = bMade
+                && WriteFile(strLongType, "{\"nodes\":[{\"id\":1,\"internal-data\":{\"model-name\":\""
+                                              + QByteArray(200000, 'n') + "\"},\"position\":{\"x\":0,\"y\":0}}],"
+                                              "\"connections\":[]}\n")
+                && WriteFile(strDir + "/longtype.kel", ProfileWithFlow(strLongType));
+    bMade = bMade && (!bWanted("masters.kel") || SaveMastersProfile(strDir + "/masters.kel", nMastersPort))
+            && (!bWanted("devices.kel") || SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale))
+            && (!bWanted("longpath.kel")
+                || WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale)))
+            && (!bWanted("longremark.kel")
+                || WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale)));
+    if (!bMade) {
+        std::fprintf(stderr, "cannot write the files\n");
+        return 1;
+    }
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
     std::printf("%-24s %10s %10s %9s %-34s %9s %9s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
                 "end ms", "worst ms", "own ms", "peak MiB");
     bool bFailed = false;
-    const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
     const bool bTrace = qEnvironmentVariableIsSet("KORVANT_BENCH_TRACE");
-    for (const CASE_S &stCase : lstCases) {
-        if (!lstOnly.isEmpty()
-            && std::none_of(lstOnly.cbegin(), lstOnly.cend(),
-                            [&](const QString &strWord) { return QString(stCase.szName).contains(strWord); }))
-            continue;
+    for (const CASE_S &stCase : qAsConst(lstRun)) {
         FIGURES_S stFigures;
         const bool bFlow = stCase.strProfile.startsWith("flow");
         for (int nRound = 0; nRound < nRounds; ++nRound) {
