@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QThread>
 
-#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -56,18 +55,6 @@ int ThreadsLeftRunning()
 bool IsProgramQuitRequested()
 {
     return CQuitSignalNotifier::IsQuitRequested();
-}
-
-QDeadlineTimer QuitDeadline(int nBoundMs, int nLeastMs)
-{
-    const qint64 nSignalNsecs = CQuitSignalNotifier::QuitSignalNsecs();
-    if (nSignalNsecs == 0)
-        return QDeadlineTimer(std::max(nBoundMs, nLeastMs));
-    // The signal's time is on the monotonic clock, as the deadline's.
-    const qint64 nEndNsecs = nSignalNsecs + qint64(nBoundMs) * 1000000;
-    QDeadlineTimer objDeadline;
-    objDeadline.setPreciseDeadline(nEndNsecs / 1000000000, nEndNsecs % 1000000000);
-    return std::max(objDeadline, QDeadlineTimer(nLeastMs));
 }
 
 bool IsStopOrQuitRequested()

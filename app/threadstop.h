@@ -39,12 +39,5 @@ bool IsProgramQuitRequested();
 // second wherever it comes.
 bool IsStopOrQuitRequested();
 
-// A deadline nBoundMs after the quit signal (SIGINT, SIGTERM) when one has
-// come, so every stage of a quit waits at most what is left of one bound for
-// the whole; nBoundMs from now otherwise. It is never less than nLeastMs
-// away: a signal that came during a start-up step no signal cuts short
-// (the window being built) may have used the bound up already.
-QDeadlineTimer QuitDeadline(int nBoundMs, int nLeastMs);
-
 // How many threads StopThreads gave up waiting for in this process.
 int ThreadsLeftRunning();

@@ -26,15 +26,15 @@ void CPortThread::run()
     // On a quit of the program the links stay open until the process ends:
     // closed one by one here, their masters would turn to reconnecting and
     // the closing would take time from the saves.
-    if (IsProgramQuitRequested()) {
-        qDebug().noquote() << "Port Thread Closed:" << nThreadType;
-        return;
+    if (!IsProgramQuitRequested()) {
+        // Work posted before the quit (a removal, a client handed over) is
+        // done first and the ports it removed are deleted, so nothing is
+        // left behind.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAllPorts();
     }
-    // Work posted before the quit (a removal, a client handed over) is done
-    // first and the ports it removed are deleted, so nothing is left behind.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CloseAllPorts();
+    // In this thread: the thread object may be deleted from another.
     delete p100msTimer;
     p100msTimer = nullptr;
     qDebug().noquote() << "Port Thread Closed:" << nThreadType;

@@ -48,15 +48,10 @@
 namespace {
 
 constexpr int MSG_HIS_DB_FAILED = 1149;
-// Both workers stop within this after the quit signal, together: under
-// load the device manager's taking apart of its devices and channels takes
-// its time, and the program ends within a second of the signal, the
-// process's own end by the system included (tens of milliseconds of work,
-// which a loaded machine stretches to hundreds). What is left of them then
-// ends with the process.
+// Both workers stop within this, together: under load the device manager's
+// taking apart of its devices and channels takes its time, and the program
+// ends within a second. What is left of them then ends with the process.
 constexpr int WORKERS_STOP_MS = THREAD_STOP_BOUND_MS / 2;
-// What they get at least when the signal came during a long start-up step.
-constexpr int WORKERS_LEAST_MS = WORKERS_STOP_MS / 2;
 // The running instance's process id and the folder follow the first two.
 constexpr int MSG_SECOND_INSTANCE = 1386;
 constexpr int MSG_SECOND_INSTANCE_FOLDER = 1387;
@@ -346,7 +341,7 @@ int main(int argc, char *argv[])
         return bSaved;
     });
     // The core services may be waiting on the device manager: stop them first.
-    const QDeadlineTimer objWorkersStop = QuitDeadline(WORKERS_STOP_MS, WORKERS_LEAST_MS);
+    const QDeadlineTimer objWorkersStop(WORKERS_STOP_MS);
     StopWorker(stRun.pCoreFuncThread, objWorkersStop);
     NoteQuitStage("core services stopped");
     StopWorker(stRun.pDeviceMgrThread, objWorkersStop);

@@ -323,6 +323,9 @@ void TestShutdownUnderLoad::signalEndsBusyProgramCleanly()
         QVERIFY2(strLog.contains("Device Mgr Thread Exit!") && strLog.contains(strStopLine),
                  qPrintable(QString("run %1: %2").arg(nRun).arg(strLog.right(2000))));
         QVERIFY2(!strLog.contains("did not stop in time"), qPrintable(strLog.right(2000)));
+        // Each thread ends what it runs: a timer stopped from another thread
+        // is one a thread left behind.
+        QVERIFY2(!strLog.contains("cannot be stopped from another thread"), qPrintable(strLog.right(2000)));
     }
 }
 
