@@ -28,6 +28,16 @@ public:
         return pObj;
     }
 
+    // Calls fnUse with the object, if there is one, and keeps it from being
+    // deleted meanwhile; makes none.
+    template <typename Use>
+    void Visit(Use fnUse)
+    {
+        QMutexLocker objLock(&m_objMutex);
+        if (T *pObj = m_pObj.load(std::memory_order_acquire))
+            fnUse(pObj);
+    }
+
     void Delete()
     {
         QMutexLocker objLock(&m_objMutex);

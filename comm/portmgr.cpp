@@ -1,5 +1,6 @@
 #include "comm/portmgr.h"
 
+#include "app/quittrace.h"
 #include "app/sharedinstance.h"
 #include "app/threadstop.h"
 #include "comm/portcom.h"
@@ -38,6 +39,16 @@ CPortMgr *CPortMgr::GetInstance()
 void CPortMgr::DeleteInstance()
 {
     s_objPortMgr.Delete();
+}
+
+void CPortMgr::HaltChannelsForQuit()
+{
+    s_objPortMgr.Visit([](CPortMgr *pMgr) {
+        QMutexLocker objLock(&pMgr->objMutex);
+        for (CPortThread *pThread : qAsConst(pMgr->mapPortThread))
+            RequestThreadStop(pThread);
+        RequestThreadStop(pMgr->pServerThread);
+    });
 }
 
 CPortMgr::CPortMgr()
@@ -83,6 +94,7 @@ CPortMgr::~CPortMgr()
     else
         pServerThread->setParent(nullptr);
     pServerThread = nullptr;
+    NoteQuitStage("server thread stopped");
     ReleaseIdleThreads();
 }
 

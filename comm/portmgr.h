@@ -56,6 +56,12 @@ public:
 
     static CPortMgr *GetInstance();
     static void DeleteInstance();
+    // On a quit of the program, from any thread: every channel stops reading
+    // requests and accepting links at once, so masters that keep writing
+    // wait for their answers instead of keeping the channels' threads (and
+    // themselves) busy while the program saves and ends. The links stay
+    // open until the process ends. Makes no manager.
+    static void HaltChannelsForQuit();
 
     ~CPortMgr() override;
 

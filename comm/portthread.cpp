@@ -2,6 +2,7 @@
 
 #include "app/platform/threadslice.h"
 #include "app/sleepingtick.h"
+#include "app/threadstop.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/portbase.h"
 
@@ -21,11 +22,18 @@ void CPortThread::run()
     p100msTick = new CSleepingTick(TICK_MS, [this] { return sl100msTimerProc(); }, nullptr);
     p100msTick->Wake();
     exec();
-    // Work posted before the quit (a removal, a client handed over) is done
-    // first and the ports it removed are deleted, so nothing is left behind.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CloseAllPorts();
+    // On a quit of the program the links stay open until the process ends:
+    // closed one by one here, their masters would turn to reconnecting and
+    // the closing would take time from the saves.
+    if (!IsProgramQuitRequested()) {
+        // Work posted before the quit (a removal, a client handed over) is
+        // done first and the ports it removed are deleted, so nothing is
+        // left behind.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAllPorts();
+    }
+    // In this thread: the thread object may be deleted from another.
     delete p100msTick;
     p100msTick = nullptr;
     qDebug().noquote() << "Port Thread Closed:" << nThreadType;

@@ -1,5 +1,6 @@
 #include "device/devicemgrthread.h"
 
+#include "app/quittrace.h"
 #include "comm/portmgr.h"
 #include "device/devicemgr.h"
 
@@ -13,7 +14,10 @@ void CDeviceMgrThread::run()
     // A stop asked for during the load ends the thread without serving.
     if (!isInterruptionRequested())
         exec();
+    NoteQuitStage("device loop ended");
     qDebug("Device Mgr Thread Exit!");
     CDeviceMgr::DeleteInstance();
+    NoteQuitStage("devices deleted");
     CPortMgr::DeleteInstance();
+    NoteQuitStage("ports deleted");
 }

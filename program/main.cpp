@@ -9,6 +9,7 @@
 #include "app/platform/quitsignalnotifier.h"
 #include "app/prompt.h"
 #include "app/qttranslation.h"
+#include "app/quittrace.h"
 #include "app/restart.h"
 #include "app/syspara.h"
 #include "app/threadstop.h"
@@ -48,9 +49,8 @@ namespace {
 
 constexpr int MSG_HIS_DB_FAILED = 1149;
 // Both workers stop within this, together: under load the device manager's
-// taking apart of its devices and channels (each channel's thread stopped
-// in turn) takes its time, and the program ends within a second. What is
-// left of it then ends with the process.
+// taking apart of its devices and channels takes its time, and the program
+// ends within a second. What is left of them then ends with the process.
 constexpr int WORKERS_STOP_MS = THREAD_STOP_BOUND_MS / 2;
 // The running instance's process id and the folder follow the first two.
 constexpr int MSG_SECOND_INSTANCE = 1386;
@@ -294,6 +294,8 @@ int main(int argc, char *argv[])
     // wait, and ends every event loop of the GUI thread.
     CQuitSignalNotifier objQuitSignals;
     QObject::connect(&objQuitSignals, &CQuitSignalNotifier::siQuitRequested, &objApp, [] {
+        NoteQuitStage("signal seen");
+        CPortMgr::HaltChannelsForQuit();
         SetPromptsUnattended(true);
         QCoreApplication::quit();
     });
@@ -323,23 +325,36 @@ int main(int argc, char *argv[])
 
     RUNTIME_S stRun;
     const int nExitCode = StartAndRun(objApp, stRun, stCommandLine.bHeadless);
+    NoteQuitStage("loop ended");
+    // A signal during start-up, before the loop could hear it.
+    if (QuitRequested())
+        CPortMgr::HaltChannelsForQuit();
     // A start-up cut short may leave the modified test's base still being taken.
     WaitProfileBaseline();
 
     // The system parameters are written while the workers stop: the file is
     // synced to disk, which on a busy disk takes a while of its own.
-    std::future<bool> objParaSaved = std::async(std::launch::async, SaveSysPara);
+    NoteQuitStage("profile baseline");
+    std::future<bool> objParaSaved = std::async(std::launch::async, [] {
+        const bool bSaved = SaveSysPara();
+        NoteQuitStage("parameters written");
+        return bSaved;
+    });
     // The core services may be waiting on the device manager: stop them first.
     const QDeadlineTimer objWorkersStop(WORKERS_STOP_MS);
     StopWorker(stRun.pCoreFuncThread, objWorkersStop);
+    NoteQuitStage("core services stopped");
     StopWorker(stRun.pDeviceMgrThread, objWorkersStop);
+    NoteQuitStage("device runtime stopped");
     if (QuitRequested())
         SetPromptsUnattended(true);
     if (!objParaSaved.get()) {
         qWarning("Failed to save the system parameters");
         ShowMsgBox(GetMsgText(MSG_SAVE_PARA_FAILED));
     }
+    NoteQuitStage("parameters saved");
     CloseLogFile();
+    NoteQuitStage("log closed");
     // The folders are the next instance's from here on.
     objInstanceLock.Unlock();
     if (nExitCode == RESTART_EXIT_CODE)
@@ -350,6 +365,7 @@ int main(int argc, char *argv[])
     // seconds. Everything is saved, so the process ends here.
     if (ThreadsLeftRunning() > 0 || QuitRequested()) {
         std::fflush(nullptr);
+        NoteQuitStage("exit");
         std::_Exit(0);
     }
     return 0;

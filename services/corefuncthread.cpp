@@ -1,5 +1,6 @@
 #include "services/corefuncthread.h"
 
+#include "app/quittrace.h"
 #include "services/corefunc.h"
 
 #include <QtDebug>
@@ -10,6 +11,8 @@ void CCoreFuncThread::run()
     bStarted = true;
     if (!isInterruptionRequested())
         exec();
+    NoteQuitStage("core loop ended");
     qDebug("Core Func Thread Exit!");
     CCoreFunc::DeleteInstance();
+    NoteQuitStage("core deleted");
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,11 +16,18 @@ namespace {
 // flag; the notifier reads the pipe in the GUI thread.
 int s_aPipe[2] = {-1, -1};
 std::atomic<bool> s_bQuitRequested{false};
+// When the first signal came, on the monotonic clock.
+std::atomic<qint64> s_nSignalNsecs{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+static_assert(std::atomic<qint64>::is_always_lock_free, "and a lock-free time");
 
 void OnQuitSignal(int)
 {
     const int nSavedErrno = errno;
+    timespec stNow {};
+    ::clock_gettime(CLOCK_MONOTONIC, &stNow);
+    qint64 nNone = 0;
+    s_nSignalNsecs.compare_exchange_strong(nNone, qint64(stNow.tv_sec) * 1000000000 + stNow.tv_nsec);
     s_bQuitRequested.store(true);
     const char chByte = 1;
     [[maybe_unused]] const ssize_t nWritten = ::write(s_aPipe[1], &chByte, 1);
@@ -53,6 +61,11 @@ void CQuitSignalNotifier::CatchQuitSignals()
 bool CQuitSignalNotifier::IsQuitRequested()
 {
     return s_bQuitRequested.load();
+}
+
+qint64 CQuitSignalNotifier::QuitSignalNsecs()
+{
+    return s_nSignalNsecs.load();
 }
 
 CQuitSignalNotifier::CQuitSignalNotifier(QObject *pParent) : QObject(pParent)

@@ -20,6 +20,9 @@ public:
     // Whether SIGINT or SIGTERM has arrived since CatchQuitSignals; start-up
     // asks at its safe points, where no event loop would report it.
     static bool IsQuitRequested();
+    // When the first of them arrived, in nanoseconds of the monotonic
+    // clock; 0 before.
+    static qint64 QuitSignalNsecs();
 
     // One per process. Reports every signal as siQuitRequested in its
     // thread, one that arrived before it existed as well.

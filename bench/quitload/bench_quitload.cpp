@@ -12,15 +12,19 @@
 // case runs the profile of 10,000 devices as the systemd unit does
 // (--headless --data-dir) and ends it a second after it is up, as
 // `systemctl stop` would.
-// Medians of the rounds. There is no peer program for this; an older
-// korvant can be measured in place of the one built beside the benchmark
-// for a before and after.
+// Medians of the rounds, and the worst round of the end; "own ms" is the
+// median time from the signal to the program's exit call (its quit trace,
+// KORVANT_QUIT_TRACE; -1 for a program without one), the rest of "end ms"
+// being the system's taking apart of the process. There is no peer program
+// for this; an older korvant can be measured in place of the one built
+// beside the benchmark for a before and after.
 //
 // Usage: bench_quitload [rounds, default 3]
 //        bench_quitload --short   (one round with small files, for CI)
 // KORVANT_BENCH_PROGRAM names another korvant executable to measure;
 // KORVANT_BENCH_CASES a comma-separated list of words, to run only the
-// cases whose names hold one of them.
+// cases whose names hold one of them; KORVANT_BENCH_TRACE prints each
+// round's quit stages.
 
 #include "model/devicestore.h"
 #include "model/portparastore.h"
@@ -42,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -60,6 +65,9 @@ struct CASE_S
     quint16 nMastersPort = 0;   // client loops on this port, a busy process on every core
     const char *szOwnDir = nullptr;   // run as the simulator service: --headless --data-dir <dir>/szOwnDir
 };
+
+// The lines the program writes at each stage of a quit when asked to.
+const QByteArray QUIT_TRACE = QByteArrayLiteral("quit trace: ");
 
 constexpr int LOAD_MASTERS = 24;
 constexpr int LOAD_BUSY = 24;
@@ -80,6 +88,11 @@ public:
             lstArgs << QString("w16:0:%1,%1").arg(i);
         for (int i = 0; i < nMasters; ++i) {
             auto pMaster = std::make_unique<PeerProcess>();
+            // Nobody reads what they print: once the slave has gone, a
+            // master prints a failure for each of its writes left, which the
+            // benchmark's own loop would otherwise take in while it waits
+            // for the program's end.
+            pMaster->process().setStandardOutputFile(QProcess::nullDevice());
             pMaster->start(buildtree::ModbusRtuPeer(), lstArgs);
             vecProcesses.push_back(std::move(pMaster));
         }
@@ -106,6 +119,7 @@ struct FIGURES_S
     QList<double> lstLoadedMs;   // exec to the flow's last node (flows only)
     QList<double> lstLoadPeak;
     QList<double> lstQuitMs;     // SIGTERM to the end
+    QList<double> lstOwnMs;      // SIGTERM to the program's exit call
     QList<double> lstQuitPeak;
 };
 
@@ -153,6 +167,7 @@ bool Start(PeerProcess &objProgram, const QString &strDir, const CASE_S &stCase)
     Clean(RunDir(stCase, strDir));
     QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objEnv.insert("KORVANT_QUIT_TRACE", "1");
     objProgram.process().setWorkingDirectory(strDir);
     objProgram.process().setProcessEnvironment(objEnv);
     const QStringList lstArgs = stCase.szOwnDir ? QStringList{"--headless", "--data-dir", RunDir(stCase, strDir)}
@@ -204,7 +219,7 @@ void MeasureLoad(const CASE_S &stCase, const QString &strDir, bool bFlow, FIGURE
     Quit(objProgram);
 }
 
-void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGURES_S &stFigures)
+void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, bool bTrace, FIGURES_S &stFigures)
 {
     PeerProcess objProgram;
     if (!Start(objProgram, strDir, stCase))
@@ -236,6 +251,20 @@ void MeasureQuit(const CASE_S &stCase, const QString &strDir, bool bShort, FIGUR
     }
     const double fMs = objProgram.isRunning() ? -1.0 : double(objClock.nsecsElapsed()) / 1e6;
     objProgram.stop();
+    if (bTrace)
+        std::printf("  round: %.0f ms\n", fMs);
+    // The program's own part, to its exit call; the rest is the system's
+    // taking apart of the process.
+    double fOwnMs = -1.0;
+    for (const QByteArray &objLine : objProgram.output().split('\n')) {
+        if (!objLine.startsWith(QUIT_TRACE))
+            continue;
+        if (objLine.startsWith(QUIT_TRACE + QByteArray("exit ")))
+            fOwnMs = objLine.mid(objLine.lastIndexOf(' ') + 1).toDouble();
+        if (bTrace)
+            std::printf("    %s\n", objLine.constData() + QUIT_TRACE.size());
+    }
+    stFigures.lstOwnMs << fOwnMs;
     stFigures.lstQuitMs << fMs;
     stFigures.lstQuitPeak << fPeak;
 }
@@ -296,29 +325,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy the korvant program\n");
         return 1;
     }
-    bool bMade = true;
-    for (int nNodes : {100000 / nScale, 10000 / nScale}) {
-        const QString strFlow = QString("%1/flow%2.klcc").arg(strDir).arg(nNodes);
-        bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
-                && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
-    }
-    // A flow naming a node type no program has, 200,000 characters long: the
-    // notice that says so shows on the window at start-up.
-    const QString strLongType = strDir + "/longtype.klcc";
-    bMade = bMade
-            && WriteFile(strLongType, "{\"nodes\":[{\"id\":1,\"internal-data\":{\"model-name\":\""
-                                          + QByteArray(200000, 'n') + "\"},\"position\":{\"x\":0,\"y\":0}}],"
-                                          "\"connections\":[]}\n")
-            && WriteFile(strDir + "/longtype.kel", ProfileWithFlow(strLongType));
     const quint16 nMastersPort = peers::FreeTcpPort();
-    bMade = bMade && SaveMastersProfile(strDir + "/masters.kel", nMastersPort);
-    bMade = bMade && SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale)
-            && WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale))
-            && WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale));
-    if (!bMade) {
-        std::fprintf(stderr, "cannot write the files\n");
-        return 1;
-    }
     // The profile is read right after "Codec For Locale:"; a flow loads for
     // seconds after the profile, in the old way before the window shows.
     const QList<CASE_S> lstCases = {
@@ -331,30 +338,68 @@ int main(int argc, char **argv)
         {"24 masters writing, busy", "masters.kel", "Startup Finished", 2000, nMastersPort},
         {"simulator service", "devices.kel", "Startup Finished", 1000, 0, "service"},
     };
+    // Only the files of the cases that run: the large ones take a while to write.
+    const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
+    QList<CASE_S> lstRun;
+    std::copy_if(lstCases.cbegin(), lstCases.cend(), std::back_inserter(lstRun), [&](const CASE_S &stCase) {
+        return lstOnly.isEmpty() || std::any_of(lstOnly.cbegin(), lstOnly.cend(), [&](const QString &strWord) {
+                   return QString(stCase.szName).contains(strWord);
+               });
+    });
+    const auto bWanted = [&](const QString &strProfile) {
+        return std::any_of(lstRun.cbegin(), lstRun.cend(),
+                           [&](const CASE_S &stCase) { return stCase.strProfile == strProfile; });
+    };
+    bool bMade = true;
+    for (int nNodes : {100000 / nScale, 10000 / nScale}) {
+        const QString strFlow = QString("%1/flow%2.klcc").arg(strDir).arg(nNodes);
+        if (bWanted(QString("flow%1.kel").arg(nNodes)))
+            bMade = bMade && WriteFile(strFlow, BigFlowText(nNodes))
+                    && WriteFile(QString("%1/flow%2.kel").arg(strDir).arg(nNodes), ProfileWithFlow(strFlow));
+    }
+    // A flow naming a node type no program has, 200,000 characters long: the
+    // notice that says so shows on the window at start-up.
+    const QString strLongType = strDir + "/longtype.klcc";
+    if (bWanted("longtype.kel"))
+        bMade = bMade
+                && WriteFile(strLongType, "{\"nodes\":[{\"id\":1,\"internal-data\":{\"model-name\":\""
+                                              + QByteArray(200000, 'n') + "\"},\"position\":{\"x\":0,\"y\":0}}],"
+                                              "\"connections\":[]}\n")
+                && WriteFile(strDir + "/longtype.kel", ProfileWithFlow(strLongType));
+    bMade = bMade && (!bWanted("masters.kel") || SaveMastersProfile(strDir + "/masters.kel", nMastersPort))
+            && (!bWanted("devices.kel") || SaveDevicesProfile(strDir + "/devices.kel", 40, 250 / nScale))
+            && (!bWanted("longpath.kel")
+                || WriteFile(strDir + "/longpath.kel", ProfileWithLongValue("fwpath", 200 * 1024 * 1024 / nScale)))
+            && (!bWanted("longremark.kel")
+                || WriteFile(strDir + "/longremark.kel", ProfileWithLongValue("Remarks", 100 * 1024 * 1024 / nScale)));
+    if (!bMade) {
+        std::fprintf(stderr, "cannot write the files\n");
+        return 1;
+    }
     std::printf("korvant: %s\n%ld CPUs, median of %d rounds\n", qPrintable(strProgram), sysconf(_SC_NPROCESSORS_ONLN),
                 nRounds);
-    std::printf("%-24s %10s %10s %9s %-34s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
-                "end ms", "peak MiB");
+    std::printf("%-24s %10s %10s %9s %-34s %9s %9s %9s %9s\n", "case", "start ms", "loaded ms", "peak MiB", "SIGTERM",
+                "end ms", "worst ms", "own ms", "peak MiB");
     bool bFailed = false;
-    const QStringList lstOnly = qEnvironmentVariable("KORVANT_BENCH_CASES").split(',', Qt::SkipEmptyParts);
-    for (const CASE_S &stCase : lstCases) {
-        if (!lstOnly.isEmpty()
-            && std::none_of(lstOnly.cbegin(), lstOnly.cend(),
-                            [&](const QString &strWord) { return QString(stCase.szName).contains(strWord); }))
-            continue;
+    const bool bTrace = qEnvironmentVariableIsSet("KORVANT_BENCH_TRACE");
+    for (const CASE_S &stCase : qAsConst(lstRun)) {
         FIGURES_S stFigures;
         const bool bFlow = stCase.strProfile.startsWith("flow");
         for (int nRound = 0; nRound < nRounds; ++nRound) {
             MeasureLoad(stCase, strDir, bFlow, stFigures);
-            MeasureQuit(stCase, strDir, bShort, stFigures);
+            MeasureQuit(stCase, strDir, bShort, bTrace, stFigures);
         }
         QString strWhen = stCase.szSignalLine ? QString("at \"%1\"").arg(stCase.szSignalLine)
                                              : QString("%1 ms after exec").arg(stCase.nSignalAfterMs);
         if (stCase.szSignalLine && stCase.nSignalAfterMs > 0)
             strWhen = QString("%1 ms after \"%2\"").arg(stCase.nSignalAfterMs).arg(stCase.szSignalLine);
-        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f\n", stCase.szName, Median(stFigures.lstStartMs),
-                    Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak), qPrintable(strWhen),
-                    Median(stFigures.lstQuitMs), Median(stFigures.lstQuitPeak));
+        const double fWorstMs = stFigures.lstQuitMs.contains(-1.0)
+                                    ? -1.0
+                                    : *std::max_element(stFigures.lstQuitMs.cbegin(), stFigures.lstQuitMs.cend());
+        std::printf("%-24s %10.0f %10.0f %9.0f %-34s %9.0f %9.0f %9.0f %9.0f\n", stCase.szName,
+                    Median(stFigures.lstStartMs), Median(stFigures.lstLoadedMs), Median(stFigures.lstLoadPeak),
+                    qPrintable(strWhen), Median(stFigures.lstQuitMs), fWorstMs, Median(stFigures.lstOwnMs),
+                    Median(stFigures.lstQuitPeak));
         bFailed = bFailed || stFigures.lstQuitMs.contains(-1.0);
     }
     if (bFailed)

@@ -4,6 +4,8 @@
 // devices is still loading. Every run must end on its own with exit code 0
 // in a few seconds and write app_para.ini, and each case runs many times in
 // a row, since a shut-down that fails only now and then is the fault.
+// A worker thread that does not stop in time (frozen by the test) is left
+// behind: the program still saves its parameters and its log and ends.
 
 #include "model/portparastore.h"
 #include "model/profilefile.h"
@@ -23,6 +25,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -112,6 +116,59 @@ void AddSlave(const QString &strChannel)
     storefixture::AppendDataPoints(nSlaveID, {stValue});
 }
 
+// Holds one thread of a running program still while it lives, as a thread
+// stuck in a long step would be: traced, and stopped where it waits for
+// events (in no lock), while the program's other threads go on. The thread
+// ends with the process; the end of a traced thread is taken in here.
+class ThreadFreezer
+{
+public:
+    ~ThreadFreezer() { Release(); }
+
+    // The first thread of the process whose name starts with strName, once
+    // it waits for events.
+    bool Freeze(qint64 nPid, const QString &strName)
+    {
+        const QDir objTasks(QString("/proc/%1/task").arg(nPid));
+        for (const QString &strTid : objTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile objName(objTasks.filePath(strTid + "/comm"));
+            if (!objName.open(QIODevice::ReadOnly) || !QString::fromLatin1(objName.readAll()).startsWith(strName))
+                continue;
+            QFile objWait(objTasks.filePath(strTid + "/wchan"));
+            if (!objWait.open(QIODevice::ReadOnly) || !objWait.readAll().contains("poll"))
+                return false;
+            const pid_t nTid = pid_t(strTid.toLongLong());
+            if (::ptrace(PTRACE_SEIZE, nTid, nullptr, nullptr) != 0)
+                return false;
+            m_nTid = nTid;
+            int nStatus = 0;
+            return ::ptrace(PTRACE_INTERRUPT, nTid, nullptr, nullptr) == 0
+                   && ::waitpid(nTid, &nStatus, __WALL) == nTid && WIFSTOPPED(nStatus);
+        }
+        return false;
+    }
+
+    // Takes in the end of the thread once the process has ended it; until
+    // then the process cannot end.
+    void Reap()
+    {
+        int nStatus = 0;
+        if (m_nTid > 0 && ::waitpid(m_nTid, &nStatus, __WALL | WNOHANG) == m_nTid
+            && (WIFEXITED(nStatus) || WIFSIGNALED(nStatus)))
+            m_nTid = 0;
+    }
+
+private:
+    void Release()
+    {
+        if (m_nTid > 0)
+            ::ptrace(PTRACE_DETACH, m_nTid, nullptr, nullptr);
+        m_nTid = 0;
+    }
+
+    pid_t m_nTid = 0;
+};
+
 } // namespace
 
 class TestShutdownUnderLoad : public QObject
@@ -124,6 +181,8 @@ private slots:
 
     void signalEndsBusyProgramCleanly_data();
     void signalEndsBusyProgramCleanly();
+    void signalSavesWhileAWorkerHangs_data();
+    void signalSavesWhileAWorkerHangs();
 
 private:
     QString LogText() const;
@@ -264,7 +323,63 @@ void TestShutdownUnderLoad::signalEndsBusyProgramCleanly()
         QVERIFY2(strLog.contains("Device Mgr Thread Exit!") && strLog.contains(strStopLine),
                  qPrintable(QString("run %1: %2").arg(nRun).arg(strLog.right(2000))));
         QVERIFY2(!strLog.contains("did not stop in time"), qPrintable(strLog.right(2000)));
+        // Each thread ends what it runs: a timer stopped from another thread
+        // is one a thread left behind.
+        QVERIFY2(!strLog.contains("cannot be stopped from another thread"), qPrintable(strLog.right(2000)));
     }
+}
+
+void TestShutdownUnderLoad::signalSavesWhileAWorkerHangs_data()
+{
+    QTest::addColumn<QString>("strThread");   // the frozen thread's name, as the system shows it
+    QTest::addColumn<QString>("strLeftLine");   // the log line of the thread left behind
+    QTest::newRow("device runtime") << "CDeviceMgrThrea" << "did not stop in time: CDeviceMgrThread";
+    QTest::newRow("core services") << "CCoreFuncThread" << "did not stop in time: CCoreFuncThread";
+    // The device runtime waits for its channel threads, and is left behind.
+    QTest::newRow("channel") << "CPortThread" << "did not stop in time: CDeviceMgrThread";
+}
+
+void TestShutdownUnderLoad::signalSavesWhileAWorkerHangs()
+{
+    QFETCH(QString, strThread);
+    QFETCH(QString, strLeftLine);
+
+    PeerProcess objProgram;
+    QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+    objEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    objProgram.process().setWorkingDirectory(m_objDir.path());
+    objProgram.process().setProcessEnvironment(objEnv);
+    QVERIFY2(objProgram.start(m_objDir.filePath("korvant"), {"slave.kel"}), qPrintable(objProgram.lastError()));
+    // A master connected: its channel's thread runs.
+    QTcpSocket objMaster;
+    QVERIFY2(WaitFor(
+                 [&] {
+                     if (objMaster.state() == QAbstractSocket::UnconnectedState)
+                         objMaster.connectToHost(QHostAddress::LocalHost, m_nFloodPort);
+                     return LogText().contains("Startup Finished") && LogText().contains("New Server Link:");
+                 },
+                 READY_WAIT_MS),
+             qPrintable(LogText()));
+
+    ThreadFreezer objFreezer;
+    const qint64 nPid = objProgram.process().processId();
+    QVERIFY2(WaitFor([&] { return objFreezer.Freeze(nPid, strThread); }, READY_WAIT_MS),
+             qPrintable("cannot hold the thread still: " + strThread));
+    QVERIFY(::kill(pid_t(nPid), SIGTERM) == 0);
+    QVERIFY2(WaitFor(
+                 [&] {
+                     objFreezer.Reap();
+                     return !objProgram.isRunning();
+                 },
+                 EXIT_WAIT_MS),
+             qPrintable(LogText().right(2000)));
+    QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProgram.process().exitCode(), 0);
+
+    QSettings objIni(m_objDir.filePath("app_para.ini"), QSettings::IniFormat);
+    QCOMPARE(objIni.value("syspara/ConfigFile").toString(), m_objDir.filePath("slave.kel"));
+    // Written after the thread was left: the log still takes the last lines.
+    QVERIFY2(LogText().contains(strLeftLine), qPrintable(LogText().right(2000)));
 }
 
 QTEST_GUILESS_MAIN(TestShutdownUnderLoad)
