@@ -1,7 +1,9 @@
 // The real korvant driven through a new user's first hour, where results
 // were wrong or a task was blocked: the channel manager looked at without a
 // change, a master's polling started and kept for the next opening, a
-// command written with one click on its Write cell, a dashboard switch on a
+// command written with one click on its Write cell, the master's last values
+// from the first paint when the data page comes back and the master is
+// chosen again in the tree, a dashboard switch on a
 // point shown with decimals, a ring chart's slice under the pointer, an alarm
 // that needs no confirmation, the chip panel of a small window, a new flow's
 // first save, a profile and flow another program wrote opened untouched,
@@ -38,6 +40,8 @@ using namespace match;
 namespace {
 
 const char *const MASTER_DEVICE = "[M]NET002-001";
+// The demo's slave names its points as the master does.
+const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const LIVE_POINT = "Temperature";
 // A float point with three decimals the demo's slave holds until written.
 const char *const FLOAT_POINT = "Flow";
@@ -267,6 +271,24 @@ private:
         return !m_objDriver.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
     }
     bool ShowMaster() { return ShowDevice(MASTER_DEVICE); }
+    // The point's value as the master's data table showed it at each paint
+    // since the last call. The slave's table, painted before the master is
+    // chosen, has a row of the same name: only a table that shows the
+    // point's Write cell is the master's.
+    QStringList MasterPaintedValues(const QString &strPoint)
+    {
+        QStringList lstShown;
+        for (const QJsonValue &objValue : m_objDriver.Painted()) {
+            const QJsonObject objPaint = objValue.toObject();
+            if (objPaint.value("cls").toString() != "CKvTableWidget" || !objPaint.value("path").toString().contains("pageStack"))
+                continue;
+            const int nRow = CWindowDriver::Item(objPaint, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
+            if (nRow < 0 || CWindowDriver::Item(objPaint, CWindowDriver::Cell(nRow, COL_WRITE)).isEmpty())
+                continue;
+            lstShown << CWindowDriver::Item(objPaint, CWindowDriver::Cell(nRow, COL_VALUE)).value("text").toString();
+        }
+        return lstShown;
+    }
     // The switch chip's state as it shows it: on or off.
     bool WaitSwitch(bool bOn)
     {
@@ -388,6 +410,8 @@ void TstFirstHour::controlHasItsEffect_data()
         {"channel manager: NET, then Esc", "nothing changed: Open Profile asks no question to save"},
         {"device list: Start Polling on a master that does not poll", "its values move"},
         {"data: one click on Write", "the command is written: the master reads it back"},
+        {"data: the page left and shown again, the slave and the master chosen in the tree, not polling",
+         "every paint of the master's row shows its last value, never \"--\""},
         {"dashboard: a switch on a point shown with decimals", "the 1.000 read back shows the switch on"},
         {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
         {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
@@ -450,6 +474,33 @@ void TstFirstHour::controlHasItsEffect()
                                   CWindowDriver::WAIT_MS);
         objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_WRITE)).center());
         QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("1.000"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: the page left and shown again, the slave and the master chosen in the tree, not polling") {
+        // Nothing is read while the rows are watched: the last value shown
+        // is the only one the master's row may show.
+        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
+        QTest::qWait(1500);
+        const QString strLast = PointValue(LIVE_POINT);
+        QVERIFY2(!strLast.isEmpty() && strLast != "--", qPrintable(strLast));
+        objD.WatchPaints();
+        QVERIFY(objD.ClickTab(1));
+        QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
+        QVERIFY(objD.ClickTab(0));
+        QTest::qWait(300);
+        QStringList lstShown = MasterPaintedValues(LIVE_POINT);
+        QVERIFY2(!lstShown.isEmpty() && lstShown.count(strLast) == lstShown.size(),
+                 qPrintable("page back: " + lstShown.join(", ")));
+        // A table built again paints before the value report it asks for
+        // comes back from the device thread; a few turns give it the chance.
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(ShowDevice(SLAVE_DEVICE));
+            QTest::qWait(300);
+            QVERIFY(ShowMaster());
+            QTest::qWait(300);
+            lstShown = MasterPaintedValues(LIVE_POINT);
+            QVERIFY2(!lstShown.isEmpty() && lstShown.count(strLast) == lstShown.size(),
+                     qPrintable(QString("master chosen again (%1): %2").arg(i).arg(lstShown.join(", "))));
+        }
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
     } else if (strControl == "dashboard: a switch on a point shown with decimals") {
         QVERIFY(objD.ClickTab(1));
         QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());

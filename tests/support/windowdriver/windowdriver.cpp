@@ -195,11 +195,26 @@ bool CWindowDriver::StartWindowManager()
 
 QJsonObject CWindowDriver::Dump()
 {
+    return Ask("dump");
+}
+
+void CWindowDriver::WatchPaints()
+{
+    Ask("watch");
+}
+
+QJsonArray CWindowDriver::Painted()
+{
+    return Ask("painted").value("paints").toArray();
+}
+
+QJsonObject CWindowDriver::Ask(const QByteArray &objCommand)
+{
     QLocalSocket objSocket;
     objSocket.connectToServer(m_strSocket + "." + QString::number(m_nProbePid));
     if (!objSocket.waitForConnected(2000))
         return QJsonObject();
-    objSocket.write("dump\n");
+    objSocket.write(objCommand + "\n");
     QByteArray objReply;
     QDeadlineTimer objDeadline(5000);
     while (!objReply.endsWith('\n') && !objDeadline.hasExpired()) {

@@ -88,6 +88,11 @@ public:
     // (Start picks the first instance's).
     void FollowInstance(qint64 nPid) { m_nProbePid = nPid; }
     QJsonObject Dump();
+    // From now on the probe keeps what every item view shows at each paint
+    // (its first 200 paints); Painted gives them, each as {cls, path, items}
+    // with the items a dump gives, and starts the list again.
+    void WatchPaints();
+    QJsonArray Painted();
     QJsonArray Widgets() { return Dump().value("widgets").toArray(); }
     QList<QJsonObject> FindAll(const WidgetMatch &fnMatch);
     QJsonObject Find(const WidgetMatch &fnMatch);
@@ -141,6 +146,8 @@ public:
 
 private:
     bool StartWindowManager();
+    // The probe's answer to one command.
+    QJsonObject Ask(const QByteArray &objCommand);
 
     DISPLAY_SETUP_S m_stSetup;
     XvfbDisplay m_objDisplay;
