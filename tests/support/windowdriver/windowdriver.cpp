@@ -282,6 +282,32 @@ WidgetMatch CWindowDriver::Cell(int nRow, int nColumn)
     };
 }
 
+QJsonObject CWindowDriver::DataTable()
+{
+    return WaitFind(match::InWindow("CWTMainWidget", match::Both(match::OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                                        return objW.value("path").toString().contains("pageStack");
+                                    })));
+}
+
+QJsonObject CWindowDriver::PointCell(const QString &strPoint, int nColumn)
+{
+    const QJsonObject objTable = DataTable();
+    const int nRow = Item(objTable, ItemText(strPoint)).value("row").toInt(-1);
+    return Item(objTable, Cell(nRow, nColumn));
+}
+
+bool CWindowDriver::PointMoves(const QString &strPoint, int nWithinMs)
+{
+    const QString strFirst = PointValue(strPoint);
+    QDeadlineTimer objDeadline(nWithinMs);
+    while (!objDeadline.hasExpired()) {
+        QTest::qWait(250);
+        if (PointValue(strPoint) != strFirst)
+            return true;
+    }
+    return false;
+}
+
 void CWindowDriver::Xdo(const QStringList &lstArgs)
 {
     m_objDisplay.run("xdotool", lstArgs);

@@ -103,6 +103,15 @@ public:
     static WidgetMatch ItemText(const QString &strText);
     static WidgetMatch Cell(int nRow, int nColumn);
 
+    // The data page's point table in the main window; in it the cell of the
+    // row of the point named strPoint (empty when no row shows it), the
+    // text of its Value cell, and whether that text changes within nWithinMs.
+    static constexpr int DATA_VALUE_COLUMN = 2;
+    QJsonObject DataTable();
+    QJsonObject PointCell(const QString &strPoint, int nColumn);
+    QString PointValue(const QString &strPoint) { return PointCell(strPoint, DATA_VALUE_COLUMN).value("text").toString(); }
+    bool PointMoves(const QString &strPoint, int nWithinMs = 3000);
+
     void Xdo(const QStringList &lstArgs);
     void ClickAt(const QPoint &objAt, int nCount = 1);
     bool Click(const WidgetMatch &fnMatch, int nCount = 1);
