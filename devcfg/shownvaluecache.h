@@ -2,7 +2,7 @@
 
 // What each data point's Value cell showed last: the value reports as the
 // GUI thread received them, for every device, shown or not. A table built
-// again (the data page shown again, another device chosen in the tree)
+// again (another device chosen in the tree, or the same one clicked again)
 // starts its rows from these, so its first paint shows what the row showed
 // before, neither "--" nor a value the device took after its last report
 // reached the window (the value store runs ahead of the reports in flight).
