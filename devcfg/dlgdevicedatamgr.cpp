@@ -77,6 +77,7 @@ void CDlgDeviceDataMgr::slCurrActvDeviceChanged(quint32 nDeviceID)
         for (CDlgDeviceDataBase *pTable : qAsConst(m_objWidgets))
             pTable->setVisible(pTable == m_pCurrWidget);
     }
+    m_objShownValues.ForgetIfGone(nDeviceID);
     m_pCurrWidget->SetCurrDevice(nDeviceID);
 }
 

@@ -16,13 +16,13 @@ class CShownValueCache
 {
 public:
     void Keep(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues);
-    // The text last reported for the point, or a null text when none came
-    // or the device holds no value for it any more (the device removed, the
-    // profile opened again): its id may then be another point's.
+    // Forgets the device's texts when it holds no value any more (removed,
+    // the profile opened again): its ids may then be other points'. Called
+    // once before a table is built, so its rows ask nothing of the store.
+    void ForgetIfGone(quint32 nDeviceID);
+    // The text last reported for the point, or a null text when none came.
     QString LastShown(quint32 nDeviceID, quint32 nDataID) const;
 
 private:
-    static quint64 Key(quint32 nDeviceID, quint32 nDataID) { return quint64(nDeviceID) << 32 | nDataID; }
-
-    QHash<quint64, QString> m_hashShown;
+    QHash<quint32, QHash<quint32, QString>> m_hashShown;
 };
