@@ -12,6 +12,7 @@
 #include "devcfg/pastelines.h"
 #include "devcfg/regmapexport.h"
 #include "devcfg/regmapimport.h"
+#include "devcfg/shownvaluecache.h"
 #include "device/deviceagent.h"
 #include "mainwin/dlgprogress.h"
 #include "model/datastore.h"
@@ -336,6 +337,12 @@ void CDlgDeviceDataBase::CreateDataCfgRow(const DEVICE_DATA_PARA_S &stData, int 
     }
     ShowDataCfgRow(stData, nRow, true);
     ApplyRowFilter(nRow, stData);
+}
+
+QString CDlgDeviceDataBase::LastShownValue(quint32 nDataID, const QString &strNone) const
+{
+    const QString strShown = m_pShownValues != nullptr ? m_pShownValues->LastShown(m_nDeviceID, nDataID) : QString();
+    return strShown.isNull() ? strNone : strShown;
 }
 
 void CDlgDeviceDataBase::SetCellBackColor(int nRow, int nColumn, const QColor &objColor)

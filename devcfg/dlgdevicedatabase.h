@@ -20,6 +20,7 @@ class CKvGroupBar;
 class CKvTableWidget;
 class CRegMapImport;
 class CSearchBox;
+class CShownValueCache;
 class QAction;
 class QMenu;
 class QTableWidgetItem;
@@ -52,6 +53,9 @@ public:
     virtual void SetCurrDevice(quint32 nDeviceID) = 0;
     virtual void UpdateUserRights() = 0;
     virtual void UpdateValueCell(quint32 nDeviceID, quint32 nDataID, int nRow, const QString &strValue);
+    // Where a row made for a point finds the value its cell showed last;
+    // without one new rows show nothing until the device reports.
+    void SetShownValues(const CShownValueCache *pShownValues) { m_pShownValues = pShownValues; }
     virtual void PasteClipboard();
     virtual bool IsTextColumn(int nColumn) = 0;
     virtual void ApplyCellEdit(int nRow, int nColumn) = 0;
@@ -122,6 +126,9 @@ protected:
     bool SaveDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
     static void NormalizeDataName(DEVICE_DATA_PARA_S &stData);
     void CreateDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
+    // What a new row's Value cell shows: the point's value as its row
+    // showed it last, else strNone.
+    QString LastShownValue(quint32 nDataID, const QString &strNone) const;
     void SetCellBackColor(int nRow, int nColumn, const QColor &objColor);
     bool IsInCurrentGroup(const DEVICE_DATA_PARA_S &stData) const;
     void RefreshRowFilters();
@@ -173,6 +180,7 @@ protected:
 
 private:
     int m_nDeviceKindMask = 0;
+    const CShownValueCache *m_pShownValues = nullptr;
     QTimer *m_pLoadTimer = nullptr;
     QMenu *m_pContextMenu = nullptr;
     QList<QAction *> m_objActions;

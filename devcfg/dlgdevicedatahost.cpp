@@ -119,7 +119,7 @@ void CDlgDeviceDataHost::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nR
     cell(COL_NAME)->setText(stData.Name);
 
     QTableWidgetItem *pValue = cell(COL_VALUE);
-    pValue->setText("--");
+    pValue->setText(bIsNew ? LastShownValue(stData.ID, "--") : QString("--"));
     pValue->setForeground(QColor("#000000"));
     pValue->setBackground(EDIT_CELL_COLOR);
 

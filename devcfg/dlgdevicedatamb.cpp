@@ -411,9 +411,9 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
     pValue->setForeground(QColor("#000000"));
     const bool bWritable = IsWritableBlock(stData.BLOCK);
     if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
-        // A changed configuration may read differently: the next value
-        // report fills the cell again.
-        pValue->setText("--");
+        // A new row starts from what it showed last; a changed configuration
+        // may read differently: the next value report fills the cell again.
+        pValue->setText(bIsNew ? LastShownValue(stData.ID, "--") : QString("--"));
         SetFlags(pValue, SEL_ENABLED);
         QTableWidgetItem *pCmd = cell(MB_COL_CMD);
         pCmd->setText(stData.CmdValue);
@@ -435,10 +435,10 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
         cell(MB_COL_RETRIES)->setData(Qt::DisplayRole, int(stData.ResendCount));
     } else if (m_nDeviceType == DEV_TYPE_MB_SLAVE) {
         if (stData.VALUE.Stategy == 0) {
-            pValue->setText(stData.VALUE.Coef_a);
+            pValue->setText(bIsNew ? LastShownValue(stData.ID, stData.VALUE.Coef_a) : stData.VALUE.Coef_a);
             SetFlags(pValue, stData.ShowType == SHOW_TYPE_ENUM ? SEL_ENABLED : enEditable);
         } else {
-            pValue->setText("--");
+            pValue->setText(bIsNew ? LastShownValue(stData.ID, "--") : QString("--"));
             SetFlags(pValue, SEL_ENABLED);
         }
         if (bIsNew)

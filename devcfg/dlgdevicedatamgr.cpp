@@ -49,6 +49,7 @@ CDlgDeviceDataBase *CDlgDeviceDataMgr::CreateTable(quint32 nTypeMask)
     }
     pTable->BuildUI();
     pTable->UpdateUserRights();
+    pTable->SetShownValues(&m_objShownValues);
     m_objWidgets.append(pTable);
     m_pLayout->addWidget(pTable);
     return pTable;
@@ -76,12 +77,16 @@ void CDlgDeviceDataMgr::slCurrActvDeviceChanged(quint32 nDeviceID)
         for (CDlgDeviceDataBase *pTable : qAsConst(m_objWidgets))
             pTable->setVisible(pTable == m_pCurrWidget);
     }
+    m_objShownValues.ForgetIfGone(nDeviceID);
     m_pCurrWidget->SetCurrDevice(nDeviceID);
 }
 
 void CDlgDeviceDataMgr::slRefreshDeviceData(quint32 nDeviceID, QList<KV_REAL_DATA_S> objDatas)
 {
-    if (g_stSysPara.DataUpdateFlag == 0 || m_pCurrWidget == nullptr)
+    if (g_stSysPara.DataUpdateFlag == 0)
+        return;
+    m_objShownValues.Keep(nDeviceID, objDatas);
+    if (m_pCurrWidget == nullptr)
         return;
     for (const KV_REAL_DATA_S &stData : qAsConst(objDatas))
         m_pCurrWidget->UpdateValueCell(nDeviceID, stData.nDataID, stData.nRowIndex, stData.strValue);

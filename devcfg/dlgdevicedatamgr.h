@@ -3,9 +3,11 @@
 // Page 0 of the main window: the data-point table of the device chosen in
 // the device list. One table per device kind, made on first need and kept
 // for the life of the page; the one that fits the device shows, the others
-// hide. Live values go to the table on show while DataUpdateFlag is on.
+// hide. Live values go to the table on show while DataUpdateFlag is on, and
+// are kept, every device's, for the rows of a table built later.
 
 #include "comm/runtimerecords.h"
+#include "devcfg/shownvaluecache.h"
 
 #include <QList>
 #include <QWidget>
@@ -35,6 +37,8 @@ public slots:
 private:
     CDlgDeviceDataBase *CreateTable(quint32 nTypeMask);
 
+    // Every device's reports as they came, for the tables built later.
+    CShownValueCache m_objShownValues;
     QList<CDlgDeviceDataBase *> m_objWidgets;
     CDlgDeviceDataBase *m_pCurrWidget = nullptr;
     QVBoxLayout *m_pLayout = nullptr;

@@ -23,7 +23,6 @@ const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const MASTER_DEVICE = "[M]NET002-001";
 const char *const LIVE_POINT = "Temperature";
 const char *const FIXED_POINT = "Flow";
-constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 constexpr int DEMO_SLAVE_PORT = 5020;
@@ -41,26 +40,6 @@ private slots:
     void secureDemoPollsWritesAndLogsItsHandshakes();
 
 private:
-    QJsonObject PointCell(const QString &strPoint, int nColumn)
-    {
-        const QJsonObject objTable = m_objDriver.WaitFind(Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
-            return objW.value("winCls").toString() == "CWTMainWidget";
-        }));
-        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
-        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
-    }
-    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
-    bool PointMoves(const QString &strPoint)
-    {
-        const QString strFirst = PointValue(strPoint);
-        QDeadlineTimer objDeadline(3000);
-        while (!objDeadline.hasExpired()) {
-            QTest::qWait(250);
-            if (PointValue(strPoint) != strFirst)
-                return true;
-        }
-        return false;
-    }
     QJsonObject DeviceItem(const QString &strName)
     {
         return CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strName));
@@ -122,21 +101,21 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
 
     // The master polls the slave over TLS: its live value moves.
     objD.ClickAt(RectOf(DeviceItem(MASTER_DEVICE)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
-    QVERIFY2(PointMoves(LIVE_POINT), qPrintable(PointValue(LIVE_POINT)));
+    QTRY_VERIFY_WITH_TIMEOUT(!objD.PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
+    QVERIFY2(objD.PointMoves(LIVE_POINT), qPrintable(objD.PointValue(LIVE_POINT)));
 
     // A value written through the master: the operator's role may write.
-    objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
+    objD.ClickAt(RectOf(objD.PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
     QTest::qWait(300);
     objD.Key("ctrl+a");
     objD.Type("44.5");
     objD.Key("Return");
-    QTRY_COMPARE_WITH_TIMEOUT(PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("44.5"),
+    QTRY_COMPARE_WITH_TIMEOUT(objD.PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("44.5"),
                               CWindowDriver::WAIT_MS);
-    objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
+    objD.ClickAt(RectOf(objD.PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
     objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
-    QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
 
     QVERIFY(objD.Stop());
 }

@@ -5,10 +5,12 @@
 #include "devicelistfixture.h"
 
 #include "app/msgtable.h"
+#include "devcfg/datapointrules.h"
 #include "devcfg/dlgdevicedatahost.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgdevicedatamgr.h"
 #include "devcfg/dlgoneedit.h"
+#include "device/realvaluestore.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
 #include "store/storefixture.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace devicelistfixture;
@@ -102,6 +105,8 @@ private slots:
     void managerWithoutTableForUnknownType();
     void managerRoutesLiveValues();
     void managerStopsValuesWhenUpdatesOff();
+    void tableBuiltAgainShowsWhatItsRowsShowedLast_data();
+    void tableBuiltAgainShowsWhatItsRowsShowedLast();
     void managerGivesEveryTableTheNewRights();
 
     void screenshots();
@@ -596,6 +601,73 @@ void TestDeviceDataMgr::managerStopsValuesWhenUpdatesOff()
     g_stSysPara.DataUpdateFlag = 1;
     objMgr.slRefreshDeviceData(nHost, {{lstData.at(0), 0, "12"}});
     QCOMPARE(objMgr.CurrentTable()->Table()->item(0, Col::COL_VALUE)->text(), QString("12"));
+}
+
+// A table built again (another device chosen and this one again) shows
+// from its first paint what each row showed last: the last value report the
+// window received, not the value store, which runs ahead of the reports in
+// flight; "--" where nothing was reported or the device holds no value any
+// more (removed, the profile opened again); a slave's fixed value until a
+// report brings another.
+void TestDeviceDataMgr::tableBuiltAgainShowsWhatItsRowsShowedLast_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("strategy");
+    // The value report the row showed (none when null), then the store's
+    // value when the table is built again (none when null).
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("frozenAfterReport");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("master, reported") << "M NET1 1" << 0 << "21.50" << "21.50" << false << "21.50";
+    QTest::newRow("master, store ahead of the report") << "M NET1 1" << 0 << "21.50" << "22.75" << false << "21.50";
+    QTest::newRow("master, read but not reported yet") << "M NET1 1" << 0 << QString() << "22.75" << false << "--";
+    QTest::newRow("master, never read") << "M NET1 1" << 0 << QString() << QString() << false << "--";
+    QTest::newRow("master, values gone with the device") << "M NET1 1" << 0 << "21.50" << QString() << false << "--";
+    QTest::newRow("master, page frozen after the report") << "M NET1 1" << 0 << "21.50" << "22.75" << true << "21.50";
+    QTest::newRow("master, Enum value without label") << "M NET1 1" << 0 << "7" << "null" << false << "7";
+    QTest::newRow("slave simulated, reported") << "S NET1 1" << 3 << "21.50" << "21.50" << false << "21.50";
+    QTest::newRow("slave simulated, never reported") << "S NET1 1" << 3 << QString() << "21.50" << false << "--";
+    QTest::newRow("slave fixed, written by a master") << "S NET1 1" << 0 << "7" << "7" << false << "7";
+    QTest::newRow("slave fixed, never reported") << "S NET1 1" << 0 << QString() << "5" << false << "5";
+}
+
+void TestDeviceDataMgr::tableBuiltAgainShowsWhatItsRowsShowedLast()
+{
+    QFETCH(QString, device);
+    QFETCH(int, strategy);
+    QFETCH(QString, reported);
+    QFETCH(QString, stored);
+    QFETCH(bool, frozenAfterReport);
+    QFETCH(QString, expected);
+    const QList<quint32> lstIDs = storefixture::SeedDevices(device + "; H Tank");
+    const quint32 nDevice = lstIDs.at(0);
+    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0, 1, 0, 16, "Level");
+    stPoint.VALUE.Stategy = quint16(strategy);
+    stPoint.VALUE.Coef_a = "5";
+    const quint32 nData = storefixture::AppendDataPoints(nDevice, {stPoint}).at(0);
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    const auto fnForget = qScopeGuard([&] { pStore->RemoveDevice(nDevice); });
+
+    CDlgDeviceDataMgr objMgr;
+    objMgr.slCurrActvDeviceChanged(nDevice);
+    if (!reported.isNull()) {
+        pStore->SetValue(nDevice, nData, reported);
+        objMgr.slRefreshDeviceData(nDevice, {{nData, 0, reported}});
+        QCOMPARE(objMgr.CurrentTable()->Table()->item(0, MB_COL_VALUE)->text(), reported);
+    }
+    if (frozenAfterReport) {
+        // A frozen page shows no report, so its rows never showed this one.
+        g_stSysPara.DataUpdateFlag = 0;
+        objMgr.slRefreshDeviceData(nDevice, {{nData, 0, "99"}});
+    }
+    pStore->RemoveDevice(nDevice);
+    if (!stored.isNull())
+        pStore->SetValue(nDevice, nData, stored);
+    objMgr.slCurrActvDeviceChanged(lstIDs.at(1));
+    // No event is handled in between, as none is before the first paint.
+    objMgr.slCurrActvDeviceChanged(nDevice);
+    QCOMPARE(objMgr.CurrentTable()->Table()->item(0, MB_COL_VALUE)->text(), expected);
 }
 
 void TestDeviceDataMgr::managerGivesEveryTableTheNewRights()

@@ -130,9 +130,10 @@ constexpr int FLOW_OPENS_MS = 15000;
 // history view lists it, the active view does not.
 const char *const RECORDED_ALARM = "Tank high";
 // Columns of the data page's table.
-constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
+// How long a live value is watched for a change.
+constexpr int POINT_MOVES_MS = 2500;
 
 // Message ids of the controls and of the texts they show.
 enum MSG_ID_EN {
@@ -227,17 +228,10 @@ private:
             .toInt();
     }
 
-    QJsonObject DataTable()
-    {
-        return m_objDriver.WaitFind(
-            InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
-                         return objW.value("path").toString().contains("pageStack");
-                     })));
-    }
     int DataRows()
     {
         int nRows = 0;
-        for (const QJsonValue &objValue : DataTable().value("items").toArray())
+        for (const QJsonValue &objValue : m_objDriver.DataTable().value("items").toArray())
             nRows = qMax(nRows, objValue.toObject().value("row").toInt() + 1);
         return nRows;
     }
@@ -245,24 +239,16 @@ private:
     QStringList ListedPoints()
     {
         QStringList lstNames;
-        for (const QJsonValue &objValue : DataTable().value("items").toArray()) {
+        for (const QJsonValue &objValue : m_objDriver.DataTable().value("items").toArray()) {
             if (objValue.toObject().value("col").toInt() == 1)
                 lstNames << objValue.toObject().value("text").toString();
         }
         return lstNames;
     }
-    // A cell of the point's row on the data page: by default its value.
-    QJsonObject PointCell(const QString &strPoint, int nColumn)
-    {
-        const QJsonObject objTable = DataTable();
-        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
-        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
-    }
-    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
     // The titles of the columns the data page's table shows, left to right.
     QStringList DataColumns()
     {
-        const QRect objTable = RectOf(DataTable());
+        const QRect objTable = RectOf(m_objDriver.DataTable());
         const QJsonObject objHeader = m_objDriver.Find(Both(OfClass("QHeaderView"), [&](const QJsonObject &objW) {
             return objW.value("orient").toString() == "h" && objTable.contains(RectOf(objW));
         }));
@@ -291,18 +277,6 @@ private:
         lstClasses.removeDuplicates();
         lstClasses.sort();
         return lstClasses;
-    }
-    // Whether the point's value moves within about two seconds.
-    bool PointMoves(const QString &strPoint)
-    {
-        const QString strFirst = PointValue(strPoint);
-        QDeadlineTimer objDeadline(2500);
-        while (!objDeadline.hasExpired()) {
-            QTest::qWait(250);
-            if (PointValue(strPoint) != strFirst)
-                return true;
-        }
-        return false;
     }
     int FlowNodes()
     {
@@ -645,8 +619,8 @@ void TstClickThrough::controlHasItsEffect()
         const QJsonObject objMaster = DeviceItem(MASTER_DEVICE);
         QVERIFY(!objMaster.isEmpty());
         objD.ClickAt(RectOf(objMaster).center());
-        QTRY_VERIFY_WITH_TIMEOUT(!PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
-        QVERIFY(PointMoves(LIVE_POINT));
+        QTRY_VERIFY_WITH_TIMEOUT(!objD.PointValue(LIVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.PointMoves(LIVE_POINT, POINT_MOVES_MS));
     } else if (strControl == "dashboard and flow: the demo's own") {
         QVERIFY(objD.ClickTab(1));
         QTRY_VERIFY_WITH_TIMEOUT(objD.FindAll(InWindow("CWTMainWidget", [](const QJsonObject &objW) {
@@ -658,31 +632,31 @@ void TstClickThrough::controlHasItsEffect()
         // The valve is the flow's alone: it opens while the temperature is
         // below the set point the script gives.
         QVERIFY(objD.ClickTab(0));
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOW_DRIVEN_POINT), QString("1"), FLOW_OPENS_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FLOW_DRIVEN_POINT), QString("1"), FLOW_OPENS_MS);
     } else if (strControl == "device list: Stop Polling") {
         QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
         // A reply already on its way may still land.
         QTest::qWait(500);
-        QVERIFY(!PointMoves(LIVE_POINT));
+        QVERIFY(!objD.PointMoves(LIVE_POINT, POINT_MOVES_MS));
     } else if (strControl == "device list: Start Polling") {
         QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
-        QVERIFY(PointMoves(LIVE_POINT));
+        QVERIFY(objD.PointMoves(LIVE_POINT, POINT_MOVES_MS));
     } else if (strControl == "data: command value and Write") {
-        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
+        objD.ClickAt(RectOf(objD.PointCell(FIXED_POINT, COL_COMMAND)).center(), 2);
         // The cell's editor opens under the pointer.
         QTest::qWait(300);
         objD.Key("ctrl+a");
         objD.Type("33.25");
         objD.Key("Return");
-        QTRY_COMPARE_WITH_TIMEOUT(PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("33.25"),
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointCell(FIXED_POINT, COL_COMMAND).value("text").toString(), QString("33.25"),
                                   CWindowDriver::WAIT_MS);
-        objD.ClickAt(RectOf(PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(objD.PointCell(FIXED_POINT, COL_WRITE)).center(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
         objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
-        QVERIFY(PointCell(FIXED_POINT, COL_COMMAND).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FIXED_POINT), QString("33.250"), CWindowDriver::WAIT_MS);
+        QVERIFY(objD.PointCell(FIXED_POINT, COL_COMMAND).isEmpty());
         objD.ClickAt(RectOf(DeviceItem(MASTER_DEVICE)).center());
-        QTRY_VERIFY_WITH_TIMEOUT(!PointCell(FIXED_POINT, COL_COMMAND).isEmpty(), CWindowDriver::WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!objD.PointCell(FIXED_POINT, COL_COMMAND).isEmpty(), CWindowDriver::WAIT_MS);
     } else if (strControl == "data: Add Data") {
         const int nRows = DataRows();
         QVERIFY(nRows > 0);
@@ -692,7 +666,7 @@ void TstClickThrough::controlHasItsEffect()
         QTRY_COMPARE_WITH_TIMEOUT(DataRows(), nRows + 1, CWindowDriver::WAIT_MS);
     } else if (strControl == "data: Delete Data") {
         const int nRows = DataRows();
-        const QJsonObject objLast = CWindowDriver::Item(DataTable(), CWindowDriver::Cell(nRows - 1, 1));
+        const QJsonObject objLast = CWindowDriver::Item(objD.DataTable(), CWindowDriver::Cell(nRows - 1, 1));
         QVERIFY(!objLast.isEmpty());
         objD.ClickAt(RectOf(objLast).center());
         QVERIFY(objD.Click(ToolButton(MSG_DELETE_DATA)));
@@ -756,7 +730,7 @@ void TstClickThrough::controlHasItsEffect()
         objD.Key("Return");
         // The names of the rows with a selected cell (the name, or the address found).
         const auto fnSelected = [&] {
-            const QJsonObject objTable = DataTable();
+            const QJsonObject objTable = objD.DataTable();
             QStringList lstNames;
             for (const QJsonValue &objValue : objTable.value("items").toArray()) {
                 if (objValue.toObject().value("sel").toBool())

@@ -1,7 +1,9 @@
 // The real korvant driven through a new user's first hour, where results
 // were wrong or a task was blocked: the channel manager looked at without a
 // change, a master's polling started and kept for the next opening, a
-// command written with one click on its Write cell, a dashboard switch on a
+// command written with one click on its Write cell, the master's last values
+// from the first paint when the data page comes back and the master is
+// chosen again in the tree, a dashboard switch on a
 // point shown with decimals, a ring chart's slice under the pointer, an alarm
 // that needs no confirmation, the chip panel of a small window, a new flow's
 // first save, a profile and flow another program wrote opened untouched,
@@ -38,10 +40,11 @@ using namespace match;
 namespace {
 
 const char *const MASTER_DEVICE = "[M]NET002-001";
+// The demo's slave names its points as the master does.
+const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const LIVE_POINT = "Temperature";
 // A float point with three decimals the demo's slave holds until written.
 const char *const FLOAT_POINT = "Flow";
-constexpr int COL_VALUE = 2;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 const char *const ALARM_NAME = "Temperature read";
@@ -191,13 +194,13 @@ private:
     // Types into the CMD cell of the point and waits until it shows the text.
     bool SetCommand(const QString &strPoint, const QString &strCommand)
     {
-        m_objDriver.ClickAt(RectOf(PointCell(strPoint, COL_COMMAND)).center(), 2);
+        m_objDriver.ClickAt(RectOf(m_objDriver.PointCell(strPoint, COL_COMMAND)).center(), 2);
         QTest::qWait(300);
         m_objDriver.Key("ctrl+a");
         m_objDriver.Type(strCommand);
         m_objDriver.Key("Return");
         QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
-        while (PointCell(strPoint, COL_COMMAND).value("text").toString() != strCommand) {
+        while (m_objDriver.PointCell(strPoint, COL_COMMAND).value("text").toString() != strCommand) {
             if (objDeadline.hasExpired())
                 return false;
             QTest::qWait(100);
@@ -231,32 +234,6 @@ private:
         return lstRows;
     }
 
-    QJsonObject DataTable()
-    {
-        return m_objDriver.WaitFind(
-            InWindow("CWTMainWidget", Both(OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
-                         return objW.value("path").toString().contains("pageStack");
-                     })));
-    }
-    QJsonObject PointCell(const QString &strPoint, int nColumn)
-    {
-        const QJsonObject objTable = DataTable();
-        const int nRow = CWindowDriver::Item(objTable, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
-        return CWindowDriver::Item(objTable, CWindowDriver::Cell(nRow, nColumn));
-    }
-    QString PointValue(const QString &strPoint) { return PointCell(strPoint, COL_VALUE).value("text").toString(); }
-    // Whether the point's value moves within about three seconds.
-    bool PointMoves(const QString &strPoint)
-    {
-        const QString strFirst = PointValue(strPoint);
-        QDeadlineTimer objDeadline(3000);
-        while (!objDeadline.hasExpired()) {
-            QTest::qWait(250);
-            if (PointValue(strPoint) != strFirst)
-                return true;
-        }
-        return false;
-    }
     bool ShowDevice(const QString &strDevice)
     {
         const QJsonObject objDevice =
@@ -267,6 +244,24 @@ private:
         return !m_objDriver.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
     }
     bool ShowMaster() { return ShowDevice(MASTER_DEVICE); }
+    // The point's value as the master's data table showed it at each paint
+    // since the last call. The slave's table, painted before the master is
+    // chosen, has a row of the same name: only a table that shows the
+    // point's Write cell is the master's.
+    QStringList MasterPaintedValues(const QString &strPoint)
+    {
+        QStringList lstShown;
+        for (const QJsonValue &objValue : m_objDriver.Painted()) {
+            const QJsonObject objPaint = objValue.toObject();
+            if (objPaint.value("cls").toString() != "CKvTableWidget" || !objPaint.value("path").toString().contains("pageStack"))
+                continue;
+            const int nRow = CWindowDriver::Item(objPaint, CWindowDriver::ItemText(strPoint)).value("row").toInt(-1);
+            if (nRow < 0 || CWindowDriver::Item(objPaint, CWindowDriver::Cell(nRow, COL_WRITE)).isEmpty())
+                continue;
+            lstShown << CWindowDriver::Item(objPaint, CWindowDriver::Cell(nRow, CWindowDriver::DATA_VALUE_COLUMN)).value("text").toString();
+        }
+        return lstShown;
+    }
     // The switch chip's state as it shows it: on or off.
     bool WaitSwitch(bool bOn)
     {
@@ -388,6 +383,8 @@ void TstFirstHour::controlHasItsEffect_data()
         {"channel manager: NET, then Esc", "nothing changed: Open Profile asks no question to save"},
         {"device list: Start Polling on a master that does not poll", "its values move"},
         {"data: one click on Write", "the command is written: the master reads it back"},
+        {"data: the page left and shown again, the slave and the master chosen in the tree, not polling",
+         "every paint of the master's row shows its last value, never \"--\""},
         {"dashboard: a switch on a point shown with decimals", "the 1.000 read back shows the switch on"},
         {"dashboard: the switch clicked and confirmed", "it writes its off value and shows off"},
         {"dashboard: the pointer over a ring slice", "the slice stands out over the ring's border, also through new values, and goes back when the pointer leaves"},
@@ -437,19 +434,46 @@ void TstFirstHour::controlHasItsEffect()
     } else if (strControl == "device list: Start Polling on a master that does not poll") {
         QVERIFY(objD.ClickTab(0));
         QVERIFY(ShowMaster());
-        QVERIFY(!PointMoves(LIVE_POINT));
+        QVERIFY(!objD.PointMoves(LIVE_POINT));
         QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
-        QVERIFY(PointMoves(LIVE_POINT));
+        QVERIFY(objD.PointMoves(LIVE_POINT));
     } else if (strControl == "data: one click on Write") {
-        objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_COMMAND)).center(), 2);
+        objD.ClickAt(RectOf(objD.PointCell(FLOAT_POINT, COL_COMMAND)).center(), 2);
         QTest::qWait(300);
         objD.Key("ctrl+a");
         objD.Type("1");
         objD.Key("Return");
-        QTRY_COMPARE_WITH_TIMEOUT(PointCell(FLOAT_POINT, COL_COMMAND).value("text").toString(), QString("1"),
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointCell(FLOAT_POINT, COL_COMMAND).value("text").toString(), QString("1"),
                                   CWindowDriver::WAIT_MS);
-        objD.ClickAt(RectOf(PointCell(FLOAT_POINT, COL_WRITE)).center());
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("1.000"), CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(objD.PointCell(FLOAT_POINT, COL_WRITE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FLOAT_POINT), QString("1.000"), CWindowDriver::WAIT_MS);
+    } else if (strControl == "data: the page left and shown again, the slave and the master chosen in the tree, not polling") {
+        // Nothing is read while the rows are watched: the last value shown
+        // is the only one the master's row may show.
+        QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
+        QTest::qWait(1500);
+        const QString strLast = objD.PointValue(LIVE_POINT);
+        QVERIFY2(!strLast.isEmpty() && strLast != "--", qPrintable(strLast));
+        objD.WatchPaints();
+        QVERIFY(objD.ClickTab(1));
+        QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
+        QVERIFY(objD.ClickTab(0));
+        QTest::qWait(300);
+        QStringList lstShown = MasterPaintedValues(LIVE_POINT);
+        QVERIFY2(!lstShown.isEmpty() && lstShown.count(strLast) == lstShown.size(),
+                 qPrintable("page back: " + lstShown.join(", ")));
+        // A table built again paints before the value report it asks for
+        // comes back from the device thread; a few turns give it the chance.
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(ShowDevice(SLAVE_DEVICE));
+            QTest::qWait(300);
+            QVERIFY(ShowMaster());
+            QTest::qWait(300);
+            lstShown = MasterPaintedValues(LIVE_POINT);
+            QVERIFY2(!lstShown.isEmpty() && lstShown.count(strLast) == lstShown.size(),
+                     qPrintable(QString("master chosen again (%1): %2").arg(i).arg(lstShown.join(", "))));
+        }
+        QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
     } else if (strControl == "dashboard: a switch on a point shown with decimals") {
         QVERIFY(objD.ClickTab(1));
         QVERIFY(!objD.WaitFind(OfClass("CChipSwitch")).isEmpty());
@@ -459,7 +483,7 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY(objD.Answer(GetMsgText(MSG_ASK_SEND), GetMsgText(MSG_YES)));
         QVERIFY(WaitSwitch(false));
         QVERIFY(objD.ClickTab(0));
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(FLOAT_POINT), QString("0.000"), CWindowDriver::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FLOAT_POINT), QString("0.000"), CWindowDriver::WAIT_MS);
     } else if (strControl == "dashboard: the pointer over a ring slice") {
         QVERIFY(objD.ClickTab(1));
         const QRect objRing = RectOf(objD.WaitFind(OfClass("CChipCustomRing")));
@@ -631,20 +655,20 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY(ShowMaster());
         QVERIFY(objD.Click(ToolButton(MSG_STOP_POLLING)));
         QVERIFY(SetCommand(LIVE_POINT, "5"));
-        objD.ClickAt(RectOf(PointCell(LIVE_POINT, COL_WRITE)).center());
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(LIVE_POINT),
+        objD.ClickAt(RectOf(objD.PointCell(LIVE_POINT, COL_WRITE)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(LIVE_POINT),
                                   GetMsgText(MSG_WRITE_FAILED) + ":3 " + GetMsgText(MSG_ILLEGAL_DATA_VALUE),
                                   CWindowDriver::WAIT_MS);
     } else if (strControl == "data: Mode set to Fault from its Write cell") {
-        objD.ClickAt(RectOf(PointCell(MODE_POINT, COL_COMMAND)).center(), 2);
+        objD.ClickAt(RectOf(objD.PointCell(MODE_POINT, COL_COMMAND)).center(), 2);
         QVERIFY(objD.Click(InWindow("CDlgEnumSelect", Both(OfClass("CKvRadioButton"), WithText("Fault")))));
         QVERIFY(objD.Click(Button("CDlgEnumSelect", MSG_OK)));
         QVERIFY(objD.WaitGone(OfClass("CDlgEnumSelect")));
-        QTRY_COMPARE_WITH_TIMEOUT(PointCell(MODE_POINT, COL_COMMAND).value("text").toString(), QString("Fault"),
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointCell(MODE_POINT, COL_COMMAND).value("text").toString(), QString("Fault"),
                                   CWindowDriver::WAIT_MS);
-        objD.ClickAt(RectOf(PointCell(MODE_POINT, COL_WRITE)).center());
+        objD.ClickAt(RectOf(objD.PointCell(MODE_POINT, COL_WRITE)).center());
         QVERIFY(objD.Click(ToolButton(MSG_START_POLLING)));
-        QTRY_COMPARE_WITH_TIMEOUT(PointValue(MODE_POINT), QString("Fault"), CWindowDriver::WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(MODE_POINT), QString("Fault"), CWindowDriver::WAIT_MS);
     } else if (strControl == "history: a point selected for history") {
         QVERIFY(objD.ClickTab(3));
         QVERIFY(objD.Click(ToolButton(MSG_ADD_HISTORY)));
@@ -675,9 +699,9 @@ void TstFirstHour::controlHasItsEffect()
         // The master polls as it did when saved, with no Start Polling.
         QVERIFY(objD.ClickTab(0));
         QVERIFY(ShowMaster());
-        QTRY_VERIFY_WITH_TIMEOUT(PointValue(LIVE_POINT) != "--" && !PointValue(LIVE_POINT).isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(objD.PointValue(LIVE_POINT) != "--" && !objD.PointValue(LIVE_POINT).isEmpty(),
                                  CWindowDriver::WAIT_MS);
-        QVERIFY(PointMoves(LIVE_POINT));
+        QVERIFY(objD.PointMoves(LIVE_POINT));
     }
 }
 

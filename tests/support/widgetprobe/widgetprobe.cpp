@@ -6,7 +6,9 @@
 // where a cell's check box lies), the sections a header shows, and graphics views), and which
 // widgets, shown or not, are to stay on top, so the test can find a control
 // by name and click it with xdotool where it really is. It reads only; the
-// program is driven from outside like a user does.
+// program is driven from outside like a user does. After "watch" it also
+// keeps what each item view showed at each paint, answered and forgotten by
+// "painted": a text shown for a moment, before a dump could see it, shows there.
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -249,6 +251,17 @@ QJsonArray SceneItems(const QGraphicsView *pView)
     return arrItems;
 }
 
+// The object names of the widget's parents, outermost first.
+QString PathOf(const QWidget *pWidget)
+{
+    QStringList lstPath;
+    for (QWidget *pUp = pWidget->parentWidget(); pUp != nullptr; pUp = pUp->parentWidget()) {
+        if (!pUp->objectName().isEmpty())
+            lstPath.prepend(pUp->objectName());
+    }
+    return lstPath.join('/');
+}
+
 QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
 {
     QJsonObject objWidget{{"cls", QString::fromLatin1(pWidget->metaObject()->className())},
@@ -267,12 +280,7 @@ QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
         objWidget.insert("chk", objChecked.toBool());
     if (!pWidget->toolTip().isEmpty())
         objWidget.insert("tip", pWidget->toolTip());
-    QStringList lstPath;
-    for (QWidget *pUp = pWidget->parentWidget(); pUp != nullptr; pUp = pUp->parentWidget()) {
-        if (!pUp->objectName().isEmpty())
-            lstPath.prepend(pUp->objectName());
-    }
-    objWidget.insert("path", lstPath.join('/'));
+    objWidget.insert("path", PathOf(pWidget));
     if (auto *pMenu = qobject_cast<QMenu *>(pWidget))
         objWidget.insert("items", MenuItems(pMenu));
     else if (auto *pBar = qobject_cast<QTabBar *>(pWidget))
@@ -337,6 +345,48 @@ QByteArray Dump()
     return QJsonDocument(QJsonObject{{"widgets", arrWidgets}, {"state", objActive}}).toJson(QJsonDocument::Compact);
 }
 
+// What item views showed at each paint while watched: the view's class and
+// path and its cells as a dump gives them, taken as the paint begins.
+class CPaintRecorder : public QObject
+{
+public:
+    void Watch()
+    {
+        if (!m_bWatching)
+            qApp->installEventFilter(this);
+        m_bWatching = true;
+        m_arrPaints = QJsonArray();
+    }
+    QByteArray Take()
+    {
+        const QByteArray objJson = QJsonDocument(QJsonObject{{"paints", m_arrPaints}}).toJson(QJsonDocument::Compact);
+        m_arrPaints = QJsonArray();
+        return objJson;
+    }
+
+protected:
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pEvent->type() != QEvent::Paint || m_arrPaints.size() >= MAX_PAINTS || !pObject->isWidgetType())
+            return false;
+        auto *pView = qobject_cast<QAbstractItemView *>(static_cast<QWidget *>(pObject)->parentWidget());
+        if (pView == nullptr || pView->viewport() != pObject || pView->model() == nullptr)
+            return false;
+        QJsonArray arrItems;
+        AddViewItems(pView, pView->rootIndex(), arrItems);
+        m_arrPaints.append(QJsonObject{{"cls", QString::fromLatin1(pView->metaObject()->className())},
+                                       {"path", PathOf(pView)},
+                                       {"items", arrItems}});
+        return false;
+    }
+
+private:
+    // The first paints are the ones a watch is for; a long watch keeps no more.
+    static constexpr int MAX_PAINTS = 200;
+    bool m_bWatching = false;
+    QJsonArray m_arrPaints;
+};
+
 class CWidgetProbe : public QObject
 {
 public:
@@ -354,10 +404,14 @@ public:
         connect(&m_objServer, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *pSocket = m_objServer.nextPendingConnection()) {
                 connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
-                connect(pSocket, &QLocalSocket::readyRead, pSocket, [pSocket] {
+                connect(pSocket, &QLocalSocket::readyRead, pSocket, [this, pSocket] {
                     while (pSocket->canReadLine()) {
                         const QByteArray objLine = pSocket->readLine().trimmed();
-                        pSocket->write(objLine == "dump" ? Dump() : QByteArray("{}"));
+                        if (objLine == "watch")
+                            m_objPaints.Watch();
+                        pSocket->write(objLine == "dump"      ? Dump()
+                                       : objLine == "painted" ? m_objPaints.Take()
+                                                              : QByteArray("{}"));
                         pSocket->write("\n");
                     }
                 });
@@ -367,6 +421,7 @@ public:
 
 private:
     QLocalServer m_objServer;
+    CPaintRecorder m_objPaints;
 };
 
 } // namespace

@@ -195,11 +195,26 @@ bool CWindowDriver::StartWindowManager()
 
 QJsonObject CWindowDriver::Dump()
 {
+    return Ask("dump");
+}
+
+void CWindowDriver::WatchPaints()
+{
+    Ask("watch");
+}
+
+QJsonArray CWindowDriver::Painted()
+{
+    return Ask("painted").value("paints").toArray();
+}
+
+QJsonObject CWindowDriver::Ask(const QByteArray &objCommand)
+{
     QLocalSocket objSocket;
     objSocket.connectToServer(m_strSocket + "." + QString::number(m_nProbePid));
     if (!objSocket.waitForConnected(2000))
         return QJsonObject();
-    objSocket.write("dump\n");
+    objSocket.write(objCommand + "\n");
     QByteArray objReply;
     QDeadlineTimer objDeadline(5000);
     while (!objReply.endsWith('\n') && !objDeadline.hasExpired()) {
@@ -265,6 +280,32 @@ WidgetMatch CWindowDriver::Cell(int nRow, int nColumn)
     return [nRow, nColumn](const QJsonObject &objItem) {
         return objItem.value("row").toInt() == nRow && objItem.value("col").toInt() == nColumn;
     };
+}
+
+QJsonObject CWindowDriver::DataTable()
+{
+    return WaitFind(match::InWindow("CWTMainWidget", match::Both(match::OfClass("CKvTableWidget"), [](const QJsonObject &objW) {
+                                        return objW.value("path").toString().contains("pageStack");
+                                    })));
+}
+
+QJsonObject CWindowDriver::PointCell(const QString &strPoint, int nColumn)
+{
+    const QJsonObject objTable = DataTable();
+    const int nRow = Item(objTable, ItemText(strPoint)).value("row").toInt(-1);
+    return Item(objTable, Cell(nRow, nColumn));
+}
+
+bool CWindowDriver::PointMoves(const QString &strPoint, int nWithinMs)
+{
+    const QString strFirst = PointValue(strPoint);
+    QDeadlineTimer objDeadline(nWithinMs);
+    while (!objDeadline.hasExpired()) {
+        QTest::qWait(250);
+        if (PointValue(strPoint) != strFirst)
+            return true;
+    }
+    return false;
 }
 
 void CWindowDriver::Xdo(const QStringList &lstArgs)

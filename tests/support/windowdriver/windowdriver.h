@@ -88,6 +88,11 @@ public:
     // (Start picks the first instance's).
     void FollowInstance(qint64 nPid) { m_nProbePid = nPid; }
     QJsonObject Dump();
+    // From now on the probe keeps what every item view shows at each paint
+    // (its first 200 paints); Painted gives them, each as {cls, path, items}
+    // with the items a dump gives, and starts the list again.
+    void WatchPaints();
+    QJsonArray Painted();
     QJsonArray Widgets() { return Dump().value("widgets").toArray(); }
     QList<QJsonObject> FindAll(const WidgetMatch &fnMatch);
     QJsonObject Find(const WidgetMatch &fnMatch);
@@ -97,6 +102,15 @@ public:
     static QJsonObject Item(const QJsonObject &objWidget, const WidgetMatch &fnMatch);
     static WidgetMatch ItemText(const QString &strText);
     static WidgetMatch Cell(int nRow, int nColumn);
+
+    // The data page's point table in the main window; in it the cell of the
+    // row of the point named strPoint (empty when no row shows it), the
+    // text of its Value cell, and whether that text changes within nWithinMs.
+    static constexpr int DATA_VALUE_COLUMN = 2;
+    QJsonObject DataTable();
+    QJsonObject PointCell(const QString &strPoint, int nColumn);
+    QString PointValue(const QString &strPoint) { return PointCell(strPoint, DATA_VALUE_COLUMN).value("text").toString(); }
+    bool PointMoves(const QString &strPoint, int nWithinMs = 3000);
 
     void Xdo(const QStringList &lstArgs);
     void ClickAt(const QPoint &objAt, int nCount = 1);
@@ -141,6 +155,8 @@ public:
 
 private:
     bool StartWindowManager();
+    // The probe's answer to one command.
+    QJsonObject Ask(const QByteArray &objCommand);
 
     DISPLAY_SETUP_S m_stSetup;
     XvfbDisplay m_objDisplay;
