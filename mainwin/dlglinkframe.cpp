@@ -14,11 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolBar>
 
 namespace {
@@ -44,11 +39,6 @@ constexpr int TICK_WRAP = 3000;
 CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
 {
     setWindowTitle(GetMsgText(MSG_LINK_FRAME_TITLE));
-    for (int nKind = 0; nKind <= FRAME_KIND_UNKNOWN; ++nKind) {
-        QTextCharFormat objFormat;
-        objFormat.setForeground(QColor(GetFrameKindColor(nKind)));
-        m_lstKindFormats.append(objFormat);
-    }
     BuildUI();
     setMinimumSize(700, 100);
     connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this, &CDlgLinkFrame::slPortStateChanged);
@@ -94,11 +84,9 @@ void CDlgLinkFrame::BuildUI()
     m_pFilterAct = pToolBar->addAction(QIcon(":/img/filterdata"), GetMsgText(MSG_FILTER_CHS));
     connect(m_pFilterAct, &QAction::triggered, this, &CDlgLinkFrame::slShowDlgFilterPort);
 
-    m_pTextView = new QPlainTextEdit(this);
+    m_pTextView = new CFrameLogView(MAX_VIEW_LINES, this);
+    m_pTextView->setObjectName("frameLogView");
     m_pTextView->setPlaceholderText(GetDesktopPath());
-    m_pTextView->setReadOnly(true);
-    // A log nobody edits keeps no undo history of its thousands of lines.
-    m_pTextView->document()->setUndoRedoEnabled(false);
     QFont objFont = m_pTextView->font();
     objFont.setFamily("Courier New");
     m_pTextView->setFont(objFont);
@@ -120,13 +108,13 @@ void CDlgLinkFrame::setVisible(bool bVisible)
     if (bVisible && !m_lstUnshown.isEmpty()) {
         // What was recorded while nobody looked reaches the view now, as it
         // would have tick by tick.
-        FormatLines(m_lstUnshown);
-        AppendLines(m_lstUnshown);
+        SetFraming(m_lstUnshown);
+        m_pTextView->AppendRows(m_lstUnshown);
         m_lstUnshown.clear();
     }
     emit siWindVisible(bVisible);
     if (bVisible)
-        m_pTextView->verticalScrollBar()->setValue(m_pTextView->verticalScrollBar()->maximum());
+        m_pTextView->ScrollToEnd();
 }
 
 QString CDlgLinkFrame::LogFilePath() const
@@ -163,40 +151,31 @@ bool CDlgLinkFrame::IsPortShown(const QString &strPortName) const
     return !m_objHiddenPorts.contains(strPortName);
 }
 
-QString CDlgLinkFrame::FormatFrameData(const QString &strPortName, const QByteArray &objData) const
-{
-    const bool bRaw = m_pRawAct->isChecked();
-    if (bRaw)
-        return FrameHexText(objData);
-    auto it = m_mapTransModes.constFind(strPortName);
-    if (it == m_mapTransModes.constEnd())
-        it = m_mapTransModes.insert(strPortName, GetPortTransMode(strPortName));
-    return FormatFrameBytes(objData, it.value(), false);
-}
-
 void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType,
                                      qint64 nTime, const QByteArray &objLinkData, const QString &strLinkName)
 {
     Q_UNUSED(nAddr)
     if (!m_pRecvAct->isChecked() || !IsPortShown(strPortName))
         return;
-    // Only kept here: the line is written out at the tick, and only if it
-    // goes to the file or the view then.
-    PENDING_LINE_S stLine;
+    // Only kept here: the line is written out for the file at the tick, and
+    // for the view only while it is on screen.
+    FRAME_LOG_ROW_S stLine;
     stLine.nKind = int(enType);
     stLine.nTime = nTime;
     stLine.strPortName = strPortName;
     stLine.strLinkName = strLinkName;
     stLine.objData = objLinkData;
+    stLine.bRaw = m_pRawAct->isChecked();
+    stLine.bColoured = m_pColorAct->isChecked();
     RecordLine(std::move(stLine));
 }
 
-void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
+void CDlgLinkFrame::RecordLine(FRAME_LOG_ROW_S &&stLine)
 {
     // The line past the cap empties the view; it goes in after that.
     if (++m_nLineCount > MAX_VIEW_LINES) {
         m_nLineCount = 0;
-        m_pTextView->clear();
+        m_pTextView->Clear();
         m_lstUnshown.clear();
         // The lines of this tick so far would be emptied with the view:
         // under a flood they are never written out for it, only for the file.
@@ -215,18 +194,16 @@ void CDlgLinkFrame::RecordLine(PENDING_LINE_S &&stLine)
     m_pTick->Wake();
 }
 
-void CDlgLinkFrame::FormatLines(QVector<PENDING_LINE_S> &lstLines, int nFrom) const
+void CDlgLinkFrame::SetFraming(QVector<FRAME_LOG_ROW_S> &lstLines, int nFrom) const
 {
     for (int i = nFrom; i < lstLines.size(); ++i) {
-        PENDING_LINE_S &stLine = lstLines[i];
-        if (!stLine.strLine.isNull())
+        FRAME_LOG_ROW_S &stLine = lstLines[i];
+        if (stLine.nTransMode != FRAME_LOG_ROW_S::FRAMING_UNSET)
             continue;
-        const QString strData = stLine.nKind == FRAME_KIND_STATE
-                                    ? QString::fromUtf8(stLine.objData.constData(), stLine.objData.size())
-                                    : FormatFrameData(stLine.strPortName, stLine.objData);
-        stLine.strLine = FrameLogLine(stLine.nTime, FrameSourceText(stLine.strPortName, stLine.strLinkName),
-                                      stLine.nKind, strData);
-        stLine.objData = QByteArray();
+        auto it = m_mapTransModes.constFind(stLine.strPortName);
+        if (it == m_mapTransModes.constEnd())
+            it = m_mapTransModes.insert(stLine.strPortName, GetPortTransMode(stLine.strPortName));
+        stLine.nTransMode = it.value();
     }
 }
 
@@ -238,7 +215,7 @@ void CDlgLinkFrame::slPortStateChanged(const QString &strPortName, quint16 nStat
 
 void CDlgLinkFrame::slClearText()
 {
-    m_pTextView->clear();
+    m_pTextView->Clear();
     m_lstUnshown.clear();
     m_nLineCount = 0;
 }
@@ -268,18 +245,14 @@ bool CDlgLinkFrame::slTimerSaveCheck()
     // they are, to be written out once it shows: a frame log that records
     // while hidden costs next to nothing.
     if (bSaving || bShown)
-        FormatLines(m_lstPending, bSaving ? 0 : m_nViewFrom);
+        SetFraming(m_lstPending, bSaving ? 0 : m_nViewFrom);
     if (bShown)
-        AppendLines(m_lstPending, m_nViewFrom);
+        m_pTextView->AppendRows(m_lstPending, m_nViewFrom);
     if (bSaving) {
         // Line ends are CR LF whatever the platform, as the log's readers expect.
         QString strOut;
-        int nSize = 0;
-        for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending))
-            nSize += stLine.strLine.size() + 2;
-        strOut.reserve(nSize);
-        for (const PENDING_LINE_S &stLine : qAsConst(m_lstPending)) {
-            strOut += stLine.strLine;
+        for (const FRAME_LOG_ROW_S &stLine : qAsConst(m_lstPending)) {
+            strOut += FrameLogRowText(stLine);
             strOut += QLatin1String("\r\n");
         }
         m_pLogFile->write(strOut.toUtf8());
@@ -293,36 +266,6 @@ bool CDlgLinkFrame::slTimerSaveCheck()
     m_lstPending.clear();
     m_nViewFrom = 0;
     return true;
-}
-
-void CDlgLinkFrame::AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFrom)
-{
-    QScrollBar *pBar = m_pTextView->verticalScrollBar();
-    // A view scrolled back by the user stays where it is; one at its end follows the new lines.
-    const bool bFollow = !m_pTextView->isVisible() || pBar->value() >= pBar->maximum();
-    const bool bColoured = m_pColorAct->isChecked();
-    const QTextCharFormat objPlain;
-    QTextDocument *pDoc = m_pTextView->document();
-    QTextCursor objCursor(pDoc);
-    // One edit: the view learns of the new blocks once, and lays out only
-    // those it shows. The cursor moves within it, so the last block is not
-    // laid out just to place the cursor.
-    objCursor.beginEditBlock();
-    objCursor.movePosition(QTextCursor::End);
-    bool bFirst = pDoc->isEmpty();
-    for (int i = nFrom; i < lstLines.size(); ++i) {
-        const PENDING_LINE_S &stLine = lstLines.at(i);
-        const int nFormat = stLine.nKind >= 0 && stLine.nKind <= FRAME_KIND_STATE ? stLine.nKind
-                                                                                  : FRAME_KIND_UNKNOWN;
-        const QTextCharFormat &objFormat = bColoured ? m_lstKindFormats.at(nFormat) : objPlain;
-        if (!bFirst)
-            objCursor.insertBlock(QTextBlockFormat(), objFormat);
-        bFirst = false;
-        objCursor.insertText(FrameViewText(stLine.strLine), objFormat);
-    }
-    objCursor.endEditBlock();
-    if (bFollow)
-        pBar->setValue(pBar->maximum());
 }
 
 bool CDlgLinkFrame::IsSaving() const

@@ -3,22 +3,21 @@
 // The running log of every frame that a channel sends or receives and of
 // every change of a channel's state. Events arrive queued from the port
 // threads, are collected as lines and reach the view and the log file once
-// per 100 ms tick. The view holds one block per line, inserted as text with
-// its colour: no markup to parse, and only the new blocks to lay out.
+// per 100 ms tick. The view keeps the lines as the events they are and
+// writes out only the rows it shows.
 
 #include "comm/portmgr.h"
 #include "comm/runtimerecords.h"
+#include "mainwin/framelogview.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTextCharFormat>
 #include <QVector>
 #include <QWidget>
 
 class QAction;
 class QFile;
-class QPlainTextEdit;
 class CSleepingTick;
 
 class CDlgLinkFrame : public QWidget
@@ -34,7 +33,7 @@ public:
 
     void setVisible(bool bVisible) override;
 
-    QPlainTextEdit *TextView() const { return m_pTextView; }
+    CFrameLogView *TextView() const { return m_pTextView; }
     QAction *DockAction() const { return m_pDockAct; }
     QAction *RecvAction() const { return m_pRecvAct; }
     QAction *ColorAction() const { return m_pColorAct; }
@@ -67,29 +66,17 @@ protected:
     virtual void BuildUI();
 
 private:
-    QString FormatFrameData(const QString &strPortName, const QByteArray &objData) const;
     bool IsPortShown(const QString &strPortName) const;
-    struct PENDING_LINE_S
-    {
-        QString strLine;        // the line once written out; null until then
-        int nKind = 0;
-        qint64 nTime = 0;
-        QString strPortName;
-        QString strLinkName;
-        QByteArray objData;     // until written out
-    };
-    void RecordLine(PENDING_LINE_S &&stLine);
-    // Writes out the lines from nFrom on not yet written, by the settings of this moment.
-    void FormatLines(QVector<PENDING_LINE_S> &lstLines, int nFrom = 0) const;
-    // Written-out lines from nFrom on, at the end of the view.
-    void AppendLines(const QVector<PENDING_LINE_S> &lstLines, int nFrom = 0);
+    void RecordLine(FRAME_LOG_ROW_S &&stLine);
+    // Gives the lines from nFrom on that have none their channel's framing of this moment.
+    void SetFraming(QVector<FRAME_LOG_ROW_S> &lstLines, int nFrom = 0) const;
     void SetRecvConnected(bool bOn);
     // Lines go to the log file.
     bool IsSaving() const;
     void UpdateFramesClaim();
     void CloseLogFile();
 
-    QPlainTextEdit *m_pTextView = nullptr;
+    CFrameLogView *m_pTextView = nullptr;
     QAction *m_pDockAct = nullptr;
     QAction *m_pRecvAct = nullptr;
     QAction *m_pColorAct = nullptr;
@@ -105,15 +92,13 @@ private:
     // Lines written to the file since its last flush.
     bool m_bUnflushed = false;
     // Lines recorded since the last tick, in order.
-    QVector<PENDING_LINE_S> m_lstPending;
+    QVector<FRAME_LOG_ROW_S> m_lstPending;
     // The first of them that the view shows: those before it went past the
     // view's cap within the tick and are only for the file.
     int m_nViewFrom = 0;
     // Lines of past ticks the hidden view has not shown yet (only those since
     // it was last emptied), in order.
-    QVector<PENDING_LINE_S> m_lstUnshown;
-    // The colour of each kind (0..10, then every other kind).
-    QVector<QTextCharFormat> m_lstKindFormats;
+    QVector<FRAME_LOG_ROW_S> m_lstUnshown;
     // Framing of the channels seen this tick: looked up once a tick, not once a frame.
     mutable QHash<QString, quint16> m_mapTransModes;
     QMetaObject::Connection m_objRecvConn;

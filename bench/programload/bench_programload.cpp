@@ -826,8 +826,11 @@ void PrintFlood(const SETTINGS_S &stSet, const char *szLog, const FLOOD_S &stFlo
                 "asked, %.0f frames/s reached) for %d s, %s%s\n",
                 FLOOD_CHANNELS, nClientRate * FLOOD_CHANNELS, stSet.nFloodFramesPerSec, stFlood.fAchieved,
                 stSet.nFloodSeconds, szLog, bDisplay ? ", on Xvfb" : ", offscreen");
-    std::printf("    GUI thread (korvant) %.0f%% of a core during the flood, %.0f%% in the second after it\n",
-                stFlood.mapCpu.value("korvant"), stFlood.fAfter);
+    // The rate reached varies with the machine's load: the time a frame shows what the GUI thread does.
+    const double fGui = stFlood.mapCpu.value("korvant");
+    std::printf("    GUI thread (korvant) %.1f%% of a core during the flood (%.2f us a frame), %.1f%% in the second "
+                "after it\n",
+                fGui, stFlood.fAchieved > 0 ? fGui * 1e4 / stFlood.fAchieved : 0.0, stFlood.fAfter);
     PrintCpu("during the flood", stFlood.mapCpu);
     if (!stFlood.objFloodPing.isEmpty()) {
         std::printf("    window manager ping answered (PING answered median p95 max, ms): idle \"%s\", "

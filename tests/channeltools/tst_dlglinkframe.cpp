@@ -21,11 +21,11 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -35,27 +35,53 @@ qint64 FixedTime()
     return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)).toMSecsSinceEpoch();
 }
 
-// The view's lines, one block each. A hidden log keeps its lines out of the
+// The view's lines as it shows them. A hidden log keeps its lines out of the
 // view until it shows: the window is shown first.
 QStringList ViewLines(CDlgLinkFrame &objDlg)
 {
     objDlg.show();
-    const QString strText = objDlg.TextView()->document()->toPlainText();
-    return strText.isEmpty() ? QStringList() : strText.split(QLatin1Char('\n'));
+    QStringList lstLines;
+    for (int nRow = 0; nRow < objDlg.TextView()->RowCount(); ++nRow)
+        lstLines << objDlg.TextView()->RowText(nRow);
+    return lstLines;
 }
 
-// The colour of each line of the view.
+// The colour of each line of the view (invalid for a plain one).
 QList<QColor> ViewColours(CDlgLinkFrame &objDlg)
 {
     objDlg.show();
     QList<QColor> lstColours;
-    for (QTextBlock objBlock = objDlg.TextView()->document()->begin(); objBlock.isValid();
-         objBlock = objBlock.next()) {
-        if (objBlock.begin().atEnd())
-            continue;
-        lstColours << objBlock.begin().fragment().charFormat().foreground().color();
-    }
+    for (int nRow = 0; nRow < objDlg.TextView()->RowCount(); ++nRow)
+        lstColours << objDlg.TextView()->RowColour(nRow);
     return lstColours;
+}
+
+// A row of the view whose data names it: its line ends in the number's hex text.
+FRAME_LOG_ROW_S NumberedRow(int nNumber)
+{
+    FRAME_LOG_ROW_S stRow;
+    stRow.nTime = FixedTime();
+    stRow.strPortName = "COM3";
+    stRow.nKind = 1 + nNumber % 2;
+    stRow.nTransMode = 0;
+    stRow.objData = QByteArray::number(nNumber);
+    return stRow;
+}
+
+QVector<FRAME_LOG_ROW_S> NumberedRows(int nFirst, int nCount)
+{
+    QVector<FRAME_LOG_ROW_S> lstRows;
+    for (int i = nFirst; i < nFirst + nCount; ++i)
+        lstRows << NumberedRow(i);
+    return lstRows;
+}
+
+// The number a row of the view was made from; -1 for no row.
+int RowNumber(const CFrameLogView &objView, int nRow)
+{
+    if (nRow < 0 || nRow >= objView.RowCount())
+        return -1;
+    return objView.Row(nRow).objData.toInt();
 }
 
 void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, quint16 nAddr = 1,
@@ -126,6 +152,12 @@ private slots:
     void badSaveFoldersAreReported_data();
     void badSaveFoldersAreReported();
     void realTcpChannelLogsItsTraffic();
+    void viewCopiesWholeSelectedLines_data();
+    void viewCopiesWholeSelectedLines();
+    void viewFollowsTheEndUnlessScrolledBack_data();
+    void viewFollowsTheEndUnlessScrolledBack();
+    void viewScrollsToTheEndOfTheWidestLine_data();
+    void viewScrollsToTheEndOfTheWidestLine();
     void screenshots();
 
 private:
@@ -209,15 +241,15 @@ void TestDlgLinkFrame::linesWaitForTheTick()
     EmitState("COM3", 1);
     QVERIFY(ViewLines(objDlg).isEmpty());
     objDlg.slTimerSaveCheck();
-    // A block per line, and no empty line before the first.
+    // A row per line, and no empty line before the first.
     QCOMPARE(ViewLines(objDlg).size(), 6);
-    QCOMPARE(objDlg.TextView()->blockCount(), 6);
+    QCOMPARE(objDlg.TextView()->RowCount(), 6);
     QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-Connected"));
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg).size(), 6);
     EmitFrame("COM3", 2, QByteArray(1, char(9)));
     objDlg.slTimerSaveCheck();
-    QCOMPARE(objDlg.TextView()->blockCount(), 7);
+    QCOMPARE(objDlg.TextView()->RowCount(), 7);
     QCOMPARE(ViewLines(objDlg).last(), QString("[2024-05-06 07:08:09-010]COM3-RECV:09"));
 }
 
@@ -264,7 +296,7 @@ void TestDlgLinkFrame::plainViewWhenColourIsOff()
     objDlg.slTimerSaveCheck();
     QCOMPARE(ViewLines(objDlg), (QStringList{"[2024-05-06 07:08:09-010]COM3-SEND:01 03",
                                              "[2024-05-06 07:08:09-010]COM3-RECV:01 04"}));
-    QVERIFY(!objDlg.TextView()->document()->toHtml().contains("#0000ff", Qt::CaseInsensitive));
+    QCOMPARE(ViewColours(objDlg), (QList<QColor>{QColor(), QColor()}));
 }
 
 void TestDlgLinkFrame::lineAfterTheCapEmptiesTheView()
@@ -355,7 +387,7 @@ void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
     for (int i = 0; i < 2100; ++i)
         EmitFrame("COM3", 1 + i % 2, QByteArray::number(i));
     QTest::qWait(2 * CDlgLinkFrame::TICK_MS);
-    QVERIFY(objDlg.TextView()->document()->isEmpty());
+    QCOMPARE(objDlg.TextView()->RowCount(), 0);
     QStringList lstExpected;
     QList<QColor> lstColours;
     // The 2001st line emptied the view and is its first.
@@ -371,7 +403,7 @@ void TestDlgLinkFrame::hiddenLogShowsItsLinesOnceShown()
     objDlg.hide();
     EmitFrame("COM3", 2, QByteArray::number(2101));
     objDlg.slTimerSaveCheck();
-    QCOMPARE(objDlg.TextView()->document()->blockCount(), 100);
+    QCOMPARE(objDlg.TextView()->RowCount(), 100);
     objDlg.show();
     QCOMPARE(ViewLines(objDlg), lstExpected << line(2100) << line(2101));
 
@@ -747,6 +779,175 @@ void TestDlgLinkFrame::realTcpChannelLogsItsTraffic()
     QVERIFY(objRecv.first().endsWith("00 00 00 07] 01 03 04 00 00 00 01"));
 }
 
+void TestDlgLinkFrame::viewCopiesWholeSelectedLines_data()
+{
+    // Each step: "press N", "shift N" (shift-press), "drag N" (move with the
+    // button down), "right N" (right press), "all" (Ctrl+A); then Ctrl+C or
+    // the menu's Copy.
+    QTest::addColumn<QStringList>("lstSteps");
+    QTest::addColumn<bool>("bMenuCopy");
+    QTest::addColumn<int>("nFirst");
+    QTest::addColumn<int>("nLast");
+    QTest::newRow("one line clicked") << QStringList{"press 2"} << false << 2 << 2;
+    QTest::newRow("shift-click upwards") << QStringList{"press 4", "shift 1"} << false << 1 << 4;
+    QTest::newRow("dragged downwards") << QStringList{"press 1", "drag 3"} << false << 1 << 3;
+    QTest::newRow("select all") << QStringList{"press 3", "all"} << false << 0 << 7;
+    QTest::newRow("right click on the selection keeps it") << QStringList{"press 1", "shift 3", "right 2"} << true
+                                                            << 1 << 3;
+    QTest::newRow("right click beside it picks its line") << QStringList{"press 1", "shift 3", "right 6"} << true
+                                                           << 6 << 6;
+    QTest::newRow("clicked below the last line") << QStringList{"press 30"} << false << 7 << 7;
+}
+
+void TestDlgLinkFrame::viewCopiesWholeSelectedLines()
+{
+    QFETCH(QStringList, lstSteps);
+    QFETCH(bool, bMenuCopy);
+    QFETCH(int, nFirst);
+    QFETCH(int, nLast);
+    LanguageScope objEnglish(1);
+    CFrameLogView objView(100);
+    objView.resize(500, 400);
+    objView.show();
+    objView.AppendRows(NumberedRows(0, 8));
+    QCOMPARE(objView.FirstShownRow(), 0);
+    QWidget *pPort = objView.viewport();
+    const auto rowPoint = [&](int nRow) {
+        return QPoint(30, objView.RowTop(nRow) + objView.fontMetrics().lineSpacing() / 2);
+    };
+    for (const QString &strStep : qAsConst(lstSteps)) {
+        const QString strWhat = strStep.section(' ', 0, 0);
+        const int nRow = strStep.section(' ', 1).toInt();
+        if (strWhat == "press") {
+            QTest::mousePress(pPort, Qt::LeftButton, {}, rowPoint(nRow));
+        } else if (strWhat == "shift") {
+            QTest::mousePress(pPort, Qt::LeftButton, Qt::ShiftModifier, rowPoint(nRow));
+        } else if (strWhat == "right") {
+            QTest::mousePress(pPort, Qt::RightButton, {}, rowPoint(nRow));
+        } else if (strWhat == "drag") {
+            QTest::mousePress(pPort, Qt::LeftButton, {}, rowPoint(1));
+            QMouseEvent objMove(QEvent::MouseMove, rowPoint(nRow), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pPort, &objMove);
+        } else if (strWhat == "all") {
+            QTest::keyClick(&objView, Qt::Key_A, Qt::ControlModifier);
+        }
+    }
+    QApplication::clipboard()->clear();
+    if (bMenuCopy)
+        objView.CopyAction()->trigger();
+    else
+        QTest::keyClick(&objView, Qt::Key_C, Qt::ControlModifier);
+    QStringList lstExpected;
+    for (int nRow = nFirst; nRow <= nLast; ++nRow)
+        lstExpected << objView.RowText(nRow);
+    QCOMPARE(QApplication::clipboard()->text(), lstExpected.join('\n'));
+    QVERIFY(lstExpected.first().endsWith(FrameHexText(QByteArray::number(nFirst))));
+
+    // Emptied, the view has nothing to copy and the clipboard keeps what it had.
+    objView.Clear();
+    QTest::keyClick(&objView, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lstExpected.join('\n'));
+}
+
+void TestDlgLinkFrame::viewFollowsTheEndUnlessScrolledBack_data()
+{
+    // A view of 12 lines at most showing about 5: lines 0.. appended, the
+    // view scrolled to a row (-1: left at its end), then more lines.
+    QTest::addColumn<int>("nFirstBatch");
+    QTest::addColumn<int>("nScrollTo");
+    QTest::addColumn<int>("nSecondBatch");
+    QTest::addColumn<int>("nTopLine");    // the line on top afterwards; -1: the view is at its end
+    QTest::newRow("at the end, follows") << 8 << -1 << 3 << -1;
+    QTest::newRow("scrolled back, stays") << 8 << 2 << 3 << 2;
+    QTest::newRow("scrolled back, older lines go past the cap") << 10 << 3 << 4 << 3;
+    QTest::newRow("scrolled back to lines that went") << 10 << 1 << 6 << 4;
+    QTest::newRow("more than the cap at once") << 3 << -1 << 40 << -1;
+}
+
+void TestDlgLinkFrame::viewFollowsTheEndUnlessScrolledBack()
+{
+    QFETCH(int, nFirstBatch);
+    QFETCH(int, nScrollTo);
+    QFETCH(int, nSecondBatch);
+    QFETCH(int, nTopLine);
+    constexpr int CAP = 12;
+    CFrameLogView objView(CAP);
+    objView.resize(400, objView.fontMetrics().lineSpacing() * 5 + 8 + objView.horizontalScrollBar()->sizeHint().height()
+                            + 2 * objView.frameWidth());
+    objView.show();
+    objView.AppendRows(NumberedRows(0, nFirstBatch));
+    const int nShown = objView.ShownRowCount();
+    QVERIFY(nShown < nFirstBatch || nScrollTo < 0);
+    if (nScrollTo >= 0) {
+        objView.verticalScrollBar()->setValue(nScrollTo);
+        // The line on top is the one selected: the selection goes with its line.
+        objView.SelectRows(nScrollTo, nScrollTo);
+    }
+    objView.AppendRows(NumberedRows(nFirstBatch, nSecondBatch));
+
+    const int nTotal = nFirstBatch + nSecondBatch;
+    QCOMPARE(objView.RowCount(), std::min(CAP, nTotal));
+    // The newest lines, in order.
+    for (int nRow = 0; nRow < objView.RowCount(); ++nRow)
+        QCOMPARE(RowNumber(objView, nRow), nTotal - objView.RowCount() + nRow);
+    if (nTopLine < 0) {
+        QCOMPARE(objView.FirstShownRow(), objView.RowCount() - nShown);
+        QCOMPARE(RowNumber(objView, objView.FirstShownRow() + nShown - 1), nTotal - 1);
+    } else {
+        QCOMPARE(RowNumber(objView, objView.FirstShownRow()), nTopLine);
+        const int nOldest = nTotal - objView.RowCount();
+        QCOMPARE(RowNumber(objView, objView.SelectionFirst()), nScrollTo >= nOldest ? nScrollTo : -1);
+    }
+}
+
+void TestDlgLinkFrame::viewScrollsToTheEndOfTheWidestLine_data()
+{
+    QTest::addColumn<int>("nKind");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<int>("nTransMode");
+    QTest::addColumn<QString>("strLink");
+    QTest::addColumn<int>("nLanguage");
+    QTest::newRow("RTU frame of 256 bytes") << 2 << QByteArray(256, '\xab') << 0 << "" << 1;
+    QTest::newRow("TCP frame of 260 bytes") << 1 << QByteArray(260, '\x01') << 2 << "" << 1;
+    QTest::newRow("ASCII frame of 513 characters") << 1 << QByteArray(511, 'F') + "\r\n" << 1 << "" << 1;
+    QTest::newRow("short TCP frame, padded") << 6 << QByteArray(2, '\0') << 2 << "" << 1;
+    QTest::newRow("state line in Chinese") << int(FRAME_KIND_STATE) << GetMsgTextIn(554, 0).toUtf8() << 0 << "" << 0;
+    QTest::newRow("kind text in Chinese") << 9 << QByteArray(8, '\x10') << 0 << "" << 0;
+    QTest::newRow("a server's IPv6 master") << 2 << QByteArray(12, '\x10') << 3 << "[2001:db8::1234:5678]:65000" << 1;
+}
+
+void TestDlgLinkFrame::viewScrollsToTheEndOfTheWidestLine()
+{
+    // One row a line, not wrapped: the scroll bar reaches the end of the
+    // widest one, in whichever language and framing.
+    QFETCH(int, nKind);
+    QFETCH(QByteArray, objData);
+    QFETCH(int, nTransMode);
+    QFETCH(QString, strLink);
+    QFETCH(int, nLanguage);
+    LanguageScope objLanguage(nLanguage);
+    CFrameLogView objView(10);
+    QFont objFont = objView.font();
+    objFont.setFamily("Courier New");
+    objView.setFont(objFont);
+    objView.resize(300, 200);
+    objView.show();
+    FRAME_LOG_ROW_S stRow = NumberedRow(1);
+    stRow.nKind = nKind;
+    stRow.objData = objData;
+    stRow.nTransMode = quint16(nTransMode);
+    stRow.strLinkName = strLink;
+    objView.AppendRows({NumberedRow(1), stRow, NumberedRow(3)});
+    const QFontMetrics objMetrics(objView.font());
+    const int nNeeded = objMetrics.horizontalAdvance(objView.RowText(1)) + 4;
+    QScrollBar *pBar = objView.horizontalScrollBar();
+    QVERIFY2(pBar->maximum() + objView.viewport()->width() >= nNeeded,
+             qPrintable(QString("%1 + %2 < %3").arg(pBar->maximum()).arg(objView.viewport()->width()).arg(nNeeded)));
+    // Emptied, nothing is left to scroll to.
+    objView.Clear();
+    QCOMPARE(pBar->maximum(), 0);
+}
+
 void TestDlgLinkFrame::screenshots()
 {
     FramingChannels objChannels;
@@ -766,6 +967,8 @@ void TestDlgLinkFrame::screenshots()
         EmitFrame("COM3", 12, QByteArray::fromHex("00"));
         EmitState("COM3", 3);
         objDlg.slTimerSaveCheck();
+        objDlg.show();
+        objDlg.TextView()->SelectRows(2, 3);
         QVERIFY(!SaveScreenshot(&objDlg, "channeltools", "framelog").isEmpty());
     }
 }

@@ -94,7 +94,7 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
                && strText.contains("TLS handshake: CN=Korvant Test Client operator; role: operator; TLSv1.3; ")
                && strText.contains("NET002-TLS handshake: CN=localhost; role: (none); TLSv1.3; ");
     };
-    const QJsonObject objLog = objD.WaitFind(Both(OfClass("QPlainTextEdit"), fnHandshakes));
+    const QJsonObject objLog = objD.WaitFind(Both(Named("frameLogView"), fnHandshakes));
     QVERIFY2(!objLog.isEmpty(), objD.ProgramLog().right(2000).constData());
     QVERIFY(objD.PickMenuEntry("messageAction"));
     QVERIFY(objD.WaitGone(Named("frameLog")));

@@ -553,10 +553,17 @@ void TstClickThrough::controlHasItsEffect()
             const auto fnLogged = [](const QJsonObject &objWidget) {
                 return objWidget.value("text").toString().contains("-RECV:");
             };
-            const QJsonObject objLog = objD.WaitFind(Both(OfClass("QPlainTextEdit"), fnLogged));
+            const QJsonObject objLog = objD.WaitFind(Both(Named("frameLogView"), fnLogged));
             const QString strFirst = objLog.value("text").toString().section(QLatin1Char('\n'), 0, 0);
             const QDateTime objFirst = QDateTime::fromString(strFirst.mid(1, 23), "yyyy-MM-dd hh:mm:ss-zzz");
             QVERIFY2(objFirst.isValid() && objFirst < objShowing, qPrintable(strFirst));
+            // Every line selected and copied reaches the display's clipboard, for a paste elsewhere.
+            objD.ClickAt(RectOf(objLog).topLeft() + QPoint(40, 8));
+            objD.Key("ctrl+a");
+            objD.Key("ctrl+c");
+            const QString strCopied =
+                QString::fromUtf8(objD.Display().run("xclip", {"-o", "-selection", "clipboard"}));
+            QVERIFY2(strCopied.startsWith(strFirst + '\n') && strCopied.contains("-RECV:"), qPrintable(strCopied.left(400)));
             QVERIFY(objD.PickMenuEntry("messageAction"));
             QVERIFY(objD.WaitGone(Named("frameLog")));
         }
