@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int MSG_COPY = 427;
+constexpr int MSG_SELECT_ALL = 1882;
 // Space around the lines, as a text document leaves it.
 constexpr int VIEW_MARGIN = 4;
 // Characters of the time text "[yyyy-MM-dd hh:mm:ss-zzz]" and the "-" after the source.
@@ -73,6 +74,9 @@ CFrameLogView::CFrameLogView(int nCapacity, QWidget *pParent)
     m_pCopyAct = new QAction(GetMsgText(MSG_COPY), this);
     m_pCopyAct->setObjectName("frameLogCopy");
     connect(m_pCopyAct, &QAction::triggered, this, &CFrameLogView::CopySelection);
+    m_pSelectAllAct = new QAction(GetMsgText(MSG_SELECT_ALL), this);
+    m_pSelectAllAct->setObjectName("frameLogSelectAll");
+    connect(m_pSelectAllAct, &QAction::triggered, this, &CFrameLogView::SelectAll);
 }
 
 int CFrameLogView::Slot(int nRow) const
@@ -384,8 +388,9 @@ void CFrameLogView::keyPressEvent(QKeyEvent *pEvent)
 void CFrameLogView::contextMenuEvent(QContextMenuEvent *pEvent)
 {
     QMenu objMenu(this);
-    // Ctrl+A selects every line.
     m_pCopyAct->setEnabled(SelectionFirst() >= 0);
     objMenu.addAction(m_pCopyAct);
+    m_pSelectAllAct->setEnabled(RowCount() > 0);
+    objMenu.addAction(m_pSelectAllAct);
     objMenu.exec(pEvent->globalPos());
 }

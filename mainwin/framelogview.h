@@ -71,6 +71,7 @@ public:
     int RowTop(int nRow) const;
     void CopySelection() const;
     QAction *CopyAction() const { return m_pCopyAct; }
+    QAction *SelectAllAction() const { return m_pSelectAllAct; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -104,4 +105,5 @@ private:
     QString m_strPlaceholder;
     QVector<QColor> m_lstKindColours;
     QAction *m_pCopyAct = nullptr;
+    QAction *m_pSelectAllAct = nullptr;
 };

@@ -782,8 +782,8 @@ void TestDlgLinkFrame::realTcpChannelLogsItsTraffic()
 void TestDlgLinkFrame::viewCopiesWholeSelectedLines_data()
 {
     // Each step: "press N", "shift N" (shift-press), "drag N" (move with the
-    // button down), "right N" (right press), "all" (Ctrl+A); then Ctrl+C or
-    // the menu's Copy.
+    // button down), "right N" (right press), "all" (Ctrl+A), "menu" (the
+    // menu's Select All); then Ctrl+C or the menu's Copy.
     QTest::addColumn<QStringList>("lstSteps");
     QTest::addColumn<bool>("bMenuCopy");
     QTest::addColumn<int>("nFirst");
@@ -792,6 +792,7 @@ void TestDlgLinkFrame::viewCopiesWholeSelectedLines_data()
     QTest::newRow("shift-click upwards") << QStringList{"press 4", "shift 1"} << false << 1 << 4;
     QTest::newRow("dragged downwards") << QStringList{"press 1", "drag 3"} << false << 1 << 3;
     QTest::newRow("select all") << QStringList{"press 3", "all"} << false << 0 << 7;
+    QTest::newRow("select all from the menu") << QStringList{"press 3", "menu"} << true << 0 << 7;
     QTest::newRow("right click on the selection keeps it") << QStringList{"press 1", "shift 3", "right 2"} << true
                                                             << 1 << 3;
     QTest::newRow("right click beside it picks its line") << QStringList{"press 1", "shift 3", "right 6"} << true
@@ -830,6 +831,8 @@ void TestDlgLinkFrame::viewCopiesWholeSelectedLines()
             QApplication::sendEvent(pPort, &objMove);
         } else if (strWhat == "all") {
             QTest::keyClick(&objView, Qt::Key_A, Qt::ControlModifier);
+        } else if (strWhat == "menu") {
+            objView.SelectAllAction()->trigger();
         }
     }
     QApplication::clipboard()->clear();

@@ -8,6 +8,7 @@
 // and file dialogs answered by typing the path. Skipped when Xvfb or the X
 // tools are not installed.
 
+#include "support/profileedit.h"
 #include "support/pythoncsv.h"
 #include "support/windowdriver/windowdriver.h"
 
@@ -160,8 +161,11 @@ private slots:
         CWindowDriver objD;
         QVERIFY2(objD.Start(
                      [&bDemo](QByteArray &objXml) {
+                         // Without the demo's alarms: its temperature alarm
+                         // would fill the active view and the history.
                          bDemo = objXml.contains("NET002");
-                         return true;
+                         return profileedit::ReplaceElement(objXml, "ALARM_LIST",
+                                                            "<ALARM_LIST>\n\t\t<TYPELIST />\n\t</ALARM_LIST>");
                      },
                      [](const QString &strDir) {
                          QDir(strDir).mkpath("db_file");
