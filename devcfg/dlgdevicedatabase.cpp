@@ -874,7 +874,9 @@ void CDlgDeviceDataBase::ImportRegMap(const CRegMapImport &objMap, const QString
 
     // A slave serves, and a host holds, the initial value of a new point or
     // of one whose initial value the map changed; a value a master wrote
-    // to a point the map leaves as it was stays.
+    // to a point the map leaves as it was stays. A point that was simulated
+    // holds the simulation's last value, which no master wrote: it takes
+    // the map's value even where its first coefficient was the same.
     QHash<quint32, int> hashExisting;
     for (int i = 0; i < lstExisting.size(); ++i)
         hashExisting.insert(lstExisting.at(i).ID, i);
@@ -883,7 +885,7 @@ void CDlgDeviceDataBase::ImportRegMap(const CRegMapImport &objMap, const QString
         const int nOld = hashExisting.value(stData.ID, -1);
         const DEVICE_DATA_PARA_S *pOld = nOld >= 0 ? &lstExisting.at(nOld) : nullptr;
         if (stDevice.DeviceType == DEV_TYPE_MB_SLAVE && stData.VALUE.Stategy == SIMUL_FIXED
-            && (pOld == nullptr || pOld->VALUE.Coef_a != stData.VALUE.Coef_a))
+            && (pOld == nullptr || pOld->VALUE.Stategy != SIMUL_FIXED || pOld->VALUE.Coef_a != stData.VALUE.Coef_a))
             objValues.append({stData.ID, stData.VALUE.Coef_a});
         else if (stDevice.DeviceType == DEV_TYPE_HOST && !stData.CmdValue.isEmpty()
                  && (pOld == nullptr || pOld->CmdValue != stData.CmdValue))

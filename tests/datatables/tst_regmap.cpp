@@ -1208,10 +1208,20 @@ void TestRegMap::cancelChangesNothing()
 
 void TestRegMap::importReplacesAndSlaveServesInitialValues()
 {
-    SeedPoints(m_nSlave, 3);
+    // P1 was simulated (its last value is the simulation's, not a master's)
+    // with the first coefficient the map gives it as its fixed value.
+    const QList<quint32> lstSeeded = SeedPoints(m_nSlave, 3);
+    {
+        DEVICE_DATA_PARA_S stP1;
+        QVERIFY(GetDeviceDataCfg(m_nSlave, lstSeeded.at(1), stP1));
+        stP1.VALUE.Stategy = SIMUL_SQUARE;
+        stP1.VALUE.Coef_a = "7";
+        QList<DEVICE_DATA_PARA_S> lstChanged{stP1};
+        ImportDeviceDataCfgs(m_nSlave, lstChanged, false);
+    }
     const QString strPath = TempPath("plant.csv");
     QVERIFY(WriteFile(strPath, "Name,Area,Address,Data Type,Initial Value\n"
-                               "P1,HR,1,uint16,\n"
+                               "P1,HR,1,uint16,7\n"
                                "Speed,HR,10,float32,12.5\n"
                                "Run,Coils,3,bit,1\n"
                                "Bad,HR,70000,uint16,\n"));
@@ -1231,17 +1241,20 @@ void TestRegMap::importReplacesAndSlaveServesInitialValues()
         objTable.slImportRegMap();
         QCOMPARE(objPrompts.unexpected(), 0);
     }
-    // P1 kept its data ID 2 and its value; P0 and P2 went.
+    // P1 kept its data ID 2; P0 and P2 went. P1 was simulated, so it takes the
+    // map's fixed value although its first coefficient was the same.
     QCOMPARE(storefixture::DataIDs(m_nSlave), QList<quint32>({2, 4, 5}));
     QCOMPARE(objTable.Table()->rowCount(), 3);
     QCOMPARE(objTable.Table()->item(1, MB_COL_NAME)->text(), QString("Speed"));
     QCOMPARE(objTable.Table()->item(1, MB_COL_VALUE)->text(), QString("12.5"));
     QCOMPARE(objWrites.writes().size(), 1);
     const DTL_DATA_VALUE objValues = objWrites.writes().first();
-    QCOMPARE(objValues.size(), 2);
-    QCOMPARE(objValues.at(0).nDataID, 4u);
-    QCOMPARE(objValues.at(0).strValue, QString("12.5"));
-    QCOMPARE(objValues.at(1).strValue, QString("1"));
+    QCOMPARE(objValues.size(), 3);
+    QCOMPARE(objValues.at(0).nDataID, 2u);
+    QCOMPARE(objValues.at(0).strValue, QString("7"));
+    QCOMPARE(objValues.at(1).nDataID, 4u);
+    QCOMPARE(objValues.at(1).strValue, QString("12.5"));
+    QCOMPARE(objValues.at(2).strValue, QString("1"));
     QTRY_VERIFY(!objToasts.shown().isEmpty());
     QCOMPARE(objToasts.shown().first(), QString("%1 %2 2, %3 1").arg(GetMsgText(1801), GetMsgText(1854),
                                                                      GetMsgText(1855)));
