@@ -151,10 +151,10 @@ private slots:
         objFlowFile.close();
 
         PeerProcess objProgram;
-        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, objDisplay.environment(), WAIT_MS),
+        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, objDisplay.environment(), PROGRAM_START_WAIT_MS),
                  qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
         const qint64 nPid = objProgram.process().processId();
-        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
 
         const QString strShot = objDir.filePath("shot.png");

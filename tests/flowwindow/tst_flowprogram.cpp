@@ -92,7 +92,7 @@ private slots:
         objProgram.process().setWorkingDirectory(objDir.path());
         objProgram.process().setProcessEnvironment(objDisplay.environment());
         QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
-        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
 
         const QString strShot = objDir.filePath("shot.png");

@@ -199,7 +199,7 @@ class TestLuaFlowProgram : public QObject
             QVERIFY(QFile::remove(objDir.filePath("korvant-luahost")));
         QElapsedTimer objClock;
         objClock.start();
-        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, HeadlessEnvironment(), WAIT_MS),
+        QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"cfg_flow.kel"}, HeadlessEnvironment(), PROGRAM_START_WAIT_MS),
                  qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
         nStartMs = objClock.elapsed();
     }

@@ -118,7 +118,7 @@ private:
         objProgram.process().setWorkingDirectory(strDir);
         objProgram.process().setProcessEnvironment(m_objDisplay.environment());
         QVERIFY2(objProgram.start(strDir + "/korvant", lstArgs), qPrintable(objProgram.lastError()));
-        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
         QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
         QTest::qWait(500);
     }
@@ -256,7 +256,7 @@ private slots:
         QTest::qWait(300);
         m_objDisplay.run("xdotool", {"windowfocus", "--sync", objBox});
         m_objDisplay.run("xdotool", {"key", "Return"});
-        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        m_objWindowID = m_objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
         QVERIFY2(!m_objWindowID.isEmpty(), objProgram.output().constData());
         QTest::qWait(500);
 

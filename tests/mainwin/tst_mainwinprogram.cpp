@@ -88,7 +88,7 @@ private slots:
         objProgram.process().setProcessEnvironment(objDisplay.environment());
         QVERIFY2(objProgram.start(objDir.filePath("korvant"), {profile}), qPrintable(objProgram.lastError()));
 
-        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, WAIT_MS);
+        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
         QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
         QCOMPARE(QString(objDisplay.run("xdotool", {"getwindowname", objWindowID})),
                  QString(WINDOW_TITLE));

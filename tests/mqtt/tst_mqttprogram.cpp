@@ -150,7 +150,7 @@ void TestMqttProgram::burstOfCommandsLeavesTheLastValue()
 
     QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
     PeerProcess objProgram;
-    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
+    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), PROGRAM_START_WAIT_MS),
              qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
 
     // The link is subscribed once a probe command reaches the server.
@@ -252,7 +252,7 @@ void TestMqttProgram::compressedCommandsInflatingPastTheLimitAreRefused()
 
     QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
     PeerProcess objProgram;
-    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), WAIT_MS),
+    QVERIFY2(StartProgramUntilUp(objProgram, objDir.path(), {"mqtt.kel"}, HeadlessEnvironment(), PROGRAM_START_WAIT_MS),
              qPrintable(ProgramLogText(objDir.path()) + objProgram.lastError() + objProgram.output()));
     QDeadlineTimer objDeadline(WAIT_MS);
     int nProbe = 100;

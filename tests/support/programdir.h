@@ -39,6 +39,12 @@ bool MoveDemoSlaveTo(QByteArray &objXml, quint16 nSlavePort);
 // The test's environment with Qt's offscreen platform: no display needed.
 QProcessEnvironment HeadlessEnvironment();
 
+// How long a test waits for the program to be up. Not a bound on its
+// start-up: the program tests may run eight at a time on two cores, each
+// starting a program and a display; a program that never comes up still
+// fails, and the start-up's speed is measured in bench/.
+constexpr int PROGRAM_START_WAIT_MS = 60000;
+
 // Starts the program copied into strDir, with that folder as its working
 // folder, and waits up to nWaitMs until its log says the start-up finished.
 // False when it did not start, ended, or never got that far; the caller

@@ -154,8 +154,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     }
     m_nProbePid = m_objProgram.process().processId();
     const QString strTitle = GetMsgTextIn(2, m_stSetup.nLanguage);
-    const QByteArray objMainID = m_objDisplay.waitForWindow(strTitle, m_objProgram, WAIT_MS);
-    if (objMainID.isEmpty() || WaitFind(Named("moreButton")).isEmpty()) {
+    const QByteArray objMainID = m_objDisplay.waitForWindow(strTitle, m_objProgram, PROGRAM_START_WAIT_MS);
+    if (objMainID.isEmpty() || WaitFind(Named("moreButton"), PROGRAM_START_WAIT_MS).isEmpty()) {
         m_strError = "no main window or no answer from the widget probe: " + QString::fromUtf8(ProgramLog());
         return false;
     }
