@@ -106,20 +106,25 @@ private slots:
                                    QString::number(FLOW_TAB.y()), "click", "1"});
         // Right of the palette the view shows only the light grid until the
         // nodes, with their dark captions, are drawn.
+        // The whole chain: its first node in the top left corner, its last in
+        // the bottom right, once the view has fitted it (a loaded machine may
+        // show a first paint before).
         QImage objFlowPage;
         QRect objViewArea;
+        const auto cornersShown = [&] {
+            const QSize objCorner = objViewArea.size() / 4;
+            return DarkPixels(objFlowPage, QRect(objViewArea.topLeft(), objCorner)) >= 20
+                && DarkPixels(objFlowPage, QRect(objViewArea.bottomRight() - QPoint(objCorner.width(), objCorner.height()),
+                                                 objCorner)) >= 20;
+        };
         QDeadlineTimer objDeadline(WAIT_MS);
         do {
             QTest::qWait(200);
             objFlowPage = grab();
             objViewArea = QRect(260, 120, objFlowPage.width() - 300, objFlowPage.height() - 200);
-        } while (!objDeadline.hasExpired() && DarkPixels(objFlowPage, objViewArea) < 20);
+        } while (!objDeadline.hasExpired() && (DarkPixels(objFlowPage, objViewArea) < 20 || !cornersShown()));
         QVERIFY(DarkPixels(objFlowPage, objViewArea) >= 20);
-        // The whole chain: its first node in the top left corner, its last in the bottom right.
-        const QSize objCorner = objViewArea.size() / 4;
-        QVERIFY(DarkPixels(objFlowPage, QRect(objViewArea.topLeft(), objCorner)) >= 20);
-        QVERIFY(DarkPixels(objFlowPage, QRect(objViewArea.bottomRight() - QPoint(objCorner.width(), objCorner.height()),
-                                              objCorner)) >= 20);
+        QVERIFY(cornersShown());
 
         const QString strDir = ProgramScreenshotDir("flow");
         QVERIFY(!strDir.isEmpty());

@@ -41,6 +41,9 @@ using namespace QtNodes;
 namespace {
 
 constexpr int WAIT_MS = 20000;
+// The log line of a script's fault: its host runs on its share of half a
+// core, which on a loaded machine takes a while to get that far.
+constexpr int SCRIPT_FAULT_WAIT_MS = 60000;
 // What the user feels: the program ends this soon after SIGTERM.
 constexpr qint64 END_BOUND_MS = 1000;
 // Start-up does not wait for scripts: far below what 200 looping scripts
@@ -357,7 +360,7 @@ private slots:
         if (!strLogged.isEmpty()) {
             const QRegularExpression objLine("::Lua node (\\d+)" + QRegularExpression::escape(strLogged) + '\n');
             QTRY_VERIFY2_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains(objLine),
-                                      qPrintable(ProgramLogText(objDir.path()).right(900)), WAIT_MS);
+                                      qPrintable(ProgramLogText(objDir.path()).right(900)), SCRIPT_FAULT_WAIT_MS);
             if (nLoggingNodes >= 0) {
                 QSet<QString> setNodes;
                 const QString strLog = ProgramLogText(objDir.path());
