@@ -341,7 +341,8 @@ void StartupTest::unusableDataFolderIsToldOverTheWindow()
     // there; the window says so once it shows.
     const QString strShot = Dir() + "/shot.png";
     QImage objShot;
-    QDeadlineTimer objDeadline(8000);
+    // The toast shows for 3 s; a loaded machine may take a while to raise it.
+    QDeadlineTimer objDeadline(START_WAIT_MS);
     do {
         QTest::qWait(200);
         objDisplay.saveWindowShot(objWindow, strShot);
