@@ -282,14 +282,11 @@ private slots:
             << ": host crash: The script process ended while it ran this script: signal SIGSEGV" << -1 << -1;
         // The growing script fails alone: its neighbours in the same hosts
         // keep the memory they were granted.
-        // The six hold their 8 MB rather than make it anew each run: that cost
-        // only time, which the hosts' share of half a core stretched past a
-        // minute with eight programs on two cores.
-        QTest::newRow("a node growing by 4 MB a run beside six holding 8 MB")
+        QTest::newRow("a node growing by 4 MB a run beside six using 8 MB")
             << (QStringList{MainProc(QStringLiteral("grow = grow or {} grow[#grow + 1] = string.rep('g', 4 * 1048576) .. X1 "
                                                     "return #grow, 0, 0, 0, 0, 0, 0, 0"))}
-                + RepeatScript(6, MainProc(QStringLiteral("held = held or string.rep('x', 8 * 1048576) "
-                                                          "return #held + X1, 0, 0, 0, 0, 0, 0, 0"))))
+                + RepeatScript(6, MainProc(QStringLiteral("local s = string.rep('x', 8 * 1048576) "
+                                                          "return #s + X1, 0, 0, 0, 0, 0, 0, 0"))))
             << int(LUA_FEED_TIMER) << true << -1 << ": script error: not enough memory" << -1 << 1;
         QTest::newRow("finalizer that loops when the state is closed")
             << QStringList{hostile("finalizer that loops when the state is closed"), SOUND} << int(LUA_FEED_NUMBER)
