@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 using namespace match;
@@ -59,7 +61,10 @@ int ConnectLocal(quint16 nPort)
 
 // 300 masters that connect and say nothing, then 16 that send a request a
 // byte at a time, one byte every half second; the idle ones stay connected
-// (those the channel still holds) until the crowd goes.
+// (those the channel still holds) until the crowd goes. The slow ones come
+// once the channel has dealt with the idle ones (taken, replaced or refused
+// them): on a loaded machine they would otherwise wait behind them and be
+// refused, and never be on the channel to time out.
 class CMasterCrowd
 {
 public:
@@ -72,11 +77,27 @@ public:
         }
     }
 
-    // True once the channel has closed every slow one (the wait only fails a hang).
-    bool Run()
+    // True once the channel has closed every slow one (the wait only fails a
+    // hang). fnDealtWith counts the connections the channel has refused or
+    // replaced so far; the idle ones are dealt with once it has stood still
+    // for longer than a connection may wait for a channel.
+    bool Run(const std::function<int()> &fnDealtWith)
     {
         for (int i = 0; i < IDLE_MASTERS; ++i)
             vecIdle.push_back(ConnectLocal(nPort));
+        constexpr int SETTLED_MS = 2500;
+        QDeadlineTimer objSettleDeadline(CWindowDriver::WAIT_MS);
+        int nDealt = fnDealtWith();
+        QElapsedTimer objStill;
+        objStill.start();
+        while (objStill.elapsed() < SETTLED_MS && !objSettleDeadline.hasExpired()) {
+            QTest::qWait(250);
+            const int nNow = fnDealtWith();
+            if (nNow != nDealt) {
+                nDealt = nNow;
+                objStill.restart();
+            }
+        }
         std::vector<int> vecSlow;
         for (int i = 0; i < SLOW_MASTERS; ++i)
             vecSlow.push_back(ConnectLocal(nPort));
@@ -491,7 +512,8 @@ void TstClickThrough::controlHasItsEffect()
         const quint16 nPort = SlavePort();
         QVERIFY(nPort != 0);
         CMasterCrowd objCrowd(nPort);
-        QVERIFY2(objCrowd.Run(), "the slow connections were never closed");
+        QVERIFY2(objCrowd.Run([&] { return LinkCount("NET001", COL_LINK_REFUSED) + LinkCount("NET001", COL_LINK_REPLACED); }),
+                 "the slow connections were never closed");
         // A real master connects after the crowd and is answered.
         PeerProcess objMaster;
         QVERIFY(objMaster.start(peers::Python(), {peers::Script("pymodbus_pdu_client.py"), "--tcp",
@@ -504,8 +526,12 @@ void TstClickThrough::controlHasItsEffect()
         // master goes on being answered.
         objD.Xdo({"search", "--name", GetMsgTextIn(728, 1), "windowsize", "%@", "1600", "500"});
         QTRY_VERIFY_WITH_TIMEOUT(RectOf(objD.Find(Named("linkCountWindow"))).width() >= 1600, CWindowDriver::WAIT_MS);
-        QTRY_VERIFY_WITH_TIMEOUT(LinkCount("NET001", COL_LINK_REPLACED) > 0 && LinkCount("NET001", COL_LINK_TIMED_OUT) > 0,
-                                 CWindowDriver::WAIT_MS);
+        QTRY_VERIFY2_WITH_TIMEOUT(LinkCount("NET001", COL_LINK_REPLACED) > 0 && LinkCount("NET001", COL_LINK_TIMED_OUT) > 0,
+                                  qPrintable(QString("refused %1, replaced %2, timed out %3")
+                                                 .arg(LinkCount("NET001", COL_LINK_REFUSED))
+                                                 .arg(LinkCount("NET001", COL_LINK_REPLACED))
+                                                 .arg(LinkCount("NET001", COL_LINK_TIMED_OUT))),
+                                  CWindowDriver::WAIT_MS);
         QVERIFY(LinkCount("NET001", COL_LINK_REFUSED) + LinkCount("NET001", COL_LINK_REPLACED)
                     + LinkCount("NET001", COL_LINK_TIMED_OUT)
                 >= IDLE_MASTERS);
