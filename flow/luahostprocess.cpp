@@ -40,6 +40,8 @@ constexpr int HOST_OUT_FD = 5;
 constexpr int SPAWN_FD_FLOOR = 10;
 // How often a wait looks whether a quit signal has come.
 constexpr int QUIT_POLL_MS = 20;
+// How long a caller of WaitUntil looks for an answer awake, before it sleeps.
+constexpr qint64 AWAKE_WAIT_NS = 50 * 1000;
 // How often the watchdog looks at a host at most, and at least.
 constexpr int LOOK_MIN_MS = 5;
 constexpr int LOOK_MAX_MS = 100;
@@ -458,6 +460,11 @@ void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
     // Who waits for an answer gets it: a paused host goes on.
     if (IsPaused())
         Resume();
+    // A short request is mostly answered within some tens of microseconds.
+    // For that long the caller looks for the answer without sleeping: to
+    // sleep and be woken through the kernel costs about as much again, and
+    // the caller's thread has nothing else to do meanwhile.
+    qint64 nAwakeUntilNs = 0;
     while (!fnDone() && IsRunning()) {
         if (CQuitSignalNotifier::IsQuitRequested()) {
             End(CLuaHostClient::END_QUIT);
@@ -470,6 +477,15 @@ void CLuaHostProcess::WaitUntil(const std::function<bool()> &fnDone)
             if (ReadIn() && !fnDone() && Overdue(nNextLookMs))
                 End(CLuaHostClient::END_OVERRUN);
             continue;
+        }
+        if (m_strOut.empty()) {
+            const qint64 nNow = NowNs();
+            if (nAwakeUntilNs == 0)
+                nAwakeUntilNs = nNow + AWAKE_WAIT_NS;
+            if (nNow < nAwakeUntilNs) {
+                ReadIn();
+                continue;
+            }
         }
         pollfd astPoll[2] = {{m_nInFd, POLLIN, 0}, {m_nOutFd, POLLOUT, 0}};
         ::poll(astPoll, m_strOut.empty() ? 1 : 2, qMin(nNextLookMs, QUIT_POLL_MS));

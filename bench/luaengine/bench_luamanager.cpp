@@ -7,7 +7,8 @@
 // hosts) a call; the load of a 100 KB script. Beside the one-at-a-time
 // call, the floor of any such round trip: the same bytes to a child process
 // and back through two pipes, the child answering at once, nothing else
-// done. Prints figures only.
+// done; its parent sleeps in poll for each answer, where a call's caller
+// first looks for the answer awake for a short while. Prints figures only.
 //
 // Usage: bench_luamanager [--call]   (--call: the call and its floor only)
 
