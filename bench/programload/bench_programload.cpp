@@ -545,7 +545,8 @@ struct PIN_FIGURES_S
     QList<double> lstSyncUs, lstSyncServerUs, lstAsyncUs, lstAsyncServerUs, lstLoopUs, lstLoopServerUs;
     // Per cent of a core at a pace: korvant, libmodbus server (1 ms, 10 ms).
     QList<double> lstPace1, lstPeerPace1, lstPace10, lstPeerPace10;
-    QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu;
+    QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
+        lstPace10Cpu;
 };
 
 // Per cent of a core the server spent while a client paced at nRate ran for nMs.
@@ -566,6 +567,15 @@ void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPe
 {
     std::printf("  %-44s korvant %9.1f %-4s %-22s %9.1f %-4s ratio %.2f\n", szWhat, fOurs, szUnit, szPeer, fPeer,
                 szUnit, fPeer > 0 ? fOurs / fPeer : 0.0);
+}
+
+// Each round's ratio, for goals that hold in every round and not only in the median.
+void PrintRoundRatios(const QList<double> &lstOurs, const QList<double> &lstPeer)
+{
+    std::printf("    ratio in each round:");
+    for (int i = 0; i < lstOurs.size() && i < lstPeer.size(); ++i)
+        std::printf(" %.2f", lstPeer.at(i) > 0 ? lstOurs.at(i) / lstPeer.at(i) : 0.0);
+    std::printf("\n");
 }
 
 void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, const char *szFormat)
@@ -659,7 +669,9 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stFig.lstPace1 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace));
                 stFig.lstPace1Cpu << mapPace;
                 stFig.lstPeerPace1 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
-                stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin));
+                mapPace.clear();
+                stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin, &mapPace));
+                stFig.lstPace10Cpu << mapPace;
                 stFig.lstPeerPace10 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
 
                 // Idle, once the last client's link has gone.
@@ -718,9 +730,12 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintThreads("korvant threads answering, % of a core", MedianCpu(stFig.lstSlaveCpu), "%.1f%%");
             PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
                        Median(stFig.lstPeerPace1), "%");
+            PrintRoundRatios(stFig.lstPace1, stFig.lstPeerPace1);
             PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
             PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
                        Median(stFig.lstPeerPace10), "%");
+            PrintRoundRatios(stFig.lstPace10, stFig.lstPeerPace10);
+            PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
@@ -735,6 +750,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                    Median(stFig.lstLoop), "/s");
         PrintRatio("  CPU a request, master side", Median(stFig.lstSyncUs), "libmodbus client", Median(stFig.lstLoopUs),
                    "us");
+        PrintRoundRatios(stFig.lstSyncUs, stFig.lstLoopUs);
         PrintRatio("  both sides (with the libmodbus server)",
                    Median(stFig.lstSyncUs) + Median(stFig.lstSyncServerUs), "libmodbus both sides",
                    Median(stFig.lstLoopUs) + Median(stFig.lstLoopServerUs), "us");
@@ -743,6 +759,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                    Median(stFig.lstLoop), "/s");
         PrintRatio("master, window of 15 (vs the one-at-a-time loop)", Median(stFig.lstAsync),
                    "libmodbus client loop", Median(stFig.lstLoop), "/s");
+        PrintRoundRatios(stFig.lstAsync, stFig.lstLoop);
         PrintRatio("  CPU a request, master side", Median(stFig.lstAsyncUs), "libmodbus client loop",
                    Median(stFig.lstLoopUs), "us");
         PrintRatio("  both sides (with the libmodbus server)",
