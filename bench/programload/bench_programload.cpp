@@ -24,6 +24,9 @@
 // - start-up: from exec to the slave's first answer with a large profile
 //   (100 slaves of 1,000 points) vs xmllint parsing the same file (into a
 //   tree, and streaming it), and the program's peak resident size.
+// - on request only (KORVANT_BENCH_PARTS=instructions, needs valgrind): the
+//   instructions behind each answer of the headless slave vs libmodbus'
+//   server, counted by callgrind in all threads over 1,000 reads.
 // bench/load measures the device runtime apart from the program.
 //
 // Usage: bench_programload [requests per round, default 20000] [rounds, default 5]
@@ -32,8 +35,9 @@
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
 // the program's copy and its settings), to look into a run afterwards;
-// KORVANT_BENCH_PARTS some of "throughput,flood,startup" to run only those
-// ("slave" or "master" for half of the throughput part);
+// KORVANT_BENCH_PARTS some of "throughput,flood,startup,instructions" to run
+// only those ("slave" or "master" for half of the throughput part; the
+// default leaves "instructions" out);
 // KORVANT_BENCH_CPUS2 and KORVANT_BENCH_CPUS4 the cores of the pinned runs
 // (taskset lists, default 2,3 and 2-5).
 
@@ -55,6 +59,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -1000,6 +1005,165 @@ void StartUp(const SETTINGS_S &stSet, const QString &strDir)
     std::printf("  korvant peak resident size     %.0f MiB\n", Median(lstPeak));
 }
 
+// ---- instructions an answer ------------------------------------------------
+
+// A server run under callgrind with its instrumentation off until the
+// warm-up is done, so start-up and the first link cost nothing; each
+// thread's counts go to a file of its own (the program's first thread is
+// its GUI thread).
+class CallgrindRun
+{
+public:
+    CallgrindRun(const QString &strDir, const QString &strName) : m_strOut(QDir(strDir).filePath(strName + ".cg")) {}
+
+    bool Start(const QString &strProgram, const QStringList &lstArgs, const QProcessEnvironment &objEnv,
+               const std::function<bool()> &bReady = {})
+    {
+        m_objProc.process().setWorkingDirectory(QFileInfo(m_strOut).path());
+        m_objProc.process().setProcessEnvironment(objEnv);
+        const QStringList lstValgrind{"--tool=callgrind",     "--instr-atstart=no",
+                                      "--separate-threads=yes", "--callgrind-out-file=" + m_strOut,
+                                      strProgram};
+        return m_objProc.start("valgrind", lstValgrind + lstArgs, bReady, 120000);
+    }
+    bool Control(const QStringList &lstArgs)
+    {
+        PeerProcess objControl;
+        return objControl.start("callgrind_control", lstArgs + QStringList{QString::number(Pid())})
+               && objControl.waitForEnd(WAIT_MS) && objControl.process().exitCode() == 0;
+    }
+    // Instructions of every thread since the counters were zeroed: the
+    // sum and the first thread's, read from the dump callgrind writes.
+    bool Dump(qint64 &nAll, qint64 &nFirst)
+    {
+        ++m_nDumps;
+        if (!Control({"-d"}))
+            return false;
+        nAll = nFirst = 0;
+        const QString strPrefix = QFileInfo(m_strOut).fileName() + QString(".%1").arg(m_nDumps);
+        const QStringList lstFiles =
+            QDir(QFileInfo(m_strOut).path()).entryList({strPrefix + "-*"}, QDir::Files, QDir::Name);
+        for (const QString &strFile : lstFiles) {
+            const QByteArray objText = ReadProc(QDir(QFileInfo(m_strOut).path()).filePath(strFile));
+            for (const QByteArray &objLine : objText.split('\n')) {
+                if (!objLine.startsWith("summary:") && !objLine.startsWith("totals:"))
+                    continue;
+                const qint64 nCount = objLine.mid(objLine.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+                nAll += nCount;
+                if (strFile.endsWith("-01"))
+                    nFirst += nCount;
+                break;
+            }
+        }
+        m_strLast = QDir(QFileInfo(m_strOut).path()).filePath(strPrefix + "-*");
+        return !lstFiles.isEmpty() && nAll > 0;
+    }
+    qint64 Pid() { return m_objProc.process().processId(); }
+    void Stop()
+    {
+        if (m_objProc.isRunning()) {
+            ::kill(pid_t(Pid()), SIGTERM);
+            if (!m_objProc.waitForEnd(WAIT_MS))
+                m_objProc.stop();
+        }
+    }
+    QString LastDump() const { return m_strLast; }
+
+private:
+    QString m_strOut;
+    PeerProcess m_objProc;
+    int m_nDumps = 0;
+    QString m_strLast;
+};
+
+// What one server cost: instructions an answer in all threads and in the first.
+struct INSTR_S
+{
+    double fAll = 0.0;
+    double fFirst = 0.0;
+    QString strDump;
+};
+
+// Waits until the process's first thread uses less than 5% of a core over
+// a second: under callgrind a program's start-up (korvant builds its
+// window) goes on long after its port listens.
+void WaitSettled(qint64 nPid)
+{
+    const QString strStat = QString("/proc/%1/task/%1/schedstat").arg(nPid);
+    QDeadlineTimer objUntil(120000);
+    while (!objUntil.hasExpired()) {
+        const qint64 nBefore = ReadProc(strStat).split(' ').first().toLongLong();
+        Wait(1000);
+        if (ReadProc(strStat).split(' ').first().toLongLong() - nBefore < 50000000)
+            return;
+    }
+}
+
+// A libmodbus client warms the server up, then its instructions are counted
+// over nCount back-to-back reads of 10 registers. The warm-up's frames
+// (two a request) fill the hidden frame log's ring of kept frames, so the
+// count is that of a slave at work, not of its first answers.
+INSTR_S CountInstructions(CallgrindRun &objRun, quint16 nPort, int nCount, int nWarmUp)
+{
+    INSTR_S stInstr;
+    WaitSettled(objRun.Pid());
+    if (!objRun.Control({"-i", "on"}) || ClientLoop(nPort, nWarmUp).fRate <= 0 || !objRun.Control({"-z"}))
+        return stInstr;
+    const LOOP_S stLoop = ClientLoop(nPort, nCount);
+    qint64 nAll = 0, nFirst = 0;
+    if (stLoop.fRate <= 0 || !objRun.Dump(nAll, nFirst))
+        return stInstr;
+    stInstr.fAll = double(nAll) / nCount;
+    stInstr.fFirst = double(nFirst) / nCount;
+    stInstr.strDump = objRun.LastDump();
+    return stInstr;
+}
+
+// The instructions behind each answer, korvant's slave (headless, default
+// settings: the frame log hidden and recording) against libmodbus' server,
+// each under callgrind, which counts them the same on any machine.
+void Instructions(const SETTINGS_S &stSet, const QString &strDir)
+{
+    if (QStandardPaths::findExecutable("valgrind").isEmpty()) {
+        std::fprintf(stderr, "valgrind is missing (apt-get install valgrind)\n");
+        g_bFailed = true;
+        return;
+    }
+    const int nCount = stSet.bShort ? 100 : 1000;
+    const int nWarmUp = stSet.bShort ? 100 : 3000;
+    const quint16 nSlavePort = peers::FreeTcpPort();
+    const quint16 nPeerPort = peers::FreeTcpPort();
+    const QString strSlave = QDir(strDir).filePath("instructions.kel");
+    if (!SaveSlaveProfile(strSlave, nSlavePort, 1, REGISTERS)) {
+        g_bFailed = true;
+        return;
+    }
+    INSTR_S stOurs, stPeer;
+    {
+        CallgrindRun objRun(strDir, "korvant");
+        if (objRun.Start(QDir(strDir).filePath("korvant"),
+                         {"--headless", "--data-dir", QDir(strDir).filePath("instructions"), strSlave},
+                         Program::offscreen())
+            && peers::WaitForTcpPort(nSlavePort, 120000))
+            stOurs = CountInstructions(objRun, nSlavePort, nCount, nWarmUp);
+        objRun.Stop();
+    }
+    {
+        CallgrindRun objRun(strDir, "libmodbus");
+        if (objRun.Start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerPort), "1"},
+                         QProcessEnvironment::systemEnvironment())
+            && peers::WaitForTcpPort(nPeerPort, 120000))
+            stPeer = CountInstructions(objRun, nPeerPort, nCount, nWarmUp);
+        objRun.Stop();
+    }
+    std::printf("Instructions an answer (callgrind, all threads), %d back-to-back reads of %d holding registers "
+                "after a warm-up, korvant --headless with default settings\n",
+                nCount, REGISTERS);
+    PrintRatio("instructions an answer", Checked(stOurs.fAll), "libmodbus server", Checked(stPeer.fAll), "");
+    std::printf("    korvant GUI thread %.0f an answer, other threads %.0f; dumps: %s, %s\n", stOurs.fFirst,
+                stOurs.fAll - stOurs.fFirst, qPrintable(stOurs.strDump), qPrintable(stPeer.strDump));
+}
+
 double LoadAverage()
 {
     QFile objLoad("/proc/loadavg");
@@ -1046,6 +1210,8 @@ int main(int argc, char **argv)
         FrameFlood(stSet, strDir);
     if (lstParts.contains("startup"))
         StartUp(stSet, strDir);
+    if (lstParts.contains("instructions"))
+        Instructions(stSet, strDir);
     std::printf("Load average at the end: %.2f\n", LoadAverage());
     if (g_bFailed)
         std::fprintf(stderr, "some figures could not be measured\n");
