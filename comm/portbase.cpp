@@ -192,7 +192,19 @@ QString CPortBase::LinkName(quint32 nLinkID)
 
 void CPortBase::SwapPeerRecv(PEER_RECV_S &stOther)
 {
-    std::swap(stPeer, stOther);
+    // Member by member, twice for every answer of a server channel: a swap
+    // of the whole record moves each member three times.
+    stPeer.objRecvBuffer.swap(stOther.objRecvBuffer);
+    std::swap(stPeer.bReadPaused, stOther.bReadPaused);
+    std::swap(stPeer.objStallClock, stOther.objStallClock);
+    std::swap(stPeer.nStallUnsent, stOther.nStallUnsent);
+    std::swap(stPeer.nLinkID, stOther.nLinkID);
+    std::swap(stPeer.bReadOnly, stOther.bReadOnly);
+    std::swap(stPeer.bPassCut, stOther.bPassCut);
+    std::swap(stPeer.nSilenceFromNs, stOther.nSilenceFromNs);
+    std::swap(stPeer.nLastRequestMs, stOther.nLastRequestMs);
+    std::swap(stPeer.nPartialSinceMs, stOther.nPartialSinceMs);
+    stPeer.pQueued.swap(stOther.pQueued);
 }
 
 bool CPortBase::DevicesHoldRequests() const
@@ -930,17 +942,17 @@ void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArra
     EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
-void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame,
+void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const QByteArray &objFrame,
                                    LINK_PROC_ERR_EN enRequest)
 {
     const LINK_PROC_ERR_EN enAnswer = WriteLinkBytes(stPeer.nLinkID, objFrame) ? LINK_SEND_OK : LINK_SEND_FAILED;
     const qint64 nTime = NowMSecs();
     if (!pFrameRelay) {
-        EmitRecvDataRaw(nAddr, enRequest, nTime, objRequest);
+        EmitRecvDataRaw(nAddr, enRequest, nTime, QByteArray(pRequest, nRequest));
         EmitRecvDataRaw(nAddr, enAnswer, nTime, objFrame);
     } else if (pFrameRelay->HasListeners()) {
-        pFrameRelay->RelayPair(strPortName, nAddr, nTime, enRequest, objRequest, enAnswer, objFrame,
-                               LinkName(stPeer.nLinkID));
+        pFrameRelay->RelayPair(strPortName, nAddr, nTime, {enRequest, pRequest, nRequest},
+                               {enAnswer, objFrame.constData(), objFrame.size()}, LinkName(stPeer.nLinkID));
     }
 }
 
@@ -960,7 +972,7 @@ void CPortBase::DenyRequest(const LINK_RECV_DATA_S &stData, const QByteArray &ob
     stAnswer.nLinkID = stPeer.nLinkID;
     QByteArray objFrame;
     BuildFrame(stAnswer, objFrame);
-    WriteSlaveAnswerTo(stData.nAddr, objRequest, objFrame, LINK_RECV_DENIED);
+    WriteSlaveAnswerTo(stData.nAddr, objRequest.constData(), objRequest.size(), objFrame, LINK_RECV_DENIED);
 }
 
 void CPortBase::ResumeLater()

@@ -51,6 +51,7 @@ enum : quint16 {
 // channel with several masters) keeps one for each and swaps it in while it
 // reads, answers or looks after that peer, so each peer is held back,
 // flushed and dropped on its own.
+// A member added here is swapped in CPortBase::SwapPeerRecv too.
 struct PEER_RECV_S
 {
     QByteArray objRecvBuffer;
@@ -321,8 +322,9 @@ protected:
     // The frames go to the frame log as those of any other answer.
     virtual bool AnswerKeptRead(QByteArray &objBuffer);
     // Writes the answer to a request of the peer being read and logs both,
-    // in order and at one time; the request as enRequest (received, or denied).
-    void WriteSlaveAnswerTo(quint16 nAddr, const QByteArray &objRequest, const QByteArray &objFrame,
+    // in order and at one time; the request as enRequest (received, or
+    // denied). The request's bytes are only read, not kept.
+    void WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const QByteArray &objFrame,
                             LINK_PROC_ERR_EN enRequest = LINK_RECV_OK);
 
     QString strPortName;

@@ -62,8 +62,11 @@ bool RtuCrcHolds(const char *pFrame, int nSize)
 // Moves the first nCount bytes of the buffer to the output.
 void MoveHead(QByteArray &objBuffer, int nCount, QByteArray &objOut)
 {
-    // A buffer holding just the one frame (the usual case) is handed over whole.
-    if (nCount >= objBuffer.size()) {
+    // A buffer holding just the one frame (the usual case) is handed over
+    // whole, unless it keeps room for reads far beyond the frame: the frame
+    // may be kept a while (the frame log), and so would the room.
+    constexpr int ROOM_HANDED_OVER = 64;
+    if (nCount >= objBuffer.size() && objBuffer.capacity() <= 2 * objBuffer.size() + ROOM_HANDED_OVER) {
         objOut.swap(objBuffer);
         objBuffer.clear();
         return;
@@ -127,6 +130,7 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
     // answered from its bytes as read, without a request or answer record.
     constexpr int READ_REQUEST_SIZE = 12;   // MBAP header, unit, code, start, quantity
     constexpr int ANSWER_HEADER_SIZE = 8;   // MBAP header, unit, code
+    constexpr int MAX_TCP_ADU = 260;
     if (!isMbapMode() || objBuffer.size() < READ_REQUEST_SIZE)
         return false;
     const quint8 nUnit = quint8(objBuffer.at(6));
@@ -137,25 +141,39 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
     bool bNobody = false;
     const bool bAnyUnit = TakesEveryUnit();
     CSlaveAnswerer *pAnswerer = InPortAnswerer(nUnit, bAnyUnit, bNobody);
-    QByteArray objAnswer;
     if (!pAnswerer
         || !pAnswerer->AnswerKeptRead(strPortName, nUnit, bAnyUnit, nFuncCode, BigEndian16(objBuffer, 8),
-                                      BigEndian16(objBuffer, 10), objAnswer))
+                                      BigEndian16(objBuffer, 10), objKeptAnswer))
         return false;
 
-    QByteArray objRequest;
-    MoveHead(objBuffer, READ_REQUEST_SIZE, objRequest);
-    QByteArray objFrame(ANSWER_HEADER_SIZE + objAnswer.size(), Qt::Uninitialized);
-    char *pFrame = objFrame.data();
+    // Built where the last answer was: the frame log copies what it keeps,
+    // so the storage is this port's again once written.
+    const int nFrameSize = ANSWER_HEADER_SIZE + objKeptAnswer.size();
+    if (!objKeptFrame.isDetached() || objKeptFrame.capacity() < nFrameSize) {
+        objKeptFrame = QByteArray();
+        objKeptFrame.reserve(std::max(nFrameSize, MAX_TCP_ADU));
+    }
+    objKeptFrame.resize(nFrameSize);
+    char *pFrame = objKeptFrame.data();
     // The transaction, protocol and unit as the request has them.
-    std::memcpy(pFrame, objRequest.constData(), 4);
-    const int nLength = objAnswer.size() + 2;
+    std::memcpy(pFrame, objBuffer.constData(), 4);
+    const int nLength = objKeptAnswer.size() + 2;
     pFrame[4] = char(nLength >> 8);
     pFrame[5] = char(nLength & 0xFF);
     pFrame[6] = char(nUnit);
     pFrame[7] = char(nFuncCode);
-    std::memcpy(pFrame + ANSWER_HEADER_SIZE, objAnswer.constData(), size_t(objAnswer.size()));
-    WriteSlaveAnswerTo(nUnit, objRequest, objFrame);
+    std::memcpy(pFrame + ANSWER_HEADER_SIZE, objKeptAnswer.constData(), size_t(objKeptAnswer.size()));
+    // The kept answer is shared with the slave's table: let it go now.
+    objKeptAnswer = QByteArray();
+    WriteSlaveAnswerTo(nUnit, objBuffer.constData(), READ_REQUEST_SIZE, objKeptFrame);
+    // The request is cut off the buffer, which keeps its storage for the
+    // next read.
+    if (objBuffer.size() > READ_REQUEST_SIZE)
+        objBuffer.remove(0, READ_REQUEST_SIZE);
+    else if (objBuffer.isDetached())
+        objBuffer.resize(0);
+    else
+        objBuffer.clear();
     return true;
 }
 

@@ -432,16 +432,16 @@ void CPortNetTCPServer::ServeLink()
 
 bool CPortNetTCPServer::ReadLink()
 {
-    // Read on the stack and appended: each frame cut off takes the receive
+    // Read on the stack and appended: a frame cut off may take the receive
     // buffer's storage with it, so reading into the buffer itself would grow
-    // a fresh one for every request; a request fits the room it leaves.
+    // a fresh one for such a request. The buffer keeps a slice's room, which
+    // a read answered in place leaves to the next request.
     char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
     if (nRead > 0) {
-        if (objRecvBuffer.isEmpty())
-            objRecvBuffer = QByteArray(arrSlice, int(nRead));
-        else
-            objRecvBuffer.append(arrSlice, int(nRead));
+        if (objRecvBuffer.capacity() < MAX_READ_SLICE)
+            objRecvBuffer.reserve(int(MAX_READ_SLICE));
+        objRecvBuffer.append(arrSlice, int(nRead));
     }
     if (nRead < 0) {
         // The bytes before the end still count; the link goes once they are taken.

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,8 +51,10 @@ bool CRawFrameRelay::OnlyLatestWantedLocked() const
 
 void CRawFrameRelay::PassWaitingFrames(QMutexLocker &objLock)
 {
-    if (bPassPosted || objFrames.empty() || OnlyLatestWantedLocked()
-        || nListeners.load(std::memory_order_acquire) <= 0)
+    if (bPassPosted || OnlyLatestWantedLocked() || nListeners.load(std::memory_order_acquire) <= 0)
+        return;
+    QueueLatestLocked();
+    if (objFrames.empty())
         return;
     bPassPosted = true;
     objLock.unlock();
@@ -64,41 +67,99 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     // Nothing is queued, and nobody woken, for a frame log nobody reads.
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
-    RAW_FRAME_S stFrame{strPortName, nAddr, enType, nTime, objData, strLinkName};
-    Enqueue(&stFrame, 1);
+    const FRAME_IN_S stFrame{{enType, objData.constData(), objData.size()}, &objData};
+    Enqueue(strPortName, nAddr, nTime, &stFrame, 1, strLinkName);
 }
 
-void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, LINK_PROC_ERR_EN enFirst,
-                               const QByteArray &objFirst, LINK_PROC_ERR_EN enSecond, const QByteArray &objSecond,
-                               const QString &strLinkName)
+void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                               const FRAME_BYTES_S &stSecond, const QString &strLinkName)
 {
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
-    RAW_FRAME_S arrFrames[] = {{strPortName, nAddr, enFirst, nTime, objFirst, strLinkName},
-                               {strPortName, nAddr, enSecond, nTime, objSecond, strLinkName}};
-    Enqueue(arrFrames, 2);
+    const FRAME_IN_S arrFrames[] = {{stFirst, nullptr}, {stSecond, nullptr}};
+    Enqueue(strPortName, nAddr, nTime, arrFrames, 2, strLinkName);
 }
 
-void CRawFrameRelay::Enqueue(RAW_FRAME_S *pFrames, int nCount)
+namespace {
+
+// A name kept in a slot: taken again only when it is another string, so a
+// steady sender touches no reference count.
+void KeepName(QString &strKept, const QString &strName)
+{
+    if (!strKept.isSharedWith(strName))
+        strKept = strName;
+}
+
+// The bytes copied into a slot's own storage, which it keeps for the next
+// frame (reserved, so a shorter frame does not shrink it).
+void CopyBytes(QByteArray &objKept, const char *pData, int nSize)
+{
+    constexpr int SLOT_ROOM = 64;
+    if (!objKept.isDetached() || objKept.capacity() < nSize) {
+        objKept = QByteArray();
+        objKept.reserve(std::max(nSize, SLOT_ROOM));
+    }
+    objKept.resize(nSize);
+    if (nSize > 0)
+        std::memcpy(objKept.data(), pData, size_t(nSize));
+}
+
+} // namespace
+
+CRawFrameRelay::RAW_FRAME_S &CRawFrameRelay::NextLatestSlotLocked()
+{
+    if (vecLatest.empty())
+        vecLatest.resize(size_t(LATEST_KEPT_FRAMES));
+    if (nLatestCount < vecLatest.size())
+        return vecLatest[(nLatestHead + nLatestCount++) % vecLatest.size()];
+    RAW_FRAME_S &stOldest = vecLatest[nLatestHead];
+    nLatestHead = (nLatestHead + 1) % vecLatest.size();
+    return stOldest;
+}
+
+void CRawFrameRelay::QueueLatestLocked()
+{
+    for (; nLatestCount > 0; --nLatestCount) {
+        objFrames.push_back(std::move(vecLatest[nLatestHead]));
+        nLatestHead = (nLatestHead + 1) % vecLatest.size();
+    }
+    nLatestHead = 0;
+}
+
+void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
+                             int nCount, const QString &strLinkName)
 {
     QMutexLocker objLock(&objMutex);
     if (OnlyLatestWantedLocked()) {
         // Nobody looks now: the latest frames wait for whoever does, and
-        // nobody is woken for them.
+        // nobody is woken for them. Frames queued before are the oldest.
+        while (!objFrames.empty()) {
+            RAW_FRAME_S &stSlot = NextLatestSlotLocked();
+            stSlot = std::move(objFrames.front());
+            objFrames.pop_front();
+        }
         for (int i = 0; i < nCount; ++i) {
-            if (objFrames.size() >= size_t(LATEST_KEPT_FRAMES))
-                objFrames.pop_front();
-            objFrames.push_back(std::move(pFrames[i]));
+            RAW_FRAME_S &stSlot = NextLatestSlotLocked();
+            KeepName(stSlot.strPortName, strPortName);
+            KeepName(stSlot.strLinkName, strLinkName);
+            stSlot.nAddr = nAddr;
+            stSlot.enType = pFrames[i].stBytes.enType;
+            stSlot.nTime = nTime;
+            CopyBytes(stSlot.objData, pFrames[i].stBytes.pData, pFrames[i].stBytes.nSize);
         }
         return;
     }
+    QueueLatestLocked();
     bool bQueued = false;
     for (int i = 0; i < nCount; ++i) {
         if (objFrames.size() >= size_t(MAX_PENDING_FRAMES)) {
             ++nDropped;
             continue;
         }
-        objFrames.push_back(std::move(pFrames[i]));
+        const FRAME_IN_S &stIn = pFrames[i];
+        objFrames.push_back({strPortName, nAddr, stIn.stBytes.enType, nTime,
+                             stIn.pShared ? *stIn.pShared : QByteArray(stIn.stBytes.pData, stIn.stBytes.nSize),
+                             strLinkName});
         bQueued = true;
     }
     if (!bQueued || bPassPosted)
@@ -111,7 +172,7 @@ void CRawFrameRelay::Enqueue(RAW_FRAME_S *pFrames, int nCount)
 int CRawFrameRelay::PendingCount()
 {
     QMutexLocker objLock(&objMutex);
-    return int(objFrames.size());
+    return int(objFrames.size() + nLatestCount);
 }
 
 void CRawFrameRelay::Close()
@@ -145,6 +206,7 @@ void CRawFrameRelay::RunPass()
             bPassPosted = false;
             return;
         }
+        QueueLatestLocked();
         const size_t nTake = std::min(objFrames.size(), size_t(FRAMES_PER_PASS));
         lstPass.reserve(nTake);
         for (size_t i = 0; i < nTake; ++i) {

@@ -14,8 +14,10 @@
 // While every listener wants only the latest frames once it shows them (the
 // frame log hidden and writing no file), no pass runs: the relay keeps the
 // last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
-// nobody is woken. The frames kept go out as soon as anyone wants frames
-// again.
+// nobody is woken. They are copied into a ring of slots that keep their
+// storage, so a frame costs a copy and no allocation, and the senders may
+// reuse their buffers. The frames kept go out as soon as anyone wants
+// frames again.
 
 #include "comm/runtimerecords.h"
 
@@ -29,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CRawFrameRelay : public std::enable_shared_from_this<CRawFrameRelay>
 {
@@ -59,10 +62,16 @@ public:
     void Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                const QByteArray &objData, const QString &strLinkName = QString());
     // Two frames of one link at one time, in order and under one lock: a
-    // request and the answer written for it.
-    void RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, LINK_PROC_ERR_EN enFirst,
-                   const QByteArray &objFirst, LINK_PROC_ERR_EN enSecond, const QByteArray &objSecond,
-                   const QString &strLinkName);
+    // request and the answer written for it. The bytes are copied: the
+    // sender may reuse them at once.
+    struct FRAME_BYTES_S
+    {
+        LINK_PROC_ERR_EN enType;
+        const char *pData;
+        int nSize;
+    };
+    void RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                   const FRAME_BYTES_S &stSecond, const QString &strLinkName);
     int PendingCount();
     // No sink call starts after this returns; one under way finishes first.
     void Close();
@@ -78,9 +87,24 @@ private:
         QString strLinkName;
     };
 
+    // A frame as handed over: its bytes, and the array holding them where
+    // the sender gave one (shared while queued, not copied).
+    struct FRAME_IN_S
+    {
+        FRAME_BYTES_S stBytes;
+        const QByteArray *pShared;
+    };
+
     explicit CRawFrameRelay(FrameSink fnSink);
     // Queues the frames in order, or keeps them as the latest.
-    void Enqueue(RAW_FRAME_S *pFrames, int nCount);
+    void Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames, int nCount,
+                 const QString &strLinkName);
+    // Under objMutex: the next slot of the latest frames, the oldest one
+    // once all are taken.
+    RAW_FRAME_S &NextLatestSlotLocked();
+    // Under objMutex: the latest frames kept in the ring join the queue, in
+    // order, before anything queued after them.
+    void QueueLatestLocked();
     void PostPass(int nDelayMs = 0);
     void RunPass();
     // Under objMutex: whether every listener wants only the latest frames.
@@ -93,6 +117,11 @@ private:
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;
+    // The latest frames while nobody looks: a ring that starts at
+    // nLatestHead and holds nLatestCount.
+    std::vector<RAW_FRAME_S> vecLatest;
+    size_t nLatestHead = 0;
+    size_t nLatestCount = 0;
     bool bPassPosted = false;
     int nLatestOnlyListeners = 0;
     quint64 nDropped = 0;

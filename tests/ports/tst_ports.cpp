@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -152,6 +153,8 @@ private slots:
     void frameRelayWakesTheAppThreadOnlyAfterAQuietSpell();
     void frameRelayKeepsOnlyTheLatestWhileNobodyLooks_data();
     void frameRelayKeepsOnlyTheLatestWhileNobodyLooks();
+    void frameRelayKeepsTheBytesOfABufferReused_data();
+    void frameRelayKeepsTheBytesOfABufferReused();
 };
 
 void TestPorts::initTestCase()
@@ -1189,6 +1192,67 @@ void TestPorts::frameRelayKeepsOnlyTheLatestWhileNobodyLooks()
     relay(nLast);
     QTRY_COMPARE(lstTimes.size(), lstExpected.size() + 1);
     QCOMPARE(lstTimes.last(), nLast);
+    pRelay->Close();
+}
+
+void TestPorts::frameRelayKeepsTheBytesOfABufferReused_data()
+{
+    QTest::addColumn<bool>("bLatestOnly");
+    QTest::addColumn<int>("nPairs");
+    QTest::newRow("the log shows every frame") << false << 40;
+    QTest::newRow("nobody looks: kept as the latest") << true << 40;
+    // More than the ring holds: its slots are written again.
+    QTest::newRow("nobody looks, the kept frames go round")
+        << true << CRawFrameRelay::LATEST_KEPT_FRAMES / 2 + 300;
+}
+
+// A port answering in place hands over a request and an answer from buffers
+// it fills again for the next answer: each frame reaches the log with its
+// bytes as they were handed over, and its port and link names.
+void TestPorts::frameRelayKeepsTheBytesOfABufferReused()
+{
+    QFETCH(bool, bLatestOnly);
+    QFETCH(int, nPairs);
+    QList<QByteArray> lstData;
+    QStringList lstNames;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &strPort, quint16, LINK_PROC_ERR_EN, qint64, const QByteArray &objData,
+            const QString &strLink) {
+            lstData.append(objData);
+            lstNames.append(strPort + "/" + strLink);
+        });
+    pRelay->CountListeners(1);
+    if (bLatestOnly)
+        pRelay->CountLatestOnlyListeners(1);
+    QByteArray objRequest(12, Qt::Uninitialized);
+    QByteArray objAnswer;
+    const auto frame = [](int nPair, int nSize, char cFill) {
+        QByteArray objFrame(nSize, cFill);
+        objFrame[0] = char(nPair >> 8);
+        objFrame[1] = char(nPair & 0xFF);
+        return objFrame;
+    };
+    for (int nPair = 0; nPair < nPairs; ++nPair) {
+        // Answers of several lengths, so a slot holds a shorter frame after a longer one.
+        const QByteArray objNextAnswer = frame(nPair, 9 + 2 * (nPair % 5) * 10, 'a');
+        std::memcpy(objRequest.data(), frame(nPair, 12, 'q').constData(), 12);
+        objAnswer.resize(objNextAnswer.size());
+        std::memcpy(objAnswer.data(), objNextAnswer.constData(), size_t(objNextAnswer.size()));
+        pRelay->RelayPair(nPair % 2 ? "NET2" : "NET1", 1, nPair, {LINK_RECV_OK, objRequest.constData(), 12},
+                          {LINK_SEND_OK, objAnswer.constData(), objAnswer.size()}, QString("link%1").arg(nPair % 3));
+    }
+    if (bLatestOnly)
+        pRelay->CountLatestOnlyListeners(-1);
+    const int nKept = std::min(2 * nPairs, int(CRawFrameRelay::LATEST_KEPT_FRAMES));
+    QTRY_COMPARE(lstData.size(), nKept);
+    for (int i = 0; i < nKept; ++i) {
+        const int nFrame = 2 * nPairs - nKept + i;
+        const int nPair = nFrame / 2;
+        const QByteArray objExpected =
+            nFrame % 2 ? frame(nPair, 9 + 2 * (nPair % 5) * 10, 'a') : frame(nPair, 12, 'q');
+        QCOMPARE(lstData.at(i), objExpected);
+        QCOMPARE(lstNames.at(i), QString("NET%1/link%2").arg(nPair % 2 ? 2 : 1).arg(nPair % 3));
+    }
     pRelay->Close();
 }
 
