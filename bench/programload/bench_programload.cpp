@@ -185,7 +185,9 @@ double Sum(const QMap<QString, double> &mapFigures)
     return fSum;
 }
 
-// The cores a run is pinned to; an empty list leaves it unpinned.
+// The cores a run is pinned to; an empty list leaves it unpinned, on the
+// cores the benchmark itself was given (all of them, unless it was started
+// under taskset).
 struct PIN_S
 {
     QString strName;
@@ -197,8 +199,10 @@ cpu_set_t CpuSet(const QString &strCpus)
     cpu_set_t stSet;
     CPU_ZERO(&stSet);
     if (strCpus.isEmpty()) {
-        for (long i = 0; i < sysconf(_SC_NPROCESSORS_ONLN); ++i)
-            CPU_SET(int(i), &stSet);
+        if (sched_getaffinity(0, sizeof(stSet), &stSet) != 0) {
+            for (long i = 0; i < sysconf(_SC_NPROCESSORS_ONLN); ++i)
+                CPU_SET(int(i), &stSet);
+        }
         return stSet;
     }
     for (const QString &strPart : strCpus.split(',', Qt::SkipEmptyParts)) {
