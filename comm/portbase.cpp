@@ -53,6 +53,11 @@ void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &
     pNew->lstAnswerers = lstAnswerers;
     pNew->bAll = lstAnswerers.size() == nDevices;
     pNew->nDevices = nDevices;
+    for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : lstAnswerers) {
+        pNew->bAllInPort = pNew->bAllInPort && pAnswerer->AnswersInPort();
+        if (pAnswerer->RegisteredOn(strPortName))
+            pNew->vecOnPort.push_back(pAnswerer.get());
+    }
     QMutexLocker objLock(&objAnswerMutex);
     pSlaveAnswerers = std::move(pNew);
     nAnswerersSerial.fetch_add(1, std::memory_order_release);
@@ -87,15 +92,13 @@ CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNo
     if (!pAnswerers || !pAnswerers->bAll)
         return nullptr;
     CSlaveAnswerer *pConcerned = nullptr;
-    bool bAllInPort = true;
-    for (const std::shared_ptr<CSlaveAnswerer> &pAnswerer : pAnswerers->lstAnswerers) {
-        bAllInPort = bAllInPort && pAnswerer->AnswersInPort();
-        if (!pAnswerer->Concerns(strPortName, nUnit, bAnyUnit))
+    for (CSlaveAnswerer *pAnswerer : pAnswerers->vecOnPort) {
+        if (!pAnswerer->Concerns(nUnit, bAnyUnit))
             continue;
         // Several slaves taking one request (a broadcast) are left to the devices.
         if (pConcerned)
             return nullptr;
-        pConcerned = pAnswerer.get();
+        pConcerned = pAnswerer;
     }
     if (!pConcerned) {
         bNobody = true;
@@ -105,7 +108,7 @@ CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNo
     // request of its channels the devices' way; and while the devices still
     // owe an answer, or one waits out its delay, later requests go their
     // way too, so the answers keep the order that way gives.
-    if (!bAllInPort || !NothingOwed())
+    if (!pAnswerers->bAllInPort || !NothingOwed())
         return nullptr;
     return pConcerned;
 }

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CPostTarget;
 class CRawFrameRelay;
@@ -357,6 +358,11 @@ private:
         QList<std::shared_ptr<CSlaveAnswerer>> lstAnswerers;
         bool bAll = false;
         int nDevices = 0;
+        // Resolved when the list is handed over, not at every request: those
+        // of lstAnswerers registered on this channel, and whether every one
+        // of the list answers in the port.
+        std::vector<CSlaveAnswerer *> vecOnPort;
+        bool bAllInPort = true;
     };
 
     // The answerers this thread uses, taken again once they were replaced.

@@ -19,10 +19,14 @@ public:
     // slave that forwards or merges another device's data points sends all
     // requests of its channels the devices' way.
     virtual bool AnswersInPort() const = 0;
-    // Whether a request to the unit on the channel is for this slave (it is
-    // running, registered there, and the unit is its own or a broadcast unit,
-    // or any unit with bAnyUnit: it is the only slave of a Modbus TCP channel).
-    virtual bool Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const = 0;
+    // Whether the slave is registered on the channel; fixed for the
+    // answerer's life, so a port asks once when it is handed the answerers.
+    virtual bool RegisteredOn(const QString &strPortName) const = 0;
+    // Whether a request to the unit on a channel the slave is registered on
+    // is for this slave (it is running, and the unit is its own or a
+    // broadcast unit, or any unit with bAnyUnit: it is the only slave of a
+    // Modbus TCP channel).
+    virtual bool Concerns(quint8 nUnit, bool bAnyUnit) const = 0;
     // Port thread: carries out the request and gives the answer to write,
     // if any. False, with nothing done, when the answer must wait out a
     // delay: the request then goes the devices' way.

@@ -90,9 +90,11 @@ QString CRealValueStore::GetShownValue(quint32 nDeviceID, quint32 nDataID)
     return QStringLiteral("");
 }
 
-quint64 CRealValueStore::GetGeneration(quint32 nDeviceID)
+quint64 CRealValueStore::GetGeneration(quint32 nDeviceID, quint64 *pStoreGeneration)
 {
     QMutexLocker objLock(&m_objMutex);
+    if (pStoreGeneration)
+        *pStoreGeneration = m_nLastGeneration.load(std::memory_order_relaxed);
     const auto it = m_hashValues.constFind(nDeviceID);
     // No entry is one state of its own: nothing stored.
     return it == m_hashValues.constEnd() ? 0 : it->nGeneration;
@@ -144,4 +146,6 @@ void CRealValueStore::Clear()
 {
     QMutexLocker objLock(&m_objMutex);
     m_hashValues.clear();
+    // Every device's generation is 0 now: told to those that read the store's.
+    ++m_nLastGeneration;
 }

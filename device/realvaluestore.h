@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 // The latest value text of every data point of every device, self data points
 // included. Devices write it as replies arrive; the device manager and the core
 // services read it from their own threads, so every operation is one short
@@ -28,7 +30,12 @@ public:
     // A number that changes whenever a text of the device changes (a new
     // data id, another text, the device emptied or the store cleared) and
     // stays while its texts stay: what was made from them may be kept.
-    quint64 GetGeneration(quint32 nDeviceID);
+    // pStoreGeneration: StoreGeneration at the same moment.
+    quint64 GetGeneration(quint32 nDeviceID, quint64 *pStoreGeneration = nullptr);
+    // Any thread, without the lock: a number that changes whenever any text
+    // of any device changes. While it keeps the value it had with a
+    // device's generation, that generation holds too.
+    quint64 StoreGeneration() const { return m_nLastGeneration.load(std::memory_order_acquire); }
     // False and objValues untouched when the device has no entry. bShown
     // gives the texts as tables show them (GetShownValue).
     bool GetDeviceValues(quint32 nDeviceID, DTL_DATA_VALUE &objValues, bool bShown = false);
@@ -64,5 +71,6 @@ private:
     QHash<quint32, DEVICE_VALUES_S> m_hashValues;
     // Gives each change a number never used before, so a device emptied and
     // written again, or cleared and made anew, never repeats an old one.
-    quint64 m_nLastGeneration = 0;
+    // Written under m_objMutex.
+    std::atomic<quint64> m_nLastGeneration{0};
 };

@@ -139,10 +139,14 @@ bool CSlaveAnswerTable::AnswersInPort() const
     return stPara.BindMode == 0;
 }
 
-bool CSlaveAnswerTable::Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const
+bool CSlaveAnswerTable::RegisteredOn(const QString &strPortName) const
 {
-    return pBox->bAnswering.load(std::memory_order_acquire) && stPara.PORTS.contains(strPortName)
-           && TakesUnit(nUnit, bAnyUnit);
+    return stPara.PORTS.contains(strPortName);
+}
+
+bool CSlaveAnswerTable::Concerns(quint8 nUnit, bool bAnyUnit) const
+{
+    return pBox->bAnswering.load(std::memory_order_acquire) && TakesUnit(nUnit, bAnyUnit);
 }
 
 bool CSlaveAnswerTable::TakesUnit(quint8 nUnit, bool bAnyUnit) const
@@ -186,8 +190,12 @@ bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit,
             return false;
         pServed = it->pServed;
     }
+    // No value of any device changed since the answer was made: the lookup of
+    // the slave's own generation is spared.
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
     if (pServed->objAnswer.isNull()
-        || pServed->nValueGeneration != CRealValueStore::GetInstance()->GetGeneration(nDeviceID))
+        || (pStore->StoreGeneration() != pServed->nStoreGeneration
+            && pServed->nValueGeneration != pStore->GetGeneration(nDeviceID)))
         return false;
     objAnswer = pServed->objAnswer;
     pBox->AddReply(pServed->lstValues, {});
@@ -465,7 +473,9 @@ void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DA
 {
     // Read before the values: one changed meanwhile leaves what is served
     // under the older number, so the next read serves anew.
-    const quint64 nValueGeneration = stRange.bServable ? CRealValueStore::GetInstance()->GetGeneration(nDeviceID) : 0;
+    quint64 nStoreGeneration = 0;
+    const quint64 nValueGeneration =
+        stRange.bServable ? CRealValueStore::GetInstance()->GetGeneration(nDeviceID, &nStoreGeneration) : 0;
     if (stRange.bServable && stRange.pServed && stRange.pServed->nValueGeneration == nValueGeneration) {
         ServeKept(strPortName, stReq, *stRange.pServed, nDelay, stOut);
         return;
@@ -478,6 +488,7 @@ void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DA
     const int nFirstValue = stOut.lstValues.size();
     auto pServed = std::make_shared<SERVED_READ_S>();
     pServed->nValueGeneration = nValueGeneration;
+    pServed->nStoreGeneration = nStoreGeneration;
     bool bAnyCounted = false;
     for (const SLAVE_DATA_ITEM_S &stItem : stRange.lstItems) {
         bool bStored = false;

@@ -71,7 +71,8 @@ public:
     CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara, std::shared_ptr<CSlaveReportBox> pBox);
 
     bool AnswersInPort() const override;
-    bool Concerns(const QString &strPortName, quint8 nUnit, bool bAnyUnit) const override;
+    bool RegisteredOn(const QString &strPortName) const override;
+    bool Concerns(quint8 nUnit, bool bAnyUnit) const override;
     bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override;
     bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode, quint16 nStart,
@@ -166,6 +167,7 @@ private:
     struct SERVED_READ_S
     {
         quint64 nValueGeneration = 0;
+        quint64 nStoreGeneration = 0;       // the value store's, read with nValueGeneration
         QByteArray objAnswer;               // null: no item counted
         QList<KV_REAL_DATA_S> lstValues;
         QVector<QPair<quint32, double>> vecCurve;   // data ID and curve value of each item served

@@ -2,6 +2,9 @@
 
 void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const QList<KV_CRV_DATA_S> &lstNewCurve)
 {
+    if (lstNewCurve.isEmpty() && !lstNewValues.isEmpty()
+        && pSteadyValues.load(std::memory_order_acquire) == &lstNewValues.constFirst())
+        return;
     QMutexLocker objLock(&objMutex);
     // Under the lock, so a slave that takes its wake away is never woken after.
     if (!bReplied && fnWake)
@@ -21,6 +24,7 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
             lstValues.append(stValue);
         }
     }
+    pSteadyValues.store(lstLastAdded.isEmpty() ? nullptr : &lstLastAdded.constFirst(), std::memory_order_release);
     lstCurve.append(lstNewCurve);
     if (lstCurve.size() > MAX_CURVE_SAMPLES)
         lstCurve.erase(lstCurve.begin(), lstCurve.begin() + (lstCurve.size() - MAX_CURVE_SAMPLES));
@@ -32,6 +36,7 @@ bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DAT
     if (!bReplied)
         return false;
     bReplied = false;
+    pSteadyValues.store(nullptr, std::memory_order_release);
     lstOutValues.swap(lstValues);
     lstOutCurve.swap(lstCurve);
     lstValues.clear();

@@ -48,5 +48,10 @@ private:
     // again from its kept answer brings the very same list, which changes
     // nothing when nothing came in between.
     QList<KV_REAL_DATA_S> lstLastAdded;
+    // The values of lstLastAdded while it was added since the last take,
+    // else null; set under the lock. A reply bringing the same list again
+    // and no curve would change nothing: it sees so without the lock
+    // (lstLastAdded keeps the values alive, so no other list has them).
+    std::atomic<const void *> pSteadyValues{nullptr};
     QList<KV_CRV_DATA_S> lstCurve;
 };

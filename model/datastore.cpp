@@ -361,8 +361,7 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
 
 quint64 DataCfgGeneration()
 {
-    QMutexLocker objLock(&g_mtxDataCfg);
-    return g_nDataCfgGeneration;
+    return g_nDataCfgGeneration.load(std::memory_order_acquire);
 }
 
 QList<DEVICE_DATA_PARA_S> GetDeviceDataCfgsInRange(quint32 nDeviceID, quint16 nBlock,

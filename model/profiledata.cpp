@@ -300,6 +300,7 @@ void ReadCurveCfgs(const pugi::xml_node &objCurve)
         ReadAttrs(objData, CURVE_ROWS, stCurve);
         QMutexLocker objLock(&g_mtxCurveData);
         g_lstCurveData.append(stCurve);
+        CurveDataChanged();
     }
 }
 

@@ -15,13 +15,14 @@ QHash<quint32, QList<SELF_CMD_PARA_S>> g_hashSelfCmd;
 
 QMutex g_mtxDataCfg;
 QHash<quint32, QList<DEVICE_DATA_PARA_S>> g_hashDataCfg;
-quint64 g_nDataCfgGeneration = 0;
+std::atomic<quint64> g_nDataCfgGeneration{0};
 
 QMutex g_mtxHisData;
 QMap<quint32, QList<quint32>> g_mapHisData;
 
 QMutex g_mtxCurveData;
 QList<CURVE_DATA_PARA_S> g_lstCurveData;
+std::atomic<int> g_nCurveDataCount{0};
 
 QMutex g_mtxAlarmCfg;
 QMap<quint32, ALARM_PARA_S> g_mapAlarmCfg;
@@ -68,5 +69,9 @@ void ClearProjectCfg()
     g_lstChipCfg.clear();
     g_lstPageCfg.clear();
     ClearLocked(g_mtxMqttLink, g_lstMqttLink);
-    ClearLocked(g_mtxCurveData, g_lstCurveData);
+    {
+        QMutexLocker objLock(&g_mtxCurveData);
+        g_lstCurveData.clear();
+        CurveDataChanged();
+    }
 }

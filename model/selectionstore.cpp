@@ -25,8 +25,10 @@ int FindCurveData(quint32 nSpsn, quint32 nDeviceID, quint32 nDataID)
 void AddCurveDataCfg(const CURVE_DATA_PARA_S &stCurveCfg)
 {
     QMutexLocker objLock(&g_mtxCurveData);
-    if (FindCurveData(stCurveCfg.spsn, stCurveCfg.DeviceID, stCurveCfg.DataID) < 0)
+    if (FindCurveData(stCurveCfg.spsn, stCurveCfg.DeviceID, stCurveCfg.DataID) < 0) {
         g_lstCurveData.append(stCurveCfg);
+        CurveDataChanged();
+    }
 }
 
 void UpdateCurveDataCfg(const CURVE_DATA_PARA_S &stCurveCfg)
@@ -41,8 +43,10 @@ void DeleteCurveDataCfg(quint32 nSpsn, quint32 nDeviceID, quint32 nDataID)
 {
     QMutexLocker objLock(&g_mtxCurveData);
     const int nIndex = FindCurveData(nSpsn, nDeviceID, nDataID);
-    if (nIndex >= 0)
+    if (nIndex >= 0) {
         g_lstCurveData.removeAt(nIndex);
+        CurveDataChanged();
+    }
 }
 
 void GetCurveDataCfgs(QList<CURVE_DATA_PARA_S> &lstCurveCfgs)
@@ -61,6 +65,8 @@ bool IsCurveDataSelected(quint32 nDeviceID, quint32 nDataID)
 
 bool IsAnyCurveDataSelected(quint32 nDeviceID)
 {
+    if (g_nCurveDataCount.load(std::memory_order_acquire) == 0)
+        return false;
     QMutexLocker objLock(&g_mtxCurveData);
     return std::any_of(g_lstCurveData.cbegin(), g_lstCurveData.cend(),
                        [&](const CURVE_DATA_PARA_S &stCfg) { return stCfg.DeviceID == nDeviceID; });

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace store {
 
 extern QMutex g_mtxDeviceCfg;
@@ -35,8 +37,8 @@ extern QHash<quint32, QList<DEVICE_DATA_PARA_S>> g_hashDataCfg;
 // Counts changes of g_hashDataCfg (under g_mtxDataCfg): whatever holds an
 // index of the lists, as the address lookup of simulated slaves does, sees
 // from it that the index is stale. Every write access to the lists calls
-// DataCfgsChanged().
-extern quint64 g_nDataCfgGeneration;
+// DataCfgsChanged(). Read without the lock by those that only compare it.
+extern std::atomic<quint64> g_nDataCfgGeneration;
 inline void DataCfgsChanged()
 {
     ++g_nDataCfgGeneration;
@@ -47,6 +49,14 @@ extern QMap<quint32, QList<quint32>> g_mapHisData;
 
 extern QMutex g_mtxCurveData;
 extern QList<CURVE_DATA_PARA_S> g_lstCurveData;
+// The size of g_lstCurveData, set under g_mtxCurveData by every change of
+// it (CurveDataChanged), so a slave answering with no curve selected asks
+// without the lock.
+extern std::atomic<int> g_nCurveDataCount;
+inline void CurveDataChanged()
+{
+    g_nCurveDataCount.store(g_lstCurveData.size(), std::memory_order_release);
+}
 
 extern QMutex g_mtxAlarmCfg;
 extern QMap<quint32, ALARM_PARA_S> g_mapAlarmCfg;

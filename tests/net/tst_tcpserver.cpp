@@ -1202,7 +1202,8 @@ class InPortReads : public CSlaveAnswerer
 {
 public:
     bool AnswersInPort() const override { return true; }
-    bool Concerns(const QString &, quint8 nUnit, bool) const override { return nUnit == 1; }
+    bool RegisteredOn(const QString &) const override { return true; }
+    bool Concerns(quint8 nUnit, bool) const override { return nUnit == 1; }
     bool AnswerInPort(const QString &, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override
     {
