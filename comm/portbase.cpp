@@ -614,10 +614,13 @@ void CPortBase::ProcSlaveRecvBuffer()
     bool bAnyWhole = false;
     const bool bPassBegun = BeginPass();
     stPeer.bPassCut = false;
+    // The port lives in the thread that runs this: its own thread object
+    // is at hand, where looking up the current one costs at every request.
+    QThread *pThread = thread();
     for (;;) {
         if (objRecvBuffer.isEmpty() && nInputPos >= objInput.size())
             break;
-        if (IsThreadStopRequested()) {
+        if (pThread->isInterruptionRequested()) {
             objInput.clear();
             nInputPos = 0;
             objRecvBuffer.clear();

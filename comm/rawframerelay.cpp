@@ -106,21 +106,44 @@ void CopyBytes(QByteArray &objKept, const char *pData, int nSize)
 
 } // namespace
 
-CRawFrameRelay::RAW_FRAME_S &CRawFrameRelay::NextLatestSlotLocked()
+void CRawFrameRelay::KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime,
+                                      const FRAME_BYTES_S &stBytes, const QString &strLinkName)
+{
+    LATEST_FRAME_S &stSlot = NextLatestSlotLocked();
+    KeepName(stSlot.strPortName, strPortName);
+    KeepName(stSlot.strLinkName, strLinkName);
+    stSlot.nAddr = nAddr;
+    stSlot.enType = stBytes.enType;
+    stSlot.nTime = nTime;
+    stSlot.nSize = stBytes.nSize;
+    if (stBytes.nSize <= SHORT_FRAME_SIZE) {
+        if (stBytes.nSize > 0)
+            std::memcpy(stSlot.arrShort, stBytes.pData, size_t(stBytes.nSize));
+    } else {
+        CopyBytes(stSlot.objLong, stBytes.pData, stBytes.nSize);
+    }
+}
+
+CRawFrameRelay::LATEST_FRAME_S &CRawFrameRelay::NextLatestSlotLocked()
 {
     if (vecLatest.empty())
         vecLatest.resize(size_t(LATEST_KEPT_FRAMES));
     if (nLatestCount < vecLatest.size())
         return vecLatest[(nLatestHead + nLatestCount++) % vecLatest.size()];
-    RAW_FRAME_S &stOldest = vecLatest[nLatestHead];
-    nLatestHead = (nLatestHead + 1) % vecLatest.size();
+    LATEST_FRAME_S &stOldest = vecLatest[nLatestHead];
+    if (++nLatestHead == vecLatest.size())
+        nLatestHead = 0;
     return stOldest;
 }
 
 void CRawFrameRelay::QueueLatestLocked()
 {
     for (; nLatestCount > 0; --nLatestCount) {
-        objFrames.push_back(std::move(vecLatest[nLatestHead]));
+        const LATEST_FRAME_S &stSlot = vecLatest[nLatestHead];
+        objFrames.push_back({stSlot.strPortName, stSlot.nAddr, stSlot.enType, stSlot.nTime,
+                             stSlot.nSize <= SHORT_FRAME_SIZE ? QByteArray(stSlot.arrShort, stSlot.nSize)
+                                                              : stSlot.objLong,
+                             stSlot.strLinkName});
         nLatestHead = (nLatestHead + 1) % vecLatest.size();
     }
     nLatestHead = 0;
@@ -134,19 +157,13 @@ void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 n
         // Nobody looks now: the latest frames wait for whoever does, and
         // nobody is woken for them. Frames queued before are the oldest.
         while (!objFrames.empty()) {
-            RAW_FRAME_S &stSlot = NextLatestSlotLocked();
-            stSlot = std::move(objFrames.front());
+            const RAW_FRAME_S &stOld = objFrames.front();
+            KeepLatestLocked(stOld.strPortName, stOld.nAddr, stOld.nTime,
+                             {stOld.enType, stOld.objData.constData(), stOld.objData.size()}, stOld.strLinkName);
             objFrames.pop_front();
         }
-        for (int i = 0; i < nCount; ++i) {
-            RAW_FRAME_S &stSlot = NextLatestSlotLocked();
-            KeepName(stSlot.strPortName, strPortName);
-            KeepName(stSlot.strLinkName, strLinkName);
-            stSlot.nAddr = nAddr;
-            stSlot.enType = pFrames[i].stBytes.enType;
-            stSlot.nTime = nTime;
-            CopyBytes(stSlot.objData, pFrames[i].stBytes.pData, pFrames[i].stBytes.nSize);
-        }
+        for (int i = 0; i < nCount; ++i)
+            KeepLatestLocked(strPortName, nAddr, nTime, pFrames[i].stBytes, strLinkName);
         return;
     }
     QueueLatestLocked();

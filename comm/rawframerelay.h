@@ -14,9 +14,9 @@
 // While every listener wants only the latest frames once it shows them (the
 // frame log hidden and writing no file), no pass runs: the relay keeps the
 // last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
-// nobody is woken. They are copied into a ring of slots that keep their
-// storage, so a frame costs a copy and no allocation, and the senders may
-// reuse their buffers. The frames kept go out as soon as anyone wants
+// nobody is woken. They are copied into a ring of slots that hold a short
+// frame in place (a longer one in storage the slot keeps), so a frame costs
+// a copy and no allocation, and the senders may reuse their buffers. The frames kept go out as soon as anyone wants
 // frames again.
 
 #include "comm/runtimerecords.h"
@@ -87,6 +87,21 @@ private:
         QString strLinkName;
     };
 
+    // A slot of the latest frames: the bytes of a frame of up to
+    // SHORT_FRAME_SIZE in arrShort, of a longer one in objLong.
+    static constexpr int SHORT_FRAME_SIZE = 48;
+    struct LATEST_FRAME_S
+    {
+        QString strPortName;
+        QString strLinkName;
+        qint64 nTime = 0;
+        quint16 nAddr = 0;
+        LINK_PROC_ERR_EN enType = LINK_RECV_OK;
+        int nSize = 0;
+        QByteArray objLong;
+        char arrShort[SHORT_FRAME_SIZE];
+    };
+
     // A frame as handed over: its bytes, and the array holding them where
     // the sender gave one (shared while queued, not copied).
     struct FRAME_IN_S
@@ -101,7 +116,10 @@ private:
                  const QString &strLinkName);
     // Under objMutex: the next slot of the latest frames, the oldest one
     // once all are taken.
-    RAW_FRAME_S &NextLatestSlotLocked();
+    LATEST_FRAME_S &NextLatestSlotLocked();
+    // Under objMutex: a frame copied into the next slot of the latest frames.
+    void KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stBytes,
+                          const QString &strLinkName);
     // Under objMutex: the latest frames kept in the ring join the queue, in
     // order, before anything queued after them.
     void QueueLatestLocked();
@@ -119,7 +137,7 @@ private:
     std::deque<RAW_FRAME_S> objFrames;
     // The latest frames while nobody looks: a ring that starts at
     // nLatestHead and holds nLatestCount.
-    std::vector<RAW_FRAME_S> vecLatest;
+    std::vector<LATEST_FRAME_S> vecLatest;
     size_t nLatestHead = 0;
     size_t nLatestCount = 0;
     bool bPassPosted = false;
