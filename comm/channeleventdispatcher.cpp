@@ -33,9 +33,9 @@ thread_local qint64 t_nShareEndNs = 0;
 class CPassScope
 {
 public:
-    CPassScope() : nOuterPassEndNs(t_nPassEndNs), nOuterShareEndNs(t_nShareEndNs)
+    explicit CPassScope(qint64 nNow = NowNs()) : nOuterPassEndNs(t_nPassEndNs), nOuterShareEndNs(t_nShareEndNs)
     {
-        t_nPassEndNs = t_nShareEndNs = NowNs() + CChannelEventDispatcher::PASS_BUDGET_NS;
+        t_nPassEndNs = t_nShareEndNs = nNow + CChannelEventDispatcher::PASS_BUDGET_NS;
     }
     ~CPassScope()
     {
@@ -83,20 +83,25 @@ CChannelEventDispatcher::~CChannelEventDispatcher()
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     nInterrupt.storeRelaxed(0);
-    if (nAwakeReceivers.load(std::memory_order_relaxed) > 0)
+    if (nAwakeReceivers.load(std::memory_order_relaxed) > 0) {
+        nTimersCheckedNs = 0;
         emit awake();
+    }
     const bool bWaitAsked = flags & QEventLoop::WaitForMoreEvents;
     if (bPostedMaybe || !bWaitAsked) {
         bPostedMaybe = false;
         CPassScope objPass;
         QCoreApplication::sendPostedEvents();
+        nTimersCheckedNs = 0;
     }
 
     const bool bTimers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool bNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
     const bool bWait = bWaitAsked && !nInterrupt.loadRelaxed();
-    if (bWait && nAboutToBlockReceivers.load(std::memory_order_relaxed) > 0)
+    if (bWait && nAboutToBlockReceivers.load(std::memory_order_relaxed) > 0) {
+        nTimersCheckedNs = 0;
         emit aboutToBlock();
+    }
     if (nInterrupt.loadRelaxed())
         return false;
 
@@ -220,10 +225,12 @@ int CChannelEventDispatcher::ActivateSocketNotifiers()
     // a notifier still waiting here, or run a nested loop that takes some.
     // Each gets an even share of what is left of the pass; once the pass is
     // over, the rest wait for the next one, where they go first.
-    CPassScope objPass;
+    qint64 nNow = NowNs();
+    CPassScope objPass(nNow);
     int nActivated = 0;
     while (!vPending.empty()) {
-        const qint64 nNow = NowNs();
+        if (nActivated > 0)
+            nNow = NowNs();
         if (nActivated > 0 && nNow >= t_nPassEndNs) {
             for (const PENDING_S &stLeft : vPending)
                 vDeferred.push_back(stLeft.pNotifier);
@@ -241,6 +248,7 @@ int CChannelEventDispatcher::ActivateSocketNotifiers()
         }
         ++nActivated;
     }
+    nTimersCheckedNs = 0;
     return nActivated;
 }
 
@@ -327,11 +335,13 @@ qint64 CChannelEventDispatcher::NextDueNs(const TIMER_S &stTimer, qint64 nNow)
 
 void CChannelEventDispatcher::registerTimer(int nTimerId, int nInterval, Qt::TimerType eType, QObject *pObject)
 {
+    nTimersCheckedNs = 0;
     vTimers.push_back(TIMER_S {nTimerId, nInterval, eType, pObject, FirstDueNs(nInterval, eType, NowNs()), false});
 }
 
 bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
 {
+    nTimersCheckedNs = 0;
     const auto it = FindTimerAt(nTimerId);
     if (it == vTimers.end())
         return false;
@@ -341,6 +351,7 @@ bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
 
 bool CChannelEventDispatcher::unregisterTimers(QObject *pObject)
 {
+    nTimersCheckedNs = 0;
     const auto itEnd = std::remove_if(vTimers.begin(), vTimers.end(), [pObject](const TIMER_S &st) { return st.pObject == pObject; });
     const bool bAny = itEnd != vTimers.end();
     vTimers.erase(itEnd, vTimers.end());
@@ -365,14 +376,16 @@ int CChannelEventDispatcher::remainingTime(int nTimerId)
     return int(std::max<qint64>(0, pTimer->nDueNs - NowNs()) / NS_PER_MS);
 }
 
-const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait) const
+const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
 {
     if (vTimers.empty())
         return nullptr;
     qint64 nFirstDue = vTimers.front().nDueNs;
     for (const TIMER_S &stTimer : vTimers)
         nFirstDue = std::min(nFirstDue, stTimer.nDueNs);
-    const qint64 nWaitNs = std::max<qint64>(0, nFirstDue - NowNs());
+    const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
+    nTimersCheckedNs = 0;
+    const qint64 nWaitNs = std::max<qint64>(0, nFirstDue - nNow);
     stWait.tv_sec = time_t(nWaitNs / (1000 * NS_PER_MS));
     stWait.tv_nsec = long(nWaitNs % (1000 * NS_PER_MS));
     return &stWait;
@@ -380,6 +393,7 @@ const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait) const
 
 int CChannelEventDispatcher::ActivateTimers()
 {
+    nTimersCheckedNs = 0;
     if (vTimers.empty())
         return 0;
     const qint64 nNow = NowNs();
@@ -405,6 +419,8 @@ int CChannelEventDispatcher::ActivateTimers()
         if ((pTimer = FindTimer(nId)))
             pTimer->bFiring = false;
     }
+    // A nested loop run by a handler may have set it meanwhile.
+    nTimersCheckedNs = nActivated == 0 ? nNow : 0;
     return nActivated;
 }
 

@@ -99,7 +99,7 @@ private:
     int ActivateSocketNotifiers();
     int ActivateTimers();
     // Poll timeout for the next due timer, null to wait without one.
-    const timespec *NextTimeout(timespec &stWait) const;
+    const timespec *NextTimeout(timespec &stWait);
     void DrainWakeUps();
     std::vector<SOCKET_WATCH_S>::iterator FindWatch(int nFd);
     std::vector<TIMER_S>::iterator FindTimerAt(int nTimerId);
@@ -122,4 +122,9 @@ private:
     // pass, if still ready then.
     std::vector<QSocketNotifier *> vDeferred;
     std::vector<TIMER_S> vTimers;
+    // The clock as ActivateTimers last read it, while nothing has run in
+    // this thread since (no timer fired, no posted event, no timer
+    // registered or removed): the wait for the next pass counts from it, so
+    // a pass without work reads the clock once for its timers. 0: read anew.
+    qint64 nTimersCheckedNs = 0;
 };
