@@ -42,15 +42,24 @@ QString LinkNameOf(const QHostAddress &objAddr, quint16 nPort)
 
 CPortNetTCPServer::CLinkScope::CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink) : pPort(pPort)
 {
+    ++pPort->nScopes;
     if (pPort->pCur == pLink)
         return;
+    // A slave's link left in use after its scope makes room.
+    if (pPort->pCur && pPort->nScopes == 1 && pPort->nWorkMode == PORT_WORK_SLAVE)
+        pPort->LeaveLink();
     pPort->EnterLink(pLink);
     bEntered = true;
 }
 
 CPortNetTCPServer::CLinkScope::~CLinkScope()
 {
-    if (bEntered && pPort->pCur)
+    --pPort->nScopes;
+    if (!bEntered || !pPort->pCur)
+        return;
+    const bool bStays = pPort->nScopes == 0 && pPort->nWorkMode == PORT_WORK_SLAVE && pPort->vecLinks.size() == 1
+                        && pPort->pCur->pLink;
+    if (!bStays)
         pPort->LeaveLink();
 }
 
@@ -176,6 +185,11 @@ void CPortNetTCPServer::EndReservation()
 {
     QMutexLocker objLock(&objStateMutex);
     nReserved = std::max(0, nReserved - 1);
+}
+
+bool CPortNetTCPServer::InLinkScope() const
+{
+    return pCur && (nScopes > 0 || nWorkMode != PORT_WORK_SLAVE);
 }
 
 void CPortNetTCPServer::EnterLink(SERVER_LINK_S *pLink)
@@ -570,7 +584,7 @@ void CPortNetTCPServer::OnPartialRequestTimeout()
 
 void CPortNetTCPServer::OnLineSilence()
 {
-    if (pCur) {
+    if (InLinkScope()) {
         CPortNet::OnLineSilence();
         return;
     }
@@ -579,7 +593,7 @@ void CPortNetTCPServer::OnLineSilence()
     int nNextMs = -1;
     for (size_t i = 0; i < vecLinks.size(); ++i) {
         SERVER_LINK_S *pLink = vecLinks[i].get();
-        if (!pLink->pLink || pLink->stRecv.nSilenceFromNs == 0)
+        if (!pLink->pLink || RecvOf(pLink).nSilenceFromNs == 0)
             continue;
         CLinkScope objScope(this, pLink);
         const int nDueMs = SilenceDueInMs();
@@ -618,7 +632,7 @@ void CPortNetTCPServer::SlaveTick()
 
 void CPortNetTCPServer::ResumeHeldReads()
 {
-    if (pCur) {
+    if (InLinkScope()) {
         CPortNet::ResumeHeldReads();
         return;
     }
@@ -626,7 +640,8 @@ void CPortNetTCPServer::ResumeHeldReads()
     const size_t nLinks = vecLinks.size();
     for (size_t i = 0; i < nLinks; ++i) {
         SERVER_LINK_S *pLink = vecLinks[(nResumeStart + i) % nLinks].get();
-        if (!pLink->pLink || !(pLink->stRecv.bReadPaused || pLink->stRecv.bPassCut))
+        const PEER_RECV_S &stRecv = RecvOf(pLink);
+        if (!pLink->pLink || !(stRecv.bReadPaused || stRecv.bPassCut))
             continue;
         CLinkScope objScope(this, pLink);
         ServeLink();
@@ -647,7 +662,7 @@ qint64 CPortNetTCPServer::UnsentBytes()
 
 void CPortNetTCPServer::ReadChannel()
 {
-    if (pCur) {
+    if (InLinkScope()) {
         ServeLink();
         return;
     }
@@ -661,7 +676,7 @@ void CPortNetTCPServer::ReadChannel()
 void CPortNetTCPServer::DropPeer()
 {
     // Cut, not closed in order: the answers it did not take are dropped.
-    if (pCur) {
+    if (InLinkScope()) {
         const QString strName = pCur->strName;
         const bool bLive = pCur->pLink != nullptr;
         EndLink(true);

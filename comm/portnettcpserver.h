@@ -105,7 +105,9 @@ private:
     using LinkPtr = std::unique_ptr<SERVER_LINK_S>;
 
     // The link's receive state is the port's while the scope lasts. A link
-    // already in use (a master's only link stays in use) is left as it is.
+    // already in use is left as it is. A slave's only link stays in use
+    // after its scope, so a master polling alone costs no swap at each
+    // request; the next scope of another link takes it out first.
     class CLinkScope
     {
     public:
@@ -117,6 +119,9 @@ private:
         bool bEntered = false;
     };
 
+    // Whether the port deals with the link in use (pCur) alone: within its
+    // scope, or a master's only link; a slave's link merely left in use is not.
+    bool InLinkScope() const;
     void EnterLink(SERVER_LINK_S *pLink);
     void LeaveLink();
     SERVER_LINK_S *FindLink(const CTcpLink *pLink);
@@ -165,6 +170,7 @@ private:
 
     std::vector<LinkPtr> vecLinks;
     SERVER_LINK_S *pCur = nullptr;      // the link in use
+    int nScopes = 0;                    // link scopes open: pCur is dealt with
     SERVER_LINK_S *pLastWritten = nullptr;
     quint32 nNextLinkID = 1;
     // Which link the next resumption of held reads starts with.
