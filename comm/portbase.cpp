@@ -405,6 +405,7 @@ bool CPortBase::TakeSendData(LINK_SEND_DATA_S &stData)
     if (objSendQueue.isEmpty())
         return false;
     stData = objSendQueue.takeFirst();
+    NoteSendQueueSizeLocked();
     if (nHeadCount > 0)
         --nHeadCount;
     return true;
@@ -443,6 +444,7 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace)
                 objSendQueue.insert(nAt + i, objList.at(i));
             nHeadCount += objList.size();
         }
+        NoteSendQueueSizeLocked();
     }
     // A slave's send step writes all it finds queued, so answers added to a
     // queue that was not empty are taken by the step already on its way:
@@ -461,8 +463,7 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace)
 
 bool CPortBase::IsSendQueueEmpty()
 {
-    QMutexLocker objLock(&objQueueMutex);
-    return objSendQueue.isEmpty();
+    return nSendQueueSize.load(std::memory_order_acquire) == 0;
 }
 
 void CPortBase::RemoveQueuedData(quint16 nSN)
@@ -475,6 +476,7 @@ void CPortBase::RemoveQueuedData(quint16 nSN)
     if (it - objSendQueue.begin() < nHeadCount)
         --nHeadCount;
     objSendQueue.erase(it);
+    NoteSendQueueSizeLocked();
 }
 
 quint16 CPortBase::GetState()
@@ -818,6 +820,7 @@ void CPortBase::ClearSendQueue()
     QList<LINK_SEND_DATA_S> objDropped;
     QMutexLocker objLock(&objQueueMutex);
     objDropped.swap(objSendQueue);
+    NoteSendQueueSizeLocked();
     bNextSendDue = false;
     nHeadCount = 0;
 }
@@ -883,6 +886,7 @@ void CPortBase::PutBackAtHead(const QList<LINK_SEND_DATA_S> &lstTaken)
     QMutexLocker objLock(&objQueueMutex);
     for (auto it = lstTaken.crbegin(); it != lstTaken.crend(); ++it)
         objSendQueue.prepend(*it);
+    NoteSendQueueSizeLocked();
     nHeadCount += lstTaken.size();
 }
 

@@ -237,6 +237,8 @@ protected:
 
     // Drops every queued request (a channel that is not connected sends nothing).
     void ClearSendQueue();
+    // Under objQueueMutex, after objSendQueue changed.
+    void NoteSendQueueSizeLocked() { nSendQueueSize.store(objSendQueue.size(), std::memory_order_release); }
     // Writes a connection event to the log, condensed, and reports it.
     void ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy);
     // Hands a result to the devices, after the one held back, if any.
@@ -338,6 +340,9 @@ protected:
     // order; every other one went in at the tail.
     int nHeadCount = 0;
     QMutex objQueueMutex;
+    // The size of objSendQueue, set under objQueueMutex at every change of
+    // it, so whether it is empty is asked without the lock at every answer.
+    std::atomic<int> nSendQueueSize{0};
     bool bNextSendDue = false;      // under objQueueMutex; see SetNextSendDue
     QList<SEND_CONTEXT_S> objSendContextBuffer;
     QTimer *pWorkTimer = nullptr;

@@ -397,6 +397,7 @@ void CPortNetTCPServer::EndLink(bool bAbort)
     if (!pOld)
         return;
     pCur->pLink = nullptr;
+    bLinksEnded = true;
     if (const CTlsSession *pTls = pOld->Tls(); pTls && pTls->State() == CTlsSession::TLS_FAILED) {
         // A handshake refused, or never completed, is a connection the channel refused or closed for time.
         const bool bHandshake = !pTls->WasSecured();
@@ -412,6 +413,9 @@ void CPortNetTCPServer::EndLink(bool bAbort)
 
 void CPortNetTCPServer::RemoveEndedLinks()
 {
+    if (!bLinksEnded)
+        return;
+    bLinksEnded = false;
     const auto itEnded = std::stable_partition(vecLinks.begin(), vecLinks.end(),
                                                [](const LinkPtr &pEntry) { return pEntry->pLink != nullptr; });
     if (itEnded == vecLinks.end())

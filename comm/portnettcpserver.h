@@ -171,6 +171,7 @@ private:
     std::vector<LinkPtr> vecLinks;
     SERVER_LINK_S *pCur = nullptr;      // the link in use
     int nScopes = 0;                    // link scopes open: pCur is dealt with
+    bool bLinksEnded = false;           // a link ended since RemoveEndedLinks
     SERVER_LINK_S *pLastWritten = nullptr;
     quint32 nNextLinkID = 1;
     // Which link the next resumption of held reads starts with.
