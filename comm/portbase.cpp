@@ -634,7 +634,8 @@ void CPortBase::ProcSlaveRecvBuffer()
             break;
         if (AnswerKeptRead(objRecvBuffer)) {
             bAnyCut = bAnyWhole = true;
-            if (IsPassOver()) {
+            // With nothing left the loop ends anyway: the clock is not read.
+            if ((!objRecvBuffer.isEmpty() || nInputPos < objInput.size()) && IsPassOver()) {
                 stPeer.bPassCut = true;
                 break;
             }
