@@ -16,8 +16,8 @@
 // last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
 // nobody is woken. They are copied into a ring of slots that hold a short
 // frame in place (a longer one in storage the slot keeps), so a frame costs
-// a copy and no allocation, and the senders may reuse their buffers. The frames kept go out as soon as anyone wants
-// frames again.
+// a copy and no allocation, and the senders may reuse their buffers. The
+// frames kept go out as soon as anyone wants frames again.
 
 #include "comm/runtimerecords.h"
 
