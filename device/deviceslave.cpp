@@ -1,6 +1,7 @@
 #include "device/deviceslave.h"
 
 #include "app/clock.h"
+#include "app/syspara.h"
 #include "comm/dataconvt.h"
 #include "device/deviceregistry.h"
 #include "device/portlink.h"
@@ -163,6 +164,8 @@ void CDeviceSlave::StateChanged()
         return;
     pReportBox->nStartTime.store(GetStartTime(), std::memory_order_release);
     pReportBox->bAnswering.store(GetState() != DEV_STATE_STOPPED, std::memory_order_release);
+    // Replies set the state back: they are reported again.
+    pReportBox->Unsettle();
     ScheduleSimulation();
 }
 
@@ -301,4 +304,8 @@ void CDeviceSlave::ReportInPortAnswers()
         return;
     SetState(DEV_STATE_REPLY_OK);
     PublishValues(lstValues, lstCurve);
+    // Values nobody was shown do not make the box settle: the tables get
+    // them as soon as their updates are switched on again.
+    if (g_stSysPara.DataUpdateFlag == 0)
+        pReportBox->Unsettle();
 }

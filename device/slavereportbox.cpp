@@ -1,11 +1,39 @@
 #include "device/slavereportbox.h"
 
+#include <algorithm>
+
+namespace {
+
+// A list of values is told apart from another by its shared data.
+const void *ListIdentity(const QList<KV_REAL_DATA_S> &lstValues)
+{
+    return &lstValues.constFirst();
+}
+
+bool HoldsList(const QVector<QList<KV_REAL_DATA_S>> &vecLists, const QList<KV_REAL_DATA_S> &lstValues)
+{
+    const void *pIdentity = ListIdentity(lstValues);
+    return std::any_of(vecLists.cbegin(), vecLists.cend(),
+                       [pIdentity](const QList<KV_REAL_DATA_S> &lstOne) { return ListIdentity(lstOne) == pIdentity; });
+}
+
+} // namespace
+
 void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const QList<KV_CRV_DATA_S> &lstNewCurve)
 {
     if (lstNewCurve.isEmpty() && !lstNewValues.isEmpty()
-        && pSteadyValues.load(std::memory_order_acquire) == &lstNewValues.constFirst())
+        && pSteadyValues.load(std::memory_order_acquire) == ListIdentity(lstNewValues))
         return;
     QMutexLocker objLock(&objMutex);
+    NoteAddedList(lstNewValues);
+    if (!lstNewCurve.isEmpty())
+        bSteadyPossible = false;
+    if (!bReplied && lstNewCurve.isEmpty() && IsSettled(lstNewValues)) {
+        // The tables show these values already: the next of them skips the lock too.
+        lstLastAdded = lstNewValues;
+        pSteadyValues.store(ListIdentity(lstLastAdded), std::memory_order_release);
+        return;
+    }
     // Under the lock, so a slave that takes its wake away is never woken after.
     if (!bReplied && fnWake)
         fnWake();
@@ -24,7 +52,7 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
             lstValues.append(stValue);
         }
     }
-    pSteadyValues.store(lstLastAdded.isEmpty() ? nullptr : &lstLastAdded.constFirst(), std::memory_order_release);
+    pSteadyValues.store(lstLastAdded.isEmpty() ? nullptr : ListIdentity(lstLastAdded), std::memory_order_release);
     lstCurve.append(lstNewCurve);
     if (lstCurve.size() > MAX_CURVE_SAMPLES)
         lstCurve.erase(lstCurve.begin(), lstCurve.begin() + (lstCurve.size() - MAX_CURVE_SAMPLES));
@@ -43,6 +71,17 @@ bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DAT
     lstCurve.clear();
     mapValueIndex.clear();
     lstLastAdded.clear();
+    // The same lists as the take before: the tables are shown these values a
+    // second time, in their plain colour, and need them no more.
+    if (bSteadyPossible && SameLists(vecAddedLists, vecTakenLists))
+        vecSettledLists = vecAddedLists;
+    else
+        vecSettledLists.clear();
+    vecTakenLists.swap(vecAddedLists);
+    vecAddedLists.clear();
+    if (!bSteadyPossible)
+        vecTakenLists.clear();
+    bSteadyPossible = true;
     return true;
 }
 
@@ -50,4 +89,41 @@ void CSlaveReportBox::SetWake(const std::function<void()> &fnNewWake)
 {
     QMutexLocker objLock(&objMutex);
     fnWake = fnNewWake;
+}
+
+void CSlaveReportBox::Unsettle()
+{
+    QMutexLocker objLock(&objMutex);
+    vecSettledLists.clear();
+    vecTakenLists.clear();
+    pSteadyValues.store(bReplied && !lstLastAdded.isEmpty() ? ListIdentity(lstLastAdded) : nullptr,
+                        std::memory_order_release);
+}
+
+bool CSlaveReportBox::SameLists(const QVector<QList<KV_REAL_DATA_S>> &vecOne,
+                                const QVector<QList<KV_REAL_DATA_S>> &vecTwo)
+{
+    // Each holds a list once.
+    return !vecOne.isEmpty() && vecOne.size() == vecTwo.size()
+           && std::all_of(vecOne.cbegin(), vecOne.cend(),
+                          [&vecTwo](const QList<KV_REAL_DATA_S> &lstOne) { return HoldsList(vecTwo, lstOne); });
+}
+
+bool CSlaveReportBox::IsSettled(const QList<KV_REAL_DATA_S> &lstNewValues) const
+{
+    return !lstNewValues.isEmpty() && HoldsList(vecSettledLists, lstNewValues);
+}
+
+void CSlaveReportBox::NoteAddedList(const QList<KV_REAL_DATA_S> &lstNewValues)
+{
+    if (!bSteadyPossible)
+        return;
+    if (lstNewValues.isEmpty() || vecAddedLists.size() >= MAX_STEADY_LISTS) {
+        // No list to know it again by, or more than are told apart.
+        if (lstNewValues.isEmpty() || !HoldsList(vecAddedLists, lstNewValues))
+            bSteadyPossible = false;
+        return;
+    }
+    if (!HoldsList(vecAddedLists, lstNewValues))
+        vecAddedLists.append(lstNewValues);
 }

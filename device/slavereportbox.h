@@ -6,12 +6,19 @@
 // takes it all on its 100 ms cycle and reports it as one, so a master that
 // polls fast costs the device manager's thread nothing per request. The
 // slave's running state and start time are published here for the ports.
+//
+// A master polling the same ranges while nothing changes brings the very
+// same kept lists again and again. Once two takes in a row gave the same
+// lists, the data tables show those values, unchanged, in their plain
+// colour: the box settles, and replies bringing only those lists wake
+// nobody until something else comes or the slave unsettles it.
 
 #include "comm/runtimerecords.h"
 
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -21,6 +28,9 @@ class CSlaveReportBox
 public:
     // Curve samples kept between two cycles; a flood loses the oldest beyond.
     static constexpr int MAX_CURVE_SAMPLES = 10000;
+    // Lists told apart between two takes to see them steady; a master
+    // polling more ranges than this keeps reporting every cycle.
+    static constexpr int MAX_STEADY_LISTS = 8;
 
     // Set by the slave in its thread, read by the ports.
     std::atomic<bool> bAnswering{false};
@@ -37,8 +47,15 @@ public:
     // the cycle takes it at its next tick (a running cycle is only marked
     // woken). Empty: nobody is woken.
     void SetWake(const std::function<void()> &fnWake);
+    // The next reply is reported even when it brings what was settled (the
+    // slave's state changed, and a reply sets it back).
+    void Unsettle();
 
 private:
+    static bool SameLists(const QVector<QList<KV_REAL_DATA_S>> &vecOne, const QVector<QList<KV_REAL_DATA_S>> &vecTwo);
+    bool IsSettled(const QList<KV_REAL_DATA_S> &lstNewValues) const;
+    void NoteAddedList(const QList<KV_REAL_DATA_S> &lstNewValues);
+
     QMutex objMutex;
     std::function<void()> fnWake;
     bool bReplied = false;
@@ -48,10 +65,20 @@ private:
     // again from its kept answer brings the very same list, which changes
     // nothing when nothing came in between.
     QList<KV_REAL_DATA_S> lstLastAdded;
-    // The values of lstLastAdded while it was added since the last take,
-    // else null; set under the lock. A reply bringing the same list again
-    // and no curve would change nothing: it sees so without the lock
-    // (lstLastAdded keeps the values alive, so no other list has them).
+    // The values of lstLastAdded while it was added since the last take (or
+    // while it is settled), else null; set under the lock. A reply bringing
+    // the same list again and no curve would change nothing: it sees so
+    // without the lock (lstLastAdded keeps the values alive, so no other
+    // list has them).
     std::atomic<const void *> pSteadyValues{nullptr};
     QList<KV_CRV_DATA_S> lstCurve;
+    // The lists added since the last take and those of the take before,
+    // held so that no other list takes their place; bSteadyPossible is
+    // false once a curve sample or too many lists came since the take.
+    QVector<QList<KV_REAL_DATA_S>> vecAddedLists;
+    QVector<QList<KV_REAL_DATA_S>> vecTakenLists;
+    bool bSteadyPossible = true;
+    // The lists of two takes in a row alike: replies of only these are
+    // reported no more.
+    QVector<QList<KV_REAL_DATA_S>> vecSettledLists;
 };

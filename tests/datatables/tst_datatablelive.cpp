@@ -8,6 +8,7 @@
 #include "comm/portmgr.h"
 #include "datatablefixture.h"
 #include "devcfg/datapointrules.h"
+#include "device/realvaluestore.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "model/portparastore.h"
 #include "support/buildtree.h"
@@ -174,6 +175,45 @@ void TestDataTableLive::slaveValueTypedInTableIsServed()
     QVERIFY(objWriter.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", "w6:1:777"}));
     QVERIFY(objWriter.waitForEnd(10000));
     QTRY_COMPARE_WITH_TIMEOUT(pTable->item(1, MB_COL_VALUE)->text(), QString("777"), 5000);
+    QCOMPARE(pTable->item(1, MB_COL_VALUE)->foreground().color(), QColor("#B5004A"));
+
+    // A master reading the same values for a while (30 reads over 0.6 s on
+    // one connection) turns the written one plain again; a new write shows
+    // at once, changed.
+    const auto waitChannelFree = [] {
+        // The channel takes the next master once it has seen the last leave.
+        QDeadlineTimer objLeft(5000);
+        while (CPortMgr::GetInstance()->GetPortState("NET1") != PORT_STATE_CONNECTING && !objLeft.hasExpired())
+            QTest::qWait(20);
+    };
+    const auto runClient = [nPort, waitChannelFree](const QString &strStep) -> QByteArray {
+        waitChannelFree();
+        PeerProcess objClient;
+        if (!objClient.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strStep})
+            || !objClient.waitForEnd(10000))
+            return QByteArray();
+        return objClient.output().trimmed().left(5);
+    };
+    const auto valueCell = [pTable] { return pTable->item(1, MB_COL_VALUE); };
+    QCOMPARE(runClient("bench:30:2:50"), QByteArray("BENCH"));
+    QTRY_COMPARE_WITH_TIMEOUT(valueCell()->foreground().color(), QColor("#000000"), 5000);
+    QCOMPARE(valueCell()->text(), QString("777"));
+    QCOMPARE(runClient("w6:1:778"), QByteArray("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(valueCell()->text(), QString("778"), 5000);
+    QCOMPARE(valueCell()->foreground().color(), QColor("#B5004A"));
+    // A value set by another part of the program (a flow, say) while a
+    // master polls shows with its next read, changed, then plain.
+    waitChannelFree();
+    PeerProcess objPoller;
+    QVERIFY(objPoller.start(buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", "bench:150:2:50"}));
+    QTRY_COMPARE_WITH_TIMEOUT(valueCell()->foreground().color(), QColor("#000000"), 2000);
+    QTest::qWait(300);
+    CRealValueStore::GetInstance()->SetValue(nSlaveID, objIDs.at(1), "779");
+    QTRY_COMPARE_WITH_TIMEOUT(valueCell()->text(), QString("779"), 2000);
+    // Within the poller's 3 s: after it, nothing would be reported anyway.
+    QTRY_COMPARE_WITH_TIMEOUT(valueCell()->foreground().color(), QColor("#000000"), 2000);
+    QVERIFY(objPoller.waitForEnd(10000));
+    QVERIFY(objPoller.output().startsWith("BENCH 150"));
 }
 
 QTEST_MAIN(TestDataTableLive)

@@ -525,7 +525,8 @@ void TestDeviceMgr::slaveAnswerInPortWakesTheSleepingCycle()
 
 // A master polling a slave that answers in the port: each tick reports what
 // was answered since the last, and the cycle keeps running without being
-// woken for each; once the answers stop it goes back to sleep.
+// woken for each; once the answers stop it goes back to sleep. The register
+// changes each time (the same value shown twice is reported no more).
 void TestDeviceMgr::slaveCycleRunsOnWhileAnswersKeepComing()
 {
     const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
@@ -533,8 +534,10 @@ void TestDeviceMgr::slaveCycleRunsOnWhileAnswersKeepComing()
     QVERIFY(stSlave.pAnswerer != nullptr);
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
+    const quint32 nRegister4 = storefixture::DataIDs(stSlave.nID).at(0);
 
     for (int nRound = 1; nRound <= 4; ++nRound) {
+        CRealValueStore::GetInstance()->SetValue(stSlave.nID, nRegister4, QString::number(nRound));
         QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
         QTRY_COMPARE(objData.size(), nRound);
         QVERIFY2(stSlave.pCycleTimer->isActive(), qPrintable(QString("stopped after report %1").arg(nRound)));

@@ -123,6 +123,8 @@ private slots:
     void reportBoxKeepsEachPointsLastValue();
     void reportBoxWakesTheCycleOncePerTake_data();
     void reportBoxWakesTheCycleOncePerTake();
+    void reportBoxSettlesOnceTheValuesWereShownTwice_data();
+    void reportBoxSettlesOnceTheValuesWereShownTwice();
 
 private:
     quint16 nPort = 0;
@@ -326,14 +328,32 @@ void TestSlaveInPort::answersGivenInThePortReachTheDevice()
                 && reported(lstIDs.at(5), QString::number(nBase + 5)));
 
     // The same read again, once the slave has stored what it served, is
-    // served as the one before, and reported again.
-    for (quint16 nTransaction = 3; nTransaction <= 5; ++nTransaction) {
+    // served as the one before, and reported again: the tables show the
+    // values unchanged, in their plain colour, once they are given them
+    // twice in a row.
+    for (quint16 nTransaction = 3; nTransaction <= 4; ++nTransaction) {
         objReports.lstValues.clear();
         QVERIFY(SendAll(nFd, ReadRegisters(nTransaction, 4, 2, quint8(nUnit))));
         QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), nBase + 4);
         QTRY_VERIFY(reported(lstIDs.at(4), QString::number(nBase + 4))
                     && reported(lstIDs.at(5), QString::number(nBase + 5)));
     }
+    if (nUnit == 1)
+        return;
+    // Answered in the port, the same values once more wake nobody; a changed
+    // one is reported as ever.
+    objReports.lstValues.clear();
+    QVERIFY(SendAll(nFd, ReadRegisters(5, 4, 2, quint8(nUnit))));
+    QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), nBase + 4);
+    QTest::qWait(350);
+    QVERIFY(objReports.lstValues.isEmpty());
+    QCOMPARE(GetDeviceState(nID), quint16(DEV_STATE_REPLY_OK));
+    const auto restoreFour =
+        qScopeGuard([&] { CRealValueStore::GetInstance()->SetValue(nID, lstIDs.at(4), QString::number(nBase + 4)); });
+    CRealValueStore::GetInstance()->SetValue(nID, lstIDs.at(4), "777");
+    QVERIFY(SendAll(nFd, ReadRegisters(6, 4, 2, quint8(nUnit))));
+    QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), 777);
+    QTRY_VERIFY(reported(lstIDs.at(4), "777"));
 }
 
 void TestSlaveInPort::everyRequestAndAnswerReachTheFrameLog_data()
@@ -695,6 +715,80 @@ void TestSlaveInPort::reportBoxWakesTheCycleOncePerTake()
             objBox.SetWake({});
     }
     QCOMPARE(nWoken, nWakes);
+}
+
+void TestSlaveInPort::reportBoxSettlesOnceTheValuesWereShownTwice_data()
+{
+    // Steps: A and B are kept lists (a range served again brings the same
+    // list), A2 a changed copy of A, C the list A with a curve sample, E an
+    // empty reply, N nine kept lists, "u" the slave's state changing, "|" the
+    // cycle taking (when woken, as the slave's cycle only runs then). What
+    // each take found, and what the last one gave.
+    QTest::addColumn<QString>("strSteps");
+    QTest::addColumn<QString>("strTakes");
+    QTest::addColumn<QString>("strLastTaken");
+    QTest::newRow("a list taken twice settles") << "A|A|A|A|" << "yynn" << "1=a1 2=a2";
+    QTest::newRow("a changed list is shown twice, then settles") << "A|A|A2|A2|A2|" << "yyyyn" << "1=a1 2=x2";
+    QTest::newRow("two ranges settle together, in any order") << "AB|AB|BA|" << "yyn" << "1=b1 2=a2";
+    QTest::newRow("one range of two changing") << "AB|AB|A2B|A2B|A2B|" << "yyyyn" << "1=b1 2=x2";
+    QTest::newRow("another list after settling") << "A|A|AB|" << "yyy" << "1=b1";
+    QTest::newRow("a settled list after another") << "A|A|BA|" << "yyy" << "1=a1 2=a2";
+    QTest::newRow("curve samples keep coming") << "C|C|C|" << "yyy" << "1=a1 2=a2";
+    QTest::newRow("empty replies keep coming") << "E|E|E|" << "yyy" << "";
+    QTest::newRow("more ranges than told apart") << "N|N|N|" << "yyy" << "1=n8";
+    QTest::newRow("a state change unsettles") << "A|A|uA|A|A|" << "yyyyn" << "1=a1 2=a2";
+    QTest::newRow("a state change while settling") << "A|uA|A|A|" << "yyyn" << "1=a1 2=a2";
+}
+
+// A master polling the same ranges brings the same kept lists again: once
+// the tables were given them twice (the second time in the plain colour),
+// the slave's cycle is woken no more until something else comes.
+void TestSlaveInPort::reportBoxSettlesOnceTheValuesWereShownTwice()
+{
+    QFETCH(QString, strSteps);
+    QFETCH(QString, strTakes);
+    QFETCH(QString, strLastTaken);
+    const auto value = [](quint32 nID, const QString &strText) { return KV_REAL_DATA_S{nID, 0, strText}; };
+    const QList<KV_REAL_DATA_S> lstA{value(1, "a1"), value(2, "a2")};
+    const QList<KV_REAL_DATA_S> lstB{value(1, "b1")};
+    QList<KV_REAL_DATA_S> lstA2 = lstA;
+    lstA2[1].strValue = QStringLiteral("x2");
+    QVector<QList<KV_REAL_DATA_S>> vecNine;
+    for (int i = 0; i < 9; ++i)
+        vecNine.append({value(1, QStringLiteral("n%1").arg(i))});
+    const QList<KV_CRV_DATA_S> lstSample{KV_CRV_DATA_S{QString(), 1, 0, 1.0}};
+
+    CSlaveReportBox objBox;
+    int nWoken = 0;
+    objBox.SetWake([&nWoken] { ++nWoken; });
+    QString strFound;
+    QList<KV_REAL_DATA_S> lstTaken;
+    QStringList lstLastTaken;
+    const QStringList lstSteps = strSteps.split(QRegularExpression("(?=[ABCENu|])"), Qt::SkipEmptyParts);
+    for (const QString &strStep : lstSteps) {
+        if (strStep == "|") {
+            QList<KV_CRV_DATA_S> lstCurve;
+            const bool bTaken = objBox.Take(lstTaken, lstCurve);
+            strFound += bTaken ? 'y' : 'n';
+            if (!bTaken)
+                continue;
+            lstLastTaken.clear();
+            for (const KV_REAL_DATA_S &stValue : qAsConst(lstTaken))
+                lstLastTaken << QString("%1=%2").arg(stValue.nDataID).arg(stValue.strValue);
+        } else if (strStep == "u") {
+            objBox.Unsettle();
+        } else if (strStep == "N") {
+            for (const QList<KV_REAL_DATA_S> &lstOne : qAsConst(vecNine))
+                objBox.AddReply(lstOne, {});
+        } else {
+            const QMap<QString, QList<KV_REAL_DATA_S>> mapLists{{"A", lstA}, {"B", lstB}, {"A2", lstA2},
+                                                               {"C", lstA}, {"E", {}}};
+            objBox.AddReply(mapLists.value(strStep), strStep == "C" ? lstSample : QList<KV_CRV_DATA_S>());
+        }
+    }
+    QCOMPARE(strFound, strTakes);
+    QCOMPARE(lstLastTaken.join(' '), strLastTaken);
+    QCOMPARE(nWoken, int(strTakes.count('y')));
 }
 
 #include "tst_slaveinport.moc"
