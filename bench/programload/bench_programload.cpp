@@ -9,7 +9,8 @@
 //   registers a request, one in flight) vs a libmodbus server: requests a
 //   second and the CPU a request of server and client;
 // - the same slave and server under a client paced at one request a
-//   millisecond and one every 10 ms: per cent of a core;
+//   millisecond and one every 10 ms: per cent of a core over the client's
+//   3 s (its connection's start too) and from its first second on;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -436,7 +437,10 @@ struct LOOP_S
 // A libmodbus client loop of nCount reads of 10 registers (at most nRate a
 // second when given), on the pin's cores. A channel that still holds its
 // last client turns a new one away: tried again until it gets through.
-LOOP_S ClientLoop(quint16 nPort, int nCount, const PIN_S &stPin = {}, int nRate = 0)
+// fnMidway, when given, is called once the client has run nMidwayMs and
+// still runs (again for a client tried again).
+LOOP_S ClientLoop(quint16 nPort, int nCount, const PIN_S &stPin = {}, int nRate = 0,
+                  const std::function<void()> &fnMidway = {}, int nMidwayMs = 0)
 {
     QDeadlineTimer objUntil(WAIT_MS);
     while (!objUntil.hasExpired()) {
@@ -446,7 +450,11 @@ LOOP_S ClientLoop(quint16 nPort, int nCount, const PIN_S &stPin = {}, int nRate 
             strOp += QString(":%1").arg(nRate);
         const auto objCommand =
             Pinned(stPin, buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp});
-        if (!objClient.start(objCommand.first, objCommand.second) || !objClient.waitForEnd(120000))
+        if (!objClient.start(objCommand.first, objCommand.second))
+            return {};
+        if (fnMidway && !objClient.waitForEnd(nMidwayMs))
+            fnMidway();
+        if (!objClient.waitForEnd(120000))
             return {};
         LOOP_S stLoop;
         for (const QByteArray &objLine : objClient.output().split('\n')) {
@@ -554,22 +562,50 @@ struct PIN_FIGURES_S
     QList<double> lstSyncUs, lstSyncServerUs, lstAsyncUs, lstAsyncServerUs, lstLoopUs, lstLoopServerUs;
     // Per cent of a core at a pace: korvant, libmodbus server (1 ms, 10 ms).
     QList<double> lstPace1, lstPeerPace1, lstPace10, lstPeerPace10;
+    // The same from the paced client's first second on.
+    QList<double> lstPace1Steady, lstPeerPace1Steady, lstPace10Steady, lstPeerPace10Steady;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
 
+// A paced client's start (its connection taken, the slave's first reports)
+// is left out of the steady figure.
+constexpr int PACE_STEADY_AFTER_MS = 1000;
+
+// What a server spent while a paced client ran, in per cent of a core: over
+// the whole run (its connection too), and from PACE_STEADY_AFTER_MS on.
+struct PACED_S
+{
+    double fAll = 0.0;
+    double fSteady = 0.0;
+};
+
 // Per cent of a core the server spent while a client paced at nRate ran for nMs.
-double PacedCpu(qint64 nServerPid, quint16 nPort, int nRate, int nMs, const PIN_S &stPin,
-                QMap<QString, double> *pThreads = nullptr)
+PACED_S PacedCpu(qint64 nServerPid, quint16 nPort, int nRate, int nMs, const PIN_S &stPin,
+                 QMap<QString, double> *pThreads = nullptr)
 {
     const auto mapBefore = ThreadUse(nServerPid);
     QElapsedTimer objClock;
     objClock.start();
-    const LOOP_S stLoop = ClientLoop(nPort, std::max(10, nRate * nMs / 1000), stPin, nRate);
-    const auto mapCpu = CpuByName(mapBefore, ThreadUse(nServerPid), double(objClock.nsecsElapsed()) / 1e6);
+    QMap<QString, THREAD_USE_S> mapMidway;
+    QElapsedTimer objSteadyClock;
+    const auto noteMidway = [&] {
+        mapMidway = ThreadUse(nServerPid);
+        objSteadyClock.start();
+    };
+    const LOOP_S stLoop =
+        ClientLoop(nPort, std::max(10, nRate * nMs / 1000), stPin, nRate, noteMidway, PACE_STEADY_AFTER_MS);
+    const auto mapEnd = ThreadUse(nServerPid);
+    const auto mapCpu = CpuByName(mapBefore, mapEnd, double(objClock.nsecsElapsed()) / 1e6);
     if (pThreads)
         *pThreads = mapCpu;
-    return stLoop.fRate > 0 ? Sum(mapCpu) : 0.0;
+    if (stLoop.fRate <= 0)
+        return {};
+    PACED_S stPaced;
+    stPaced.fAll = Sum(mapCpu);
+    if (objSteadyClock.isValid())
+        stPaced.fSteady = Sum(CpuByName(mapMidway, mapEnd, double(objSteadyClock.nsecsElapsed()) / 1e6));
+    return stPaced;
 }
 
 void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPeer, const char *szUnit)
@@ -675,13 +711,21 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
 
                 // Paced clients, as a master polling a device.
                 QMap<QString, double> mapPace;
-                stFig.lstPace1 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace));
+                PACED_S stPaced = PacedCpu(objSlave.Pid(), nSlavePort, 1000, stSet.nPaceMs, stPin, &mapPace);
+                stFig.lstPace1 << Checked(stPaced.fAll);
+                stFig.lstPace1Steady << stPaced.fSteady;
                 stFig.lstPace1Cpu << mapPace;
-                stFig.lstPeerPace1 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
+                stPaced = PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
+                stFig.lstPeerPace1 << stPaced.fAll;
+                stFig.lstPeerPace1Steady << stPaced.fSteady;
                 mapPace.clear();
-                stFig.lstPace10 << Checked(PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin, &mapPace));
+                stPaced = PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin, &mapPace);
+                stFig.lstPace10 << Checked(stPaced.fAll);
+                stFig.lstPace10Steady << stPaced.fSteady;
                 stFig.lstPace10Cpu << mapPace;
-                stFig.lstPeerPace10 << PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
+                stPaced = PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
+                stFig.lstPeerPace10 << stPaced.fAll;
+                stFig.lstPeerPace10Steady << stPaced.fSteady;
 
                 // Idle, once the last client's link has gone.
                 Wait(300);
@@ -740,10 +784,16 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
                        Median(stFig.lstPeerPace1), "%");
             PrintRoundRatios(stFig.lstPace1, stFig.lstPeerPace1);
+            PrintRatio("  after the client's first second", Median(stFig.lstPace1Steady), "libmodbus server",
+                       Median(stFig.lstPeerPace1Steady), "%");
+            PrintRoundRatios(stFig.lstPace1Steady, stFig.lstPeerPace1Steady);
             PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
             PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
                        Median(stFig.lstPeerPace10), "%");
             PrintRoundRatios(stFig.lstPace10, stFig.lstPeerPace10);
+            PrintRatio("  after the client's first second", Median(stFig.lstPace10Steady), "libmodbus server",
+                       Median(stFig.lstPeerPace10Steady), "%");
+            PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
             PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
