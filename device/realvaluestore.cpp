@@ -1,5 +1,7 @@
 #include "device/realvaluestore.h"
 
+#include "model/selfdata.h"
+
 #include <QMutexLocker>
 
 CRealValueStore CRealValueStore::s_objInstance;
@@ -54,7 +56,11 @@ void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString
         stDevice.hashIndex.insert(nDataID, stDevice.lstValues.size());
         stDevice.lstValues.append(DATA_VALUE_S{nDataID, strValue});
     }
-    stDevice.nGeneration = ++m_nLastGeneration;
+    // A device's own state, name, type and unit come from no data point: a
+    // slave's answers made from its points hold over a change of its state
+    // (every new connection to its channel makes one).
+    if (nDataID < SELF_DATA_ID_BASE)
+        stDevice.nGeneration = ++m_nLastGeneration;
 }
 
 const DATA_VALUE_S *CRealValueStore::FindValueLocked(quint32 nDeviceID, quint32 nDataID) const

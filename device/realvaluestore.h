@@ -27,13 +27,14 @@ public:
     // What tables and chips show: the shown text given with the value, else
     // the stored text as GetValue gives it.
     QString GetShownValue(quint32 nDeviceID, quint32 nDataID);
-    // A number that changes whenever a text of the device changes (a new
-    // data id, another text, the device emptied or the store cleared) and
-    // stays while its texts stay: what was made from them may be kept.
+    // A number that changes whenever a text of one of the device's data
+    // points changes (a new data id, another text, the device emptied or the
+    // store cleared) and stays while those texts stay: what was made from
+    // them may be kept. Its self data points (model/selfdata.h) do not count.
     // pStoreGeneration: StoreGeneration at the same moment.
     quint64 GetGeneration(quint32 nDeviceID, quint64 *pStoreGeneration = nullptr);
     // Any thread, without the lock: a number that changes whenever any text
-    // of any device changes. While it keeps the value it had with a
+    // of any device's data points changes. While it keeps the value it had with a
     // device's generation, that generation holds too.
     quint64 StoreGeneration() const { return m_nLastGeneration.load(std::memory_order_acquire); }
     // False and objValues untouched when the device has no entry. bShown

@@ -1,4 +1,5 @@
 #include "device/realvaluestore.h"
+#include "model/selfdata.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -111,6 +112,8 @@ void TestRealValueStore::generationChangesOnlyWithTheTexts_data()
     QTest::newRow("another device's text") << 4 << false;
     QTest::newRow("the device emptied") << 5 << true;
     QTest::newRow("the store cleared") << 6 << true;
+    // Nothing is made from a device's state with its points' texts.
+    QTest::newRow("the device's state") << 7 << false;
 }
 
 void TestRealValueStore::generationChangesOnlyWithTheTexts()
@@ -130,6 +133,7 @@ void TestRealValueStore::generationChangesOnlyWithTheTexts()
     case 4: Store()->SetValue(8, 1, "11"); break;
     case 5: Store()->RemoveDevice(7); break;
     case 6: Store()->Clear(); break;
+    case 7: Store()->SetValue(7, SELF_DATA_ID_STATUS, "3"); break;
     }
     QCOMPARE(Store()->GetGeneration(7) != nBefore, bChanges);
     // A device emptied and written again never takes an older number back.
