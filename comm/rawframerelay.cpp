@@ -90,63 +90,86 @@ void KeepName(QString &strKept, const QString &strName)
         strKept = strName;
 }
 
-// The bytes copied into a slot's own storage, which it keeps for the next
-// frame (reserved, so a shorter frame does not shrink it).
-void CopyBytes(QByteArray &objKept, const char *pData, int nSize)
+// A slot's own storage sized for nSize bytes, which it keeps for the next
+// frames (reserved, so shorter ones do not shrink it).
+void ReserveBytes(QByteArray &objKept, int nSize)
 {
-    constexpr int SLOT_ROOM = 64;
+    constexpr int SLOT_ROOM = 128;
     if (!objKept.isDetached() || objKept.capacity() < nSize) {
         objKept = QByteArray();
         objKept.reserve(std::max(nSize, SLOT_ROOM));
     }
     objKept.resize(nSize);
-    if (nSize > 0)
-        std::memcpy(objKept.data(), pData, size_t(nSize));
 }
 
 } // namespace
 
 void CRawFrameRelay::KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime,
-                                      const FRAME_BYTES_S &stBytes, const QString &strLinkName)
+                                      const FRAME_IN_S *pFrames, int nCount, const QString &strLinkName)
 {
-    LATEST_FRAME_S &stSlot = NextLatestSlotLocked();
+    // The oldest slots go while the frames after them, these included, are
+    // still enough. The ring grows to the slots that takes, LATEST_KEPT_FRAMES
+    // at most, and goes round from then on: a slot written again mostly
+    // holds the names it gets already.
+    while (nLatestCount > 0 && nLatestFrames + nCount - vecLatest[nLatestHead].nFrames >= LATEST_KEPT_FRAMES) {
+        nLatestFrames -= vecLatest[nLatestHead].nFrames;
+        --nLatestCount;
+        if (++nLatestHead == vecLatest.size())
+            nLatestHead = 0;
+    }
+    if (nLatestCount == vecLatest.size()) {
+        std::rotate(vecLatest.begin(), vecLatest.begin() + std::ptrdiff_t(nLatestHead), vecLatest.end());
+        nLatestHead = 0;
+        vecLatest.emplace_back();
+    }
+    LATEST_SLOT_S &stSlot = vecLatest[(nLatestHead + nLatestCount++) % vecLatest.size()];
+    nLatestFrames += nCount;
     KeepName(stSlot.strPortName, strPortName);
     KeepName(stSlot.strLinkName, strLinkName);
     stSlot.nAddr = nAddr;
-    stSlot.enType = stBytes.enType;
     stSlot.nTime = nTime;
-    stSlot.nSize = stBytes.nSize;
-    if (stBytes.nSize <= SHORT_FRAME_SIZE) {
-        if (stBytes.nSize > 0)
-            std::memcpy(stSlot.arrShort, stBytes.pData, size_t(stBytes.nSize));
-    } else {
-        CopyBytes(stSlot.objLong, stBytes.pData, stBytes.nSize);
+    stSlot.nFrames = nCount;
+    int nBytes = 0;
+    for (int i = 0; i < nCount; ++i) {
+        stSlot.arrType[i] = pFrames[i].stBytes.enType;
+        stSlot.arrSize[i] = pFrames[i].stBytes.nSize;
+        nBytes += pFrames[i].stBytes.nSize;
     }
-}
-
-CRawFrameRelay::LATEST_FRAME_S &CRawFrameRelay::NextLatestSlotLocked()
-{
-    if (vecLatest.empty())
-        vecLatest.resize(size_t(LATEST_KEPT_FRAMES));
-    if (nLatestCount < vecLatest.size())
-        return vecLatest[(nLatestHead + nLatestCount++) % vecLatest.size()];
-    LATEST_FRAME_S &stOldest = vecLatest[nLatestHead];
-    if (++nLatestHead == vecLatest.size())
-        nLatestHead = 0;
-    return stOldest;
+    char *pTo = stSlot.arrShort;
+    if (nBytes > SHORT_BYTES) {
+        ReserveBytes(stSlot.objLong, nBytes);
+        pTo = stSlot.objLong.data();
+    }
+    for (int i = 0; i < nCount; ++i) {
+        if (pFrames[i].stBytes.nSize > 0)
+            std::memcpy(pTo, pFrames[i].stBytes.pData, size_t(pFrames[i].stBytes.nSize));
+        pTo += pFrames[i].stBytes.nSize;
+    }
 }
 
 void CRawFrameRelay::QueueLatestLocked()
 {
+    // A pair of which only the answer is among the latest frames keeps
+    // its request back.
+    int nSkip = std::max(0, nLatestFrames - LATEST_KEPT_FRAMES);
     for (; nLatestCount > 0; --nLatestCount) {
-        const LATEST_FRAME_S &stSlot = vecLatest[nLatestHead];
-        objFrames.push_back({stSlot.strPortName, stSlot.nAddr, stSlot.enType, stSlot.nTime,
-                             stSlot.nSize <= SHORT_FRAME_SIZE ? QByteArray(stSlot.arrShort, stSlot.nSize)
-                                                              : stSlot.objLong,
-                             stSlot.strLinkName});
+        const LATEST_SLOT_S &stSlot = vecLatest[nLatestHead];
+        const char *pData =
+            stSlot.arrSize[0] + (stSlot.nFrames > 1 ? stSlot.arrSize[1] : 0) > SHORT_BYTES ? stSlot.objLong.constData()
+                                                                                            : stSlot.arrShort;
+        for (int i = 0; i < stSlot.nFrames; ++i) {
+            if (nSkip > 0) {
+                --nSkip;
+            } else {
+                objFrames.push_back({stSlot.strPortName, stSlot.nAddr, stSlot.arrType[i], stSlot.nTime,
+                                     QByteArray(pData, stSlot.arrSize[i]), stSlot.strLinkName});
+            }
+            pData += stSlot.arrSize[i];
+        }
         nLatestHead = (nLatestHead + 1) % vecLatest.size();
     }
     nLatestHead = 0;
+    nLatestFrames = 0;
 }
 
 void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
@@ -158,12 +181,11 @@ void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 n
         // nobody is woken for them. Frames queued before are the oldest.
         while (!objFrames.empty()) {
             const RAW_FRAME_S &stOld = objFrames.front();
-            KeepLatestLocked(stOld.strPortName, stOld.nAddr, stOld.nTime,
-                             {stOld.enType, stOld.objData.constData(), stOld.objData.size()}, stOld.strLinkName);
+            const FRAME_IN_S stFrame{{stOld.enType, stOld.objData.constData(), stOld.objData.size()}, nullptr};
+            KeepLatestLocked(stOld.strPortName, stOld.nAddr, stOld.nTime, &stFrame, 1, stOld.strLinkName);
             objFrames.pop_front();
         }
-        for (int i = 0; i < nCount; ++i)
-            KeepLatestLocked(strPortName, nAddr, nTime, pFrames[i].stBytes, strLinkName);
+        KeepLatestLocked(strPortName, nAddr, nTime, pFrames, nCount, strLinkName);
         return;
     }
     QueueLatestLocked();
@@ -189,7 +211,7 @@ void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 n
 int CRawFrameRelay::PendingCount()
 {
     QMutexLocker objLock(&objMutex);
-    return int(objFrames.size() + nLatestCount);
+    return int(objFrames.size()) + std::min(nLatestFrames, int(LATEST_KEPT_FRAMES));
 }
 
 void CRawFrameRelay::Close()

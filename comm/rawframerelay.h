@@ -14,10 +14,11 @@
 // While every listener wants only the latest frames once it shows them (the
 // frame log hidden and writing no file), no pass runs: the relay keeps the
 // last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
-// nobody is woken. They are copied into a ring of slots that hold a short
-// frame in place (a longer one in storage the slot keeps), so a frame costs
-// a copy and no allocation, and the senders may reuse their buffers. The
-// frames kept go out as soon as anyone wants frames again.
+// nobody is woken. They are copied into a ring of slots, a request and its
+// answer into one, that hold short frames in place (longer ones in storage
+// the slot keeps), so an answer costs a copy and no allocation, and the
+// senders may reuse their buffers. The frames kept go out as soon as anyone
+// wants frames again.
 
 #include "comm/runtimerecords.h"
 
@@ -87,19 +88,21 @@ private:
         QString strLinkName;
     };
 
-    // A slot of the latest frames: the bytes of a frame of up to
-    // SHORT_FRAME_SIZE in arrShort, of a longer one in objLong.
-    static constexpr int SHORT_FRAME_SIZE = 48;
-    struct LATEST_FRAME_S
+    // A slot of the latest frames: one frame, or a request and its answer
+    // handed over together, written once. The bytes of its frames lie back
+    // to back in arrShort when they fit SHORT_BYTES, in objLong otherwise.
+    static constexpr int SHORT_BYTES = 64;
+    struct LATEST_SLOT_S
     {
         QString strPortName;
         QString strLinkName;
         qint64 nTime = 0;
         quint16 nAddr = 0;
-        LINK_PROC_ERR_EN enType = LINK_RECV_OK;
-        int nSize = 0;
+        int nFrames = 0;
+        LINK_PROC_ERR_EN arrType[2] = {LINK_RECV_OK, LINK_RECV_OK};
+        int arrSize[2] = {0, 0};
         QByteArray objLong;
-        char arrShort[SHORT_FRAME_SIZE];
+        char arrShort[SHORT_BYTES];
     };
 
     // A frame as handed over: its bytes, and the array holding them where
@@ -114,12 +117,11 @@ private:
     // Queues the frames in order, or keeps them as the latest.
     void Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames, int nCount,
                  const QString &strLinkName);
-    // Under objMutex: the next slot of the latest frames, the oldest one
-    // once all are taken.
-    LATEST_FRAME_S &NextLatestSlotLocked();
-    // Under objMutex: a frame copied into the next slot of the latest frames.
-    void KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stBytes,
-                          const QString &strLinkName);
+    // Under objMutex: the frames (one or two) copied into the next slot of
+    // the latest frames; the oldest slots go while the frames after them
+    // are still LATEST_KEPT_FRAMES.
+    void KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
+                          int nCount, const QString &strLinkName);
     // Under objMutex: the latest frames kept in the ring join the queue, in
     // order, before anything queued after them.
     void QueueLatestLocked();
@@ -135,11 +137,14 @@ private:
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;
-    // The latest frames while nobody looks: a ring that starts at
-    // nLatestHead and holds nLatestCount.
-    std::vector<LATEST_FRAME_S> vecLatest;
+    // The latest frames while nobody looks: a ring of slots that starts at
+    // nLatestHead and holds nLatestCount slots with nLatestFrames frames,
+    // one more than LATEST_KEPT_FRAMES at most (the first of a pair, which
+    // is not given out).
+    std::vector<LATEST_SLOT_S> vecLatest;
     size_t nLatestHead = 0;
     size_t nLatestCount = 0;
+    int nLatestFrames = 0;
     bool bPassPosted = false;
     int nLatestOnlyListeners = 0;
     quint64 nDropped = 0;

@@ -1199,11 +1199,15 @@ void TestPorts::frameRelayKeepsTheBytesOfABufferReused_data()
 {
     QTest::addColumn<bool>("bLatestOnly");
     QTest::addColumn<int>("nPairs");
-    QTest::newRow("the log shows every frame") << false << 40;
-    QTest::newRow("nobody looks: kept as the latest") << true << 40;
+    QTest::addColumn<bool>("bSingleAfter");
+    QTest::newRow("the log shows every frame") << false << 40 << true;
+    QTest::newRow("nobody looks: kept as the latest") << true << 40 << false;
     // More than the ring holds: its slots are written again.
     QTest::newRow("nobody looks, the kept frames go round")
-        << true << CRawFrameRelay::LATEST_KEPT_FRAMES / 2 + 300;
+        << true << CRawFrameRelay::LATEST_KEPT_FRAMES / 2 + 300 << false;
+    // The oldest frame kept is an answer: its request is not.
+    QTest::newRow("nobody looks, a pair cut at the oldest end")
+        << true << CRawFrameRelay::LATEST_KEPT_FRAMES / 2 + 300 << true;
 }
 
 // A port answering in place hands over a request and an answer from buffers
@@ -1213,6 +1217,7 @@ void TestPorts::frameRelayKeepsTheBytesOfABufferReused()
 {
     QFETCH(bool, bLatestOnly);
     QFETCH(int, nPairs);
+    QFETCH(bool, bSingleAfter);
     QList<QByteArray> lstData;
     QStringList lstNames;
     const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
@@ -1232,27 +1237,33 @@ void TestPorts::frameRelayKeepsTheBytesOfABufferReused()
         objFrame[1] = char(nPair & 0xFF);
         return objFrame;
     };
+    QList<QByteArray> lstSent;
+    QStringList lstSentNames;
     for (int nPair = 0; nPair < nPairs; ++nPair) {
-        // Answers of several lengths, so a slot holds a shorter frame after a longer one.
+        // Answers of several lengths, so a slot holds shorter frames after
+        // longer ones, and pairs too long to lie in the slot itself.
         const QByteArray objNextAnswer = frame(nPair, 9 + 2 * (nPair % 5) * 10, 'a');
         std::memcpy(objRequest.data(), frame(nPair, 12, 'q').constData(), 12);
         objAnswer.resize(objNextAnswer.size());
         std::memcpy(objAnswer.data(), objNextAnswer.constData(), size_t(objNextAnswer.size()));
-        pRelay->RelayPair(nPair % 2 ? "NET2" : "NET1", 1, nPair, {LINK_RECV_OK, objRequest.constData(), 12},
-                          {LINK_SEND_OK, objAnswer.constData(), objAnswer.size()}, QString("link%1").arg(nPair % 3));
+        const QString strPort = nPair % 2 ? "NET2" : "NET1";
+        const QString strLink = QString("link%1").arg(nPair % 3);
+        pRelay->RelayPair(strPort, 1, nPair, {LINK_RECV_OK, objRequest.constData(), 12},
+                          {LINK_SEND_OK, objAnswer.constData(), objAnswer.size()}, strLink);
+        lstSent << frame(nPair, 12, 'q') << objNextAnswer;
+        lstSentNames << strPort + "/" + strLink << strPort + "/" + strLink;
+    }
+    if (bSingleAfter) {
+        pRelay->Relay("NET3", 1, LINK_RECV_FRAME_ERR, nPairs, QByteArray(3, 'e'), "link9");
+        lstSent << QByteArray(3, 'e');
+        lstSentNames << "NET3/link9";
     }
     if (bLatestOnly)
         pRelay->CountLatestOnlyListeners(-1);
-    const int nKept = std::min(2 * nPairs, int(CRawFrameRelay::LATEST_KEPT_FRAMES));
+    const int nKept = std::min(int(lstSent.size()), int(CRawFrameRelay::LATEST_KEPT_FRAMES));
     QTRY_COMPARE(lstData.size(), nKept);
-    for (int i = 0; i < nKept; ++i) {
-        const int nFrame = 2 * nPairs - nKept + i;
-        const int nPair = nFrame / 2;
-        const QByteArray objExpected =
-            nFrame % 2 ? frame(nPair, 9 + 2 * (nPair % 5) * 10, 'a') : frame(nPair, 12, 'q');
-        QCOMPARE(lstData.at(i), objExpected);
-        QCOMPARE(lstNames.at(i), QString("NET%1/link%2").arg(nPair % 2 ? 2 : 1).arg(nPair % 3));
-    }
+    QCOMPARE(lstData, lstSent.mid(lstSent.size() - nKept));
+    QCOMPARE(lstNames, lstSentNames.mid(lstSentNames.size() - nKept));
     pRelay->Close();
 }
 
