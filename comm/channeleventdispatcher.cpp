@@ -118,13 +118,15 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
 
     int nEvents = 0;
     if (nReady > 0) {
+        int nReadyLeft = nReady;
         if (vPollFds[0].revents) {
             DrainWakeUps();
             bPostedMaybe = true;
             ++nEvents;
+            --nReadyLeft;
         }
-        if (bNotifiers)
-            MarkReadyNotifiers();
+        if (bNotifiers && nReadyLeft > 0)
+            MarkReadyNotifiers(nReadyLeft);
     }
     if (bNotifiers)
         nEvents += ActivateSocketNotifiers();
@@ -174,14 +176,16 @@ short CChannelEventDispatcher::PollEvents(const SOCKET_WATCH_S &stWatch) const
     return nEvents;
 }
 
-void CChannelEventDispatcher::MarkReadyNotifiers()
+void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
 {
     const size_t nBefore = vPending.size();
     std::vector<QSocketNotifier *> vInvalid;
-    for (size_t i = 1; i < vPollFds.size(); ++i) {
+    // The walk ends at the last descriptor the poll found ready.
+    for (size_t i = 1; i < vPollFds.size() && nReady > 0; ++i) {
         const short nRevents = vPollFds[i].revents;
         if (!nRevents)
             continue;
+        --nReady;
         const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
         if (nRevents & POLLNVAL) {
             // Closed while watched: its notifiers are turned off, as the
@@ -198,8 +202,9 @@ void CChannelEventDispatcher::MarkReadyNotifiers()
         }
         for (int nType = 0; nType < 3; ++nType) {
             QSocketNotifier *pNotifier = stWatch.pNotifiers[nType];
+            // Only one waiting from before may be the same.
             if (pNotifier && (nRevents & READY_FLAGS[nType])
-                && std::find(vPending.begin(), vPending.end(), pNotifier) == vPending.end())
+                && (nBefore == 0 || std::find(vPending.begin(), vPending.end(), pNotifier) == vPending.end()))
                 vPending.push_back(PENDING_S {pNotifier, stWatch.pDirect[nType]});
         }
     }
@@ -337,6 +342,14 @@ void CChannelEventDispatcher::registerTimer(int nTimerId, int nInterval, Qt::Tim
 {
     nTimersCheckedNs = 0;
     vTimers.push_back(TIMER_S {nTimerId, nInterval, eType, pObject, FirstDueNs(nInterval, eType, NowNs()), false});
+    nFirstDueNs = std::min(nFirstDueNs, vTimers.back().nDueNs);
+}
+
+void CChannelEventDispatcher::NoteTimersChanged()
+{
+    nFirstDueNs = NO_TIMER_DUE;
+    for (const TIMER_S &stTimer : vTimers)
+        nFirstDueNs = std::min(nFirstDueNs, stTimer.nDueNs);
 }
 
 bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
@@ -346,6 +359,7 @@ bool CChannelEventDispatcher::unregisterTimer(int nTimerId)
     if (it == vTimers.end())
         return false;
     vTimers.erase(it);
+    NoteTimersChanged();
     return true;
 }
 
@@ -355,6 +369,7 @@ bool CChannelEventDispatcher::unregisterTimers(QObject *pObject)
     const auto itEnd = std::remove_if(vTimers.begin(), vTimers.end(), [pObject](const TIMER_S &st) { return st.pObject == pObject; });
     const bool bAny = itEnd != vTimers.end();
     vTimers.erase(itEnd, vTimers.end());
+    NoteTimersChanged();
     return bAny;
 }
 
@@ -380,9 +395,7 @@ const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
 {
     if (vTimers.empty())
         return nullptr;
-    qint64 nFirstDue = vTimers.front().nDueNs;
-    for (const TIMER_S &stTimer : vTimers)
-        nFirstDue = std::min(nFirstDue, stTimer.nDueNs);
+    const qint64 nFirstDue = nFirstDueNs;
     const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
     nTimersCheckedNs = 0;
     const qint64 nWaitNs = std::max<qint64>(0, nFirstDue - nNow);
@@ -397,6 +410,11 @@ int CChannelEventDispatcher::ActivateTimers()
     if (vTimers.empty())
         return 0;
     const qint64 nNow = NowNs();
+    // None due: the timers are not walked.
+    if (nNow < nFirstDueNs) {
+        nTimersCheckedNs = nNow;
+        return 0;
+    }
     // The timers due now, by id: a handler may stop, start or delete
     // timers; those started or restarted meanwhile wait for the next pass.
     std::vector<int> vDue;
@@ -411,6 +429,7 @@ int CChannelEventDispatcher::ActivateTimers()
             continue;
         pTimer->nDueNs = NextDueNs(*pTimer, nNow);
         pTimer->bFiring = true;
+        NoteTimersChanged();
         QObject *pObject = pTimer->pObject;
         QTimerEvent objEvent(nId);
         QCoreApplication::sendEvent(pObject, &objEvent);

@@ -25,6 +25,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 class CDescriptorNotifier;
@@ -94,8 +95,12 @@ private:
     static qint64 NextDueNs(const TIMER_S &stTimer, qint64 nNow);
 
     short PollEvents(const SOCKET_WATCH_S &stWatch) const;
-    // Notifiers of descriptors closed while watched are turned off.
-    void MarkReadyNotifiers();
+    // The notifiers of the nReady descriptors the poll found ready (the
+    // wake-up descriptor not counted) wait to be activated; those of
+    // descriptors closed while watched are turned off.
+    void MarkReadyNotifiers(int nReady);
+    // The timers changed or one's due time moved: nFirstDueNs anew.
+    void NoteTimersChanged();
     int ActivateSocketNotifiers();
     int ActivateTimers();
     // Poll timeout for the next due timer, null to wait without one.
@@ -122,6 +127,10 @@ private:
     // pass, if still ready then.
     std::vector<QSocketNotifier *> vDeferred;
     std::vector<TIMER_S> vTimers;
+    // The earliest due time of vTimers, so a pass without timer work does
+    // not walk them; NO_TIMER_DUE without timers.
+    static constexpr qint64 NO_TIMER_DUE = std::numeric_limits<qint64>::max();
+    qint64 nFirstDueNs = NO_TIMER_DUE;
     // The clock as ActivateTimers last read it, while nothing has run in
     // this thread since (no timer fired, no posted event, no timer
     // registered or removed): the wait for the next pass counts from it, so

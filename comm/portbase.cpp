@@ -63,18 +63,15 @@ void CPortBase::SetSlaveAnswerers(const QList<std::shared_ptr<CSlaveAnswerer>> &
     nAnswerersSerial.fetch_add(1, std::memory_order_release);
 }
 
-const CPortBase::SLAVE_ANSWERERS_S *CPortBase::AnswerersInUse()
+void CPortBase::TakeNewAnswerers()
 {
     // The list in use is taken again only once it was replaced; until then
     // this thread's hold keeps its slaves alive, so a slave given out stays
     // valid until the next call.
-    const quint64 nSerial = nAnswerersSerial.load(std::memory_order_acquire);
-    if (nSerial != nAnswerersSeen) {
-        QMutexLocker objLock(&objAnswerMutex);
-        pAnswerersInUse = pSlaveAnswerers;
-        nAnswerersSeen = nSerial;
-    }
-    return pAnswerersInUse.get();
+    QMutexLocker objLock(&objAnswerMutex);
+    pAnswerersInUse = pSlaveAnswerers;
+    nAnswerersSeen = nAnswerersSerial.load(std::memory_order_acquire);
+    stKeptReadHints = KEPT_READ_HINTS_S();
 }
 
 bool CPortBase::TakesEveryUnit()
@@ -87,8 +84,20 @@ bool CPortBase::TakesEveryUnit()
 
 CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNobody)
 {
-    bNobody = false;
+    return InPortAnswererOf(AnswerersInUse(), nUnit, bAnyUnit, bNobody);
+}
+
+CSlaveAnswerer *CPortBase::MbapInPortAnswerer(quint8 nUnit, bool &bAnyUnit, bool &bNobody)
+{
     const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
+    bAnyUnit = pAnswerers && pAnswerers->nDevices == 1;
+    return InPortAnswererOf(pAnswerers, nUnit, bAnyUnit, bNobody);
+}
+
+CSlaveAnswerer *CPortBase::InPortAnswererOf(const SLAVE_ANSWERERS_S *pAnswerers, quint8 nUnit, bool bAnyUnit,
+                                            bool &bNobody)
+{
+    bNobody = false;
     if (!pAnswerers || !pAnswerers->bAll)
         return nullptr;
     CSlaveAnswerer *pConcerned = nullptr;
@@ -181,10 +190,10 @@ void CPortBase::DropPeer()
 {
 }
 
-bool CPortBase::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+bool CPortBase::WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize)
 {
     Q_UNUSED(nLinkID)
-    return WriteBytes(objData);
+    return WriteBytes(QByteArray::fromRawData(pData, nSize));
 }
 
 QString CPortBase::LinkName(quint32 nLinkID)
@@ -949,21 +958,22 @@ qint64 CPortBase::NowMSecs()
 void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
 {
     // A failed answer is only logged: the master will time out and ask again.
-    const bool bWritten = WriteLinkBytes(stData.nLinkID, objFrame);
+    const bool bWritten = WriteLinkBytes(stData.nLinkID, objFrame.constData(), objFrame.size());
     EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
-void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const QByteArray &objFrame,
-                                   LINK_PROC_ERR_EN enRequest)
+void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const char *pAnswer,
+                                   int nAnswer, LINK_PROC_ERR_EN enRequest)
 {
-    const LINK_PROC_ERR_EN enAnswer = WriteLinkBytes(stPeer.nLinkID, objFrame) ? LINK_SEND_OK : LINK_SEND_FAILED;
+    const LINK_PROC_ERR_EN enAnswer =
+        WriteLinkBytes(stPeer.nLinkID, pAnswer, nAnswer) ? LINK_SEND_OK : LINK_SEND_FAILED;
     const qint64 nTime = NowMSecs();
     if (!pFrameRelay) {
         EmitRecvDataRaw(nAddr, enRequest, nTime, QByteArray(pRequest, nRequest));
-        EmitRecvDataRaw(nAddr, enAnswer, nTime, objFrame);
+        EmitRecvDataRaw(nAddr, enAnswer, nTime, QByteArray(pAnswer, nAnswer));
     } else if (pFrameRelay->HasListeners()) {
         pFrameRelay->RelayPair(strPortName, nAddr, nTime, {enRequest, pRequest, nRequest},
-                               {enAnswer, objFrame.constData(), objFrame.size()}, LinkName(stPeer.nLinkID));
+                               {enAnswer, pAnswer, nAnswer}, LinkName(stPeer.nLinkID));
     }
 }
 
@@ -983,7 +993,8 @@ void CPortBase::DenyRequest(const LINK_RECV_DATA_S &stData, const QByteArray &ob
     stAnswer.nLinkID = stPeer.nLinkID;
     QByteArray objFrame;
     BuildFrame(stAnswer, objFrame);
-    WriteSlaveAnswerTo(stData.nAddr, objRequest.constData(), objRequest.size(), objFrame, LINK_RECV_DENIED);
+    WriteSlaveAnswerTo(stData.nAddr, objRequest.constData(), objRequest.size(), objFrame.constData(), objFrame.size(),
+                       LINK_RECV_DENIED);
 }
 
 void CPortBase::ResumeLater()

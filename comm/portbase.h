@@ -12,6 +12,7 @@
 // held together and no signal is emitted while one is held.
 
 #include "comm/runtimerecords.h"
+#include "comm/slaveanswerer.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -176,7 +177,7 @@ public:
     virtual void DropPeer();
     // Writes an answer to the link its request came on (nLinkID, 0 for the
     // channel's only link); false when that link is gone or refuses it.
-    virtual bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData);
+    virtual bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize);
     // The connection a frame belongs to as "address:port", for the frame
     // log; empty on channels that have no connections of their own.
     virtual QString LinkName(quint32 nLinkID);
@@ -316,6 +317,9 @@ protected:
     // until the next call; none when the request must go to the devices, and
     // then bNobody tells that no slave of the channel takes the unit.
     CSlaveAnswerer *InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNobody);
+    // InPortAnswerer for a request in MBAP framing, which gives bAnyUnit
+    // too (see TakesEveryUnit).
+    CSlaveAnswerer *MbapInPortAnswerer(quint8 nUnit, bool &bAnyUnit, bool &bNobody);
     // Slave work: the channel frames Modbus TCP and holds one device, which
     // then takes every unit (see LINK_RECV_DATA_S::bAnyUnit).
     bool TakesEveryUnit();
@@ -326,9 +330,12 @@ protected:
     virtual bool AnswerKeptRead(QByteArray &objBuffer);
     // Writes the answer to a request of the peer being read and logs both,
     // in order and at one time; the request as enRequest (received, or
-    // denied). The request's bytes are only read, not kept.
-    void WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const QByteArray &objFrame,
+    // denied). The bytes of both are only read, not kept.
+    void WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const char *pAnswer, int nAnswer,
                             LINK_PROC_ERR_EN enRequest = LINK_RECV_OK);
+    // Port thread: the hints of the kept reads answered (see
+    // CSlaveAnswerer::AnswerKeptRead), for the slaves in use.
+    KEPT_READ_HINTS_S &KeptReadHints() { return stKeptReadHints; }
 
     QString strPortName;
     // The peer in use; its receive buffer under its own name.
@@ -371,7 +378,15 @@ private:
     };
 
     // The answerers this thread uses, taken again once they were replaced.
-    const SLAVE_ANSWERERS_S *AnswerersInUse();
+    const SLAVE_ANSWERERS_S *AnswerersInUse()
+    {
+        if (nAnswerersSerial.load(std::memory_order_acquire) != nAnswerersSeen)
+            TakeNewAnswerers();
+        return pAnswerersInUse.get();
+    }
+    void TakeNewAnswerers();
+    CSlaveAnswerer *InPortAnswererOf(const SLAVE_ANSWERERS_S *pAnswerers, quint8 nUnit, bool bAnyUnit,
+                                     bool &bNobody);
     // A request to a unit that none of several slaves of a Modbus TCP
     // channel takes gets exception 0x0B, as from a gateway.
     void AnswerNobodyTakes(const LINK_RECV_DATA_S &stData);
@@ -415,4 +430,6 @@ private:
     // Port thread: the list it answers with, taken at swap nAnswerersSeen.
     std::shared_ptr<const SLAVE_ANSWERERS_S> pAnswerersInUse;
     quint64 nAnswerersSeen = 0;
+    // Emptied whenever the port thread takes other slaves.
+    KEPT_READ_HINTS_S stKeptReadHints;
 };

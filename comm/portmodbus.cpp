@@ -139,33 +139,25 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
         || nFuncCode > 4)
         return false;
     bool bNobody = false;
-    const bool bAnyUnit = TakesEveryUnit();
-    CSlaveAnswerer *pAnswerer = InPortAnswerer(nUnit, bAnyUnit, bNobody);
+    bool bAnyUnit = false;
+    CSlaveAnswerer *pAnswerer = MbapInPortAnswerer(nUnit, bAnyUnit, bNobody);
+    // Built on the stack, the answer's data after its header: the frame log
+    // copies what it keeps.
+    char arrFrame[MAX_TCP_ADU];
+    int nAnswerSize = 0;
     if (!pAnswerer
-        || !pAnswerer->AnswerKeptRead(strPortName, nUnit, bAnyUnit, nFuncCode, BigEndian16(objBuffer, 8),
-                                      BigEndian16(objBuffer, 10), objKeptAnswer))
+        || !pAnswerer->AnswerKeptRead(KeptReadHints(), nUnit, bAnyUnit, nFuncCode, BigEndian16(objBuffer, 8),
+                                      BigEndian16(objBuffer, 10), arrFrame + ANSWER_HEADER_SIZE,
+                                      MAX_TCP_ADU - ANSWER_HEADER_SIZE, nAnswerSize))
         return false;
-
-    // Built where the last answer was: the frame log copies what it keeps,
-    // so the storage is this port's again once written.
-    const int nFrameSize = ANSWER_HEADER_SIZE + objKeptAnswer.size();
-    if (!objKeptFrame.isDetached() || objKeptFrame.capacity() < nFrameSize) {
-        objKeptFrame = QByteArray();
-        objKeptFrame.reserve(std::max(nFrameSize, MAX_TCP_ADU));
-    }
-    objKeptFrame.resize(nFrameSize);
-    char *pFrame = objKeptFrame.data();
     // The transaction, protocol and unit as the request has them.
-    std::memcpy(pFrame, objBuffer.constData(), 4);
-    const int nLength = objKeptAnswer.size() + 2;
-    pFrame[4] = char(nLength >> 8);
-    pFrame[5] = char(nLength & 0xFF);
-    pFrame[6] = char(nUnit);
-    pFrame[7] = char(nFuncCode);
-    std::memcpy(pFrame + ANSWER_HEADER_SIZE, objKeptAnswer.constData(), size_t(objKeptAnswer.size()));
-    // The kept answer is shared with the slave's table: let it go now.
-    objKeptAnswer = QByteArray();
-    WriteSlaveAnswerTo(nUnit, objBuffer.constData(), READ_REQUEST_SIZE, objKeptFrame);
+    std::memcpy(arrFrame, objBuffer.constData(), 4);
+    const int nLength = nAnswerSize + 2;
+    arrFrame[4] = char(nLength >> 8);
+    arrFrame[5] = char(nLength & 0xFF);
+    arrFrame[6] = char(nUnit);
+    arrFrame[7] = char(nFuncCode);
+    WriteSlaveAnswerTo(nUnit, objBuffer.constData(), READ_REQUEST_SIZE, arrFrame, ANSWER_HEADER_SIZE + nAnswerSize);
     // The request is cut off the buffer, which keeps its storage for the
     // next read.
     if (objBuffer.size() > READ_REQUEST_SIZE)

@@ -52,11 +52,6 @@ protected:
     // silent for 3.5 characters since the buffer's last byte.
     void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds);
 
-    // Kept reads: the answer's bytes and frame, built anew in the same
-    // storage for every answer.
-    QByteArray objKeptAnswer;
-    QByteArray objKeptFrame;
-
     // RTU: the silences of the channel's line (see RtuLineSilences). A
     // channel without line timing (RTU over TCP) has no character gap: it
     // cuts frames by layout and check, and cuts the bytes that make none

@@ -240,16 +240,17 @@ CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::AnswerLink(quint32 nLinkID)
 
 bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
 {
-    return WriteLinkBytes(0, objData);
+    return WriteLinkBytes(0, objData.constData(), objData.size());
 }
 
-bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize)
 {
     // A link that has gone takes nothing: its master is not there to read it.
-    const SERVER_LINK_S *pLink = AnswerLink(nLinkID);
+    // An answer to the link in use, the common case, needs no search.
+    const SERVER_LINK_S *pLink = pCur && nLinkID != 0 && pCur->nLinkID == nLinkID ? pCur : AnswerLink(nLinkID);
     if (!pLink || !pLink->pLink)
         return false;
-    if (!pLink->pLink->Write(objData)) {
+    if (!pLink->pLink->Write(pData, nSize)) {
         qDebug().noquote() << "WriteData Error:" << strPortName << pLink->strName << pLink->pLink->ErrorString();
         return false;
     }
@@ -258,6 +259,8 @@ bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const QByteArray &objDat
 
 QString CPortNetTCPServer::LinkName(quint32 nLinkID)
 {
+    if (pCur && nLinkID != 0 && pCur->nLinkID == nLinkID)
+        return pCur->strName;
     const SERVER_LINK_S *pLink = nLinkID != 0 ? FindLink(nLinkID) : AnswerLink(0);
     return pLink ? pLink->strName : QString();
 }
@@ -411,10 +414,8 @@ void CPortNetTCPServer::EndLink(bool bAbort)
     LogLinkClosed(strPortName, pCur->strName);
 }
 
-void CPortNetTCPServer::RemoveEndedLinks()
+void CPortNetTCPServer::RemoveEndedLinksNow()
 {
-    if (!bLinksEnded)
-        return;
     bLinksEnded = false;
     const auto itEnded = std::stable_partition(vecLinks.begin(), vecLinks.end(),
                                                [](const LinkPtr &pEntry) { return pEntry->pLink != nullptr; });

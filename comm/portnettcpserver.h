@@ -39,7 +39,7 @@ public:
     void ClosePort() override;
     // The channel's only link (master work).
     bool WriteBytes(const QByteArray &objData) override;
-    bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData) override;
+    bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize) override;
     QString LinkName(quint32 nLinkID) override;
     void Proc100ms() override;
     // A slave channel with no master has nothing to tick: no link to hold,
@@ -133,7 +133,12 @@ private:
     // delivers what was written to it.
     void EndLink(bool bAbort);
     // Forgets the links that ended; the port waits for clients when none is left.
-    void RemoveEndedLinks();
+    void RemoveEndedLinks()
+    {
+        if (bLinksEnded)
+            RemoveEndedLinksNow();
+    }
+    void RemoveEndedLinksNow();
     void EndReservation();
 
     // Events of one link.

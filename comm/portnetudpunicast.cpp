@@ -96,15 +96,15 @@ bool CPortNetUDPUnicast::WriteBytes(const QByteArray &objData)
     return pSocket->writeDatagram(objData, objPeerAddr, stNetPara.DesPortID) >= 0;
 }
 
-bool CPortNetUDPUnicast::WriteLinkBytes(quint32 nLinkID, const QByteArray &objData)
+bool CPortNetUDPUnicast::WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize)
 {
     if (nLinkID == 0)
-        return WriteBytes(objData);
+        return WriteBytes(QByteArray::fromRawData(pData, nSize));
     const auto it = hashPeers.constFind(nLinkID);
     // A sender forgotten since has no answer coming.
     if (!pSocket || it == hashPeers.constEnd())
         return false;
-    return pSocket->writeDatagram(objData, it->objAddr, it->nPort) >= 0;
+    return pSocket->writeDatagram(pData, nSize, it->objAddr, it->nPort) >= 0;
 }
 
 QString CPortNetUDPUnicast::LinkName(quint32 nLinkID)

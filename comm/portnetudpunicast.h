@@ -33,7 +33,7 @@ public:
     void ClosePort() override;
     bool WriteBytes(const QByteArray &objData) override;
     // A slave's answer goes to the sender of its request.
-    bool WriteLinkBytes(quint32 nLinkID, const QByteArray &objData) override;
+    bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize) override;
     QString LinkName(quint32 nLinkID) override;
     void ReadChannel() override;
 

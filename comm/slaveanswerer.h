@@ -10,6 +10,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class CSlaveAnswerer;
+
+// What a port keeps of the kept reads it answered last: a slave finds a
+// range read again without its lock. Only the slaves read or fill the
+// hints; the port thread owns them and empties them when it is handed
+// other slaves.
+struct KEPT_READ_HINTS_S
+{
+    struct HINT_S
+    {
+        const CSlaveAnswerer *pAnswerer = nullptr;
+        quint8 nFuncCode = 0;
+        quint16 nStart = 0;
+        quint16 nQuantity = 0;
+        quint64 nGeneration = 0;            // of the data points, when the hint was made
+        std::shared_ptr<const void> pKept;  // what the slave kept for the range
+    };
+    // A master that polls a few ranges in turn finds each of them here.
+    static constexpr int SIZE = 4;
+    HINT_S arrHints[SIZE];
+    int nNext = 0;                          // the hint replaced next
+};
+
 class CSlaveAnswerer
 {
 public:
@@ -34,20 +59,23 @@ public:
                               LINK_SEND_DATA_S &stAnswer, bool &bHasAnswer) = 0;
     // Port thread: a read of bits or registers (function 1 to 4) to the
     // slave's own unit that it answers as it answered the read of the range
-    // before: the answer's data after the function code, with the read
-    // reported as AnswerInPort would. False, with nothing done, for anything
-    // else, which then takes AnswerInPort's way. nStart is the address as
-    // the request carries it; bAnyUnit as for Concerns.
-    virtual bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
-                                quint16 nStart, quint16 nQuantity, QByteArray &objAnswer)
+    // before: the answer's data after the function code written to pAnswer
+    // (nSize bytes of at most nRoom), with the read reported as AnswerInPort
+    // would. False, with nothing done, for anything else, which then takes
+    // AnswerInPort's way. nStart is the address as the request carries it;
+    // bAnyUnit as for Concerns; stHints are the port thread's own.
+    virtual bool AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
+                                quint16 nStart, quint16 nQuantity, char *pAnswer, int nRoom, int &nSize)
     {
-        Q_UNUSED(strPortName)
+        Q_UNUSED(stHints)
         Q_UNUSED(nUnit)
         Q_UNUSED(bAnyUnit)
         Q_UNUSED(nFuncCode)
         Q_UNUSED(nStart)
         Q_UNUSED(nQuantity)
-        Q_UNUSED(objAnswer)
+        Q_UNUSED(pAnswer)
+        Q_UNUSED(nRoom)
+        Q_UNUSED(nSize)
         return false;
     }
 };

@@ -249,14 +249,14 @@ qint64 CTcpLink::Read(char *pData, qint64 nMax)
     return -1;
 }
 
-bool CTcpLink::Write(const QByteArray &objData)
+bool CTcpLink::Write(const char *pData, qint64 nSize)
 {
     // A peer that ended its sending may still read.
     if (nSocket < 0 || bBroken || bClosing)
         return false;
     if (!pTls)
-        return SendBytes(objData.constData(), objData.size());
-    return pTls->WritePlain(objData.constData(), objData.size()) && FlushTls();
+        return SendBytes(pData, nSize);
+    return pTls->WritePlain(pData, int(nSize)) && FlushTls();
 }
 
 bool CTcpLink::SendBytes(const char *pData, qint64 nSize)
@@ -307,9 +307,26 @@ void CTcpLink::slReadNotified()
         emit siReadable();
         return;
     }
-    // A copy: the reader may let the link go, and its reader with it.
-    const std::function<void()> fnNow = fnReader;
-    fnNow();
+    // The reader may let the link go, and set another reader or none: the
+    // one running stays until it returns.
+    bInReader = true;
+    fnReader();
+    bInReader = false;
+    if (bReaderSet) {
+        bReaderSet = false;
+        fnReader = std::move(fnNextReader);
+        fnNextReader = nullptr;
+    }
+}
+
+void CTcpLink::SetReader(std::function<void()> fnNewReader)
+{
+    if (!bInReader) {
+        fnReader = std::move(fnNewReader);
+        return;
+    }
+    fnNextReader = std::move(fnNewReader);
+    bReaderSet = true;
 }
 
 void CTcpLink::slWriteNotified()

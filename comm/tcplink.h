@@ -63,14 +63,15 @@ public:
     // Called in place of siReadable, straight from the read notification:
     // the port serving the link, which a signal hop per request would cost
     // more than the read itself. Empty: siReadable is emitted.
-    void SetReader(std::function<void()> fnNewReader) { fnReader = std::move(fnNewReader); }
+    void SetReader(std::function<void()> fnNewReader);
 
     // One recv() of at most nMax bytes: the count read, 0 when nothing waits
     // now, -1 when the peer has ended the connection or it failed.
     qint64 Read(char *pData, qint64 nMax);
     // Sends what the system takes now and keeps the rest, in order; false
     // when the connection has failed or is being closed.
-    bool Write(const QByteArray &objData);
+    bool Write(const char *pData, qint64 nSize);
+    bool Write(const QByteArray &objData) { return Write(objData.constData(), objData.size()); }
     // Bytes the system holds for a Read.
     bool HasUnreadBytes() const;
     // Bytes written and not yet taken by the system.
@@ -128,6 +129,10 @@ private:
     QSocketNotifier *pWriteNotifier = nullptr;
     QTimer *pLingerTimer = nullptr;
     std::function<void()> fnReader;
+    // A reader set while fnReader runs takes its place once it returned.
+    std::function<void()> fnNextReader;
+    bool bInReader = false;
+    bool bReaderSet = false;
     std::unique_ptr<CTlsSession> pTls;
     QTimer *pHandshakeTimer = nullptr;
     bool bReadAgainPosted = false;

@@ -15,6 +15,7 @@
 #include "model/selectionstore.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -166,17 +167,63 @@ bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV
     return true;
 }
 
-bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
-                                       quint16 nStart, quint16 nQuantity, QByteArray &objAnswer)
+bool CSlaveAnswerTable::AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
+                                       quint16 nStart, quint16 nQuantity, char *pAnswer, int nRoom, int &nSize)
 {
-    Q_UNUSED(strPortName)
     // Only where the full way would serve the kept answer too: the own unit
     // (a broadcast unit may go unanswered), a quantity and range that hold,
     // no delay, and no curve samples to stamp.
-    if ((nFuncCode < 1 || nFuncCode > 4) || (!bAnyUnit && nUnit != stPara.Addr) || nQuantity == 0
-        || nQuantity > GetFuncCodeMaxQuantity(nFuncCode) || !FitsAddressSpace(nStart, nQuantity)
-        || IsAnyCurveDataSelected(nDeviceID))
+    if ((!bAnyUnit && nUnit != stPara.Addr) || IsAnyCurveDataSelected(nDeviceID))
         return false;
+    // A hint that lags behind the values (the full way served the range
+    // anew since) is looked up again.
+    const SERVED_READ_S *pServed = HintedServed(stHints, nFuncCode, nStart, nQuantity);
+    if (!pServed || !StillServed(*pServed)) {
+        pServed = LookUpServed(stHints, nFuncCode, nStart, nQuantity);
+        if (!pServed || !StillServed(*pServed))
+            return false;
+    }
+    const int nAnswer = pServed->objAnswer.size();
+    if (pServed->objAnswer.isNull() || nAnswer > nRoom)
+        return false;
+    std::memcpy(pAnswer, pServed->objAnswer.constData(), size_t(nAnswer));
+    nSize = nAnswer;
+    static const QList<KV_CRV_DATA_S> s_lstNoCurve;
+    pBox->AddReply(pServed->lstValues, s_lstNoCurve);
+    return true;
+}
+
+bool CSlaveAnswerTable::StillServed(const SERVED_READ_S &stServed) const
+{
+    // No value of any device changed since the answer was made: the lookup
+    // of the slave's own generation is spared.
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    return pStore->StoreGeneration() == stServed.nStoreGeneration
+           || stServed.nValueGeneration == pStore->GetGeneration(nDeviceID);
+}
+
+const CSlaveAnswerTable::SERVED_READ_S *CSlaveAnswerTable::HintedServed(const KEPT_READ_HINTS_S &stHints,
+                                                                        quint8 nFuncCode, quint16 nStart,
+                                                                        quint16 nQuantity) const
+{
+    // A range hinted holds while no data point changed: its checks were
+    // passed when the hint was made.
+    const quint64 nGeneration = DataCfgGeneration();
+    for (const KEPT_READ_HINTS_S::HINT_S &stHint : stHints.arrHints) {
+        if (stHint.pAnswerer == this && stHint.nFuncCode == nFuncCode && stHint.nStart == nStart
+            && stHint.nQuantity == nQuantity && stHint.nGeneration == nGeneration)
+            return static_cast<const SERVED_READ_S *>(stHint.pKept.get());
+    }
+    return nullptr;
+}
+
+const CSlaveAnswerTable::SERVED_READ_S *CSlaveAnswerTable::LookUpServed(KEPT_READ_HINTS_S &stHints,
+                                                                        quint8 nFuncCode, quint16 nStart,
+                                                                        quint16 nQuantity) const
+{
+    if (nFuncCode < 1 || nFuncCode > 4 || nQuantity == 0 || nQuantity > GetFuncCodeMaxQuantity(nFuncCode)
+        || !FitsAddressSpace(nStart, nQuantity))
+        return nullptr;
     const quint16 nBlock = quint16(GetFuncCodeBlock(nFuncCode));
     const quint64 nKey = RangeKey(nBlock, quint16(nStart - quint16(stPara.AddrOffset)), nQuantity);
     const quint64 nGeneration = DataCfgGeneration();
@@ -184,22 +231,28 @@ bool CSlaveAnswerTable::AnswerKeptRead(const QString &strPortName, quint8 nUnit,
     {
         QMutexLocker objLock(&objRangeMutex);
         if (nRangeGeneration != nGeneration)
-            return false;
+            return nullptr;
         const auto it = hashRanges.constFind(nKey);
         if (it == hashRanges.constEnd() || !it->bServable || it->nMaxDelay != 0 || !it->pServed)
-            return false;
+            return nullptr;
         pServed = it->pServed;
     }
-    // No value of any device changed since the answer was made: the lookup of
-    // the slave's own generation is spared.
-    CRealValueStore *pStore = CRealValueStore::GetInstance();
-    if (pServed->objAnswer.isNull()
-        || (pStore->StoreGeneration() != pServed->nStoreGeneration
-            && pServed->nValueGeneration != pStore->GetGeneration(nDeviceID)))
-        return false;
-    objAnswer = pServed->objAnswer;
-    pBox->AddReply(pServed->lstValues, {});
-    return true;
+    // The range's hint, if any, takes what was found; otherwise the oldest
+    // hint does.
+    int nAt = -1;
+    for (int i = 0; i < KEPT_READ_HINTS_S::SIZE && nAt < 0; ++i) {
+        const KEPT_READ_HINTS_S::HINT_S &stHint = stHints.arrHints[i];
+        if (stHint.pAnswerer == this && stHint.nFuncCode == nFuncCode && stHint.nStart == nStart
+            && stHint.nQuantity == nQuantity)
+            nAt = i;
+    }
+    if (nAt < 0) {
+        nAt = stHints.nNext;
+        stHints.nNext = (nAt + 1) % KEPT_READ_HINTS_S::SIZE;
+    }
+    KEPT_READ_HINTS_S::HINT_S &stHint = stHints.arrHints[nAt];
+    stHint = {this, nFuncCode, nStart, nQuantity, nGeneration, std::move(pServed)};
+    return static_cast<const SERVED_READ_S *>(stHint.pKept.get());
 }
 
 bool CSlaveAnswerTable::IsAnsweredFunction(quint8 nFuncCode)

@@ -75,8 +75,8 @@ public:
     bool Concerns(quint8 nUnit, bool bAnyUnit) const override;
     bool AnswerInPort(const QString &strPortName, const LINK_RECV_DATA_S &stReq, LINK_SEND_DATA_S &stAnswer,
                       bool &bHasAnswer) override;
-    bool AnswerKeptRead(const QString &strPortName, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode, quint16 nStart,
-                        quint16 nQuantity, QByteArray &objAnswer) override;
+    bool AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode, quint16 nStart,
+                        quint16 nQuantity, char *pAnswer, int nRoom, int &nSize) override;
     // Whether a request to the unit is the slave's to carry out: its own unit
     // or a broadcast unit, or any unit with bAnyUnit (see LINK_RECV_DATA_S).
     bool TakesUnit(quint8 nUnit, bool bAnyUnit) const;
@@ -188,6 +188,16 @@ private:
     };
 
     KEPT_RANGE_S KeptRange(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
+    // Kept reads: what the slave served for the range, as the port's hints
+    // have it (null when none does), or as found under the lock, which the
+    // hints then keep (null when the read must take the full way). Valid
+    // while the hints are not changed.
+    const SERVED_READ_S *HintedServed(const KEPT_READ_HINTS_S &stHints, quint8 nFuncCode, quint16 nStart,
+                                      quint16 nQuantity) const;
+    const SERVED_READ_S *LookUpServed(KEPT_READ_HINTS_S &stHints, quint8 nFuncCode, quint16 nStart,
+                                      quint16 nQuantity) const;
+    // Whether what was served still follows from the values stored.
+    bool StillServed(const SERVED_READ_S &stServed) const;
     // Whether an address of the range has no data point of the slave (nor,
     // in BindMode 2, of the bound device); kept with the range.
     bool HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
