@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,14 @@ constexpr short READY_FLAGS[3] = {
 };
 constexpr short WATCH_FLAGS[3] = {POLLIN, POLLOUT, POLLPRI};
 
+// The poll of every pass, made straight: the C library's wrapper marks it a
+// cancellation point, which no thread of the program uses, and copies the
+// time-out, which is made anew for each pass anyway (the call may change it).
+int PollNow(pollfd *pFds, nfds_t nCount, timespec *pTimeout)
+{
+    return int(::syscall(SYS_ppoll, pFds, nCount, pTimeout, nullptr, 0));
+}
+
 const char *TypeName(int nType)
 {
     static const char *const NAMES[3] = {"Read", "Write", "Exception"};
@@ -108,11 +117,11 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     // Events posted meanwhile, also by this thread's own handlers, have
     // written the wake-up descriptor: the poll returns at once for them.
     timespec stWait {0, 0};
-    const timespec *pTimeout = &stWait;
+    timespec *pTimeout = &stWait;
     if (bWait)
         pTimeout = bTimers ? NextTimeout(stWait) : nullptr;
     const nfds_t nCount = bNotifiers ? nfds_t(vPollFds.size()) : 1;
-    const int nReady = ::ppoll(vPollFds.data(), nCount, pTimeout, nullptr);
+    const int nReady = PollNow(vPollFds.data(), nCount, pTimeout);
     if (nReady < 0 && errno != EINTR)
         qWarning("CChannelEventDispatcher: poll failed (%s)", qPrintable(qt_error_string(errno)));
 
@@ -391,7 +400,7 @@ int CChannelEventDispatcher::remainingTime(int nTimerId)
     return int(std::max<qint64>(0, pTimer->nDueNs - NowNs()) / NS_PER_MS);
 }
 
-const timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
+timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
 {
     if (vTimers.empty())
         return nullptr;

@@ -104,7 +104,7 @@ private:
     int ActivateSocketNotifiers();
     int ActivateTimers();
     // Poll timeout for the next due timer, null to wait without one.
-    const timespec *NextTimeout(timespec &stWait);
+    timespec *NextTimeout(timespec &stWait);
     void DrainWakeUps();
     std::vector<SOCKET_WATCH_S>::iterator FindWatch(int nFd);
     std::vector<TIMER_S>::iterator FindTimerAt(int nTimerId);

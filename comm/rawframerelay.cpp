@@ -33,14 +33,14 @@ void CRawFrameRelay::CountListeners(int nDelta)
 
 void CRawFrameRelay::CountLatestOnlyListeners(int nDelta)
 {
-    QMutexLocker objLock(&objMutex);
+    RelayLock objLock(objMutex);
     nLatestOnlyListeners += nDelta;
     PassWaitingFrames(objLock);
 }
 
 int CRawFrameRelay::LatestOnlyListeners()
 {
-    QMutexLocker objLock(&objMutex);
+    RelayLock objLock(objMutex);
     return nLatestOnlyListeners;
 }
 
@@ -49,7 +49,7 @@ bool CRawFrameRelay::OnlyLatestWantedLocked() const
     return nLatestOnlyListeners > 0 && nLatestOnlyListeners >= nListeners.load(std::memory_order_acquire);
 }
 
-void CRawFrameRelay::PassWaitingFrames(QMutexLocker &objLock)
+void CRawFrameRelay::PassWaitingFrames(RelayLock &objLock)
 {
     if (bPassPosted || OnlyLatestWantedLocked() || nListeners.load(std::memory_order_acquire) <= 0)
         return;
@@ -175,7 +175,7 @@ void CRawFrameRelay::QueueLatestLocked()
 void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
                              int nCount, const QString &strLinkName)
 {
-    QMutexLocker objLock(&objMutex);
+    RelayLock objLock(objMutex);
     if (OnlyLatestWantedLocked()) {
         // Nobody looks now: the latest frames wait for whoever does, and
         // nobody is woken for them. Frames queued before are the oldest.
@@ -210,7 +210,7 @@ void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 n
 
 int CRawFrameRelay::PendingCount()
 {
-    QMutexLocker objLock(&objMutex);
+    RelayLock objLock(objMutex);
     return int(objFrames.size()) + std::min(nLatestFrames, int(LATEST_KEPT_FRAMES));
 }
 
@@ -239,7 +239,7 @@ void CRawFrameRelay::RunPass()
     quint64 nReportDropped = 0;
     bool bMore = false;
     {
-        QMutexLocker objLock(&objMutex);
+        RelayLock objLock(objMutex);
         if (OnlyLatestWantedLocked()) {
             // The frames wait for someone who wants them; the series ends.
             bPassPosted = false;

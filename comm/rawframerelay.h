@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CRawFrameRelay : public std::enable_shared_from_this<CRawFrameRelay>
@@ -129,11 +130,14 @@ private:
     void RunPass();
     // Under objMutex: whether every listener wants only the latest frames.
     bool OnlyLatestWantedLocked() const;
+    // The mutex's own inline lock and unlock: a port thread takes it at
+    // every answer, where QMutexLocker would call into QMutex both times.
+    using RelayLock = std::unique_lock<QBasicMutex>;
     // Under objMutex, which it lets go: a pass now for frames that wait
     // without one.
-    void PassWaitingFrames(QMutexLocker &objLock);
+    void PassWaitingFrames(RelayLock &objLock);
 
-    QMutex objMutex;                // the queue, the passes, the latest-only listeners and the drop count
+    QBasicMutex objMutex;           // the queue, the passes, the latest-only listeners and the drop count
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;

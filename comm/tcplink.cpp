@@ -10,11 +10,29 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// A request's recv() and its answer's send(), made straight: the C
+// library's wrappers mark each a cancellation point, which no thread of
+// the program uses and which costs more than the rest of the wrapper.
+ssize_t RecvNow(int nSocket, char *pData, size_t nMax)
+{
+    return ::syscall(SYS_recvfrom, nSocket, pData, nMax, MSG_DONTWAIT, nullptr, nullptr);
+}
+
+ssize_t SendNow(int nSocket, const char *pData, size_t nSize)
+{
+    return ::syscall(SYS_sendto, nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT, nullptr, 0);
+}
+
+} // namespace
 
 namespace {
 
@@ -234,7 +252,7 @@ qint64 CTcpLink::Read(char *pData, qint64 nMax)
         return -1;
     if (pTls)
         return ReadTls(pData, nMax);
-    const ssize_t nDone = ::recv(nSocket, pData, size_t(nMax), MSG_DONTWAIT);
+    const ssize_t nDone = RecvNow(nSocket, pData, size_t(nMax));
     if (nDone > 0)
         return nDone;
     if (nDone == 0) {
@@ -265,7 +283,7 @@ bool CTcpLink::SendBytes(const char *pData, qint64 nSize)
         return false;
     qint64 nSent = 0;
     if (objUnsent.isEmpty()) {
-        const ssize_t nDone = ::send(nSocket, pData, size_t(nSize), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t nDone = SendNow(nSocket, pData, size_t(nSize));
         if (nDone < 0 && !IsTransient(errno)) {
             Fail(errno);
             // Reported from the event loop: the writer may be deep in its own work.
