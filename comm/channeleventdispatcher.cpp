@@ -188,27 +188,18 @@ short CChannelEventDispatcher::PollEvents(const SOCKET_WATCH_S &stWatch) const
 void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
 {
     const size_t nBefore = vPending.size();
-    std::vector<QSocketNotifier *> vInvalid;
+    bool bInvalid = false;
     // The walk ends at the last descriptor the poll found ready.
     for (size_t i = 1; i < vPollFds.size() && nReady > 0; ++i) {
         const short nRevents = vPollFds[i].revents;
         if (!nRevents)
             continue;
         --nReady;
-        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
         if (nRevents & POLLNVAL) {
-            // Closed while watched: its notifiers are turned off, as the
-            // general loop does, so none reports for a descriptor that
-            // later takes the same number.
-            for (int nType = 0; nType < 3; ++nType) {
-                if (stWatch.pNotifiers[nType]) {
-                    qWarning("QSocketNotifier: Invalid socket %d with type %s, disabling...", stWatch.nFd,
-                             TypeName(nType));
-                    vInvalid.push_back(stWatch.pNotifiers[nType]);
-                }
-            }
+            bInvalid = true;
             continue;
         }
+        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
         for (int nType = 0; nType < 3; ++nType) {
             QSocketNotifier *pNotifier = stWatch.pNotifiers[nType];
             // Only one waiting from before may be the same.
@@ -225,6 +216,28 @@ void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
         std::stable_sort(vPending.begin() + std::ptrdiff_t(nBefore), vPending.end(),
                          [&rank](const PENDING_S &stA, const PENDING_S &stB) { return rank(stA) < rank(stB); });
         vDeferred.clear();
+    }
+    if (bInvalid)
+        TurnOffInvalidNotifiers();
+}
+
+void CChannelEventDispatcher::TurnOffInvalidNotifiers()
+{
+    // Closed while watched: the notifiers are turned off, as the general
+    // loop does, so none reports for a descriptor that later takes the
+    // same number.
+    std::vector<QSocketNotifier *> vInvalid;
+    for (size_t i = 1; i < vPollFds.size(); ++i) {
+        if (!(vPollFds[i].revents & POLLNVAL))
+            continue;
+        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+        for (int nType = 0; nType < 3; ++nType) {
+            if (stWatch.pNotifiers[nType]) {
+                qWarning("QSocketNotifier: Invalid socket %d with type %s, disabling...", stWatch.nFd,
+                         TypeName(nType));
+                vInvalid.push_back(stWatch.pNotifiers[nType]);
+            }
+        }
     }
     // Turning one off takes it out of the tables walked above.
     for (QSocketNotifier *pNotifier : vInvalid)

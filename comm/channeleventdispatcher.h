@@ -99,6 +99,7 @@ private:
     // wake-up descriptor not counted) wait to be activated; those of
     // descriptors closed while watched are turned off.
     void MarkReadyNotifiers(int nReady);
+    void TurnOffInvalidNotifiers();
     // The timers changed or one's due time moved: nFirstDueNs anew.
     void NoteTimersChanged();
     int ActivateSocketNotifiers();

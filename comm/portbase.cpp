@@ -684,7 +684,8 @@ void CPortBase::ProcSlaveRecvBuffer()
             break;
         }
     }
-    objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
+    if (nInputPos < objInput.size())
+        objRecvBuffer.append(objInput.constData() + nInputPos, objInput.size() - nInputPos);
     EndPass(bPassBegun);
     NoteRequestProgress(bAnyCut, bAnyWhole);
     if (stPeer.bPassCut) {
