@@ -229,21 +229,13 @@ int CPortBase::PeerRequestShare()
     return MAX_QUEUED_REQUESTS;
 }
 
-bool CPortBase::BeginPass()
+bool CPortBase::BeginPassNow()
 {
-    if (nPassEndNs != 0)
-        return false;
     // Within a pass of the channel thread's loop, the link's share of it:
     // the links of all channels of the thread have one budget together.
     const qint64 nLoopShareEndNs = CChannelEventDispatcher::PassEndNs();
     nPassEndNs = nLoopShareEndNs != 0 ? nLoopShareEndNs : NowNs() + SLAVE_PASS_NS;
     return true;
-}
-
-void CPortBase::EndPass(bool bBegun)
-{
-    if (bBegun)
-        nPassEndNs = 0;
 }
 
 bool CPortBase::IsPassOver() const

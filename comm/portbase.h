@@ -298,8 +298,12 @@ protected:
     // A pass over received requests (see SLAVE_PASS_NS): one that reads
     // several times begins it before the first read; a parse begins its own
     // unless one is under way. Begin gives whether this call began it.
-    bool BeginPass();
-    void EndPass(bool bBegun);
+    bool BeginPass() { return nPassEndNs == 0 && BeginPassNow(); }
+    void EndPass(bool bBegun)
+    {
+        if (bBegun)
+            nPassEndNs = 0;
+    }
     bool IsPassOver() const;
     // Nothing handed to the devices, parked or queued is still to be sent.
     bool NothingOwed();
@@ -362,6 +366,8 @@ protected:
 private:
     void WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
     void DropWorkTimer();
+    // BeginPass without a pass under way.
+    bool BeginPassNow();
     // Runs slPortProc again from the event loop, once, for work cut short.
     void ResumeLater();
 
