@@ -32,10 +32,6 @@ ssize_t SendNow(int nSocket, const char *pData, size_t nSize)
     return ::syscall(SYS_sendto, nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT, nullptr, 0);
 }
 
-} // namespace
-
-namespace {
-
 bool AddressOf(const sockaddr_storage &stAddr, QHostAddress &objAddr, quint16 &nPort)
 {
     if (stAddr.ss_family == AF_INET) {

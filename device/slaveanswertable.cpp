@@ -127,6 +127,14 @@ QByteArray ServedBytes(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strVa
     return objBytes;
 }
 
+// Whether the hint is the one of the slave's read of the range.
+bool IsHintOf(const KEPT_READ_HINTS_S::HINT_S &stHint, const CSlaveAnswerer *pAnswerer, quint8 nFuncCode,
+              quint16 nStart, quint16 nQuantity)
+{
+    return stHint.pAnswerer == pAnswerer && stHint.nFuncCode == nFuncCode && stHint.nStart == nStart
+           && stHint.nQuantity == nQuantity;
+}
+
 } // namespace
 
 CSlaveAnswerTable::CSlaveAnswerTable(quint32 nDeviceID, const DEVICE_PARA_S &stPara,
@@ -210,8 +218,7 @@ const CSlaveAnswerTable::SERVED_READ_S *CSlaveAnswerTable::HintedServed(const KE
     // passed when the hint was made.
     const quint64 nGeneration = DataCfgGeneration();
     for (const KEPT_READ_HINTS_S::HINT_S &stHint : stHints.arrHints) {
-        if (stHint.pAnswerer == this && stHint.nFuncCode == nFuncCode && stHint.nStart == nStart
-            && stHint.nQuantity == nQuantity && stHint.nGeneration == nGeneration)
+        if (IsHintOf(stHint, this, nFuncCode, nStart, nQuantity) && stHint.nGeneration == nGeneration)
             return static_cast<const SERVED_READ_S *>(stHint.pKept.get());
     }
     return nullptr;
@@ -241,9 +248,7 @@ const CSlaveAnswerTable::SERVED_READ_S *CSlaveAnswerTable::LookUpServed(KEPT_REA
     // hint does.
     int nAt = -1;
     for (int i = 0; i < KEPT_READ_HINTS_S::SIZE && nAt < 0; ++i) {
-        const KEPT_READ_HINTS_S::HINT_S &stHint = stHints.arrHints[i];
-        if (stHint.pAnswerer == this && stHint.nFuncCode == nFuncCode && stHint.nStart == nStart
-            && stHint.nQuantity == nQuantity)
+        if (IsHintOf(stHints.arrHints[i], this, nFuncCode, nStart, nQuantity))
             nAt = i;
     }
     if (nAt < 0) {
