@@ -65,7 +65,13 @@ constexpr short WATCH_FLAGS[3] = {POLLIN, POLLOUT, POLLPRI};
 // time-out, which is made anew for each pass anyway (the call may change it).
 int PollNow(pollfd *pFds, nfds_t nCount, timespec *pTimeout)
 {
+    // Straight only where the kernel's time-out is the library's timespec
+    // (a 32-bit system with a 64-bit time_t has a call of its own).
+#if defined(__LP64__) && defined(SYS_ppoll)
     return int(::syscall(SYS_ppoll, pFds, nCount, pTimeout, nullptr, 0));
+#else
+    return ::ppoll(pFds, nCount, pTimeout, nullptr);
+#endif
 }
 
 const char *TypeName(int nType)

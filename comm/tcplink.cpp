@@ -24,12 +24,20 @@ namespace {
 // the program uses and which costs more than the rest of the wrapper.
 ssize_t RecvNow(int nSocket, char *pData, size_t nMax)
 {
+#if defined(__LP64__) && defined(SYS_recvfrom)
     return ::syscall(SYS_recvfrom, nSocket, pData, nMax, MSG_DONTWAIT, nullptr, nullptr);
+#else
+    return ::recv(nSocket, pData, nMax, MSG_DONTWAIT);
+#endif
 }
 
 ssize_t SendNow(int nSocket, const char *pData, size_t nSize)
 {
+#if defined(__LP64__) && defined(SYS_sendto)
     return ::syscall(SYS_sendto, nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT, nullptr, 0);
+#else
+    return ::send(nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+#endif
 }
 
 bool AddressOf(const sockaddr_storage &stAddr, QHostAddress &objAddr, quint16 &nPort)

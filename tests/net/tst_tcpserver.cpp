@@ -739,7 +739,6 @@ void TestTcpServer::holdTimeCountsFromTheLastWholeRequest()
 {
     const quint16 nPort = peers::FreeTcpPort();
     PortMgrScope objScope;
-    CPortMgr *pMgr = objScope.Mgr();
     ResultSink arrSinks[1];
     NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
     stPara.LinkHoldTime = 100;
