@@ -27,7 +27,11 @@
 //   tree, and streaming it), and the program's peak resident size.
 // - on request only (KORVANT_BENCH_PARTS=instructions, needs valgrind): the
 //   instructions behind each answer of the headless slave vs libmodbus'
-//   server, counted by callgrind in all threads over 1,000 reads.
+//   server, counted by callgrind in all threads over 1,000 reads;
+// - on request only (KORVANT_BENCH_PARTS=masterinstructions, valgrind): the
+//   instructions behind each request of the headless master polling one
+//   request at a time vs the libmodbus client loop, over 2,000 requests,
+//   with each thread's share.
 // bench/load measures the device runtime apart from the program.
 //
 // Usage: bench_programload [requests per round, default 20000] [rounds, default 5]
@@ -36,9 +40,9 @@
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
 // the program's copy and its settings), to look into a run afterwards;
-// KORVANT_BENCH_PARTS some of "throughput,flood,startup,instructions" to run
-// only those ("slave" or "master" for half of the throughput part; the
-// default leaves "instructions" out);
+// KORVANT_BENCH_PARTS some of "throughput,flood,startup,instructions,
+// masterinstructions" to run only those ("slave" or "master" for half of the
+// throughput part; the default leaves both instruction counts out);
 // KORVANT_BENCH_CPUS2 and KORVANT_BENCH_CPUS4 the cores of the pinned runs
 // (taskset lists, default 2,3 and 2-5).
 
@@ -1090,27 +1094,61 @@ public:
     // sum and the first thread's, read from the dump callgrind writes.
     bool Dump(qint64 &nAll, qint64 &nFirst)
     {
+        QMap<int, qint64> mapThreads;
+        if (!DumpThreads(mapThreads))
+            return false;
+        nAll = 0;
+        for (qint64 nCount : qAsConst(mapThreads))
+            nAll += nCount;
+        nFirst = mapThreads.value(1);
+        return nAll > 0;
+    }
+    // The same by thread: valgrind's number of each thread (1 is the
+    // program's first) and its instructions.
+    bool DumpThreads(QMap<int, qint64> &mapThreads)
+    {
         ++m_nDumps;
         if (!Control({"-d"}))
             return false;
-        nAll = nFirst = 0;
+        mapThreads.clear();
         const QString strPrefix = QFileInfo(m_strOut).fileName() + QString(".%1").arg(m_nDumps);
         const QStringList lstFiles =
             QDir(QFileInfo(m_strOut).path()).entryList({strPrefix + "-*"}, QDir::Files, QDir::Name);
-        for (const QString &strFile : lstFiles) {
-            const QByteArray objText = ReadProc(QDir(QFileInfo(m_strOut).path()).filePath(strFile));
-            for (const QByteArray &objLine : objText.split('\n')) {
-                if (!objLine.startsWith("summary:") && !objLine.startsWith("totals:"))
-                    continue;
-                const qint64 nCount = objLine.mid(objLine.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
-                nAll += nCount;
-                if (strFile.endsWith("-01"))
-                    nFirst += nCount;
-                break;
-            }
-        }
+        for (const QString &strFile : lstFiles)
+            mapThreads.insert(strFile.mid(strPrefix.size() + 1).toInt(),
+                              Total(QDir(QFileInfo(m_strOut).path()).filePath(strFile)));
         m_strLast = QDir(QFileInfo(m_strOut).path()).filePath(strPrefix + "-*");
-        return !lstFiles.isEmpty() && nAll > 0;
+        return !lstFiles.isEmpty();
+    }
+    // The instructions a callgrind file counts.
+    static qint64 Total(const QString &strFile)
+    {
+        for (const QByteArray &objLine : ReadProc(strFile).split('\n')) {
+            if (objLine.startsWith("summary:") || objLine.startsWith("totals:"))
+                return objLine.mid(objLine.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+        }
+        return 0;
+    }
+    // The name of each thread now running by valgrind's number for it, as
+    // its scheduler tells them (thread number and system thread id).
+    QMap<int, QString> ThreadNames()
+    {
+        QMap<int, QString> mapNames;
+        PeerProcess objInfo;
+        if (!objInfo.start("vgdb", {QString("--pid=%1").arg(Pid()), "v.info", "scheduler"})
+            || !objInfo.waitForEnd(WAIT_MS))
+            return mapNames;
+        for (const QByteArray &objLine : objInfo.output().split('\n')) {
+            const int nLwp = objLine.indexOf("(lwpid ");
+            if (!objLine.startsWith("Thread ") || nLwp < 0)
+                continue;
+            const int nThread = objLine.mid(7, objLine.indexOf(':') - 7).toInt();
+            const QByteArray objTid = objLine.mid(nLwp + 7, objLine.indexOf(')', nLwp) - nLwp - 7);
+            mapNames.insert(nThread, QString::fromLatin1(
+                                         ReadProc(QString("/proc/%1/task/%2/comm").arg(Pid()).arg(objTid.constData()))
+                                             .trimmed()));
+        }
+        return mapNames;
     }
     qint64 Pid() { return m_objProc.process().processId(); }
     void Stop()
@@ -1218,6 +1256,146 @@ void Instructions(const SETTINGS_S &stSet, const QString &strDir)
                 stOurs.fAll - stOurs.fFirst, qPrintable(stOurs.strDump), qPrintable(stPeer.strDump));
 }
 
+// ---- instructions a master's request ----------------------------------------
+
+// The latest "HELD <requests answered>" of the counting server, -1 before any.
+qint64 LatestHeld(PeerProcess &objServer)
+{
+    const QList<QByteArray> lstLines = objServer.output().trimmed().split('\n');
+    for (int i = lstLines.size() - 1; i >= 0; --i) {
+        const QList<QByteArray> lstWords = lstLines.at(i).trimmed().split(' ');
+        if (lstWords.size() == 2 && lstWords.at(0) == "HELD")
+            return lstWords.at(1).toLongLong();
+    }
+    return -1;
+}
+
+// The counting server answers the request it holds, if any, and holds the
+// one after nMore answers; false unless it came to hold it.
+bool HoldAfter(PeerProcess &objServer, int nMore, qint64 &nHeld)
+{
+    const qint64 nBefore = LatestHeld(objServer);
+    objServer.process().write(QByteArray("hold ") + QByteArray::number(nMore) + '\n');
+    QDeadlineTimer objUntil(600000);
+    while (!objUntil.hasExpired()) {
+        Wait(5);
+        nHeld = LatestHeld(objServer);
+        if (nHeld > nBefore)
+            return true;
+    }
+    return false;
+}
+
+// What the master cost: instructions a request in all threads and in each
+// (threads of one name added up).
+struct MASTER_INSTR_S
+{
+    double fAll = 0.0;
+    QMap<QString, double> mapThreads;
+    QString strDump;
+    qint64 nHeldMs = 0;     // how long the request held while the counters were zeroed
+};
+
+// korvant polls the counting server one request at a time (the profile of
+// the master rows); after a warm-up the server holds a request while the
+// counters are zeroed and holds the one after nCount more answers while
+// they are dumped, so exactly nCount round trips are counted (and the idle
+// program's few ticks while a request is held).
+MASTER_INSTR_S CountMasterInstructions(const QString &strDir, const QString &strProfile, PeerProcess &objServer,
+                                       int nCount, int nWarmUp)
+{
+    MASTER_INSTR_S stInstr;
+    CallgrindRun objRun(strDir, "korvant-master");
+    if (!objRun.Start(QDir(strDir).filePath("korvant"),
+                      {"--headless", "--data-dir", QDir(strDir).filePath("masterinstructions"), strProfile},
+                      Program::offscreen())) {
+        return stInstr;
+    }
+    // Polling, uncounted, before the counting begins, and the start-up done.
+    WaitSettled(objRun.Pid());
+    QDeadlineTimer objUntil(300000);
+    qint64 nReq = 0, nMs = 0;
+    while (!objUntil.hasExpired() && !(LatestCount(objServer, nReq, nMs) && nReq > 0))
+        Wait(20);
+    qint64 nFirst = 0, nLast = 0;
+    QMap<int, qint64> mapCounts;
+    bool bCounted = nReq > 0 && objRun.Control({"-i", "on"}) && HoldAfter(objServer, nWarmUp, nFirst);
+    QElapsedTimer objHeld;
+    objHeld.start();
+    bCounted = bCounted && objRun.Control({"-z"});
+    stInstr.nHeldMs = objHeld.elapsed();
+    bCounted = bCounted && HoldAfter(objServer, nCount, nLast) && objRun.DumpThreads(mapCounts);
+    const QMap<int, QString> mapNames = bCounted ? objRun.ThreadNames() : QMap<int, QString>();
+    objServer.process().write("free\n");
+    objRun.Stop();
+    if (!bCounted || nLast <= nFirst)
+        return stInstr;
+    const double fRequests = double(nLast - nFirst);
+    for (auto it = mapCounts.cbegin(); it != mapCounts.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        // The first thread, the GUI thread, goes by valgrind's name under it.
+        const QString strName = it.key() == 1 ? QStringLiteral("korvant")
+                                              : mapNames.value(it.key(), QString("thread %1").arg(it.key()));
+        stInstr.fAll += double(it.value()) / fRequests;
+        stInstr.mapThreads[strName] += double(it.value()) / fRequests;
+    }
+    stInstr.strDump = objRun.LastDump();
+    return stInstr;
+}
+
+// Instructions a request of the libmodbus client loop, from two whole runs
+// of it under callgrind that differ by nCount requests: what start and
+// connection cost falls out.
+double CountLoopInstructions(const QString &strDir, quint16 nPort, int nCount, int nWarmUp)
+{
+    qint64 arrTotals[2] = {0, 0};
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        const QString strOut = QDir(strDir).filePath(QString("libmodbus-client%1.cg").arg(nRun));
+        const int nRequests = nWarmUp + nRun * nCount;
+        PeerProcess objClient;
+        if (!objClient.start("valgrind", {"--tool=callgrind", "--callgrind-out-file=" + strOut,
+                                          buildtree::ModbusRtuPeer(), "client", QString("tcp:%1").arg(nPort), "1",
+                                          QString("bench:%1:%2").arg(nRequests).arg(REGISTERS)})
+            || !objClient.waitForEnd(600000) || !objClient.output().contains("BENCH"))
+            return 0.0;
+        arrTotals[nRun] = CallgrindRun::Total(strOut);
+    }
+    return double(arrTotals[1] - arrTotals[0]) / nCount;
+}
+
+// The instructions behind each request of korvant's master (headless,
+// default settings) polling a libmodbus server one request at a time,
+// against the libmodbus client loop the master rows compare with.
+void MasterInstructions(const SETTINGS_S &stSet, const QString &strDir)
+{
+    if (QStandardPaths::findExecutable("valgrind").isEmpty()) {
+        std::fprintf(stderr, "valgrind is missing (apt-get install valgrind)\n");
+        g_bFailed = true;
+        return;
+    }
+    const int nCount = stSet.bShort ? 100 : 2000;
+    const int nWarmUp = stSet.bShort ? 100 : 3000;
+    const quint16 nCountPort = peers::FreeTcpPort();
+    const QString strSync = QDir(strDir).filePath("masterinstructions.kel");
+    PeerProcess objCounter;
+    if (!SaveMasterProfile(strSync, nCountPort, 2, 1)
+        || !objCounter.start(buildtree::ModbusTcpPeer(), {"count", QString::number(nCountPort), "100"},
+                             [&objCounter] { return objCounter.output().contains("READY"); })) {
+        g_bFailed = true;
+        return;
+    }
+    const MASTER_INSTR_S stOurs = CountMasterInstructions(strDir, strSync, objCounter, nCount, nWarmUp);
+    const double fPeer = CountLoopInstructions(strDir, nCountPort, nCount, nWarmUp);
+    std::printf("Instructions a request of a master (callgrind, all threads), %d requests of %d holding registers "
+                "one at a time after a warm-up, korvant --headless with default settings\n",
+                nCount, REGISTERS);
+    PrintRatio("instructions a request", Checked(stOurs.fAll), "libmodbus client loop", Checked(fPeer), "");
+    PrintThreads("korvant threads, instructions a request", stOurs.mapThreads, "%.0f");
+    std::printf("    (the request held %lld ms while the counters were zeroed; dump: %s)\n",
+                static_cast<long long>(stOurs.nHeldMs), qPrintable(stOurs.strDump));
+}
+
 double LoadAverage()
 {
     QFile objLoad("/proc/loadavg");
@@ -1266,6 +1444,8 @@ int main(int argc, char **argv)
         StartUp(stSet, strDir);
     if (lstParts.contains("instructions"))
         Instructions(stSet, strDir);
+    if (lstParts.contains("masterinstructions"))
+        MasterInstructions(stSet, strDir);
     std::printf("Load average at the end: %.2f\n", LoadAverage());
     if (g_bFailed)
         std::fprintf(stderr, "some figures could not be measured\n");

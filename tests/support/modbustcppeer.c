@@ -16,6 +16,13 @@
  *       Serves the same tables without a line per request; prints READY,
  *       then after every EVERY requests
  *           AT <requests so far> <ms since the server started>
+ *       and takes lines on its standard input, so a benchmark can count
+ *       the client's work over an exact number of requests:
+ *           hold N   answers the request held, if any, and holds the one
+ *                    that comes after N more answers: it is read and not
+ *                    answered, and the server prints
+ *                        HELD <requests answered so far>
+ *           free     answers the request held, if any, and holds no more.
  *   modbustcppeer bench PORT ROUNDS COUNT
  *       As a client of unit 1: ROUNDS times, reads holding registers 0 to
  *       COUNT - 1 in requests of at most 125; prints
@@ -24,6 +31,7 @@
 #include <modbus.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,6 +90,76 @@ static void sleep_ms(int ms)
     }
 }
 
+/* Count mode: the requests answered, and one read and not answered yet
+ * (see "hold"). */
+struct counter {
+    long requests;
+    int every;
+    struct timespec start;
+    long hold_at;                /* -1: none is held */
+    int held_fd;                 /* -1 while none is held */
+    int held_length;
+    uint8_t held_query[MODBUS_TCP_MAX_ADU_LENGTH];
+    char line[64];               /* a command line read in part */
+    size_t line_length;
+};
+
+static void count_answer(struct counter *counter)
+{
+    if (++counter->requests % counter->every == 0) {
+        printf("AT %ld %ld\n", counter->requests, elapsed_ms(&counter->start));
+        fflush(stdout);
+    }
+}
+
+static void answer_held(modbus_t *ctx, struct counter *counter, modbus_mapping_t *map)
+{
+    if (counter->held_fd < 0)
+        return;
+    modbus_set_socket(ctx, counter->held_fd);
+    modbus_reply(ctx, counter->held_query, counter->held_length, map);
+    counter->held_fd = -1;
+    count_answer(counter);
+}
+
+static void run_command(modbus_t *ctx, struct counter *counter, modbus_mapping_t *map, const char *line)
+{
+    long count = 0;
+    if (sscanf(line, "hold %ld", &count) == 1 && count > 0) {
+        answer_held(ctx, counter, map);
+        counter->hold_at = counter->requests + count;
+    } else if (strncmp(line, "free", 4) == 0) {
+        answer_held(ctx, counter, map);
+        counter->hold_at = -1;
+    }
+}
+
+/* Takes the command lines the standard input holds; false once it has
+ * ended (whatever is held is answered then). */
+static int take_commands(modbus_t *ctx, struct counter *counter, modbus_mapping_t *map)
+{
+    char buffer[256];
+    const ssize_t length = read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (length <= 0) {
+        if (length < 0 && errno == EINTR)
+            return 1;
+        counter->hold_at = -1;
+        answer_held(ctx, counter, map);
+        return 0;
+    }
+    for (ssize_t i = 0; i < length; ++i) {
+        if (buffer[i] != '\n') {
+            if (counter->line_length + 1 < sizeof(counter->line))
+                counter->line[counter->line_length++] = buffer[i];
+            continue;
+        }
+        counter->line[counter->line_length] = '\0';
+        run_command(ctx, counter, map, counter->line);
+        counter->line_length = 0;
+    }
+    return 1;
+}
+
 static int run_server(int port, int every, int delay_ms)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
@@ -111,15 +189,32 @@ static int run_server(int port, int every, int delay_ms)
     int max_fd = listener;
     uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
     const int header = modbus_get_header_length(ctx);
-    long requests = 0;
+    struct counter counter;
+    memset(&counter, 0, sizeof(counter));
+    counter.every = every;
+    counter.start = start;
+    counter.hold_at = -1;
+    counter.held_fd = -1;
+    /* Count mode takes commands on the standard input, if it has one. */
+    int commands = every > 0 && fcntl(STDIN_FILENO, F_GETFD) != -1;
     for (;;) {
-        fd_set ready = sockets;
+        /* While a request is held, only commands are taken. */
+        fd_set ready;
+        FD_ZERO(&ready);
+        if (counter.held_fd < 0)
+            ready = sockets;
+        if (commands)
+            FD_SET(STDIN_FILENO, &ready);
         if (select(max_fd + 1, &ready, NULL, NULL, NULL) == -1) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (int fd = 0; fd <= max_fd; ++fd) {
+        if (commands && FD_ISSET(STDIN_FILENO, &ready)) {
+            commands = take_commands(ctx, &counter, map);
+            continue;
+        }
+        for (int fd = 0; fd <= max_fd && counter.held_fd < 0; ++fd) {
             if (!FD_ISSET(fd, &ready))
                 continue;
             if (fd == listener) {
@@ -133,12 +228,15 @@ static int run_server(int port, int every, int delay_ms)
             }
             modbus_set_socket(ctx, fd);
             const int rc = modbus_receive(ctx, query);
-            if (rc > 0 && every > 0) {
+            if (rc > 0 && every > 0 && counter.requests == counter.hold_at) {
+                counter.held_fd = fd;
+                counter.held_length = rc;
+                memcpy(counter.held_query, query, (size_t)rc);
+                printf("HELD %ld\n", counter.requests);
+                fflush(stdout);
+            } else if (rc > 0 && every > 0) {
                 modbus_reply(ctx, query, rc, map);
-                if (++requests % every == 0) {
-                    printf("AT %ld %ld\n", requests, elapsed_ms(&start));
-                    fflush(stdout);
-                }
+                count_answer(&counter);
             } else if (rc > 0) {
                 /* header - 1: the unit byte ends the MBAP header. */
                 print_request(elapsed_ms(&start), query + header - 1, rc - header + 1);
