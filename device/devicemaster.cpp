@@ -33,6 +33,8 @@ enum : quint16 {
     BATCH_READ_CYCLE = 2,
 };
 
+// What a point that cannot be shown reads as (see data_convt).
+constexpr char CONVERSION_ERROR[] = "ERROR";
 // Raw requests of a simulated slave wait this long for the real device.
 constexpr quint32 FORWARD_TIMEOUT_MS = 2000;
 // Cyclic requests kept queued at the port when rounds follow without pause.
@@ -302,11 +304,9 @@ bool CDeviceMaster::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S
     switch (stData.nFuncCode) {
     case 1:
     case 2:
-        DecodeBitReply(stData, stReq);
-        break;
     case 3:
     case 4:
-        DecodeRegReply(stData, stReq);
+        TakeReadReply(stData, stReq);
         break;
     default:
         break; // write echoes carry no values
@@ -315,17 +315,54 @@ bool CDeviceMaster::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S
     return true;
 }
 
-void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+void CDeviceMaster::TakeReadReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
 {
     if (stReq.objDataCfgs.isEmpty())
         return;
-    const int nStart = stReq.objDataCfgs.first().Addr;
-    QList<KV_REAL_DATA_S> lstValues;
-    lstValues.reserve(stReq.objDataCfgs.size());
+    CRealValueStore *pStore = CRealValueStore::GetInstance();
+    MASTER_DECODED_S stOnce;
+    MASTER_DECODED_S &stDecoded = stReq.pDecoded ? *stReq.pDecoded : stOnce;
+    if (!stDecoded.bValid || stDecoded.objReply != stData.objData) {
+        stDecoded = MASTER_DECODED_S();
+        if (stData.nFuncCode == 1 || stData.nFuncCode == 2)
+            DecodeBitReply(stData, stReq, stDecoded);
+        else
+            DecodeRegReply(stData, stReq, stDecoded);
+        stDecoded.objReply = stData.objData;
+        // A point that cannot be shown logs why at every reply, as before.
+        stDecoded.bValid = std::none_of(stDecoded.vecTexts.cbegin(), stDecoded.vecTexts.cend(),
+                                        [](const CRealValueStore::TEXT_S &stText) {
+                                            return stText.strValue == QLatin1String(CONVERSION_ERROR);
+                                        });
+        stDecoded.nStoreGeneration = pStore->SetValues(nDeviceID, stDecoded.vecTexts);
+    } else if (pStore->StoreGeneration() != stDecoded.nStoreGeneration) {
+        // The same reply, but a text of the store changed meanwhile (a write,
+        // another request of the points): its texts are stored again.
+        stDecoded.nStoreGeneration = pStore->SetValues(nDeviceID, stDecoded.vecTexts);
+    }
     QList<KV_CRV_DATA_S> lstCurve;
     // Most devices draw no curve: their points are not looked up one by one.
-    const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
-    for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
+    if (IsAnyCurveDataSelected(nDeviceID)) {
+        for (int i = 0; i < stDecoded.vecPoints.size(); ++i) {
+            const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.at(stDecoded.vecPoints.at(i).first);
+            if (!IsCurveSelected(nDeviceID, stPoint.ID))
+                continue;
+            const int nBit = stDecoded.vecPoints.at(i).second;
+            AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime,
+                          nBit >= 0 ? double(nBit)
+                                    : data_convt::ConvertShowStringToDouble(stPoint, stDecoded.vecTexts.at(i).strValue));
+        }
+    }
+    PublishValues(stDecoded.lstValues, lstCurve);
+}
+
+void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq,
+                                   MASTER_DECODED_S &stDecoded)
+{
+    const int nStart = stReq.objDataCfgs.first().Addr;
+    stDecoded.lstValues.reserve(stReq.objDataCfgs.size());
+    for (int nPoint = 0; nPoint < stReq.objDataCfgs.size(); ++nPoint) {
+        const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.at(nPoint);
         const int nItem = stPoint.Addr - nStart;
         const int nByte = nItem / 8 + 1; // byte 0 is the byte count
         if (nItem < 0 || nByte >= stData.objData.size())
@@ -333,27 +370,22 @@ void CDeviceMaster::DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_
         const int nBit = stDevicePara.BlockBitOder != 0 ? 7 - nItem % 8 : nItem % 8;
         const quint8 nValue = (quint8(stData.objData.at(nByte)) >> nBit) & 1;
         const QString strValue = data_convt::ConvertDataFromPrtcBIT(stPoint, nValue);
-        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
-        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue);
-        if (bAnyCurve && IsCurveSelected(nDeviceID, stPoint.ID))
-            AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime, nValue);
+        AppendRealData(stDecoded.lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
+        stDecoded.vecTexts.append(CRealValueStore::TEXT_S{stPoint.ID, strValue, QString()});
+        stDecoded.vecPoints.append({nPoint, int(nValue)});
     }
-    PublishValues(lstValues, lstCurve);
 }
 
-void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq,
+                                   MASTER_DECODED_S &stDecoded)
 {
-    if (stReq.objDataCfgs.isEmpty())
-        return;
     const int nStart = stReq.objDataCfgs.first().Addr;
-    QList<KV_REAL_DATA_S> lstValues;
-    lstValues.reserve(stReq.objDataCfgs.size());
-    QList<KV_CRV_DATA_S> lstCurve;
-    const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
+    stDecoded.lstValues.reserve(stReq.objDataCfgs.size());
     // One array holds each point's bytes in turn: copying a few bytes costs
     // less than an array made for every point.
     QByteArray objBytes;
-    for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs) {
+    for (int nPoint = 0; nPoint < stReq.objDataCfgs.size(); ++nPoint) {
+        const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.at(nPoint);
         const int nFirst = 2 * (stPoint.Addr - nStart) + 1;
         const int nLength = 2 * stPoint.Size;
         if (nFirst < 1 || stData.objData.size() < nFirst + nLength)
@@ -363,13 +395,10 @@ void CDeviceMaster::DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_
         const QString strValue = data_convt::ConvertDataFromNetBytes(stPoint, objBytes);
         // An Enum value without a label is stored as "null" but shown as its number.
         const QString strShown = data_convt::UnlabelledEnumNumber(stPoint, objBytes, strValue);
-        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strShown.isNull() ? strValue : strShown);
-        CRealValueStore::GetInstance()->SetValue(nDeviceID, stPoint.ID, strValue, strShown);
-        if (bAnyCurve && IsCurveSelected(nDeviceID, stPoint.ID))
-            AppendCrvData(lstCurve, QString(), stPoint.ID, stData.nTime,
-                          data_convt::ConvertShowStringToDouble(stPoint, strValue));
+        AppendRealData(stDecoded.lstValues, stPoint.ID, stPoint.nRowIndex, strShown.isNull() ? strValue : strShown);
+        stDecoded.vecTexts.append(CRealValueStore::TEXT_S{stPoint.ID, strValue, strShown});
+        stDecoded.vecPoints.append({nPoint, -1});
     }
-    PublishValues(lstValues, lstCurve);
 }
 
 QString CDeviceMaster::WriteData(const DTL_DATA_VALUE &objValues)
@@ -598,8 +627,11 @@ QString CDeviceMaster::SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKin
 {
     if (lstReqs.isEmpty())
         return GetMsgText(MSG_PARAMETERS_EXCEPTION);
-    for (MASTER_REQ_DATA_S &stReq : lstReqs)
+    for (MASTER_REQ_DATA_S &stReq : lstReqs) {
         stReq.nReqKind = nReqKind;
+        if (nReqKind == REQ_KIND_READ_CYCLIC)
+            stReq.pDecoded = std::make_shared<MASTER_DECODED_S>();
+    }
     SendRequests(lstReqs, nPlace);
     return QLatin1String(RESULT_OK);
 }

@@ -67,8 +67,11 @@ protected:
     void OnRequestDone(quint16 nSN);
     void ResendCycleRound();
     void ResendRequest(int nIndex);
-    void DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
-    void DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    // A good read reply: its values stored and reported, decoded unless the
+    // request's last reply brought the same bytes.
+    void TakeReadReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    void DecodeBitReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq, MASTER_DECODED_S &stDecoded);
+    void DecodeRegReply(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq, MASTER_DECODED_S &stDecoded);
 
     QList<MASTER_REQ_DATA_S> objReqList;
     bool bCycleRead = false;

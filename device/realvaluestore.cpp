@@ -24,6 +24,14 @@ void AppendSqlLiteral(QString &strOut, const QString &strText)
     }
 }
 
+// A device's own state, name, type and unit come from no data point: a
+// slave's answers made from its points hold over a change of its state
+// (every new connection to its channel makes one).
+bool TellsChange(quint32 nDataID)
+{
+    return nDataID < SELF_DATA_ID_BASE;
+}
+
 } // namespace
 
 CRealValueStore *CRealValueStore::GetInstance()
@@ -35,6 +43,25 @@ void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString
 {
     QMutexLocker objLock(&m_objMutex);
     DEVICE_VALUES_S &stDevice = m_hashValues[nDeviceID];
+    if (SetValueLocked(stDevice, nDataID, strValue, strShown))
+        stDevice.nGeneration = ++m_nLastGeneration;
+}
+
+quint64 CRealValueStore::SetValues(quint32 nDeviceID, const QVector<TEXT_S> &vecTexts)
+{
+    QMutexLocker objLock(&m_objMutex);
+    DEVICE_VALUES_S &stDevice = m_hashValues[nDeviceID];
+    bool bChanged = false;
+    for (const TEXT_S &stText : vecTexts)
+        bChanged = SetValueLocked(stDevice, stText.nDataID, stText.strValue, stText.strShown) || bChanged;
+    if (bChanged)
+        stDevice.nGeneration = ++m_nLastGeneration;
+    return m_nLastGeneration.load(std::memory_order_relaxed);
+}
+
+bool CRealValueStore::SetValueLocked(DEVICE_VALUES_S &stDevice, quint32 nDataID, const QString &strValue,
+                                     const QString &strShown)
+{
     // Almost every value is shown as stored: the hash stays empty then.
     bool bShownChanged = false;
     if (!strShown.isNull()) {
@@ -50,17 +77,13 @@ void CRealValueStore::SetValue(quint32 nDeviceID, quint32 nDataID, const QString
         // The same text again changes nothing (a null and an empty text differ:
         // GetValue reads a null one as missing).
         if (strStored == strValue && strStored.isNull() == strValue.isNull() && !bShownChanged)
-            return;
+            return false;
         strStored = strValue;
-    } else {
-        stDevice.hashIndex.insert(nDataID, stDevice.lstValues.size());
-        stDevice.lstValues.append(DATA_VALUE_S{nDataID, strValue});
+        return TellsChange(nDataID);
     }
-    // A device's own state, name, type and unit come from no data point: a
-    // slave's answers made from its points hold over a change of its state
-    // (every new connection to its channel makes one).
-    if (nDataID < SELF_DATA_ID_BASE)
-        stDevice.nGeneration = ++m_nLastGeneration;
+    stDevice.hashIndex.insert(nDataID, stDevice.lstValues.size());
+    stDevice.lstValues.append(DATA_VALUE_S{nDataID, strValue});
+    return TellsChange(nDataID);
 }
 
 const DATA_VALUE_S *CRealValueStore::FindValueLocked(quint32 nDeviceID, quint32 nDataID) const

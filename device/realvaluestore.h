@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 
@@ -15,6 +16,14 @@
 class CRealValueStore
 {
 public:
+    // One text of a device to store, as SetValue takes it.
+    struct TEXT_S
+    {
+        quint32 nDataID = 0;
+        QString strValue;
+        QString strShown;
+    };
+
     static CRealValueStore *GetInstance();
 
     // Creates the device's entry when missing; replaces the data id's text or
@@ -22,6 +31,10 @@ public:
     // and chips show in place of the text (the number of an Enum point whose
     // value has no label, stored as "null" for the services).
     void SetValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strShown = QString());
+    // Several texts of one device at once, each as SetValue stores it; gives
+    // StoreGeneration right after them: while it keeps that value, the
+    // store still holds these texts.
+    quint64 SetValues(quint32 nDeviceID, const QVector<TEXT_S> &vecTexts);
     // The stored text, or an empty (not null) text when nothing is stored.
     QString GetValue(quint32 nDeviceID, quint32 nDataID);
     // What tables and chips show: the shown text given with the value, else
@@ -67,6 +80,10 @@ private:
     };
 
     const DATA_VALUE_S *FindValueLocked(quint32 nDeviceID, quint32 nDataID) const;
+    // Under m_objMutex: true when the text changed a data point's text
+    // (what the generations count).
+    static bool SetValueLocked(DEVICE_VALUES_S &stDevice, quint32 nDataID, const QString &strValue,
+                               const QString &strShown);
 
     QMutex m_objMutex;
     QHash<quint32, DEVICE_VALUES_S> m_hashValues;

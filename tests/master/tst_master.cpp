@@ -74,6 +74,8 @@ private slots:
     void bitReplyDecodedByBitOrder();
     void registerReplyDecodedIntoStoreSignalsAndCurves();
     void shortRegisterReplySkipsMissingPoints();
+    void repeatedPollRepliesStoredReportedAndDrawnEachTime_data();
+    void repeatedPollRepliesStoredReportedAndDrawnEachTime();
     void noRefreshSignalWhileUpdatesOff();
     void resultsSetDeviceState_data();
     void resultsSetDeviceState();
@@ -325,6 +327,64 @@ void TestMaster::shortRegisterReplySkipsMissingPoints()
     Deliver(Result(stReq.nSN, 3, LINK_RECV_OK, QByteArray::fromHex("06" "0001" "0002" "0003")));
     QCOMPARE(Store()->GetValue(m_nDeviceID, 3), QString("3.0"));
     QCOMPARE(Store()->GetValue(m_nDeviceID, 4), QString("old"));
+}
+
+void TestMaster::repeatedPollRepliesStoredReportedAndDrawnEachTime_data()
+{
+    // Replies to the copies of a polled request, in turn: the copy (0 or
+    // 1), the value it brings, and what was written meanwhile ("" for
+    // nothing). Each reply, the same bytes as before or not, leaves its
+    // value stored, reported and drawn.
+    QTest::addColumn<QList<int>>("lstCopies");
+    QTest::addColumn<QList<int>>("lstReplies");
+    QTest::addColumn<QStringList>("lstWritten");
+
+    QTest::newRow("the same reply again") << QList<int>{0, 0, 0} << QList<int>{5, 5, 5} << QStringList{"", "", ""};
+    QTest::newRow("a write between the same replies")
+        << QList<int>{0, 0, 0} << QList<int>{5, 5, 5} << QStringList{"", "9", ""};
+    QTest::newRow("a change and back") << QList<int>{0, 0, 0} << QList<int>{5, 6, 5} << QStringList{"", "", ""};
+    QTest::newRow("another copy brought another value")
+        << QList<int>{0, 1, 0} << QList<int>{5, 6, 5} << QStringList{"", "", ""};
+    QTest::newRow("a bit") << QList<int>{0, 0, 1, 0} << QList<int>{1, 1, 0, 1} << QStringList{"", "0", "", ""};
+}
+
+void TestMaster::repeatedPollRepliesStoredReportedAndDrawnEachTime()
+{
+    QFETCH(QList<int>, lstCopies);
+    QFETCH(QList<int>, lstReplies);
+    QFETCH(QStringList, lstWritten);
+
+    const bool bBit = QString(QTest::currentDataTag()) == QLatin1String("a bit");
+    MakeMaster(bBit ? "C0" : "H0");
+    CURVE_DATA_PARA_S stCurve;
+    stCurve.DeviceID = m_nDeviceID;
+    stCurve.DataID = 1;
+    AddCurveDataCfg(stCurve);
+    Running();
+    QSignalSpy objValues(m_pMaster.get(), &CDeviceBase::siRefreshDeviceData);
+    QSignalSpy objCurve(m_pMaster.get(), &CDeviceBase::siRefreshDeviceCurveData);
+    m_pMaster->ProcCtrlCMD(CTRL_CMD_START_CYCLIC);
+    QList<LINK_SEND_DATA_S> lstOut = m_pLink->TakeSent();
+    QVERIFY(lstOut.size() >= 2);
+    for (int i = 0; i < lstCopies.size(); ++i) {
+        if (!lstWritten.at(i).isEmpty())
+            Store()->SetValue(m_nDeviceID, 1, lstWritten.at(i));
+        // A copy answered goes out again at the end, with a new serial number.
+        const LINK_SEND_DATA_S stReq = lstOut.takeAt(lstCopies.at(i));
+        const int nValue = lstReplies.at(i);
+        Deliver(Result(stReq.nSN, bBit ? 1 : 3, LINK_RECV_OK,
+                       bBit ? QByteArray::fromHex("01") + QByteArray(1, char(nValue))
+                            : QByteArray::fromHex("0200") + QByteArray(1, char(nValue))));
+        lstOut.insert(lstCopies.at(i), m_pLink->TakeSent().first());
+        const QString strValue = bBit ? QString::number(nValue) : QString("%1.0").arg(nValue);
+        QCOMPARE(Store()->GetValue(m_nDeviceID, 1), strValue);
+        QCOMPARE(objValues.count(), i + 1);
+        const auto lstValues = objValues.at(i).at(1).value<QList<KV_REAL_DATA_S>>();
+        QCOMPARE(lstValues.size(), 1);
+        QCOMPARE(lstValues.first().strValue, strValue);
+        QCOMPARE(objCurve.count(), i + 1);
+        QCOMPARE(objCurve.at(i).at(1).value<QList<KV_CRV_DATA_S>>().first().fValue, double(nValue));
+    }
 }
 
 void TestMaster::noRefreshSignalWhileUpdatesOff()

@@ -114,6 +114,9 @@ void TestRealValueStore::generationChangesOnlyWithTheTexts_data()
     QTest::newRow("the store cleared") << 6 << true;
     // Nothing is made from a device's state with its points' texts.
     QTest::newRow("the device's state") << 7 << false;
+    QTest::newRow("the same texts at once") << 8 << false;
+    QTest::newRow("texts at once, one another") << 9 << true;
+    QTest::newRow("texts at once, a shown text") << 10 << true;
 }
 
 void TestRealValueStore::generationChangesOnlyWithTheTexts()
@@ -134,6 +137,18 @@ void TestRealValueStore::generationChangesOnlyWithTheTexts()
     case 5: Store()->RemoveDevice(7); break;
     case 6: Store()->Clear(); break;
     case 7: Store()->SetValue(7, SELF_DATA_ID_STATUS, "3"); break;
+    case 8:
+    case 9:
+    case 10: {
+        const QVector<CRealValueStore::TEXT_S> vecTexts{{1, "10", nStep == 10 ? "ten" : QString()},
+                                                        {2, nStep == 9 ? "12" : ""}};
+        // What the texts leave is the number the whole store has after them.
+        const quint64 nAfter = Store()->SetValues(7, vecTexts);
+        QCOMPARE(nAfter, Store()->StoreGeneration());
+        QCOMPARE(Store()->GetValue(7, 2), QString(nStep == 9 ? "12" : ""));
+        QCOMPARE(Store()->GetShownValue(7, 1), QString(nStep == 10 ? "ten" : "10"));
+        break;
+    }
     }
     QCOMPARE(Store()->GetGeneration(7) != nBefore, bChanges);
     // A device emptied and written again never takes an older number back.
