@@ -640,14 +640,17 @@ void CDeviceMaster::Resend(const QList<int> &lstIndexes)
 {
     if (lstIndexes.isEmpty() || lstRegPorts.isEmpty() || !HasChannel())
         return;
-    QList<MASTER_REQ_DATA_S> lstReqs;
+    // What the port gets is made straight from the pending requests: a poll
+    // without pause goes through here at every reply.
+    QList<LINK_SEND_DATA_S> lstSend;
+    lstSend.reserve(lstIndexes.size());
     for (int nIndex : lstIndexes) {
         MASTER_REQ_DATA_S &stReq = objReqList[nIndex];
         stReq.nSN = NextSN();
         stReq.bAnswered = false;
-        lstReqs.append(stReq);
+        lstSend.append(stReq);
     }
-    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstReqs), SEND_AT_TAIL);
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), lstSend, SEND_AT_TAIL);
 }
 
 void CDeviceMaster::RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue)
