@@ -830,8 +830,9 @@ void CPortBase::ClearSendQueue()
 
 void CPortBase::EmitResult(const LINK_RECV_DATA_S &stResult)
 {
+    // After those held back, in one list with them.
+    lstHeldResults.append(stResult);
     ReleaseHeldResult();
-    emit siRecvData(strPortName, stResult);
 }
 
 void CPortBase::HoldResult(const LINK_RECV_DATA_S &stResult)
@@ -849,6 +850,7 @@ void CPortBase::ReleaseHeldResult()
         pHeldTimer->stop();
     QList<LINK_RECV_DATA_S> lstResults;
     lstResults.swap(lstHeldResults);
+    emit siRecvDataList(strPortName, lstResults);
     for (const LINK_RECV_DATA_S &stResult : qAsConst(lstResults))
         emit siRecvData(strPortName, stResult);
 }

@@ -216,7 +216,11 @@ signals:
     // strLinkName: the connection the frame belongs to (see LinkName), or empty.
     void siRecvDataRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                        const QByteArray &objRevcData, const QString &strLinkName = QString());
+    // Every result, in order, one at a time; and the same results as the
+    // lists they go over in, which is what the devices take: one event of
+    // their thread for the replies the port held back together.
     void siRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);
+    void siRecvDataList(const QString &strPortName, const QList<LINK_RECV_DATA_S> &lstResults);
     void siPortProc();
     void siPortState(const QString &strPortName, quint16 nState, qint64 nTime);
     // A connection refused, replaced or closed for time (strLinkName "address:port").

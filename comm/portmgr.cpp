@@ -25,9 +25,12 @@ CSharedInstance<CPortMgr> s_objPortMgr;
 // Asked for before the manager is made; it takes the hold when made.
 std::atomic<bool> s_bHoldEarlyFrames{false};
 
-// The device slot that results are delivered to.
+// The device slot that results are delivered to: the lists the port hands
+// them over in where the device takes those, else one at a time.
 const char *const DEVICE_RECV_SLOT = SLOT(slRecvData(QString, LINK_RECV_DATA_S));
 const char *const PORT_RECV_SIGNAL = SIGNAL(siRecvData(QString, LINK_RECV_DATA_S));
+const char *const DEVICE_RECV_LIST_SLOT = SLOT(slRecvDataList(QString, QList<LINK_RECV_DATA_S>));
+const char *const PORT_RECV_LIST_SIGNAL = SIGNAL(siRecvDataList(QString, QList<LINK_RECV_DATA_S>));
 
 } // namespace
 
@@ -192,7 +195,12 @@ void CPortMgr::ConnnectDev(PORT_REG_INFO_S &stInfo, QObject *pDevice)
         qWarning().noquote() << "Warning: ConnnectDev called but pPortObj is null";
         return;
     }
-    connect(stInfo.pPortObj, PORT_RECV_SIGNAL, pDevice, DEVICE_RECV_SLOT);
+    // SLOT() texts begin with the code of a slot, which the look-up leaves out.
+    static const QByteArray s_objListSlot = QMetaObject::normalizedSignature(DEVICE_RECV_LIST_SLOT + 1);
+    if (pDevice->metaObject()->indexOfSlot(s_objListSlot.constData()) >= 0)
+        connect(stInfo.pPortObj, PORT_RECV_LIST_SIGNAL, pDevice, DEVICE_RECV_LIST_SLOT);
+    else
+        connect(stInfo.pPortObj, PORT_RECV_SIGNAL, pDevice, DEVICE_RECV_SLOT);
     stInfo.lstDevice.append(pDevice);
     PushAnswerers(stInfo);
 }

@@ -23,6 +23,7 @@ void RegisterRuntimeMetaTypes()
     qRegisterMetaType<KV_CRV_DATA_S>("KV_CRV_DATA_S");
     qRegisterMetaType<LINK_SEND_DATA_S>("LINK_SEND_DATA_S");
     qRegisterMetaType<LINK_RECV_DATA_S>("LINK_RECV_DATA_S");
+    qRegisterMetaType<QList<LINK_RECV_DATA_S>>("QList<LINK_RECV_DATA_S>");
     qRegisterMetaType<LINK_PROC_ERR_EN>("LINK_PROC_ERR_EN");
     qRegisterMetaType<LINK_EVENT_EN>("LINK_EVENT_EN");
     qRegisterMetaType<QList<quint32>>("QList<quint32>");

@@ -181,6 +181,12 @@ void CDeviceBase::slRecvData(const QString &strPortName, const LINK_RECV_DATA_S 
         IsMyFrame(strPortName, stData);
 }
 
+void CDeviceBase::slRecvDataList(const QString &strPortName, const QList<LINK_RECV_DATA_S> &lstResults)
+{
+    for (const LINK_RECV_DATA_S &stData : lstResults)
+        slRecvData(strPortName, stData);
+}
+
 void CDeviceBase::slChannlStateChanged(const QString &strPortName, quint16 nPortState, qint64)
 {
     if (!stDevicePara.PORTS.contains(strPortName) || GetState() == DEV_STATE_STOPPED)

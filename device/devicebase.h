@@ -71,6 +71,8 @@ signals:
 
 public slots:
     void slRecvData(const QString &strPortName, const LINK_RECV_DATA_S &stData);
+    // Each of the results in turn.
+    void slRecvDataList(const QString &strPortName, const QList<LINK_RECV_DATA_S> &lstResults);
     virtual void slChannlStateChanged(const QString &strPortName, quint16 nState, qint64 nTime);
 
 protected:
