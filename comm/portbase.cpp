@@ -546,8 +546,34 @@ void CPortBase::StopWork()
 
 void CPortBase::StartWorkTimer(quint32 nMs)
 {
+    bTimerLeft = false;
     if (pWorkTimer)
         pWorkTimer->start(int(std::min<quint32>(std::max(nMs, MIN_WORK_TIMER_MS), INT_MAX)));
+}
+
+void CPortBase::ArmReplyTimer()
+{
+    if (!pWorkTimer || objSendContextBuffer.isEmpty())
+        return;
+    const SEND_CONTEXT_S &stSent = objSendContextBuffer.last();
+    const qint64 nDueMs =
+        stSent.objSendTime.msecsSinceReference() + qint64(std::max(stSent.nTimeout, MIN_WORK_TIMER_MS));
+    const bool bKeep = bTimerLeft && pWorkTimer->isActive() && nReplyTimerDueMs <= nDueMs;
+    bTimerLeft = false;
+    if (bKeep)
+        return;
+    StartWorkTimer(stSent.nTimeout);
+    nReplyTimerDueMs = nDueMs;
+}
+
+void CPortBase::LeaveReplyTimer()
+{
+    bTimerLeft = pWorkTimer && pWorkTimer->isActive();
+}
+
+bool CPortBase::IsWorkTimerBusy() const
+{
+    return pWorkTimer && pWorkTimer->isActive() && !bTimerLeft;
 }
 
 bool CPortBase::WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
@@ -800,7 +826,23 @@ void CPortBase::slWorkTimer()
 {
     switch (nWorkMode) {
     case PORT_WORK_MASTER:
-        if (nTimerMode == TIMER_WAIT_REPLY) {
+        if (bTimerLeft) {
+            // Left running after its reply came, and taken over by no request.
+            bTimerLeft = false;
+        } else if (nTimerMode == TIMER_WAIT_REPLY) {
+            // Armed for a request before this one, it may fire early: then
+            // it runs again for the rest of this one's time.
+            if (objSendContextBuffer.size() == 1) {
+                const SEND_CONTEXT_S &stSent = objSendContextBuffer.first();
+                const qint64 nLimitNs = qint64(std::max(stSent.nTimeout, MIN_WORK_TIMER_MS)) * 1000000;
+                const qint64 nRestNs = nLimitNs - stSent.objSendTime.nsecsElapsed();
+                if (nRestNs > 0) {
+                    const qint64 nRestMs = (nRestNs + 999999) / 1000000;
+                    pWorkTimer->start(int(std::min<qint64>(nRestMs, INT_MAX)));
+                    nReplyTimerDueMs = stSent.objSendTime.msecsSinceReference() + nLimitNs / 1000000;
+                    return;
+                }
+            }
             OnRespTimeout();
         } else if (nTimerMode == TIMER_WAIT_INTERVAL) {
             nTimerMode = TIMER_IDLE;
@@ -1004,6 +1046,7 @@ void CPortBase::DropWorkTimer()
 {
     // Without the timer no time-out will run the next send step.
     SetNextSendDue(false);
+    bTimerLeft = false;
     if (!pWorkTimer)
         return;
     pWorkTimer->stop();

@@ -198,6 +198,17 @@ public:
     void StartWork();
     void StopWork();
     void StartWorkTimer(quint32 nMs);
+    // Master work one request at a time: the reply time-out of the request
+    // just kept for its reply (see AddSendContext). A timer still running
+    // for the request answered before, due no later, is left to run: it is
+    // armed again for the rest of the time when it fires, so a poll does
+    // not stop and start a timer at every reply.
+    void ArmReplyTimer();
+    // After a reply: the timer of its time-out is left running (see
+    // ArmReplyTimer), and fires for nothing unless a request takes it over.
+    void LeaveReplyTimer();
+    // Whether the work timer runs for something that is still to come.
+    bool IsWorkTimerBusy() const;
     bool WriteFrame(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
     // nLinkID 0: the peer being read, if any.
     void EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
@@ -362,6 +373,10 @@ protected:
     QList<SEND_CONTEXT_S> objSendContextBuffer;
     QTimer *pWorkTimer = nullptr;
     int nTimerMode = TIMER_IDLE;
+    // The work timer runs for a request already answered (LeaveReplyTimer),
+    // and when it is due, in monotonic ms, while it runs for a reply.
+    bool bTimerLeft = false;
+    qint64 nReplyTimerDueMs = 0;
     quint16 nPortState = PORT_STATE_CLOSED;
     QString strFaultReason;             // under objStateMutex
     QMutex objStateMutex;

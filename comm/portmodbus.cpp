@@ -190,7 +190,7 @@ void CPortModbus::ProcSend()
 {
     if (DropUnlessConnected())
         return;
-    if (!objSendContextBuffer.isEmpty() || !pWorkTimer || pWorkTimer->isActive() || nTimerMode != TIMER_IDLE)
+    if (!objSendContextBuffer.isEmpty() || !pWorkTimer || IsWorkTimerBusy() || nTimerMode != TIMER_IDLE)
         return;
 
     LINK_SEND_DATA_S stData;
@@ -215,7 +215,7 @@ void CPortModbus::ProcSend()
 
     AddSendContext(stData, objFrame);
     nTimerMode = TIMER_WAIT_REPLY;
-    StartWorkTimer(stData.nTimeout);
+    ArmReplyTimer();
     SetNextSendDue(pWorkTimer != nullptr);
 }
 
@@ -315,8 +315,7 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
         StartWorkTimer(stPending.nIntervalTime);
         return;
     }
-    if (pWorkTimer)
-        pWorkTimer->stop();
+    LeaveReplyTimer();
     nTimerMode = TIMER_IDLE;
     HoldResult(stResult);
     slPortProc();

@@ -127,6 +127,8 @@ private slots:
     void rtuMasterCutsRepliesOfEveryFunctionTheSlaveAnswers();
     void bytesWithNothingInFlightAreFrameErrors();
     void failedWriteDoesNotStallTheQueue();
+    void replyTimeoutCountsFromItsOwnRequest_data();
+    void replyTimeoutCountsFromItsOwnRequest();
     void requestsQueuedWhileDownAreDropped();
     void watchdogRestartsAStrandedWait();
 
@@ -500,6 +502,47 @@ void TestPorts::bytesWithNothingInFlightAreFrameErrors()
     QCOMPARE(objFrames.first().nAddr, quint16(0));
     QCOMPARE(objFix.objResults.size(), 0);
     QCOMPARE(objFix.objPort.RecvBufferSize(), 0);
+}
+
+void TestPorts::replyTimeoutCountsFromItsOwnRequest_data()
+{
+    // A request answered at once, a pause, then a request that gets no
+    // reply: its time-out comes its own time after it was written, whatever
+    // the time-out of the one before.
+    QTest::addColumn<int>("nFirstTimeout");
+    QTest::addColumn<int>("nPauseMs");
+    QTest::addColumn<int>("nTimeout");
+
+    QTest::newRow("the same time-out, after a pause") << 300 << 150 << 300;
+    QTest::newRow("a shorter time-out after a longer one") << 5000 << 0 << 60;
+    QTest::newRow("a longer time-out after a shorter one") << 60 << 0 << 300;
+}
+
+void TestPorts::replyTimeoutCountsFromItsOwnRequest()
+{
+    QFETCH(int, nFirstTimeout);
+    QFETCH(int, nPauseMs);
+    QFETCH(int, nTimeout);
+
+    Fixture objFix(PORT_WORK_MASTER, 2);
+    objFix.Send(ReadHolding(1, quint32(nFirstTimeout)));
+    QCOMPARE(objFix.objPort.m_objWritten.size(), 1);
+    objFix.objPort.Receive(Hex("00010000000501030200") + Hex("2A"));
+    QTRY_COMPARE(objFix.objResults.size(), 1);
+    QCOMPARE(Result(objFix.objResults, 0).enResult, LINK_RECV_OK);
+    QTest::qWait(nPauseMs);
+
+    QElapsedTimer objSince;
+    objSince.start();
+    objFix.Send(ReadHolding(2, quint32(nTimeout)));
+    QCOMPARE(objFix.objPort.m_objWritten.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(objFix.objResults.size(), 2, nTimeout + 2000);
+    const qint64 nWaitedMs = objSince.elapsed();
+    const LINK_RECV_DATA_S stResult = Result(objFix.objResults, 1);
+    QCOMPARE(stResult.nSN, quint16(2));
+    QCOMPARE(stResult.enResult, LINK_RECV_TIMEOUT);
+    QVERIFY2(stResult.nRespTime >= nTimeout && nWaitedMs >= nTimeout, qPrintable(QString::number(nWaitedMs)));
+    QVERIFY2(nWaitedMs < nTimeout + 1000, qPrintable(QString::number(nWaitedMs)));
 }
 
 void TestPorts::failedWriteDoesNotStallTheQueue()
