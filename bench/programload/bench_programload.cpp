@@ -1211,16 +1211,23 @@ INSTR_S CountInstructions(CallgrindRun &objRun, quint16 nPort, int nCount, int n
     return stInstr;
 }
 
+// Whether callgrind can count; the run fails otherwise.
+bool HasValgrind()
+{
+    if (!QStandardPaths::findExecutable("valgrind").isEmpty())
+        return true;
+    std::fprintf(stderr, "valgrind is missing (apt-get install valgrind)\n");
+    g_bFailed = true;
+    return false;
+}
+
 // The instructions behind each answer, korvant's slave (headless, default
 // settings: the frame log hidden and recording) against libmodbus' server,
 // each under callgrind, which counts them the same on any machine.
 void Instructions(const SETTINGS_S &stSet, const QString &strDir)
 {
-    if (QStandardPaths::findExecutable("valgrind").isEmpty()) {
-        std::fprintf(stderr, "valgrind is missing (apt-get install valgrind)\n");
-        g_bFailed = true;
+    if (!HasValgrind())
         return;
-    }
     const int nCount = stSet.bShort ? 100 : 1000;
     const int nWarmUp = stSet.bShort ? 100 : 3000;
     const quint16 nSlavePort = peers::FreeTcpPort();
@@ -1369,11 +1376,8 @@ double CountLoopInstructions(const QString &strDir, quint16 nPort, int nCount, i
 // against the libmodbus client loop the master rows compare with.
 void MasterInstructions(const SETTINGS_S &stSet, const QString &strDir)
 {
-    if (QStandardPaths::findExecutable("valgrind").isEmpty()) {
-        std::fprintf(stderr, "valgrind is missing (apt-get install valgrind)\n");
-        g_bFailed = true;
+    if (!HasValgrind())
         return;
-    }
     const int nCount = stSet.bShort ? 100 : 2000;
     const int nWarmUp = stSet.bShort ? 100 : 3000;
     const quint16 nCountPort = peers::FreeTcpPort();

@@ -116,6 +116,8 @@ private:
     quint32 MakeMaster(const QString &strPoints, const std::function<void(DEVICE_PARA_S &)> &fnEdit = {});
     // The master, made after MakeMaster, with COM1 connected.
     CDeviceMaster &Running();
+    // A curve draws the point of the master's device.
+    void DrawCurveOf(quint32 nDataID);
     LINK_RECV_DATA_S Result(quint16 nSN, quint8 nFuncCode, LINK_PROC_ERR_EN enResult,
                             const QByteArray &objData = QByteArray());
     void Deliver(const LINK_RECV_DATA_S &stData) { m_pMaster->slRecvData("COM1", stData); }
@@ -164,6 +166,14 @@ CDeviceMaster &TestMaster::Running()
     m_pMaster.reset(new CDeviceMaster(m_nDeviceID));
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     return *m_pMaster;
+}
+
+void TestMaster::DrawCurveOf(quint32 nDataID)
+{
+    CURVE_DATA_PARA_S stCurve;
+    stCurve.DeviceID = m_nDeviceID;
+    stCurve.DataID = nDataID;
+    AddCurveDataCfg(stCurve);
 }
 
 LINK_RECV_DATA_S TestMaster::Result(quint16 nSN, quint8 nFuncCode, LINK_PROC_ERR_EN enResult, const QByteArray &objData)
@@ -286,10 +296,7 @@ void TestMaster::registerReplyDecodedIntoStoreSignalsAndCurves()
     lstPoints[2].ShowType = SHOW_TYPE_DEC;
     lstPoints[2].PrtcTYPE = PRTC_TYPE_INT;
     SetDeviceDataCfg(m_nDeviceID, lstPoints.at(2));
-    CURVE_DATA_PARA_S stCurve;
-    stCurve.DeviceID = m_nDeviceID;
-    stCurve.DataID = 3;
-    AddCurveDataCfg(stCurve);
+    DrawCurveOf(3);
 
     Running();
     QSignalSpy objValues(m_pMaster.get(), &CDeviceBase::siRefreshDeviceData);
@@ -356,10 +363,7 @@ void TestMaster::repeatedPollRepliesStoredReportedAndDrawnEachTime()
 
     const bool bBit = QString(QTest::currentDataTag()) == QLatin1String("a bit");
     MakeMaster(bBit ? "C0" : "H0");
-    CURVE_DATA_PARA_S stCurve;
-    stCurve.DeviceID = m_nDeviceID;
-    stCurve.DataID = 1;
-    AddCurveDataCfg(stCurve);
+    DrawCurveOf(1);
     Running();
     QSignalSpy objValues(m_pMaster.get(), &CDeviceBase::siRefreshDeviceData);
     QSignalSpy objCurve(m_pMaster.get(), &CDeviceBase::siRefreshDeviceCurveData);
@@ -390,10 +394,7 @@ void TestMaster::repeatedPollRepliesStoredReportedAndDrawnEachTime()
 void TestMaster::noRefreshSignalWhileUpdatesOff()
 {
     MakeMaster("H0");
-    CURVE_DATA_PARA_S stCurve;
-    stCurve.DeviceID = m_nDeviceID;
-    stCurve.DataID = 1;
-    AddCurveDataCfg(stCurve);
+    DrawCurveOf(1);
     Running();
     g_stSysPara.DataUpdateFlag = 0;
     QSignalSpy objValues(m_pMaster.get(), &CDeviceBase::siRefreshDeviceData);
