@@ -127,8 +127,14 @@ void CDeviceMaster::StartCycleRead()
         return stReq.nReqKind == REQ_KIND_READ_CYCLIC;
     }));
     const int nCopies = std::max(2, (PIPELINE_REQUESTS + nRound - 1) / std::max(1, nRound));
-    for (int i = 1; i < nCopies; ++i)
+    const int nFirst = objReqList.size() - nRound;
+    for (int i = 1; i < nCopies; ++i) {
+        const int nCopyFirst = objReqList.size();
         SendReadRequests(lstDataIDs, REQ_KIND_READ_CYCLIC, SEND_AT_TAIL);
+        // A copy shares what its request of the round decoded: they read the same.
+        for (int j = 0; j < nRound && nCopyFirst + j < objReqList.size(); ++j)
+            objReqList[nCopyFirst + j].pDecoded = objReqList.at(nFirst + j).pDecoded;
+    }
 }
 
 void CDeviceMaster::ReadAllOnce()

@@ -299,6 +299,10 @@ void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S>
         lstGatheredOrder.append(nDeviceID);
     }
     GATHERED_VALUES_S &stGathered = it.value();
+    // The same list's data: the values it holds are those gathered last.
+    if (!lstValues.isEmpty() && stGathered.lstLast.constBegin() == lstValues.constBegin())
+        return;
+    stGathered.lstLast = lstValues;
     for (const KV_REAL_DATA_S &stValue : lstValues) {
         const auto itIndex = stGathered.mapIndexes.constFind(stValue.nDataID);
         if (itIndex != stGathered.mapIndexes.constEnd()) {

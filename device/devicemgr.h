@@ -106,6 +106,9 @@ private:
     {
         QList<KV_REAL_DATA_S> lstValues;
         QHash<quint32, int> mapIndexes;    // data ID to its place in lstValues
+        // The list gathered last: the very same list again (a poll's kept
+        // values) changes nothing.
+        QList<KV_REAL_DATA_S> lstLast;
     };
     QHash<quint32, GATHERED_VALUES_S> mapGathered;
     QList<quint32> lstGatheredOrder;      // devices in the order they first reported

@@ -478,6 +478,27 @@ void TestDeviceMgr::valueReportsGatheredForTheTick()
     Mgr()->slCycleTimer();
     QCOMPARE(objData.size(), 1);
     QCOMPARE(reported(objData.at(0)), QString("%1:7=y@17").arg(lstIDs.at(1)));
+
+    // A poll reports one kept list again and again: each time its values
+    // are the latest, after another list and after a tick alike.
+    QList<KV_REAL_DATA_S> lstKept;
+    AppendRealData(lstKept, 7, 17, "k");
+    QList<KV_REAL_DATA_S> lstOther;
+    AppendRealData(lstOther, 7, 17, "o");
+    const auto reportList = [&](const QList<KV_REAL_DATA_S> &lstReport) {
+        emit FindDeviceObj(lstIDs.at(1))->siRefreshDeviceData(lstIDs.at(1), lstReport);
+    };
+    const QList<QList<KV_REAL_DATA_S>> lstRuns[] = {
+        {lstKept, lstOther, lstKept}, {lstKept}, {lstKept, lstKept, lstOther}};
+    const QString arrLatest[] = {"k", "k", "o"};
+    for (int nRun = 0; nRun < 3; ++nRun) {
+        objData.clear();
+        for (const QList<KV_REAL_DATA_S> &lstReport : lstRuns[nRun])
+            reportList(lstReport);
+        Mgr()->slCycleTimer();
+        QCOMPARE(objData.size(), 1);
+        QCOMPARE(reported(objData.at(0)), QString("%1:7=%2@17").arg(lstIDs.at(1)).arg(arrLatest[nRun]));
+    }
 }
 
 TestDeviceMgr::IN_PORT_SLAVE_S TestDeviceMgr::LoadInPortSlave()
