@@ -141,7 +141,7 @@ void TestRealValueStore::generationChangesOnlyWithTheTexts()
     case 9:
     case 10: {
         const QVector<CRealValueStore::TEXT_S> vecTexts{{1, "10", nStep == 10 ? "ten" : QString()},
-                                                        {2, nStep == 9 ? "12" : ""}};
+                                                        {2, nStep == 9 ? "12" : "", QString()}};
         // What the texts leave is the number the whole store has after them.
         const quint64 nAfter = Store()->SetValues(7, vecTexts);
         QCOMPARE(nAfter, Store()->StoreGeneration());
