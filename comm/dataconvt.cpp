@@ -801,6 +801,11 @@ QString ConvertDataFromNetBytes(const DEVICE_DATA_PARA_S &stData, const QByteArr
     }
 }
 
+bool IsConversionError(const QString &strText)
+{
+    return strText == s_strError;
+}
+
 QString ConvertDataFromPrtcBIT(const DEVICE_DATA_PARA_S &stData, quint8 nBit)
 {
     if (stData.ShowType == SHOW_TYPE_BINARY)

@@ -25,6 +25,8 @@ QString ConvertDataFromNetBytes(const DEVICE_DATA_PARA_S &stData, const QByteArr
 // an Enum value without a label, the value's number as the DEC display shows
 // it, which tables and chips show in its place; a null text otherwise.
 QString UnlabelledEnumNumber(const DEVICE_DATA_PARA_S &stData, const QByteArray &objBytes, const QString &strText);
+// Whether a display text is the "ERROR" of data that cannot be shown.
+bool IsConversionError(const QString &strText);
 // Display text of a coil or discrete input (PrtcTYPE BIT) given its bit as 0 or 1.
 QString ConvertDataFromPrtcBIT(const DEVICE_DATA_PARA_S &stData, quint8 nBit);
 // The number a display text stands for (curves, numeric uses); 0 when unreadable.

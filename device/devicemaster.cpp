@@ -33,8 +33,6 @@ enum : quint16 {
     BATCH_READ_CYCLE = 2,
 };
 
-// What a point that cannot be shown reads as (see data_convt).
-constexpr char CONVERSION_ERROR[] = "ERROR";
 // Raw requests of a simulated slave wait this long for the real device.
 constexpr quint32 FORWARD_TIMEOUT_MS = 2000;
 // Cyclic requests kept queued at the port when rounds follow without pause.
@@ -338,7 +336,7 @@ void CDeviceMaster::TakeReadReply(const LINK_RECV_DATA_S &stData, const MASTER_R
         // A point that cannot be shown logs why at every reply, as before.
         stDecoded.bValid = std::none_of(stDecoded.vecTexts.cbegin(), stDecoded.vecTexts.cend(),
                                         [](const CRealValueStore::TEXT_S &stText) {
-                                            return stText.strValue == QLatin1String(CONVERSION_ERROR);
+                                            return data_convt::IsConversionError(stText.strValue);
                                         });
         stDecoded.nStoreGeneration = pStore->SetValues(nDeviceID, stDecoded.vecTexts);
     } else if (pStore->StoreGeneration() != stDecoded.nStoreGeneration) {
