@@ -420,6 +420,8 @@ void CDlgDeviceList::ShowPendingStates()
 {
     m_objStateShown.start();
     const QHash<quint32, quint16> hashStates = std::exchange(m_hashPendingStates, {});
+    // The window may never be shown (headless): a change then costs no text shaping.
+    m_pTree->PostponeLayoutWhileHidden();
     for (auto it = hashStates.cbegin(); it != hashStates.cend(); ++it) {
         const QString strState = QString::number(it.value());
         // Each change measures the row again (its icon too): only what differs.

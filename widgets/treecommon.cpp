@@ -48,6 +48,14 @@ void CTreeCommon::InitColumns(const TREE_COLUMN_CFG_S *pTable, int nCount)
     setHeaderLabels(objLabels);
 }
 
+void CTreeCommon::PostponeLayoutWhileHidden()
+{
+    // A layout to come makes the view skip measuring each changed row; a
+    // hidden view keeps it waiting until it is shown.
+    if (!isVisible())
+        scheduleDelayedItemsLayout();
+}
+
 void CTreeCommon::slItemClicked(QTreeWidgetItem *pItem, int nColumn)
 {
     m_objClickTimer.stop();

@@ -26,6 +26,9 @@ public:
     explicit CTreeCommon(QWidget *pParent = nullptr);
 
     void InitColumns(const TREE_COLUMN_CFG_S *pTable, int nCount);
+    // Before items change while the tree is not shown: their rows are
+    // measured again once, when it is, instead of at every change.
+    void PostponeLayoutWhileHidden();
 
     static constexpr int CLICK_DELAY_MS = 200;
 

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QtTest>
 
@@ -46,6 +47,19 @@ QImage ResourceImage(const QString &strPath)
 {
     return IconImage(QIcon(strPath));
 }
+
+// Counts the rows measured through it.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const override
+    {
+        ++nMeasured;
+        return QStyledItemDelegate::sizeHint(objOption, objIndex);
+    }
+    mutable int nMeasured = 0;
+};
 
 // The labels of the channel items, in tree order.
 QStringList ChannelLabels(const CDlgDeviceList &objList)
@@ -96,6 +110,7 @@ private slots:
     void stateReportsSetIconsOfEveryItem_data();
     void stateReportsSetIconsOfEveryItem();
     void stateBurstRepaintsTheListAFewTimes();
+    void hiddenListMeasuresChangedRowsOnceShown();
     void rebuildAsksStatesOfTheRuntime();
     void emptyProjectAnnouncesNoDevice();
     void currentDeviceHighlightedAndReannounced();
@@ -252,6 +267,46 @@ void TestDeviceList::stateBurstRepaintsTheListAFewTimes()
     QTest::qWait(CDlgDeviceList::STATE_SHOW_MS + 20);
     objList.slDeviceStateChanged(lstIDs.at(0), DEV_STATE_RUNNING);
     QCOMPARE(objChanges.count(), nBefore);
+}
+
+void TestDeviceList::hiddenListMeasuresChangedRowsOnceShown()
+{
+    // A window never shown (headless) takes every state change without
+    // shaping a row's text; once shown, its rows are laid out as those of a
+    // list that was shown throughout.
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S NET1 3; S NET1 4");
+    CDlgDeviceList objShown;
+    CDlgDeviceList objHidden;
+    CountingDelegate objShownCount;
+    CountingDelegate objHiddenCount;
+    objShown.InitDeviceList();
+    objHidden.InitDeviceList();
+    objShown.Tree()->setItemDelegate(&objShownCount);
+    objHidden.Tree()->setItemDelegate(&objHiddenCount);
+    objShown.resize(400, 300);
+    objHidden.resize(400, 300);
+    objShown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objShown));
+    const int nMeasuredBefore = objHiddenCount.nMeasured;
+    const quint16 arrStates[] = {DEV_STATE_REPLY_OK, DEV_STATE_RUNNING, DEV_STATE_REPLY_OK};
+    for (const quint16 nState : arrStates) {
+        for (CDlgDeviceList *pList : {&objShown, &objHidden}) {
+            pList->slDeviceStateChanged(lstIDs.at(0), nState);
+            pList->slDeviceStateChanged(lstIDs.at(1), nState);
+        }
+        QTest::qWait(CDlgDeviceList::STATE_SHOW_MS + 20);
+    }
+    for (const quint32 nID : lstIDs)
+        QCOMPARE(objHidden.FindDeviceItems(nID).value(0)->text(CDlgDeviceList::COL_KEY),
+                 QString::number(DEV_STATE_REPLY_OK));
+    QCOMPARE(objHiddenCount.nMeasured, nMeasuredBefore);
+    objHidden.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objHidden));
+    for (const quint32 nID : lstIDs) {
+        QTRY_COMPARE(objHidden.Tree()->visualItemRect(objHidden.FindDeviceItems(nID).value(0)),
+                     objShown.Tree()->visualItemRect(objShown.FindDeviceItems(nID).value(0)));
+    }
+    QVERIFY(objHiddenCount.nMeasured > nMeasuredBefore);
 }
 
 void TestDeviceList::rebuildAsksStatesOfTheRuntime()
