@@ -256,9 +256,13 @@ bool CPortBase::MayRead()
     if (nWorkMode != PORT_WORK_SLAVE)
         return true;
     bool bHold = UnsentBytes() >= MAX_UNSENT_BYTES;
-    const int nShare = PeerRequestShare();
+    // A peer with nothing queued is within any share: the share is asked
+    // for only when it matters.
     const auto isFull = [&] {
-        return pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS || stPeer.pQueued->loadAcquire() >= nShare;
+        if (pQueuedRequests->loadAcquire() >= MAX_QUEUED_REQUESTS)
+            return true;
+        const int nPeerQueued = stPeer.pQueued->loadAcquire();
+        return nPeerQueued > 0 && nPeerQueued >= PeerRequestShare();
     };
     if (!bHold && isFull()) {
         // Asked for first and tested again: a count-down between the two

@@ -196,8 +196,7 @@ bool CSlaveAnswerTable::AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit,
         return false;
     std::memcpy(pAnswer, pServed->objAnswer.constData(), size_t(nAnswer));
     nSize = nAnswer;
-    static const QList<KV_CRV_DATA_S> s_lstNoCurve;
-    pBox->AddReply(pServed->lstValues, s_lstNoCurve);
+    pBox->AddValues(pServed->lstValues);
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-// A list of values is told apart from another by its shared data.
+// A list of values is told apart from another by its shared data (as
+// AddValues in the header tells it).
 const void *ListIdentity(const QList<KV_REAL_DATA_S> &lstValues)
 {
     return &lstValues.constFirst();

@@ -41,6 +41,14 @@ public:
 
     // Any thread. A value of a data point replaces the one before it.
     void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);
+    // A reply of values alone, as a kept read brings at every poll: the
+    // list added last, brought again, is seen here without a call.
+    void AddValues(const QList<KV_REAL_DATA_S> &lstValues)
+    {
+        if (!lstValues.isEmpty() && pSteadyValues.load(std::memory_order_acquire) == &lstValues.constFirst())
+            return;
+        AddReply(lstValues, QList<KV_CRV_DATA_S>());
+    }
     // False when nothing was answered since the last take.
     bool Take(QList<KV_REAL_DATA_S> &lstValues, QList<KV_CRV_DATA_S> &lstCurve);
     // Called by the first reply after a take, from the answering thread, so
