@@ -91,6 +91,13 @@ CSlaveAnswerer *CPortBase::MbapInPortAnswerer(quint8 nUnit, bool &bAnyUnit, bool
 {
     const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
     bAnyUnit = pAnswerers && pAnswerers->nDevices == 1;
+    // The channel's only slave, as a master polling one device finds it:
+    // InPortAnswererOf's rules for a list of one, without the walk.
+    if (pAnswerers && pAnswerers->bAll && pAnswerers->vecOnPort.size() == 1) {
+        CSlaveAnswerer *pOnly = pAnswerers->vecOnPort.front();
+        bNobody = !pOnly->Concerns(nUnit, bAnyUnit);
+        return !bNobody && pAnswerers->bAllInPort && NothingOwed() ? pOnly : nullptr;
+    }
     return InPortAnswererOf(pAnswerers, nUnit, bAnyUnit, bNobody);
 }
 
