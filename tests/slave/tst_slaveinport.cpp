@@ -110,6 +110,8 @@ private slots:
     void answersLeaveInTheOrderOfTheirRequests_data();
     void answersLeaveInTheOrderOfTheirRequests();
     void answerWaitsForOneTheDevicesOwe();
+    void keptReadWaitsForAnswersTheDevicesOwe_data();
+    void keptReadWaitsForAnswersTheDevicesOwe();
     void answersToALateReaderArriveWholeAndInOrder();
     void answersGivenInThePortReachTheDevice_data();
     void everyRequestAndAnswerReachTheFrameLog_data();
@@ -130,6 +132,7 @@ private:
     quint16 nPort = 0;
     quint32 nSlaveID = 0;
     quint32 nSecondID = 0;      // unit 2, which only it takes: answered in the port
+    quint16 nLonePort = 0;      // NET2: one slave, unit 3
     std::unique_ptr<CDeviceMgrThread> pRuntime;
 };
 
@@ -156,6 +159,18 @@ void TestSlaveInPort::initTestCase()
     stSecond.BCast1 = 1;
     SetDeviceCfg(stSecond);
 
+    // A channel of one slave, as most users have it.
+    nLonePort = peers::FreeTcpPort();
+    NET_LINK_PARA_S stLone;
+    GetNetLinkCfg("NET2", stLone);
+    stLone.cip = "--";
+    stLone.LinkMode = 1;
+    stLone.TransMode = 2;
+    stLone.LocalPortID = nLonePort;
+    stLone.mintv = 0;
+    QVERIFY(SetNetLinkCfg(stLone));
+    AddSlave("NET2", 3);
+
     pRuntime = std::make_unique<CDeviceMgrThread>();
     pRuntime->start();
     QTRY_VERIFY(pRuntime->bStarted);
@@ -163,6 +178,7 @@ void TestSlaveInPort::initTestCase()
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
     // The channel shows it waits for a client a moment before its listener takes one.
     QTRY_VERIFY(peers::IsListening(nPort));
+    QTRY_VERIFY(peers::IsListening(nLonePort));
 }
 
 void TestSlaveInPort::cleanupTestCase()
@@ -249,6 +265,44 @@ void TestSlaveInPort::answerWaitsForOneTheDevicesOwe()
     }
     QCOMPARE(lstOrder, QList<quint16>({1, 2, 3, 4, 5, 6}));
     QCOMPARE(lstValues, QList<int>({1001, 1101, 1001, 1101, 1001, 1101}));
+}
+
+void TestSlaveInPort::keptReadWaitsForAnswersTheDevicesOwe_data()
+{
+    QTest::addColumn<bool>("bLone");
+    QTest::newRow("the channel's only slave") << true;
+    QTest::newRow("one of two slaves") << false;
+}
+
+void TestSlaveInPort::keptReadWaitsForAnswersTheDevicesOwe()
+{
+    QFETCH(bool, bLone);
+    const quint16 nOn = bLone ? nLonePort : nPort;
+    const quint8 nUnit = bLone ? 3 : 2;
+    const int nBase = 1000 + 100 * (nUnit - 1);
+    const int nFd = ConnectTo(nOn);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    // Register 2 read a few times is answered from what the slave kept.
+    for (quint16 i = 0; i < 3; ++i) {
+        QVERIFY(SendAll(nFd, ReadRegisters(i + 10, 2, 1, nUnit)));
+        QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), nBase + 2);
+    }
+    // A delayed read is parked; a read never made before then goes the
+    // devices' way, and the kept read after it must not overtake it.
+    const quint16 nFresh = bLone ? 5 : 6;
+    QVERIFY(SendAll(nFd, ReadRegisters(1, 0, 1, nUnit) + ReadRegisters(2, nFresh, 1, nUnit)
+                             + ReadRegisters(3, 2, 1, nUnit)));
+    QList<quint16> lstOrder;
+    QList<int> lstValues;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray objFrame = TakeFrame(nFd, 2000);
+        QVERIFY2(!objFrame.isEmpty(), qPrintable(QString("answer %1 missing").arg(i + 1)));
+        lstOrder << Transaction(objFrame);
+        lstValues << FirstRegister(objFrame);
+    }
+    QCOMPARE(lstOrder, QList<quint16>({2, 3, 1}));
+    QCOMPARE(lstValues, QList<int>({nBase + nFresh, nBase + 2, nBase}));
 }
 
 void TestSlaveInPort::answersToALateReaderArriveWholeAndInOrder()
