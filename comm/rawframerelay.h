@@ -144,9 +144,19 @@ private:
     // Under objMutex: the number of these names for the next slots, new
     // unless they are the sender's strings given last.
     quint32 NamesLocked(const QString &strPortName, const QString &strLinkName);
+    // Under objMutex: whether these are the sender's strings given last.
+    bool LastNamesLocked(const QString &strPortName, const QString &strLinkName) const;
+    // All of a slot but the bytes.
+    static void WriteSlotHead(LATEST_SLOT_S &stSlot, quint32 nNames, quint16 nAddr, qint64 nTime,
+                              const FRAME_BYTES_S &stFrame);
     // Under objMutex: a frame copied into the next slot of the ring, which
     // takes the place of the oldest once the ring is full.
     void KeepLatestLocked(quint32 nNames, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFrame);
+    // RelayPair's long way: the mutex taken first, or held and let go.
+    void RelayPairWaiting(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                          const FRAME_BYTES_S &stSecond, const QString &strLinkName);
+    void RelayPairLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                         const FRAME_BYTES_S &stSecond, const QString &strLinkName);
     int LatestCountLocked() const { return int(std::min(nLatestWritten, quint64(LATEST_KEPT_FRAMES))); }
     // Under objMutex: the latest frames kept in the ring join the queue, in
     // order, before anything queued after them.
