@@ -1328,15 +1328,18 @@ struct SENT_FRAME_S
 
 constexpr int RELAY_SENDERS = 4;
 
+// Senders 2 and 3 share their port's and link's strings, as the links of
+// one port would, so both take the shortest way at once.
 QString SenderPort(int nSender)
 {
-    return QString("NET%1").arg(nSender);
+    return QString("NET%1").arg(std::min(nSender, 2));
 }
 
-// Two links a sender, and for sender 0 a new string every frame.
+// Sender 0 gives a new string every frame, sender 1 changes its link now
+// and then.
 QString SenderLink(int nSender, int nPair)
 {
-    return QString("10.0.0.%1:%2").arg(nSender).arg(502 + nPair % 2);
+    return QString("10.0.0.%1:%2").arg(std::min(nSender, 2)).arg(nSender == 1 ? 502 + nPair / 64 % 2 : 502);
 }
 
 QByteArray SentBytes(const SENT_FRAME_S &stFrame)
@@ -1407,20 +1410,27 @@ void TestPorts::frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses(
             pRelay->CountLatestOnlyListeners(bShow ? -1 : 1);
     };
 
+    const QString arrPorts[] = {SenderPort(0), SenderPort(1), SenderPort(2)};
+    const QString strSharedLink = SenderLink(2, 0);
     std::vector<std::vector<HANDOVER_S>> vecHandovers(RELAY_SENDERS);
     std::atomic<int> nDone{0};
     // Each sender hands nPairs pairs over from buffers it reuses; the
     // application's thread runs fnMeanwhile until they are all done.
     const auto send = [&](int nPairs, const std::function<void()> &fnMeanwhile) {
         std::atomic<int> nRunning{RELAY_SENDERS};
+        // The senders start together, so their hand-overs meet.
+        std::atomic<int> nReady{0};
         std::vector<QThread *> vecThreads;
         for (int nSender = 0; nSender < RELAY_SENDERS; ++nSender) {
             vecThreads.push_back(QThread::create([&, nSender] {
                 std::vector<HANDOVER_S> &vecOwn = vecHandovers[size_t(nSender)];
-                const QString strPort = SenderPort(nSender);
-                const QString arrLinks[] = {SenderLink(nSender, 0), SenderLink(nSender, 1)};
+                const QString &strPort = arrPorts[std::min(nSender, 2)];
+                const QString arrLinks[] = {SenderLink(nSender, 0), SenderLink(nSender, 64)};
                 QByteArray objRequest;
                 QByteArray objAnswer;
+                ++nReady;
+                while (nReady.load() < RELAY_SENDERS)
+                    QThread::yieldCurrentThread();
                 for (int i = 0; i < nPairs; ++i) {
                     const int nPair = int(vecOwn.size());
                     objRequest = SentBytes({nSender, nPair, false});
@@ -1430,7 +1440,9 @@ void TestPorts::frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses(
                     pRelay->RelayPair(strPort, quint16(nSender), nPair,
                                       {LINK_RECV_OK, objRequest.constData(), objRequest.size()},
                                       {LINK_SEND_OK, objAnswer.constData(), objAnswer.size()},
-                                      nSender == 0 ? SenderLink(nSender, nPair) : arrLinks[nPair % 2]);
+                                      nSender == 0   ? SenderLink(nSender, nPair)
+                                      : nSender >= 2 ? strSharedLink
+                                                     : arrLinks[nPair / 64 % 2]);
                     std::memset(objRequest.data(), 0, size_t(objRequest.size()));
                     std::memset(objAnswer.data(), 0, size_t(objAnswer.size()));
                     stHandover.nDone = nDone.fetch_add(1) + 1;
@@ -1512,11 +1524,14 @@ void TestPorts::frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses(
     QCOMPARE(strFault, QString());
     QCOMPARE(checkOrder(nToggledFrom), QString());
 
-    // Hidden: once shown again, exactly the latest frames arrive first.
+    // Hidden: once shown again, exactly the latest frames arrive first,
+    // those queued but not yet taken when the log hid being the oldest.
     const int nHiddenFrom = lstArrived.size();
     std::vector<int> vecHiddenFrom;
     for (const std::vector<HANDOVER_S> &vecOwn : vecHandovers)
         vecHiddenFrom.push_back(int(vecOwn.size()));
+    send(500, [] { QThread::msleep(1); });
+    QCOMPARE(lstArrived.size(), nHiddenFrom);
     show(false);
     send(KEPT, [] { QThread::msleep(1); });
     QCoreApplication::processEvents();
