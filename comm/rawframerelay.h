@@ -31,7 +31,6 @@
 #include <QString>
 
 #include <algorithm>
-
 #include <atomic>
 #include <deque>
 #include <functional>
