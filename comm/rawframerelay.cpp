@@ -35,6 +35,10 @@ void CRawFrameRelay::CountLatestOnlyListeners(int nDelta)
 {
     RelayLock objLock(objMutex);
     nLatestOnlyListeners += nDelta;
+    if (nLatestOnlyListeners > 0 && vecLatest.empty()) {
+        vecLatest.resize(LATEST_KEPT_FRAMES);
+        vecNames.resize(LATEST_KEPT_FRAMES);
+    }
     PassWaitingFrames(objLock);
 }
 
@@ -68,33 +72,17 @@ void CRawFrameRelay::Relay(const QString &strPortName, quint16 nAddr, LINK_PROC_
     if (nListeners.load(std::memory_order_acquire) <= 0)
         return;
     const FRAME_IN_S stFrame{{enType, objData.constData(), objData.size()}, &objData};
-    Enqueue(strPortName, nAddr, nTime, &stFrame, 1, strLinkName);
-}
-
-void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
-                               const FRAME_BYTES_S &stSecond, const QString &strLinkName)
-{
-    if (nListeners.load(std::memory_order_acquire) <= 0)
-        return;
-    const FRAME_IN_S arrFrames[] = {{stFirst, nullptr}, {stSecond, nullptr}};
-    Enqueue(strPortName, nAddr, nTime, arrFrames, 2, strLinkName);
+    RelayLock objLock(objMutex);
+    EnqueueLocked(objLock, strPortName, nAddr, nTime, &stFrame, 1, strLinkName);
 }
 
 namespace {
-
-// A name kept in a slot: taken again only when it is another string, so a
-// steady sender touches no reference count.
-void KeepName(QString &strKept, const QString &strName)
-{
-    if (!strKept.isSharedWith(strName))
-        strKept = strName;
-}
 
 // A slot's own storage sized for nSize bytes, which it keeps for the next
 // frames (reserved, so shorter ones do not shrink it).
 void ReserveBytes(QByteArray &objKept, int nSize)
 {
-    constexpr int SLOT_ROOM = 128;
+    constexpr int SLOT_ROOM = 256;
     if (!objKept.isDetached() || objKept.capacity() < nSize) {
         objKept = QByteArray();
         objKept.reserve(std::max(nSize, SLOT_ROOM));
@@ -102,90 +90,150 @@ void ReserveBytes(QByteArray &objKept, int nSize)
     objKept.resize(nSize);
 }
 
+// A frame that fits a slot, in whole words and no call: the last word
+// overlaps the one before where the size is no multiple of it.
+inline void CopyShort(char *pTo, const char *pFrom, int nSize)
+{
+    if (nSize > 32) {
+        for (int i = 0; i < nSize - 32; i += 32)
+            std::memcpy(pTo + i, pFrom + i, 32);
+        std::memcpy(pTo + nSize - 32, pFrom + nSize - 32, 32);
+    } else if (nSize >= 16) {
+        std::memcpy(pTo, pFrom, 16);
+        std::memcpy(pTo + nSize - 16, pFrom + nSize - 16, 16);
+    } else if (nSize >= 8) {
+        std::memcpy(pTo, pFrom, 8);
+        std::memcpy(pTo + nSize - 8, pFrom + nSize - 8, 8);
+    } else if (nSize >= 4) {
+        std::memcpy(pTo, pFrom, 4);
+        std::memcpy(pTo + nSize - 4, pFrom + nSize - 4, 4);
+    } else {
+        for (int i = 0; i < nSize; ++i)
+            pTo[i] = pFrom[i];
+    }
+}
+
 } // namespace
 
-void CRawFrameRelay::KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime,
-                                      const FRAME_IN_S *pFrames, int nCount, const QString &strLinkName)
+Q_ALWAYS_INLINE bool CRawFrameRelay::LastNamesLocked(const QString &strPortName, const QString &strLinkName) const
 {
-    // The oldest slots go while the frames after them, these included, are
-    // still enough. The ring grows to the slots that takes, LATEST_KEPT_FRAMES
-    // at most, and goes round from then on: a slot written again mostly
-    // holds the names it gets already.
-    while (nLatestCount > 0 && nLatestFrames + nCount - vecLatest[nLatestHead].nFrames >= LATEST_KEPT_FRAMES) {
-        nLatestFrames -= vecLatest[nLatestHead].nFrames;
-        --nLatestCount;
-        if (++nLatestHead == vecLatest.size())
-            nLatestHead = 0;
-    }
-    if (nLatestCount == vecLatest.size()) {
-        std::rotate(vecLatest.begin(), vecLatest.begin() + std::ptrdiff_t(nLatestHead), vecLatest.end());
-        nLatestHead = 0;
-        vecLatest.emplace_back();
-    }
-    LATEST_SLOT_S &stSlot = vecLatest[(nLatestHead + nLatestCount++) % vecLatest.size()];
-    nLatestFrames += nCount;
-    KeepName(stSlot.strPortName, strPortName);
-    KeepName(stSlot.strLinkName, strLinkName);
-    stSlot.nAddr = nAddr;
+    const NAME_PAIR_S &stLast = vecNames[nLastNames & LATEST_MASK];
+    return strPortName.isSharedWith(stLast.strPortName) && strLinkName.isSharedWith(stLast.strLinkName);
+}
+
+quint32 CRawFrameRelay::NamesLocked(const QString &strPortName, const QString &strLinkName)
+{
+    if (LastNamesLocked(strPortName, strLinkName))
+        return nLastNames;
+    NAME_PAIR_S &stNext = vecNames[++nLastNames & LATEST_MASK];
+    stNext.strPortName = strPortName;
+    stNext.strLinkName = strLinkName;
+    return nLastNames;
+}
+
+Q_ALWAYS_INLINE void CRawFrameRelay::WriteSlotHead(LATEST_SLOT_S &stSlot, quint32 nNames, quint16 nAddr,
+                                                   qint64 nTime, const FRAME_BYTES_S &stFrame)
+{
     stSlot.nTime = nTime;
-    stSlot.nFrames = nCount;
-    int nBytes = 0;
-    for (int i = 0; i < nCount; ++i) {
-        stSlot.arrType[i] = pFrames[i].stBytes.enType;
-        stSlot.arrSize[i] = pFrames[i].stBytes.nSize;
-        nBytes += pFrames[i].stBytes.nSize;
+    stSlot.nNames = nNames;
+    stSlot.nAddr = nAddr;
+    stSlot.nType = quint8(stFrame.enType);
+    stSlot.nSize = stFrame.nSize;
+}
+
+void CRawFrameRelay::KeepLatestLocked(quint32 nNames, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFrame)
+{
+    LATEST_SLOT_S &stSlot = vecLatest[nLatestWritten++ & LATEST_MASK];
+    WriteSlotHead(stSlot, nNames, nAddr, nTime, stFrame);
+    if (stFrame.nSize <= SHORT_BYTES) {
+        CopyShort(stSlot.arrShort, stFrame.pData, stFrame.nSize);
+    } else {
+        ReserveBytes(stSlot.objLong, stFrame.nSize);
+        std::memcpy(stSlot.objLong.data(), stFrame.pData, size_t(stFrame.nSize));
     }
-    char *pTo = stSlot.arrShort;
-    if (nBytes > SHORT_BYTES) {
-        ReserveBytes(stSlot.objLong, nBytes);
-        pTo = stSlot.objLong.data();
+}
+
+void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                               const FRAME_BYTES_S &stSecond, const QString &strLinkName)
+{
+    // The hidden log's every answer: a steady sender's short frames go into
+    // the next two slots, and anything else goes the long way. No call
+    // but at the end keeps the way short.
+    if (Q_UNLIKELY(!objMutex.tryLock())) {
+        RelayPairWaiting(strPortName, nAddr, nTime, stFirst, stSecond, strLinkName);
+        return;
     }
-    for (int i = 0; i < nCount; ++i) {
-        if (pFrames[i].stBytes.nSize > 0)
-            std::memcpy(pTo, pFrames[i].stBytes.pData, size_t(pFrames[i].stBytes.nSize));
-        pTo += pFrames[i].stBytes.nSize;
+    if (Q_UNLIKELY(!KeepsLatestLocked() || stFirst.nSize > SHORT_BYTES || stSecond.nSize > SHORT_BYTES
+                   || !LastNamesLocked(strPortName, strLinkName))) {
+        RelayPairLocked(strPortName, nAddr, nTime, stFirst, stSecond, strLinkName);
+        return;
     }
+    LATEST_SLOT_S *pSlots = vecLatest.data();
+    const quint64 nAt = nLatestWritten;
+    nLatestWritten = nAt + 2;
+    const quint32 nNames = nLastNames;
+    LATEST_SLOT_S &stFirstSlot = pSlots[nAt & LATEST_MASK];
+    LATEST_SLOT_S &stSecondSlot = pSlots[(nAt + 1) & LATEST_MASK];
+    WriteSlotHead(stFirstSlot, nNames, nAddr, nTime, stFirst);
+    CopyShort(stFirstSlot.arrShort, stFirst.pData, stFirst.nSize);
+    WriteSlotHead(stSecondSlot, nNames, nAddr, nTime, stSecond);
+    CopyShort(stSecondSlot.arrShort, stSecond.pData, stSecond.nSize);
+    objMutex.unlock();
+}
+
+void CRawFrameRelay::RelayPairWaiting(const QString &strPortName, quint16 nAddr, qint64 nTime,
+                                      const FRAME_BYTES_S &stFirst, const FRAME_BYTES_S &stSecond,
+                                      const QString &strLinkName)
+{
+    objMutex.lock();
+    RelayPairLocked(strPortName, nAddr, nTime, stFirst, stSecond, strLinkName);
+}
+
+void CRawFrameRelay::RelayPairLocked(const QString &strPortName, quint16 nAddr, qint64 nTime,
+                                     const FRAME_BYTES_S &stFirst, const FRAME_BYTES_S &stSecond,
+                                     const QString &strLinkName)
+{
+    RelayLock objLock(objMutex, std::adopt_lock);
+    if (KeepsLatestLocked()) {
+        const quint32 nNames = NamesLocked(strPortName, strLinkName);
+        KeepLatestLocked(nNames, nAddr, nTime, stFirst);
+        KeepLatestLocked(nNames, nAddr, nTime, stSecond);
+        return;
+    }
+    if (nListeners.load(std::memory_order_acquire) <= 0)
+        return;
+    const FRAME_IN_S arrFrames[] = {{stFirst, nullptr}, {stSecond, nullptr}};
+    EnqueueLocked(objLock, strPortName, nAddr, nTime, arrFrames, 2, strLinkName);
 }
 
 void CRawFrameRelay::QueueLatestLocked()
 {
-    // A pair of which only the answer is among the latest frames keeps
-    // its request back.
-    int nSkip = std::max(0, nLatestFrames - LATEST_KEPT_FRAMES);
-    for (; nLatestCount > 0; --nLatestCount) {
-        const LATEST_SLOT_S &stSlot = vecLatest[nLatestHead];
-        const char *pData =
-            stSlot.arrSize[0] + (stSlot.nFrames > 1 ? stSlot.arrSize[1] : 0) > SHORT_BYTES ? stSlot.objLong.constData()
-                                                                                            : stSlot.arrShort;
-        for (int i = 0; i < stSlot.nFrames; ++i) {
-            if (nSkip > 0) {
-                --nSkip;
-            } else {
-                objFrames.push_back({stSlot.strPortName, stSlot.nAddr, stSlot.arrType[i], stSlot.nTime,
-                                     QByteArray(pData, stSlot.arrSize[i]), stSlot.strLinkName});
-            }
-            pData += stSlot.arrSize[i];
-        }
-        nLatestHead = (nLatestHead + 1) % vecLatest.size();
+    for (quint64 n = nLatestWritten - quint64(LatestCountLocked()); n < nLatestWritten; ++n) {
+        const LATEST_SLOT_S &stSlot = vecLatest[n & LATEST_MASK];
+        const NAME_PAIR_S &stNames = vecNames[stSlot.nNames & LATEST_MASK];
+        objFrames.push_back({stNames.strPortName, stSlot.nAddr, LINK_PROC_ERR_EN(stSlot.nType), stSlot.nTime,
+                             QByteArray(stSlot.nSize <= SHORT_BYTES ? stSlot.arrShort : stSlot.objLong.constData(),
+                                        stSlot.nSize),
+                             stNames.strLinkName});
     }
-    nLatestHead = 0;
-    nLatestFrames = 0;
+    nLatestWritten = 0;
 }
 
-void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
-                             int nCount, const QString &strLinkName)
+void CRawFrameRelay::EnqueueLocked(RelayLock &objLock, const QString &strPortName, quint16 nAddr, qint64 nTime,
+                                   const FRAME_IN_S *pFrames, int nCount, const QString &strLinkName)
 {
-    RelayLock objLock(objMutex);
     if (OnlyLatestWantedLocked()) {
         // Nobody looks now: the latest frames wait for whoever does, and
         // nobody is woken for them. Frames queued before are the oldest.
         while (!objFrames.empty()) {
             const RAW_FRAME_S &stOld = objFrames.front();
-            const FRAME_IN_S stFrame{{stOld.enType, stOld.objData.constData(), stOld.objData.size()}, nullptr};
-            KeepLatestLocked(stOld.strPortName, stOld.nAddr, stOld.nTime, &stFrame, 1, stOld.strLinkName);
+            KeepLatestLocked(NamesLocked(stOld.strPortName, stOld.strLinkName), stOld.nAddr, stOld.nTime,
+                             {stOld.enType, stOld.objData.constData(), stOld.objData.size()});
             objFrames.pop_front();
         }
-        KeepLatestLocked(strPortName, nAddr, nTime, pFrames, nCount, strLinkName);
+        const quint32 nNames = NamesLocked(strPortName, strLinkName);
+        for (int i = 0; i < nCount; ++i)
+            KeepLatestLocked(nNames, nAddr, nTime, pFrames[i].stBytes);
         return;
     }
     QueueLatestLocked();
@@ -211,7 +259,7 @@ void CRawFrameRelay::Enqueue(const QString &strPortName, quint16 nAddr, qint64 n
 int CRawFrameRelay::PendingCount()
 {
     RelayLock objLock(objMutex);
-    return int(objFrames.size()) + std::min(nLatestFrames, int(LATEST_KEPT_FRAMES));
+    return int(objFrames.size()) + LatestCountLocked();
 }
 
 void CRawFrameRelay::Close()

@@ -14,11 +14,13 @@
 // While every listener wants only the latest frames once it shows them (the
 // frame log hidden and writing no file), no pass runs: the relay keeps the
 // last LATEST_KEPT_FRAMES frames, the older ones go without a word, and
-// nobody is woken. They are copied into a ring of slots, a request and its
-// answer into one, that hold short frames in place (longer ones in storage
-// the slot keeps), so an answer costs a copy and no allocation, and the
-// senders may reuse their buffers. The frames kept go out as soon as anyone
-// wants frames again.
+// nobody is woken. Each frame is copied into the next slot of a fixed ring
+// that holds short frames in place (longer ones in storage the slot keeps);
+// its port and link names go into a ring of their own only when they are
+// not those of the frame before, so a steady sender's answer costs a few
+// stores and copies, no allocation and no reference count, and the senders
+// may reuse their buffers. The frames kept go out as soon as anyone wants
+// frames again.
 
 #include "comm/runtimerecords.h"
 
@@ -28,6 +30,7 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -89,21 +92,29 @@ private:
         QString strLinkName;
     };
 
-    // A slot of the latest frames: one frame, or a request and its answer
-    // handed over together, written once. The bytes of its frames lie back
-    // to back in arrShort when they fit SHORT_BYTES, in objLong otherwise.
-    static constexpr int SHORT_BYTES = 64;
+    // A slot of the latest frames: one frame, its bytes in arrShort when
+    // they fit SHORT_BYTES, in objLong otherwise. 128 bytes, two cache lines.
+    static constexpr int SHORT_BYTES = 96;
     struct LATEST_SLOT_S
+    {
+        qint64 nTime = 0;
+        quint32 nNames = 0;     // the names' number: vecNames[nNames & LATEST_MASK]
+        quint16 nAddr = 0;
+        quint8 nType = 0;       // a LINK_PROC_ERR_EN
+        int nSize = 0;
+        QByteArray objLong;
+        char arrShort[SHORT_BYTES];
+    };
+    static_assert((LATEST_KEPT_FRAMES & (LATEST_KEPT_FRAMES - 1)) == 0, "the rings' index is a mask");
+    static constexpr quint64 LATEST_MASK = LATEST_KEPT_FRAMES - 1;
+
+    // The port and link names of kept frames. A new pair is numbered one
+    // past the last, so the slots kept, LATEST_KEPT_FRAMES at most, refer
+    // to as many numbers at most, all still in their ring.
+    struct NAME_PAIR_S
     {
         QString strPortName;
         QString strLinkName;
-        qint64 nTime = 0;
-        quint16 nAddr = 0;
-        int nFrames = 0;
-        LINK_PROC_ERR_EN arrType[2] = {LINK_RECV_OK, LINK_RECV_OK};
-        int arrSize[2] = {0, 0};
-        QByteArray objLong;
-        char arrShort[SHORT_BYTES];
     };
 
     // A frame as handed over: its bytes, and the array holding them where
@@ -114,15 +125,38 @@ private:
         const QByteArray *pShared;
     };
 
+    // The mutex's own inline lock and unlock: a port thread takes it at
+    // every answer, where QMutexLocker would call into QMutex both times.
+    using RelayLock = std::unique_lock<QBasicMutex>;
+
     explicit CRawFrameRelay(FrameSink fnSink);
-    // Queues the frames in order, or keeps them as the latest.
-    void Enqueue(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames, int nCount,
-                 const QString &strLinkName);
-    // Under objMutex: the frames (one or two) copied into the next slot of
-    // the latest frames; the oldest slots go while the frames after them
-    // are still LATEST_KEPT_FRAMES.
-    void KeepLatestLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_IN_S *pFrames,
-                          int nCount, const QString &strLinkName);
+    // Under objMutex, which it may let go: queues the frames in order, or
+    // keeps them as the latest after any queued before.
+    void EnqueueLocked(RelayLock &objLock, const QString &strPortName, quint16 nAddr, qint64 nTime,
+                       const FRAME_IN_S *pFrames, int nCount, const QString &strLinkName);
+    // Under objMutex: whether new frames go to the ring, nothing being queued.
+    bool KeepsLatestLocked() const
+    {
+        const int nAll = nListeners.load(std::memory_order_acquire);
+        return nAll > 0 && nLatestOnlyListeners >= nAll && objFrames.empty();
+    }
+    // Under objMutex: the number of these names for the next slots, new
+    // unless they are the sender's strings given last.
+    quint32 NamesLocked(const QString &strPortName, const QString &strLinkName);
+    // Under objMutex: whether these are the sender's strings given last.
+    bool LastNamesLocked(const QString &strPortName, const QString &strLinkName) const;
+    // All of a slot but the bytes.
+    static void WriteSlotHead(LATEST_SLOT_S &stSlot, quint32 nNames, quint16 nAddr, qint64 nTime,
+                              const FRAME_BYTES_S &stFrame);
+    // Under objMutex: a frame copied into the next slot of the ring, which
+    // takes the place of the oldest once the ring is full.
+    void KeepLatestLocked(quint32 nNames, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFrame);
+    // RelayPair's long way: the mutex taken first, or held and let go.
+    void RelayPairWaiting(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                          const FRAME_BYTES_S &stSecond, const QString &strLinkName);
+    void RelayPairLocked(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
+                         const FRAME_BYTES_S &stSecond, const QString &strLinkName);
+    int LatestCountLocked() const { return int(std::min(nLatestWritten, quint64(LATEST_KEPT_FRAMES))); }
     // Under objMutex: the latest frames kept in the ring join the queue, in
     // order, before anything queued after them.
     void QueueLatestLocked();
@@ -130,9 +164,6 @@ private:
     void RunPass();
     // Under objMutex: whether every listener wants only the latest frames.
     bool OnlyLatestWantedLocked() const;
-    // The mutex's own inline lock and unlock: a port thread takes it at
-    // every answer, where QMutexLocker would call into QMutex both times.
-    using RelayLock = std::unique_lock<QBasicMutex>;
     // Under objMutex, which it lets go: a pass now for frames that wait
     // without one.
     void PassWaitingFrames(RelayLock &objLock);
@@ -141,14 +172,14 @@ private:
     // In chunks, not a heap node a frame: the port threads queue and the
     // application's thread takes many thousands a second.
     std::deque<RAW_FRAME_S> objFrames;
-    // The latest frames while nobody looks: a ring of slots that starts at
-    // nLatestHead and holds nLatestCount slots with nLatestFrames frames,
-    // one more than LATEST_KEPT_FRAMES at most (the first of a pair, which
-    // is not given out).
+    // The latest frames while nobody looks: the last min(nLatestWritten,
+    // LATEST_KEPT_FRAMES) slots written, the next one at nLatestWritten &
+    // LATEST_MASK. Sized once, when a listener first wants only the latest,
+    // as are the names they refer to.
     std::vector<LATEST_SLOT_S> vecLatest;
-    size_t nLatestHead = 0;
-    size_t nLatestCount = 0;
-    int nLatestFrames = 0;
+    quint64 nLatestWritten = 0;
+    std::vector<NAME_PAIR_S> vecNames;
+    quint32 nLastNames = 0;
     bool bPassPosted = false;
     int nLatestOnlyListeners = 0;
     quint64 nDropped = 0;

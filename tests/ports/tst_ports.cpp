@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -157,6 +159,8 @@ private slots:
     void frameRelayKeepsOnlyTheLatestWhileNobodyLooks();
     void frameRelayKeepsTheBytesOfABufferReused_data();
     void frameRelayKeepsTheBytesOfABufferReused();
+    void frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses_data();
+    void frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses();
 };
 
 void TestPorts::initTestCase()
@@ -1307,6 +1311,258 @@ void TestPorts::frameRelayKeepsTheBytesOfABufferReused()
     QTRY_COMPARE(lstData.size(), nKept);
     QCOMPARE(lstData, lstSent.mid(lstSent.size() - nKept));
     QCOMPARE(lstNames, lstSentNames.mid(lstSentNames.size() - nKept));
+    pRelay->Close();
+}
+
+namespace {
+
+// A frame of the relay test below, as sent and as it arrived. Its bytes say
+// who sent it and which of that sender's frames it is, so a frame torn or
+// given another's names shows.
+struct SENT_FRAME_S
+{
+    int nSender;
+    int nPair;
+    bool bAnswer;
+};
+
+constexpr int RELAY_SENDERS = 4;
+
+// Senders 2 and 3 share their port's and link's strings, as the links of
+// one port would, so both take the shortest way at once.
+QString SenderPort(int nSender)
+{
+    return QString("NET%1").arg(std::min(nSender, 2));
+}
+
+// Sender 0 gives a new string every frame, sender 1 changes its link now
+// and then.
+QString SenderLink(int nSender, int nPair)
+{
+    return QString("10.0.0.%1:%2").arg(std::min(nSender, 2)).arg(nSender == 1 ? 502 + nPair / 64 % 2 : 502);
+}
+
+QByteArray SentBytes(const SENT_FRAME_S &stFrame)
+{
+    // Answers of several lengths, some too long to lie in a slot itself.
+    const int nSize = stFrame.bAnswer ? 9 + (stFrame.nPair % 7) * 15 : 12;
+    QByteArray objBytes(nSize, Qt::Uninitialized);
+    for (int i = 0; i < nSize; ++i)
+        objBytes[i] = char(stFrame.nSender * 31 + stFrame.nPair * 7 + i);
+    objBytes[0] = char(stFrame.nSender);
+    objBytes[1] = char(stFrame.nPair >> 8);
+    objBytes[2] = char(stFrame.nPair & 0xFF);
+    objBytes[3] = stFrame.bAnswer ? 'a' : 'q';
+    return objBytes;
+}
+
+// When a pair's hand-over began and ended, counted in hand-overs finished:
+// a pair finished before another began is handed over before it.
+struct HANDOVER_S
+{
+    int nStart = 0;
+    int nDone = 0;
+};
+
+} // namespace
+
+void TestPorts::frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses_data()
+{
+    QTest::addColumn<bool>("bAllFramesListener");
+    QTest::newRow("the log shows and hides") << false;
+    QTest::newRow("a listener that wants every frame comes and goes") << true;
+}
+
+// Several port threads hand pairs over at once, first while the log shows,
+// then while it opens and closes, then while it is hidden. Every frame
+// arrives whole with its own names, each sender's in its order and a pair
+// as request then answer, no frame before one handed over earlier; nothing
+// is lost while the log shows, and once it shows again after being hidden
+// exactly the latest LATEST_KEPT_FRAMES arrive.
+void TestPorts::frameRelayKeepsOrderWithSeveralSendersWhileTheLogOpensAndCloses()
+{
+    QFETCH(bool, bAllFramesListener);
+    constexpr int KEPT = CRawFrameRelay::LATEST_KEPT_FRAMES;
+    QList<SENT_FRAME_S> lstArrived;
+    QString strFault;
+    const std::shared_ptr<CRawFrameRelay> pRelay = CRawFrameRelay::Create(
+        [&](const QString &strPort, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime, const QByteArray &objData,
+            const QString &strLink) {
+            const SENT_FRAME_S stFrame{objData.size() > 3 ? int(quint8(objData[0])) : -1,
+                                       objData.size() > 3 ? (quint8(objData[1]) << 8) | quint8(objData[2]) : -1,
+                                       objData.size() > 3 && objData[3] == 'a'};
+            const bool bWhole = stFrame.nSender >= 0 && stFrame.nSender < RELAY_SENDERS && objData == SentBytes(stFrame)
+                && strPort == SenderPort(stFrame.nSender) && strLink == SenderLink(stFrame.nSender, stFrame.nPair)
+                && nAddr == stFrame.nSender && nTime == stFrame.nPair
+                && enType == (stFrame.bAnswer ? LINK_SEND_OK : LINK_RECV_OK);
+            if (!bWhole && strFault.isEmpty())
+                strFault = QString("torn frame %1 from %2/%3").arg(QString(objData.toHex()), strPort, strLink);
+            lstArrived.append(stFrame);
+        });
+    pRelay->CountListeners(1);
+    // The log opens and closes by its latest-only claim, or by a listener
+    // that wants every frame joining while the claim stays.
+    pRelay->CountLatestOnlyListeners(1);
+    const auto show = [&](bool bShow) {
+        if (bAllFramesListener)
+            pRelay->CountListeners(bShow ? 1 : -1);
+        else
+            pRelay->CountLatestOnlyListeners(bShow ? -1 : 1);
+    };
+
+    const QString arrPorts[] = {SenderPort(0), SenderPort(1), SenderPort(2)};
+    const QString strSharedLink = SenderLink(2, 0);
+    std::vector<std::vector<HANDOVER_S>> vecHandovers(RELAY_SENDERS);
+    std::atomic<int> nDone{0};
+    // Each sender hands nPairs pairs over from buffers it reuses; the
+    // application's thread runs fnMeanwhile until they are all done.
+    const auto send = [&](int nPairs, const std::function<void()> &fnMeanwhile) {
+        std::atomic<int> nRunning{RELAY_SENDERS};
+        // The senders start together, so their hand-overs meet.
+        std::atomic<int> nReady{0};
+        std::vector<QThread *> vecThreads;
+        for (int nSender = 0; nSender < RELAY_SENDERS; ++nSender) {
+            vecThreads.push_back(QThread::create([&, nSender] {
+                std::vector<HANDOVER_S> &vecOwn = vecHandovers[size_t(nSender)];
+                const QString &strPort = arrPorts[std::min(nSender, 2)];
+                const QString arrLinks[] = {SenderLink(nSender, 0), SenderLink(nSender, 64)};
+                QByteArray objRequest;
+                QByteArray objAnswer;
+                ++nReady;
+                while (nReady.load() < RELAY_SENDERS)
+                    QThread::yieldCurrentThread();
+                for (int i = 0; i < nPairs; ++i) {
+                    const int nPair = int(vecOwn.size());
+                    objRequest = SentBytes({nSender, nPair, false});
+                    objAnswer = SentBytes({nSender, nPair, true});
+                    HANDOVER_S stHandover;
+                    stHandover.nStart = nDone.load();
+                    pRelay->RelayPair(strPort, quint16(nSender), nPair,
+                                      {LINK_RECV_OK, objRequest.constData(), objRequest.size()},
+                                      {LINK_SEND_OK, objAnswer.constData(), objAnswer.size()},
+                                      nSender == 0   ? SenderLink(nSender, nPair)
+                                      : nSender >= 2 ? strSharedLink
+                                                     : arrLinks[nPair / 64 % 2]);
+                    std::memset(objRequest.data(), 0, size_t(objRequest.size()));
+                    std::memset(objAnswer.data(), 0, size_t(objAnswer.size()));
+                    stHandover.nDone = nDone.fetch_add(1) + 1;
+                    vecOwn.push_back(stHandover);
+                }
+                --nRunning;
+            }));
+            vecThreads.back()->start();
+        }
+        while (nRunning.load() > 0)
+            fnMeanwhile();
+        for (QThread *pThread : vecThreads) {
+            pThread->wait();
+            delete pThread;
+        }
+    };
+    const auto settle = [&] {
+        QTRY_COMPARE_WITH_TIMEOUT(pRelay->PendingCount(), 0, 20000);
+        QCoreApplication::processEvents();
+    };
+    // The log shows; a listener that joined gets the kept frames with the
+    // next one, so each sender hands one more pair over.
+    const auto reopen = [&] {
+        send(1, [] { QCoreApplication::processEvents(); });
+        settle();
+    };
+    const auto handover = [&](const SENT_FRAME_S &stFrame) {
+        return vecHandovers[size_t(stFrame.nSender)][size_t(stFrame.nPair)];
+    };
+    // The frames arrived from nFrom on: each sender's in its order, pairs
+    // whole but for a request cut at the oldest end, none before a frame
+    // whose hand-over ended before its own began.
+    const auto checkOrder = [&](int nFrom) {
+        std::vector<int> vecNext(RELAY_SENDERS, -1);
+        int nLatestStart = 0;
+        for (int i = nFrom; i < lstArrived.size(); ++i) {
+            const SENT_FRAME_S &stFrame = lstArrived.at(i);
+            const int nSeq = 2 * stFrame.nPair + (stFrame.bAnswer ? 1 : 0);
+            int &nNext = vecNext[size_t(stFrame.nSender)];
+            if (nSeq < nNext || (nNext % 2 == 1 && nSeq != nNext))
+                return QString("frame %1 of sender %2 after %3").arg(nSeq).arg(stFrame.nSender).arg(nNext - 1);
+            nNext = nSeq + 1;
+            if (handover(stFrame).nDone <= nLatestStart)
+                return QString("frame %1 of sender %2 arrived late").arg(nSeq).arg(stFrame.nSender);
+            nLatestStart = std::max(nLatestStart, handover(stFrame).nStart);
+        }
+        for (int nNext : vecNext) {
+            if (nNext % 2 == 1)
+                return QString("a request without its answer");
+        }
+        return QString();
+    };
+
+    // Shown: every frame arrives, none dropped (fewer than MAX_PENDING_FRAMES).
+    constexpr int SHOWN_PAIRS = 1500;
+    show(true);
+    send(SHOWN_PAIRS, [] { QCoreApplication::processEvents(); });
+    settle();
+    QCOMPARE(strFault, QString());
+    QCOMPARE(lstArrived.size(), 2 * SHOWN_PAIRS * RELAY_SENDERS);
+    QCOMPARE(checkOrder(0), QString());
+
+    // Opening and closing meanwhile: frames of a closed spell may go as
+    // the latest-only rule says, the rest keep their order. Still fewer
+    // than MAX_PENDING_FRAMES in all, so no answer is dropped for room.
+    const int nToggledFrom = lstArrived.size();
+    bool bShown = true;
+    int nToggles = 0;
+    send(2000, [&] {
+        bShown = !bShown;
+        show(bShown);
+        ++nToggles;
+        QCoreApplication::processEvents();
+    });
+    if (!bShown)
+        show(true);
+    reopen();
+    QVERIFY(nToggles > 0);
+    QCOMPARE(strFault, QString());
+    QCOMPARE(checkOrder(nToggledFrom), QString());
+
+    // Hidden: once shown again, exactly the latest frames arrive first,
+    // those queued but not yet taken when the log hid being the oldest.
+    const int nHiddenFrom = lstArrived.size();
+    std::vector<int> vecHiddenFrom;
+    for (const std::vector<HANDOVER_S> &vecOwn : vecHandovers)
+        vecHiddenFrom.push_back(int(vecOwn.size()));
+    send(500, [] { QThread::msleep(1); });
+    QCOMPARE(lstArrived.size(), nHiddenFrom);
+    show(false);
+    send(KEPT, [] { QThread::msleep(1); });
+    QCoreApplication::processEvents();
+    QCOMPARE(lstArrived.size(), nHiddenFrom);
+    show(true);
+    reopen();
+    QCOMPARE(strFault, QString());
+    QCOMPARE(lstArrived.size() - nHiddenFrom, KEPT + 2 * RELAY_SENDERS);
+    QCOMPARE(checkOrder(nHiddenFrom), QString());
+    // Each sender's kept frames are its last ones while hidden, one after
+    // the other, and what is gone was handed over before anything kept.
+    int nFirstDone = std::numeric_limits<int>::max();
+    std::vector<int> vecKept(RELAY_SENDERS, 0);
+    for (int i = nHiddenFrom; i < nHiddenFrom + KEPT; ++i) {
+        nFirstDone = std::min(nFirstDone, handover(lstArrived.at(i)).nDone);
+        ++vecKept[size_t(lstArrived.at(i).nSender)];
+    }
+    for (int i = nHiddenFrom; i < nHiddenFrom + KEPT; ++i) {
+        const SENT_FRAME_S &stFrame = lstArrived.at(i);
+        const int nHiddenEnd = 2 * int(vecHandovers[size_t(stFrame.nSender)].size()) - 2;
+        const int nSeq = 2 * stFrame.nPair + (stFrame.bAnswer ? 1 : 0);
+        QVERIFY2(nSeq >= nHiddenEnd - vecKept[size_t(stFrame.nSender)] && nSeq < nHiddenEnd,
+                 "a kept frame is not among its sender's latest");
+    }
+    for (int nSender = 0; nSender < RELAY_SENDERS; ++nSender) {
+        const std::vector<HANDOVER_S> &vecOwn = vecHandovers[size_t(nSender)];
+        const int nHiddenEnd = int(vecOwn.size()) - 1;
+        for (int nPair = vecHiddenFrom[size_t(nSender)]; 2 * (nHiddenEnd - nPair) > vecKept[size_t(nSender)];
+             ++nPair)
+            QVERIFY2(vecOwn[size_t(nPair)].nStart < nFirstDone, "a frame gone was handed over after one kept");
+    }
     pRelay->Close();
 }
 
