@@ -100,6 +100,42 @@ CChannelEventDispatcher::~CChannelEventDispatcher()
     ::close(nWakeFd);
 }
 
+// Both run once a pass.
+inline timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
+{
+    if (vTimers.empty())
+        return nullptr;
+    const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
+    nTimersCheckedNs = 0;
+    const qint64 nWaitNs = nFirstDueNs - nNow;
+    // Mostly less than a second: no division.
+    if (nWaitNs <= 0) {
+        stWait.tv_sec = 0;
+        stWait.tv_nsec = 0;
+    } else if (nWaitNs < NS_PER_S) {
+        stWait.tv_sec = 0;
+        stWait.tv_nsec = long(nWaitNs);
+    } else {
+        stWait.tv_sec = time_t(nWaitNs / NS_PER_S);
+        stWait.tv_nsec = long(nWaitNs % NS_PER_S);
+    }
+    return &stWait;
+}
+
+inline int CChannelEventDispatcher::ActivateTimers()
+{
+    nTimersCheckedNs = 0;
+    if (vTimers.empty())
+        return 0;
+    const qint64 nNow = NowNs();
+    // None due: the timers are not walked.
+    if (nNow < nFirstDueNs) {
+        nTimersCheckedNs = nNow;
+        return 0;
+    }
+    return FireDueTimers(nNow);
+}
+
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     nInterrupt.storeRelaxed(0);
@@ -486,41 +522,6 @@ int CChannelEventDispatcher::remainingTime(int nTimerId)
     if (!pTimer)
         return -1;
     return int(std::max<qint64>(0, pTimer->nDueNs - NowNs()) / NS_PER_MS);
-}
-
-timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
-{
-    if (vTimers.empty())
-        return nullptr;
-    const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
-    nTimersCheckedNs = 0;
-    const qint64 nWaitNs = nFirstDueNs - nNow;
-    // Mostly less than a second: no division.
-    if (nWaitNs <= 0) {
-        stWait.tv_sec = 0;
-        stWait.tv_nsec = 0;
-    } else if (nWaitNs < NS_PER_S) {
-        stWait.tv_sec = 0;
-        stWait.tv_nsec = long(nWaitNs);
-    } else {
-        stWait.tv_sec = time_t(nWaitNs / NS_PER_S);
-        stWait.tv_nsec = long(nWaitNs % NS_PER_S);
-    }
-    return &stWait;
-}
-
-int CChannelEventDispatcher::ActivateTimers()
-{
-    nTimersCheckedNs = 0;
-    if (vTimers.empty())
-        return 0;
-    const qint64 nNow = NowNs();
-    // None due: the timers are not walked.
-    if (nNow < nFirstDueNs) {
-        nTimersCheckedNs = nNow;
-        return 0;
-    }
-    return FireDueTimers(nNow);
 }
 
 Q_NEVER_INLINE int CChannelEventDispatcher::FireDueTimers(qint64 nNow)

@@ -336,17 +336,18 @@ bool CTcpLink::SendUnsent(qint64 &nTaken)
 
 void CTcpLink::slReadNotified()
 {
-    if (!stReader.pfnCall && !stReader.fnCall) {
+    // The reader may let the link go, and set another reader or none: the
+    // one running stays until it returns.
+    if (stReader.pfnCall) {
+        bInReader = true;
+        stReader.pfnCall(stReader.pContext);
+    } else if (stReader.fnCall) {
+        bInReader = true;
+        stReader.fnCall();
+    } else {
         emit siReadable();
         return;
     }
-    // The reader may let the link go, and set another reader or none: the
-    // one running stays until it returns.
-    bInReader = true;
-    if (stReader.pfnCall)
-        stReader.pfnCall(stReader.pContext);
-    else
-        stReader.fnCall();
     bInReader = false;
     if (bReaderSet) {
         bReaderSet = false;
