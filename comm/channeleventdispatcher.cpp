@@ -74,6 +74,11 @@ int PollNow(pollfd *pFds, nfds_t nCount, timespec *pTimeout)
 #endif
 }
 
+Q_NEVER_INLINE void WarnPollFailed(int nErr)
+{
+    qWarning("CChannelEventDispatcher: poll failed (%s)", qPrintable(qt_error_string(nErr)));
+}
+
 const char *TypeName(int nType)
 {
     static const char *const NAMES[3] = {"Read", "Write", "Exception"};
@@ -95,6 +100,42 @@ CChannelEventDispatcher::~CChannelEventDispatcher()
     ::close(nWakeFd);
 }
 
+// Both run once a pass.
+inline timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
+{
+    if (vTimers.empty())
+        return nullptr;
+    const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
+    nTimersCheckedNs = 0;
+    const qint64 nWaitNs = nFirstDueNs - nNow;
+    // Mostly less than a second: no division.
+    if (nWaitNs <= 0) {
+        stWait.tv_sec = 0;
+        stWait.tv_nsec = 0;
+    } else if (nWaitNs < NS_PER_S) {
+        stWait.tv_sec = 0;
+        stWait.tv_nsec = long(nWaitNs);
+    } else {
+        stWait.tv_sec = time_t(nWaitNs / NS_PER_S);
+        stWait.tv_nsec = long(nWaitNs % NS_PER_S);
+    }
+    return &stWait;
+}
+
+inline int CChannelEventDispatcher::ActivateTimers()
+{
+    nTimersCheckedNs = 0;
+    if (vTimers.empty())
+        return 0;
+    const qint64 nNow = NowNs();
+    // None due: the timers are not walked.
+    if (nNow < nFirstDueNs) {
+        nTimersCheckedNs = nNow;
+        return 0;
+    }
+    return FireDueTimers(nNow);
+}
+
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     nInterrupt.storeRelaxed(0);
@@ -103,12 +144,8 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
         emit awake();
     }
     const bool bWaitAsked = flags & QEventLoop::WaitForMoreEvents;
-    if (bPostedMaybe || !bWaitAsked) {
-        bPostedMaybe = false;
-        CPassScope objPass;
-        QCoreApplication::sendPostedEvents();
-        nTimersCheckedNs = 0;
-    }
+    if (bPostedMaybe || !bWaitAsked)
+        SendPostedEvents();
 
     const bool bTimers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool bNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
@@ -129,7 +166,7 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     const nfds_t nCount = bNotifiers ? nfds_t(vPollFds.size()) : 1;
     const int nReady = PollNow(vPollFds.data(), nCount, pTimeout);
     if (nReady < 0 && errno != EINTR)
-        qWarning("CChannelEventDispatcher: poll failed (%s)", qPrintable(qt_error_string(errno)));
+        WarnPollFailed(errno);
 
     int nEvents = 0;
     if (nReady > 0) {
@@ -140,14 +177,26 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
             ++nEvents;
             --nReadyLeft;
         }
-        if (bNotifiers && nReadyLeft > 0)
-            MarkReadyNotifiers(nReadyLeft);
+        if (bNotifiers && nReadyLeft > 0) {
+            if (nReadyLeft == 1 && vPending.empty() && vDeferred.empty())
+                nEvents += ActivateLoneReady();
+            else
+                MarkReadyNotifiers(nReadyLeft);
+        }
     }
-    if (bNotifiers)
+    if (bNotifiers && !vPending.empty())
         nEvents += ActivateSocketNotifiers();
     if (bTimers)
         nEvents += ActivateTimers();
     return nEvents > 0;
+}
+
+Q_NEVER_INLINE void CChannelEventDispatcher::SendPostedEvents()
+{
+    bPostedMaybe = false;
+    CPassScope objPass;
+    QCoreApplication::sendPostedEvents();
+    nTimersCheckedNs = 0;
 }
 
 qint64 CChannelEventDispatcher::PassEndNs()
@@ -185,7 +234,7 @@ short CChannelEventDispatcher::PollEvents(const SOCKET_WATCH_S &stWatch) const
 {
     short nEvents = 0;
     for (int nType = 0; nType < 3; ++nType) {
-        if (stWatch.pNotifiers[nType])
+        if (stWatch.nTypes & (1u << nType))
             nEvents |= WATCH_FLAGS[nType];
     }
     return nEvents;
@@ -196,7 +245,7 @@ void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
     const size_t nBefore = vPending.size();
     bool bInvalid = false;
     // The walk ends at the last descriptor the poll found ready.
-    for (size_t i = 1; i < vPollFds.size() && nReady > 0; ++i) {
+    for (size_t i = 1; nReady > 0 && i < vPollFds.size(); ++i) {
         const short nRevents = vPollFds[i].revents;
         if (!nRevents)
             continue;
@@ -206,25 +255,29 @@ void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
             continue;
         }
         const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
-        for (int nType = 0; nType < 3; ++nType) {
+        for (unsigned nTypes = stWatch.nTypes; nTypes != 0; nTypes &= nTypes - 1) {
+            const int nType = __builtin_ctz(nTypes);
             QSocketNotifier *pNotifier = stWatch.pNotifiers[nType];
             // Only one waiting from before may be the same.
-            if (pNotifier && (nRevents & READY_FLAGS[nType])
+            if ((nRevents & READY_FLAGS[nType])
                 && (nBefore == 0 || std::find(vPending.begin(), vPending.end(), pNotifier) == vPending.end()))
                 vPending.push_back(PENDING_S {pNotifier, stWatch.pDirect[nType]});
         }
     }
-    // Those the last pass did not reach go first, in the order they waited.
-    if (!vDeferred.empty()) {
-        const auto rank = [this](const PENDING_S &stReady) {
-            return std::find(vDeferred.begin(), vDeferred.end(), stReady.pNotifier) - vDeferred.begin();
-        };
-        std::stable_sort(vPending.begin() + std::ptrdiff_t(nBefore), vPending.end(),
-                         [&rank](const PENDING_S &stA, const PENDING_S &stB) { return rank(stA) < rank(stB); });
-        vDeferred.clear();
-    }
+    if (!vDeferred.empty())
+        PutDeferredFirst(nBefore);
     if (bInvalid)
         TurnOffInvalidNotifiers();
+}
+
+void CChannelEventDispatcher::PutDeferredFirst(size_t nBefore)
+{
+    const auto rank = [this](const PENDING_S &stReady) {
+        return std::find(vDeferred.begin(), vDeferred.end(), stReady.pNotifier) - vDeferred.begin();
+    };
+    std::stable_sort(vPending.begin() + std::ptrdiff_t(nBefore), vPending.end(),
+                     [&rank](const PENDING_S &stA, const PENDING_S &stB) { return rank(stA) < rank(stB); });
+    vDeferred.clear();
 }
 
 void CChannelEventDispatcher::TurnOffInvalidNotifiers()
@@ -250,10 +303,57 @@ void CChannelEventDispatcher::TurnOffInvalidNotifiers()
         pNotifier->setEnabled(false);
 }
 
+int CChannelEventDispatcher::ActivateLoneReady()
+{
+    size_t i = 1;
+    while (i + 1 < vPollFds.size() && !vPollFds[i].revents)
+        ++i;
+    const short nRevents = vPollFds[i].revents;
+    // Closed while watched: the general walk turns its notifiers off.
+    if (nRevents & POLLNVAL) {
+        MarkReadyNotifiers(1);
+        return 0;
+    }
+    const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+    int nReadyType = -1;
+    // Mostly a link's reads alone are watched.
+    if (stWatch.nTypes == 1u << QSocketNotifier::Read) {
+        if (nRevents & READY_FLAGS[QSocketNotifier::Read])
+            nReadyType = QSocketNotifier::Read;
+    } else {
+        for (int nType = 0; nType < 3; ++nType) {
+            if (!stWatch.pNotifiers[nType] || !(nRevents & READY_FLAGS[nType]))
+                continue;
+            // Ready for more than one notifier: they wait and go in turn.
+            if (nReadyType >= 0) {
+                MarkReadyNotifiers(1);
+                return 0;
+            }
+            nReadyType = nType;
+        }
+    }
+    if (nReadyType < 0)
+        return 0;
+    QSocketNotifier *pNotifier = stWatch.pNotifiers[nReadyType];
+    CDescriptorNotifier *pDirect = stWatch.pDirect[nReadyType];
+    CPassScope objPass;
+    Activate(pNotifier, pDirect);
+    nTimersCheckedNs = 0;
+    return 1;
+}
+
+void CChannelEventDispatcher::Activate(QSocketNotifier *pNotifier, CDescriptorNotifier *pDirect)
+{
+    if (pDirect) {
+        pDirect->Activate();
+    } else {
+        QEvent objEvent(QEvent::SockAct);
+        QCoreApplication::sendEvent(pNotifier, &objEvent);
+    }
+}
+
 int CChannelEventDispatcher::ActivateSocketNotifiers()
 {
-    if (vPending.empty())
-        return 0;
     // Taken one at a time from the front: a handler may turn off or delete
     // a notifier still waiting here, or run a nested loop that takes some.
     // Each gets an even share of what is left of the pass; once the pass is
@@ -261,25 +361,28 @@ int CChannelEventDispatcher::ActivateSocketNotifiers()
     qint64 nNow = NowNs();
     CPassScope objPass(nNow);
     int nActivated = 0;
-    while (!vPending.empty()) {
-        if (nActivated > 0)
-            nNow = NowNs();
-        if (nActivated > 0 && nNow >= t_nPassEndNs) {
+    for (;;) {
+        // The last one waiting, the common case, has the rest of the pass.
+        const size_t nWaiting = vPending.size();
+        const PENDING_S stReady = vPending.front();
+        if (nWaiting == 1) {
+            t_nShareEndNs = t_nPassEndNs;
+            vPending.clear();
+        } else {
+            t_nShareEndNs = nNow + std::max<qint64>(0, t_nPassEndNs - nNow) / qint64(nWaiting);
+            vPending.erase(vPending.begin());
+        }
+        Activate(stReady.pNotifier, stReady.pDirect);
+        ++nActivated;
+        if (vPending.empty())
+            break;
+        nNow = NowNs();
+        if (nNow >= t_nPassEndNs) {
             for (const PENDING_S &stLeft : vPending)
                 vDeferred.push_back(stLeft.pNotifier);
             vPending.clear();
             break;
         }
-        t_nShareEndNs = nNow + std::max<qint64>(0, t_nPassEndNs - nNow) / qint64(vPending.size());
-        const PENDING_S stReady = vPending.front();
-        vPending.erase(vPending.begin());
-        if (stReady.pDirect) {
-            stReady.pDirect->Activate();
-        } else {
-            QEvent objEvent(QEvent::SockAct);
-            QCoreApplication::sendEvent(stReady.pNotifier, &objEvent);
-        }
-        ++nActivated;
     }
     nTimersCheckedNs = 0;
     return nActivated;
@@ -291,7 +394,7 @@ void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
     const int nType = int(pNotifier->type());
     auto it = FindWatch(nFd);
     if (it == vWatches.end()) {
-        vWatches.push_back(SOCKET_WATCH_S {nFd, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}});
+        vWatches.push_back(SOCKET_WATCH_S {nFd, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, 0});
         vPollFds.push_back(pollfd {nFd, 0, 0});
         it = vWatches.end() - 1;
     }
@@ -299,6 +402,7 @@ void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
         qWarning("QSocketNotifier: Multiple socket notifiers for same socket %d and type %s", nFd, TypeName(nType));
     it->pNotifiers[nType] = pNotifier;
     it->pDirect[nType] = qobject_cast<CDescriptorNotifier *>(pNotifier);
+    it->nTypes |= 1u << nType;
     pollfd &stPoll = vPollFds[size_t(it - vWatches.begin()) + 1];
     stPoll.fd = nFd;
     stPoll.events = PollEvents(*it);
@@ -315,6 +419,7 @@ void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifie
         return;
     it->pNotifiers[nType] = nullptr;
     it->pDirect[nType] = nullptr;
+    it->nTypes &= ~(1u << nType);
     const size_t nIndex = size_t(it - vWatches.begin());
     const short nEvents = PollEvents(*it);
     if (nEvents) {
@@ -419,30 +524,8 @@ int CChannelEventDispatcher::remainingTime(int nTimerId)
     return int(std::max<qint64>(0, pTimer->nDueNs - NowNs()) / NS_PER_MS);
 }
 
-timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
+Q_NEVER_INLINE int CChannelEventDispatcher::FireDueTimers(qint64 nNow)
 {
-    if (vTimers.empty())
-        return nullptr;
-    const qint64 nFirstDue = nFirstDueNs;
-    const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
-    nTimersCheckedNs = 0;
-    const qint64 nWaitNs = std::max<qint64>(0, nFirstDue - nNow);
-    stWait.tv_sec = time_t(nWaitNs / (1000 * NS_PER_MS));
-    stWait.tv_nsec = long(nWaitNs % (1000 * NS_PER_MS));
-    return &stWait;
-}
-
-int CChannelEventDispatcher::ActivateTimers()
-{
-    nTimersCheckedNs = 0;
-    if (vTimers.empty())
-        return 0;
-    const qint64 nNow = NowNs();
-    // None due: the timers are not walked.
-    if (nNow < nFirstDueNs) {
-        nTimersCheckedNs = nNow;
-        return 0;
-    }
     // The timers due now, by id: a handler may stop, start or delete
     // timers; those started or restarted meanwhile wait for the next pass.
     std::vector<int> vDue;

@@ -74,6 +74,7 @@ private:
         int nFd;
         QSocketNotifier *pNotifiers[3];
         CDescriptorNotifier *pDirect[3];   // the same notifier, where it is one
+        unsigned nTypes;                   // bit n: pNotifiers[n] is set
     };
     struct PENDING_S {
         QSocketNotifier *pNotifier;
@@ -94,16 +95,28 @@ private:
     static qint64 FirstDueNs(int nInterval, Qt::TimerType eType, qint64 nNow);
     static qint64 NextDueNs(const TIMER_S &stTimer, qint64 nNow);
 
+    // Sends the events posted to this thread, within a pass.
+    void SendPostedEvents();
     short PollEvents(const SOCKET_WATCH_S &stWatch) const;
     // The notifiers of the nReady descriptors the poll found ready (the
     // wake-up descriptor not counted) wait to be activated; those of
     // descriptors closed while watched are turned off.
     void MarkReadyNotifiers(int nReady);
+    // Those the last pass did not reach go first among the ones from
+    // nBefore on, in the order they waited.
+    void PutDeferredFirst(size_t nBefore);
     void TurnOffInvalidNotifiers();
     // The timers changed or one's due time moved: nFirstDueNs anew.
     void NoteTimersChanged();
     int ActivateSocketNotifiers();
+    // The one descriptor the poll found ready, with nothing waiting from
+    // before, the common pass: its notifier runs at once, with the whole
+    // pass. Where it is not that simple, its notifiers wait as
+    // MarkReadyNotifiers leaves them.
+    int ActivateLoneReady();
+    static void Activate(QSocketNotifier *pNotifier, CDescriptorNotifier *pDirect);
     int ActivateTimers();
+    int FireDueTimers(qint64 nNow);
     // Poll timeout for the next due timer, null to wait without one.
     timespec *NextTimeout(timespec &stWait);
     void DrainWakeUps();

@@ -6,6 +6,18 @@ CDescriptorNotifier::CDescriptorNotifier(qintptr nDescriptor, Type eType, std::f
                                          QObject *parent)
     : QSocketNotifier(nDescriptor, eType, parent), fnHandler(std::move(fnHandler))
 {
+    Reregister();
+}
+
+CDescriptorNotifier::CDescriptorNotifier(qintptr nDescriptor, Type eType, void (*pfnHandler)(void *),
+                                         void *pContext, QObject *parent)
+    : QSocketNotifier(nDescriptor, eType, parent), pfnHandler(pfnHandler), pContext(pContext)
+{
+    Reregister();
+}
+
+void CDescriptorNotifier::Reregister()
+{
     // The base registered itself while it was no more than a
     // QSocketNotifier: registered again now, the loop knows its handler.
     if (isEnabled()) {

@@ -16,13 +16,28 @@ class CDescriptorNotifier : public QSocketNotifier
 
 public:
     CDescriptorNotifier(qintptr nDescriptor, Type eType, std::function<void()> fnHandler, QObject *parent = nullptr);
+    // The handler as a plain function of a context: one call where a
+    // descriptor is ready for every request.
+    CDescriptorNotifier(qintptr nDescriptor, Type eType, void (*pfnHandler)(void *), void *pContext,
+                        QObject *parent = nullptr);
 
     // The descriptor is ready.
-    void Activate() { fnHandler(); }
+    void Activate()
+    {
+        if (pfnHandler)
+            pfnHandler(pContext);
+        else
+            fnHandler();
+    }
 
 protected:
     bool event(QEvent *pEvent) override;
 
 private:
+    // Registered again, so a channel thread's loop knows the handler.
+    void Reregister();
+
+    void (*pfnHandler)(void *) = nullptr;
+    void *pContext = nullptr;
     std::function<void()> fnHandler;
 };

@@ -40,11 +40,8 @@ QString LinkNameOf(const QHostAddress &objAddr, quint16 nPort)
 
 } // namespace
 
-CPortNetTCPServer::CLinkScope::CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink) : pPort(pPort)
+void CPortNetTCPServer::CLinkScope::Enter(SERVER_LINK_S *pLink)
 {
-    ++pPort->nScopes;
-    if (pPort->pCur == pLink)
-        return;
     // A slave's link left in use after its scope makes room.
     if (pPort->pCur && pPort->nScopes == 1 && pPort->nWorkMode == PORT_WORK_SLAVE)
         pPort->LeaveLink();
@@ -52,10 +49,9 @@ CPortNetTCPServer::CLinkScope::CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_
     bEntered = true;
 }
 
-CPortNetTCPServer::CLinkScope::~CLinkScope()
+void CPortNetTCPServer::CLinkScope::Leave()
 {
-    --pPort->nScopes;
-    if (!bEntered || !pPort->pCur)
+    if (!pPort->pCur)
         return;
     const bool bStays = pPort->nScopes == 0 && pPort->nWorkMode == PORT_WORK_SLAVE && pPort->vecLinks.size() == 1
                         && pPort->pCur->pLink;
@@ -251,10 +247,15 @@ bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const char *pData, int n
     if (!pLink || !pLink->pLink)
         return false;
     if (!pLink->pLink->Write(pData, nSize)) {
-        qDebug().noquote() << "WriteData Error:" << strPortName << pLink->strName << pLink->pLink->ErrorString();
+        NoteWriteFailed(pLink);
         return false;
     }
     return true;
+}
+
+Q_NEVER_INLINE void CPortNetTCPServer::NoteWriteFailed(const SERVER_LINK_S *pLink)
+{
+    qDebug().noquote() << "WriteData Error:" << strPortName << pLink->strName << pLink->pLink->ErrorString();
 }
 
 QString CPortNetTCPServer::LinkName(quint32 nLinkID)
@@ -300,6 +301,7 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     }
 
     auto pEntry = std::make_unique<SERVER_LINK_S>();
+    pEntry->pPort = this;
     pEntry->pLink = pTempLink;
     pEntry->nLinkID = nNextLinkID;
     pEntry->stRecv.nLinkID = nNextLinkID;
@@ -314,7 +316,8 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     pTempLink->SetLowDelay();
     connect(pTempLink, &CTcpLink::siBroken, this, [this, pTempLink] { OnLinkBroken(pTempLink); },
             Qt::DirectConnection);
-    pTempLink->SetReader([this, pTempLink] { OnLinkReadable(pTempLink); });
+    // The entry outlives the reader: a link ends (EndLink) before its entry goes.
+    pTempLink->SetReader(&CPortNetTCPServer::LinkReadable, pLink);
     connect(pTempLink, &CTcpLink::siBytesTaken, this, [this, pTempLink] { OnLinkTaken(pTempLink); },
             Qt::DirectConnection);
     {
@@ -345,13 +348,18 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     // The link watches only from this thread on; what the client sent, or
     // its leaving, before the link reached it is read now.
     pTempLink->StartWatching();
-    OnLinkReadable(pTempLink);
+    OnLinkReadable(pLink);
 }
 
-void CPortNetTCPServer::OnLinkReadable(CTcpLink *pLink)
+void CPortNetTCPServer::LinkReadable(void *pEntry)
 {
-    SERVER_LINK_S *pEntry = FindLink(pLink);
-    if (!pEntry)
+    auto *pLink = static_cast<SERVER_LINK_S *>(pEntry);
+    pLink->pPort->OnLinkReadable(pLink);
+}
+
+void CPortNetTCPServer::OnLinkReadable(SERVER_LINK_S *pEntry)
+{
+    if (!pEntry->pLink)
         return;
     {
         CLinkScope objScope(this, pEntry);
@@ -453,8 +461,10 @@ bool CPortNetTCPServer::ReadLink()
 {
     // Read on the stack and appended: a frame cut off may take the receive
     // buffer's storage with it, so reading into the buffer itself would grow
-    // a fresh one for such a request. The buffer keeps a slice's room, which
-    // a read answered in place leaves to the next request.
+    // a fresh one for such a request; and where the buffer has room of its
+    // own, making it part of the bytes and trimming it again (two resizes)
+    // costs more than the append. The buffer keeps a slice's room, which a
+    // read answered in place leaves to the next request.
     char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
     if (nRead > 0) {

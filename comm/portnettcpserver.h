@@ -96,6 +96,7 @@ protected:
 private:
     struct SERVER_LINK_S
     {
+        CPortNetTCPServer *pPort = nullptr;
         CTcpLink *pLink = nullptr;      // null once the link has ended
         quint32 nLinkID = 0;
         PEER_RECV_S stRecv;             // swapped in while the link is in use
@@ -111,10 +112,26 @@ private:
     class CLinkScope
     {
     public:
-        CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink);
-        ~CLinkScope();
+        CLinkScope(CPortNetTCPServer *pPort, SERVER_LINK_S *pLink) : pPort(pPort)
+        {
+            // The link already in use, mostly a slave's only one, costs nothing.
+            ++pPort->nScopes;
+            if (pPort->pCur != pLink)
+                Enter(pLink);
+        }
+        ~CLinkScope()
+        {
+            --pPort->nScopes;
+            if (bEntered)
+                Leave();
+        }
+        CLinkScope(const CLinkScope &) = delete;
+        CLinkScope &operator=(const CLinkScope &) = delete;
 
     private:
+        void Enter(SERVER_LINK_S *pLink);
+        void Leave();
+
         CPortNetTCPServer *pPort;
         bool bEntered = false;
     };
@@ -142,7 +159,8 @@ private:
     void EndReservation();
 
     // Events of one link.
-    void OnLinkReadable(CTcpLink *pLink);
+    static void LinkReadable(void *pEntry);
+    void OnLinkReadable(SERVER_LINK_S *pEntry);
     void OnLinkTaken(CTcpLink *pLink);
     void OnLinkBroken(CTcpLink *pLink);
     // Its TLS handshake completed: the client's role decides what it may do.
@@ -152,6 +170,8 @@ private:
     // One read into the receive buffer; true when it filled the room asked
     // for, so more may wait.
     bool ReadLink();
+    // A write the link refused, in the debug log.
+    void NoteWriteFailed(const SERVER_LINK_S *pLink);
     void ReadAvailable();
     // Links that have answers still owed to them (parked, queued or with the
     // devices), so their idle clocks do not run.

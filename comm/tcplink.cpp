@@ -224,18 +224,22 @@ void CTcpLink::StartWatching()
     Q_ASSERT(thread() == QThread::currentThread());
     if (nSocket < 0 || pReadNotifier)
         return;
-    pReadNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Read, [this] { slReadNotified(); }, this);
-    pReadNotifier->setEnabled(bWatchReads && IsConnected());
+    pReadNotifier = new CDescriptorNotifier(
+        nSocket, QSocketNotifier::Read, [](void *pLink) { static_cast<CTcpLink *>(pLink)->slReadNotified(); }, this,
+        this);
+    bReadsOn = bWatchReads && IsConnected();
+    pReadNotifier->setEnabled(bReadsOn);
     pWriteNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Write, [this] { slWriteNotified(); }, this);
     pWriteNotifier->setEnabled(!objUnsent.isEmpty() && !bBroken);
 }
 
-void CTcpLink::WatchReads(bool bWatch)
+void CTcpLink::WatchReadsNow(bool bWatch)
 {
     bWatchReads = bWatch;
     const bool bOn = bWatch && IsConnected();
     if (pReadNotifier && pReadNotifier->isEnabled() != bOn)
         pReadNotifier->setEnabled(bOn);
+    bReadsOn = pReadNotifier && bOn;
     if (bOn && bTlsMore)
         ReadAgainLater();
 }
@@ -276,26 +280,33 @@ bool CTcpLink::Write(const char *pData, qint64 nSize)
     // A peer that ended its sending may still read.
     if (nSocket < 0 || bBroken || bClosing)
         return false;
-    if (!pTls)
-        return SendBytes(pData, nSize);
-    return pTls->WritePlain(pData, int(nSize)) && FlushTls();
+    if (pTls)
+        return pTls->WritePlain(pData, int(nSize)) && FlushTls();
+    // Mostly the system takes the whole answer at once.
+    if (!objUnsent.isEmpty())
+        return KeepUnsent(pData, nSize, 0);
+    const ssize_t nDone = SendNow(nSocket, pData, size_t(nSize));
+    return nDone == nSize || KeepUnsent(pData, nSize, nDone);
 }
 
 bool CTcpLink::SendBytes(const char *pData, qint64 nSize)
 {
     if (nSocket < 0 || bBroken)
         return false;
-    qint64 nSent = 0;
-    if (objUnsent.isEmpty()) {
-        const ssize_t nDone = SendNow(nSocket, pData, size_t(nSize));
-        if (nDone < 0 && !IsTransient(errno)) {
-            Fail(errno);
-            // Reported from the event loop: the writer may be deep in its own work.
-            QMetaObject::invokeMethod(this, &CTcpLink::siBroken, Qt::QueuedConnection);
-            return false;
-        }
-        nSent = std::max<ssize_t>(0, nDone);
+    if (!objUnsent.isEmpty())
+        return KeepUnsent(pData, nSize, 0);
+    return KeepUnsent(pData, nSize, SendNow(nSocket, pData, size_t(nSize)));
+}
+
+bool CTcpLink::KeepUnsent(const char *pData, qint64 nSize, qint64 nDone)
+{
+    if (nDone < 0 && !IsTransient(errno)) {
+        Fail(errno);
+        // Reported from the event loop: the writer may be deep in its own work.
+        QMetaObject::invokeMethod(this, &CTcpLink::siBroken, Qt::QueuedConnection);
+        return false;
     }
+    const qint64 nSent = std::max<qint64>(0, nDone);
     if (nSent < nSize) {
         objUnsent.append(pData + nSent, int(nSize - nSent));
         if (pWriteNotifier && !pWriteNotifier->isEnabled())
@@ -325,29 +336,48 @@ bool CTcpLink::SendUnsent(qint64 &nTaken)
 
 void CTcpLink::slReadNotified()
 {
-    if (!fnReader) {
+    // The reader may let the link go, and set another reader or none: the
+    // one running stays until it returns.
+    if (stReader.pfnCall) {
+        bInReader = true;
+        stReader.pfnCall(stReader.pContext);
+    } else if (stReader.fnCall) {
+        bInReader = true;
+        stReader.fnCall();
+    } else {
         emit siReadable();
         return;
     }
-    // The reader may let the link go, and set another reader or none: the
-    // one running stays until it returns.
-    bInReader = true;
-    fnReader();
     bInReader = false;
     if (bReaderSet) {
         bReaderSet = false;
-        fnReader = std::move(fnNextReader);
-        fnNextReader = nullptr;
+        stReader = std::move(stNextReader);
+        stNextReader = READER_S();
     }
 }
 
 void CTcpLink::SetReader(std::function<void()> fnNewReader)
 {
+    READER_S stNew;
+    stNew.fnCall = std::move(fnNewReader);
+    SetReaderNow(std::move(stNew));
+}
+
+void CTcpLink::SetReader(void (*pfnNewReader)(void *), void *pContext)
+{
+    READER_S stNew;
+    stNew.pfnCall = pfnNewReader;
+    stNew.pContext = pContext;
+    SetReaderNow(std::move(stNew));
+}
+
+void CTcpLink::SetReaderNow(READER_S &&stNewReader)
+{
     if (!bInReader) {
-        fnReader = std::move(fnNewReader);
+        stReader = std::move(stNewReader);
         return;
     }
-    fnNextReader = std::move(fnNewReader);
+    stNextReader = std::move(stNewReader);
     bReaderSet = true;
 }
 
@@ -384,6 +414,7 @@ void CTcpLink::Fail(int nErr)
 void CTcpLink::ReleaseDescriptor()
 {
     // The notifiers stop before the descriptor goes; they are deleted with the link.
+    bReadsOn = false;
     if (pReadNotifier)
         pReadNotifier->setEnabled(false);
     if (pWriteNotifier)
@@ -418,6 +449,7 @@ void CTcpLink::Close()
         return;
     }
     bClosing = true;
+    bReadsOn = false;
     if (pReadNotifier)
         pReadNotifier->setEnabled(false);
     pWriteNotifier->setEnabled(true);

@@ -58,12 +58,20 @@ public:
     // Read notifications while the reader wants them: a reader held back
     // turns them off (the socket would report the same bytes again and
     // again) and reads again when it may.
-    void WatchReads(bool bWatch);
+    void WatchReads(bool bWatch)
+    {
+        // Mostly asked to go on as it is, once a request.
+        if (!(bWatch && bWatchReads && bReadsOn && !bTlsMore))
+            WatchReadsNow(bWatch);
+    }
 
     // Called in place of siReadable, straight from the read notification:
     // the port serving the link, which a signal hop per request would cost
     // more than the read itself. Empty: siReadable is emitted.
     void SetReader(std::function<void()> fnNewReader);
+    // The same as a plain function of a context: a port serving many links
+    // calls its own without a std::function and a search for the link.
+    void SetReader(void (*pfnNewReader)(void *), void *pContext);
 
     // One recv() of at most nMax bytes: the count read, 0 when nothing waits
     // now, -1 when the peer has ended the connection or it failed.
@@ -100,7 +108,19 @@ signals:
     void siSecured();
 
 private:
+    // The reader, in one of its two forms; neither: siReadable is emitted.
+    struct READER_S {
+        void (*pfnCall)(void *) = nullptr;
+        void *pContext = nullptr;
+        std::function<void()> fnCall;
+    };
+
     void slReadNotified();
+    void WatchReadsNow(bool bWatch);
+    void SetReaderNow(READER_S &&stNewReader);
+    // What a send of nSize bytes left: nDone taken by the system, or -1
+    // with errno; the rest is kept. False on a failure.
+    bool KeepUnsent(const char *pData, qint64 nSize, qint64 nDone);
     void slWriteNotified();
     // Sends what the system takes now and keeps the rest; false on a failure.
     bool SendBytes(const char *pData, qint64 nSize);
@@ -128,9 +148,9 @@ private:
     QSocketNotifier *pReadNotifier = nullptr;
     QSocketNotifier *pWriteNotifier = nullptr;
     QTimer *pLingerTimer = nullptr;
-    std::function<void()> fnReader;
-    // A reader set while fnReader runs takes its place once it returned.
-    std::function<void()> fnNextReader;
+    READER_S stReader;
+    // A reader set while stReader runs takes its place once it returned.
+    READER_S stNextReader;
     bool bInReader = false;
     bool bReaderSet = false;
     std::unique_ptr<CTlsSession> pTls;
@@ -139,6 +159,7 @@ private:
     // The session holds whole records a read left for the next one.
     bool bTlsMore = false;
     bool bWatchReads = true;
+    bool bReadsOn = false;      // the read notifier is on, as the link last set it
     bool bBroken = false;       // failed: nothing more goes either way
     bool bPeerEnded = false;    // the peer sends nothing more
     bool bClosing = false;

@@ -226,6 +226,8 @@ private slots:
     void answersKeepTheirOrderWhileThePeerReadsSlowly();
     void linkSeesThePeersEnd_data();
     void linkSeesThePeersEnd();
+    void linkHandsWhatItReadsToItsReader_data();
+    void linkHandsWhatItReadsToItsReader();
     void slaveChannelAnswersAMasterPollingBackToBack();
 
 private:
@@ -1191,6 +1193,95 @@ void TestTcpServer::linkSeesThePeersEnd()
     QVERIFY(!pLink->IsConnected());
     char cByte = 0;
     QCOMPARE(pLink->Read(&cByte, 1), qint64(-1));
+}
+
+namespace {
+
+// Who took each read of a link, and the reader a first one puts in its place.
+struct READER_LOG_S
+{
+    CTcpLink *pLink = nullptr;
+    QStringList lstTaken;
+    QString strNext;                 // "plain", "function", "none" or empty: stays
+    QByteArray objRead;
+
+    void Take(const QString &strWho);
+    void SetReader(const QString &strWho);
+};
+
+void PlainReader(void *pLog)
+{
+    static_cast<READER_LOG_S *>(pLog)->Take(QStringLiteral("plain"));
+}
+
+void READER_LOG_S::Take(const QString &strWho)
+{
+    char arrBuffer[64];
+    qint64 nRead = 0;
+    while ((nRead = pLink->Read(arrBuffer, sizeof(arrBuffer))) > 0)
+        objRead.append(arrBuffer, int(nRead));
+    lstTaken << strWho;
+    if (!strNext.isEmpty()) {
+        const QString strNew = strNext;
+        strNext.clear();
+        SetReader(strNew);
+    }
+}
+
+void READER_LOG_S::SetReader(const QString &strWho)
+{
+    if (strWho == "plain")
+        pLink->SetReader(&PlainReader, this);
+    else if (strWho == "function")
+        pLink->SetReader([this] { Take(QStringLiteral("function")); });
+    else
+        pLink->SetReader(nullptr);
+}
+
+} // namespace
+
+// The link hands what it reads to its reader, a plain function or a
+// function object, or tells by its signal when it has none; a reader set
+// while one runs takes over from the next read on.
+void TestTcpServer::linkHandsWhatItReadsToItsReader_data()
+{
+    QTest::addColumn<QString>("strFirst");
+    QTest::addColumn<QString>("strNext");
+    QTest::addColumn<QStringList>("lstTaken");
+    QTest::newRow("no reader") << "none" << "" << QStringList {"signal", "signal"};
+    QTest::newRow("plain function reader") << "plain" << "" << QStringList {"plain", "plain"};
+    QTest::newRow("function reader") << "function" << "" << QStringList {"function", "function"};
+    QTest::newRow("plain reader hands over to a function reader")
+        << "plain" << "function" << QStringList {"plain", "function"};
+    QTest::newRow("function reader hands over to a plain reader")
+        << "function" << "plain" << QStringList {"function", "plain"};
+    QTest::newRow("plain reader lets the link go") << "plain" << "none" << QStringList {"plain", "signal"};
+    QTest::newRow("function reader lets the link go") << "function" << "none" << QStringList {"function", "signal"};
+}
+
+void TestTcpServer::linkHandsWhatItReadsToItsReader()
+{
+    QFETCH(QString, strFirst);
+    QFETCH(QString, strNext);
+    QFETCH(QStringList, lstTaken);
+    SocketPair stPair;
+    QVERIFY(stPair.Connect(0, 0));
+    std::unique_ptr<CTcpLink> pLink(new CTcpLink(stPair.TakeServer()));
+    READER_LOG_S stLog;
+    stLog.pLink = pLink.get();
+    stLog.strNext = strNext;
+    connect(pLink.get(), &CTcpLink::siReadable, this, [&stLog] { stLog.Take(QStringLiteral("signal")); });
+    stLog.SetReader(strFirst);
+    pLink->StartWatching();
+
+    const QByteArray objSent = QByteArray::fromHex("0001 0000 0006 01 03 0000 000a");
+    for (int n = 1; n <= 2; ++n) {
+        QCOMPARE(::send(stPair.nClient, objSent.constData(), size_t(objSent.size()), MSG_NOSIGNAL),
+                 ssize_t(objSent.size()));
+        QTRY_COMPARE(stLog.lstTaken.size(), n);
+    }
+    QCOMPARE(stLog.lstTaken, lstTaken);
+    QCOMPARE(stLog.objRead, objSent + objSent);
 }
 
 namespace {

@@ -77,13 +77,41 @@ bool Drain(int nFd, int &nBytes)
     }
 }
 
-QSocketNotifier *MakeReadNotifier(bool bDirect, int nFd, std::function<void()> fnHandler, QObject *pParent)
+// How a notifier tells its owner: by its activated signal, by a handler
+// called straight, or by a plain function of a context called straight.
+enum NOTIFIER_KIND_EN { NOTIFIER_SIGNAL, NOTIFIER_HANDLER, NOTIFIER_PLAIN };
+
+// The context of a plain function notifier: the handler, deleted with the notifier.
+class CHandlerContext : public QObject
 {
-    if (bDirect)
-        return new CDescriptorNotifier(nFd, QSocketNotifier::Read, std::move(fnHandler), pParent);
-    auto *pNotifier = new QSocketNotifier(nFd, QSocketNotifier::Read, pParent);
+public:
+    explicit CHandlerContext(std::function<void()> fnHandler) : fnHandler(std::move(fnHandler)) {}
+    static void Call(void *pContext) { static_cast<CHandlerContext *>(pContext)->fnHandler(); }
+
+private:
+    std::function<void()> fnHandler;
+};
+
+QSocketNotifier *MakeNotifier(int nKind, int nFd, QSocketNotifier::Type eType, std::function<void()> fnHandler,
+                              QObject *pParent)
+{
+    if (nKind == NOTIFIER_HANDLER)
+        return new CDescriptorNotifier(nFd, eType, std::move(fnHandler), pParent);
+    if (nKind == NOTIFIER_PLAIN) {
+        auto *pContext = new CHandlerContext(std::move(fnHandler));
+        auto *pNotifier = new CDescriptorNotifier(nFd, eType, &CHandlerContext::Call, pContext, pParent);
+        pContext->setParent(pNotifier);
+        return pNotifier;
+    }
+    auto *pNotifier = new QSocketNotifier(nFd, eType, pParent);
     QObject::connect(pNotifier, &QSocketNotifier::activated, pNotifier, fnHandler);
     return pNotifier;
+}
+
+QSocketNotifier *MakeReadNotifier(bool bDirect, int nFd, std::function<void()> fnHandler, QObject *pParent)
+{
+    return MakeNotifier(bDirect ? NOTIFIER_HANDLER : NOTIFIER_SIGNAL, nFd, QSocketNotifier::Read,
+                        std::move(fnHandler), pParent);
 }
 
 class CTickCounter : public QObject
@@ -127,6 +155,10 @@ private slots:
     void aNotifierOfAClosedDescriptorIsTurnedOff();
     void aHandlerNotifierIsCalledWithoutAnEventFromTheStart();
     void aPassSharesOneBudgetAndServesInTurn();
+    void aLoneReadyDescriptorHasTheWholePass_data();
+    void aLoneReadyDescriptorHasTheWholePass();
+    void aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor_data();
+    void aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor();
     void aVeryCoarseTimerKeepsWholeSeconds();
 };
 
@@ -194,21 +226,22 @@ void ChannelDispatcherTest::threadEndsWhenToldWhileWaiting()
 
 void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers_data()
 {
-    QTest::addColumn<bool>("bDirect");
-    QTest::newRow("signal notifier") << false;
-    QTest::newRow("handler notifier") << true;
+    QTest::addColumn<int>("nKind");
+    QTest::newRow("signal notifier") << int(NOTIFIER_SIGNAL);
+    QTest::newRow("handler notifier") << int(NOTIFIER_HANDLER);
+    QTest::newRow("plain function notifier") << int(NOTIFIER_PLAIN);
 }
 
 void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers()
 {
-    QFETCH(bool, bDirect);
+    QFETCH(int, nKind);
     SOCKET_PAIR_S stPair;
     CLoopThread objLoop;
     std::atomic<int> nBytes {0};
     std::atomic<bool> bEnded {false};
     QSocketNotifier *pNotifier = nullptr;
     objLoop.Run([&] {
-        pNotifier = MakeReadNotifier(bDirect, stPair.nFds[0], [&] {
+        pNotifier = MakeNotifier(nKind, stPair.nFds[0], QSocketNotifier::Read, [&] {
             int nRead = 0;
             if (!Drain(stPair.nFds[0], nRead)) {
                 bEnded = true;
@@ -237,17 +270,19 @@ void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers()
 void ChannelDispatcherTest::aHandlerMayTurnOffOrDeleteAnotherReadyNotifier_data()
 {
     QTest::addColumn<bool>("bDelete");
-    QTest::addColumn<bool>("bDirect");
-    QTest::newRow("turned off, signal notifiers") << false << false;
-    QTest::newRow("turned off, handler notifiers") << false << true;
-    QTest::newRow("deleted, signal notifiers") << true << false;
-    QTest::newRow("deleted, handler notifiers") << true << true;
+    QTest::addColumn<int>("nKind");
+    QTest::newRow("turned off, signal notifiers") << false << int(NOTIFIER_SIGNAL);
+    QTest::newRow("turned off, handler notifiers") << false << int(NOTIFIER_HANDLER);
+    QTest::newRow("turned off, plain function notifiers") << false << int(NOTIFIER_PLAIN);
+    QTest::newRow("deleted, signal notifiers") << true << int(NOTIFIER_SIGNAL);
+    QTest::newRow("deleted, handler notifiers") << true << int(NOTIFIER_HANDLER);
+    QTest::newRow("deleted, plain function notifiers") << true << int(NOTIFIER_PLAIN);
 }
 
 void ChannelDispatcherTest::aHandlerMayTurnOffOrDeleteAnotherReadyNotifier()
 {
     QFETCH(bool, bDelete);
-    QFETCH(bool, bDirect);
+    QFETCH(int, nKind);
     SOCKET_PAIR_S stFirst, stSecond;
     CLoopThread objLoop;
     std::atomic<int> nHandled {0};
@@ -255,7 +290,7 @@ void ChannelDispatcherTest::aHandlerMayTurnOffOrDeleteAnotherReadyNotifier()
     const int nFds[2] = {stFirst.nFds[0], stSecond.nFds[0]};
     objLoop.Run([&] {
         for (int n = 0; n < 2; ++n) {
-            pNotifiers[n] = MakeReadNotifier(bDirect, nFds[n], [&, n] {
+            pNotifiers[n] = MakeNotifier(nKind, nFds[n], QSocketNotifier::Read, [&, n] {
                 ++nHandled;
                 int nRead = 0;
                 Drain(nFds[n], nRead);
@@ -509,6 +544,80 @@ void ChannelDispatcherTest::aPassSharesOneBudgetAndServesInTurn()
         QVERIFY2(stSeen.nShareEndNs - stSeen.nAtNs <= nShareNs,
                  qPrintable(QString("link %1: %2 ns").arg(i).arg(stSeen.nShareEndNs - stSeen.nAtNs)));
     }
+}
+
+// A descriptor ready alone in its pass is served within the pass, and its
+// handler may use all of it.
+void ChannelDispatcherTest::aLoneReadyDescriptorHasTheWholePass_data()
+{
+    QTest::addColumn<int>("nKind");
+    QTest::newRow("signal notifier") << int(NOTIFIER_SIGNAL);
+    QTest::newRow("handler notifier") << int(NOTIFIER_HANDLER);
+    QTest::newRow("plain function notifier") << int(NOTIFIER_PLAIN);
+}
+
+void ChannelDispatcherTest::aLoneReadyDescriptorHasTheWholePass()
+{
+    QFETCH(int, nKind);
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    std::atomic<qint64> nLeftNs {-1};
+    objLoop.Run([&] {
+        MakeNotifier(nKind, stPair.nFds[0], QSocketNotifier::Read, [&] {
+            int nRead = 0;
+            Drain(stPair.nFds[0], nRead);
+            nLeftNs = CChannelEventDispatcher::PassEndNs() - NowNs();
+        }, objLoop.pContext);
+    });
+    stPair.Send();
+    QTRY_VERIFY_WITH_TIMEOUT(nLeftNs.load() != -1, 5000);
+    QVERIFY2(nLeftNs.load() > 0 && nLeftNs.load() <= CChannelEventDispatcher::PASS_BUDGET_NS,
+             qPrintable(QString("%1 ns left").arg(nLeftNs.load())));
+}
+
+// One descriptor watched for reading and for writing: each handler runs
+// only while the descriptor is ready its way, also when it is ready both
+// ways in one pass.
+void ChannelDispatcherTest::aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor_data()
+{
+    QTest::addColumn<int>("nKind");
+    QTest::addColumn<bool>("bReadable");
+    QTest::newRow("writable, signal notifiers") << int(NOTIFIER_SIGNAL) << false;
+    QTest::newRow("writable, handler notifiers") << int(NOTIFIER_HANDLER) << false;
+    QTest::newRow("writable and readable, signal notifiers") << int(NOTIFIER_SIGNAL) << true;
+    QTest::newRow("writable and readable, handler notifiers") << int(NOTIFIER_HANDLER) << true;
+    QTest::newRow("writable and readable, plain function notifiers") << int(NOTIFIER_PLAIN) << true;
+}
+
+void ChannelDispatcherTest::aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor()
+{
+    QFETCH(int, nKind);
+    QFETCH(bool, bReadable);
+    SOCKET_PAIR_S stPair;
+    CLoopThread objLoop;
+    std::atomic<int> nReads {0};
+    std::atomic<int> nWrites {0};
+    QSocketNotifier *pWrite = nullptr;
+    if (bReadable)
+        stPair.Send();
+    objLoop.Run([&] {
+        const int nFd = stPair.nFds[0];
+        MakeNotifier(nKind, nFd, QSocketNotifier::Read, [&, nFd] {
+            int nRead = 0;
+            Drain(nFd, nRead);
+            ++nReads;
+        }, objLoop.pContext);
+        pWrite = MakeNotifier(nKind, nFd, QSocketNotifier::Write, [&] {
+            ++nWrites;
+            pWrite->setEnabled(false);
+        }, objLoop.pContext);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(nWrites.load(), 1, 5000);
+    if (bReadable)
+        QTRY_COMPARE_WITH_TIMEOUT(nReads.load(), 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(nReads.load(), bReadable ? 1 : 0);
+    QCOMPARE(nWrites.load(), 1);
 }
 
 // A very coarse timer keeps whole seconds, as the general loop keeps it:
