@@ -178,6 +178,25 @@ bool CPortBase::AnswerKeptRead(QByteArray &objBuffer)
     return false;
 }
 
+bool CPortBase::AnswerKeptRead(const char *pRequest, int nSize)
+{
+    Q_UNUSED(pRequest)
+    Q_UNUSED(nSize)
+    return false;
+}
+
+bool CPortBase::AnswerReadAsItCame(const char *pData, int nSize)
+{
+    // What ProcSlaveRecvBuffer does for such a buffer, without the buffer:
+    // a stopping thread answers nothing more.
+    if (nWorkMode != PORT_WORK_SLAVE || !objRecvBuffer.isEmpty() || thread()->isInterruptionRequested()
+        || !AnswerKeptRead(pData, nSize))
+        return false;
+    stPeer.bPassCut = false;
+    NoteRequestProgress(true, true);
+    return true;
+}
+
 bool CPortBase::NothingOwed()
 {
     return pQueuedRequests->loadAcquire() == 0 && objSendContextBuffer.isEmpty() && IsSendQueueEmpty();

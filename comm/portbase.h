@@ -347,6 +347,14 @@ protected:
     // CSlaveAnswerer::AnswerKeptRead); false, with nothing done, otherwise.
     // The frames go to the frame log as those of any other answer.
     virtual bool AnswerKeptRead(QByteArray &objBuffer);
+    // The same for bytes read that are exactly one request.
+    virtual bool AnswerKeptRead(const char *pRequest, int nSize);
+    // Slave work: a read taken as it came, answered straight from where it
+    // was read when it is one whole request a kept answer serves and
+    // nothing waits unparsed before it; false, with nothing done, otherwise
+    // (the bytes then go the receive buffer's way). Only right after
+    // MayRead allowed the read.
+    bool AnswerReadAsItCame(const char *pData, int nSize);
     // Writes the answer to a request of the peer being read and logs both,
     // in order and at one time; the request as enRequest (received, or
     // denied). The bytes of both are only read, not kept.

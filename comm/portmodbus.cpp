@@ -124,18 +124,40 @@ void CPortModbus::BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFram
     }
 }
 
+namespace {
+
+constexpr int KEPT_READ_REQUEST_SIZE = 12;   // MBAP header, unit, code, start, quantity
+
+} // namespace
+
 bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
+{
+    if (objBuffer.size() < KEPT_READ_REQUEST_SIZE || !AnswerKeptRead(objBuffer.constData(), KEPT_READ_REQUEST_SIZE))
+        return false;
+    // The request is cut off the buffer, which keeps its storage for the
+    // next read.
+    if (objBuffer.size() > KEPT_READ_REQUEST_SIZE)
+        objBuffer.remove(0, KEPT_READ_REQUEST_SIZE);
+    else if (objBuffer.isDetached())
+        objBuffer.resize(0);
+    else
+        objBuffer.clear();
+    return true;
+}
+
+bool CPortModbus::AnswerKeptRead(const char *pRequest, int nSize)
 {
     // The common request of a master that polls: a read in MBAP framing,
     // answered from its bytes as read, without a request or answer record.
-    constexpr int READ_REQUEST_SIZE = 12;   // MBAP header, unit, code, start, quantity
     constexpr int ANSWER_HEADER_SIZE = 8;   // MBAP header, unit, code
     constexpr int MAX_TCP_ADU = 260;
-    if (!isMbapMode() || objBuffer.size() < READ_REQUEST_SIZE)
+    if (nSize != KEPT_READ_REQUEST_SIZE || !isMbapMode())
         return false;
-    const quint8 nUnit = quint8(objBuffer.at(6));
-    const quint8 nFuncCode = quint8(objBuffer.at(7));
-    if (BigEndian16(objBuffer, 2) != 0 || BigEndian16(objBuffer, 4) != READ_REQUEST_SIZE - 6 || nFuncCode < 1
+    const auto *pByte = reinterpret_cast<const uchar *>(pRequest);
+    const quint8 nUnit = pByte[6];
+    const quint8 nFuncCode = pByte[7];
+    // Protocol 0, length 6 (unit, code, start, quantity), a read of bits or registers.
+    if ((pByte[2] | pByte[3] | pByte[4]) != 0 || pByte[5] != KEPT_READ_REQUEST_SIZE - 6 || nFuncCode < 1
         || nFuncCode > 4)
         return false;
     bool bNobody = false;
@@ -146,26 +168,18 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
     char arrFrame[MAX_TCP_ADU];
     int nAnswerSize = 0;
     if (!pAnswerer
-        || !pAnswerer->AnswerKeptRead(KeptReadHints(), nUnit, bAnyUnit, nFuncCode, BigEndian16(objBuffer, 8),
-                                      BigEndian16(objBuffer, 10), arrFrame + ANSWER_HEADER_SIZE,
+        || !pAnswerer->AnswerKeptRead(KeptReadHints(), nUnit, bAnyUnit, nFuncCode, quint16(pByte[8] << 8 | pByte[9]),
+                                      quint16(pByte[10] << 8 | pByte[11]), arrFrame + ANSWER_HEADER_SIZE,
                                       MAX_TCP_ADU - ANSWER_HEADER_SIZE, nAnswerSize))
         return false;
     // The transaction, protocol and unit as the request has them.
-    std::memcpy(arrFrame, objBuffer.constData(), 4);
+    std::memcpy(arrFrame, pRequest, 4);
     const int nLength = nAnswerSize + 2;
     arrFrame[4] = char(nLength >> 8);
     arrFrame[5] = char(nLength & 0xFF);
     arrFrame[6] = char(nUnit);
     arrFrame[7] = char(nFuncCode);
-    WriteSlaveAnswerTo(nUnit, objBuffer.constData(), READ_REQUEST_SIZE, arrFrame, ANSWER_HEADER_SIZE + nAnswerSize);
-    // The request is cut off the buffer, which keeps its storage for the
-    // next read.
-    if (objBuffer.size() > READ_REQUEST_SIZE)
-        objBuffer.remove(0, READ_REQUEST_SIZE);
-    else if (objBuffer.isDetached())
-        objBuffer.resize(0);
-    else
-        objBuffer.clear();
+    WriteSlaveAnswerTo(nUnit, pRequest, KEPT_READ_REQUEST_SIZE, arrFrame, ANSWER_HEADER_SIZE + nAnswerSize);
     return true;
 }
 

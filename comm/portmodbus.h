@@ -35,6 +35,7 @@ public:
     void ParseSlaveRequest(QByteArray &objBuffer, LINK_RECV_DATA_S &stData, QByteArray &objFrame) override;
     void BuildFrame(const LINK_SEND_DATA_S &stData, QByteArray &objFrame) override;
     bool AnswerKeptRead(QByteArray &objBuffer) override;
+    bool AnswerKeptRead(const char *pRequest, int nSize) override;
     // 0 upper-case hex digits in ASCII frames, any other value lower case.
     virtual quint16 GetCharType() = 0;
 

@@ -467,7 +467,9 @@ bool CPortNetTCPServer::ReadLink()
     // read answered in place leaves to the next request.
     char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
-    if (nRead > 0) {
+    // A master polling one read at a time: the read is answered from the
+    // slice, with no buffer in between (ReadAvailable asked MayRead).
+    if (nRead > 0 && !AnswerReadAsItCame(arrSlice, int(nRead))) {
         if (objRecvBuffer.capacity() < MAX_READ_SLICE)
             objRecvBuffer.reserve(int(MAX_READ_SLICE));
         objRecvBuffer.append(arrSlice, int(nRead));

@@ -192,7 +192,7 @@ bool CSlaveAnswerTable::AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit,
             return false;
     }
     const int nAnswer = pServed->objAnswer.size();
-    if (pServed->objAnswer.isNull() || nAnswer > nRoom)
+    if (nAnswer == 0 || nAnswer > nRoom)
         return false;
     std::memcpy(pAnswer, pServed->objAnswer.constData(), size_t(nAnswer));
     nSize = nAnswer;

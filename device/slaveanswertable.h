@@ -191,13 +191,14 @@ private:
     // Kept reads: what the slave served for the range, as the port's hints
     // have it (null when none does), or as found under the lock, which the
     // hints then keep (null when the read must take the full way). Valid
-    // while the hints are not changed.
-    const SERVED_READ_S *HintedServed(const KEPT_READ_HINTS_S &stHints, quint8 nFuncCode, quint16 nStart,
+    // while the hints are not changed. HintedServed and StillServed are
+    // taken at every polled read: built into it, not called.
+    Q_ALWAYS_INLINE const SERVED_READ_S *HintedServed(const KEPT_READ_HINTS_S &stHints, quint8 nFuncCode, quint16 nStart,
                                       quint16 nQuantity) const;
     const SERVED_READ_S *LookUpServed(KEPT_READ_HINTS_S &stHints, quint8 nFuncCode, quint16 nStart,
                                       quint16 nQuantity) const;
     // Whether what was served still follows from the values stored.
-    bool StillServed(const SERVED_READ_S &stServed) const;
+    Q_ALWAYS_INLINE bool StillServed(const SERVED_READ_S &stServed) const;
     // Whether an address of the range has no data point of the slave (nor,
     // in BindMode 2, of the bound device); kept with the range.
     bool HasUnmappedAddress(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
