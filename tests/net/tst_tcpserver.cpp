@@ -1330,7 +1330,10 @@ void TestTcpServer::linkWatchesFireAfterTheTickSlept_data()
     // A hold time of 2 s, in real time; far longer in the other rows.
     QTest::newRow("quiet past its hold time") << "quiet" << qint64(0);
     QTest::newRow("request begun and never whole") << "partial" << CPortBase::PARTIAL_REQUEST_MS + 100;
-    QTest::newRow("answers never taken") << "flood" << CPortBase::UNSENT_STALL_MS + 1000;
+    QTest::newRow("answers never taken, requests held back") << "flood" << CPortBase::UNSENT_STALL_MS + 1000;
+    // Each request read on its own: reading stops with none left unparsed.
+    QTest::newRow("answers never taken, one request at a time")
+        << "trickle" << CPortBase::UNSENT_STALL_MS + 1000;
 }
 
 void TestTcpServer::linkWatchesFireAfterTheTickSlept()
@@ -1374,6 +1377,14 @@ void TestTcpServer::linkWatchesFireAfterTheTickSlept()
         for (int i = 0; i < 40000; ++i)
             objFlood += QByteArray::fromHex("0002 0000 0006 01 03 0000 007D");
         QVERIFY(SendWithinASecond(nFd, objFlood) > 0);
+    } else if (strMaster == "trickle") {
+        // Until the system takes no more: the channel has stopped reading.
+        const QByteArray objRead = QByteArray::fromHex("0002 0000 0006 01 03 0000 007D");
+        QElapsedTimer objClock;
+        objClock.start();
+        while (objClock.elapsed() < 3000
+               && ::send(nFd, objRead.constData(), size_t(objRead.size()), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
+            ::usleep(20);
     }
     QTest::qWait(500);
     QCOMPARE(pMgr->GetConnectedPeers(FIRST).size(), 1);
