@@ -296,6 +296,7 @@ bool CPortBase::MayRead()
         pResumeWanted->storeRelease(1);
         bHold = isFull();
     }
+    NoteReadHeld(bHold);
     stPeer.bReadPaused = bHold;
     return !bHold;
 }
@@ -353,7 +354,7 @@ void CPortBase::CheckUnsentStall()
 {
     const qint64 nUnsent = UnsentBytes();
     if (nUnsent < MAX_UNSENT_BYTES) {
-        stPeer.objStallClock.invalidate();
+        stPeer.objStallClock = CElapsedClock();
         return;
     }
     if (!stPeer.objStallClock.isValid() || nUnsent < stPeer.nStallUnsent) {
@@ -362,7 +363,7 @@ void CPortBase::CheckUnsentStall()
         return;
     }
     if (stPeer.objStallClock.elapsed() > UNSENT_STALL_MS) {
-        stPeer.objStallClock.invalidate();
+        stPeer.objStallClock = CElapsedClock();
         qDebug().noquote() << "Peer Takes No Answers, Link Dropped:" << strPortName << LinkName(stPeer.nLinkID);
         DropPeer();
     }
@@ -806,10 +807,22 @@ void CPortBase::NoteRequestProgress(bool bAnyCut, bool bAnyWhole)
         stPeer.nLastRequestMs = nNow;
     // Bytes left after a frame was cut came with this read; bytes left
     // with nothing cut keep the time of their first byte.
-    if (objRecvBuffer.isEmpty())
+    if (objRecvBuffer.isEmpty()) {
         stPeer.nPartialSinceMs = -1;
-    else if (bAnyCut || stPeer.nPartialSinceMs < 0)
+        return;
+    }
+    // The tick, which may sleep, watches the bound of a request begun.
+    if (stPeer.nPartialSinceMs < 0)
+        emit siTickWanted();
+    if (bAnyCut || stPeer.nPartialSinceMs < 0)
         stPeer.nPartialSinceMs = nNow;
+}
+
+void CPortBase::NoteReadHeld(bool bHold)
+{
+    // The tick, which may sleep, tries reading held back again.
+    if (bHold && !stPeer.bReadPaused)
+        emit siTickWanted();
 }
 
 void CPortBase::SlaveTick()

@@ -11,6 +11,7 @@
 // (objAnswerMutex) are touched by other threads. No two of the mutexes are
 // held together and no signal is emitted while one is held.
 
+#include "app/elapsedclock.h"
 #include "comm/runtimerecords.h"
 #include "comm/slaveanswerer.h"
 
@@ -58,7 +59,7 @@ struct PEER_RECV_S
 {
     QByteArray objRecvBuffer;
     bool bReadPaused = false;
-    QElapsedTimer objStallClock;
+    CElapsedClock objStallClock;  // on the monotonic source, which tests move
     qint64 nStallUnsent = 0;
     quint32 nLinkID = 0;          // stamped on every request read from the peer
     // A TLS client whose role allows reading only: its writes are denied.
@@ -437,6 +438,8 @@ private:
     // After a parse of the peer's bytes: when it last sent a whole request,
     // and since when the bytes left begin an unfinished one.
     void NoteRequestProgress(bool bAnyCut, bool bAnyWhole);
+    // Before MayRead sets the pause: reading held back from now on wakes the tick.
+    void NoteReadHeld(bool bHold);
     void CheckUnsentStall();
 
     // Reading goes on from the event loop, once, for a peer a pass cut short.

@@ -14,6 +14,7 @@ static_assert(CTcpLink::TLS_HANDSHAKE_MS == CPortBase::PARTIAL_REQUEST_MS, "the 
 
 #include <QDebug>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -250,6 +251,7 @@ bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const char *pData, int n
         NoteWriteFailed(pLink);
         return false;
     }
+    NoteLinkWritten(*pLink->pLink);
     return true;
 }
 
@@ -564,20 +566,38 @@ void CPortNetTCPServer::Proc100ms()
 {
     if (!bStopped && nRegPort == 0 && objListenTry.isValid() && objListenTry.elapsed() >= RELISTEN_MS)
         OpenPort();
+    CheckHoldTimes();
+}
+
+void CPortNetTCPServer::CheckHoldTimes()
+{
     if (vecLinks.empty())
         return;
     // The hold time counts from the last whole request, so bytes that
-    // never make one keep no link; a link still owed an answer stays.
+    // never make one keep no link; a link still owed an answer stays, and
+    // is looked at again shortly.
+    constexpr qint64 OWED_RECHECK_MS = 100;
     const qint64 nHoldMs = qint64(stNetPara.LinkHoldTime) * 1000;
     const qint64 nNow = MonotonicMSecs();
+    qint64 nNextDueMs = -1;
+    const auto noteDue = [&nNextDueMs](qint64 nDueMs) {
+        nNextDueMs = nNextDueMs < 0 ? nDueMs : std::min(nNextDueMs, nDueMs);
+    };
     bool bQueueChecked = false;
     QList<quint32> lstQueued;
     for (const LinkPtr &pEntry : vecLinks) {
         SERVER_LINK_S *pLink = pEntry.get();
         if (!pLink->pLink || !pLink->pLink->IsConnected())
             continue;
-        if (nNow - QuietSinceMs(pLink) <= nHoldMs || OwesAnswer(pLink, bQueueChecked, lstQueued))
+        const qint64 nLastKeptMs = QuietSinceMs(pLink) + nHoldMs;
+        if (nNow <= nLastKeptMs) {
+            noteDue(nLastKeptMs + 1);
             continue;
+        }
+        if (OwesAnswer(pLink, bQueueChecked, lstQueued)) {
+            noteDue(nNow + OWED_RECHECK_MS);
+            continue;
+        }
         const QString strName = pLink->strName;
         {
             CLinkScope objScope(this, pLink);
@@ -587,6 +607,25 @@ void CPortNetTCPServer::Proc100ms()
                         QStringLiteral("no request for %1 s").arg(stNetPara.LinkHoldTime));
     }
     RemoveEndedLinks();
+    if (nNextDueMs >= 0 && nWorkMode == PORT_WORK_SLAVE)
+        ArmHoldTimer(nNextDueMs);
+}
+
+void CPortNetTCPServer::ArmHoldTimer(qint64 nDueMs)
+{
+    const qint64 nNow = MonotonicMSecs();
+    const qint64 nWaitMs = std::clamp<qint64>(nDueMs - nNow, 0, HOLD_CHECK_MAX_MS);
+    // A timer due no later is left to run; when it fires it arms itself
+    // for the earliest hold time then, so requests never touch it.
+    if (pHoldTimer && pHoldTimer->isActive() && nHoldDueMs <= nNow + nWaitMs)
+        return;
+    if (!pHoldTimer) {
+        pHoldTimer = new QTimer(this);
+        pHoldTimer->setSingleShot(true);
+        connect(pHoldTimer, &QTimer::timeout, this, &CPortNetTCPServer::CheckHoldTimes);
+    }
+    pHoldTimer->start(int(nWaitMs));
+    nHoldDueMs = nNow + nWaitMs;
 }
 
 void CPortNetTCPServer::OnPartialRequestTimeout()
@@ -631,7 +670,27 @@ bool CPortNetTCPServer::HasUnreadInput()
 
 bool CPortNetTCPServer::NeedsTick()
 {
-    return nWorkMode != PORT_WORK_SLAVE || !vecLinks.empty() || (!bStopped && nRegPort == 0);
+    if (nWorkMode != PORT_WORK_SLAVE || (!bStopped && nRegPort == 0))
+        return true;
+    // What wakes the tick again when one of these begins: NoteRequestProgress
+    // for a request begun, NoteReadHeld and NoteLinkWritten for reading held
+    // back and answers piling up.
+    for (const LinkPtr &pEntry : vecLinks) {
+        const SERVER_LINK_S *pLink = pEntry.get();
+        if (!pLink->pLink)
+            continue;
+        const PEER_RECV_S &stRecv = RecvOf(pLink);
+        if (stRecv.bReadPaused || stRecv.nPartialSinceMs >= 0 || stRecv.objStallClock.isValid()
+            || pLink->pLink->UnsentBytes() >= MAX_UNSENT_BYTES)
+            return true;
+    }
+    return false;
+}
+
+void CPortNetTCPServer::NoteLinkWritten(const CTcpLink &objLink)
+{
+    if (objLink.UnsentBytes() >= MAX_UNSENT_BYTES)
+        emit siTickWanted();
 }
 
 void CPortNetTCPServer::SlaveTick()

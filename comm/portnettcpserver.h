@@ -29,6 +29,10 @@ class CPortNetTCPServer : public CPortNet
 
 public:
     static constexpr qint64 RELISTEN_MS = 2000;
+    // The hold time is looked at again at least this often: its limit is
+    // on the monotonic source, which can be moved forward where no timer
+    // follows it.
+    static constexpr int HOLD_CHECK_MAX_MS = 1000;
 
     CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
     ~CPortNetTCPServer() override;
@@ -42,8 +46,9 @@ public:
     bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize) override;
     QString LinkName(quint32 nLinkID) override;
     void Proc100ms() override;
-    // A slave channel with no master has nothing to tick: no link to hold,
-    // flush or drop.
+    // A slave channel ticks only while a link has something for the tick:
+    // a request begun, reading held back, answers the master does not take,
+    // or a listen to try again. The hold time has a timer of its own.
     bool NeedsTick() override;
     // Of the link in use.
     qint64 UnsentBytes() override;
@@ -192,6 +197,13 @@ private:
     int LiveLinkCount() const;
     // Under objStateMutex: the names of the links served, for the channel tools.
     void PublishPeerNames();
+    // Closes the links whose hold time is over and arms the hold timer for
+    // the earliest one still to come.
+    void CheckHoldTimes();
+    void ArmHoldTimer(qint64 nDueMs);
+    // After a write to the link: answers piling up past MAX_UNSENT_BYTES
+    // need the tick's stall watch.
+    void NoteLinkWritten(const CTcpLink &objLink);
 
     std::vector<LinkPtr> vecLinks;
     SERVER_LINK_S *pCur = nullptr;      // the link in use
@@ -215,4 +227,8 @@ private:
     // Since the last try to listen: one that failed is tried again every
     // RELISTEN_MS until it succeeds or the channel is stopped.
     QElapsedTimer objListenTry;
+    // Slave work: single-shot, for the earliest hold time of the links
+    // (monotonic ms in nHoldDueMs), so the tick may sleep meanwhile.
+    QTimer *pHoldTimer = nullptr;
+    qint64 nHoldDueMs = 0;
 };

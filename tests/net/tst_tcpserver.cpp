@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -229,6 +230,8 @@ private slots:
     void linkHandsWhatItReadsToItsReader_data();
     void linkHandsWhatItReadsToItsReader();
     void slaveChannelAnswersAMasterPollingBackToBack();
+    void linkWatchesFireAfterTheTickSlept_data();
+    void linkWatchesFireAfterTheTickSlept();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -1364,6 +1367,122 @@ void TestTcpServer::slaveChannelAnswersAMasterPollingBackToBack()
     QCOMPARE(int(nAnswered), REQUESTS);
     // Every request went the port's way, none to the devices.
     QCOMPARE(arrSinks[0].Count(LINK_RECV_OK), 0);
+}
+
+namespace {
+
+// A master on a socket of its own with a small receive buffer, which the
+// test writes to and never reads from; -1 when it could not connect.
+int ConnectNonReader(quint16 nPort)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int nRecvBuffer = 4096;
+    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nRecvBuffer, sizeof(nRecvBuffer));
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
+        ::close(nFd);
+        return -1;
+    }
+    return nFd;
+}
+
+// Sends what the system takes within a second; the bytes sent.
+qint64 SendWithinASecond(int nFd, const QByteArray &objBytes)
+{
+    QElapsedTimer objClock;
+    objClock.start();
+    qint64 nSent = 0;
+    while (nSent < objBytes.size() && objClock.elapsed() < 1000) {
+        const ssize_t nDone = ::send(nFd, objBytes.constData() + nSent, size_t(objBytes.size() - nSent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (nDone > 0) {
+            nSent += nDone;
+            continue;
+        }
+        if (nDone < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            break;
+        pollfd stPoll{nFd, POLLOUT, 0};
+        ::poll(&stPoll, 1, 10);
+    }
+    return nSent;
+}
+
+} // namespace
+
+void TestTcpServer::linkWatchesFireAfterTheTickSlept_data()
+{
+    // What the master does once the thread's tick has gone to sleep, and
+    // how far the monotonic clock is then moved on.
+    QTest::addColumn<QString>("strMaster");
+    QTest::addColumn<qint64>("nAdvanceMs");
+    // A hold time of 2 s, in real time; far longer in the other rows.
+    QTest::newRow("quiet past its hold time") << "quiet" << qint64(0);
+    QTest::newRow("request begun and never whole") << "partial" << CPortBase::PARTIAL_REQUEST_MS + 100;
+    QTest::newRow("answers never taken, requests held back") << "flood" << CPortBase::UNSENT_STALL_MS + 1000;
+    // Each request read on its own: reading stops with none left unparsed.
+    QTest::newRow("answers never taken, one request at a time")
+        << "trickle" << CPortBase::UNSENT_STALL_MS + 1000;
+}
+
+void TestTcpServer::linkWatchesFireAfterTheTickSlept()
+{
+    // A master polling whole requests leaves nothing for the thread's tick,
+    // which sleeps; whatever the link needs the tick or the hold time for
+    // later still happens.
+    QFETCH(QString, strMaster);
+    QFETCH(qint64, nAdvanceMs);
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LinkHoldTime = strMaster == "quiet" ? 2 : 100000;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    pMgr->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
+    const int nFd = ConnectNonReader(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeClient = qScopeGuard([nFd] { ::close(nFd); });
+    QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST).size(), 1);
+    const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
+    QCOMPARE(SendWithinASecond(nFd, objRequest), qint64(objRequest.size()));
+    QCOMPARE(Drain(nFd, 11).objBytes.size(), 11);
+
+    // A tick or two after the answer may still come; then the thread sleeps.
+    QTest::qWait(300);
+    const qint64 nBefore = PortThreadWakeups();
+    QTest::qWait(500);
+    const qint64 nWakeups = PortThreadWakeups() - nBefore;
+    QVERIFY2(nWakeups <= 2, qPrintable(QString::number(nWakeups)));
+
+    if (strMaster == "partial") {
+        QCOMPARE(SendWithinASecond(nFd, objRequest.left(5)), qint64(5));
+    } else if (strMaster == "flood") {
+        // Reads of 125 registers: more answer bytes than the system's
+        // buffers and the link keep for a master that reads none of them;
+        // the channel stops reading, and the system then the sending.
+        QByteArray objFlood;
+        for (int i = 0; i < 40000; ++i)
+            objFlood += QByteArray::fromHex("0002 0000 0006 01 03 0000 007D");
+        QVERIFY(SendWithinASecond(nFd, objFlood) > 0);
+    } else if (strMaster == "trickle") {
+        // Until the system takes no more: the channel has stopped reading.
+        const QByteArray objRead = QByteArray::fromHex("0002 0000 0006 01 03 0000 007D");
+        QElapsedTimer objClock;
+        objClock.start();
+        while (objClock.elapsed() < 3000
+               && ::send(nFd, objRead.constData(), size_t(objRead.size()), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
+            ::usleep(20);
+    }
+    QTest::qWait(500);
+    QCOMPARE(pMgr->GetConnectedPeers(FIRST).size(), 1);
+    AdvanceMonotonicClock(nAdvanceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pMgr->GetConnectedPeers(FIRST).size(), 0, 3000);
+    QTRY_COMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_TIMED_OUT);
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
