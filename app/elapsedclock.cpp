@@ -19,6 +19,13 @@ qint64 MonotonicMSecs()
            + s_nAdvanceMs.load(std::memory_order_relaxed);
 }
 
+qint64 MonotonicMSecsAt(qint64 nSteadyNs)
+{
+    if (const MonotonicSource pSource = s_pSource.load(std::memory_order_acquire))
+        return pSource() + s_nAdvanceMs.load(std::memory_order_relaxed);
+    return nSteadyNs / 1000000 + s_nAdvanceMs.load(std::memory_order_relaxed);
+}
+
 void AdvanceMonotonicClock(qint64 nMs)
 {
     s_nAdvanceMs.fetch_add(nMs, std::memory_order_relaxed);

@@ -8,6 +8,9 @@
 
 // Milliseconds of the monotonic source: the steady clock plus any advance.
 qint64 MonotonicMSecs();
+// The same for a reading of the steady clock taken a moment ago (ns of
+// CLOCK_MONOTONIC, as NowNs gives), so a caller that has one reads no clock.
+qint64 MonotonicMSecsAt(qint64 nSteadyNs);
 
 // Moves the monotonic source forward by nMs for every thread (tests only).
 void AdvanceMonotonicClock(qint64 nMs);

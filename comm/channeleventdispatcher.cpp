@@ -204,6 +204,11 @@ qint64 CChannelEventDispatcher::PassEndNs()
     return t_nShareEndNs;
 }
 
+qint64 CChannelEventDispatcher::PassStartNs()
+{
+    return t_nPassEndNs != 0 ? t_nPassEndNs - PASS_BUDGET_NS : 0;
+}
+
 void CChannelEventDispatcher::connectNotify(const QMetaMethod &objSignal)
 {
     if (objSignal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::awake))

@@ -62,6 +62,9 @@ public:
     // app/nowns.h): the end of its share of the pass under way; 0 outside a
     // pass of this loop.
     static qint64 PassEndNs();
+    // When the pass under way in the calling thread began (NowNs); 0
+    // outside a pass of this loop.
+    static qint64 PassStartNs();
 
 protected:
     void connectNotify(const QMetaMethod &objSignal) override;

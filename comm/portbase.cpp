@@ -802,7 +802,10 @@ bool CPortBase::NeedsTick()
 
 void CPortBase::NoteRequestProgress(bool bAnyCut, bool bAnyWhole)
 {
-    const qint64 nNow = MonotonicMSecs();
+    // Within a pass of the channel's loop the pass's start is close enough
+    // for bounds of seconds, and spares a clock read at every request.
+    const qint64 nPassStartNs = CChannelEventDispatcher::PassStartNs();
+    const qint64 nNow = nPassStartNs != 0 ? MonotonicMSecsAt(nPassStartNs) : MonotonicMSecs();
     if (bAnyWhole)
         stPeer.nLastRequestMs = nNow;
     // Bytes left after a frame was cut came with this read; bytes left

@@ -1,9 +1,12 @@
 #include "app/clock.h"
+#include "app/elapsedclock.h"
+#include "app/nowns.h"
 #include "app/platform/threadslice.h"
 #include "app/syspara.h"
 #include "app/utility.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
 
@@ -58,6 +61,7 @@ private slots:
     void epochTimesFormatInGivenSpec();
     void currentTimesFollowTheClock();
     void runTimeCountsFromTheStartStamp();
+    void monotonicTimeFromAReadingFollowsTheSameSource();
     void buildTimeTurnsCompilerTextsIntoSecondFormat_data();
     void buildTimeTurnsCompilerTextsIntoSecondFormat();
     void machineIdJoinsSessionVariables_data();
@@ -239,6 +243,31 @@ void UtilityTest::currentTimesFollowTheClock()
     QCOMPARE(GetCurrTimeText(), QString("2031-07-14 13:45:06"));
     QCOMPARE(GetCurrMsTimeText(), QString("2031-07-14 13:45:06:078"));
     QCOMPARE(GetTodayStartMSecs(), QDateTime(QDate(2031, 7, 14), QTime(0, 0)).toMSecsSinceEpoch());
+}
+
+namespace {
+qint64 FixedSource()
+{
+    return 123456;
+}
+} // namespace
+
+void UtilityTest::monotonicTimeFromAReadingFollowsTheSameSource()
+{
+    // A reading of the steady clock taken a moment ago gives the time the
+    // clock itself gives, advanced as it is; a test's own source wins.
+    const auto restore = qScopeGuard([] {
+        SetMonotonicSource(nullptr);
+        AdvanceMonotonicClock(-5000);
+    });
+    AdvanceMonotonicClock(5000);
+    const qint64 nBefore = MonotonicMSecs();
+    const qint64 nAt = MonotonicMSecsAt(NowNs());
+    const qint64 nAfter = MonotonicMSecs();
+    QVERIFY2(nBefore <= nAt && nAt <= nAfter, qPrintable(QString("%1 %2 %3").arg(nBefore).arg(nAt).arg(nAfter)));
+    SetMonotonicSource(FixedSource);
+    QCOMPARE(MonotonicMSecsAt(NowNs()), qint64(123456 + 5000));
+    QCOMPARE(MonotonicMSecsAt(0), MonotonicMSecs());
 }
 
 void UtilityTest::runTimeCountsFromTheStartStamp()
