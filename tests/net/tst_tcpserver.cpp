@@ -17,6 +17,7 @@
 #include "comm/porttcpservermgr.h"
 #include "comm/slaveanswerer.h"
 #include "comm/tcplink.h"
+#include "slave/mbapclient.h"
 #include "support/linkrecords.h"
 #include "support/peerprocess.h"
 
@@ -1371,24 +1372,6 @@ void TestTcpServer::slaveChannelAnswersAMasterPollingBackToBack()
 
 namespace {
 
-// A master on a socket of its own with a small receive buffer, which the
-// test writes to and never reads from; -1 when it could not connect.
-int ConnectNonReader(quint16 nPort)
-{
-    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int nRecvBuffer = 4096;
-    ::setsockopt(nFd, SOL_SOCKET, SO_RCVBUF, &nRecvBuffer, sizeof(nRecvBuffer));
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
-        ::close(nFd);
-        return -1;
-    }
-    return nFd;
-}
-
 // Sends what the system takes within a second; the bytes sent.
 qint64 SendWithinASecond(int nFd, const QByteArray &objBytes)
 {
@@ -1443,7 +1426,8 @@ void TestTcpServer::linkWatchesFireAfterTheTickSlept()
     OpenChannels(objScope, {stPara}, arrSinks);
     pMgr->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
     QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
-    const int nFd = ConnectNonReader(nPort);
+    // A master with a small receive buffer, which the test writes to and never reads from.
+    const int nFd = mbapclient::ConnectTo(nPort, 4096);
     QVERIFY(nFd >= 0);
     const auto closeClient = qScopeGuard([nFd] { ::close(nFd); });
     QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST).size(), 1);

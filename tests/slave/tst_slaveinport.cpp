@@ -50,6 +50,20 @@ quint32 AddSlave(const QString &strPort, quint16 nUnit)
     return lstIDs.value(0);
 }
 
+// The channel set to take Modbus TCP masters on the port, with no pause
+// between frames.
+bool ListenAsServer(const QString &strChannel, quint16 nPort)
+{
+    NET_LINK_PARA_S stPara;
+    GetNetLinkCfg(strChannel, stPara);
+    stPara.cip = "--";
+    stPara.LinkMode = 1;
+    stPara.TransMode = 2;
+    stPara.LocalPortID = nPort;
+    stPara.mintv = 0;
+    return SetNetLinkCfg(stPara);
+}
+
 // The registers of a read answer; empty for an exception or no answer.
 QList<int> Registers(const QByteArray &objFrame)
 {
@@ -142,14 +156,7 @@ void TestSlaveInPort::initTestCase()
     ClearProjectCfg();
     CRealValueStore::GetInstance()->Clear();
     nPort = peers::FreeTcpPort();
-    NET_LINK_PARA_S stPara;
-    GetNetLinkCfg("NET1", stPara);
-    stPara.cip = "--";
-    stPara.LinkMode = 1;
-    stPara.TransMode = 2;
-    stPara.LocalPortID = nPort;
-    stPara.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stPara));
+    QVERIFY(ListenAsServer("NET1", nPort));
     nSlaveID = AddSlave("NET1", 1);
     // A second slave that takes unit 1 as its broadcast unit: a request to
     // unit 1 concerns both and goes the devices' way.
@@ -161,14 +168,7 @@ void TestSlaveInPort::initTestCase()
 
     // A channel of one slave, as most users have it.
     nLonePort = peers::FreeTcpPort();
-    NET_LINK_PARA_S stLone;
-    GetNetLinkCfg("NET2", stLone);
-    stLone.cip = "--";
-    stLone.LinkMode = 1;
-    stLone.TransMode = 2;
-    stLone.LocalPortID = nLonePort;
-    stLone.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stLone));
+    QVERIFY(ListenAsServer("NET2", nLonePort));
     AddSlave("NET2", 3);
 
     pRuntime = std::make_unique<CDeviceMgrThread>();
