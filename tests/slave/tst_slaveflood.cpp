@@ -17,6 +17,7 @@
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
 #include "mbapclient.h"
+#include "serverchannel.h"
 
 #include <QtTest>
 
@@ -254,18 +255,6 @@ private:
     std::thread objThread;
 };
 
-void AddServerChannel(const QString &strName, quint16 nPort)
-{
-    NET_LINK_PARA_S stPara;
-    GetNetLinkCfg(strName, stPara);
-    stPara.cip = "--";
-    stPara.LinkMode = 1;
-    stPara.TransMode = 2;
-    stPara.LocalPortID = nPort;
-    stPara.mintv = 0;
-    QVERIFY(SetNetLinkCfg(stPara));
-}
-
 // A slave with ten holding registers of value 42, answered after nDelayMs.
 void AddSlave(const QString &strPort, quint32 nDelayMs)
 {
@@ -320,8 +309,8 @@ void TestSlaveFlood::pollerIsServedThroughAFloodWithinBoundedMemory()
     ClearProjectCfg();
     const quint16 nFloodPort = peers::FreeTcpPort();
     const quint16 nPollPort = peers::FreeTcpPort();
-    AddServerChannel("NET1", nFloodPort);
-    AddServerChannel("NET2", nPollPort);
+    QVERIFY(serverchannel::ListenAsServer("NET1", nFloodPort));
+    QVERIFY(serverchannel::ListenAsServer("NET2", nPollPort));
     AddSlave("NET1", nFloodDelayMs);
     AddSlave("NET2", 0);
 

@@ -19,6 +19,7 @@
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
 #include "mbapclient.h"
+#include "serverchannel.h"
 
 #include <QtTest>
 
@@ -26,6 +27,7 @@
 #include <thread>
 
 using namespace mbapclient;
+using serverchannel::ListenAsServer;
 
 namespace {
 
@@ -48,20 +50,6 @@ quint32 AddSlave(const QString &strPort, quint16 nUnit)
     }
     storefixture::AppendDataPoints(lstIDs.value(0), lstPoints);
     return lstIDs.value(0);
-}
-
-// The channel set to take Modbus TCP masters on the port, with no pause
-// between frames.
-bool ListenAsServer(const QString &strChannel, quint16 nPort)
-{
-    NET_LINK_PARA_S stPara;
-    GetNetLinkCfg(strChannel, stPara);
-    stPara.cip = "--";
-    stPara.LinkMode = 1;
-    stPara.TransMode = 2;
-    stPara.LocalPortID = nPort;
-    stPara.mintv = 0;
-    return SetNetLinkCfg(stPara);
 }
 
 // The registers of a read answer; empty for an exception or no answer.
