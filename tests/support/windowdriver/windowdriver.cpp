@@ -388,8 +388,18 @@ bool CWindowDriver::ClickTab(int nIndex)
         return false;
     // Low in the tab: a toast slides in over the middle of the tab row.
     const QRect objTab = RectOf(arrTabs.at(nIndex).toObject());
-    ClickAt(QPoint(objTab.center().x(), objTab.bottom() - 6));
-    return true;
+    const auto isCurrent = [nIndex](const QJsonObject &objW) {
+        return objW.value("items").toArray().at(nIndex).toObject().value("chk").toBool();
+    };
+    // A click the window took while it was still busy with the row before
+    // (a toast coming in, a dialog going) is made once more; a tab that
+    // never turns current fails the row.
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        ClickAt(QPoint(objTab.center().x(), objTab.bottom() - 6));
+        if (!WaitFind(Both(Named("pageTabs"), isCurrent), TAB_SWITCH_WAIT_MS).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void CWindowDriver::Drag(const QPoint &objFrom, const QPoint &objTo)

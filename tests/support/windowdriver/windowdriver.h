@@ -45,6 +45,8 @@ class CWindowDriver
 {
 public:
     static constexpr int WAIT_MS = 15000;
+    // How long a clicked page tab may take to turn current before it is clicked again.
+    static constexpr int TAB_SWITCH_WAIT_MS = 3000;
     // The main window's width on the 1920 pixel screen; tool windows go to the right of it.
     static constexpr int MAIN_WIDTH = 1290;
 
