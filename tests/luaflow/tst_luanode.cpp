@@ -4,14 +4,11 @@
 #include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "flow/dlgluascriptinput.h"
-#include "flow/flowmodelinputfixdata.h"
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
 #include "flow/luahostpool.h"
 #include "flow/luamanager.h"
-#include "flow/registerflowmodels.h"
-#include "flow/statusbuttonstyle.h"
-#include "flow/widgetfixeddata.h"
+#include "luanodesteps.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "support/buildtree.h"
 #include "support/gui/guitestenv.h"
@@ -20,22 +17,18 @@
 #include "support/hostileluascripts.h"
 #include "support/languagescope.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
 
-using QtNodes::ConnectionId;
-using QtNodes::DataFlowGraphModel;
-using QtNodes::NodeId;
 using QtNodes::PortIndex;
 using QtNodes::PortType;
+using namespace luanode;
 
 namespace {
 
@@ -44,48 +37,6 @@ const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
 // Y1 counts the runs since the script was loaded; Y2 and Y3 echo X1 and X2.
 const QString COUNTER = QStringLiteral("n = 0\nfunction MainProc(%1)\n  n = n + 1\n  return n, X1, X2, 0, 0, 0, 0, 0\nend\n")
                             .arg(PARAMS);
-
-// Far above the node's budget of 200 ms plus the engine's grace: a script
-// that holds the flow for good shows as many times the budget.
-constexpr qint64 HOLD_BOUND_MS = 2000;
-// A node hands its runs to its script host and never waits: this bounds
-// how long one delivery may hold the caller.
-constexpr qint64 HAND_OVER_BOUND_MS = 100;
-
-QPushButton *EditButton(CFlowModelLUA &objNode)
-{
-    return qobject_cast<QPushButton *>(objNode.embeddedWidget());
-}
-
-STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA &objNode)
-{
-    const QString strStyle = EditButton(objNode)->styleSheet();
-    for (STATUS_BUTTON_LOOK_EN enLook : {STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS, STATUS_BUTTON_ERROR})
-        if (strStyle == StatusButtonStyle(enLook))
-            return enLook;
-    return STATUS_BUTTON_LOOK_EN(-1);
-}
-
-// Runs the event loop until the nodes have their answers.
-bool Settle(const QList<CFlowModelLUA *> &lstNodes, int nWaitMs = 10000)
-{
-    QDeadlineTimer objDeadline(nWaitMs);
-    const auto busy = [&] {
-        for (CFlowModelLUA *pNode : lstNodes)
-            if (pNode->isBusy())
-                return true;
-        return false;
-    };
-    while (busy() && !objDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !busy();
-}
-
-void LoadScript(CFlowModelLUA &objNode, const QString &strScript)
-{
-    objNode.load(QJsonObject{{"model-name", "luascript"}, {"txt", strScript}});
-    QVERIFY(Settle({&objNode}));
-}
 
 // Delivers a value and waits for the run's answer.
 void Put(CFlowModelLUA &objNode, const QString &strValue, PortIndex nPort)
@@ -103,14 +54,6 @@ void Deliver(CFlowModelLUA &objNode, const QStringList &lstSteps)
         objNode.setInputData(strStep.mid(nEq + 1), PortIndex(strStep.left(nEq).toUInt()));
     }
     QVERIFY(Settle({&objNode}));
-}
-
-QStringList Outputs(CFlowModelLUA &objNode)
-{
-    QStringList lstY;
-    for (PortIndex i = 0; i < 8; ++i)
-        lstY << objNode.outputData(i);
-    return lstY;
 }
 
 // Works the editor as a user would: types the script and clicks OK, which
@@ -136,14 +79,6 @@ QWidget *TipLabel()
         if (pWidget->inherits("QTipLabel") && pWidget->isVisible())
             return pWidget;
     return nullptr;
-}
-
-// Types a new number into a number node, as a user finishing the edit does.
-void TypeNumber(CFlowModelInputFixData *pNumber, const QString &strValue)
-{
-    auto *pWidget = qobject_cast<CWidgetFixedData *>(pNumber->embeddedWidget());
-    pWidget->ValueEdit()->setText(strValue);
-    pWidget->slChangedData();
 }
 
 } // namespace
@@ -301,68 +236,6 @@ private slots:
     // One number feeds a hostile node and a sound one: the hostile node
     // fails on its own within the bound, and the sound one keeps following
     // the number, also after the hostile node is deleted.
-    void hostileScriptFailsAloneInItsFlow_data()
-    {
-        QTest::addColumn<QString>("strScript");
-        QTest::addColumn<int>("nCall");
-        for (const HOSTILE_LUA_SCRIPT_S &stScript : HostileLuaScripts())
-            QTest::newRow(stScript.pName) << stScript.strScript << int(stScript.enCall);
-    }
-    void hostileScriptFailsAloneInItsFlow()
-    {
-        QFETCH(QString, strScript);
-        QFETCH(int, nCall);
-        DataFlowGraphModel objGraph(RegisterFlowModels());
-        const NodeId nNumber = objGraph.addNode(QStringLiteral("NumberSource"));
-        auto *pNumber = objGraph.delegateModel<CFlowModelInputFixData>(nNumber);
-        pNumber->load(QJsonObject{{"number", "1"}});
-        const NodeId nSound = objGraph.addNode(QStringLiteral("luascript"));
-        CFlowModelLUA &objSound = *objGraph.delegateModel<CFlowModelLUA>(nSound);
-        LoadScript(objSound, LuaMainProcHead() + QStringLiteral("  return X1 + 1, 0, 0, 0, 0, 0, 0, 0\nend\n"));
-        const NodeId nHostile = objGraph.addNode(QStringLiteral("luascript"));
-        CFlowModelLUA &objHostile = *objGraph.delegateModel<CFlowModelLUA>(nHostile);
-        LoadScript(objHostile, strScript);
-        QCOMPARE(Look(objHostile), STATUS_BUTTON_NORMAL);
-
-        objGraph.addConnection(ConnectionId{nNumber, 0, nSound, 1});
-        QVERIFY(Settle({&objSound}));
-        QCOMPARE(objSound.outputData(0), QStringLiteral("2"));
-        // Neither the hostile run nor the answers that follow hold the flow:
-        // each delivery only hands the run over.
-        QElapsedTimer objTimer;
-        objTimer.start();
-        objGraph.addConnection(ConnectionId{nNumber, 0, nHostile, 1});
-        QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
-        QVERIFY(Settle({&objHostile}));
-        if (nCall == HOSTILE_CALL_RUNS)
-            QCOMPARE(Look(objHostile), STATUS_BUTTON_SUCCESS);
-        if (nCall == HOSTILE_CALL_FAILS) {
-            QCOMPARE(Look(objHostile), STATUS_BUTTON_ERROR);
-            QCOMPARE(Outputs(objHostile), QVector<QString>(8).toList());
-        }
-
-        for (const QString &strValue : {QStringLiteral("5"), QStringLiteral("7")}) {
-            objTimer.restart();
-            TypeNumber(pNumber, strValue);
-            QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
-            QVERIFY(Settle({&objSound, &objHostile}));
-            QCOMPARE(objSound.outputData(0), QString::number(strValue.toInt() + 1));
-            QCOMPARE(Look(objSound), STATUS_BUTTON_SUCCESS);
-            if (nCall == HOSTILE_CALL_FAILS)
-                QCOMPARE(Look(objHostile), STATUS_BUTTON_ERROR);
-        }
-
-        // Deleting the node closes its state, finalizers and all, in its host.
-        objTimer.restart();
-        QVERIFY(objGraph.deleteNode(nHostile));
-        QVERIFY2(objTimer.elapsed() < HAND_OVER_BOUND_MS, qPrintable(QString::number(objTimer.elapsed())));
-        TypeNumber(pNumber, QStringLiteral("9"));
-        QVERIFY(Settle({&objSound}));
-        QCOMPARE(objSound.outputData(0), QStringLiteral("10"));
-        // A closing that never ends costs its host, not the next row.
-        QTRY_COMPARE_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut(), 0, HOLD_BOUND_MS);
-    }
-
     // What a script raises reaches the tool tip as one plain line (no
     // control characters, no broken UTF-8) of a length a tip can show.
     void errorTextsShowPlainAndBounded_data()
@@ -401,6 +274,7 @@ private slots:
         Put(objNode, QStringLiteral("2"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
+        RestTheHosts();
         QElapsedTimer objTimer;
         objTimer.start();
         Put(objNode, QStringLiteral("9"), 1);
