@@ -1,5 +1,7 @@
 #include "app/elapsedclock.h"
 
+#include "app/hotpath.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -19,6 +21,7 @@ qint64 MonotonicMSecs()
            + s_nAdvanceMs.load(std::memory_order_relaxed);
 }
 
+KV_HOT_PATH
 qint64 MonotonicMSecsAt(qint64 nSteadyNs)
 {
     if (const MonotonicSource pSource = s_pSource.load(std::memory_order_acquire))

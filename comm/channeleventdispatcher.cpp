@@ -1,5 +1,6 @@
 #include "comm/channeleventdispatcher.h"
 
+#include "app/hotpath.h"
 #include "app/nowns.h"
 #include "comm/descriptornotifier.h"
 
@@ -136,6 +137,7 @@ inline int CChannelEventDispatcher::ActivateTimers()
     return FireDueTimers(nNow);
 }
 
+KV_HOT_PATH
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
     nInterrupt.storeRelaxed(0);
@@ -199,11 +201,13 @@ Q_NEVER_INLINE void CChannelEventDispatcher::SendPostedEvents()
     nTimersCheckedNs = 0;
 }
 
+KV_HOT_PATH
 qint64 CChannelEventDispatcher::PassEndNs()
 {
     return t_nShareEndNs;
 }
 
+KV_HOT_PATH
 qint64 CChannelEventDispatcher::PassStartNs()
 {
     return t_nPassEndNs != 0 ? t_nPassEndNs - PASS_BUDGET_NS : 0;
@@ -308,6 +312,7 @@ void CChannelEventDispatcher::TurnOffInvalidNotifiers()
         pNotifier->setEnabled(false);
 }
 
+KV_HOT_PATH
 int CChannelEventDispatcher::ActivateLoneReady()
 {
     size_t i = 1;
@@ -347,6 +352,7 @@ int CChannelEventDispatcher::ActivateLoneReady()
     return 1;
 }
 
+KV_HOT_PATH
 void CChannelEventDispatcher::Activate(QSocketNotifier *pNotifier, CDescriptorNotifier *pDirect)
 {
     if (pDirect) {

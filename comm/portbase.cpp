@@ -1,6 +1,7 @@
 #include "comm/portbase.h"
 
 #include "app/elapsedclock.h"
+#include "app/hotpath.h"
 #include "app/nowns.h"
 #include "app/threadstop.h"
 #include "comm/channeleventdispatcher.h"
@@ -87,6 +88,7 @@ CSlaveAnswerer *CPortBase::InPortAnswerer(quint8 nUnit, bool bAnyUnit, bool &bNo
     return InPortAnswererOf(AnswerersInUse(), nUnit, bAnyUnit, bNobody);
 }
 
+KV_HOT_PATH
 CSlaveAnswerer *CPortBase::MbapInPortAnswerer(quint8 nUnit, bool &bAnyUnit, bool &bNobody)
 {
     const SLAVE_ANSWERERS_S *pAnswerers = AnswerersInUse();
@@ -185,6 +187,7 @@ bool CPortBase::AnswerKeptRead(const char *pRequest, int nSize)
     return false;
 }
 
+KV_HOT_PATH
 bool CPortBase::AnswerReadAsItCame(const char *pData, int nSize)
 {
     // What ProcSlaveRecvBuffer does for such a buffer, without the buffer:
@@ -197,6 +200,7 @@ bool CPortBase::AnswerReadAsItCame(const char *pData, int nSize)
     return true;
 }
 
+KV_HOT_PATH
 bool CPortBase::NothingOwed()
 {
     return pQueuedRequests->loadAcquire() == 0 && objSendContextBuffer.isEmpty() && IsSendQueueEmpty();
@@ -255,6 +259,7 @@ int CPortBase::PeerRequestShare()
     return MAX_QUEUED_REQUESTS;
 }
 
+KV_HOT_PATH
 bool CPortBase::BeginPassNow()
 {
     // Within a pass of the channel thread's loop, the link's share of it:
@@ -277,6 +282,7 @@ void CPortBase::ResumeReadLater()
     QMetaObject::invokeMethod(this, &CPortBase::slResumeRead, Qt::QueuedConnection);
 }
 
+KV_HOT_PATH
 bool CPortBase::MayRead()
 {
     if (nWorkMode != PORT_WORK_SLAVE)
@@ -493,6 +499,7 @@ void CPortBase::AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace)
         qDebug().noquote() << "Biger Quen Size!";
 }
 
+KV_HOT_PATH
 bool CPortBase::IsSendQueueEmpty()
 {
     return nSendQueueSize.load(std::memory_order_acquire) == 0;
@@ -633,6 +640,7 @@ void CPortBase::EmitRecvDataRaw(quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 n
         emit siRecvDataRaw(strPortName, nAddr, enType, nTime, objData, strLinkName);
 }
 
+KV_HOT_PATH
 void CPortBase::ProcRecvBuffer()
 {
     if (objRecvBuffer.isEmpty())
@@ -800,6 +808,7 @@ bool CPortBase::NeedsTick()
     return true;
 }
 
+KV_HOT_PATH
 void CPortBase::NoteRequestProgress(bool bAnyCut, bool bAnyWhole)
 {
     // Within a pass of the channel's loop the pass's start is close enough
@@ -821,6 +830,7 @@ void CPortBase::NoteRequestProgress(bool bAnyCut, bool bAnyWhole)
         stPeer.nPartialSinceMs = nNow;
 }
 
+KV_HOT_PATH
 void CPortBase::NoteReadHeld(bool bHold)
 {
     // The tick, which may sleep, tries reading held back again.
@@ -1033,6 +1043,7 @@ LINK_RECV_DATA_S CPortBase::ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_E
     return stResult;
 }
 
+KV_HOT_PATH
 qint64 CPortBase::NowMSecs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -1045,6 +1056,7 @@ void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArra
     EmitRecvDataRaw(stData.nAddr, bWritten ? LINK_SEND_OK : LINK_SEND_FAILED, NowMSecs(), objFrame, stData.nLinkID);
 }
 
+KV_HOT_PATH
 void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nRequest, const char *pAnswer,
                                    int nAnswer, LINK_PROC_ERR_EN enRequest)
 {

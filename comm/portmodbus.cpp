@@ -1,6 +1,7 @@
 #include "comm/portmodbus.h"
 
 #include "app/byteorder.h"
+#include "app/hotpath.h"
 #include "app/nowns.h"
 #include "comm/modbuscodec.h"
 #include "comm/slaveanswerer.h"
@@ -82,6 +83,7 @@ CPortModbus::CPortModbus(const QString &strPortName, quint16 nWorkMode, QObject 
 {
 }
 
+KV_HOT_PATH
 bool CPortModbus::isMbapMode()
 {
     const quint16 nMode = GetTransMode();
@@ -145,6 +147,7 @@ bool CPortModbus::AnswerKeptRead(QByteArray &objBuffer)
     return true;
 }
 
+KV_HOT_PATH
 bool CPortModbus::AnswerKeptRead(const char *pRequest, int nSize)
 {
     // The common request of a master that polls: a read in MBAP framing,

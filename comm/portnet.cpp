@@ -1,5 +1,6 @@
 #include "comm/portnet.h"
 
+#include "app/hotpath.h"
 #include "app/msgtable.h"
 #include "comm/channellog.h"
 #include "comm/tcplink.h"
@@ -25,6 +26,7 @@ CPortNet::CPortNet(const QString &strPortName, quint16 nWorkMode, QObject *paren
 {
 }
 
+KV_HOT_PATH
 quint16 CPortNet::GetTransMode()
 {
     return stNetPara.TransMode;

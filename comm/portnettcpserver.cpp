@@ -1,6 +1,7 @@
 #include "comm/portnettcpserver.h"
 
 #include "app/elapsedclock.h"
+#include "app/hotpath.h"
 #include "app/msgtable.h"
 #include "app/threadstop.h"
 #include "comm/channellog.h"
@@ -240,6 +241,7 @@ bool CPortNetTCPServer::WriteBytes(const QByteArray &objData)
     return WriteLinkBytes(0, objData.constData(), objData.size());
 }
 
+KV_HOT_PATH
 bool CPortNetTCPServer::WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize)
 {
     // A link that has gone takes nothing: its master is not there to read it.
@@ -260,6 +262,7 @@ Q_NEVER_INLINE void CPortNetTCPServer::NoteWriteFailed(const SERVER_LINK_S *pLin
     qDebug().noquote() << "WriteData Error:" << strPortName << pLink->strName << pLink->pLink->ErrorString();
 }
 
+KV_HOT_PATH
 QString CPortNetTCPServer::LinkName(quint32 nLinkID)
 {
     if (pCur && nLinkID != 0 && pCur->nLinkID == nLinkID)
@@ -353,12 +356,14 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     OnLinkReadable(pLink);
 }
 
+KV_HOT_PATH
 void CPortNetTCPServer::LinkReadable(void *pEntry)
 {
     auto *pLink = static_cast<SERVER_LINK_S *>(pEntry);
     pLink->pPort->OnLinkReadable(pLink);
 }
 
+KV_HOT_PATH
 void CPortNetTCPServer::OnLinkReadable(SERVER_LINK_S *pEntry)
 {
     if (!pEntry->pLink)
@@ -447,6 +452,7 @@ void CPortNetTCPServer::RemoveEndedLinksNow()
         SetState(PORT_STATE_CONNECTING);
 }
 
+KV_HOT_PATH
 void CPortNetTCPServer::ServeLink()
 {
     if (!pCur || !pCur->pLink)
@@ -459,6 +465,7 @@ void CPortNetTCPServer::ServeLink()
         pCur->pLink->WatchReads(!IsReadPaused());
 }
 
+KV_HOT_PATH
 bool CPortNetTCPServer::ReadLink()
 {
     // Read on the stack and appended: a frame cut off may take the receive
@@ -485,6 +492,7 @@ bool CPortNetTCPServer::ReadLink()
     return nRead == MAX_READ_SLICE;
 }
 
+KV_HOT_PATH
 void CPortNetTCPServer::ReadAvailable()
 {
     // A slice is read only once less than a slice waits unparsed, so what
@@ -687,6 +695,7 @@ bool CPortNetTCPServer::NeedsTick()
     return false;
 }
 
+KV_HOT_PATH
 void CPortNetTCPServer::NoteLinkWritten(const CTcpLink &objLink)
 {
     if (objLink.UnsentBytes() >= MAX_UNSENT_BYTES)
@@ -731,6 +740,7 @@ int CPortNetTCPServer::PeerRequestShare()
     return vecLinks.size() > 1 ? MAX_QUEUED_REQUESTS / 4 : MAX_QUEUED_REQUESTS;
 }
 
+KV_HOT_PATH
 qint64 CPortNetTCPServer::UnsentBytes()
 {
     return pCur && pCur->pLink ? pCur->pLink->UnsentBytes() : 0;

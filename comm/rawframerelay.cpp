@@ -1,5 +1,7 @@
 #include "comm/rawframerelay.h"
 
+#include "app/hotpath.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
@@ -153,6 +155,7 @@ void CRawFrameRelay::KeepLatestLocked(quint32 nNames, quint16 nAddr, qint64 nTim
     }
 }
 
+KV_HOT_PATH
 void CRawFrameRelay::RelayPair(const QString &strPortName, quint16 nAddr, qint64 nTime, const FRAME_BYTES_S &stFirst,
                                const FRAME_BYTES_S &stSecond, const QString &strLinkName)
 {

@@ -1,5 +1,6 @@
 #include "comm/tcplink.h"
 
+#include "app/hotpath.h"
 #include "comm/descriptornotifier.h"
 #include "comm/tlssession.h"
 
@@ -254,6 +255,7 @@ bool CTcpLink::HasUnreadBytes() const
     return ::ioctl(nSocket, FIONREAD, &nPending) == 0 && nPending > 0;
 }
 
+KV_HOT_PATH
 qint64 CTcpLink::Read(char *pData, qint64 nMax)
 {
     if (nSocket < 0 || bBroken || bPeerEnded)
@@ -275,6 +277,7 @@ qint64 CTcpLink::Read(char *pData, qint64 nMax)
     return -1;
 }
 
+KV_HOT_PATH
 bool CTcpLink::Write(const char *pData, qint64 nSize)
 {
     // A peer that ended its sending may still read.
@@ -334,6 +337,7 @@ bool CTcpLink::SendUnsent(qint64 &nTaken)
     return true;
 }
 
+KV_HOT_PATH
 void CTcpLink::slReadNotified()
 {
     // The reader may let the link go, and set another reader or none: the

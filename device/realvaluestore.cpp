@@ -1,5 +1,6 @@
 #include "device/realvaluestore.h"
 
+#include "app/hotpath.h"
 #include "model/selfdata.h"
 
 #include <QMutexLocker>
@@ -34,6 +35,7 @@ bool TellsChange(quint32 nDataID)
 
 } // namespace
 
+KV_HOT_PATH
 CRealValueStore *CRealValueStore::GetInstance()
 {
     return &s_objInstance;

@@ -2,6 +2,7 @@
 
 #include "app/byteorder.h"
 #include "app/clock.h"
+#include "app/hotpath.h"
 #include "app/utility.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
@@ -153,11 +154,13 @@ bool CSlaveAnswerTable::RegisteredOn(const QString &strPortName) const
     return stPara.PORTS.contains(strPortName);
 }
 
+KV_HOT_PATH
 bool CSlaveAnswerTable::Concerns(quint8 nUnit, bool bAnyUnit) const
 {
     return pBox->bAnswering.load(std::memory_order_acquire) && TakesUnit(nUnit, bAnyUnit);
 }
 
+KV_HOT_PATH
 bool CSlaveAnswerTable::TakesUnit(quint8 nUnit, bool bAnyUnit) const
 {
     return bAnyUnit || nUnit == stPara.Addr || nUnit == stPara.BCast1 || nUnit == stPara.BCast2;
@@ -175,6 +178,7 @@ bool CSlaveAnswerTable::AnswerInPort(const QString &strPortName, const LINK_RECV
     return true;
 }
 
+KV_HOT_PATH
 bool CSlaveAnswerTable::AnswerKeptRead(KEPT_READ_HINTS_S &stHints, quint8 nUnit, bool bAnyUnit, quint8 nFuncCode,
                                        quint16 nStart, quint16 nQuantity, char *pAnswer, int nRoom, int &nSize)
 {

@@ -1,6 +1,7 @@
 #include "model/datastore.h"
 
 #include "app/enumlabel.h"
+#include "app/hotpath.h"
 #include "model/devicestore.h"
 #include "model/selfdata.h"
 #include "model/storecontainers.h"
@@ -359,6 +360,7 @@ bool GetDeviceDataCfgsByIDs(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
     return bAllFound;
 }
 
+KV_HOT_PATH
 quint64 DataCfgGeneration()
 {
     return g_nDataCfgGeneration.load(std::memory_order_acquire);

@@ -1,5 +1,6 @@
 #include "model/selectionstore.h"
 
+#include "app/hotpath.h"
 #include "model/storecontainers.h"
 
 #include <QMutexLocker>
@@ -63,6 +64,7 @@ bool IsCurveDataSelected(quint32 nDeviceID, quint32 nDataID)
     });
 }
 
+KV_HOT_PATH
 bool IsAnyCurveDataSelected(quint32 nDeviceID)
 {
     if (g_nCurveDataCount.load(std::memory_order_acquire) == 0)
