@@ -9,6 +9,8 @@
 #include "flow/luahostpool.h"
 #include "flow/statusbuttonstyle.h"
 #include "flow/widgetfixeddata.h"
+#include "support/buildtree.h"
+#include "support/gui/guitestenv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +22,23 @@
 #include <cmath>
 
 namespace luanode {
+
+// The look of the program, the port type the nodes pass, and the script
+// host built beside the tests.
+inline void StartNodeTests()
+{
+    InitGuiTestLook();
+    qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
+    CLuaHostPool::SetHostProgram(buildtree::LuaHost());
+}
+
+// A hostile run of one case may still hold its host after the case's flow
+// is gone, until the host answers or is ended for it: the next case starts
+// on hosts with nothing left to do, so it sees its own faults only.
+inline void WaitForIdleHosts()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut() == 0, 30000);
+}
 
 // Far above the node's budget of 200 ms plus the engine's grace: a script
 // that holds the flow for good shows as many times the budget.

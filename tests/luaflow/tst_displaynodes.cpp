@@ -6,15 +6,13 @@
 #include "flow/flowmodelmeter.h"
 #include "flow/flowmodelpolyctrl.h"
 #include "flow/flowmodeltagalarm.h"
-#include "flow/luahostpool.h"
 #include "flow/polylinerule.h"
 #include "flow/registerflowmodels.h"
+#include "luanodesteps.h"
 #include "nodes/dataflowgraphicsscene.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/graphicsview.h"
 #include "nodes/styleset.h"
-#include "support/buildtree.h"
-#include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/languagescope.h"
 
@@ -35,6 +33,8 @@ using QtNodes::PortType;
 
 Q_DECLARE_METATYPE(QVector<QPointF>)
 
+using namespace luanode;
+
 namespace {
 
 QJsonObject PointsObject(const QJsonArray &arrPoints)
@@ -49,12 +49,7 @@ class TestDisplayNodes : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        InitGuiTestLook();
-        qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
-        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
-    }
+    void initTestCase() { StartNodeTests(); }
 
     void polylineMapsTheInput_data()
     {

@@ -12,7 +12,7 @@
 #include "flow/flowmodellua.h"
 #include "flow/luahostpool.h"
 #include "flow/registerflowmodels.h"
-#include "flow/statusbuttonstyle.h"
+#include "luanodesteps.h"
 #include "nodes/dataflowgraphmodel.h"
 #include "nodes/flowfile.h"
 #include "support/buildtree.h"
@@ -100,29 +100,6 @@ QStringList Scripts(const QList<LUA_NODE_S> &lstNodes)
     for (const LUA_NODE_S &stNode : lstNodes)
         lstScripts << stNode.strScript;
     return lstScripts;
-}
-
-STATUS_BUTTON_LOOK_EN Look(CFlowModelLUA *pLua)
-{
-    const QString strStyle = qobject_cast<QPushButton *>(pLua->embeddedWidget())->styleSheet();
-    for (STATUS_BUTTON_LOOK_EN enLook : {STATUS_BUTTON_NORMAL, STATUS_BUTTON_SUCCESS, STATUS_BUTTON_ERROR})
-        if (strStyle == StatusButtonStyle(enLook))
-            return enLook;
-    return STATUS_BUTTON_LOOK_EN(-1);
-}
-
-bool Settle(const QList<CFlowModelLUA *> &lstNodes)
-{
-    QDeadlineTimer objDeadline(WAIT_MS);
-    const auto busy = [&] {
-        for (CFlowModelLUA *pNode : lstNodes)
-            if (pNode->isBusy())
-                return true;
-        return false;
-    };
-    while (busy() && !objDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !busy();
 }
 
 // A master from outside reads two registers of the demo's slave.
@@ -231,7 +208,7 @@ private slots:
         QList<CFlowModelLUA *> lstLua;
         for (const NodeId nId : objModel.allNodeIds())
             lstLua << objModel.delegateModel<CFlowModelLUA>(nId);
-        QVERIFY(Settle(lstLua));
+        QVERIFY(luanode::Settle(lstLua, WAIT_MS));
         int nFound = 0;
         for (CFlowModelLUA *pLua : qAsConst(lstLua)) {
             QVERIFY(pLua);
@@ -240,10 +217,10 @@ private slots:
                     continue;
                 ++nFound;
                 const bool bHostEnded = pLua->embeddedWidget()->toolTip() == GetMsgText(MSG_ENDED_BY_OTHER);
-                QVERIFY2(Look(pLua) == (bHostEnded ? STATUS_BUTTON_ERROR : stNode.enLoaded), stNode.pName);
+                QVERIFY2(luanode::Look(*pLua) == (bHostEnded ? STATUS_BUTTON_ERROR : stNode.enLoaded), stNode.pName);
                 pLua->setInputData(QStringLiteral("1"), 1);
-                QVERIFY(Settle({pLua}));
-                QVERIFY2(Look(pLua) == stNode.enRun, stNode.pName);
+                QVERIFY(luanode::Settle({pLua}, WAIT_MS));
+                QVERIFY2(luanode::Look(*pLua) == stNode.enRun, stNode.pName);
             }
         }
         QCOMPARE(nFound, LuaNodes().size());

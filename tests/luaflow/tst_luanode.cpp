@@ -6,12 +6,9 @@
 #include "flow/dlgluascriptinput.h"
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
-#include "flow/luahostpool.h"
 #include "flow/luamanager.h"
 #include "luanodesteps.h"
 #include "nodes/dataflowgraphmodel.h"
-#include "support/buildtree.h"
-#include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/hostileluascripts.h"
@@ -90,17 +87,9 @@ class TestLuaNode : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        InitGuiTestLook();
-        qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
-        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
-    }
+    void initTestCase() { StartNodeTests(); }
 
-    // A hostile run of one case may still hold its host after the case's
-    // flow is gone, until the host answers or is ended for it: the next case
-    // starts on hosts with nothing left to do, so it sees its own faults only.
-    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut() == 0, 30000); }
+    void cleanup() { WaitForIdleHosts(); }
 
     void portsAndCaptions()
     {

@@ -9,8 +9,6 @@
 #include "flow/registerflowmodels.h"
 #include "luanodesteps.h"
 #include "nodes/dataflowgraphmodel.h"
-#include "support/buildtree.h"
-#include "support/gui/guitestenv.h"
 #include "support/hostileluascripts.h"
 
 #include <QElapsedTimer>
@@ -26,16 +24,9 @@ class TestLuaNodeHostile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        InitGuiTestLook();
-        qRegisterMetaType<QtNodes::PortIndex>("QtNodes::PortIndex");
-        CLuaHostPool::SetHostProgram(buildtree::LuaHost());
-    }
+    void initTestCase() { StartNodeTests(); }
 
-    // A hostile run of one case may still hold its host after the case's
-    // flow is gone: the next case starts on hosts with nothing left to do.
-    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(CLuaHostPool::Instance()->RequestsOut() == 0, 30000); }
+    void cleanup() { WaitForIdleHosts(); }
 
     void hostileScriptFailsAloneInItsFlow_data()
     {
