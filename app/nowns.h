@@ -12,3 +12,12 @@ inline long long NowNs()
     clock_gettime(CLOCK_MONOTONIC, &stNow);
     return static_cast<long long>(stNow.tv_sec) * 1000000000LL + stNow.tv_nsec;
 }
+
+// Milliseconds since the epoch by the wall clock, as QDateTime gives them,
+// through the same clock call as NowNs (no other library code is touched).
+inline long long WallMSecs()
+{
+    timespec stNow{};
+    clock_gettime(CLOCK_REALTIME, &stNow);
+    return static_cast<long long>(stNow.tv_sec) * 1000LL + stNow.tv_nsec / 1000000;
+}

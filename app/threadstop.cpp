@@ -1,5 +1,6 @@
 #include "app/threadstop.h"
 
+#include "app/hotpath.h"
 #include "app/platform/quitsignalnotifier.h"
 
 #include <QDebug>
@@ -10,6 +11,8 @@
 namespace {
 
 std::atomic<int> s_nLeftRunning{0};
+// Raised for good by the first stop asked in this process.
+std::atomic<bool> s_bAnyStopAsked{false};
 
 } // namespace
 
@@ -17,8 +20,21 @@ void RequestThreadStop(QThread *pThread)
 {
     if (!pThread)
         return;
-    pThread->requestInterruption();
+    RequestThreadInterruption(pThread);
     pThread->quit();
+}
+
+void RequestThreadInterruption(QThread *pThread)
+{
+    // Raised first: a thread that sees its own flag also sees this one.
+    s_bAnyStopAsked.store(true, std::memory_order_release);
+    pThread->requestInterruption();
+}
+
+KV_HOT_PATH
+bool AnyThreadStopAsked()
+{
+    return s_bAnyStopAsked.load(std::memory_order_acquire);
 }
 
 bool StopThreads(const QList<QThread *> &lstThreads, QDeadlineTimer objDeadline)
@@ -44,7 +60,7 @@ bool StopThread(QThread *pThread, QDeadlineTimer objDeadline)
 
 bool IsThreadStopRequested()
 {
-    return QThread::currentThread()->isInterruptionRequested();
+    return AnyThreadStopAsked() && QThread::currentThread()->isInterruptionRequested();
 }
 
 int ThreadsLeftRunning()

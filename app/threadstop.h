@@ -21,6 +21,14 @@ constexpr int THREAD_STOP_BOUND_MS = 1000;
 
 // Sets the thread's interruption flag and ends its event loop.
 void RequestThreadStop(QThread *pThread);
+// Sets the thread's interruption flag alone. Every interruption in the
+// program is asked through here or RequestThreadStop.
+void RequestThreadInterruption(QThread *pThread);
+// Whether any thread of the process has been asked to stop so far. A check
+// made at every request asks this first: one load of a shared flag, where
+// a thread's own flag lies behind several objects that are cold between
+// requests.
+bool AnyThreadStopAsked();
 
 // Asks every thread to stop, then waits for them until the deadline. True
 // when all have ended; a thread still running then is left to end on its

@@ -11,7 +11,6 @@
 #include "comm/slaveanswerer.h"
 #include "model/tlsroles.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 #include <QTimer>
@@ -192,7 +191,8 @@ bool CPortBase::AnswerReadAsItCame(const char *pData, int nSize)
 {
     // What ProcSlaveRecvBuffer does for such a buffer, without the buffer:
     // a stopping thread answers nothing more.
-    if (nWorkMode != PORT_WORK_SLAVE || !objRecvBuffer.isEmpty() || thread()->isInterruptionRequested()
+    if (nWorkMode != PORT_WORK_SLAVE || !objRecvBuffer.isEmpty()
+        || (AnyThreadStopAsked() && thread()->isInterruptionRequested())
         || !AnswerKeptRead(pData, nSize))
         return false;
     stPeer.bPassCut = false;
@@ -226,10 +226,11 @@ bool CPortBase::WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize)
     return WriteBytes(QByteArray::fromRawData(pData, nSize));
 }
 
-QString CPortBase::LinkName(quint32 nLinkID)
+const QString &CPortBase::LinkName(quint32 nLinkID)
 {
     Q_UNUSED(nLinkID)
-    return QString();
+    static const QString s_strNone;
+    return s_strNone;
 }
 
 void CPortBase::SwapPeerRecv(PEER_RECV_S &stOther)
@@ -688,7 +689,7 @@ void CPortBase::ProcSlaveRecvBuffer()
     for (;;) {
         if (objRecvBuffer.isEmpty() && nInputPos >= objInput.size())
             break;
-        if (pThread->isInterruptionRequested()) {
+        if (AnyThreadStopAsked() && pThread->isInterruptionRequested()) {
             objInput.clear();
             nInputPos = 0;
             objRecvBuffer.clear();
@@ -1046,7 +1047,7 @@ LINK_RECV_DATA_S CPortBase::ResultOf(const LINK_SEND_DATA_S &stData, LINK_PROC_E
 KV_HOT_PATH
 qint64 CPortBase::NowMSecs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return WallMSecs();
 }
 
 void CPortBase::WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame)
@@ -1062,12 +1063,13 @@ void CPortBase::WriteSlaveAnswerTo(quint16 nAddr, const char *pRequest, int nReq
 {
     const LINK_PROC_ERR_EN enAnswer =
         WriteLinkBytes(stPeer.nLinkID, pAnswer, nAnswer) ? LINK_SEND_OK : LINK_SEND_FAILED;
-    const qint64 nTime = NowMSecs();
+    // The wall clock is read only where a frame is kept.
     if (!pFrameRelay) {
+        const qint64 nTime = NowMSecs();
         EmitRecvDataRaw(nAddr, enRequest, nTime, QByteArray(pRequest, nRequest));
         EmitRecvDataRaw(nAddr, enAnswer, nTime, QByteArray(pAnswer, nAnswer));
     } else if (pFrameRelay->HasListeners()) {
-        pFrameRelay->RelayPair(strPortName, nAddr, nTime, {enRequest, pRequest, nRequest},
+        pFrameRelay->RelayPair(strPortName, nAddr, NowMSecs(), {enRequest, pRequest, nRequest},
                                {enAnswer, pAnswer, nAnswer}, LinkName(stPeer.nLinkID));
     }
 }

@@ -180,8 +180,10 @@ public:
     // channel's only link); false when that link is gone or refuses it.
     virtual bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize);
     // The connection a frame belongs to as "address:port", for the frame
-    // log; empty on channels that have no connections of their own.
-    virtual QString LinkName(quint32 nLinkID);
+    // log; empty on channels that have no connections of their own. Kept by
+    // the channel, valid until the link is dropped: every answer hands it on
+    // without a copy.
+    virtual const QString &LinkName(quint32 nLinkID);
 
     // Any thread. nPlace: SEND_AT_TAIL, SEND_AT_HEAD or SEND_AHEAD_IN_ORDER.
     void AddSendData(const QList<LINK_SEND_DATA_S> &objList, int nPlace);

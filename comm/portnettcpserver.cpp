@@ -263,12 +263,12 @@ Q_NEVER_INLINE void CPortNetTCPServer::NoteWriteFailed(const SERVER_LINK_S *pLin
 }
 
 KV_HOT_PATH
-QString CPortNetTCPServer::LinkName(quint32 nLinkID)
+const QString &CPortNetTCPServer::LinkName(quint32 nLinkID)
 {
     if (pCur && nLinkID != 0 && pCur->nLinkID == nLinkID)
         return pCur->strName;
     const SERVER_LINK_S *pLink = nLinkID != 0 ? FindLink(nLinkID) : AnswerLink(0);
-    return pLink ? pLink->strName : QString();
+    return pLink ? pLink->strName : CPortBase::LinkName(0);
 }
 
 void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)

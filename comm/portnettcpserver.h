@@ -44,7 +44,7 @@ public:
     // The channel's only link (master work).
     bool WriteBytes(const QByteArray &objData) override;
     bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize) override;
-    QString LinkName(quint32 nLinkID) override;
+    const QString &LinkName(quint32 nLinkID) override;
     void Proc100ms() override;
     // A slave channel ticks only while a link has something for the tick:
     // a request begun, reading held back, answers the master does not take,

@@ -107,10 +107,10 @@ bool CPortNetUDPUnicast::WriteLinkBytes(quint32 nLinkID, const char *pData, int 
     return pSocket->writeDatagram(pData, nSize, it->objAddr, it->nPort) >= 0;
 }
 
-QString CPortNetUDPUnicast::LinkName(quint32 nLinkID)
+const QString &CPortNetUDPUnicast::LinkName(quint32 nLinkID)
 {
     const auto it = hashPeers.constFind(nLinkID);
-    return it != hashPeers.constEnd() ? PeerKey(it->objAddr, it->nPort) : QString();
+    return it != hashPeers.constEnd() ? it->strKey : CPortBase::LinkName(0);
 }
 
 bool CPortNetUDPUnicast::Admits(const QHostAddress &objSender, quint16 nSenderPort) const
@@ -137,13 +137,13 @@ quint32 CPortNetUDPUnicast::PeerID(const QHostAddress &objSender, quint16 nSende
                                                [](const UDP_PEER_S &a, const UDP_PEER_S &b) {
                                                    return a.nLastHeard < b.nLastHeard;
                                                });
-        hashPeerIDs.remove(PeerKey(itOldest->objAddr, itOldest->nPort));
+        hashPeerIDs.remove(itOldest->strKey);
         hashPeers.erase(itOldest);
     }
     // Ids are not used again while an answer for an old sender may still wait.
     const quint32 nID = nNextPeerID;
     nNextPeerID = nNextPeerID == std::numeric_limits<quint32>::max() ? 1 : nNextPeerID + 1;
-    hashPeers.insert(nID, {objAddr, nSenderPort, nHeard});
+    hashPeers.insert(nID, {objAddr, nSenderPort, nHeard, strKey});
     hashPeerIDs.insert(strKey, nID);
     return nID;
 }

@@ -34,7 +34,7 @@ public:
     bool WriteBytes(const QByteArray &objData) override;
     // A slave's answer goes to the sender of its request.
     bool WriteLinkBytes(quint32 nLinkID, const char *pData, int nSize) override;
-    QString LinkName(quint32 nLinkID) override;
+    const QString &LinkName(quint32 nLinkID) override;
     void ReadChannel() override;
 
 public slots:
@@ -46,6 +46,7 @@ private:
         QHostAddress objAddr;
         quint16 nPort = 0;
         quint64 nLastHeard = 0;     // datagram count when last heard from
+        QString strKey;             // "address:port"
     };
 
     void SetSocket(QUdpSocket *pNewSocket);

@@ -1,6 +1,7 @@
 #include "comm/tcplink.h"
 
 #include "app/hotpath.h"
+#include "app/rawsyscall.h"
 #include "comm/descriptornotifier.h"
 #include "comm/tlssession.h"
 
@@ -26,7 +27,7 @@ namespace {
 ssize_t RecvNow(int nSocket, char *pData, size_t nMax)
 {
 #if defined(__LP64__) && defined(SYS_recvfrom)
-    return ::syscall(SYS_recvfrom, nSocket, pData, nMax, MSG_DONTWAIT, nullptr, nullptr);
+    return RawSyscall(SYS_recvfrom, nSocket, long(pData), long(nMax), MSG_DONTWAIT, 0, 0);
 #else
     return ::recv(nSocket, pData, nMax, MSG_DONTWAIT);
 #endif
@@ -35,7 +36,7 @@ ssize_t RecvNow(int nSocket, char *pData, size_t nMax)
 ssize_t SendNow(int nSocket, const char *pData, size_t nSize)
 {
 #if defined(__LP64__) && defined(SYS_sendto)
-    return ::syscall(SYS_sendto, nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT, nullptr, 0);
+    return RawSyscall(SYS_sendto, nSocket, long(pData), long(nSize), MSG_NOSIGNAL | MSG_DONTWAIT, 0, 0);
 #else
     return ::send(nSocket, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT);
 #endif
@@ -225,9 +226,7 @@ void CTcpLink::StartWatching()
     Q_ASSERT(thread() == QThread::currentThread());
     if (nSocket < 0 || pReadNotifier)
         return;
-    pReadNotifier = new CDescriptorNotifier(
-        nSocket, QSocketNotifier::Read, [](void *pLink) { static_cast<CTcpLink *>(pLink)->slReadNotified(); }, this,
-        this);
+    pReadNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Read, &CTcpLink::ReadNotifiedOf, this, this);
     bReadsOn = bWatchReads && IsConnected();
     pReadNotifier->setEnabled(bReadsOn);
     pWriteNotifier = new CDescriptorNotifier(nSocket, QSocketNotifier::Write, [this] { slWriteNotified(); }, this);
@@ -335,6 +334,12 @@ bool CTcpLink::SendUnsent(qint64 &nTaken)
     }
     objUnsent.remove(0, int(nTaken));
     return true;
+}
+
+KV_HOT_PATH
+void CTcpLink::ReadNotifiedOf(void *pLink)
+{
+    static_cast<CTcpLink *>(pLink)->slReadNotified();
 }
 
 KV_HOT_PATH

@@ -116,6 +116,8 @@ private:
     };
 
     void slReadNotified();
+    // The read notifier's handler, called with the link.
+    static void ReadNotifiedOf(void *pLink);
     void WatchReadsNow(bool bWatch);
     void SetReaderNow(READER_S &&stNewReader);
     // What a send of nSize bytes left: nDone taken by the system, or -1

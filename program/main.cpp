@@ -71,7 +71,7 @@ std::unique_ptr<Thread> StartAndWait()
     pThread->start();
     while (!pThread->bStarted) {
         if (QuitRequested())
-            pThread->requestInterruption();
+            RequestThreadInterruption(pThread.get());
         QThread::msleep(1);
     }
     return pThread;

@@ -4,6 +4,7 @@
 
 #include "app/condensedlog.h"
 #include "app/elapsedclock.h"
+#include "app/threadstop.h"
 #include "comm/modbuscodec.h"
 #include "comm/rawframerelay.h"
 #include "support/linkrecords.h"
@@ -1096,7 +1097,7 @@ void TestPorts::portOfStoppingThreadLeavesTheRest()
     connect(pPort, &CPortBase::siRecvData, pPort, [&nRequests] { ++nRequests; }, Qt::DirectConnection);
     QMetaObject::invokeMethod(pPort, [pPort] { pPort->StartWork(); }, Qt::BlockingQueuedConnection);
 
-    objThread.requestInterruption();
+    RequestThreadInterruption(&objThread);
     QList<LINK_SEND_DATA_S> objAnswers;
     QByteArray objRequests;
     for (int i = 0; i < 100; ++i) {
