@@ -2,6 +2,7 @@
 
 #include "app/hotpath.h"
 #include "app/nowns.h"
+#include "app/rawsyscall.h"
 #include "comm/descriptornotifier.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ int PollNow(pollfd *pFds, nfds_t nCount, timespec *pTimeout)
     // Straight only where the kernel's time-out is the library's timespec
     // (a 32-bit system with a 64-bit time_t has a call of its own).
 #if defined(__LP64__) && defined(SYS_ppoll)
-    return int(::syscall(SYS_ppoll, pFds, nCount, pTimeout, nullptr, 0));
+    return int(RawSyscall(SYS_ppoll, long(pFds), long(nCount), long(pTimeout), 0, 0));
 #else
     return ::ppoll(pFds, nCount, pTimeout, nullptr);
 #endif
@@ -140,7 +141,30 @@ inline int CChannelEventDispatcher::ActivateTimers()
 KV_HOT_PATH
 bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
-    nInterrupt.storeRelaxed(0);
+    ++nProcessCalls;
+    constexpr QEventLoop::ProcessEventsFlags LOOP_FLAGS = QEventLoop::EventLoopExec | QEventLoop::WaitForMoreEvents;
+    if ((flags & LOOP_FLAGS) != LOOP_FLAGS) {
+        nInterrupt.storeRelaxed(0);
+        return ProcessPass(flags);
+    }
+    // The loop checks its exit flag when this returns. An interrupt is
+    // taken here, not cleared ahead of a pass: one that came while the loop
+    // was deciding to call again ends the first pass. A nested call
+    // (a nested loop, or processEvents in a handler) may have taken an
+    // interrupt meant for this loop too, so the loop looks after it.
+    bool bAny = false;
+    for (;;) {
+        const quint64 nCallsBefore = nProcessCalls;
+        bAny |= ProcessPass(flags);
+        if (nInterrupt.fetchAndStoreAcquire(0) != 0 || nProcessCalls != nCallsBefore)
+            return bAny;
+    }
+}
+
+KV_HOT_PATH
+bool CChannelEventDispatcher::ProcessPass(QEventLoop::ProcessEventsFlags flags)
+{
+    const quint64 nCallsBefore = nProcessCalls;
     if (nAwakeReceivers.load(std::memory_order_relaxed) > 0) {
         nTimersCheckedNs = 0;
         emit awake();
@@ -151,7 +175,9 @@ bool CChannelEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
 
     const bool bTimers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool bNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
-    const bool bWait = bWaitAsked && !nInterrupt.loadRelaxed();
+    // A handler that ran events itself may have taken an interrupt meant
+    // for the loop this pass belongs to: the pass does not wait then.
+    const bool bWait = bWaitAsked && !nInterrupt.loadRelaxed() && nProcessCalls == nCallsBefore;
     if (bWait && nAboutToBlockReceivers.load(std::memory_order_relaxed) > 0) {
         nTimersCheckedNs = 0;
         emit aboutToBlock();
@@ -588,6 +614,7 @@ void CChannelEventDispatcher::DrainWakeUps()
 
 void CChannelEventDispatcher::interrupt()
 {
-    nInterrupt.storeRelaxed(1);
+    // Released: the loop that takes it also sees its exit flag, set before.
+    nInterrupt.storeRelease(1);
     wakeUp();
 }

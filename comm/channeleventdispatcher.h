@@ -17,6 +17,11 @@
 // turn. A handler asks PassEndNs() when its share ends; the descriptors the
 // pass did not reach are served first in the next one.
 //
+// Called by an event loop's exec(), it runs pass after pass itself, and
+// returns to the loop only when interrupted (the loop's exit() and its
+// thread's quit() interrupt it) or when a nested call may have taken that
+// interrupt: a channel thread's wake-up goes through no other code.
+//
 // Install it with QThread::setEventDispatcher before the thread starts.
 
 #include <QAbstractEventDispatcher>
@@ -118,6 +123,9 @@ private:
     // MarkReadyNotifiers leaves them.
     int ActivateLoneReady();
     static void Activate(QSocketNotifier *pNotifier, CDescriptorNotifier *pDirect);
+    // One pass: posted events, the poll, the ready descriptors, the due
+    // timers. True when any event was handled.
+    bool ProcessPass(QEventLoop::ProcessEventsFlags flags);
     int ActivateTimers();
     int FireDueTimers(qint64 nNow);
     // Poll timeout for the next due timer, null to wait without one.
@@ -130,6 +138,9 @@ private:
     int nWakeFd = -1;
     QAtomicInt nWakeUps {0};
     QAtomicInt nInterrupt {0};
+    // Calls of processEvents so far: a loop running passes sees a nested
+    // one by it.
+    quint64 nProcessCalls = 0;
     // Events may have been posted: at the start, after a wake-up and for a
     // pass that does not wait. Posting always wakes the loop.
     bool bPostedMaybe = true;

@@ -143,6 +143,8 @@ private slots:
     void postedWorkRunsInOrder();
     void threadEndsWhenToldWhileWaiting_data();
     void threadEndsWhenToldWhileWaiting();
+    void threadEndsWhenToldWhileAHandlerRunsEvents_data();
+    void threadEndsWhenToldWhileAHandlerRunsEvents();
     void readyDescriptorsReachTheirHandlers_data();
     void readyDescriptorsReachTheirHandlers();
     void aHandlerMayTurnOffOrDeleteAnotherReadyNotifier_data();
@@ -222,6 +224,55 @@ void ChannelDispatcherTest::threadEndsWhenToldWhileWaiting()
     objClock.start();
     QVERIFY(objLoop.Quit());
     QVERIFY2(objClock.elapsed() < 2000, qPrintable(QString::number(objClock.elapsed())));
+}
+
+void ChannelDispatcherTest::threadEndsWhenToldWhileAHandlerRunsEvents_data()
+{
+    QTest::addColumn<bool>("bNestedLoop");
+    QTest::newRow("a nested loop") << true;
+    QTest::newRow("one pass of processEvents") << false;
+}
+
+void ChannelDispatcherTest::threadEndsWhenToldWhileAHandlerRunsEvents()
+{
+    // The quit comes while a handler runs events itself, which may take the
+    // loop's wake-up: the thread's own loop still ends.
+    QFETCH(bool, bNestedLoop);
+    CLoopThread objLoop;
+    std::atomic<bool> bInHandler {false};
+    std::atomic<bool> bQuitAsked {false};
+    objLoop.Post([&] {
+        bInHandler = true;
+        if (bNestedLoop) {
+            QEventLoop objNested;
+            QTimer objGuard;
+            objGuard.setSingleShot(true);
+            QObject::connect(&objGuard, &QTimer::timeout, &objNested, &QEventLoop::quit);
+            objGuard.start(3000);
+            objNested.exec();
+            return;
+        }
+        while (!bQuitAsked)
+            QThread::msleep(1);
+        QCoreApplication::processEvents();
+    });
+    QTRY_VERIFY(bInHandler);
+    QTest::qWait(20);
+    QElapsedTimer objClock;
+    objClock.start();
+    objLoop.objThread.quit();
+    bQuitAsked = true;
+    const bool bEnded = objLoop.objThread.wait(5000);
+    const qint64 nTookMs = objClock.elapsed();
+    // A second quit wakes a loop that slept through the first.
+    if (!bEnded) {
+        objLoop.objThread.quit();
+        objLoop.objThread.wait(5000);
+    }
+    QVERIFY(bEnded);
+    QVERIFY2(nTookMs < 2000, qPrintable(QString::number(nTookMs)));
+    delete objLoop.pContext;
+    objLoop.pContext = nullptr;
 }
 
 void ChannelDispatcherTest::readyDescriptorsReachTheirHandlers_data()
