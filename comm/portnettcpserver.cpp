@@ -468,13 +468,12 @@ void CPortNetTCPServer::ServeLink()
 KV_HOT_PATH
 bool CPortNetTCPServer::ReadLink()
 {
-    // Read on the stack and appended: a frame cut off may take the receive
+    // Read into the slice and appended: a frame cut off may take the receive
     // buffer's storage with it, so reading into the buffer itself would grow
     // a fresh one for such a request; and where the buffer has room of its
     // own, making it part of the bytes and trimming it again (two resizes)
     // costs more than the append. The buffer keeps a slice's room, which a
     // read answered in place leaves to the next request.
-    char arrSlice[MAX_READ_SLICE];
     const qint64 nRead = pCur->pLink->Read(arrSlice, MAX_READ_SLICE);
     // A master polling one read at a time: the read is answered from the
     // slice, with no buffer in between (ReadAvailable asked MayRead).

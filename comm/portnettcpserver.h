@@ -231,4 +231,8 @@ private:
     // (monotonic ms in nHoldDueMs), so the tick may sleep meanwhile.
     QTimer *pHoldTimer = nullptr;
     qint64 nHoldDueMs = 0;
+    // What a read takes from a link, last: its first bytes, all a polled
+    // read has, share the page of the fields each answer uses, and the
+    // thread's stack stays a page or two deep instead of a slice.
+    char arrSlice[MAX_READ_SLICE];
 };
