@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -201,6 +202,7 @@ private slots:
     void channelServesUpToItsLimitOfLinks_data();
     void channelServesUpToItsLimitOfLinks();
     void eachLinkGetsItsOwnAnswersAndFrameNames();
+    void aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers();
     void listeningFollowsTheChannelsLocalIPs_data();
     void listeningFollowsTheChannelsLocalIPs();
     void channelsOnOnePortTakeOneClientEach();
@@ -384,6 +386,63 @@ void TestTcpServer::eachLinkGetsItsOwnAnswersAndFrameNames()
     QTRY_COMPARE(framesOf(LINK_RECV_OK), lstMasters);
     QTRY_COMPARE(framesOf(LINK_SEND_OK), lstMasters.mid(0, MASTERS - 1));
     QTRY_COMPARE(framesOf(LINK_SEND_FAILED).size(), 1);
+}
+
+void TestTcpServer::aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers()
+{
+    // The UDP channel's counterpart of links: every sender is a peer named
+    // "address:port" in the frames. One more sender than the channel keeps
+    // pushes out the one heard from longest ago, which is then taken as new.
+    constexpr int PEERS_KEPT = 256;
+    const quint16 nPort = peers::FreeUdpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink objSink;
+    AnswerReads(pMgr, FIRST, objSink);
+    objScope.AddChannel(NetChannel(FIRST, 2, 2, nPort, 0));
+    QVERIFY(pMgr->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
+    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    RawLog objLog(pMgr);
+
+    std::vector<std::unique_ptr<QUdpSocket>> vecSenders;
+    const auto askAndHear = [&](size_t nSender, quint16 nStart) {
+        QUdpSocket &objSender = *vecSenders[nSender];
+        QByteArray objRequest = QByteArray::fromHex("0007 0000 0006 01 03 0000 0001");
+        objRequest[9] = char(nStart);
+        for (int nTry = 0; nTry < 50 && !objSender.hasPendingDatagrams(); ++nTry) {
+            if (nTry % 10 == 0)
+                objSender.writeDatagram(objRequest, QHostAddress(QHostAddress::LocalHost), nPort);
+            QTest::qWait(20);
+        }
+        QByteArray objAnswer(int(objSender.pendingDatagramSize()), '\0');
+        objSender.readDatagram(objAnswer.data(), objAnswer.size());
+        return objAnswer.toHex();
+    };
+    for (int i = 0; i <= PEERS_KEPT; ++i) {
+        vecSenders.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(vecSenders.back()->bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const quint16 nStart = quint16(i % 100);
+        QCOMPARE(askAndHear(size_t(i), nStart),
+                 QByteArray("00070000000501030200") + QByteArray::number(100 + nStart, 16).rightJustified(2, '0'));
+    }
+    // The first sender was pushed out by the last one; it comes back as new.
+    QCOMPARE(askAndHear(0, 5), QByteArray("0007000000050103020069"));
+
+    QStringList lstExpected;
+    for (int i = 0; i <= PEERS_KEPT; ++i)
+        lstExpected << QString("127.0.0.1:%1").arg(vecSenders[size_t(i)]->localPort());
+    lstExpected << lstExpected.first();
+    QStringList lstRequests;
+    QStringList lstAnswers;
+    QTRY_COMPARE(objLog.Count(LINK_SEND_OK), PEERS_KEPT + 2);
+    for (const RawFrame &stFrame : qAsConst(objLog.lstFrames)) {
+        if (stFrame.nKind == LINK_RECV_OK)
+            lstRequests << stFrame.strLinkName;
+        else if (stFrame.nKind == LINK_SEND_OK)
+            lstAnswers << stFrame.strLinkName;
+    }
+    QCOMPARE(lstRequests, lstExpected);
+    QCOMPARE(lstAnswers, lstExpected);
 }
 
 void TestTcpServer::listeningFollowsTheChannelsLocalIPs_data()
