@@ -14,6 +14,12 @@ QDateTime CurrentDateTime()
     return pSource ? pSource() : QDateTime::currentDateTime();
 }
 
+qint64 CurrentMSecsSinceEpoch()
+{
+    const ClockSource pSource = s_pClockSource.load(std::memory_order_acquire);
+    return pSource ? pSource().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void SetClockSource(ClockSource pSource)
 {
     s_pClockSource.store(pSource, std::memory_order_release);

@@ -128,7 +128,7 @@ qint64 GetTodayStartMSecs()
 
 qint64 SetAppStartMSecs()
 {
-    g_nAppStartMs = CurrentDateTime().toMSecsSinceEpoch();
+    g_nAppStartMs = CurrentMSecsSinceEpoch();
     return g_nAppStartMs;
 }
 
@@ -139,7 +139,7 @@ qint64 GetAppStartMSecs()
 
 qint64 GetAppRunMSecs()
 {
-    return CurrentDateTime().toMSecsSinceEpoch() - g_nAppStartMs;
+    return CurrentMSecsSinceEpoch() - g_nAppStartMs;
 }
 
 bool IsPathInAppDir(const QString &strPath)

@@ -69,5 +69,5 @@ void ApplyCurveAxisColor(QCustomPlot *pPlot, const QColor &objColor, bool bLegen
 
 double NowMSecs()
 {
-    return static_cast<double>(CurrentDateTime().toMSecsSinceEpoch());
+    return static_cast<double>(CurrentMSecsSinceEpoch());
 }

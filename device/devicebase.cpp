@@ -215,7 +215,7 @@ void CDeviceBase::SetState(quint16 nNewState)
     emit siDeviceStateChanged(nDeviceID, nState);
     CRealValueStore::GetInstance()->SetValue(nDeviceID, SELF_DATA_ID_STATUS, QString::number(nState));
     if (nState == DEV_STATE_RUNNING)
-        nStartTime = CurrentDateTime().toMSecsSinceEpoch();
+        nStartTime = CurrentMSecsSinceEpoch();
     StateChanged();
 }
 

@@ -279,7 +279,7 @@ void CDeviceSlave::RefreshSimulatedValues()
     QList<KV_REAL_DATA_S> lstValues;
     QList<KV_CRV_DATA_S> lstCurve;
     CRealValueStore *pStore = CRealValueStore::GetInstance();
-    const qint64 nNow = CurrentDateTime().toMSecsSinceEpoch();
+    const qint64 nNow = CurrentMSecsSinceEpoch();
     const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
     for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstSimulated)) {
         const QString strValue = pTable->GetSlaveValueText(stDataCfg);

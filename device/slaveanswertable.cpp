@@ -966,9 +966,9 @@ qint64 CSlaveAnswerTable::SimulMoment(quint16 nTimeBngrWay) const
     case 0:
         return GetAppRunMSecs();
     case 1:
-        return CurrentDateTime().toMSecsSinceEpoch() - pBox->nStartTime.load(std::memory_order_acquire);
+        return CurrentMSecsSinceEpoch() - pBox->nStartTime.load(std::memory_order_acquire);
     case 2:
-        return CurrentDateTime().toMSecsSinceEpoch() - GetTodayStartMSecs();
+        return CurrentMSecsSinceEpoch() - GetTodayStartMSecs();
     default:
         return 0;
     }
