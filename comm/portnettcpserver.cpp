@@ -338,7 +338,12 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     RemoveEndedLinks();
     PublishPeerNames();
     SetState(PORT_STATE_CONNECTED);
-    emit siTickWanted();
+    // A slave's link needs the tick only once something is begun or held
+    // (what wakes it then); its hold time has a timer of its own.
+    if (nWorkMode == PORT_WORK_SLAVE)
+        ArmHoldTimer(QuietSinceMs(pLink) + qint64(stNetPara.LinkHoldTime) * 1000 + 1);
+    else
+        emit siTickWanted();
     LogLinkOpened(strPortName, pLink->strName);
     // A master's reply handling and time-outs work on its only link throughout.
     if (nWorkMode == PORT_WORK_MASTER)
@@ -448,8 +453,12 @@ void CPortNetTCPServer::RemoveEndedLinksNow()
         nLinkCount = int(vecLinks.size());
     }
     PublishPeerNames();
-    if (vecLinks.empty())
-        SetState(PORT_STATE_CONNECTING);
+    if (!vecLinks.empty())
+        return;
+    // No hold time is left to watch.
+    if (pHoldTimer)
+        pHoldTimer->stop();
+    SetState(PORT_STATE_CONNECTING);
 }
 
 KV_HOT_PATH
