@@ -74,8 +74,10 @@ void CCoreFunc::slHisDataSaveTimer()
     GetHisDataCfgs(mapSelection);
     if (mapSelection != m_mapHisSelection)
         FollowHisSelection(mapSelection);
-    // A tick still writing (a very large project) takes this one's turn.
-    if (m_stHisTick.bRunning)
+    // A tick still writing (a very large project) takes this one's turn;
+    // with nothing selected no row is written, and the file's tables are
+    // not listed for none.
+    if (m_stHisTick.bRunning || m_mapHisSelection.isEmpty())
         return;
     m_stHisTick.strDay = m_strOpenDay;
     m_stHisTick.strTime = HisRowTimeText(objNow);
