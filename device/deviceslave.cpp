@@ -164,8 +164,10 @@ void CDeviceSlave::StateChanged()
         return;
     pReportBox->nStartTime.store(GetStartTime(), std::memory_order_release);
     pReportBox->bAnswering.store(GetState() != DEV_STATE_STOPPED, std::memory_order_release);
-    // Replies set the state back: they are reported again.
-    pReportBox->Unsettle();
+    // Replies set the state back: they are reported again. The state a
+    // reply sets needs no reply to set it.
+    if (GetState() != DEV_STATE_REPLY_OK)
+        pReportBox->Unsettle();
     ScheduleSimulation();
 }
 

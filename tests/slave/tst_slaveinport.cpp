@@ -70,9 +70,14 @@ class ValueReports : public QObject
 
 public:
     QList<KV_REAL_DATA_S> lstValues;
+    QList<quint32> lstDevices;   // the device of each report
 
 public slots:
-    void slValues(quint32, const QList<KV_REAL_DATA_S> &objDatas) { lstValues += objDatas; }
+    void slValues(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &objDatas)
+    {
+        lstValues += objDatas;
+        lstDevices.append(nDeviceID);
+    }
 };
 
 // Curve samples the device reported.
@@ -119,6 +124,7 @@ private slots:
     void everyRequestAndAnswerReachTheFrameLog_data();
     void everyRequestAndAnswerReachTheFrameLog();
     void answersGivenInThePortReachTheDevice();
+    void newMastersPollingIsShownTwiceThenSettles();
     void settingsSwappedWhileAClientPolls();
     void pointsEditedBetweenTwoReadsAreServedAtOnce();
     void servedValuesFollowEveryChange_data();
@@ -433,6 +439,29 @@ void TestSlaveInPort::everyRequestAndAnswerReachTheFrameLog()
                     << QString("%1 %2 1").arg(int(LINK_SEND_OK)).arg(QString(objAnswer.toHex()));
     }
     QTRY_COMPARE(lstFrames, lstExpected);
+}
+void TestSlaveInPort::newMastersPollingIsShownTwiceThenSettles()
+{
+    // A master that connects and polls one range: the slave's state goes to
+    // running and then, with the first report, to replying. The tables get
+    // the values twice (the second time in their plain colour) and then no
+    // more while nothing changes.
+    QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    ValueReports objReports;
+    ConnectDevRealData(&objReports, SLOT(slValues(quint32, QList<KV_REAL_DATA_S>)));
+    const int nFd = ConnectTo(nPort);
+    QVERIFY(nFd >= 0);
+    const auto closeLink = qScopeGuard([nFd] { ::close(nFd); });
+    QElapsedTimer objClock;
+    objClock.start();
+    for (quint16 nTransaction = 1; objClock.elapsed() < 800; ++nTransaction) {
+        QVERIFY(SendAll(nFd, ReadRegisters(nTransaction, 4, 2, 2)));
+        QCOMPARE(FirstRegister(TakeFrame(nFd, 2000)), 1104);
+        QTest::qWait(10);
+    }
+    QTest::qWait(300);
+    QCOMPARE(GetDeviceState(nSecondID), quint16(DEV_STATE_REPLY_OK));
+    QCOMPARE(objReports.lstDevices.count(nSecondID), 2);
 }
 
 void TestSlaveInPort::settingsSwappedWhileAClientPolls()
