@@ -1,6 +1,5 @@
 #include "comm/portthread.h"
 
-#include "app/platform/threadslice.h"
 #include "app/sleepingtick.h"
 #include "app/threadstop.h"
 #include "comm/channeleventdispatcher.h"
@@ -17,8 +16,6 @@ CPortThread::CPortThread(int nThreadType) : nThreadType(nThreadType)
 
 void CPortThread::run()
 {
-    // Each request wakes this thread for a short answer.
-    RequestShortSchedTurns();
     p100msTick = new CSleepingTick(TICK_MS, [this] { return sl100msTimerProc(); }, nullptr);
     p100msTick->Wake();
     exec();

@@ -1,7 +1,6 @@
 #include "app/clock.h"
 #include "app/elapsedclock.h"
 #include "app/nowns.h"
-#include "app/platform/threadslice.h"
 #include "app/syspara.h"
 #include "app/utility.h"
 
@@ -9,11 +8,6 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <thread>
 
 namespace {
 
@@ -42,7 +36,6 @@ class UtilityTest : public QObject
 private slots:
     void cleanup() { SetClockSource(nullptr); }
 
-    void shortTurnsKeepTheThreadsNiceValue();
 
     void ipv4TextIsAcceptedOnlyAsWholeDottedQuad_data();
     void ipv4TextIsAcceptedOnlyAsWholeDottedQuad();
@@ -355,28 +348,6 @@ void UtilityTest::appTitleIsMessageTwoAndVersion()
     g_stSysPara.Language = 1;
     QCOMPARE(GetAppTitle(), QString("Korvant Modbus Workbench   V1.0.0"));
     g_stSysPara.Language = 0;
-}
-
-void UtilityTest::shortTurnsKeepTheThreadsNiceValue()
-{
-    // A thread of its own, niced as a user may start the program: its turns
-    // get short, its nice value stays, and no other thread is touched.
-    bool bGranted = false;
-    quint64 nTurn = 0;
-    int nNice = -100;
-    std::thread objThread([&] {
-        setpriority(PRIO_PROCESS, id_t(gettid()), 5);
-        bGranted = RequestShortSchedTurns();
-        nTurn = ThreadSchedTurnNs();
-        nNice = getpriority(PRIO_PROCESS, id_t(gettid()));
-    });
-    objThread.join();
-    if (!bGranted && nTurn == 0)
-        QSKIP("This kernel has no per-thread scheduler turns.");
-    QVERIFY(bGranted);
-    QCOMPARE(nTurn, quint64(100000));
-    QCOMPARE(nNice, 5);
-    QVERIFY(ThreadSchedTurnNs() != 100000);
 }
 
 int RunUtilityTest(int argc, char *argv[])

@@ -11,7 +11,6 @@
 // and once it is done the program sleeps.
 
 #include "app/msgtable.h"
-#include "app/platform/threadslice.h"
 #include "model/alarmstore.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
@@ -72,19 +71,6 @@ quint16 ServerChannel(const QString &strName)
     stChannel.cip = "--";
     SetNetLinkCfg(stChannel);
     return nPort;
-}
-
-// The scheduler turns of the program's threads of the name, by thread id.
-QList<quint64> ThreadTurns(qint64 nPid, const QString &strName)
-{
-    QList<quint64> lstTurns;
-    const QString strTasks = QString("/proc/%1/task").arg(nPid);
-    for (const QString &strTid : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile objComm(strTasks + "/" + strTid + "/comm");
-        if (objComm.open(QIODevice::ReadOnly) && objComm.readAll().trimmed() == strName.toLatin1())
-            lstTurns << ThreadSchedTurnNs(strTid.toLongLong());
-    }
-    return lstTurns;
 }
 
 // Times each thread of the program went to sleep and woke so far, summed
@@ -278,19 +264,6 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY(objRefused.waitForEnd(WAIT_MS));
     QVERIFY2(objRefused.process().exitCode() != 0 && objRefused.output().contains("Illegal data value"),
              objRefused.output().constData());
-
-    // The channel threads take short scheduler turns where the kernel has
-    // them (the test's own thread shows whether it does); the window's does not.
-    const qint64 nPid = objProgram.process().processId();
-    const QList<quint64> lstPortTurns = ThreadTurns(nPid, "CPortThread");
-    QVERIFY(!lstPortTurns.isEmpty());
-    quint64 nShortTurn = 0;
-    std::thread([&nShortTurn] { nShortTurn = RequestShortSchedTurns() ? ThreadSchedTurnNs() : 0; }).join();
-    if (nShortTurn != 0) {
-        for (quint64 nTurn : lstPortTurns)
-            QCOMPARE(nTurn, nShortTurn);
-        QVERIFY(ThreadSchedTurnNs(nPid) != nShortTurn);
-    }
 
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
