@@ -6,6 +6,7 @@
 #include "app/threadstop.h"
 #include "comm/channellog.h"
 #include "comm/netaddr.h"
+#include "comm/portthread.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/tcplink.h"
 #include "comm/tlssession.h"
@@ -339,9 +340,12 @@ void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
     PublishPeerNames();
     SetState(PORT_STATE_CONNECTED);
     // A slave's link needs the tick only once something is begun or held
-    // (what wakes it then); its hold time has a timer of its own.
+    // (what wakes it then); its hold time has a timer of its own, which
+    // first looks no sooner than a tick would have: a master given no hold
+    // time still has that long for its first request.
     if (nWorkMode == PORT_WORK_SLAVE)
-        ArmHoldTimer(QuietSinceMs(pLink) + qint64(stNetPara.LinkHoldTime) * 1000 + 1);
+        ArmHoldTimer(std::max(QuietSinceMs(pLink) + qint64(stNetPara.LinkHoldTime) * 1000 + 1,
+                              pLink->nConnectMs + CPortThread::TICK_MS));
     else
         emit siTickWanted();
     LogLinkOpened(strPortName, pLink->strName);

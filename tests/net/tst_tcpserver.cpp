@@ -235,6 +235,7 @@ private slots:
     void slaveChannelAnswersAMasterPollingBackToBack();
     void linkWatchesFireAfterTheTickSlept_data();
     void linkWatchesFireAfterTheTickSlept();
+    void noHoldTimeStillWaitsForTheFirstRequest();
 
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
@@ -1529,4 +1530,26 @@ void TestTcpServer::linkWatchesFireAfterTheTickSlept()
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
+void TestTcpServer::noHoldTimeStillWaitsForTheFirstRequest()
+{
+    // A hold time of 0 drops a link at its first look without a request;
+    // that look comes no sooner than a tick after the master connected, so
+    // a master that asks at once is answered.
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.LinkHoldTime = 0;
+    OpenChannels(objScope, {stPara}, arrSinks);
+    pMgr->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
+    const int nFd = mbapclient::ConnectTo(nPort, 4096);
+    QVERIFY(nFd >= 0);
+    const auto closeClient = qScopeGuard([nFd] { ::close(nFd); });
+    ::usleep(30 * 1000);
+    const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
+    QCOMPARE(SendWithinASecond(nFd, objRequest), qint64(objRequest.size()));
+    QCOMPARE(Drain(nFd, 11).objBytes.size(), 11);
+}
+
 #include "tst_tcpserver.moc"
