@@ -14,6 +14,7 @@
 #include "netfixture.h"
 
 #include "app/elapsedclock.h"
+#include "comm/portthread.h"
 #include "comm/porttcpservermgr.h"
 #include "comm/slaveanswerer.h"
 #include "comm/tcplink.h"
@@ -1533,8 +1534,8 @@ QTEST_GUILESS_MAIN(TestTcpServer)
 void TestTcpServer::noHoldTimeStillWaitsForTheFirstRequest()
 {
     // A hold time of 0 drops a link at its first look without a request;
-    // that look comes no sooner than a tick after the master connected, so
-    // a master that asks at once is answered.
+    // on a channel whose tick sleeps that look comes no sooner than a tick
+    // after the master connected, so a master that asks at once is answered.
     const quint16 nPort = peers::FreeTcpPort();
     PortMgrScope objScope;
     CPortMgr *pMgr = objScope.Mgr();
@@ -1543,13 +1544,27 @@ void TestTcpServer::noHoldTimeStillWaitsForTheFirstRequest()
     stPara.LinkHoldTime = 0;
     OpenChannels(objScope, {stPara}, arrSinks);
     pMgr->SetSlaveAnswerer(FIRST, &arrSinks[0], std::make_shared<InPortReads>());
-    const int nFd = mbapclient::ConnectTo(nPort, 4096);
-    QVERIFY(nFd >= 0);
-    const auto closeClient = qScopeGuard([nFd] { ::close(nFd); });
-    ::usleep(30 * 1000);
+    // The thread's tick, still running from the start, would look at the
+    // link at its next turn, however soon: it sleeps first.
+    QTest::qWait(400);
     const QByteArray objRequest = QByteArray::fromHex("0001 0000 0006 01 03 0000 0001");
-    QCOMPARE(SendWithinASecond(nFd, objRequest), qint64(objRequest.size()));
-    QCOMPARE(Drain(nFd, 11).objBytes.size(), 11);
+    // A request that went out later than the tick (this process held up
+    // under load) proves nothing either way: the master tries again.
+    bool bAnswered = false;
+    for (int nTry = 0; nTry < 5 && !bAnswered; ++nTry) {
+        QElapsedTimer objClock;
+        objClock.start();
+        const int nFd = mbapclient::ConnectTo(nPort, 4096);
+        QVERIFY(nFd >= 0);
+        const auto closeClient = qScopeGuard([nFd] { ::close(nFd); });
+        ::usleep(30 * 1000);
+        const qint64 nSentAfterMs = objClock.elapsed();
+        QCOMPARE(SendWithinASecond(nFd, objRequest), qint64(objRequest.size()));
+        bAnswered = Drain(nFd, 11).objBytes.size() == 11;
+        if (!bAnswered && nSentAfterMs < CPortThread::TICK_MS - 20)
+            QFAIL(qPrintable(QString("dropped before its first request, sent after %1 ms").arg(nSentAfterMs)));
+    }
+    QVERIFY(bAnswered);
 }
 
 #include "tst_tcpserver.moc"
