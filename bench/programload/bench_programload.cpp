@@ -10,7 +10,10 @@
 //   second and the CPU a request of server and client;
 // - the same slave and server under a client paced at one request a
 //   millisecond and one every 10 ms: per cent of a core over the client's
-//   3 s (its connection's start too) and from its first second on;
+//   3 s (its connection's start too) and from its first second on; a
+//   second libmodbus server, paced the same way right after the first,
+//   gives each round's ratio of two equal servers: the floor of what one
+//   round's ratio can tell on the machine;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -568,6 +571,8 @@ struct PIN_FIGURES_S
     QList<double> lstPace1, lstPeerPace1, lstPace10, lstPeerPace10;
     // The same from the paced client's first second on.
     QList<double> lstPace1Steady, lstPeerPace1Steady, lstPace10Steady, lstPeerPace10Steady;
+    // A second libmodbus server at the same paces (1 ms, 10 ms), against the first.
+    QList<double> lstTwinPace1, lstTwinPace10;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
@@ -627,6 +632,16 @@ void PrintRoundRatios(const QList<double> &lstOurs, const QList<double> &lstPeer
     std::printf("\n");
 }
 
+// The same for a second libmodbus server against the first: what one round's
+// ratio swings by when both sides are the same program.
+void PrintTwinRatios(const QList<double> &lstTwin, const QList<double> &lstPeer)
+{
+    std::printf("    a second libmodbus server against the first, each round:");
+    for (int i = 0; i < lstTwin.size() && i < lstPeer.size(); ++i)
+        std::printf(" %.2f", lstPeer.at(i) > 0 ? lstTwin.at(i) / lstPeer.at(i) : 0.0);
+    std::printf("\n");
+}
+
 void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, const char *szFormat)
 {
     std::printf("    %s:", szWhat);
@@ -647,6 +662,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
 {
     const quint16 nSlavePort = peers::FreeTcpPort();
     const quint16 nPeerSlavePort = peers::FreeTcpPort();
+    const quint16 nTwinSlavePort = peers::FreeTcpPort();
     const quint16 nCountPort = peers::FreeTcpPort();
     const QString strSlave = QDir(strDir).filePath("slave.kel");
     const QString strSync = QDir(strDir).filePath("master-sync.kel");
@@ -660,10 +676,13 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
         return;
     }
     PeerProcess objPeerSlave;
+    PeerProcess objTwinSlave;
     PeerProcess objCounter;
     const auto ready = [](PeerProcess &objPeer) { return [&objPeer] { return objPeer.output().contains("READY"); }; };
     if (!objPeerSlave.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerSlavePort), "1"},
                             ready(objPeerSlave))
+        || !objTwinSlave.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nTwinSlavePort), "1"},
+                               ready(objTwinSlave))
         || !objCounter.start(buildtree::ModbusTcpPeer(), {"count", QString::number(nCountPort), "500"},
                              ready(objCounter))) {
         std::fprintf(stderr, "libmodbus server did not start\n");
@@ -677,6 +696,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
         return;
     }
     const qint64 nPeerSlavePid = objPeerSlave.process().processId();
+    const qint64 nTwinSlavePid = objTwinSlave.process().processId();
     const qint64 nCounterPid = objCounter.process().processId();
 
     QList<PIN_S> lstPins{{"unpinned", QString()}};
@@ -691,7 +711,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
         for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
             const PIN_S &stPin = lstPins.at(nPin);
             PIN_FIGURES_S &stFig = vecFigures[nPin];
-            for (qint64 nPid : {objSlave.Pid(), nPeerSlavePid, nCounterPid})
+            for (qint64 nPid : {objSlave.Pid(), nPeerSlavePid, nTwinSlavePid, nCounterPid})
                 Pin(nPid, stPin);
 
             if (bSlave) {
@@ -722,6 +742,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stPaced = PacedCpu(nPeerSlavePid, nPeerSlavePort, 1000, stSet.nPaceMs, stPin);
                 stFig.lstPeerPace1 << stPaced.fAll;
                 stFig.lstPeerPace1Steady << stPaced.fSteady;
+                stFig.lstTwinPace1 << PacedCpu(nTwinSlavePid, nTwinSlavePort, 1000, stSet.nPaceMs, stPin).fAll;
                 mapPace.clear();
                 stPaced = PacedCpu(objSlave.Pid(), nSlavePort, 100, stSet.nPaceMs, stPin, &mapPace);
                 stFig.lstPace10 << Checked(stPaced.fAll);
@@ -730,6 +751,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stPaced = PacedCpu(nPeerSlavePid, nPeerSlavePort, 100, stSet.nPaceMs, stPin);
                 stFig.lstPeerPace10 << stPaced.fAll;
                 stFig.lstPeerPace10Steady << stPaced.fSteady;
+                stFig.lstTwinPace10 << PacedCpu(nTwinSlavePid, nTwinSlavePort, 100, stSet.nPaceMs, stPin).fAll;
 
                 // Idle, once the last client's link has gone.
                 Wait(300);
@@ -788,6 +810,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
                        Median(stFig.lstPeerPace1), "%");
             PrintRoundRatios(stFig.lstPace1, stFig.lstPeerPace1);
+            PrintTwinRatios(stFig.lstTwinPace1, stFig.lstPeerPace1);
             PrintRatio("  after the client's first second", Median(stFig.lstPace1Steady), "libmodbus server",
                        Median(stFig.lstPeerPace1Steady), "%");
             PrintRoundRatios(stFig.lstPace1Steady, stFig.lstPeerPace1Steady);
@@ -795,6 +818,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
                        Median(stFig.lstPeerPace10), "%");
             PrintRoundRatios(stFig.lstPace10, stFig.lstPeerPace10);
+            PrintTwinRatios(stFig.lstTwinPace10, stFig.lstPeerPace10);
             PrintRatio("  after the client's first second", Median(stFig.lstPace10Steady), "libmodbus server",
                        Median(stFig.lstPeerPace10Steady), "%");
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
