@@ -623,24 +623,19 @@ void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPe
                 szUnit, fPeer > 0 ? fOurs / fPeer : 0.0);
 }
 
-// Each round's ratio, for goals that hold in every round and not only in the median.
-void PrintRoundRatios(const QList<double> &lstOurs, const QList<double> &lstPeer)
+// Each round's ratio, for goals that hold in every round and not only in the
+// median; of a second libmodbus server against the first, it shows how far one
+// round's ratio swings when both sides are the same program.
+void PrintRoundRatios(const QList<double> &lstOurs, const QList<double> &lstPeer,
+                      const char *szWhat = "ratio in each round")
 {
-    std::printf("    ratio in each round:");
+    std::printf("    %s:", szWhat);
     for (int i = 0; i < lstOurs.size() && i < lstPeer.size(); ++i)
         std::printf(" %.2f", lstPeer.at(i) > 0 ? lstOurs.at(i) / lstPeer.at(i) : 0.0);
     std::printf("\n");
 }
 
-// The same for a second libmodbus server against the first: what one round's
-// ratio swings by when both sides are the same program.
-void PrintTwinRatios(const QList<double> &lstTwin, const QList<double> &lstPeer)
-{
-    std::printf("    a second libmodbus server against the first, each round:");
-    for (int i = 0; i < lstTwin.size() && i < lstPeer.size(); ++i)
-        std::printf(" %.2f", lstPeer.at(i) > 0 ? lstTwin.at(i) / lstPeer.at(i) : 0.0);
-    std::printf("\n");
-}
+constexpr const char *TWIN_ROUNDS = "a second libmodbus server against the first, each round";
 
 void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, const char *szFormat)
 {
@@ -810,7 +805,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
                        Median(stFig.lstPeerPace1), "%");
             PrintRoundRatios(stFig.lstPace1, stFig.lstPeerPace1);
-            PrintTwinRatios(stFig.lstTwinPace1, stFig.lstPeerPace1);
+            PrintRoundRatios(stFig.lstTwinPace1, stFig.lstPeerPace1, TWIN_ROUNDS);
             PrintRatio("  after the client's first second", Median(stFig.lstPace1Steady), "libmodbus server",
                        Median(stFig.lstPeerPace1Steady), "%");
             PrintRoundRatios(stFig.lstPace1Steady, stFig.lstPeerPace1Steady);
@@ -818,7 +813,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
                        Median(stFig.lstPeerPace10), "%");
             PrintRoundRatios(stFig.lstPace10, stFig.lstPeerPace10);
-            PrintTwinRatios(stFig.lstTwinPace10, stFig.lstPeerPace10);
+            PrintRoundRatios(stFig.lstTwinPace10, stFig.lstPeerPace10, TWIN_ROUNDS);
             PrintRatio("  after the client's first second", Median(stFig.lstPace10Steady), "libmodbus server",
                        Median(stFig.lstPeerPace10Steady), "%");
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);

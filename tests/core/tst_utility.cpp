@@ -36,7 +36,6 @@ class UtilityTest : public QObject
 private slots:
     void cleanup() { SetClockSource(nullptr); }
 
-
     void ipv4TextIsAcceptedOnlyAsWholeDottedQuad_data();
     void ipv4TextIsAcceptedOnlyAsWholeDottedQuad();
     void clampPutsValueWithinLimitsMaximumFirst_data();

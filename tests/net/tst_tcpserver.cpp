@@ -1530,7 +1530,6 @@ void TestTcpServer::linkWatchesFireAfterTheTickSlept()
     QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), LINK_EVENT_TIMED_OUT);
 }
 
-QTEST_GUILESS_MAIN(TestTcpServer)
 void TestTcpServer::noHoldTimeStillWaitsForTheFirstRequest()
 {
     // A hold time of 0 drops a link at its first look without a request;
@@ -1567,4 +1566,5 @@ void TestTcpServer::noHoldTimeStillWaitsForTheFirstRequest()
     QVERIFY(bAnswered);
 }
 
+QTEST_GUILESS_MAIN(TestTcpServer)
 #include "tst_tcpserver.moc"

@@ -440,6 +440,7 @@ void TestSlaveInPort::everyRequestAndAnswerReachTheFrameLog()
     }
     QTRY_COMPARE(lstFrames, lstExpected);
 }
+
 void TestSlaveInPort::newMastersPollingIsShownTwiceThenSettles()
 {
     // A master that connects and polls one range: the slave's state goes to
