@@ -147,6 +147,10 @@ void CDlgDeviceList::BuildUI()
     connect(m_pDetailsAct, &QAction::toggled, this, &CDlgDeviceList::slShowDevicePara);
 
     m_pTree->setIconSize(QSize(28, 28));
+    // Every row is as high as its 28-pixel icon: a state change then costs
+    // no measuring of the row's texts, as a master connecting to a slave
+    // changes the slave's state twice.
+    m_pTree->setUniformRowHeights(true);
     m_pTree->InitColumns(TreeColumns, COL_NUM);
     m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pTree->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -111,6 +111,7 @@ private slots:
     void stateReportsSetIconsOfEveryItem();
     void stateBurstRepaintsTheListAFewTimes();
     void hiddenListMeasuresChangedRowsOnceShown();
+    void shownListChangesStatesWithoutMeasuringRows();
     void rebuildAsksStatesOfTheRuntime();
     void emptyProjectAnnouncesNoDevice();
     void currentDeviceHighlightedAndReannounced();
@@ -307,6 +308,52 @@ void TestDeviceList::hiddenListMeasuresChangedRowsOnceShown()
                      objShown.Tree()->visualItemRect(objShown.FindDeviceItems(nID).value(0)));
     }
     QVERIFY(objHiddenCount.nMeasured > nMeasuredBefore);
+}
+
+void TestDeviceList::shownListChangesStatesWithoutMeasuringRows()
+{
+    // A master that connects to a slave changes the slave's state twice: the
+    // shown list changes the icon without measuring the row's texts, and
+    // every row, channel or device, still holds its texts and icon whole.
+    const QList<quint32> lstIDs = storefixture::SeedDevices("S NET1 3; M COM1 4; H Tank");
+    CDlgDeviceList objList;
+    CountingDelegate objCount;
+    objList.InitDeviceList();
+    objList.Tree()->setItemDelegate(&objCount);
+    objList.resize(400, 300);
+    objList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objList));
+    objList.Tree()->expandAll();
+    QTest::qWait(20);
+    const int nMeasuredBefore = objCount.nMeasured;
+    for (const quint16 nState : {DEV_STATE_REPLY_OK, DEV_STATE_RUNNING, DEV_STATE_REPLY_FAILED}) {
+        for (const quint32 nID : lstIDs)
+            objList.slDeviceStateChanged(nID, nState);
+        QTest::qWait(CDlgDeviceList::STATE_SHOW_MS + 20);
+    }
+    QCOMPARE(objList.FindDeviceItems(lstIDs.at(0)).value(0)->text(CDlgDeviceList::COL_KEY),
+             QString::number(DEV_STATE_REPLY_FAILED));
+    QCOMPARE(objCount.nMeasured, nMeasuredBefore);
+    // Channels, then each channel's devices.
+    const QTreeWidget *pTree = objList.Tree();
+    const QAbstractItemModel *pModel = pTree->model();
+    QList<QModelIndex> lstRows;
+    for (int i = 0; i < pModel->rowCount(); ++i) {
+        const QModelIndex objChannel = pModel->index(i, 0);
+        lstRows << objChannel;
+        for (int j = 0; j < pModel->rowCount(objChannel); ++j)
+            lstRows << pModel->index(j, 0, objChannel);
+    }
+    QCOMPARE(lstRows.size(), 6);
+    for (const QModelIndex &objRow : qAsConst(lstRows)) {
+        const int nRowHeight = pTree->visualRect(objRow).height();
+        for (int nColumn = 0; nColumn < pModel->columnCount(); ++nColumn) {
+            const QModelIndex objCell = objRow.siblingAtColumn(nColumn);
+            if (!pTree->isColumnHidden(nColumn))
+                QVERIFY2(pTree->sizeHintForIndex(objCell).height() <= nRowHeight,
+                         qPrintable(QString("%1, column %2").arg(objRow.data().toString()).arg(nColumn)));
+        }
+    }
 }
 
 void TestDeviceList::rebuildAsksStatesOfTheRuntime()
