@@ -413,16 +413,27 @@ void CDlgDeviceList::slDeviceStateChanged(quint32 nDeviceID, quint16 nState)
     m_hashPendingStates.insert(nDeviceID, nState);
     if (m_pStateTimer->isActive())
         return;
-    const qint64 nWaitMs = m_objStateShown.isValid() ? STATE_SHOW_MS - m_objStateShown.elapsed() : 0;
+    const qint64 nWaitMs = STATE_SHOW_MS - StateShowCreditMs();
     if (nWaitMs <= 0)
         ShowPendingStates();
     else
         m_pStateTimer->start(int(nWaitMs));
 }
 
+qint64 CDlgDeviceList::StateShowCreditMs()
+{
+    constexpr qint64 MAX_CREDIT_MS = qint64(STATE_SHOW_BURST) * STATE_SHOW_MS;
+    const qint64 nQuietMs = m_objStateClock.isValid() ? m_objStateClock.restart() : MAX_CREDIT_MS;
+    if (!m_objStateClock.isValid())
+        m_objStateClock.start();
+    m_nStateCreditMs = qMin(MAX_CREDIT_MS, m_nStateCreditMs + nQuietMs);
+    return m_nStateCreditMs;
+}
+
 void CDlgDeviceList::ShowPendingStates()
 {
-    m_objStateShown.start();
+    // A timer may run out a little early: the credit is owed, not lost.
+    m_nStateCreditMs = StateShowCreditMs() - STATE_SHOW_MS;
     const QHash<quint32, quint16> hashStates = std::exchange(m_hashPendingStates, {});
     // The window may never be shown (headless): a change then costs no text shaping.
     m_pTree->PostponeLayoutWhileHidden();

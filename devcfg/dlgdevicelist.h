@@ -51,8 +51,11 @@ public:
     static constexpr int TREE_FULL_WIDTH = 582;
     static constexpr int TREE_SHORT_WIDTH = 332;
     static constexpr int NAME_COLUMN_WIDTH = 230;
-    // The shortest time between two showings of changed device states.
+    // The time between two showings of changed device states while they
+    // keep changing; after a quiet spell STATE_SHOW_BURST showings may come
+    // sooner (a master connecting to a slave changes its state twice).
     static constexpr int STATE_SHOW_MS = 250;
+    static constexpr int STATE_SHOW_BURST = 2;
 
     // Creates the members only; InitDeviceList builds and fills.
     explicit CDlgDeviceList(QWidget *pParent = nullptr);
@@ -130,6 +133,8 @@ private:
     void FitNameColumn();
     int NameTextWidth(const QTreeWidgetItem *pItem) const;
     void ShowPendingStates();
+    // The credit for showings, brought up to now.
+    qint64 StateShowCreditMs();
 
     CTreeCommon *m_pTree = nullptr;
     // The device items by device ID, as the last rebuild made them: a state
@@ -140,11 +145,14 @@ private:
     QVector<QIcon> m_vecStateIcons;
     // States reported since the list last showed them: a slave answering
     // thousands of masters a second changes state far more often than a
-    // user can see, and each change repaints the list. The first change is
-    // shown at once, the ones after it at most every STATE_SHOW_MS.
+    // user can see, and each change repaints the list. A change is shown at
+    // once while there is credit for a showing, else when there is: each
+    // showing takes STATE_SHOW_MS of it, and it grows with time, up to
+    // STATE_SHOW_BURST showings.
     QHash<quint32, quint16> m_hashPendingStates;
     QTimer *m_pStateTimer = nullptr;
-    QElapsedTimer m_objStateShown;
+    QElapsedTimer m_objStateClock;
+    qint64 m_nStateCreditMs = qint64(STATE_SHOW_BURST) * STATE_SHOW_MS;
     QString m_strCurrPortName;
     quint32 m_nCurrDeviceID = 0;
     QToolBar *m_pToolBar = nullptr;

@@ -259,15 +259,31 @@ void TestDeviceList::stateBurstRepaintsTheListAFewTimes()
     for (int i = 0; i < 2; ++i)
         QTRY_COMPARE(objList.FindDeviceItems(lstIDs.at(i)).value(0)->text(CDlgDeviceList::COL_KEY),
                      QString::number(i == 0 ? DEV_STATE_RUNNING : DEV_STATE_REPLY_OK));
-    // Two devices, text and icon each, once at once and then at most every
-    // STATE_SHOW_MS over the burst and the wait for its last state.
-    const qint64 nShowings = 2 + objTimer.elapsed() / CDlgDeviceList::STATE_SHOW_MS;
+    // Two devices, text and icon each, a short burst at once and then at
+    // most every STATE_SHOW_MS over the storm and the wait for its last state.
+    const qint64 nShowings =
+        CDlgDeviceList::STATE_SHOW_BURST + 1 + objTimer.elapsed() / CDlgDeviceList::STATE_SHOW_MS;
     QVERIFY2(objChanges.count() <= 4 * nShowings, qPrintable(QString::number(objChanges.count())));
     // The same state again changes no row.
     const int nBefore = objChanges.count();
     QTest::qWait(CDlgDeviceList::STATE_SHOW_MS + 20);
     objList.slDeviceStateChanged(lstIDs.at(0), DEV_STATE_RUNNING);
     QCOMPARE(objChanges.count(), nBefore);
+    // After a quiet spell, a master connecting, answered and leaving: each
+    // state shows as it comes, no showing waits for a timer.
+    const struct
+    {
+        int nAfterMs;
+        quint16 nState;
+    } arrVisit[] = {{CDlgDeviceList::STATE_SHOW_BURST * CDlgDeviceList::STATE_SHOW_MS + 20, DEV_STATE_RUNNING},
+                    {100, DEV_STATE_REPLY_OK},
+                    {CDlgDeviceList::STATE_SHOW_MS, DEV_STATE_INITIAL}};
+    for (const auto &stVisit : arrVisit) {
+        QTest::qWait(stVisit.nAfterMs);
+        objList.slDeviceStateChanged(lstIDs.at(1), stVisit.nState);
+        QCOMPARE(objList.FindDeviceItems(lstIDs.at(1)).value(0)->text(CDlgDeviceList::COL_KEY),
+                 QString::number(stVisit.nState));
+    }
 }
 
 void TestDeviceList::hiddenListMeasuresChangedRowsOnceShown()
