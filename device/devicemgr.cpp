@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <QMap>
+#include <utility>
 
 namespace {
 
@@ -276,14 +277,18 @@ bool CDeviceMgr::slCycleTimer()
 {
     // The size is read again at every step: the list may change meanwhile.
     QList<CDeviceBase *> &lstDevices = GetDeviceObjList();
+    bInCycle = true;
     for (int i = 0; i < lstDevices.size() && !IsThreadStopRequested(); ++i) {
         if (CDeviceBase *pDevice = lstDevices.at(i))
             pDevice->CycleProc();
     }
-    // A tick that had values to report is followed by another: values that
-    // keep coming (a master polling a slave) are taken tick by tick, and
-    // nobody has to wake the cycle for each.
-    const bool bReported = !mapGathered.isEmpty();
+    bInCycle = false;
+    // A tick that had values from between the ticks to report is followed
+    // by another: values that keep coming are taken tick by tick, and nobody
+    // has to wake the cycle for each. What the cycles reported themselves
+    // (a slave's answers taken from its box) goes out now; a device that
+    // expects more says so.
+    const bool bReported = std::exchange(bGatheredBetween, false);
     FlushDeviceData();
     const bool bNeeded = std::any_of(lstDevices.cbegin(), lstDevices.cend(),
                                      [](CDeviceBase *pDevice) { return pDevice && pDevice->NeedsCycle(); });
@@ -292,7 +297,10 @@ bool CDeviceMgr::slCycleTimer()
 
 void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues)
 {
-    pCycleTick->Wake();
+    if (!bInCycle) {
+        pCycleTick->Wake();
+        bGatheredBetween = true;
+    }
     auto it = mapGathered.find(nDeviceID);
     if (it == mapGathered.end()) {
         it = mapGathered.insert(nDeviceID, GATHERED_VALUES_S());

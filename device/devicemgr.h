@@ -112,4 +112,10 @@ private:
     };
     QHash<quint32, GATHERED_VALUES_S> mapGathered;
     QList<quint32> lstGatheredOrder;      // devices in the order they first reported
+    // While the devices' cycles run: what they report goes out with this
+    // tick and wakes nothing.
+    bool bInCycle = false;
+    // Values came between two ticks (a master's answers): the next tick
+    // follows whether anybody wakes it or not.
+    bool bGatheredBetween = false;
 };

@@ -97,7 +97,7 @@ void CDeviceSlave::CycleProc()
 
 bool CDeviceSlave::NeedsCycle()
 {
-    return !objFwdReqList.isEmpty() || !lstLearntIDs.isEmpty() || bLearnFullToSay;
+    return !objFwdReqList.isEmpty() || !lstLearntIDs.isEmpty() || bLearnFullToSay || bRepliesComing;
 }
 
 void CDeviceSlave::SetCycleWake(const std::function<void()> &fnWake)
@@ -302,7 +302,8 @@ void CDeviceSlave::ReportInPortAnswers()
 {
     QList<KV_REAL_DATA_S> lstValues;
     QList<KV_CRV_DATA_S> lstCurve;
-    if (!pReportBox->Take(lstValues, lstCurve))
+    bRepliesComing = pReportBox->Take(lstValues, lstCurve);
+    if (!bRepliesComing)
         return;
     SetState(DEV_STATE_REPLY_OK);
     PublishValues(lstValues, lstCurve);
@@ -310,4 +311,5 @@ void CDeviceSlave::ReportInPortAnswers()
     // them as soon as their updates are switched on again.
     if (g_stSysPara.DataUpdateFlag == 0)
         pReportBox->Unsettle();
+    bRepliesComing = !pReportBox->Settled();
 }

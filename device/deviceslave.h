@@ -103,5 +103,8 @@ private:
     QTimer *pSimulTimer = nullptr;
     QList<quint32> lstLearntIDs;
     bool bLearnFullToSay = false;
+    // The last take brought replies and did not settle the box: a master
+    // is polling, and the next cycle takes what comes without being woken.
+    bool bRepliesComing = false;
     bool bLearnFullSaid = false;
 };

@@ -101,6 +101,12 @@ void CSlaveReportBox::Unsettle()
                         std::memory_order_release);
 }
 
+bool CSlaveReportBox::Settled()
+{
+    QMutexLocker objLock(&objMutex);
+    return !vecSettledLists.isEmpty();
+}
+
 bool CSlaveReportBox::SameLists(const QVector<QList<KV_REAL_DATA_S>> &vecOne,
                                 const QVector<QList<KV_REAL_DATA_S>> &vecTwo)
 {

@@ -58,6 +58,9 @@ public:
     // The next reply is reported even when it brings what was settled (the
     // slave's state changed, and a reply sets it back).
     void Unsettle();
+    // Whether the last take settled the box: replies that bring what it
+    // holds settled wake nobody and leave nothing for the next take.
+    bool Settled();
 
 private:
     static bool SameLists(const QVector<QList<KV_REAL_DATA_S>> &vecOne, const QVector<QList<KV_REAL_DATA_S>> &vecTwo);

@@ -91,6 +91,7 @@ private slots:
     void valueReportsGatheredForTheTick();
     void slaveAnswerInPortWakesTheSleepingCycle();
     void slaveCycleRunsOnWhileAnswersKeepComing();
+    void slaveCycleSleepsOnceTheAnswersSettle();
 
 private:
     // A slave on COM1 with holding register 4, loaded, answering in the port.
@@ -565,6 +566,38 @@ void TestDeviceMgr::slaveCycleRunsOnWhileAnswersKeepComing()
     }
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
     QCOMPARE(objData.size(), 4);
+}
+
+// A master polling a range that does not change: the first take reports
+// the value, the second shows it settled, and the cycle sleeps right after
+// that tick though the master polls on: nothing is left for a third tick,
+// and the settled answers wake nobody.
+void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
+{
+    const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
+    QVERIFY(stSlave.pCycleTimer != nullptr);
+    QVERIFY(stSlave.pAnswerer != nullptr);
+    QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
+    // The test ticks by hand.
+    const int nInterval = stSlave.pCycleTimer->interval();
+    stSlave.pCycleTimer->setInterval(3600 * 1000);
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+    const auto tick = [&] { QVERIFY(QMetaObject::invokeMethod(stSlave.pCycleTimer, "timeout")); };
+
+    QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    QVERIFY(stSlave.pCycleTimer->isActive());
+    tick();
+    QCOMPARE(objData.size(), 1);
+    QVERIFY(stSlave.pCycleTimer->isActive());
+    QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    tick();
+    QCOMPARE(objData.size(), 2);
+    QVERIFY(!stSlave.pCycleTimer->isActive());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    QVERIFY(!stSlave.pCycleTimer->isActive());
+    QCOMPARE(objData.size(), 2);
+    stSlave.pCycleTimer->setInterval(nInterval);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)
