@@ -12,6 +12,7 @@
 
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,11 +96,16 @@ CChannelEventDispatcher::CChannelEventDispatcher(QObject *parent) : QAbstractEve
     if (nWakeFd < 0)
         qFatal("CChannelEventDispatcher: no wake-up descriptor (%s)", qPrintable(qt_error_string(errno)));
     vPollFds.push_back(pollfd {nWakeFd, POLLIN, 0});
+    // Without it, every wait for a timer takes a time-out.
+    nTimerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    vPollFds.push_back(pollfd {nTimerFd, short(nTimerFd >= 0 ? POLLIN : 0), 0});
 }
 
 CChannelEventDispatcher::~CChannelEventDispatcher()
 {
     ::close(nWakeFd);
+    if (nTimerFd >= 0)
+        ::close(nTimerFd);
 }
 
 // Both run once a pass.
@@ -107,9 +113,16 @@ inline timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
 {
     if (vTimers.empty())
         return nullptr;
+    // The timer descriptor wakes the loop in time: no clock, no time-out.
+    if (nFirstDueNs >= nTimerFdDueNs) {
+        nTimersCheckedNs = 0;
+        return nullptr;
+    }
     const qint64 nNow = nTimersCheckedNs != 0 ? nTimersCheckedNs : NowNs();
     nTimersCheckedNs = 0;
     const qint64 nWaitNs = nFirstDueNs - nNow;
+    if (nWaitNs >= FAR_TIMER_NS && ArmTimerFd(nFirstDueNs))
+        return nullptr;
     // Mostly less than a second: no division.
     if (nWaitNs <= 0) {
         stWait.tv_sec = 0;
@@ -191,7 +204,7 @@ bool CChannelEventDispatcher::ProcessPass(QEventLoop::ProcessEventsFlags flags)
     timespec *pTimeout = &stWait;
     if (bWait)
         pTimeout = bTimers ? NextTimeout(stWait) : nullptr;
-    const nfds_t nCount = bNotifiers ? nfds_t(vPollFds.size()) : 1;
+    const nfds_t nCount = bNotifiers ? nfds_t(vPollFds.size()) : nfds_t(FIRST_WATCH);
     const int nReady = PollNow(vPollFds.data(), nCount, pTimeout);
     if (nReady < 0 && errno != EINTR)
         WarnPollFailed(errno);
@@ -203,6 +216,11 @@ bool CChannelEventDispatcher::ProcessPass(QEventLoop::ProcessEventsFlags flags)
             DrainWakeUps();
             bPostedMaybe = true;
             ++nEvents;
+            --nReadyLeft;
+        }
+        // Its timers are taken below, like any other pass's.
+        if (vPollFds[1].revents) {
+            DrainTimerFd();
             --nReadyLeft;
         }
         if (bNotifiers && nReadyLeft > 0) {
@@ -280,7 +298,7 @@ void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
     const size_t nBefore = vPending.size();
     bool bInvalid = false;
     // The walk ends at the last descriptor the poll found ready.
-    for (size_t i = 1; nReady > 0 && i < vPollFds.size(); ++i) {
+    for (size_t i = FIRST_WATCH; nReady > 0 && i < vPollFds.size(); ++i) {
         const short nRevents = vPollFds[i].revents;
         if (!nRevents)
             continue;
@@ -289,7 +307,7 @@ void CChannelEventDispatcher::MarkReadyNotifiers(int nReady)
             bInvalid = true;
             continue;
         }
-        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+        const SOCKET_WATCH_S &stWatch = vWatches[i - FIRST_WATCH];
         for (unsigned nTypes = stWatch.nTypes; nTypes != 0; nTypes &= nTypes - 1) {
             const int nType = __builtin_ctz(nTypes);
             QSocketNotifier *pNotifier = stWatch.pNotifiers[nType];
@@ -321,10 +339,10 @@ void CChannelEventDispatcher::TurnOffInvalidNotifiers()
     // loop does, so none reports for a descriptor that later takes the
     // same number.
     std::vector<QSocketNotifier *> vInvalid;
-    for (size_t i = 1; i < vPollFds.size(); ++i) {
+    for (size_t i = FIRST_WATCH; i < vPollFds.size(); ++i) {
         if (!(vPollFds[i].revents & POLLNVAL))
             continue;
-        const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+        const SOCKET_WATCH_S &stWatch = vWatches[i - FIRST_WATCH];
         for (int nType = 0; nType < 3; ++nType) {
             if (stWatch.pNotifiers[nType]) {
                 qWarning("QSocketNotifier: Invalid socket %d with type %s, disabling...", stWatch.nFd,
@@ -341,7 +359,7 @@ void CChannelEventDispatcher::TurnOffInvalidNotifiers()
 KV_HOT_PATH
 int CChannelEventDispatcher::ActivateLoneReady()
 {
-    size_t i = 1;
+    size_t i = FIRST_WATCH;
     while (i + 1 < vPollFds.size() && !vPollFds[i].revents)
         ++i;
     const short nRevents = vPollFds[i].revents;
@@ -350,7 +368,7 @@ int CChannelEventDispatcher::ActivateLoneReady()
         MarkReadyNotifiers(1);
         return 0;
     }
-    const SOCKET_WATCH_S &stWatch = vWatches[i - 1];
+    const SOCKET_WATCH_S &stWatch = vWatches[i - FIRST_WATCH];
     int nReadyType = -1;
     // Mostly a link's reads alone are watched.
     if (stWatch.nTypes == 1u << QSocketNotifier::Read) {
@@ -440,7 +458,7 @@ void CChannelEventDispatcher::registerSocketNotifier(QSocketNotifier *pNotifier)
     it->pNotifiers[nType] = pNotifier;
     it->pDirect[nType] = qobject_cast<CDescriptorNotifier *>(pNotifier);
     it->nTypes |= 1u << nType;
-    pollfd &stPoll = vPollFds[size_t(it - vWatches.begin()) + 1];
+    pollfd &stPoll = vPollFds[size_t(it - vWatches.begin()) + FIRST_WATCH];
     stPoll.fd = nFd;
     stPoll.events = PollEvents(*it);
 }
@@ -460,12 +478,12 @@ void CChannelEventDispatcher::unregisterSocketNotifier(QSocketNotifier *pNotifie
     const size_t nIndex = size_t(it - vWatches.begin());
     const short nEvents = PollEvents(*it);
     if (nEvents) {
-        vPollFds[nIndex + 1].events = nEvents;
+        vPollFds[nIndex + FIRST_WATCH].events = nEvents;
         return;
     }
     vWatches[nIndex] = vWatches.back();
     vWatches.pop_back();
-    vPollFds[nIndex + 1] = vPollFds.back();
+    vPollFds[nIndex + FIRST_WATCH] = vPollFds.back();
     vPollFds.pop_back();
 }
 
@@ -610,6 +628,29 @@ void CChannelEventDispatcher::DrainWakeUps()
         nDone = ::read(nWakeFd, &nCount, sizeof(nCount));
     while (nDone < 0 && errno == EINTR);
     nWakeUps.storeRelease(0);
+}
+
+bool CChannelEventDispatcher::ArmTimerFd(qint64 nDueNs)
+{
+    if (nTimerFd < 0)
+        return false;
+    itimerspec stDue {};
+    stDue.it_value.tv_sec = time_t(nDueNs / NS_PER_S);
+    stDue.it_value.tv_nsec = long(nDueNs % NS_PER_S);
+    if (::timerfd_settime(nTimerFd, TFD_TIMER_ABSTIME, &stDue, nullptr) != 0)
+        return false;
+    nTimerFdDueNs = nDueNs;
+    return true;
+}
+
+void CChannelEventDispatcher::DrainTimerFd()
+{
+    quint64 nExpired = 0;
+    ssize_t nDone;
+    do
+        nDone = ::read(nTimerFd, &nExpired, sizeof(nExpired));
+    while (nDone < 0 && errno == EINTR);
+    nTimerFdDueNs = NO_TIMER_DUE;
 }
 
 void CChannelEventDispatcher::interrupt()

@@ -5,8 +5,11 @@
 // master polls fast; the general loop rebuilds its poll set, walks its
 // notifier tables and announces each wake on every pass. This one keeps
 // its poll set between passes and changes it only when a notifier is
-// turned on or off, reads the clock only while a timer runs, sends posted
-// events only after a wake-up told of them, calls a CDescriptorNotifier's
+// turned on or off, reads the clock only while a timer runs, waits for a
+// timer due in a while (a link's hold time, a reply's time-out) on a timer
+// descriptor set once rather than on a time-out armed anew in every wait
+// (which costs a thread that wakes a hundred times a second a tenth of its
+// wake), sends posted events only after a wake-up told of them, calls a CDescriptorNotifier's
 // handler straight, and otherwise behaves as the general loop does: posted
 // events first, then the descriptors that are ready, then the timers that
 // are due (each by its timer type, as the general loop keeps them).
@@ -128,14 +131,20 @@ private:
     bool ProcessPass(QEventLoop::ProcessEventsFlags flags);
     int ActivateTimers();
     int FireDueTimers(qint64 nNow);
-    // Poll timeout for the next due timer, null to wait without one.
+    // Poll timeout for the next due timer, null to wait without one (no
+    // timer, or the timer descriptor wakes the loop in time).
     timespec *NextTimeout(timespec &stWait);
+    // The timer descriptor set to wake the loop at nDueNs; false where it
+    // could not be.
+    bool ArmTimerFd(qint64 nDueNs);
+    void DrainTimerFd();
     void DrainWakeUps();
     std::vector<SOCKET_WATCH_S>::iterator FindWatch(int nFd);
     std::vector<TIMER_S>::iterator FindTimerAt(int nTimerId);
     TIMER_S *FindTimer(int nTimerId);
 
     int nWakeFd = -1;
+    int nTimerFd = -1;
     QAtomicInt nWakeUps {0};
     QAtomicInt nInterrupt {0};
     // Calls of processEvents so far: a loop running passes sees a nested
@@ -148,8 +157,10 @@ private:
     // them; any thread may connect to them.
     std::atomic<int> nAwakeReceivers {0};
     std::atomic<int> nAboutToBlockReceivers {0};
-    std::vector<pollfd> vPollFds;          // [0]: the wake-up descriptor
-    std::vector<SOCKET_WATCH_S> vWatches;  // vWatches[i] watches vPollFds[i + 1]
+    // [0]: the wake-up descriptor, [1]: the timer descriptor.
+    static constexpr size_t FIRST_WATCH = 2;
+    std::vector<pollfd> vPollFds;
+    std::vector<SOCKET_WATCH_S> vWatches;  // vWatches[i] watches vPollFds[i + FIRST_WATCH]
     std::vector<PENDING_S> vPending;
     // Ready when the last pass's budget ran out: served first in the next
     // pass, if still ready then.
@@ -159,6 +170,15 @@ private:
     // not walk them; NO_TIMER_DUE without timers.
     static constexpr qint64 NO_TIMER_DUE = std::numeric_limits<qint64>::max();
     qint64 nFirstDueNs = NO_TIMER_DUE;
+    // A timer due this far ahead or more is waited for on the timer
+    // descriptor, set when the timer starts or comes first; one due sooner
+    // (a master's gap between requests) takes the wait's time-out, which
+    // costs no more than setting the descriptor each time.
+    static constexpr qint64 FAR_TIMER_NS = 50 * 1000 * 1000;
+    // When the timer descriptor wakes the loop; NO_TIMER_DUE: it does not.
+    // It stays set for a timer stopped or moved later: it then wakes the
+    // loop once for nothing, and the loop sets it for the timer then first.
+    qint64 nTimerFdDueNs = NO_TIMER_DUE;
     // The clock as ActivateTimers last read it, while nothing has run in
     // this thread since (no timer fired, no posted event, no timer
     // registered or removed): the wait for the next pass counts from it, so

@@ -7,6 +7,7 @@
 #include "comm/descriptornotifier.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -162,6 +164,9 @@ private slots:
     void aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor_data();
     void aDescriptorWatchedBothWaysReachesTheHandlersItIsReadyFor();
     void aVeryCoarseTimerKeepsWholeSeconds();
+    void aLoopWaitingForAFarTimerSetsNoTimeOut();
+    void aFarTimerFiresWhenDueAfterBeingMoved_data();
+    void aFarTimerFiresWhenDueAfterBeingMoved();
 };
 
 void ChannelDispatcherTest::postedWorkRunsInOrder_data()
@@ -692,6 +697,100 @@ void ChannelDispatcherTest::aVeryCoarseTimerKeepsWholeSeconds()
     QVERIFY(vSeen.at(0) >= (nStartNs / NS_PER_S) * NS_PER_S + NS_PER_S / 2);
     for (const qint64 nTick : vSeen)
         QVERIFY2(nTick % NS_PER_S < NS_PER_S / 10, qPrintable(QString::number(nTick % NS_PER_S)));
+}
+
+namespace {
+
+// What the thread nTid of this process waits in, by /proc: the call's
+// number and its arguments; empty where the system does not tell.
+QList<quint64> WaitingCall(long nTid)
+{
+    QFile objFile(QString("/proc/self/task/%1/syscall").arg(nTid));
+    if (!objFile.open(QIODevice::ReadOnly))
+        return {};
+    QList<quint64> lstWords;
+    for (const QByteArray &objWord : objFile.readAll().simplified().split(' ')) {
+        bool bOk = false;
+        lstWords.append(objWord.startsWith("0x") ? objWord.mid(2).toULongLong(&bOk, 16) : objWord.toULongLong(&bOk));
+        if (!bOk)
+            return {};
+    }
+    return lstWords;
+}
+
+} // namespace
+
+void ChannelDispatcherTest::aLoopWaitingForAFarTimerSetsNoTimeOut()
+{
+    // A link's hold time runs for seconds while its master asks every few
+    // milliseconds: each wait would otherwise arm a kernel timer anew.
+    CLoopThread objLoop;
+    long nTid = 0;
+    objLoop.Run([&] {
+        nTid = long(::syscall(SYS_gettid));
+        (new QTimer(objLoop.pContext))->start(60000);
+    });
+    QList<quint64> lstCall;
+    QTRY_VERIFY_WITH_TIMEOUT((lstCall = WaitingCall(nTid), lstCall.size() >= 4 && lstCall.at(0) == SYS_ppoll), 5000);
+    // ppoll(descriptors, count, time-out, ...)
+    QCOMPARE(lstCall.at(3), quint64(0));
+}
+
+void ChannelDispatcherTest::aFarTimerFiresWhenDueAfterBeingMoved_data()
+{
+    // A single-shot timer started for nFirstMs and, nMoveAfterMs later,
+    // started again for nThenMs (stopped where nThenMs is -1).
+    QTest::addColumn<int>("nFirstMs");
+    QTest::addColumn<int>("nMoveAfterMs");
+    QTest::addColumn<int>("nThenMs");
+    QTest::newRow("moved later") << 100 << 20 << 300;
+    QTest::newRow("moved sooner") << 2000 << 20 << 100;
+    QTest::newRow("moved near") << 2000 << 20 << 10;
+    QTest::newRow("stopped") << 100 << 20 << -1;
+}
+
+void ChannelDispatcherTest::aFarTimerFiresWhenDueAfterBeingMoved()
+{
+    QFETCH(int, nFirstMs);
+    QFETCH(int, nMoveAfterMs);
+    QFETCH(int, nThenMs);
+    constexpr qint64 NS_PER_MS = 1000000;
+    CLoopThread objLoop;
+    std::atomic<int> nPasses {0};
+    QObject::connect(objLoop.objThread.eventDispatcher(), &QAbstractEventDispatcher::awake, [&] { ++nPasses; });
+    std::atomic<qint64> nFiredNs {0};
+    QTimer *pTimer = nullptr;
+    objLoop.Run([&] {
+        pTimer = new QTimer(objLoop.pContext);
+        pTimer->setSingleShot(true);
+        QObject::connect(pTimer, &QTimer::timeout, [&] { nFiredNs = NowNs(); });
+        pTimer->start(nFirstMs);
+    });
+    QTest::qWait(nMoveAfterMs);
+    qint64 nMovedNs = 0;
+    objLoop.Run([&] {
+        nMovedNs = NowNs();
+        if (nThenMs < 0)
+            pTimer->stop();
+        else
+            pTimer->start(nThenMs);
+    });
+    const int nPassesBefore = nPasses;
+    // Past the first due time, where the loop was told to wake, and the new
+    // one (a far first one is not waited for).
+    QTest::qWait(std::min(std::max(nFirstMs - nMoveAfterMs, nThenMs) + 200, 700));
+    if (nThenMs < 0) {
+        QCOMPARE(nFiredNs.load(), qint64(0));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(nFiredNs.load() != 0, 5000);
+        QVERIFY2(nFiredNs.load() >= nMovedNs + nThenMs * NS_PER_MS,
+                 qPrintable(QString("fired %1 ms early").arg(double(nMovedNs + nThenMs * NS_PER_MS - nFiredNs) / 1e6)));
+        // Not at the first due time, where that was later.
+        if (nFirstMs > nThenMs)
+            QVERIFY(nFiredNs.load() < nMovedNs + (nFirstMs - nMoveAfterMs) * NS_PER_MS);
+    }
+    // Woken for the first due time at most once, and never spinning after.
+    QVERIFY2(nPasses.load() - nPassesBefore < 10, qPrintable(QString::number(nPasses.load() - nPassesBefore)));
 }
 
 QTEST_GUILESS_MAIN(ChannelDispatcherTest)
