@@ -305,7 +305,10 @@ void CDeviceSlave::ReportInPortAnswers()
     bRepliesComing = pReportBox->Take(lstValues, lstCurve);
     if (!bRepliesComing)
         return;
-    SetState(DEV_STATE_REPLY_OK);
+    // Answers to a master that has left since are shown, but the slave
+    // answers nobody now: it stays as the channel's state left it.
+    if (IsAnyPortConnected(lstRegPorts))
+        SetState(DEV_STATE_REPLY_OK);
     PublishValues(lstValues, lstCurve);
     // Values nobody was shown do not make the box settle: the tables get
     // them as soon as their updates are switched on again.

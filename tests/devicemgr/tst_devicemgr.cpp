@@ -92,6 +92,7 @@ private slots:
     void slaveAnswerInPortWakesTheSleepingCycle();
     void slaveCycleRunsOnWhileAnswersKeepComing();
     void slaveCycleSleepsOnceTheAnswersSettle();
+    void answersTakenAfterTheMasterLeftLeaveTheSlaveIdle();
 
 private:
     // A slave on COM1 with holding register 4, loaded, answering in the port.
@@ -597,6 +598,35 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
         QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     QVERIFY(!stSlave.pCycleTimer->isActive());
     QCOMPARE(objData.size(), 2);
+    stSlave.pCycleTimer->setInterval(nInterval);
+}
+
+void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
+{
+    // A master asks once and leaves before the cycle's next tick takes the
+    // answer: the answer is shown, but the slave is no longer answering anyone.
+    const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
+    QVERIFY(stSlave.pCycleTimer != nullptr);
+    QVERIFY(stSlave.pAnswerer != nullptr);
+    QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
+    const int nInterval = stSlave.pCycleTimer->interval();
+    stSlave.pCycleTimer->setInterval(3600 * 1000);
+    const auto tick = [&] { QVERIFY(QMetaObject::invokeMethod(stSlave.pCycleTimer, "timeout")); };
+    QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_RUNNING));
+
+    QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    m_pLink->SetPortState("COM1", PORT_STATE_CONNECTING);
+    QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
+    tick();
+    QCOMPARE(objData.size(), 1);
+    QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
+
+    // The next master is answered again.
+    m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
+    QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    tick();
+    QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_REPLY_OK));
     stSlave.pCycleTimer->setInterval(nInterval);
 }
 
