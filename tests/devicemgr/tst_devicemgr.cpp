@@ -62,6 +62,25 @@ DEVICE_DATA_PARA_S Register(quint16 nAddr, quint16 nCycleRead, const QString &st
     return stPoint;
 }
 
+// The device cycle ticked by the test alone while this lives: its timer,
+// still started and stopped by the manager, runs an hour a turn.
+class CHandTicks
+{
+public:
+    explicit CHandTicks(QTimer *pTimer) : pTimer(pTimer), nInterval(pTimer->interval())
+    {
+        pTimer->setInterval(3600 * 1000);
+    }
+    ~CHandTicks() { pTimer->setInterval(nInterval); }
+    CHandTicks(const CHandTicks &) = delete;
+    CHandTicks &operator=(const CHandTicks &) = delete;
+    void Tick() { QVERIFY(QMetaObject::invokeMethod(pTimer, "timeout")); }
+
+private:
+    QTimer *pTimer;
+    int nInterval;
+};
+
 } // namespace
 
 class TestDeviceMgr : public QObject
@@ -579,11 +598,9 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
     QVERIFY(stSlave.pCycleTimer != nullptr);
     QVERIFY(stSlave.pAnswerer != nullptr);
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
-    // The test ticks by hand.
-    const int nInterval = stSlave.pCycleTimer->interval();
-    stSlave.pCycleTimer->setInterval(3600 * 1000);
+    CHandTicks objTicks(stSlave.pCycleTimer);
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
-    const auto tick = [&] { QVERIFY(QMetaObject::invokeMethod(stSlave.pCycleTimer, "timeout")); };
+    const auto tick = [&] { objTicks.Tick(); };
 
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     QVERIFY(stSlave.pCycleTimer->isActive());
@@ -598,7 +615,6 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
         QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     QVERIFY(!stSlave.pCycleTimer->isActive());
     QCOMPARE(objData.size(), 2);
-    stSlave.pCycleTimer->setInterval(nInterval);
 }
 
 void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
@@ -609,9 +625,8 @@ void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
     QVERIFY(stSlave.pCycleTimer != nullptr);
     QVERIFY(stSlave.pAnswerer != nullptr);
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
-    const int nInterval = stSlave.pCycleTimer->interval();
-    stSlave.pCycleTimer->setInterval(3600 * 1000);
-    const auto tick = [&] { QVERIFY(QMetaObject::invokeMethod(stSlave.pCycleTimer, "timeout")); };
+    CHandTicks objTicks(stSlave.pCycleTimer);
+    const auto tick = [&] { objTicks.Tick(); };
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_RUNNING));
 
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
@@ -627,7 +642,6 @@ void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     tick();
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_REPLY_OK));
-    stSlave.pCycleTimer->setInterval(nInterval);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceMgr)
