@@ -9,10 +9,11 @@
 // timer due in a while (a link's hold time, a reply's time-out) on a timer
 // descriptor set once rather than on a time-out armed anew in every wait
 // (which costs a thread that wakes a hundred times a second a tenth of its
-// wake), sends posted events only after a wake-up told of them, calls a CDescriptorNotifier's
-// handler straight, and otherwise behaves as the general loop does: posted
-// events first, then the descriptors that are ready, then the timers that
-// are due (each by its timer type, as the general loop keeps them).
+// wake), sends posted events only after a wake-up told of them, calls a
+// CDescriptorNotifier's handler straight, and otherwise behaves as the
+// general loop does: posted events first, then the descriptors that are
+// ready, then the timers that are due (each by its timer type, as the
+// general loop keeps them).
 //
 // Many links share one channel thread, and one that floods must not hold up
 // the others: each pass over posted events and over the ready descriptors

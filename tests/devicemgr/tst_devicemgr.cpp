@@ -600,15 +600,14 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
     CHandTicks objTicks(stSlave.pCycleTimer);
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
-    const auto tick = [&] { objTicks.Tick(); };
 
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     QVERIFY(stSlave.pCycleTimer->isActive());
-    tick();
+    objTicks.Tick();
     QCOMPARE(objData.size(), 1);
     QVERIFY(stSlave.pCycleTimer->isActive());
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
-    tick();
+    objTicks.Tick();
     QCOMPARE(objData.size(), 2);
     QVERIFY(!stSlave.pCycleTimer->isActive());
     for (int i = 0; i < 3; ++i)
@@ -626,21 +625,20 @@ void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
     QVERIFY(stSlave.pAnswerer != nullptr);
     QTRY_VERIFY(!stSlave.pCycleTimer->isActive());
     CHandTicks objTicks(stSlave.pCycleTimer);
-    const auto tick = [&] { objTicks.Tick(); };
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_RUNNING));
 
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTING);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
     QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
-    tick();
+    objTicks.Tick();
     QCOMPARE(objData.size(), 1);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
 
     // The next master is answered again.
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
-    tick();
+    objTicks.Tick();
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_REPLY_OK));
 }
 

@@ -702,7 +702,8 @@ void ChannelDispatcherTest::aVeryCoarseTimerKeepsWholeSeconds()
 namespace {
 
 // What the thread nTid of this process waits in, by /proc: the call's
-// number and its arguments; empty where the system does not tell.
+// number and its arguments; empty while it runs, or where the system does
+// not tell.
 QList<quint64> WaitingCall(long nTid)
 {
     QFile objFile(QString("/proc/self/task/%1/syscall").arg(nTid));
@@ -730,6 +731,8 @@ void ChannelDispatcherTest::aLoopWaitingForAFarTimerSetsNoTimeOut()
         nTid = long(::syscall(SYS_gettid));
         (new QTimer(objLoop.pContext))->start(60000);
     });
+    if (!QFile(QString("/proc/self/task/%1/syscall").arg(nTid)).open(QIODevice::ReadOnly))
+        QSKIP("the system does not tell what a thread waits in");
     QList<quint64> lstCall;
     QTRY_VERIFY_WITH_TIMEOUT((lstCall = WaitingCall(nTid), lstCall.size() >= 4 && lstCall.at(0) == SYS_ppoll), 5000);
     // ppoll(descriptors, count, time-out, ...)
