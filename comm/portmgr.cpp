@@ -1,6 +1,5 @@
 #include "comm/portmgr.h"
 
-#include "app/quittrace.h"
 #include "app/sharedinstance.h"
 #include "app/threadstop.h"
 #include "comm/portcom.h"
@@ -8,10 +7,8 @@
 #include "comm/portnettcpserver.h"
 #include "comm/portnetudpunicast.h"
 #include "comm/portthread.h"
-#include "comm/porttcpservermgr.h"
 #include "comm/posttarget.h"
 #include "comm/rawframerelay.h"
-#include "comm/servermgrthread.h"
 #include "model/portparastore.h"
 
 #include <QDebug>
@@ -50,7 +47,6 @@ void CPortMgr::HaltChannelsForQuit()
         QMutexLocker objLock(&pMgr->objMutex);
         for (CPortThread *pThread : qAsConst(pMgr->mapPortThread))
             RequestThreadStop(pThread);
-        RequestThreadStop(pMgr->pServerThread);
     });
 }
 
@@ -70,15 +66,6 @@ CPortMgr::CPortMgr()
         pRawRelay->CountLatestOnlyListeners(1);
     }
     pResultTarget = CPostTarget::Create(this);
-
-    pServerThread = new CServerMgrThread(this);
-    pServerThread->start(QThread::InheritPriority);
-    // The TCP server manager must exist, in its own thread, before the first
-    // TCP server port asks for it.
-    if (!pServerThread->WaitForManager(THREAD_STOP_WAIT_MS))
-        qDebug().noquote() << "ERROR: ServerMgrThread did not start within timeout.";
-    else
-        connect(CPortTCPServerMgr::GetInstance(), &CPortTCPServerMgr::siLinkEvent, this, &CPortMgr::siLinkEvent);
 }
 
 CPortMgr::~CPortMgr()
@@ -90,14 +77,6 @@ CPortMgr::~CPortMgr()
         // The ports stay with their threads, which close and delete them as they end.
         mapPortReg.clear();
     }
-    // A thread still running when the wait ends is left to finish on its
-    // own: deleting a running thread would abort the program.
-    if (StopThread(pServerThread, QDeadlineTimer(THREAD_STOP_WAIT_MS)))
-        delete pServerThread;
-    else
-        pServerThread->setParent(nullptr);
-    pServerThread = nullptr;
-    NoteQuitStage("server thread stopped");
     ReleaseIdleThreads();
 }
 

@@ -34,7 +34,6 @@ class CPostTarget;
 class CSlaveAnswerer;
 class CRawFrameRelay;
 class CPortThread;
-class CServerMgrThread;
 
 struct PORT_REG_INFO_S
 {
@@ -134,7 +133,6 @@ private:
 
     QMap<QString, PORT_REG_INFO_S> mapPortReg;
     QMutex objMutex;
-    CServerMgrThread *pServerThread = nullptr;
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
     std::atomic<bool> bEarlyFramesHeld{false};

@@ -65,17 +65,19 @@ void CPortNetTCPServer::CLinkScope::Leave()
 CPortNetTCPServer::CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortNet(strPortName, nWorkMode, parent)
 {
-    CPortTCPServerMgr *pMgr = CPortTCPServerMgr::GetInstance();
-    connect(pMgr, &CPortTCPServerMgr::siNewClientLink, this, &CPortNetTCPServer::slNewClientLink);
-    connect(this, &CPortNetTCPServer::siRegOneServer, pMgr, &CPortTCPServerMgr::slRegOneServer,
-            Qt::BlockingQueuedConnection);
 }
 
 CPortNetTCPServer::~CPortNetTCPServer()
 {
     // The manager must forget the port before it goes.
-    if (nRegPort != 0)
-        emit siRegOneServer(false, nRegPort, this);
+    CPortTCPServerMgr *pMgr = CPortTCPServerMgr::IfAnyInThisThread();
+    if (nRegPort != 0 && pMgr)
+        pMgr->RegOneServer(false, nRegPort, this);
+}
+
+void CPortNetTCPServer::ReportRefused(const QString &strPeer, const QString &strWhy)
+{
+    ReportLinkEvent(LINK_EVENT_REFUSED, strPeer, strWhy);
 }
 
 void CPortNetTCPServer::GetLinkInfo(quint16 &nLocalPort, quint16 &nRemotePort, QString &strRemoteAddr)
@@ -135,7 +137,7 @@ CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempL
             return OFFER_NO_ROOM;
     }
     ++nReserved;
-    pTempLink->moveToThread(thread());
+    pTempLink->setParent(this);
     fnHandOver();
     return OFFER_TAKEN;
 }
@@ -155,12 +157,13 @@ bool CPortNetTCPServer::OpenPort()
     const quint16 nPort = stNetPara.LocalPortID;
     // A port number changed in the settings leaves the old listing, so the
     // manager never keeps a port under a number it will not unregister.
+    CPortTCPServerMgr *pMgr = CPortTCPServerMgr::OfThisThread();
     if (nRegPort != 0 && nRegPort != nPort) {
-        emit siRegOneServer(false, nRegPort, this);
+        pMgr->RegOneServer(false, nRegPort, this);
         nRegPort = 0;
     }
     QString strError;
-    const bool bListed = emit siRegOneServer(true, nPort, this, &strError);
+    const bool bListed = pMgr->RegOneServer(true, nPort, this, &strError);
     objListenTry.start();
     if (!bListed) {
         SetFault(strError + GetMsgText(MSG_LISTEN_RETRY));

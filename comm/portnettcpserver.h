@@ -60,17 +60,16 @@ public:
         OFFER_NO_ROOM,       // the port would take it once a link of its own ends
         OFFER_REFUSED,       // stopped, failed, or the filters do not admit it
     };
-    // Server-manager thread: when the port takes clients (it is neither
-    // stopped nor failed), its client and local address filters admit the
-    // connection and it has room for one more link than it serves and has
-    // on its way, reserves the room, moves the link into the port's thread,
-    // runs fnHandOver (which posts the hand-over) and gives OFFER_TAKEN.
+    // The port's thread, called by its TCP server manager: when the port
+    // takes clients (it is neither stopped nor failed), its client and local
+    // address filters admit the connection and it has room for one more link
+    // than it serves and has on its way, reserves the room, makes the link
+    // its own (a port deleted before the hand-over deletes it too), runs
+    // fnHandOver (which posts the hand-over) and gives OFFER_TAKEN.
     // bSharedPort: other channels are registered on the same port number.
     // bMayReplace: a full slave channel takes it too, in the place of its
-    // quietest link (as many at once as it has links). All of it happens
-    // under the state lock, so connections accepted before the port has
-    // taken the ones before never overfill it, and a port being stopped,
-    // and then deleted, still receives the hand-over before its deletion.
+    // quietest link (as many at once as it has links). Connections accepted
+    // before the port has taken the ones before never overfill it.
     OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, bool bMayReplace,
                               const std::function<void()> &fnHandOver);
     // Any thread: the channel's name.
@@ -81,10 +80,9 @@ public:
     // Any thread: links served now.
     int LinkCount();
 
-signals:
-    bool siRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError = nullptr);
-
-public slots:
+    // A connection the manager could not hand to any port, counted here.
+    void ReportRefused(const QString &strPeer, const QString &strWhy);
+    // The hand-over OfferLink posted.
     void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
 
 protected:

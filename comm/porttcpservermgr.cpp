@@ -1,6 +1,5 @@
 #include "comm/porttcpservermgr.h"
 
-#include "app/sharedinstance.h"
 #include "app/sleepingtick.h"
 #include "comm/channellog.h"
 #include "comm/kvtcpserver.h"
@@ -12,7 +11,8 @@
 
 namespace {
 
-CSharedInstance<CPortTCPServerMgr> s_objServerMgr;
+// Each thread that serves TCP server ports has its own manager.
+thread_local CPortTCPServerMgr *t_pServerMgr = nullptr;
 
 QString ListenIPOf(QObject *pObj)
 {
@@ -22,14 +22,22 @@ QString ListenIPOf(QObject *pObj)
 
 } // namespace
 
-CPortTCPServerMgr *CPortTCPServerMgr::GetInstance()
+CPortTCPServerMgr *CPortTCPServerMgr::OfThisThread()
 {
-    return s_objServerMgr.Get([] { return new CPortTCPServerMgr; });
+    if (!t_pServerMgr)
+        t_pServerMgr = new CPortTCPServerMgr;
+    return t_pServerMgr;
 }
 
-void CPortTCPServerMgr::DeleteInstance()
+CPortTCPServerMgr *CPortTCPServerMgr::IfAnyInThisThread()
 {
-    s_objServerMgr.Delete();
+    return t_pServerMgr;
+}
+
+void CPortTCPServerMgr::EndOfThisThread()
+{
+    delete t_pServerMgr;
+    t_pServerMgr = nullptr;
 }
 
 CPortTCPServerMgr::CPortTCPServerMgr()
@@ -62,7 +70,7 @@ int CPortTCPServerMgr::FindEntry(quint16 nPort) const
     return -1;
 }
 
-bool CPortTCPServerMgr::slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError)
+bool CPortTCPServerMgr::RegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError)
 {
     if (!pOperObj)
         return false;
@@ -207,7 +215,13 @@ CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QSt
                 continue;
             if (strChannel.isEmpty())
                 strChannel = pPort->Name();
-            switch (pPort->OfferLink(pLink, bShared, bMayReplace, [&]() { emit siNewClientLink(pLink, pPort); })) {
+            // Queued: the port takes it on the next pass of this thread's
+            // loop, not from inside the listening socket's notification.
+            const auto fnHandOver = [pLink, pPort] {
+                QMetaObject::invokeMethod(
+                    pPort, [pLink, pPort] { pPort->slNewClientLink(pLink, pPort); }, Qt::QueuedConnection);
+            };
+            switch (pPort->OfferLink(pLink, bShared, bMayReplace, fnHandOver)) {
             case CPortNetTCPServer::OFFER_TAKEN:
                 return HANDED_OVER;
             case CPortNetTCPServer::OFFER_NO_ROOM:
@@ -241,8 +255,17 @@ void CPortTCPServerMgr::Refuse(CTcpLink *pLink, const QString &strChannel, const
     // A connection to a number no channel is registered on any more is no channel's.
     if (strChannel.isEmpty())
         return;
+    for (const TCP_SERVER_INFO_S &stInfo : qAsConst(lstServerInfo)) {
+        for (QObject *pObj : stInfo.lstPortObj) {
+            auto *pPort = qobject_cast<CPortNetTCPServer *>(pObj);
+            if (pPort && pPort->Name() == strChannel) {
+                pPort->ReportRefused(strPeer, strWhy);
+                return;
+            }
+        }
+    }
+    // The channel has gone meanwhile: the log still tells.
     LogLinkEvent(strChannel, LINK_EVENT_REFUSED, strPeer, strWhy);
-    emit siLinkEvent(strChannel, LINK_EVENT_REFUSED, strPeer);
 }
 
 void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)

@@ -1,19 +1,20 @@
 #pragma once
 
-// The process-wide TCP server manager. It keeps one listening socket per
-// port number in use and the TCP server ports registered on it, and hands
-// every accepted connection to the first registered port that has room for
-// it and whose filters admit it; when none has room, a full slave channel
-// takes it in the place of its quietest link. The socket listens on the
-// Local IP of the ports when they all name the same one, else on every
-// address (the ports then take only connections made to their own). A
-// connection that a port would take once one of its links ends (a master
-// channel's one link) waits for that a moment; one nobody takes is closed,
-// and counted as refused by the channel it was meant for. It lives in the
-// server-manager thread and never waits for a port thread, so the ports'
-// blocking registration cannot deadlock.
-
-#include "comm/runtimerecords.h"
+// The TCP server manager of a thread's TCP server ports. It keeps one
+// listening socket per port number in use and the ports registered on it,
+// and hands every accepted connection to the first registered port that
+// has room for it and whose filters admit it; when none has room, a full
+// slave channel takes it in the place of its quietest link. The socket
+// listens on the Local IP of the ports when they all name the same one,
+// else on every address (the ports then take only connections made to
+// their own). A connection that a port would take once one of its links
+// ends (a master channel's one link) waits for that a moment; one nobody
+// takes is closed, and counted as refused by the channel it was meant for.
+// It lives in the thread of its ports: the first port that registers there
+// makes it, and it goes with EndOfThisThread as the thread ends. So
+// registration is a plain call, and an accepted connection reaches its
+// port by one queued call within that thread: no other thread wakes for a
+// new master.
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -43,21 +44,21 @@ public:
     static constexpr int MAX_PENDING_LINKS = 64;
     static constexpr int PENDING_RETRY_MS = 5;
 
-    // The manager, created by the first call (made by the server-manager thread).
-    static CPortTCPServerMgr *GetInstance();
-    static void DeleteInstance();
+    // The manager of the calling thread, made by the first call there.
+    static CPortTCPServerMgr *OfThisThread();
+    // The same, or null when the thread has none (it makes none).
+    static CPortTCPServerMgr *IfAnyInThisThread();
+    // Deletes the calling thread's manager, if any: its listening sockets
+    // close and connections still waiting for a port are closed.
+    static void EndOfThisThread();
 
     ~CPortTCPServerMgr() override;
 
-signals:
-    // The link already belongs to pRecvObj's thread; only that port acts on it.
-    void siNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
-    // A connection no channel took, counted for the channel named.
-    void siLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QString &strLinkName);
+    // Calling thread only (the one of the manager and its ports). pError,
+    // when given, receives why a registration failed.
+    bool RegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError = nullptr);
 
 public slots:
-    // pError, when given, receives why a registration failed.
-    bool slRegOneServer(bool bIsReg, quint16 nPort, QObject *pOperObj, QString *pError = nullptr);
     void slReadTCPLink(qintptr socketDescriptor);
 
 private:
@@ -88,7 +89,8 @@ private:
     // strChannel: the channel that would take it once it had room, else
     // the first channel of its port number.
     HAND_OVER_EN HandOver(CTcpLink *pLink, QString &strChannel);
-    // Closes a connection nobody took and counts it as refused.
+    // Closes a connection nobody took and counts it as refused by the
+    // channel named, when it is still registered.
     void Refuse(CTcpLink *pLink, const QString &strChannel, const QString &strWhy);
     // Hands waiting connections over again; false when none waits.
     bool slRetryPending();

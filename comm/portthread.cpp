@@ -4,6 +4,7 @@
 #include "app/threadstop.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/portbase.h"
+#include "comm/porttcpservermgr.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -30,6 +31,9 @@ void CPortThread::run()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CloseAllPorts();
     }
+    // The TCP server manager of this thread's ports, if they made one: its
+    // listening sockets close with it.
+    CPortTCPServerMgr::EndOfThisThread();
     // In this thread: the thread object may be deleted from another.
     delete p100msTick;
     p100msTick = nullptr;

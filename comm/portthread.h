@@ -3,7 +3,8 @@
 // A worker thread for the ports of one kind (serial, TCP client, TCP server,
 // UDP). It starts, stops and removes its ports on the port manager's queued
 // signals and gives each port its 100 ms tick, which sleeps while none of
-// its ports needs it.
+// its ports needs it. The TCP server ports' thread also keeps their
+// listening sockets and accepts their connections.
 
 #include <QList>
 #include <QThread>

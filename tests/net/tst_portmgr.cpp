@@ -8,7 +8,6 @@
 #include "netfixture.h"
 #include "scriptedserver.h"
 
-#include "comm/porttcpservermgr.h"
 #include "device/portlink.h"
 #include "support/peerprocess.h"
 
@@ -54,7 +53,6 @@ private slots:
     void channelNameAndLinkModeChooseThePort_data();
     void channelNameAndLinkModeChooseThePort();
     void unknownLinkModeIsRefused();
-    void serverManagerRunsInItsOwnThreadBeforeAnyServerPort();
     void stopAndLaunchKeepRegistrations();
     void changedSettingsRecreatePortAndKeepDevices();
     void requestAtTheFirstMomentReachesTheDevices();
@@ -205,15 +203,6 @@ void TestPortMgr::unknownLinkModeIsRefused()
     QCOMPARE(ThreadCount(), nThreads);
 }
 
-void TestPortMgr::serverManagerRunsInItsOwnThreadBeforeAnyServerPort()
-{
-    PortMgrScope objScope;
-    // The manager exists as soon as the port manager does, in a thread of its own.
-    CPortTCPServerMgr *pServerMgr = CPortTCPServerMgr::GetInstance();
-    QVERIFY(pServerMgr->thread() != QThread::currentThread());
-    QVERIFY(pServerMgr->thread()->isRunning());
-}
-
 void TestPortMgr::stopAndLaunchKeepRegistrations()
 {
     QUdpSocket objPeer;
@@ -316,7 +305,8 @@ void TestPortMgr::portThreadsComeAndGoWithChannels()
     PortMgrScope objScope;
     CPortMgr *pMgr = objScope.Mgr();
     objScope.AddChannel(NetChannel("NET001", 0, 2, 0, objServer.Port()));
-    objScope.AddChannel(NetChannel("NET002", 1, 2, peers::FreeTcpPort(), 0));
+    const quint16 nServerPort = peers::FreeTcpPort();
+    objScope.AddChannel(NetChannel("NET002", 1, 2, nServerPort, 0));
     objScope.AddChannel(NetChannel("NET003", 2, 2, peers::FreeUdpPort(), peers::FreeUdpPort()));
     objScope.AddChannel(NetChannel("NET004", 1, 2, peers::FreeTcpPort(), 0));
 
@@ -328,8 +318,19 @@ void TestPortMgr::portThreadsComeAndGoWithChannels()
             QVERIFY(pMgr->RegDevice(lstNames.at(i), i == 0 ? PORT_WORK_MASTER : PORT_WORK_SLAVE, &arrSinks[i]));
         // One thread for each kind: TCP client, TCP server, UDP.
         QCOMPARE(ThreadCount(), nBaseline + 3);
-        if (nCycle % 5 == 0)
+        if (nCycle % 5 == 0) {
             QTRY_COMPARE(pMgr->GetPortState("NET003"), quint16(PORT_STATE_CONNECTED));
+            // The server channel's thread is a new one each time, and so is
+            // what listens for it: the last one let the port number go.
+            QTRY_VERIFY(IsListening(nServerPort));
+            QTcpSocket objClient;
+            objClient.connectToHost(QHostAddress::LocalHost, nServerPort);
+            QVERIFY(objClient.waitForConnected(3000));
+            QByteArray objAsk = QByteArray::fromHex("0000 0000 0006 01 03 0000 0001");
+            objAsk[1] = char(nCycle + 1);
+            QCOMPARE(objClient.write(objAsk), qint64(12));
+            QTRY_VERIFY(arrSinks[1].FindSN(quint16(nCycle + 1)));
+        }
         for (int i = 0; i < lstNames.size(); ++i)
             pMgr->DisconnnectDev(lstNames.at(i), &arrSinks[i]);
         QTRY_COMPARE(ThreadCount(), nBaseline);
