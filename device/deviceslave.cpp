@@ -168,6 +168,11 @@ void CDeviceSlave::StateChanged()
     // reply sets needs no reply to set it.
     if (GetState() != DEV_STATE_REPLY_OK)
         pReportBox->Unsettle();
+    // A channel connected: a master asks at once. The cycle starts here, in
+    // its own thread, so the first answers only mark it running instead of
+    // waking this thread once more from the port's.
+    if (GetState() == DEV_STATE_RUNNING && fnCycleWake)
+        fnCycleWake();
     ScheduleSimulation();
 }
 
