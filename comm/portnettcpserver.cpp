@@ -118,8 +118,7 @@ void CPortNetTCPServer::PublishPeerNames()
 }
 
 CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempLink, bool bSharedPort,
-                                                                bool bMayReplace,
-                                                                const std::function<void()> &fnHandOver)
+                                                                bool bMayReplace)
 {
     QMutexLocker objLock(&objStateMutex);
     if ((nPortState != PORT_STATE_CONNECTING && nPortState != PORT_STATE_CONNECTED)
@@ -138,7 +137,8 @@ CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempL
     }
     ++nReserved;
     pTempLink->setParent(this);
-    fnHandOver();
+    // Not from inside the listening socket's notification.
+    QMetaObject::invokeMethod(this, [this, pTempLink] { TakeClientLink(pTempLink); }, Qt::QueuedConnection);
     return OFFER_TAKEN;
 }
 
@@ -275,10 +275,8 @@ const QString &CPortNetTCPServer::LinkName(quint32 nLinkID)
     return pLink ? pLink->strName : CPortBase::LinkName(0);
 }
 
-void CPortNetTCPServer::slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj)
+void CPortNetTCPServer::TakeClientLink(CTcpLink *pTempLink)
 {
-    if (!pTempLink || pRecvObj != this)
-        return;
     // The port may have been stopped, or given other settings, since the manager chose it.
     if (bStopped || pTempLink->LocalPort() != stNetPara.LocalPortID
         || !NetAddrFilterAdmits(stNetPara.LocalIP, pTempLink->LocalAddress())) {

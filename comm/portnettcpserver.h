@@ -17,7 +17,6 @@
 
 #include <QHostAddress>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,14 +63,13 @@ public:
     // takes clients (it is neither stopped nor failed), its client and local
     // address filters admit the connection and it has room for one more link
     // than it serves and has on its way, reserves the room, makes the link
-    // its own (a port deleted before the hand-over deletes it too), runs
-    // fnHandOver (which posts the hand-over) and gives OFFER_TAKEN.
+    // its own (a port deleted before taking it deletes it too), posts its
+    // taking to this thread's loop and gives OFFER_TAKEN.
     // bSharedPort: other channels are registered on the same port number.
     // bMayReplace: a full slave channel takes it too, in the place of its
     // quietest link (as many at once as it has links). Connections accepted
     // before the port has taken the ones before never overfill it.
-    OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, bool bMayReplace,
-                              const std::function<void()> &fnHandOver);
+    OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, bool bMayReplace);
     // Any thread: the channel's name.
     QString Name() const { return strPortName; }
     QStringList ConnectedPeers() override;
@@ -82,8 +80,6 @@ public:
 
     // A connection the manager could not hand to any port, counted here.
     void ReportRefused(const QString &strPeer, const QString &strWhy);
-    // The hand-over OfferLink posted.
-    void slNewClientLink(CTcpLink *pTempLink, QObject *pRecvObj);
 
 protected:
     void OnLineSilence() override;
@@ -107,6 +103,9 @@ private:
         QString strName;                // "address:port" of the master
     };
     using LinkPtr = std::unique_ptr<SERVER_LINK_S>;
+
+    // The link OfferLink reserved room for, taken on the next pass.
+    void TakeClientLink(CTcpLink *pTempLink);
 
     // The link's receive state is the port's while the scope lasts. A link
     // already in use is left as it is. A slave's only link stays in use

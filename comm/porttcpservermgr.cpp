@@ -215,13 +215,7 @@ CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QSt
                 continue;
             if (strChannel.isEmpty())
                 strChannel = pPort->Name();
-            // Queued: the port takes it on the next pass of this thread's
-            // loop, not from inside the listening socket's notification.
-            const auto fnHandOver = [pLink, pPort] {
-                QMetaObject::invokeMethod(
-                    pPort, [pLink, pPort] { pPort->slNewClientLink(pLink, pPort); }, Qt::QueuedConnection);
-            };
-            switch (pPort->OfferLink(pLink, bShared, bMayReplace, fnHandOver)) {
+            switch (pPort->OfferLink(pLink, bShared, bMayReplace)) {
             case CPortNetTCPServer::OFFER_TAKEN:
                 return HANDED_OVER;
             case CPortNetTCPServer::OFFER_NO_ROOM:
