@@ -257,6 +257,7 @@ void CDlgHisDataCurve::slUpdateData()
     if (!bLoaded)
         return;
     // Replayed curves have no table: they end up empty.
+    bool bAnyPoint = false;
     for (int i = 0; i < lstGraphs.size(); ++i) {
         CCurveGraph *pGraph = lstGraphs.at(i);
         if (pGraph == nullptr)
@@ -264,11 +265,18 @@ void CDlgHisDataCurve::slUpdateData()
         pGraph->ClearPoints();
         for (const QPointF &objPoint : qAsConst(lstLoads.at(i).vecPoints))
             pGraph->AddPoint(qint64(objPoint.x()), objPoint.y());
+        bAnyPoint = bAnyPoint || !lstLoads.at(i).vecPoints.isEmpty();
     }
     RefreshLegendList();
     m_pPlot->yAxis->rescale(true);
     m_pPlot->yAxis2->rescale(true);
-    m_pPlot->xAxis->rescale(true);
+    // Days with nothing recorded show as what they are: the days asked
+    // for, empty (a rescale over no points would keep the range before).
+    if (bAnyPoint)
+        m_pPlot->xAxis->rescale(true);
+    else
+        m_pPlot->xAxis->setRange(double(objStart.startOfDay().toMSecsSinceEpoch()),
+                                 double(objEnd.addDays(1).startOfDay().toMSecsSinceEpoch()));
     m_pPlot->replot();
 }
 

@@ -32,6 +32,8 @@ private slots:
     void curvePointsOverRanges();
     void curvesLoadTogetherAsEachAlone();
     void customEndBeforeStartKeepsCurves();
+    void daysWithoutSamplesShowTheirWindow_data();
+    void daysWithoutSamplesShowTheirWindow();
     void windowDeletedWhileDaysAreReadStopsTheLoad();
     void rangeTypesCountBackFromToday_data();
     void rangeTypesCountBackFromToday();
@@ -244,6 +246,39 @@ void TestHisDataCurve::customEndBeforeStartKeepsCurves()
     QCOMPARE(pGraph->dataCount(), 6);
 }
 
+void TestHisDataCurve::daysWithoutSamplesShowTheirWindow_data()
+{
+    QTest::addColumn<bool>("samplesBefore");
+    QTest::newRow("a new window") << false;
+    QTest::newRow("after days with samples") << true;
+}
+
+void TestHisDataCurve::daysWithoutSamplesShowTheirWindow()
+{
+    // The time axis shows the days asked for, not the plot's first range
+    // (1970) nor the days shown before, when they hold nothing to draw.
+    QFETCH(bool, samplesBefore);
+    CDlgHisDataCurve::DestroyInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CDlgHisDataCurve *pViewer = Viewer();
+    pViewer->slDateTypeChanged(int(HIS_RANGE_CUSTOM));
+    CCurveGraph *pGraph = pViewer->AddLegend(m_nDevA, 1, QString(), QStringLiteral("#ff0000"), false);
+    QVERIFY(pGraph != nullptr);
+    if (samplesBefore) {
+        pViewer->StartEdit()->setDate(QDate(2024, 3, 1));
+        pViewer->EndEdit()->setDate(QDate(2024, 3, 1));
+        pViewer->slUpdateData();
+        QVERIFY(pGraph->dataCount() > 0);
+    }
+    pViewer->StartEdit()->setDate(QDate(2024, 3, 8));
+    pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+    pViewer->slUpdateData();
+    QCOMPARE(pGraph->dataCount(), 0);
+    const QCPRange objRange = pViewer->Plot()->xAxis->range();
+    QCOMPARE(qint64(objRange.lower), QDate(2024, 3, 8).startOfDay().toMSecsSinceEpoch());
+    QCOMPARE(qint64(objRange.upper), QDate(2024, 3, 10).startOfDay().toMSecsSinceEpoch());
+}
+
 void TestHisDataCurve::rangeTypesCountBackFromToday_data()
 {
     QTest::addColumn<int>("type");
@@ -376,6 +411,11 @@ void TestHisDataCurve::screenshots()
         pViewer->show();
         QVERIFY(QTest::qWaitForWindowExposed(pViewer));
         QVERIFY(!SaveScreenshot(pViewer, "curves2", "hisdata-curve").isEmpty());
+        // Days with nothing recorded: an empty plot over those days.
+        pViewer->StartEdit()->setDate(QDate(2024, 3, 8));
+        pViewer->EndEdit()->setDate(QDate(2024, 3, 9));
+        pViewer->slUpdateData();
+        QVERIFY(!SaveScreenshot(pViewer, "curves2", "hisdata-curve-empty").isEmpty());
         pViewer->hide();
     }
 }
