@@ -13,7 +13,10 @@
 //   3 s (its connection's start too) and from its first second on; a
 //   second libmodbus server, paced the same way right after the first,
 //   gives each round's ratio of two equal servers: the floor of what one
-//   round's ratio can tell on the machine;
+//   round's ratio can tell on the machine; and the same paces with the three
+//   servers asked side by side, a client of each running at the same time,
+//   so all three see the same machine in a round: their CPU over the
+//   clients' run, in ms;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -78,6 +81,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -446,35 +451,89 @@ struct LOOP_S
 // last client turns a new one away: tried again until it gets through.
 // fnMidway, when given, is called once the client has run nMidwayMs and
 // still runs (again for a client tried again).
+bool StartClient(PeerProcess &objClient, quint16 nPort, int nCount, const PIN_S &stPin, int nRate)
+{
+    QString strOp = QString("bench:%1:%2").arg(nCount).arg(REGISTERS);
+    if (nRate > 0)
+        strOp += QString(":%1").arg(nRate);
+    const auto objCommand =
+        Pinned(stPin, buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp});
+    return objClient.start(objCommand.first, objCommand.second);
+}
+
+// What an ended client printed; a rate of 0 where it did not get through.
+LOOP_S ClientFigures(PeerProcess &objClient, int nCount)
+{
+    LOOP_S stLoop;
+    for (const QByteArray &objLine : objClient.output().split('\n')) {
+        const QList<QByteArray> lstWords = objLine.trimmed().split(' ');
+        if (lstWords.size() == 3 && lstWords.at(0) == "BENCH") {
+            stLoop.fMs = std::max(1, lstWords.at(2).toInt());
+            stLoop.fRate = nCount * 1000.0 / stLoop.fMs;
+        } else if (lstWords.size() == 2 && lstWords.at(0) == "CPU") {
+            stLoop.fCpuNs = lstWords.at(1).toDouble() * 1000.0;
+        }
+    }
+    return stLoop;
+}
+
 LOOP_S ClientLoop(quint16 nPort, int nCount, const PIN_S &stPin = {}, int nRate = 0,
                   const std::function<void()> &fnMidway = {}, int nMidwayMs = 0)
 {
     QDeadlineTimer objUntil(WAIT_MS);
     while (!objUntil.hasExpired()) {
         PeerProcess objClient;
-        QString strOp = QString("bench:%1:%2").arg(nCount).arg(REGISTERS);
-        if (nRate > 0)
-            strOp += QString(":%1").arg(nRate);
-        const auto objCommand =
-            Pinned(stPin, buildtree::ModbusRtuPeer(), {"client", QString("tcp:%1").arg(nPort), "1", strOp});
-        if (!objClient.start(objCommand.first, objCommand.second))
+        if (!StartClient(objClient, nPort, nCount, stPin, nRate))
             return {};
         if (fnMidway && !objClient.waitForEnd(nMidwayMs))
             fnMidway();
         if (!objClient.waitForEnd(120000))
             return {};
-        LOOP_S stLoop;
-        for (const QByteArray &objLine : objClient.output().split('\n')) {
-            const QList<QByteArray> lstWords = objLine.trimmed().split(' ');
-            if (lstWords.size() == 3 && lstWords.at(0) == "BENCH") {
-                stLoop.fMs = std::max(1, lstWords.at(2).toInt());
-                stLoop.fRate = nCount * 1000.0 / stLoop.fMs;
-            } else if (lstWords.size() == 2 && lstWords.at(0) == "CPU") {
-                stLoop.fCpuNs = lstWords.at(1).toDouble() * 1000.0;
-            }
-        }
+        const LOOP_S stLoop = ClientFigures(objClient, nCount);
         if (stLoop.fRate > 0)
             return stLoop;
+        Wait(20);
+    }
+    return {};
+}
+
+// A server and the port its paced client asks on.
+struct SERVER_S
+{
+    qint64 nPid = 0;
+    quint16 nPort = 0;
+};
+
+// The servers' CPU in milliseconds while a paced client of each (a new
+// connection each) ran at the same time, all on the pin's cores: every
+// server sees the same machine in the same round, which one server after
+// the other on a shared machine does not. Empty where a client did not get
+// through in time.
+QList<double> SideBySideCpuMs(const QList<SERVER_S> &lstServers, int nRate, int nMs, const PIN_S &stPin)
+{
+    const int nCount = std::max(10, nRate * nMs / 1000);
+    QDeadlineTimer objUntil(WAIT_MS);
+    while (!objUntil.hasExpired()) {
+        QList<qint64> lstBefore;
+        for (const SERVER_S &stServer : lstServers)
+            lstBefore << ProcessCpuNs(stServer.nPid);
+        std::vector<std::unique_ptr<PeerProcess>> vecClients;
+        bool bStarted = true;
+        for (const SERVER_S &stServer : lstServers) {
+            vecClients.push_back(std::make_unique<PeerProcess>());
+            bStarted = bStarted && StartClient(*vecClients.back(), stServer.nPort, nCount, stPin, nRate);
+        }
+        bool bThrough = bStarted;
+        for (auto &pClient : vecClients)
+            bThrough = pClient->waitForEnd(120000) && ClientFigures(*pClient, nCount).fRate > 0 && bThrough;
+        if (!bStarted)
+            return {};
+        if (bThrough) {
+            QList<double> lstCpuMs;
+            for (int i = 0; i < lstServers.size(); ++i)
+                lstCpuMs << double(ProcessCpuNs(lstServers.at(i).nPid) - lstBefore.at(i)) / 1e6;
+            return lstCpuMs;
+        }
         Wait(20);
     }
     return {};
@@ -573,6 +632,8 @@ struct PIN_FIGURES_S
     QList<double> lstPace1Steady, lstPeerPace1Steady, lstPace10Steady, lstPeerPace10Steady;
     // A second libmodbus server at the same paces (1 ms, 10 ms), against the first.
     QList<double> lstTwinPace1, lstTwinPace10;
+    // CPU in ms of korvant, the libmodbus server and the second one, paced side by side (1 ms, 10 ms).
+    QList<double> lstSide1, lstPeerSide1, lstTwinSide1, lstSide10, lstPeerSide10, lstTwinSide10;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
@@ -748,6 +809,17 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stFig.lstPeerPace10Steady << stPaced.fSteady;
                 stFig.lstTwinPace10 << PacedCpu(nTwinSlavePid, nTwinSlavePort, 100, stSet.nPaceMs, stPin).fAll;
 
+                // The same paces with the three servers asked at the same time.
+                const QList<SERVER_S> lstServers{
+                    {objSlave.Pid(), nSlavePort}, {nPeerSlavePid, nPeerSlavePort}, {nTwinSlavePid, nTwinSlavePort}};
+                for (const int nRate : {1000, 100}) {
+                    const QList<double> lstCpuMs = SideBySideCpuMs(lstServers, nRate, stSet.nPaceMs, stPin);
+                    const bool bGot = lstCpuMs.size() == 3;
+                    (nRate == 1000 ? stFig.lstSide1 : stFig.lstSide10) << Checked(bGot ? lstCpuMs.at(0) : 0.0);
+                    (nRate == 1000 ? stFig.lstPeerSide1 : stFig.lstPeerSide10) << (bGot ? lstCpuMs.at(1) : 0.0);
+                    (nRate == 1000 ? stFig.lstTwinSide1 : stFig.lstTwinSide10) << (bGot ? lstCpuMs.at(2) : 0.0);
+                }
+
                 // Idle, once the last client's link has gone.
                 Wait(300);
                 mapBefore = ThreadUse(objSlave.Pid());
@@ -818,6 +890,14 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                        Median(stFig.lstPeerPace10Steady), "%");
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
             PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
+            PrintRatio("side by side, a request every 1 ms", Median(stFig.lstSide1), "libmodbus server",
+                       Median(stFig.lstPeerSide1), "ms");
+            PrintRoundRatios(stFig.lstSide1, stFig.lstPeerSide1);
+            PrintRoundRatios(stFig.lstTwinSide1, stFig.lstPeerSide1, TWIN_ROUNDS);
+            PrintRatio("side by side, a request every 10 ms", Median(stFig.lstSide10), "libmodbus server",
+                       Median(stFig.lstPeerSide10), "ms");
+            PrintRoundRatios(stFig.lstSide10, stFig.lstPeerSide10);
+            PrintRoundRatios(stFig.lstTwinSide10, stFig.lstPeerSide10, TWIN_ROUNDS);
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
