@@ -698,6 +698,16 @@ void PrintRoundRatios(const QList<double> &lstOurs, const QList<double> &lstPeer
 
 constexpr const char *TWIN_ROUNDS = "a second libmodbus server against the first, each round";
 
+// A paced figure against libmodbus' server: the medians, each round's ratio
+// and that of the second libmodbus server against the first.
+void PrintPaced(const char *szWhat, const QList<double> &lstOurs, const QList<double> &lstPeer,
+                const QList<double> &lstTwin, const char *szUnit)
+{
+    PrintRatio(szWhat, Median(lstOurs), "libmodbus server", Median(lstPeer), szUnit);
+    PrintRoundRatios(lstOurs, lstPeer);
+    PrintRoundRatios(lstTwin, lstPeer, TWIN_ROUNDS);
+}
+
 void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, const char *szFormat)
 {
     std::printf("    %s:", szWhat);
@@ -874,30 +884,21 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                        Median(stFig.lstSlaveUs) + Median(stFig.lstSlaveClientUs), "libmodbus both sides",
                        Median(stFig.lstPeerSlaveUs) + Median(stFig.lstPeerClientUs), "us");
             PrintThreads("korvant threads answering, % of a core", MedianCpu(stFig.lstSlaveCpu), "%.1f%%");
-            PrintRatio("slave CPU, a request every 1 ms", Median(stFig.lstPace1), "libmodbus server",
-                       Median(stFig.lstPeerPace1), "%");
-            PrintRoundRatios(stFig.lstPace1, stFig.lstPeerPace1);
-            PrintRoundRatios(stFig.lstTwinPace1, stFig.lstPeerPace1, TWIN_ROUNDS);
+            PrintPaced("slave CPU, a request every 1 ms", stFig.lstPace1, stFig.lstPeerPace1, stFig.lstTwinPace1, "%");
             PrintRatio("  after the client's first second", Median(stFig.lstPace1Steady), "libmodbus server",
                        Median(stFig.lstPeerPace1Steady), "%");
             PrintRoundRatios(stFig.lstPace1Steady, stFig.lstPeerPace1Steady);
             PrintThreads("korvant threads at 1 ms, % of a core", MedianCpu(stFig.lstPace1Cpu), "%.2f%%");
-            PrintRatio("slave CPU, a request every 10 ms", Median(stFig.lstPace10), "libmodbus server",
-                       Median(stFig.lstPeerPace10), "%");
-            PrintRoundRatios(stFig.lstPace10, stFig.lstPeerPace10);
-            PrintRoundRatios(stFig.lstTwinPace10, stFig.lstPeerPace10, TWIN_ROUNDS);
+            PrintPaced("slave CPU, a request every 10 ms", stFig.lstPace10, stFig.lstPeerPace10, stFig.lstTwinPace10,
+                       "%");
             PrintRatio("  after the client's first second", Median(stFig.lstPace10Steady), "libmodbus server",
                        Median(stFig.lstPeerPace10Steady), "%");
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
             PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
-            PrintRatio("side by side, a request every 1 ms", Median(stFig.lstSide1), "libmodbus server",
-                       Median(stFig.lstPeerSide1), "ms");
-            PrintRoundRatios(stFig.lstSide1, stFig.lstPeerSide1);
-            PrintRoundRatios(stFig.lstTwinSide1, stFig.lstPeerSide1, TWIN_ROUNDS);
-            PrintRatio("side by side, a request every 10 ms", Median(stFig.lstSide10), "libmodbus server",
-                       Median(stFig.lstPeerSide10), "ms");
-            PrintRoundRatios(stFig.lstSide10, stFig.lstPeerSide10);
-            PrintRoundRatios(stFig.lstTwinSide10, stFig.lstPeerSide10, TWIN_ROUNDS);
+            PrintPaced("side by side, a request every 1 ms", stFig.lstSide1, stFig.lstPeerSide1, stFig.lstTwinSide1,
+                       "ms");
+            PrintPaced("side by side, a request every 10 ms", stFig.lstSide10, stFig.lstPeerSide10,
+                       stFig.lstTwinSide10, "ms");
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
