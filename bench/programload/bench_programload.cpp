@@ -15,8 +15,10 @@
 //   gives each round's ratio of two equal servers: the floor of what one
 //   round's ratio can tell on the machine; and the same paces with the three
 //   servers asked side by side, a client of each running at the same time,
-//   so all three see the same machine in a round: their CPU over the
-//   clients' run, in ms;
+//   so all of them see the same machine in a round: their CPU over the
+//   clients' run, in ms; with them a libmodbus server holding as much
+//   memory as korvant's resident size, which shows what a machine charges
+//   a process for its size alone;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -173,6 +175,16 @@ qint64 ProcessCpuNs(qint64 nPid)
     for (const THREAD_USE_S &stUse : ThreadUse(nPid))
         nNs += stUse.nCpuNs;
     return nNs;
+}
+
+// The resident size of a process, in MiB (0 when unknown).
+int ResidentMiB(qint64 nPid)
+{
+    for (const QByteArray &objLine : ReadProc(QString("/proc/%1/status").arg(nPid)).split('\n')) {
+        if (objLine.startsWith("VmRSS:"))
+            return int(objLine.mid(6).trimmed().split(' ').first().toLongLong() / 1024);
+    }
+    return 0;
 }
 
 // Per cent of one core by thread name (threads of one name added up)
@@ -632,8 +644,10 @@ struct PIN_FIGURES_S
     QList<double> lstPace1Steady, lstPeerPace1Steady, lstPace10Steady, lstPeerPace10Steady;
     // A second libmodbus server at the same paces (1 ms, 10 ms), against the first.
     QList<double> lstTwinPace1, lstTwinPace10;
-    // CPU in ms of korvant, the libmodbus server and the second one, paced side by side (1 ms, 10 ms).
-    QList<double> lstSide1, lstPeerSide1, lstTwinSide1, lstSide10, lstPeerSide10, lstTwinSide10;
+    // CPU in ms of korvant, the libmodbus server, the second one and the one as large as korvant, paced
+    // side by side (1 ms, 10 ms).
+    QList<double> lstSide1, lstPeerSide1, lstTwinSide1, lstLargeSide1, lstSide10, lstPeerSide10, lstTwinSide10,
+        lstLargeSide10;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
@@ -678,9 +692,10 @@ PACED_S PacedCpu(qint64 nServerPid, quint16 nPort, int nRate, int nMs, const PIN
     return stPaced;
 }
 
-void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPeer, const char *szUnit)
+void PrintRatio(const char *szWhat, double fOurs, const char *szPeer, double fPeer, const char *szUnit,
+                const char *szOurs = "korvant")
 {
-    std::printf("  %-44s korvant %9.1f %-4s %-22s %9.1f %-4s ratio %.2f\n", szWhat, fOurs, szUnit, szPeer, fPeer,
+    std::printf("  %-44s %-7s %9.1f %-4s %-22s %9.1f %-4s ratio %.2f\n", szWhat, szOurs, fOurs, szUnit, szPeer, fPeer,
                 szUnit, fPeer > 0 ? fOurs / fPeer : 0.0);
 }
 
@@ -764,6 +779,12 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
     const qint64 nPeerSlavePid = objPeerSlave.process().processId();
     const qint64 nTwinSlavePid = objTwinSlave.process().processId();
     const qint64 nCounterPid = objCounter.process().processId();
+    // A third libmodbus server as large in memory as korvant is at work:
+    // started at its first side-by-side round, korvant having answered by then.
+    PeerProcess objLargeSlave;
+    const quint16 nLargeSlavePort = peers::FreeTcpPort();
+    qint64 nLargeSlavePid = 0;
+    int nLargeMiB = 0;
 
     QList<PIN_S> lstPins{{"unpinned", QString()}};
     const long nCpus = sysconf(_SC_NPROCESSORS_ONLN);
@@ -819,15 +840,31 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                 stFig.lstPeerPace10Steady << stPaced.fSteady;
                 stFig.lstTwinPace10 << PacedCpu(nTwinSlavePid, nTwinSlavePort, 100, stSet.nPaceMs, stPin).fAll;
 
-                // The same paces with the three servers asked at the same time.
-                const QList<SERVER_S> lstServers{
-                    {objSlave.Pid(), nSlavePort}, {nPeerSlavePid, nPeerSlavePort}, {nTwinSlavePid, nTwinSlavePort}};
+                // The same paces with the servers asked at the same time.
+                if (nLargeSlavePid == 0) {
+                    nLargeMiB = ResidentMiB(objSlave.Pid());
+                    if (!objLargeSlave.start(buildtree::ModbusRtuPeer(),
+                                             {"server", QString("tcp:%1").arg(nLargeSlavePort), "1",
+                                              QString::number(nLargeMiB)},
+                                             ready(objLargeSlave))) {
+                        std::fprintf(stderr, "libmodbus server did not start\n");
+                        g_bFailed = true;
+                        return;
+                    }
+                    nLargeSlavePid = objLargeSlave.process().processId();
+                }
+                Pin(nLargeSlavePid, stPin);
+                const QList<SERVER_S> lstServers{{objSlave.Pid(), nSlavePort},
+                                                 {nPeerSlavePid, nPeerSlavePort},
+                                                 {nTwinSlavePid, nTwinSlavePort},
+                                                 {nLargeSlavePid, nLargeSlavePort}};
                 for (const int nRate : {1000, 100}) {
                     const QList<double> lstCpuMs = SideBySideCpuMs(lstServers, nRate, stSet.nPaceMs, stPin);
-                    const bool bGot = lstCpuMs.size() == 3;
+                    const bool bGot = lstCpuMs.size() == lstServers.size();
                     (nRate == 1000 ? stFig.lstSide1 : stFig.lstSide10) << Checked(bGot ? lstCpuMs.at(0) : 0.0);
                     (nRate == 1000 ? stFig.lstPeerSide1 : stFig.lstPeerSide10) << (bGot ? lstCpuMs.at(1) : 0.0);
                     (nRate == 1000 ? stFig.lstTwinSide1 : stFig.lstTwinSide10) << (bGot ? lstCpuMs.at(2) : 0.0);
+                    (nRate == 1000 ? stFig.lstLargeSide1 : stFig.lstLargeSide10) << (bGot ? lstCpuMs.at(3) : 0.0);
                 }
 
                 // Idle, once the last client's link has gone.
@@ -899,6 +936,14 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                        "ms");
             PrintPaced("side by side, a request every 10 ms", stFig.lstSide10, stFig.lstPeerSide10,
                        stFig.lstTwinSide10, "ms");
+            std::printf("  side by side, a libmodbus server holding %d MiB (korvant's resident size), \"large\":\n",
+                        nLargeMiB);
+            PrintRatio("  a request every 1 ms", Median(stFig.lstLargeSide1), "libmodbus server",
+                       Median(stFig.lstPeerSide1), "ms", "large");
+            PrintRoundRatios(stFig.lstLargeSide1, stFig.lstPeerSide1);
+            PrintRatio("  a request every 10 ms", Median(stFig.lstLargeSide10), "libmodbus server",
+                       Median(stFig.lstPeerSide10), "ms", "large");
+            PrintRoundRatios(stFig.lstLargeSide10, stFig.lstPeerSide10);
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "

@@ -7,6 +7,9 @@
  *       line goes away (TCP: until killed, one client after another). Holding
  *       register i starts at 10 * i, input register i at 1000 + i, discrete
  *       input i at i % 2. Prints READY once the line is open or listening.
+ *   modbusrtupeer server LINE UNIT MIB
+ *       The same, holding MIB MiB of memory it has written to, so that it is
+ *       as large in memory as the program a benchmark sets it against.
  *   modbusrtupeer client LINE UNIT OP...
  *       Runs each OP as a master and prints one line for it:
  *       "OK v v ...", "EXC code" (a Modbus exception) or "ERR text".
@@ -337,12 +340,25 @@ static int run_client(const char *device, int unit, int argc, char **argv)
     return 0;
 }
 
+/* Kept reachable, so the memory stays with the process. */
+static char *ballast;
+
 int main(int argc, char **argv)
 {
+    if (argc >= 5 && strcmp(argv[1], "server") == 0) {
+        const size_t mib = strtoul(argv[4], NULL, 10);
+        ballast = malloc(mib << 20);
+        if (mib > 0 && ballast == NULL) {
+            fprintf(stderr, "no memory for %zu MiB\n", mib);
+            return 1;
+        }
+        memset(ballast, 1, mib << 20);
+    }
     if (argc >= 4 && strcmp(argv[1], "server") == 0)
         return run_server(argv[2], atoi(argv[3]));
     if (argc >= 4 && strcmp(argv[1], "client") == 0)
         return run_client(argv[2], atoi(argv[3]), argc - 4, argv + 4);
-    fprintf(stderr, "usage: %s server LINE UNIT | client LINE UNIT OP... (LINE: a device or tcp:PORT)\n", argv[0]);
+    fprintf(stderr, "usage: %s server LINE UNIT [MIB] | client LINE UNIT OP... (LINE: a device or tcp:PORT)\n",
+            argv[0]);
     return 2;
 }
