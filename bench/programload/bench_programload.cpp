@@ -13,7 +13,7 @@
 //   3 s (its connection's start too) and from its first second on; a
 //   second libmodbus server, paced the same way right after the first,
 //   gives each round's ratio of two equal servers: the floor of what one
-//   round's ratio can tell on the machine; and the same paces with the three
+//   round's ratio can tell on the machine; and the same paces with the
 //   servers asked side by side, a client of each running at the same time,
 //   so all of them see the same machine in a round: their CPU over the
 //   clients' run, in ms; with them a libmodbus server holding as much
@@ -81,9 +81,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -858,13 +860,15 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                                                  {nPeerSlavePid, nPeerSlavePort},
                                                  {nTwinSlavePid, nTwinSlavePort},
                                                  {nLargeSlavePid, nLargeSlavePort}};
-                for (const int nRate : {1000, 100}) {
-                    const QList<double> lstCpuMs = SideBySideCpuMs(lstServers, nRate, stSet.nPaceMs, stPin);
+                const std::pair<int, std::array<QList<double> *, 4>> arrPaces[] = {
+                    {1000, {&stFig.lstSide1, &stFig.lstPeerSide1, &stFig.lstTwinSide1, &stFig.lstLargeSide1}},
+                    {100, {&stFig.lstSide10, &stFig.lstPeerSide10, &stFig.lstTwinSide10, &stFig.lstLargeSide10}}};
+                for (const auto &objPace : arrPaces) {
+                    const QList<double> lstCpuMs = SideBySideCpuMs(lstServers, objPace.first, stSet.nPaceMs, stPin);
                     const bool bGot = lstCpuMs.size() == lstServers.size();
-                    (nRate == 1000 ? stFig.lstSide1 : stFig.lstSide10) << Checked(bGot ? lstCpuMs.at(0) : 0.0);
-                    (nRate == 1000 ? stFig.lstPeerSide1 : stFig.lstPeerSide10) << (bGot ? lstCpuMs.at(1) : 0.0);
-                    (nRate == 1000 ? stFig.lstTwinSide1 : stFig.lstTwinSide10) << (bGot ? lstCpuMs.at(2) : 0.0);
-                    (nRate == 1000 ? stFig.lstLargeSide1 : stFig.lstLargeSide10) << (bGot ? lstCpuMs.at(3) : 0.0);
+                    for (int i = 0; i < lstServers.size(); ++i)
+                        *objPace.second.at(size_t(i)) << (bGot ? lstCpuMs.at(i) : 0.0);
+                    Checked(objPace.second.front()->last());
                 }
 
                 // Idle, once the last client's link has gone.
