@@ -16,9 +16,11 @@
 //   round's ratio can tell on the machine; and the same paces with the
 //   servers asked side by side, a client of each running at the same time,
 //   so all of them see the same machine in a round: their CPU over the
-//   clients' run, in ms; with them a libmodbus server holding as much
-//   memory as korvant's resident size, which shows what a machine charges
-//   a process for its size alone;
+//   clients' run, in ms, and over its steady poll (from the first second to
+//   half a second before the end, the connection's start and end left out);
+//   with them a libmodbus server holding as much written memory as
+//   korvant's anonymous memory, which shows what a machine charges a
+//   process for its size alone;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -179,12 +181,15 @@ qint64 ProcessCpuNs(qint64 nPid)
     return nNs;
 }
 
-// The resident size of a process, in MiB (0 when unknown).
-int ResidentMiB(qint64 nPid)
+// A process's anonymous resident memory (heap, stacks, written pages), in
+// MiB (0 when unknown). Pages mapped from files are left out: on the machines
+// we measure on, a server holding 60 MiB of a mapped file costs what a small
+// one does at a slow pace, while one holding written memory costs more.
+int AnonymousMiB(qint64 nPid)
 {
     for (const QByteArray &objLine : ReadProc(QString("/proc/%1/status").arg(nPid)).split('\n')) {
-        if (objLine.startsWith("VmRSS:"))
-            return int(objLine.mid(6).trimmed().split(' ').first().toLongLong() / 1024);
+        if (objLine.startsWith("RssAnon:"))
+            return int((objLine.mid(8).trimmed().split(' ').first().toLongLong() + 512) / 1024);
     }
     return 0;
 }
@@ -518,34 +523,62 @@ struct SERVER_S
     quint16 nPort = 0;
 };
 
+// A paced client's start (its connection taken, the slave's first reports)
+// is left out of the steady figure; side by side, its end (the connection
+// closed) too.
+constexpr int PACE_STEADY_AFTER_MS = 1000;
+constexpr int PACE_STEADY_BEFORE_END_MS = 500;
+
 // The servers' CPU in milliseconds while a paced client of each (a new
 // connection each) ran at the same time, all on the pin's cores: every
 // server sees the same machine in the same round, which one server after
-// the other on a shared machine does not. Empty where a client did not get
-// through in time.
-QList<double> SideBySideCpuMs(const QList<SERVER_S> &lstServers, int nRate, int nMs, const PIN_S &stPin)
+// the other on a shared machine does not. For each server, over the whole
+// run and over the steady poll between PACE_STEADY_AFTER_MS and
+// PACE_STEADY_BEFORE_END_MS before the clients' planned end (0 when the run
+// is too short for one). Empty where a client did not get through in time.
+QList<QPair<double, double>> SideBySideCpuMs(const QList<SERVER_S> &lstServers, int nRate, int nMs,
+                                             const PIN_S &stPin)
 {
     const int nCount = std::max(10, nRate * nMs / 1000);
+    const int nSteadyEndMs = nCount * 1000 / nRate - PACE_STEADY_BEFORE_END_MS;
+    const bool bSteady = nSteadyEndMs > PACE_STEADY_AFTER_MS;
+    const auto cpuNow = [&lstServers] {
+        QList<qint64> lstNs;
+        for (const SERVER_S &stServer : lstServers)
+            lstNs << ProcessCpuNs(stServer.nPid);
+        return lstNs;
+    };
     QDeadlineTimer objUntil(WAIT_MS);
     while (!objUntil.hasExpired()) {
-        QList<qint64> lstBefore;
-        for (const SERVER_S &stServer : lstServers)
-            lstBefore << ProcessCpuNs(stServer.nPid);
+        const QList<qint64> lstBefore = cpuNow();
+        QElapsedTimer objClock;
+        objClock.start();
         std::vector<std::unique_ptr<PeerProcess>> vecClients;
         bool bStarted = true;
         for (const SERVER_S &stServer : lstServers) {
             vecClients.push_back(std::make_unique<PeerProcess>());
             bStarted = bStarted && StartClient(*vecClients.back(), stServer.nPort, nCount, stPin, nRate);
         }
-        bool bThrough = bStarted;
-        for (auto &pClient : vecClients)
-            bThrough = pClient->waitForEnd(120000) && ClientFigures(*pClient, nCount).fRate > 0 && bThrough;
         if (!bStarted)
             return {};
+        QList<qint64> lstSteadyFrom;
+        QList<qint64> lstSteadyTo;
+        if (bSteady) {
+            Wait(int(std::max<qint64>(0, PACE_STEADY_AFTER_MS - objClock.elapsed())));
+            lstSteadyFrom = cpuNow();
+            Wait(int(std::max<qint64>(0, nSteadyEndMs - objClock.elapsed())));
+            lstSteadyTo = cpuNow();
+        }
+        bool bThrough = true;
+        for (auto &pClient : vecClients)
+            bThrough = pClient->waitForEnd(120000) && ClientFigures(*pClient, nCount).fRate > 0 && bThrough;
         if (bThrough) {
-            QList<double> lstCpuMs;
-            for (int i = 0; i < lstServers.size(); ++i)
-                lstCpuMs << double(ProcessCpuNs(lstServers.at(i).nPid) - lstBefore.at(i)) / 1e6;
+            const QList<qint64> lstAfter = cpuNow();
+            QList<QPair<double, double>> lstCpuMs;
+            for (int i = 0; i < lstServers.size(); ++i) {
+                lstCpuMs.append({double(lstAfter.at(i) - lstBefore.at(i)) / 1e6,
+                                 bSteady ? double(lstSteadyTo.at(i) - lstSteadyFrom.at(i)) / 1e6 : 0.0});
+            }
             return lstCpuMs;
         }
         Wait(20);
@@ -632,6 +665,18 @@ MASTER_S MasterRate(const QString &strProgramDir, const QString &strProfile, Pee
 
 // ---- the parts of the run ------------------------------------------------
 
+// The servers paced side by side, in the order korvant, the libmodbus
+// server, the second one and the one as large as korvant.
+enum SIDE_SERVER_EN { SIDE_KORVANT, SIDE_PEER, SIDE_TWIN, SIDE_LARGE, SIDE_NUM };
+
+// CPU in ms of each server side by side: over the whole run (its connection
+// taken and closed too), and over the steady poll between.
+struct SIDE_FIGURES_S
+{
+    std::array<QList<double>, SIDE_NUM> arrWhole;
+    std::array<QList<double>, SIDE_NUM> arrSteady;
+};
+
 // The figures of one pinning, a list of rounds each.
 struct PIN_FIGURES_S
 {
@@ -646,17 +691,11 @@ struct PIN_FIGURES_S
     QList<double> lstPace1Steady, lstPeerPace1Steady, lstPace10Steady, lstPeerPace10Steady;
     // A second libmodbus server at the same paces (1 ms, 10 ms), against the first.
     QList<double> lstTwinPace1, lstTwinPace10;
-    // CPU in ms of korvant, the libmodbus server, the second one and the one as large as korvant, paced
-    // side by side (1 ms, 10 ms).
-    QList<double> lstSide1, lstPeerSide1, lstTwinSide1, lstLargeSide1, lstSide10, lstPeerSide10, lstTwinSide10,
-        lstLargeSide10;
+    // Paced side by side (1 ms, 10 ms).
+    SIDE_FIGURES_S stSide1, stSide10;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
-
-// A paced client's start (its connection taken, the slave's first reports)
-// is left out of the steady figure.
-constexpr int PACE_STEADY_AFTER_MS = 1000;
 
 // What a server spent while a paced client ran, in per cent of a core: over
 // the whole run (its connection too), and from PACE_STEADY_AFTER_MS on.
@@ -739,6 +778,41 @@ void PrintThreads(const char *szWhat, const QMap<QString, double> &mapFigures, c
         }
     }
     std::printf("\n");
+}
+
+// The side-by-side figures: korvant against the libmodbus server over the
+// whole run and over the steady poll, each with the second libmodbus
+// server's rounds beside it; then the large libmodbus server against the
+// first, which shows what the machine charges a server for its memory alone.
+void PrintSideBySide(const SIDE_FIGURES_S &stSide1, const SIDE_FIGURES_S &stSide10, int nLargeMiB)
+{
+    const std::pair<const char *, const SIDE_FIGURES_S *> arrPaces[] = {{"every 1 ms", &stSide1},
+                                                                        {"every 10 ms", &stSide10}};
+    for (const auto &objPace : arrPaces) {
+        const SIDE_FIGURES_S &stSide = *objPace.second;
+        const QByteArray strWhat = QByteArray("side by side, a request ") + objPace.first;
+        PrintPaced(strWhat.constData(), stSide.arrWhole.at(SIDE_KORVANT), stSide.arrWhole.at(SIDE_PEER),
+                   stSide.arrWhole.at(SIDE_TWIN), "ms");
+        // A run too short for a steady poll (--short) has none to show.
+        if (Median(stSide.arrSteady.at(SIDE_PEER)) > 0)
+            PrintPaced("  steady poll, connection left out", stSide.arrSteady.at(SIDE_KORVANT),
+                       stSide.arrSteady.at(SIDE_PEER), stSide.arrSteady.at(SIDE_TWIN), "ms");
+    }
+    std::printf("  side by side, a libmodbus server holding %d MiB written, as much as korvant's anonymous memory, "
+                "\"large\":\n",
+                nLargeMiB);
+    for (const auto &objPace : arrPaces) {
+        const SIDE_FIGURES_S &stSide = *objPace.second;
+        const QByteArray strWhat = QByteArray("  a request ") + objPace.first;
+        PrintRatio(strWhat.constData(), Median(stSide.arrWhole.at(SIDE_LARGE)), "libmodbus server",
+                   Median(stSide.arrWhole.at(SIDE_PEER)), "ms", "large");
+        PrintRoundRatios(stSide.arrWhole.at(SIDE_LARGE), stSide.arrWhole.at(SIDE_PEER));
+        if (Median(stSide.arrSteady.at(SIDE_PEER)) > 0) {
+            PrintRatio("    steady poll", Median(stSide.arrSteady.at(SIDE_LARGE)), "libmodbus server",
+                       Median(stSide.arrSteady.at(SIDE_PEER)), "ms", "large");
+            PrintRoundRatios(stSide.arrSteady.at(SIDE_LARGE), stSide.arrSteady.at(SIDE_PEER));
+        }
+    }
 }
 
 void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, bool bMaster)
@@ -844,7 +918,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
 
                 // The same paces with the servers asked at the same time.
                 if (nLargeSlavePid == 0) {
-                    nLargeMiB = ResidentMiB(objSlave.Pid());
+                    nLargeMiB = AnonymousMiB(objSlave.Pid());
                     if (!objLargeSlave.start(buildtree::ModbusRtuPeer(),
                                              {"server", QString("tcp:%1").arg(nLargeSlavePort), "1",
                                               QString::number(nLargeMiB)},
@@ -860,15 +934,15 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                                                  {nPeerSlavePid, nPeerSlavePort},
                                                  {nTwinSlavePid, nTwinSlavePort},
                                                  {nLargeSlavePid, nLargeSlavePort}};
-                const std::pair<int, std::array<QList<double> *, 4>> arrPaces[] = {
-                    {1000, {&stFig.lstSide1, &stFig.lstPeerSide1, &stFig.lstTwinSide1, &stFig.lstLargeSide1}},
-                    {100, {&stFig.lstSide10, &stFig.lstPeerSide10, &stFig.lstTwinSide10, &stFig.lstLargeSide10}}};
+                const std::pair<int, SIDE_FIGURES_S *> arrPaces[] = {{1000, &stFig.stSide1}, {100, &stFig.stSide10}};
                 for (const auto &objPace : arrPaces) {
-                    const QList<double> lstCpuMs = SideBySideCpuMs(lstServers, objPace.first, stSet.nPaceMs, stPin);
-                    const bool bGot = lstCpuMs.size() == lstServers.size();
-                    for (int i = 0; i < lstServers.size(); ++i)
-                        *objPace.second.at(size_t(i)) << (bGot ? lstCpuMs.at(i) : 0.0);
-                    Checked(objPace.second.front()->last());
+                    const auto lstCpuMs = SideBySideCpuMs(lstServers, objPace.first, stSet.nPaceMs, stPin);
+                    const bool bGot = lstCpuMs.size() == SIDE_NUM;
+                    for (int i = 0; i < SIDE_NUM; ++i) {
+                        objPace.second->arrWhole.at(size_t(i)) << (bGot ? lstCpuMs.at(i).first : 0.0);
+                        objPace.second->arrSteady.at(size_t(i)) << (bGot ? lstCpuMs.at(i).second : 0.0);
+                    }
+                    Checked(objPace.second->arrWhole.at(SIDE_KORVANT).last());
                 }
 
                 // Idle, once the last client's link has gone.
@@ -936,18 +1010,7 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                        Median(stFig.lstPeerPace10Steady), "%");
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
             PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
-            PrintPaced("side by side, a request every 1 ms", stFig.lstSide1, stFig.lstPeerSide1, stFig.lstTwinSide1,
-                       "ms");
-            PrintPaced("side by side, a request every 10 ms", stFig.lstSide10, stFig.lstPeerSide10,
-                       stFig.lstTwinSide10, "ms");
-            std::printf("  side by side, a libmodbus server holding %d MiB (korvant's resident size), \"large\":\n",
-                        nLargeMiB);
-            PrintRatio("  a request every 1 ms", Median(stFig.lstLargeSide1), "libmodbus server",
-                       Median(stFig.lstPeerSide1), "ms", "large");
-            PrintRoundRatios(stFig.lstLargeSide1, stFig.lstPeerSide1);
-            PrintRatio("  a request every 10 ms", Median(stFig.lstLargeSide10), "libmodbus server",
-                       Median(stFig.lstPeerSide10), "ms", "large");
-            PrintRoundRatios(stFig.lstLargeSide10, stFig.lstPeerSide10);
+            PrintSideBySide(stFig.stSide1, stFig.stSide10, nLargeMiB);
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
