@@ -18,10 +18,12 @@
 #include "model/devicestore.h"
 #include "model/portparastore.h"
 #include "widgets/selectionframedelegate.h"
+#include "widgets/sizedicon.h"
 #include "widgets/treecommon.h"
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QStyle>
@@ -47,6 +49,15 @@ const TREE_COLUMN_CFG_S TreeColumns[CDlgDeviceList::COL_NUM] = {
 const char *const StateIcons[] = {":/img/link_null",   ":/img/link_ok",    ":/img/link_error",
                                   ":/img/link_forbid", ":/img/link_break", ":/img/link_polling"};
 constexpr int STATE_ICON_NUM = int(sizeof(StateIcons) / sizeof(StateIcons[0]));
+
+// The tree's icons, drawn once at this size: a master connecting to a slave
+// changes the slave's state icon twice.
+constexpr int TREE_ICON_SIZE = 28;
+
+QIcon TreeIcon(const QString &strPath)
+{
+    return SizedIcon(strPath, QSize(TREE_ICON_SIZE, TREE_ICON_SIZE), qGuiApp->devicePixelRatio());
+}
 
 // A master's poll after start-up (BathReadMode): nothing, or cyclic reading.
 constexpr quint16 POLL_AFTER_STARTUP_CLOSE = 0;
@@ -112,7 +123,7 @@ CDlgDeviceList::CDlgDeviceList(QWidget *pParent) : QWidget(pParent)
     m_pDeviceMenu = new QMenu(this);
     m_pChannelMenu = new QMenu(this);
     for (const char *szPath : StateIcons)
-        m_vecStateIcons.append(QIcon(szPath));
+        m_vecStateIcons.append(TreeIcon(szPath));
     m_pStateTimer = new QTimer(this);
     m_pStateTimer->setSingleShot(true);
     connect(m_pStateTimer, &QTimer::timeout, this, &CDlgDeviceList::ShowPendingStates);
@@ -146,7 +157,7 @@ void CDlgDeviceList::BuildUI()
     m_pDetailsAct->setChecked(false);
     connect(m_pDetailsAct, &QAction::toggled, this, &CDlgDeviceList::slShowDevicePara);
 
-    m_pTree->setIconSize(QSize(28, 28));
+    m_pTree->setIconSize(QSize(TREE_ICON_SIZE, TREE_ICON_SIZE));
     // Every row is as high as its 28-pixel icon: a state change then costs
     // no measuring of the row's texts, as a master connecting to a slave
     // changes the slave's state twice.
@@ -270,7 +281,7 @@ QTreeWidgetItem *CDlgDeviceList::NewChannelItem(const QString &strPortName)
         strIcon = ":/img/portcom";
     }
     auto *pItem = new QTreeWidgetItem(m_pTree);
-    pItem->setIcon(COL_ICON, QIcon(strIcon));
+    pItem->setIcon(COL_ICON, TreeIcon(strIcon));
     pItem->setData(COL_ICON, Qt::UserRole, strIcon);
     pItem->setText(COL_NAME, strLabel);
     pItem->setText(COL_KEY, strPortName);
@@ -292,7 +303,7 @@ void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 n
         return;
     pItem->setData(COL_ICON, CHANNEL_FAULT_ROLE, bFault);
     pItem->setIcon(COL_ICON, bFault ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                                    : QIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
+                                    : TreeIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
     const QString strTip = bFault ? pItem->text(COL_NAME) + QLatin1Char('\n') + CDlgLinkMgr::PortStateText(strPortName, nState)
                                   : QString();
     for (int nColumn = 0; nColumn < COL_NUM; ++nColumn)
