@@ -21,6 +21,9 @@
 //   with them a libmodbus server holding as much written memory as
 //   korvant's anonymous memory, which shows what a machine charges a
 //   process for its size alone;
+// - one connection as a master that connects for each poll makes it (3
+//   requests at 10 ms after a quiet while): korvant's CPU and libmodbus'
+//   server's, the close's handling included;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -586,6 +589,36 @@ QList<QPair<double, double>> SideBySideCpuMs(const QList<SERVER_S> &lstServers, 
     return {};
 }
 
+// One connection as a master that connects for each poll makes it: after a
+// quiet while, connect, ask CONNECTION_REQUESTS times at the 10 ms pace and
+// close; each server's CPU in ms from before the connection until its
+// handling of the close has settled, the median of CONNECTION_ROUNDS taken
+// in turns, so both servers see the same moments of the machine. 0 where a
+// client did not get through.
+constexpr int CONNECTION_ROUNDS = 5;
+constexpr int CONNECTION_REQUESTS = 3;
+constexpr int CONNECTION_QUIET_MS = 500;
+constexpr int CONNECTION_SETTLE_MS = 300;
+
+QList<double> ConnectionCpuMs(const QList<SERVER_S> &lstServers, const PIN_S &stPin)
+{
+    QVector<QList<double>> vecMs(lstServers.size());
+    for (int nRound = 0; nRound < CONNECTION_ROUNDS; ++nRound) {
+        for (int i = 0; i < lstServers.size(); ++i) {
+            Wait(CONNECTION_QUIET_MS);
+            const qint64 nBefore = ProcessCpuNs(lstServers.at(i).nPid);
+            if (ClientLoop(lstServers.at(i).nPort, CONNECTION_REQUESTS, stPin, 100).fRate <= 0)
+                return QVector<double>(lstServers.size(), 0.0).toList();
+            Wait(CONNECTION_SETTLE_MS);
+            vecMs[i] << double(ProcessCpuNs(lstServers.at(i).nPid) - nBefore) / 1e6;
+        }
+    }
+    QList<double> lstMedians;
+    for (const QList<double> &lstMs : qAsConst(vecMs))
+        lstMedians << Median(lstMs);
+    return lstMedians;
+}
+
 // The latest "AT <requests> <ms>" of the counting server.
 bool LatestCount(PeerProcess &objServer, qint64 &nRequests, qint64 &nMs)
 {
@@ -693,6 +726,8 @@ struct PIN_FIGURES_S
     QList<double> lstTwinPace1, lstTwinPace10;
     // Paced side by side (1 ms, 10 ms).
     SIDE_FIGURES_S stSide1, stSide10;
+    // CPU in ms of one connection: korvant, the libmodbus server.
+    QList<double> lstConnMs, lstPeerConnMs;
     QList<QMap<QString, double>> lstSlaveCpu, lstSyncCpu, lstAsyncCpu, lstIdleCpu, lstIdleWakeups, lstPace1Cpu,
         lstPace10Cpu;
 };
@@ -945,6 +980,12 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
                     Checked(objPace.second->arrWhole.at(SIDE_KORVANT).last());
                 }
 
+                // A master connecting for each poll.
+                const QList<double> lstConnMs = ConnectionCpuMs(
+                    {{objSlave.Pid(), nSlavePort}, {nPeerSlavePid, nPeerSlavePort}}, stPin);
+                stFig.lstConnMs << Checked(lstConnMs.at(0));
+                stFig.lstPeerConnMs << lstConnMs.at(1);
+
                 // Idle, once the last client's link has gone.
                 Wait(300);
                 mapBefore = ThreadUse(objSlave.Pid());
@@ -1011,6 +1052,9 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRoundRatios(stFig.lstPace10Steady, stFig.lstPeerPace10Steady);
             PrintThreads("korvant threads at 10 ms, % of a core", MedianCpu(stFig.lstPace10Cpu), "%.2f%%");
             PrintSideBySide(stFig.stSide1, stFig.stSide10, nLargeMiB);
+            PrintRatio("one connection, 3 requests at 10 ms", Median(stFig.lstConnMs), "libmodbus server",
+                       Median(stFig.lstPeerConnMs), "ms");
+            PrintRoundRatios(stFig.lstConnMs, stFig.lstPeerConnMs);
             const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
             const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
             std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
