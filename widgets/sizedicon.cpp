@@ -1,4 +1,4 @@
-#include "sizedicon.h"
+#include "widgets/sizedicon.h"
 
 #include <QPixmap>
 
