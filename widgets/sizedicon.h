@@ -10,5 +10,6 @@
 // rendering has aged out of the shared pixmap cache, as it does in a
 // window that stays quiet for a while: a row changing its state then
 // costs the parsing and drawing of the file. fPixelRatio is the screen's
-// device pixel ratio, so the pixmap is as sharp as the file drawn there.
+// device pixel ratio: the icon holds the file drawn at the plain size and at
+// that ratio's size, each as sharp as the file drawn there.
 QIcon SizedIcon(const QString &strPath, const QSize &objSize, qreal fPixelRatio);
