@@ -111,8 +111,13 @@ CChannelEventDispatcher::~CChannelEventDispatcher()
 // Both run once a pass.
 inline timespec *CChannelEventDispatcher::NextTimeout(timespec &stWait)
 {
-    if (vTimers.empty())
+    if (vTimers.empty()) {
+        // The last timer stopped: the descriptor set for it would wake an
+        // idle loop once for nothing (a link's hold time, after its master left).
+        if (nTimerFdDueNs != NO_TIMER_DUE)
+            DisarmTimerFd();
         return nullptr;
+    }
     // The timer descriptor wakes the loop in time: no clock, no time-out.
     if (nFirstDueNs >= nTimerFdDueNs) {
         nTimersCheckedNs = 0;
@@ -641,6 +646,13 @@ bool CChannelEventDispatcher::ArmTimerFd(qint64 nDueNs)
         return false;
     nTimerFdDueNs = nDueNs;
     return true;
+}
+
+void CChannelEventDispatcher::DisarmTimerFd()
+{
+    const itimerspec stNever {};
+    ::timerfd_settime(nTimerFd, 0, &stNever, nullptr);
+    nTimerFdDueNs = NO_TIMER_DUE;
 }
 
 void CChannelEventDispatcher::DrainTimerFd()

@@ -138,6 +138,7 @@ private:
     // The timer descriptor set to wake the loop at nDueNs; false where it
     // could not be.
     bool ArmTimerFd(qint64 nDueNs);
+    void DisarmTimerFd();
     void DrainTimerFd();
     void DrainWakeUps();
     std::vector<SOCKET_WATCH_S>::iterator FindWatch(int nFd);
@@ -178,7 +179,8 @@ private:
     static constexpr qint64 FAR_TIMER_NS = 50 * 1000 * 1000;
     // When the timer descriptor wakes the loop; NO_TIMER_DUE: it does not.
     // It stays set for a timer stopped or moved later: it then wakes the
-    // loop once for nothing, and the loop sets it for the timer then first.
+    // loop once for nothing, and the loop sets it for the timer then first;
+    // once no timer is left, the loop clears it before it waits.
     qint64 nTimerFdDueNs = NO_TIMER_DUE;
     // The clock as ActivateTimers last read it, while nothing has run in
     // this thread since (no timer fired, no posted event, no timer

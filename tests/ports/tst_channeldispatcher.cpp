@@ -778,6 +778,9 @@ void ChannelDispatcherTest::aFarTimerFiresWhenDueAfterBeingMoved()
         else
             pTimer->start(nThenMs);
     });
+    // With the timer stopped, the pass that ran the stop ends first.
+    if (nThenMs < 0)
+        QTest::qWait(20);
     const int nPassesBefore = nPasses;
     // Past the first due time, where the loop was told to wake, and the new
     // one (a far first one is not waited for).
@@ -792,8 +795,10 @@ void ChannelDispatcherTest::aFarTimerFiresWhenDueAfterBeingMoved()
         if (nFirstMs > nThenMs)
             QVERIFY(nFiredNs.load() < nMovedNs + (nFirstMs - nMoveAfterMs) * NS_PER_MS);
     }
-    // Woken for the first due time at most once, and never spinning after.
-    QVERIFY2(nPasses.load() - nPassesBefore < 10, qPrintable(QString::number(nPasses.load() - nPassesBefore)));
+    // Woken for the first due time at most once, and never spinning after;
+    // with no timer left, not woken for it at all.
+    const int nPassesAfter = nPasses.load() - nPassesBefore;
+    QVERIFY2(nPassesAfter < (nThenMs < 0 ? 1 : 10), qPrintable(QString::number(nPassesAfter)));
 }
 
 QTEST_GUILESS_MAIN(ChannelDispatcherTest)
