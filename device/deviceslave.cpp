@@ -312,12 +312,15 @@ void CDeviceSlave::ReportInPortAnswers()
         return;
     // Answers to a master that has left since are shown, but the slave
     // answers nobody now: it stays as the channel's state left it.
-    if (IsAnyPortConnected(lstRegPorts))
+    const bool bConnected = IsAnyPortConnected(lstRegPorts);
+    if (bConnected)
         SetState(DEV_STATE_REPLY_OK);
     PublishValues(lstValues, lstCurve);
     // Values nobody was shown do not make the box settle: the tables get
     // them as soon as their updates are switched on again.
     if (g_stSysPara.DataUpdateFlag == 0)
         pReportBox->Unsettle();
-    bRepliesComing = !pReportBox->Settled();
+    // A master that polls keeps the cycle ticking; once none is connected,
+    // no tick waits for more (a reply that still comes wakes the cycle).
+    bRepliesComing = bConnected && !pReportBox->Settled();
 }

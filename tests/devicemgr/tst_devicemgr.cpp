@@ -619,7 +619,8 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
 void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
 {
     // A master asks once and leaves before the cycle's next tick takes the
-    // answer: the answer is shown, but the slave is no longer answering anyone.
+    // answer: the answer is shown, but the slave is no longer answering
+    // anyone, and no tick waits for more answers.
     const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
     QVERIFY(stSlave.pCycleTimer != nullptr);
     QVERIFY(stSlave.pAnswerer != nullptr);
@@ -634,10 +635,12 @@ void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
     objTicks.Tick();
     QCOMPARE(objData.size(), 1);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
+    QVERIFY(!stSlave.pCycleTimer->isActive());
 
-    // The next master is answered again.
+    // The next master is answered again, and its answer wakes the cycle.
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    QVERIFY(stSlave.pCycleTimer->isActive());
     objTicks.Tick();
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_REPLY_OK));
 }
