@@ -40,14 +40,27 @@ void CSleepingTick::StartWoken()
         pTimer->start();
 }
 
+void CSleepingTick::TickNow()
+{
+    if (RunTick())
+        pTimer->start();
+}
+
 void CSleepingTick::OnTimeout()
+{
+    RunTick();
+}
+
+bool CSleepingTick::RunTick()
 {
     // Work added before this point is seen by this tick; a wake after it
     // marks the tick woken, and the tick cannot then go to sleep.
     nState.store(TICK_RUNNING);
     if (fnTick())
-        return;
+        return true;
     int nExpected = TICK_RUNNING;
-    if (nState.compare_exchange_strong(nExpected, TICK_ASLEEP))
-        pTimer->stop();
+    if (!nState.compare_exchange_strong(nExpected, TICK_ASLEEP))
+        return true;
+    pTimer->stop();
+    return false;
 }

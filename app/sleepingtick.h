@@ -31,6 +31,10 @@ public:
     // Any thread. Work was added: the tick runs on, or starts again with its
     // first tick one interval from now.
     void Wake();
+    // The owner's thread: the tick runs at once instead of at its time (work
+    // came that is best done now). It then sleeps or runs on as after any
+    // tick, the next tick one interval from now.
+    void TickNow();
     // The owner's thread: whether the timer runs.
     bool IsAwake() const;
     // For tests that drive the ticks themselves. A timer stopped from outside
@@ -45,6 +49,8 @@ private:
     };
 
     void OnTimeout();
+    // Runs the tick; false when it went to sleep after it.
+    bool RunTick();
     void StartWoken();
 
     std::atomic<int> nState{TICK_ASLEEP};

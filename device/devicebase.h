@@ -47,6 +47,9 @@ public:
     // (a reply, a forwarded request) wakes the cycle through the wake set here.
     virtual bool NeedsCycle();
     virtual void SetCycleWake(const std::function<void()> &fnWake);
+    // Asks for a cycle of all devices as soon as this thread is free, for
+    // work that is best not left to the next tick.
+    void SetCycleNow(const std::function<void()> &fnNow) { fnCycleNow = fnNow; }
     virtual void UpdateAttr();
     // Takes one result of a channel; the base only tells whether it is meant
     // for this device (channel in PORTS, unit address equal).
@@ -93,4 +96,5 @@ protected:
     quint16 nState = DEV_STATE_INITIAL;
     qint64 nStartTime = 0;
     std::function<void()> fnCycleWake;
+    std::function<void()> fnCycleNow;
 };

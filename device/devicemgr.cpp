@@ -342,6 +342,17 @@ quint16 CDeviceMgr::slGetDeviceState(quint32 nDeviceID)
 void CDeviceMgr::RelayDevice(CDeviceBase *pDevice, bool bSelfData)
 {
     pDevice->SetCycleWake([this] { pCycleTick->Wake(); });
+    pDevice->SetCycleNow([this] {
+        if (std::exchange(bCycleNowQueued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                bCycleNowQueued = false;
+                pCycleTick->TickNow();
+            },
+            Qt::QueuedConnection);
+    });
     pCycleTick->Wake();
     // A host device reports a value when it is written, not when a peer polls.
     if (bSelfData)

@@ -118,4 +118,6 @@ private:
     // Values came between two ticks (a master's answers): the next tick
     // follows whether anybody wakes it or not.
     bool bGatheredBetween = false;
+    // A cycle asked for now is queued once, however many devices ask.
+    bool bCycleNowQueued = false;
 };

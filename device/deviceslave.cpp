@@ -173,6 +173,11 @@ void CDeviceSlave::StateChanged()
     // waking this thread once more from the port's.
     if (GetState() == DEV_STATE_RUNNING && fnCycleWake)
         fnCycleWake();
+    // The last master left: what it was answered is shown now, with the
+    // state, not on a tick that wakes this thread and the window once more
+    // for it alone.
+    if (GetState() == DEV_STATE_INITIAL && fnCycleNow && pReportBox->HasReplies())
+        fnCycleNow();
     ScheduleSimulation();
 }
 

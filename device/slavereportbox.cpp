@@ -59,6 +59,12 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
         lstCurve.erase(lstCurve.begin(), lstCurve.begin() + (lstCurve.size() - MAX_CURVE_SAMPLES));
 }
 
+bool CSlaveReportBox::HasReplies()
+{
+    QMutexLocker objLock(&objMutex);
+    return bReplied;
+}
+
 bool CSlaveReportBox::Take(QList<KV_REAL_DATA_S> &lstOutValues, QList<KV_CRV_DATA_S> &lstOutCurve)
 {
     QMutexLocker objLock(&objMutex);

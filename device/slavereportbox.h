@@ -49,6 +49,8 @@ public:
             return;
         AddReply(lstValues, QList<KV_CRV_DATA_S>());
     }
+    // Whether anything was answered since the last take.
+    bool HasReplies();
     // False when nothing was answered since the last take.
     bool Take(QList<KV_REAL_DATA_S> &lstValues, QList<KV_CRV_DATA_S> &lstCurve);
     // Called by the first reply after a take, from the answering thread, so

@@ -47,6 +47,8 @@ private slots:
     void wakesFromAnotherThreadAreNeverLost();
     void tickSleepsAfterATickWithoutWork_data();
     void tickSleepsAfterATickWithoutWork();
+    void tickNowRunsAtOnceThenSleepsOrRunsOn_data();
+    void tickNowRunsAtOnceThenSleepsOrRunsOn();
     void wakeWhileAwakeQueuesNothing_data();
     void wakeWhileAwakeQueuesNothing();
     void destructionWithAStartQueuedIsSafe();
@@ -146,6 +148,44 @@ void SleepingTickTest::tickSleepsAfterATickWithoutWork()
         QTest::qWait(50);
         QCOMPARE(nTicks, nWorkTicks + 1);
     }
+}
+
+void SleepingTickTest::tickNowRunsAtOnceThenSleepsOrRunsOn_data()
+{
+    QTest::addColumn<bool>("bAwake");
+    QTest::addColumn<int>("nWorkTicks");
+    QTest::newRow("asleep, no work left") << false << 0;
+    QTest::newRow("asleep, two ticks of work left") << false << 2;
+    QTest::newRow("awake, no work left") << true << 0;
+    QTest::newRow("awake, two ticks of work left") << true << 2;
+}
+
+// A tick asked for now runs before the call returns; with no work left the
+// timer stops at once (no tick follows to find that out), else it ticks on
+// until the work is done, as after any tick.
+void SleepingTickTest::tickNowRunsAtOnceThenSleepsOrRunsOn()
+{
+    QFETCH(bool, bAwake);
+    QFETCH(int, nWorkTicks);
+    int nTicks = 0;
+    int nWorkLeft = 0;
+    CSleepingTick objTick(10, [&] {
+        ++nTicks;
+        return nWorkLeft-- > 0;
+    }, nullptr);
+    if (bAwake) {
+        objTick.Wake();
+        QVERIFY(objTick.IsAwake());
+    }
+
+    nWorkLeft = nWorkTicks;
+    objTick.TickNow();
+    QCOMPARE(nTicks, 1);
+    QCOMPARE(objTick.IsAwake(), nWorkTicks > 0);
+    QTRY_COMPARE(nTicks, nWorkTicks + 1);
+    QVERIFY(!objTick.IsAwake());
+    QTest::qWait(50);
+    QCOMPARE(nTicks, nWorkTicks + 1);
 }
 
 void SleepingTickTest::wakeWhileAwakeQueuesNothing_data()

@@ -619,8 +619,9 @@ void TestDeviceMgr::slaveCycleSleepsOnceTheAnswersSettle()
 void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
 {
     // A master asks once and leaves before the cycle's next tick takes the
-    // answer: the answer is shown, but the slave is no longer answering
-    // anyone, and no tick waits for more answers.
+    // answer: the answer is shown as the master leaves, not on a later tick,
+    // but the slave is no longer answering anyone, and no tick waits for
+    // more answers.
     const IN_PORT_SLAVE_S stSlave = LoadInPortSlave();
     QVERIFY(stSlave.pCycleTimer != nullptr);
     QVERIFY(stSlave.pAnswerer != nullptr);
@@ -628,12 +629,12 @@ void TestDeviceMgr::answersTakenAfterTheMasterLeftLeaveTheSlaveIdle()
     CHandTicks objTicks(stSlave.pCycleTimer);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_RUNNING));
 
+    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
     QVERIFY(AnswerRegister4(*stSlave.pAnswerer));
+    QVERIFY(stSlave.pCycleTimer->isActive());
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTING);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
-    QSignalSpy objData(Mgr(), &CDeviceMgr::siRefreshDeviceData);
-    objTicks.Tick();
-    QCOMPARE(objData.size(), 1);
+    QTRY_COMPARE(objData.size(), 1);
     QCOMPARE(Mgr()->slGetDeviceState(stSlave.nID), quint16(DEV_STATE_INITIAL));
     QVERIFY(!stSlave.pCycleTimer->isActive());
 
