@@ -589,11 +589,18 @@ void CPortModbus::splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QBy
     }
     // Noise ahead of a frame: the frame starts at the first place where a
     // request of known layout, or the whole rest of the block, passes its CRC.
+    // The rest of the block counts only where it begins with a function code
+    // a request can carry: the bytes of a request cut short by the silence
+    // hold such a run by chance (a read of holding register 2 of unit 1,
+    // after its sixth byte, ends in one of function code 0), and the request
+    // would be lost for it.
     for (int nAt = 1; nAt + 4 <= nSize; ++nAt) {
         const int nRest = nSize - nAt;
         const int nLengthAt = GetRtuRequestLength(pData + nAt, nRest);
+        const quint8 nFuncAt = quint8(pData[nAt + 1]);
         const bool bFrameAt = (nLengthAt > 0 && nLengthAt <= nRest && RtuCrcHolds(pData + nAt, nLengthAt))
-                              || (bBlockEnds && nRest <= MODBUS_MAX_RTU_FRAME_SIZE && RtuCrcHolds(pData + nAt, nRest));
+                              || (bBlockEnds && nFuncAt != 0 && nFuncAt < 0x80 && nRest <= MODBUS_MAX_RTU_FRAME_SIZE
+                                  && RtuCrcHolds(pData + nAt, nRest));
         if (bFrameAt) {
             MoveHead(objBuffer, nAt, objFrame);
             return;

@@ -629,6 +629,12 @@ void TestPorts::slaveRequestsAreCutFromTheStream_data()
                                                  << QList<QByteArray>{Hex("010300"), objSilence, Hex("000001840A")}
                                                  << QList<int>{2} << QList<QByteArray>{objRead}
                                                  << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
+    // Its first six bytes end in a run that passes its CRC from the second
+    // byte on (unit 3, function code 0): the read waits for the rest all the same.
+    const QByteArray objReadTwo = Hex("01030002000125CA");
+    QTest::newRow("RTU request in bursts apart, a CRC by chance in its head")
+        << quint16(0) << QList<QByteArray>{objReadTwo.left(6), objSilence, objReadTwo.mid(6)} << QList<int>{2}
+        << QList<QByteArray>{objReadTwo} << QList<QByteArray>{Hex("00020001")} << QList<quint16>{0};
     QTest::newRow("RTU leading byte resynchronised") << quint16(0) << QList<QByteArray>{Hex("00") + objRead, objSilence}
                                                      << QList<int>{6, 2} << QList<QByteArray>{Hex("00"), objRead}
                                                      << QList<QByteArray>{Hex("00000001")} << QList<quint16>{0};
