@@ -59,14 +59,17 @@ QStringList ReadLines(const QString &strPath)
     return objLines;
 }
 
-// Logs numbered lines until told to stop.
+// Logs numbered lines; one made to wait for its terminate does so once
+// they are written.
 class CLogWriter : public QThread
 {
 public:
-    CLogWriter(int nWriter, int nLines, int nPadSize = 150)
-        : m_nWriter(nWriter), m_nLines(nLines), m_nPadSize(nPadSize)
+    CLogWriter(int nWriter, int nLines, int nPadSize = 150, bool bWaitForTerminate = false)
+        : m_nWriter(nWriter), m_nLines(nLines), m_nPadSize(nPadSize), m_bWaitForTerminate(bWaitForTerminate)
     {
     }
+
+    bool AllWritten() const { return m_bAllWritten.load(); }
 
 protected:
     void run() override
@@ -77,12 +80,19 @@ protected:
             // Outside the log's own write, the one place a terminate can land.
             pthread_testcancel();
         }
+        m_bAllWritten.store(true);
+        // A terminate that found the thread ending (where a cancel cannot
+        // unwind) would end the whole test program.
+        while (m_bWaitForTerminate)
+            QThread::msleep(5);
     }
 
 private:
     int m_nWriter;
     int m_nLines;
     int m_nPadSize;
+    bool m_bWaitForTerminate;
+    std::atomic<bool> m_bAllWritten{false};
 };
 
 } // namespace
@@ -330,11 +340,11 @@ void LogHandlerTest::terminatedWriterLeavesLogUsable()
     // usually arrives there.
     const QString strPath = LogPath("202401");
     for (int nRound = 0; nRound < 5; ++nRound) {
-        CLogWriter objWriter(nRound, 1000, 4000);
+        CLogWriter objWriter(nRound, 1000, 4000, true);
         const qint64 nSizeBefore = QFileInfo(strPath).size();
         objWriter.start();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strPath).size() > nSizeBefore + 256 * 1024
-                                     || objWriter.isFinished(), 5000);
+                                     || objWriter.AllWritten(), 5000);
         objWriter.terminate();
         QVERIFY(objWriter.wait(5000));
         qDebug("after round %d", nRound);
