@@ -341,6 +341,12 @@ void LogHandlerTest::terminatedWriterLeavesLogUsable()
     const QString strPath = LogPath("202401");
     for (int nRound = 0; nRound < 5; ++nRound) {
         CLogWriter objWriter(nRound, 1000, 4000, true);
+        // A check that fails ends the round early: the writer, which would
+        // wait on, is ended all the same.
+        const auto objEndWriter = qScopeGuard([&objWriter] {
+            objWriter.terminate();
+            objWriter.wait(5000);
+        });
         const qint64 nSizeBefore = QFileInfo(strPath).size();
         objWriter.start();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(strPath).size() > nSizeBefore + 256 * 1024
