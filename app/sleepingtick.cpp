@@ -29,6 +29,12 @@ void CSleepingTick::Wake()
     }
 }
 
+void CSleepingTick::SetInterval(int nIntervalMs)
+{
+    // A running timer starts again with the new period.
+    pTimer->setInterval(nIntervalMs);
+}
+
 bool CSleepingTick::IsAwake() const
 {
     return pTimer->isActive();

@@ -35,6 +35,9 @@ public:
     // came that is best done now). It then sleeps or runs on as after any
     // tick, the next tick one interval from now.
     void TickNow();
+    // The owner's thread: the period of the ticks. A tick that runs starts
+    // its period again; one that sleeps sleeps on.
+    void SetInterval(int nIntervalMs);
     // The owner's thread: whether the timer runs.
     bool IsAwake() const;
     // For tests that drive the ticks themselves. A timer stopped from outside

@@ -1,6 +1,7 @@
 #include "model/alarmstore.h"
 
 #include "model/storecontainers.h"
+#include "model/storehook.h"
 #include "model/storeids.h"
 
 #include <QMutexLocker>
@@ -9,23 +10,18 @@ using namespace store;
 
 namespace {
 
-// Taken while the hook is called, so it is never called after it was cleared.
-QMutex s_objHookMutex;
-std::function<void()> s_fnAlarmAdded;
+CStoreHook s_objAlarmAdded;
 
 } // namespace
 
 void SetAlarmCfgAddedHook(const std::function<void()> &fnHook)
 {
-    QMutexLocker objLock(&s_objHookMutex);
-    s_fnAlarmAdded = fnHook;
+    s_objAlarmAdded.Set(fnHook);
 }
 
 void NotifyAlarmCfgAdded()
 {
-    QMutexLocker objLock(&s_objHookMutex);
-    if (s_fnAlarmAdded)
-        s_fnAlarmAdded();
+    s_objAlarmAdded.Call();
 }
 
 bool AddAlarmCfg(ALARM_PARA_S &stAlarmCfg)

@@ -2,6 +2,7 @@
 
 #include "app/hotpath.h"
 #include "model/storecontainers.h"
+#include "model/storehook.h"
 
 #include <QMutexLocker>
 
@@ -10,6 +11,8 @@
 using namespace store;
 
 namespace {
+
+CStoreHook s_objHisDataAdded;
 
 int FindCurveData(quint32 nSpsn, quint32 nDeviceID, quint32 nDataID)
 {
@@ -74,12 +77,21 @@ bool IsAnyCurveDataSelected(quint32 nDeviceID)
                        [&](const CURVE_DATA_PARA_S &stCfg) { return stCfg.DeviceID == nDeviceID; });
 }
 
+void SetHisDataCfgAddedHook(const std::function<void()> &fnHook)
+{
+    s_objHisDataAdded.Set(fnHook);
+}
+
 void AddHisDataCfg(quint32 nDeviceID, quint32 nDataID)
 {
-    QMutexLocker objLock(&g_mtxHisData);
-    QList<quint32> &lstDataIDs = g_mapHisData[nDeviceID];
-    if (!lstDataIDs.contains(nDataID))
+    {
+        QMutexLocker objLock(&g_mtxHisData);
+        QList<quint32> &lstDataIDs = g_mapHisData[nDeviceID];
+        if (lstDataIDs.contains(nDataID))
+            return;
         lstDataIDs.append(nDataID);
+    }
+    s_objHisDataAdded.Call();
 }
 
 void ClearHisDataCfg()

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Data IDs to record, per device ID.
 typedef QMap<quint32, QList<quint32>> HIS_DATA_SEL_MAP;
 
@@ -22,6 +24,11 @@ bool IsCurveDataSelected(quint32 nDeviceID, quint32 nDataID);
 // Whether any data point of the device is on a curve.
 bool IsAnyCurveDataSelected(quint32 nDeviceID);
 
+// Any thread: called after AddHisDataCfg (a profile read too) added a point
+// to the history selection, outside the store's lock, so whoever records
+// history and sleeps while nothing is selected learns of it. Empty: nobody
+// is told.
+void SetHisDataCfgAddedHook(const std::function<void()> &fnHook);
 void AddHisDataCfg(quint32 nDeviceID, quint32 nDataID);
 void ClearHisDataCfg();
 void PurgeHisDataCfg();

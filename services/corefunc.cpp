@@ -10,7 +10,6 @@
 #include <QMetaMethod>
 #include <QMutex>
 #include <QSqlError>
-#include <QTimer>
 
 namespace {
 
@@ -40,7 +39,9 @@ void CCoreFunc::DeleteInstance()
 }
 
 CCoreFunc::CCoreFunc()
-    : m_pAlarmTick(new CSleepingTick(ALARM_TIMER_MS, [this] { return slAlarmDataProcTimer(); }, this,
+    : m_pHisTick(new CSleepingTick(int(m_nHisDataSaveIntvl * 1000u), [this] { return HisTick(); }, this,
+                                   QStringLiteral("HisDataSaveTimer"))),
+      m_pAlarmTick(new CSleepingTick(ALARM_TIMER_MS, [this] { return slAlarmDataProcTimer(); }, this,
                                      QStringLiteral("alarmTimer"))),
       m_pMqttTick(new CSleepingTick(MQTT_TIMER_MS, [this] { return slMqttTimer(); }, this,
                                     QStringLiteral("mqttTimer")))
@@ -50,6 +51,7 @@ CCoreFunc::CCoreFunc()
 CCoreFunc::~CCoreFunc()
 {
     SetAlarmCfgAddedHook({});
+    SetHisDataCfgAddedHook({});
     WriteRefusalBursts(true);
     SetAlarmStoreProblem(QString());
 }
@@ -100,7 +102,11 @@ bool CCoreFunc::Init()
     if (!QSqlDatabase::contains(QStringLiteral("HIS_DATA_DB")))
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("HIS_DATA_DB"));
     m_objHisDb = QSqlDatabase::database(QStringLiteral("HIS_DATA_DB"), false);
-    StartHisSaveTimer();
+    // One tick now follows the file and the selection; then the tick
+    // sleeps until a point is selected for recording.
+    m_pHisTick->SetInterval(int(m_nHisDataSaveIntvl * 1000u));
+    SetHisDataCfgAddedHook([this] { m_pHisTick->Wake(); });
+    m_pHisTick->Wake();
 
     if (!QSqlDatabase::contains(QStringLiteral("ALARM_DATA_DB")))
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ALARM_DATA_DB"));
@@ -123,14 +129,3 @@ bool CCoreFunc::Init()
     return true;
 }
 
-void CCoreFunc::StartHisSaveTimer()
-{
-    if (m_pHisDataTimer == nullptr) {
-        m_pHisDataTimer = new QTimer(this);
-        m_pHisDataTimer->setObjectName(QStringLiteral("HisDataSaveTimer"));
-        connect(m_pHisDataTimer, SIGNAL(timeout()), this, SLOT(slHisDataSaveTimer()));
-    }
-    m_pHisDataTimer->stop();
-    m_pHisDataTimer->setSingleShot(false);
-    m_pHisDataTimer->start(int(m_nHisDataSaveIntvl * 1000u));
-}

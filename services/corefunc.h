@@ -24,7 +24,6 @@
 class CAlarmSound;
 class QDate;
 class CSleepingTick;
-class QTimer;
 
 class CCoreFunc : public QObject
 {
@@ -82,7 +81,8 @@ private:
     CCoreFunc();
     ~CCoreFunc() override;
 
-    void StartHisSaveTimer();
+    // Runs a history tick; whether a next one is needed.
+    bool HisTick();
     // History.
     bool OpenHisDb(const QDate &objToday);
     void SyncHisTables(quint32 nDeviceID, const QStringList &lstTables);
@@ -165,7 +165,8 @@ private:
     QSqlDatabase m_objHisDb;
     QSqlDatabase m_objAlarmDb;
     quint32 m_nHisDataSaveIntvl = 10;
-    QTimer *m_pHisDataTimer = nullptr;
+    // The history tick sleeps while nothing is selected for recording.
+    CSleepingTick *m_pHisTick = nullptr;
     // The alarm pass sleeps while no alarm is configured, none is left open
     // and nothing waits to be written.
     CSleepingTick *m_pAlarmTick = nullptr;

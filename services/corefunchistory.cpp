@@ -6,6 +6,7 @@
 #include "services/corefunc.h"
 
 #include "app/clock.h"
+#include "app/sleepingtick.h"
 #include "app/threadstop.h"
 #include "device/deviceagent.h"
 #include "device/realvaluestore.h"
@@ -35,7 +36,7 @@ void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
     if (nSecs == m_nHisDataSaveIntvl)
         return;
     m_nHisDataSaveIntvl = nSecs;
-    StartHisSaveTimer();
+    m_pHisTick->SetInterval(int(m_nHisDataSaveIntvl * 1000u));
 }
 
 bool CCoreFunc::NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile)
@@ -52,6 +53,14 @@ bool CCoreFunc::NoteHisDbResult(bool bOk, const QString &strWhat, const QString 
         emit siHisStoreFailed(strFile);
     }
     return false;
+}
+
+bool CCoreFunc::HisTick()
+{
+    slHisDataSaveTimer();
+    // A selection made empty was followed by this tick: nothing is left to
+    // record until a point is selected again, which wakes the tick.
+    return GetHisDataCfgCount() > 0;
 }
 
 void CCoreFunc::slHisDataSaveTimer()

@@ -52,6 +52,7 @@ private slots:
     void wakeWhileAwakeQueuesNothing_data();
     void wakeWhileAwakeQueuesNothing();
     void destructionWithAStartQueuedIsSafe();
+    void newIntervalRestartsOnlyARunningTick();
 };
 
 void SleepingTickTest::wakesFromAnotherThreadAreNeverLost_data()
@@ -233,6 +234,21 @@ void SleepingTickTest::wakeWhileAwakeQueuesNothing()
 
 // A start queued by a wake from another thread is dropped with the tick
 // destroyed before it arrives; its callback never runs.
+// A period changed while the tick sleeps wakes nothing; a running tick
+// starts its new period at once.
+void SleepingTickTest::newIntervalRestartsOnlyARunningTick()
+{
+    CSleepingTick objTick(10000, [] { return true; }, nullptr);
+    objTick.SetInterval(20000);
+    QVERIFY(!objTick.IsAwake());
+    QCOMPARE(objTick.Timer()->interval(), 20000);
+    objTick.Wake();
+    QVERIFY(objTick.IsAwake());
+    objTick.SetInterval(60000);
+    QVERIFY(objTick.IsAwake());
+    QVERIFY(objTick.Timer()->remainingTime() > 50000);
+}
+
 void SleepingTickTest::destructionWithAStartQueuedIsSafe()
 {
     int nTicks = 0;
