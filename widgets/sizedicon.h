@@ -11,5 +11,6 @@
 // window that stays quiet for a while: a row changing its state then
 // costs the parsing and drawing of the file. fPixelRatio is the screen's
 // device pixel ratio: the icon holds the file drawn at the plain size and at
-// that ratio's size, each as sharp as the file drawn there.
+// that ratio's size, each as sharp as the file drawn there. Painting it
+// leaves the shared pixmap cache alone.
 QIcon SizedIcon(const QString &strPath, const QSize &objSize, qreal fPixelRatio);

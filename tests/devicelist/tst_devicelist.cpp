@@ -1,6 +1,9 @@
 // The channel and device tree with the add and change device dialogs, on a
 // project in the store and the real device-manager thread.
 
+// Qt's own test hook: the shared pixmap cache's size.
+#define Q_TEST_QPIXMAPCACHE
+
 #include "devicelistfixture.h"
 
 #include "app/enumlabel.h"
@@ -21,12 +24,15 @@
 #include "widgets/dlgitemsel.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/pubcombobox.h"
+#include "widgets/sizedicon.h"
 #include "widgets/treecommon.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -109,6 +115,8 @@ private slots:
     void channelLabelsAndIcons();
     void stateReportsSetIconsOfEveryItem_data();
     void stateReportsSetIconsOfEveryItem();
+    void stateIconsPaintLikeStockIconsWithoutTheSharedCache_data();
+    void stateIconsPaintLikeStockIconsWithoutTheSharedCache();
     void stateBurstRepaintsTheListAFewTimes();
     void hiddenListMeasuresChangedRowsOnceShown();
     void shownListChangesStatesWithoutMeasuringRows();
@@ -237,6 +245,56 @@ void TestDeviceList::stateReportsSetIconsOfEveryItem()
     // A report for a device without item changes nothing and does not fail.
     objList.slDeviceStateChanged(0, 1);
     objList.slDeviceStateChanged(987654, 1);
+}
+
+void TestDeviceList::stateIconsPaintLikeStockIconsWithoutTheSharedCache_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("side");
+    QTest::newRow("normal") << int(QIcon::Normal) << 1.0 << 28;
+    QTest::newRow("selected") << int(QIcon::Selected) << 1.0 << 28;
+    QTest::newRow("disabled") << int(QIcon::Disabled) << 1.0 << 28;
+    QTest::newRow("normal, twice the pixels") << int(QIcon::Normal) << 2.0 << 28;
+    QTest::newRow("selected, twice the pixels") << int(QIcon::Selected) << 2.0 << 28;
+    QTest::newRow("smaller than drawn") << int(QIcon::Normal) << 1.0 << 20;
+    QTest::newRow("larger than drawn") << int(QIcon::Normal) << 1.0 << 40;
+}
+
+void TestDeviceList::stateIconsPaintLikeStockIconsWithoutTheSharedCache()
+{
+    QFETCH(int, mode);
+    QFETCH(qreal, ratio);
+    QFETCH(int, side);
+    const bool bHighDpi = QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    auto objRestore = qScopeGuard([bHighDpi] { QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, bHighDpi); });
+    const QString strPath = QStringLiteral(":/img/link_ok");
+    const QSize objDrawn(28, 28);
+    // What the list held before: the same two drawings in a stock icon.
+    QIcon objStock;
+    objStock.addPixmap(QIcon(strPath).pixmap(objDrawn));
+    objStock.addPixmap(QIcon(strPath).pixmap(objDrawn * 2));
+    const auto painted = [&](const QIcon &objIcon) {
+        QImage objImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        objImage.setDevicePixelRatio(ratio);
+        objImage.fill(Qt::transparent);
+        QPainter objPainter(&objImage);
+        // Twice, as a list repaints a row.
+        for (int i = 0; i < 2; ++i)
+            objIcon.paint(&objPainter, QRect(0, 0, side, side), Qt::AlignCenter, QIcon::Mode(mode));
+        return objImage;
+    };
+
+    // Drawing the file may file its rendering there; painting is what matters.
+    const QIcon objHeldIcon = SizedIcon(strPath, objDrawn, 2.0);
+    QPixmapCache::clear();
+    const QImage objHeld = painted(objHeldIcon);
+    QCOMPARE(QPixmapCache::totalUsed(), 0);
+    const QImage objFromStock = painted(objStock);
+    // The stock icon files its pixmap there: the count above can see it.
+    QVERIFY(QPixmapCache::totalUsed() > 0);
+    QCOMPARE(objHeld, objFromStock);
 }
 
 void TestDeviceList::stateBurstRepaintsTheListAFewTimes()
