@@ -265,6 +265,18 @@ QPair<QString, QStringList> Pinned(const PIN_S &stPin, const QString &strProgram
 }
 
 // The medians of several rounds' figures, by thread name.
+// The mean of the rounds' figures by thread: for a rare event (a timer of
+// 10 s in idle rounds of 4 s), which the median of a few rounds hides.
+QMap<QString, double> MeanCpu(const QList<QMap<QString, double>> &lstRounds)
+{
+    QMap<QString, double> mapMean;
+    for (const QMap<QString, double> &mapRound : lstRounds) {
+        for (auto it = mapRound.cbegin(); it != mapRound.cend(); ++it)
+            mapMean[it.key()] += it.value() / double(lstRounds.size());
+    }
+    return mapMean;
+}
+
 QMap<QString, double> MedianCpu(const QList<QMap<QString, double>> &lstRounds)
 {
     QMap<QString, QList<double>> mapAll;
@@ -1055,13 +1067,13 @@ void Throughput(const SETTINGS_S &stSet, const QString &strDir, bool bSlave, boo
             PrintRatio("one connection, 3 requests at 10 ms", Median(stFig.lstConnMs), "libmodbus server",
                        Median(stFig.lstPeerConnMs), "ms");
             PrintRoundRatios(stFig.lstConnMs, stFig.lstPeerConnMs);
-            const QMap<QString, double> mapIdle = MedianCpu(stFig.lstIdleCpu);
-            const QMap<QString, double> mapWakeups = MedianCpu(stFig.lstIdleWakeups);
-            std::printf("  idle slave, no client: korvant %.2f%% of a core, %.0f wake-ups a second (libmodbus server: "
-                        "0, it sleeps in select)\n",
+            const QMap<QString, double> mapIdle = MeanCpu(stFig.lstIdleCpu);
+            const QMap<QString, double> mapWakeups = MeanCpu(stFig.lstIdleWakeups);
+            std::printf("  idle slave, no client, mean of the rounds: korvant %.3f%% of a core, %.2f wake-ups a second "
+                        "(libmodbus server: 0, it sleeps in select)\n",
                         Sum(mapIdle), Sum(mapWakeups));
-            PrintThreads("idle, % of a core", mapIdle, "%.2f%%");
-            PrintThreads("idle, wake-ups a second", mapWakeups, "%.1f");
+            PrintThreads("idle, % of a core", mapIdle, "%.3f%%");
+            PrintThreads("idle, wake-ups a second", mapWakeups, "%.2f");
         }
         if (stFig.lstSync.isEmpty())
             continue;
