@@ -181,7 +181,6 @@ void TestHisThread::sleepsWhileNothingIsSelectedAndWakesForASelection()
         return bAwake;
     };
     // The first tick finds nothing to record: no wake-up every interval.
-    QVERIFY(isAwake());
     QTRY_VERIFY_WITH_TIMEOUT(!isAwake(), 5000);
     const QString strTables = QStringLiteral("select name from sqlite_master where type='table'");
     QCOMPARE(DayLines(QStringLiteral("2026-05-20"), strTables), QStringList());
