@@ -377,6 +377,8 @@ CSlaveAnswerTable::KEPT_RANGE_S CSlaveAnswerTable::KeptRange(quint16 nBlock, qui
             return stItem.nDeviceID == nDeviceID && stItem.stDataCfg.VALUE.Stategy == SIMUL_FIXED;
         });
     stRange.bHasUnmapped = stPara.UnmappedZero == 0 && HasUnmappedAddress(nBlock, nStartAddr, nCount);
+    stRange.bPartOfPointOnly = stPara.UnmappedZero != 0 && stRange.lstItems.isEmpty()
+                               && Coverage(nBlock, nStartAddr, nCount).count(true) != 0;
     QMutexLocker objLock(&objRangeMutex);
     if (nRangeGeneration != nGeneration) {
         if (nGeneration < nRangeGeneration)
@@ -408,7 +410,9 @@ QBitArray CSlaveAnswerTable::Coverage(quint16 nBlock, quint16 nStartAddr, quint1
 
 bool CSlaveAnswerTable::RefusesUnmapped(const KEPT_RANGE_S &stRange) const
 {
-    return stPara.UnmappedZero == 0 && stRange.bHasUnmapped;
+    if (stPara.UnmappedZero != 0)
+        return stRange.bPartOfPointOnly;
+    return stRange.lstItems.isEmpty() || stRange.bHasUnmapped;
 }
 
 void CSlaveAnswerTable::KeepServed(quint16 nBlock, quint16 nStartAddr, quint16 nCount, const KEPT_RANGE_S &stRange,
@@ -517,7 +521,7 @@ bool CSlaveAnswerTable::AnswerRead(const QString &strPortName, const LINK_RECV_D
     if (!LearnRange(nBlock, nStart, nQuantity, bInPort, stOut))
         return false;
     const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nQuantity);
-    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
+    if (RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -570,13 +574,15 @@ void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DA
         ReportOwnValue(stItem.stDataCfg, strValue, stReq.nTime, fCurve, stOut, bStored);
         pServed->vecCurve.append(qMakePair(stItem.stDataCfg.ID, fCurve));
     }
+    // A range without points reaches here only where unmapped addresses read as 0.
+    const bool bAnswered = bAnyCounted || stRange.lstItems.isEmpty();
     if (stRange.bServable) {
-        if (bAnyCounted)
+        if (bAnswered)
             pServed->objAnswer = objAnswer;
         pServed->lstValues = stOut.lstValues.mid(nFirstValue);
         KeepServed(nBlock, nStart, nQuantity, stRange, std::move(pServed));
     }
-    if (!bAnyCounted) {
+    if (!bAnswered) {
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
         return;
     }
@@ -613,8 +619,9 @@ bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_R
     }
     if (!LearnRange(DATA_BLOCK_COILS, StartAddress(stReq.objData), 1, bInPort, stOut))
         return false;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, stOut);
-    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    if (!RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, lstItems, stOut)
+        || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -635,8 +642,9 @@ bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RE
         return true;
     if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
         return false;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
-    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    if (!RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, lstItems, stOut)
+        || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -667,8 +675,9 @@ bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_
     const quint16 nBlock = bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS;
     if (!LearnRange(nBlock, StartAddress(stReq.objData), nQuantity, bInPort, stOut))
         return false;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, nBlock, nQuantity, stOut);
-    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    if (!RequestItems(strPortName, stReq, nBlock, nQuantity, lstItems, stOut)
+        || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -698,8 +707,9 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
         return true;
     if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
         return false;
-    const QList<SLAVE_DATA_ITEM_S> lstItems = RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, stOut);
-    if (lstItems.isEmpty() || !WritesTake(strPortName, stReq, lstItems, stOut))
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    if (!RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, lstItems, stOut)
+        || !WritesTake(strPortName, stReq, lstItems, stOut))
         return true;
     const quint32 nDelay = GetMaxIntervalTime(lstItems);
     if (bInPort && nDelay != 0)
@@ -745,11 +755,10 @@ bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_R
         return false;
     const KEPT_RANGE_S stWritten = KeptRange(DATA_BLOCK_HOLDING_REGS, nWriteStart, nWriteQuantity);
     const QList<SLAVE_DATA_ITEM_S> &lstWritten = stWritten.lstItems;
+    const bool bWriteRefused = RefusesUnmapped(stWritten);
     const KEPT_RANGE_S stRange =
-        lstWritten.isEmpty() || RefusesUnmapped(stWritten)
-            ? KEPT_RANGE_S()
-            : KeptRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity);
-    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
+        bWriteRefused ? KEPT_RANGE_S() : KeptRange(DATA_BLOCK_HOLDING_REGS, nReadStart, nReadQuantity);
+    if (bWriteRefused || RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
         return true;
     }
@@ -866,17 +875,17 @@ void CSlaveAnswerTable::Exception(const QString &strPortName, const LINK_RECV_DA
     Reply(strPortName, stReq, QByteArray(1, char(nCode)), 0, true, stOut);
 }
 
-QList<SLAVE_DATA_ITEM_S> CSlaveAnswerTable::RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
-                                                         quint16 nBlock, quint16 nCount,
-                                                         SLAVE_ANSWER_S &stOut) const
+bool CSlaveAnswerTable::RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint16 nBlock,
+                                      quint16 nCount, QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const
 {
     const quint16 nStart = StartAddress(stReq.objData);
     const KEPT_RANGE_S stRange = KeptRange(nBlock, nStart, nCount);
-    if (stRange.lstItems.isEmpty() || RefusesUnmapped(stRange)) {
+    if (RefusesUnmapped(stRange)) {
         Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
-        return {};
+        return false;
     }
-    return stRange.lstItems;
+    lstItems = stRange.lstItems;
+    return true;
 }
 
 bool CSlaveAnswerTable::LearnRange(quint16 nBlock, quint16 nStart, quint16 nCount, bool bInPort,

@@ -126,11 +126,11 @@ private:
                quint32 nDelayMs, bool bException, SLAVE_ANSWER_S &stOut) const;
     void Exception(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint8 nCode,
                    SLAVE_ANSWER_S &stOut) const;
-    // The items of nCount addresses from the request's start in the block;
-    // none, or an address without a point (see RefusesUnmapped): exception 2
-    // is the answer.
-    QList<SLAVE_DATA_ITEM_S> RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
-                                          quint16 nBlock, quint16 nCount, SLAVE_ANSWER_S &stOut) const;
+    // The items of nCount addresses from the request's start in the block
+    // (none where unmapped addresses read as 0); false, with exception 2 as
+    // the answer, when the slave refuses the range (see RefusesUnmapped).
+    bool RequestItems(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint16 nBlock, quint16 nCount,
+                      QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const;
     quint16 StartAddress(const QByteArray &objReqData) const;
     // Learning from requests: the addresses of the range that no point
     // covers get points of their own (unsigned 16-bit registers, or bits,
@@ -183,6 +183,10 @@ private:
         // An address of the range that no data point covers (looked for
         // only while the slave refuses such addresses).
         bool bHasUnmapped = false;
+        // No point wholly inside the range, but part of one (looked for only
+        // while the slave reads unmapped addresses as 0): half a point is
+        // no value to serve or take.
+        bool bPartOfPointOnly = false;
         std::shared_ptr<const SERVED_READ_S> pServed;
         quint64 nSerial = 0;                // which reading of the range this is
     };
@@ -206,8 +210,11 @@ private:
     // (or, in BindMode 2, of the bound device) covers.
     QBitArray Coverage(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
     // The one place the slave decides that a request of the range touches
-    // an address that has no point and so gets exception 2: always, unless
-    // the slave reads such addresses as 0 (UnmappedZero). Reads and writes
+    // an address that has no point, or holds no point wholly, and so gets
+    // exception 2: always, unless the slave reads such addresses as 0
+    // (UnmappedZero): then reads serve 0 there and writes there are
+    // acknowledged and dropped, even where the range holds no point at all
+    // (only part of a point is still refused). Reads and writes
     // of every function come through here, after a learning slave has made
     // points for such addresses (LearnRange), which takes precedence.
     bool RefusesUnmapped(const KEPT_RANGE_S &stRange) const;

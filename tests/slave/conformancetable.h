@@ -126,16 +126,17 @@ inline QList<CASE_S> Cases(bool bWithIdentification = true, bool bUnmappedZero =
         {"23 byte count not matching", "17000000010008000202 0063", "9703"},
         {"43/14 read device id code 0", "2b0e0000", "ab03"},
         {"43/14 read device id code 5", "2b0e0500", "ab03"},
-        // Exception 02: addresses outside the slave's points.
-        {"03 where nothing is mapped", "0300320001", "8302"},
+        // Exception 02: addresses outside the slave's points (a slave that
+        // reads them as 0 serves 0 there and takes writes there as dropped).
+        {"03 where nothing is mapped", "0300320001", unmapped("8302", "03020000")},
         {"03 past the address space", "03ffff0002", "8302"},
-        {"01 where nothing is mapped", "0100320001", "8102"},
-        {"05 where nothing is mapped", "050032ff00", "8502"},
-        {"06 where nothing is mapped", "0600320001", "8602"},
-        {"16 where nothing is mapped", "1000320001020001", "9002"},
-        {"22 where nothing is mapped", "160032ffff0000", "9602"},
-        {"23 write where nothing is mapped", "17000000010032000102 0063", "9702"},
-        {"23 read where nothing is mapped", "17003200010008000102 0063", "9702"},
+        {"01 where nothing is mapped", "0100320001", unmapped("8102", "010100")},
+        {"05 where nothing is mapped", "050032ff00", unmapped("8502", "050032ff00")},
+        {"06 where nothing is mapped", "0600320001", unmapped("8602", "0600320001")},
+        {"16 where nothing is mapped", "1000320001020001", unmapped("9002", "1000320001")},
+        {"22 where nothing is mapped", "160032ffff0000", unmapped("9602", "160032ffff0000")},
+        {"23 write where nothing is mapped", "17000000010032000102 0063", unmapped("9702", "17020000")},
+        {"23 read where nothing is mapped", "17003200010008000102 0063", unmapped("9702", "17020000")},
         {"43/14 individual object the slave lacks", "2b0e0405", "ab02"},
         // A read that covers mapped points in part; a value that makes no number is 03.
         {"03 partly mapped", "0300090004", unmapped("8302", "0308005a000000000000")},

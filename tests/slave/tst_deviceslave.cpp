@@ -263,8 +263,19 @@ void TestDeviceSlave::answersRequest_data()
     row("registers write past the map when set", 16, "0002000204000900 0a", "10 00020002", true);
     row("read/write reading past the map refused", 23, "00000004000200010200 09", "97 02");
     row("read/write writing past the map refused", 23, "00000003000200020400 09000a", "97 02");
-    row("nothing mapped even when set", 3, "00300001", "83 02", true);
+    // A slave that reads unmapped addresses as 0 does so where it has no
+    // point at all, for every function; half a point is still no value.
+    row("nothing mapped reads as zero when set", 3, "00300002", "03 0400000000", true);
+    row("no input register there reads as zero when set", 4, "00060001", "04 020000", true);
+    row("no coils there read as zero when set", 1, "00300003", "01 0100", true);
+    row("single register write to nothing taken when set", 6, "00300009", "06 00300009", true);
+    row("single coil write to nothing taken when set", 5, "0030ff00", "05 0030ff00", true);
+    row("registers write to nothing taken when set", 16, "003000010200aa", "10 00300001", true);
+    row("mask write to nothing taken when set", 22, "0030ff0000ff", "16 0030ff0000ff", true);
+    row("read/write of nothing when set", 23, "003000010030000102 0009", "17 020000", true);
     row("register inside a wider point", 3, "00010001", "83 02");
+    row("register inside a wider point even when set", 3, "00010001", "83 02", true);
+    row("single write to wider point even when set", 6, "00010009", "86 02", true);
     row("quantity 0", 3, "00000000", "83 03");
     row("quantity above 125", 3, "0000007e", "83 03");
     row("read past the address space", 3, "ffff0002", "83 02");
