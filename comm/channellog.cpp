@@ -91,3 +91,9 @@ void LogLinkClosed(const QString &strPortName, const QString &strLinkName)
     ChannelLog().Report(strPortName, QStringLiteral("closed connections"),
                         QStringLiteral("Server Link Break: %1 %2").arg(strPortName, strLinkName));
 }
+
+void LogLinkBroken(const QString &strPortName, const QString &strWhy)
+{
+    ChannelLog().Report(strPortName, QStringLiteral("link breaks"),
+                        QStringLiteral("Link Break: %1 %2").arg(strPortName, strWhy));
+}

@@ -2,8 +2,8 @@
 
 // Trouble on a channel that a peer can cause at any rate, written to the
 // log condensed per channel (CCondensedLog, topic "Channel"): a master's
-// time-outs, exception answers and bad frames, connections a server
-// channel took, refused, replaced or closed, TLS failures, and requests
+// time-outs, exception answers and bad frames, its client links that
+// broke, connections a server channel took, refused, replaced or closed, TLS failures, and requests
 // its TLS clients were denied. The first event of a quiet
 // channel is written at once; later ones are counted, one line per channel
 // at most every 10 s. Any thread.
@@ -21,6 +21,11 @@ void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_E
 // A master that connects for each poll writes one line a channel every 10 s.
 void LogLinkOpened(const QString &strPortName, const QString &strLinkName);
 void LogLinkClosed(const QString &strPortName, const QString &strLinkName);
+
+// A client channel's link to its server broke or could not be made;
+// strWhy what the socket said. A channel that reconnects every 2 s to a
+// server that is gone writes one line every 10 s.
+void LogLinkBroken(const QString &strPortName, const QString &strWhy);
 
 // A TLS link ended on a failure after its handshake (bad records, a peer
 // that closed mid-record), or a TLS client's handshake failed; strPeer

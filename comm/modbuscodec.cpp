@@ -187,6 +187,25 @@ quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const Q
     }
 }
 
+bool ReadReplyCountHolds(quint8 nFuncCode, const QByteArray &objReqData, const QByteArray &objReplyData)
+{
+    switch (nFuncCode) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case MODBUS_FC_READ_WRITE_REGS:
+        break;
+    default:
+        return true;
+    }
+    const quint16 nLength = GetExpectedRespLength(nFuncCode, nFuncCode, objReqData);
+    if (nLength == 0xFFFF || objReplyData.isEmpty())
+        return false;
+    const int nByteCount = nLength - 2;
+    return quint8(objReplyData.at(0)) == nByteCount && objReplyData.size() == 1 + nByteCount;
+}
+
 quint16 GetReplyPduLength(quint8 nReqFuncCode, const QByteArray &objReqData, const char *pReplyPdu, int nSize)
 {
     if (nSize < 1)

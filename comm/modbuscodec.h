@@ -71,6 +71,11 @@ quint16 GetExpectedRespLength(quint8 nReqFuncCode, quint8 nRespFuncCode, const Q
 // 0 while the bytes so far do not tell it, 0xFFFF when nothing can.
 quint16 GetReplyPduLength(quint8 nReqFuncCode, const QByteArray &objReqData, const char *pReplyPdu, int nSize);
 
+// Whether the data of a good reply to a read (function 1 to 4 or 23, the
+// data after the code) has the byte count the request's quantity asks for,
+// and that many bytes after it; replies of other codes pass.
+bool ReadReplyCountHolds(quint8 nFuncCode, const QByteArray &objReqData, const QByteArray &objReplyData);
+
 // Length of the RTU request frame (unit to CRC) at pFrame, as the layout of
 // its function code gives it: 0 while the bytes so far do not tell it, -1
 // for a code whose layout does not (one the slave does not answer).

@@ -303,20 +303,8 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
     } else {
         stResult.nFuncCode = quint8(objPdu.at(1));
         const int nCheckSize = GetTransMode() == TRANS_MODE_RTU ? 2 : (GetTransMode() == TRANS_MODE_ASCII ? 1 : 0);
-        // On a serial line the unit is the only address: another unit's frame is not this reply.
-        if (!isMbapMode() && quint8(objPdu.at(0)) != quint8(stPending.nAddr)) {
-            stResult.enResult = LINK_RECV_FRAME_ERR;
-        } else if (stResult.nFuncCode == stPending.nFuncCode) {
-            stResult.enResult = LINK_RECV_OK;
-            stResult.objData = objPdu.mid(2, objPdu.size() - 2 - nCheckSize);
-        } else if (int(stResult.nFuncCode) == int(stPending.nFuncCode) + 0x80
-                   && objPdu.size() - 2 - nCheckSize >= 1) {
-            stResult.enResult = LINK_RECV_ERR_REPLY;
-            stResult.objData = objPdu.mid(2, 1);
-        } else {
-            // Also an exception form without its code byte: the check sum is no exception code.
-            stResult.enResult = LINK_RECV_FRAME_ERR;
-        }
+        stResult.enResult = ReplyResult(stPending, quint8(objPdu.at(0)), stResult.nFuncCode,
+                                        objPdu.mid(2, objPdu.size() - 2 - nCheckSize), stResult.objData);
     }
     stResult.nRespTime = int(stPending.objSendTime.elapsed());
     stResult.nTime = NowMSecs();
@@ -337,6 +325,29 @@ void CPortModbus::completeRequest(const SEND_CONTEXT_S &stPending, const QByteAr
     HoldResult(stResult);
     slPortProc();
     SettleHeldResults();
+}
+
+LINK_PROC_ERR_EN CPortModbus::ReplyResult(const SEND_CONTEXT_S &stPending, quint8 nUnit, quint8 nFuncCode,
+                                          const QByteArray &objData, QByteArray &objResult)
+{
+    // Every framing carries the unit, and a device answers with the one it
+    // was asked as: another unit's frame is not this reply.
+    if (nUnit != quint8(stPending.nAddr))
+        return LINK_RECV_FRAME_ERR;
+    if (nFuncCode == stPending.nFuncCode) {
+        // A read reply whose byte count is not the quantity's would put
+        // values at the wrong points, or take bytes nobody sent as values.
+        if (!ReadReplyCountHolds(nFuncCode, stPending.objData, objData))
+            return LINK_RECV_FRAME_ERR;
+        objResult = objData;
+        return LINK_RECV_OK;
+    }
+    // The exception form needs its code byte: a check sum is no exception code.
+    if (int(nFuncCode) == int(stPending.nFuncCode) + 0x80 && !objData.isEmpty()) {
+        objResult = objData.left(1);
+        return LINK_RECV_ERR_REPLY;
+    }
+    return LINK_RECV_FRAME_ERR;
 }
 
 LINK_PROC_ERR_EN CPortModbus::extractMasterResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,

@@ -49,6 +49,12 @@ protected:
                                            QByteArray &objPdu);
     LINK_PROC_ERR_EN extractMbapResponse(const SEND_CONTEXT_S &stPending, QByteArray &objBuffer,
                                          QByteArray &objPdu);
+    // What a reply of the unit and function code, with its data (after the
+    // code, without check sum), is to the pending request: a good reply
+    // (objResult its data), an exception answer (objResult the code), or a
+    // frame error.
+    static LINK_PROC_ERR_EN ReplyResult(const SEND_CONTEXT_S &stPending, quint8 nUnit, quint8 nFuncCode,
+                                        const QByteArray &objData, QByteArray &objResult);
     // Cuts one RTU request off the buffer. bBlockEnds: the line has been
     // silent for 3.5 characters since the buffer's last byte.
     void splitRtuRequest(QByteArray &objBuffer, QByteArray &objPdu, QByteArray &objFrame, bool bBlockEnds);

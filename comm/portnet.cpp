@@ -244,24 +244,14 @@ void CPortNet::ParseAsyncReplies()
                 objSendContextBuffer.erase(it);
                 bFreed = true;
 
-                // The request's unit is reported, as in the one-at-a-time
-                // exchange: a gateway that rewrites the unit still answers it.
                 LINK_RECV_DATA_S stResult;
                 stResult.nSN = stPending.nSN;
                 stResult.nAddr = quint8(stPending.nAddr);
                 stResult.nFuncCode = stFrame.nFuncCode;
                 stResult.nRespTime = int(stPending.objSendTime.elapsed());
                 stResult.nTime = NowMSecs();
-                if (stFrame.nFuncCode == stPending.nFuncCode) {
-                    stResult.enResult = LINK_RECV_OK;
-                    stResult.objData = stFrame.objData;
-                } else if (int(stFrame.nFuncCode) == int(stPending.nFuncCode) + 0x80
-                           && !stFrame.objData.isEmpty()) {
-                    stResult.enResult = LINK_RECV_ERR_REPLY;
-                    stResult.objData = stFrame.objData.left(1);
-                } else {
-                    stResult.enResult = LINK_RECV_FRAME_ERR;
-                }
+                stResult.enResult =
+                    ReplyResult(stPending, quint8(stFrame.nAddr), stFrame.nFuncCode, stFrame.objData, stResult.objData);
                 enKind = stResult.enResult;
                 HoldResult(stResult);
             }

@@ -1,6 +1,7 @@
 #include "comm/portnettcpclient.h"
 
 #include "app/byteorder.h"
+#include "comm/channellog.h"
 #include "comm/netaddr.h"
 #include "comm/tcplink.h"
 #include "comm/tlssession.h"
@@ -146,7 +147,7 @@ void CPortNetTCPClient::ReleaseLink(bool bAbort)
 
 void CPortNetTCPClient::EndLink(bool bAbort)
 {
-    qDebug().noquote() << "Link Break: " << strPortName << (pLink ? pLink->ErrorString() : QString());
+    LogLinkBroken(strPortName, pLink ? pLink->ErrorString() : QString());
     if (pLink && pLink->Tls() && pLink->Tls()->State() == CTlsSession::TLS_FAILED)
         OnTlsFailed(*pLink->Tls(), 0, stNetPara.DesIP + QLatin1Char(':') + QString::number(stNetPara.DesPortID));
     ReleaseLink(bAbort);

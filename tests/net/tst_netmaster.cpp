@@ -66,6 +66,9 @@ private slots:
     void strayRepliesAreLoggedAndTricklingReplyIsKept();
     void exceptionWithoutItsCodeIsAFrameError_data();
     void exceptionWithoutItsCodeIsAFrameError();
+    void answersOfAnotherUnitOrByteCountAreBadFrames_data();
+    void answersOfAnotherUnitOrByteCountAreBadFrames();
+    void brokenLinkIsLoggedCondensed();
     void unansweredRequestsAreResentThenTimedOut_data();
     void unansweredRequestsAreResentThenTimedOut();
     void peerClosingMidFrameIsReportedAndLinkReturns();
@@ -390,6 +393,114 @@ void TestNetMaster::exceptionWithoutItsCodeIsAFrameError()
     RunBatch(objScope.Mgr(), objSink, {ReadRequest(7, 3, 7, 1, 3000)});
     QCOMPARE(objSink.lstResults.first().enResult, LINK_RECV_FRAME_ERR);
     QVERIFY(objSink.lstResults.first().objData.isEmpty());
+}
+
+void TestNetMaster::answersOfAnotherUnitOrByteCountAreBadFrames_data()
+{
+    // The master asks unit 1 for the 4 holding registers from 7; a slave
+    // that misbehaves answers with another unit, or with a byte count that
+    // is not the quantity's (its registers in the frame as the count says,
+    // or all 4 of them). Its bad frame is counted and logged as the others.
+    QTest::addColumn<int>("nTransMode");
+    QTest::addColumn<quint8>("nUnit");
+    QTest::addColumn<QByteArray>("objPdu");
+    QTest::addColumn<int>("nResult");
+    QTest::addColumn<QString>("strChannel");
+
+    const QByteArray objGood = QByteArray::fromHex("0308 0007 0008 0009 000a");
+    // Each row on a channel of its own: the log condenses per channel.
+    int nChannel = 10;
+    for (const int nMode : {2, 3}) {
+        const QByteArray objMode = nMode == 2 ? "one at a time, " : "asynchronous, ";
+        const auto row = [&](const char *pName, quint8 nUnit, const QByteArray &objPdu, int nResult) {
+            QTest::newRow(objMode + pName) << nMode << nUnit << objPdu << nResult
+                                           << QString("NET%1").arg(nChannel++);
+        };
+        row("right answer", 1, objGood, LINK_RECV_OK);
+        row("unit 2", 2, objGood, LINK_RECV_FRAME_ERR);
+        row("unit 0", 0, objGood, LINK_RECV_FRAME_ERR);
+        row("byte count 6 with 4 registers", 1, QByteArray::fromHex("0306 0007 0008 0009 000a"), LINK_RECV_FRAME_ERR);
+        row("byte count 6 with 3 registers", 1, QByteArray::fromHex("0306 0007 0008 0009"), LINK_RECV_FRAME_ERR);
+        row("byte count 8 with 3 registers", 1, QByteArray::fromHex("0308 0007 0008 0009"), LINK_RECV_FRAME_ERR);
+        row("exception of another unit", 2, QByteArray::fromHex("8302"), LINK_RECV_FRAME_ERR);
+    }
+}
+
+void TestNetMaster::answersOfAnotherUnitOrByteCountAreBadFrames()
+{
+    QFETCH(int, nTransMode);
+    QFETCH(quint8, nUnit);
+    QFETCH(QByteArray, objPdu);
+    QFETCH(int, nResult);
+    QFETCH(QString, strChannel);
+
+    ScriptedServer objServer;
+    QVERIFY(objServer.Listen());
+    objServer.fnOnRequest = [&](const MbapRequest &stRequest) {
+        objServer.WriteRaw(ScriptedServer::Frame(stRequest.nTid, 0, nUnit, objPdu));
+    };
+    {
+        QMutexLocker objLock(&g_objMessagesMutex);
+        g_lstMessages.clear();
+    }
+    qInstallMessageHandler(CaptureMessage);
+    PortMgrScope objScope;
+    RawLog objLog(objScope.Mgr());
+    ResultSink objSink;
+    QVERIFY(objScope.ConnectMaster(NetChannel(strChannel, 0, quint16(nTransMode), 0, objServer.Port()), &objSink));
+
+    objScope.Mgr()->SendData(strChannel, {ReadRequest(7, 3, 7, 4, 1000)}, false);
+    QTRY_COMPARE(objSink.lstResults.size(), 1);
+    const LINK_RECV_DATA_S stResult = objSink.lstResults.first();
+    QCOMPARE(int(stResult.enResult), nResult);
+    if (nResult == LINK_RECV_OK) {
+        QCOMPARE(RegisterValues(stResult.objData), QList<quint16>({7, 8, 9, 10}));
+        qInstallMessageHandler(nullptr);
+        return;
+    }
+    QVERIFY(stResult.objData.isEmpty());
+    QTRY_COMPARE(objLog.Count(LINK_RECV_FRAME_ERR), 1);
+    const auto logged = [&strChannel] {
+        QMutexLocker objLock(&g_objMessagesMutex);
+        return g_lstMessages.filter("Master Bad Frame: " + strChannel).size();
+    };
+    QTRY_COMPARE(logged(), 1);
+    qInstallMessageHandler(nullptr);
+}
+
+void TestNetMaster::brokenLinkIsLoggedCondensed()
+{
+    // A channel of its own: the log condenses per channel, over 10 s.
+    const QString strChannel = QStringLiteral("NET009");
+    // A server that takes each connection and ends it at once: the client
+    // channel's link breaks at every reconnection, 2 s apart.
+    QTcpServer objServer;
+    QVERIFY(objServer.listen(QHostAddress::LocalHost));
+    int nAccepted = 0;
+    QObject::connect(&objServer, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *pSocket = objServer.nextPendingConnection()) {
+            ++nAccepted;
+            pSocket->close();
+            pSocket->deleteLater();
+        }
+    });
+    {
+        QMutexLocker objLock(&g_objMessagesMutex);
+        g_lstMessages.clear();
+    }
+    qInstallMessageHandler(CaptureMessage);
+    PortMgrScope objScope;
+    ResultSink objSink;
+    objScope.AddChannel(NetChannel(strChannel, 0, 2, 0, objServer.serverPort()));
+    QVERIFY(objScope.Mgr()->RegDevice(strChannel, PORT_WORK_MASTER, &objSink));
+    QTRY_VERIFY_WITH_TIMEOUT(nAccepted >= 3, 10000);
+    QTest::qWait(200);
+    const auto breaks = [&strChannel] {
+        QMutexLocker objLock(&g_objMessagesMutex);
+        return g_lstMessages.filter("Link Break: " + strChannel);
+    };
+    qInstallMessageHandler(nullptr);
+    QVERIFY2(breaks().size() == 1, qPrintable(breaks().join('\n')));
 }
 
 void TestNetMaster::unansweredRequestsAreResentThenTimedOut_data()

@@ -332,6 +332,7 @@ void TestSerial::masterCopesWithBadBytesOnTheLine_data()
     QTest::newRow("wrong CRC") << QList<QByteArray>{Hex("010302002A399C")} << 7;
     QTest::newRow("wrong unit") << QList<QByteArray>{Hex("020302002A7D9B")} << 6;
     QTest::newRow("wrong function code") << QList<QByteArray>{Hex("010402002A38EF")} << 6;
+    QTest::newRow("byte count not the quantity's") << QList<QByteArray>{Hex("010304002AD99A")} << 6;
     QTest::newRow("noise only") << QList<QByteArray>{Hex("00FF00FF00FF00FF00")} << 5;
 }
 
