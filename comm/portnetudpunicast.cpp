@@ -137,6 +137,9 @@ quint32 CPortNetUDPUnicast::PeerID(const QHostAddress &objSender, quint16 nSende
                                                [](const UDP_PEER_S &a, const UDP_PEER_S &b) {
                                                    return a.nLastHeard < b.nLastHeard;
                                                });
+        // Its answers still waiting go nowhere now: the log says whose.
+        ReportLinkEvent(LINK_EVENT_REPLACED, itOldest->strKey,
+                        QStringLiteral("the sender heard from longest ago of %1").arg(MAX_PEERS));
         hashPeerIDs.remove(itOldest->strKey);
         hashPeers.erase(itOldest);
     }

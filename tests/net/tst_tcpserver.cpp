@@ -405,6 +405,7 @@ void TestTcpServer::aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers()
     QVERIFY(pMgr->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
     QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
     RawLog objLog(pMgr);
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
 
     std::vector<std::unique_ptr<QUdpSocket>> vecSenders;
     const auto askAndHear = [&](size_t nSender, quint16 nStart) {
@@ -445,6 +446,13 @@ void TestTcpServer::aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers()
     }
     QCOMPARE(lstRequests, lstExpected);
     QCOMPARE(lstAnswers, lstExpected);
+    // Each sender pushed out is an event of the channel, which the log
+    // writes condensed as the other replaced connections.
+    QTRY_COMPARE(objEvents.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(objEvents.at(i).at(1).value<LINK_EVENT_EN>(), LINK_EVENT_REPLACED);
+        QCOMPARE(objEvents.at(i).at(2).toString(), lstExpected.at(i));
+    }
 }
 
 void TestTcpServer::listeningFollowsTheChannelsLocalIPs_data()
