@@ -31,7 +31,7 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
         bSteadyPossible = false;
     if (!bReplied && lstNewCurve.isEmpty() && IsSettled(lstNewValues)) {
         // The tables show these values already: the next of them skips the lock too.
-        lstLastAdded = lstNewValues;
+        ReplaceLastAdded(lstNewValues);
         pSteadyValues.store(ListIdentity(lstLastAdded), std::memory_order_release);
         return;
     }
@@ -42,7 +42,7 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
     const bool bSameAsLast = !lstNewValues.isEmpty() && lstNewValues.size() == lstLastAdded.size()
                              && lstNewValues.constBegin() == lstLastAdded.constBegin();
     if (!bSameAsLast) {
-        lstLastAdded = lstNewValues;
+        ReplaceLastAdded(lstNewValues);
         for (const KV_REAL_DATA_S &stValue : lstNewValues) {
             const auto it = mapValueIndex.constFind(stValue.nDataID);
             if (it != mapValueIndex.constEnd()) {
@@ -57,6 +57,15 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
     lstCurve.append(lstNewCurve);
     if (lstCurve.size() > MAX_CURVE_SAMPLES)
         lstCurve.erase(lstCurve.begin(), lstCurve.begin() + (lstCurve.size() - MAX_CURVE_SAMPLES));
+}
+
+void CSlaveReportBox::ReplaceLastAdded(const QList<KV_REAL_DATA_S> &lstNewValues)
+{
+    // The list let go of may free its values, and a list made next in
+    // another thread may get their address: until the new one is published,
+    // nobody may take that address for the steady list.
+    pSteadyValues.store(nullptr, std::memory_order_release);
+    lstLastAdded = lstNewValues;
 }
 
 bool CSlaveReportBox::HasReplies()

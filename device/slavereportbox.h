@@ -68,6 +68,8 @@ private:
     static bool SameLists(const QVector<QList<KV_REAL_DATA_S>> &vecOne, const QVector<QList<KV_REAL_DATA_S>> &vecTwo);
     bool IsSettled(const QList<KV_REAL_DATA_S> &lstNewValues) const;
     void NoteAddedList(const QList<KV_REAL_DATA_S> &lstNewValues);
+    // Under the lock: lstLastAdded becomes the list, pSteadyValues null.
+    void ReplaceLastAdded(const QList<KV_REAL_DATA_S> &lstNewValues);
 
     QMutex objMutex;
     std::function<void()> fnWake;
