@@ -1,6 +1,7 @@
 #include "device/devicemaster.h"
 
 #include "app/byteorder.h"
+#include "app/condensedlog.h"
 #include "app/msgtable.h"
 #include "comm/dataconvt.h"
 #include "comm/modbuscodec.h"
@@ -22,6 +23,7 @@ enum : int {
     MSG_BROADCAST_NO_READ = 320,
     MSG_PARAMETERS_EXCEPTION = 321,
     MSG_WRITE_FAILED = 322,
+    MSG_READ_REFUSED = 1389,
     // The names of the Modbus exceptions 1 to 4, in their order.
     MSG_FIRST_EXCEPTION = 1380,
 };
@@ -37,6 +39,27 @@ enum : quint16 {
 constexpr quint32 FORWARD_TIMEOUT_MS = 2000;
 // Cyclic requests kept queued at the port when rounds follow without pause.
 constexpr int PIPELINE_REQUESTS = 16;
+
+// Exception codes with which a device refuses a read of addresses it lacks.
+constexpr quint8 EXC_ILLEGAL_ADDRESS = 0x02;
+constexpr quint8 EXC_ILLEGAL_VALUE = 0x03;
+
+bool IsRead(const MASTER_REQ_DATA_S &stReq)
+{
+    return stReq.nReqKind == REQ_KIND_READ_ONCE || stReq.nReqKind == REQ_KIND_READ_CYCLIC;
+}
+
+// What a refused read is remembered by: its function code, start and quantity as sent.
+QByteArray BlockKey(const MASTER_REQ_DATA_S &stReq)
+{
+    return QByteArray(1, char(stReq.nFuncCode)) + stReq.objData;
+}
+
+CCondensedLog &MasterLog()
+{
+    static CCondensedLog s_objLog(QStringLiteral("Master"));
+    return s_objLog;
+}
 
 bool IsCyclicOrRepeated(const MASTER_REQ_DATA_S &stReq)
 {
@@ -166,6 +189,7 @@ void CDeviceMaster::CycleProc()
 
 void CDeviceMaster::UpdateAttr()
 {
+    ForgetRefusedBlocks();
     CDeviceBase::UpdateAttr();
     if (bCycleRead)
         StartCycleRead();
@@ -180,16 +204,25 @@ void CDeviceMaster::slChannlStateChanged(const QString &strPortName, quint16 nSt
     CDeviceBase::slChannlStateChanged(strPortName, nState, nTime);
     if (!IsRunning()) {
         RemoveRequests([](const MASTER_REQ_DATA_S &stReq) { return !IsCyclicOrRepeated(stReq); }, false);
+        // A device reached again may have been changed meanwhile: the blocks
+        // it refused are asked whole once more.
+        bReplanOnReturn = bReplanOnReturn || !setRefusedBlocks.isEmpty();
+        setRefusedBlocks.clear();
         return;
     }
     if (IsRunState(nOldState) || !objReqList.isEmpty()) {
         // Polling and repeated commands resume; the port dropped what it held.
+        const bool bReplan = bReplanOnReturn && bCycleRead;
+        bReplanOnReturn = false;
         QList<int> lstIndexes;
         for (int i = 0; i < objReqList.size(); ++i) {
-            if (IsCyclicOrRepeated(objReqList.at(i)))
+            const MASTER_REQ_DATA_S &stReq = objReqList.at(i);
+            if (IsCyclicOrRepeated(stReq) && !(bReplan && stReq.nReqKind == REQ_KIND_READ_CYCLIC))
                 lstIndexes.append(i);
         }
         Resend(lstIndexes);
+        if (bReplan)
+            StartCycleRead();
         return;
     }
     StartUpRead();
@@ -226,20 +259,7 @@ void CDeviceMaster::OnRequestDone(quint16 nSN)
             return;
         }
         stReq.bAnswered = true;
-        if (bRoundWait)
-            return;
-        bool bSeen = false;
-        for (const MASTER_REQ_DATA_S &stOther : qAsConst(objReqList)) {
-            if (stOther.nReqKind != REQ_KIND_READ_CYCLIC)
-                continue;
-            if (!stOther.bAnswered)
-                return;
-            bSeen = true;
-        }
-        if (bSeen) {
-            bRoundWait = true;
-            objRoundTimer.restart();
-        }
+        CheckRoundDone();
         return;
     }
     case REQ_KIND_CMD_REPEAT:
@@ -248,6 +268,24 @@ void CDeviceMaster::OnRequestDone(quint16 nSN)
     default:
         objReqList.removeAt(nIndex);
         return;
+    }
+}
+
+void CDeviceMaster::CheckRoundDone()
+{
+    if (bRoundWait || stDevicePara.p_invl == 0)
+        return;
+    bool bSeen = false;
+    for (const MASTER_REQ_DATA_S &stOther : qAsConst(objReqList)) {
+        if (stOther.nReqKind != REQ_KIND_READ_CYCLIC)
+            continue;
+        if (!stOther.bAnswered)
+            return;
+        bSeen = true;
+    }
+    if (bSeen) {
+        bRoundWait = true;
+        objRoundTimer.restart();
     }
 }
 
@@ -302,6 +340,15 @@ bool CDeviceMaster::IsMyFrame(const QString &strPortName, const LINK_RECV_DATA_S
     if (!bGood) {
         if (stReq.nReqKind == REQ_KIND_WRITE && stReq.objDataCfgs.size() == 1)
             ReportWriteFailure(stData, stReq);
+        const quint8 nCode = stData.objData.isEmpty() ? 0 : quint8(stData.objData.at(0));
+        const bool bRefused = stData.enResult == LINK_RECV_ERR_REPLY
+                              && (nCode == EXC_ILLEGAL_ADDRESS || nCode == EXC_ILLEGAL_VALUE);
+        if (bRefused && IsRead(stReq)) {
+            if (SplitRefusedRead(stReq, nCode))
+                return false;
+            // Points the device refuses to be read say so in their rows.
+            ReportRefusal(MSG_READ_REFUSED, stData, stReq);
+        }
         OnRequestDone(stData.nSN);
         return false;
     }
@@ -631,8 +678,11 @@ QString CDeviceMaster::SendPlanned(QList<MASTER_REQ_DATA_S> lstReqs, int nReqKin
 {
     if (lstReqs.isEmpty())
         return GetMsgText(MSG_PARAMETERS_EXCEPTION);
-    for (MASTER_REQ_DATA_S &stReq : lstReqs) {
+    for (MASTER_REQ_DATA_S &stReq : lstReqs)
         stReq.nReqKind = nReqKind;
+    if (!setRefusedBlocks.isEmpty() && IsRead(lstReqs.first()))
+        lstReqs = SplitAsRefusedBefore(lstReqs);
+    for (MASTER_REQ_DATA_S &stReq : lstReqs) {
         if (nReqKind == REQ_KIND_READ_CYCLIC)
             stReq.pDecoded = std::make_shared<MASTER_DECODED_S>();
     }
@@ -673,7 +723,12 @@ void CDeviceMaster::RemoveRequests(const std::function<bool(const MASTER_REQ_DAT
 
 void CDeviceMaster::ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
 {
-    QString strValue = GetMsgText(MSG_WRITE_FAILED);
+    ReportRefusal(MSG_WRITE_FAILED, stData, stReq);
+}
+
+void CDeviceMaster::ReportRefusal(int nMsgID, const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq)
+{
+    QString strValue = GetMsgText(nMsgID);
     if (stData.enResult == LINK_RECV_ERR_REPLY) {
         const int nCode = stData.objData.isEmpty() ? 0 : quint8(stData.objData.at(0));
         strValue += QLatin1Char(':') + QString::number(nCode);
@@ -681,10 +736,77 @@ void CDeviceMaster::ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MAS
         if (nCode >= 1 && nCode <= NAMED_EXCEPTIONS)
             strValue += QLatin1Char(' ') + GetMsgText(MSG_FIRST_EXCEPTION + nCode - 1);
     }
-    const DEVICE_DATA_PARA_S &stPoint = stReq.objDataCfgs.first();
     QList<KV_REAL_DATA_S> lstValues;
-    AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
+    for (const DEVICE_DATA_PARA_S &stPoint : stReq.objDataCfgs)
+        AppendRealData(lstValues, stPoint.ID, stPoint.nRowIndex, strValue);
     emit siRefreshDeviceData(nDeviceID, lstValues);
+}
+
+bool CDeviceMaster::SplitRefusedRead(const MASTER_REQ_DATA_S &stReq, quint8 nCode)
+{
+    QList<MASTER_REQ_DATA_S> lstParts = Planner().SplitRefusedRead(stReq);
+    if (lstParts.isEmpty())
+        return false;
+    const int nIndex = FindRequest(stReq.nSN);
+    if (nIndex < 0)
+        return true; // dropped meanwhile
+    const QByteArray objKey = BlockKey(stReq);
+    if (!setRefusedBlocks.contains(objKey)) {
+        setRefusedBlocks.insert(objKey);
+        MasterLog().Report(QString::number(nDeviceID), QStringLiteral("refused blocks"),
+                           QStringLiteral("Master Block Refused: %1 unit %2 function %3 start %4 quantity %5 "
+                                          "(exception %6), read in %7 parts from now on")
+                               .arg(stDevicePara.Name)
+                               .arg(stReq.nAddr)
+                               .arg(stReq.nFuncCode)
+                               .arg(BigEndian16(stReq.objData, 0))
+                               .arg(BigEndian16(stReq.objData, 2))
+                               .arg(nCode)
+                               .arg(lstParts.size()));
+    }
+    lstParts = SplitAsRefusedBefore(lstParts);
+    // A round asks each point at most once: the parts of a part wait for the next.
+    const bool bNextRound = stReq.bFromSplit && stReq.nReqKind == REQ_KIND_READ_CYCLIC && stDevicePara.p_invl != 0;
+    for (MASTER_REQ_DATA_S &stPart : lstParts) {
+        stPart.bFromSplit = true;
+        stPart.bAnswered = bNextRound;
+        if (stPart.nReqKind == REQ_KIND_READ_CYCLIC)
+            stPart.pDecoded = std::make_shared<MASTER_DECODED_S>();
+    }
+    objReqList.removeAt(nIndex);
+    for (int i = 0; i < lstParts.size(); ++i)
+        objReqList.insert(nIndex + i, lstParts.at(i));
+    if (bNextRound) {
+        CheckRoundDone();
+        return true;
+    }
+    CPortLink::Get()->SendData(stDevicePara.PORTS.first(), LinkRecords(lstParts),
+                               stReq.nReqKind == REQ_KIND_READ_ONCE ? SEND_AT_HEAD : SEND_AT_TAIL);
+    return true;
+}
+
+QList<MASTER_REQ_DATA_S> CDeviceMaster::SplitAsRefusedBefore(const QList<MASTER_REQ_DATA_S> &lstReqs)
+{
+    QList<MASTER_REQ_DATA_S> lstOut;
+    for (const MASTER_REQ_DATA_S &stReq : lstReqs) {
+        const QList<MASTER_REQ_DATA_S> lstParts =
+            setRefusedBlocks.contains(BlockKey(stReq)) ? Planner().SplitRefusedRead(stReq) : QList<MASTER_REQ_DATA_S>();
+        if (lstParts.isEmpty()) {
+            lstOut.append(stReq);
+            continue;
+        }
+        for (MASTER_REQ_DATA_S stPart : SplitAsRefusedBefore(lstParts)) {
+            stPart.bFromSplit = true;
+            lstOut.append(stPart);
+        }
+    }
+    return lstOut;
+}
+
+void CDeviceMaster::ForgetRefusedBlocks()
+{
+    setRefusedBlocks.clear();
+    bReplanOnReturn = false;
 }
 
 bool CDeviceMaster::IsRunning()

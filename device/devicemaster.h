@@ -13,11 +13,13 @@
 //
 // Device-manager thread only.
 
+#include "app/elapsedclock.h"
 #include "device/devicebase.h"
 #include "device/masterrecords.h"
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -76,8 +78,13 @@ protected:
     QList<MASTER_REQ_DATA_S> objReqList;
     bool bCycleRead = false;
     bool bRoundWait = false;
-    QElapsedTimer objRoundTimer;
+    CElapsedClock objRoundTimer;
     QList<WRITE_CACHE_DATA_S> objWriteCache;
+    // Reads the device refused with exception 2 or 3 (function code, start
+    // and quantity as sent), asked in parts from then on, until the
+    // device's settings change or its channel comes back after a loss.
+    QSet<QByteArray> setRefusedBlocks;
+    bool bReplanOnReturn = false;
 
 private:
     CMasterReqPlanner Planner();
@@ -97,6 +104,22 @@ private:
     void Resend(const QList<int> &lstIndexes);
     void RemoveRequests(const std::function<bool(const MASTER_REQ_DATA_S &)> &fnWhich, bool bFromQueue);
     void ReportWriteFailure(const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    // Every point of the request shows the message, ":" and the exception
+    // code with its name; not stored as a value.
+    void ReportRefusal(int nMsgID, const LINK_RECV_DATA_S &stData, const MASTER_REQ_DATA_S &stReq);
+    // After the last result of a cyclic request in a round: the round is
+    // over when every cyclic request has had its result.
+    void CheckRoundDone();
+    // A read of several spans refused with exception 2 or 3: its parts take
+    // its place and are asked on their own (see SplitRefusedRead of the
+    // planner), at once, or with the next round when the read was a part
+    // already. False when the read cannot be split.
+    bool SplitRefusedRead(const MASTER_REQ_DATA_S &stReq, quint8 nCode);
+    // Reads whose block the device refused before, in the parts it was
+    // split into, as often as the parts were refused too.
+    QList<MASTER_REQ_DATA_S> SplitAsRefusedBefore(const QList<MASTER_REQ_DATA_S> &lstReqs);
+    // Forgets the refused blocks: the next plan asks them whole again.
+    void ForgetRefusedBlocks();
     bool IsRunning();
     bool HasChannel() const;
 };

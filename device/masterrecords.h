@@ -38,6 +38,8 @@ struct MASTER_REQ_DATA_S : LINK_SEND_DATA_S
     quint32 nCmdID = 0;                     // device commands: the command's ID
     quint32 nSrcDeviceID = 0;               // forwarded requests: the device asking
     bool bAnswered = false;                 // cyclic reads: a result came in this round
+    // Reads: a part of a read the device refused, asked on its own.
+    bool bFromSplit = false;
     // Cyclic reads: the last reply decoded, shared by the copies of the
     // request that come and go as it is sent again.
     std::shared_ptr<MASTER_DECODED_S> pDecoded;

@@ -150,6 +150,51 @@ QList<MASTER_REQ_DATA_S> CMasterReqPlanner::BuildWriteReqsWay2(const DTL_DATA_VA
     return BuildGroupedWrites(objValues, GroupDataCfgsByBlock(lstDataCfgs));
 }
 
+QList<MASTER_REQ_DATA_S> CMasterReqPlanner::SplitRefusedRead(const MASTER_REQ_DATA_S &stRefused) const
+{
+    if (!fnNextSN || stRefused.objDataCfgs.isEmpty())
+        return {};
+    const quint16 nBlock = quint16(GetFuncCodeBlock(stRefused.nFuncCode));
+    QList<DEVICE_DATA_PARA_S> lstByAddr = stRefused.objDataCfgs;
+    std::stable_sort(lstByAddr.begin(), lstByAddr.end(),
+                     [](const DEVICE_DATA_PARA_S &a, const DEVICE_DATA_PARA_S &b) { return a.Addr < b.Addr; });
+    // Runs of points that touch or overlap, split where an address no point
+    // covers lies between them.
+    const auto fnRuns = [](const QList<DEVICE_DATA_PARA_S> &lstPoints, bool bSameSpanOnly) {
+        QList<GROUP_S> lstRuns;
+        quint32 nRunEnd = 0;
+        for (const DEVICE_DATA_PARA_S &stData : lstPoints) {
+            const quint32 nEnd = quint32(stData.Addr) + stData.Size;
+            const bool bJoins = !lstRuns.isEmpty()
+                                && (bSameSpanOnly ? lstRuns.last().nStart == stData.Addr
+                                                        && lstRuns.last().nQuantity == stData.Size
+                                                  : stData.Addr <= nRunEnd);
+            if (!bJoins) {
+                lstRuns.append(GROUP_S{stData.Addr, stData.Size, {stData}});
+                nRunEnd = nEnd;
+                continue;
+            }
+            GROUP_S &stRun = lstRuns.last();
+            stRun.objDataCfgs.append(stData);
+            nRunEnd = std::max(nRunEnd, nEnd);
+            stRun.nQuantity = quint16(nRunEnd - stRun.nStart);
+        }
+        return lstRuns;
+    };
+    QList<GROUP_S> lstParts = fnRuns(lstByAddr, false);
+    if (lstParts.size() < 2)
+        lstParts = fnRuns(lstByAddr, true);
+    if (lstParts.size() < 2)
+        return {};
+    QList<MASTER_REQ_DATA_S> lstReqs;
+    for (const GROUP_S &stPart : qAsConst(lstParts)) {
+        MASTER_REQ_DATA_S stReq = NewReadRequest(nBlock, stPart);
+        stReq.nReqKind = stRefused.nReqKind;
+        lstReqs.append(stReq);
+    }
+    return lstReqs;
+}
+
 QMap<quint16, QList<DEVICE_DATA_PARA_S>> CMasterReqPlanner::SortDataCfgsByBlock(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs)
 {
     QMap<quint16, QList<DEVICE_DATA_PARA_S>> mapBlocks;

@@ -40,6 +40,12 @@ public:
     QList<MASTER_REQ_DATA_S> BuildWriteReqsWay1(const DTL_DATA_VALUE &objValues) const;
     QList<MASTER_REQ_DATA_S> BuildWriteReqsWay2(const DTL_DATA_VALUE &objValues) const;
 
+    // The parts a read refused by the device is asked in again: its runs of
+    // points between the holes it bridged, or, for a read without holes,
+    // each register span of its points alone. Fields and kind as the read's,
+    // each part with a new serial number; nothing for a read of one span.
+    QList<MASTER_REQ_DATA_S> SplitRefusedRead(const MASTER_REQ_DATA_S &stRefused) const;
+
     // Points per BLOCK, each list in address order; a point goes before the
     // first one whose address is equal or greater.
     static QMap<quint16, QList<DEVICE_DATA_PARA_S>> SortDataCfgsByBlock(const QList<DEVICE_DATA_PARA_S> &lstDataCfgs);

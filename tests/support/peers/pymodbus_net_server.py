@@ -2,8 +2,10 @@
 """A pymodbus TCP or UDP server on 127.0.0.1, for tests.
 
     pymodbus_net_server.py --port N [--udp] [--framer socket|rtu|ascii] [--unit N]
+                           [--holding A,B,...]
 
-Serves the data of pymodbus_testdata.py. Over TCP the framer may be RTU or ASCII as well as the Modbus TCP one.
+Serves the data of pymodbus_testdata.py (with --holding, only those holding
+registers). Over TCP the framer may be RTU or ASCII as well as the Modbus TCP one.
 Prints READY once it listens.
 """
 import argparse
@@ -19,7 +21,8 @@ FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": Modbus
 
 
 async def serve(args):
-    context = server_context(args.unit)
+    holding = [int(word) for word in args.holding.split(",")] if args.holding else None
+    context = server_context(args.unit, holding)
     address = ("127.0.0.1", args.port)
     framer = FRAMERS[args.framer]
     if args.udp:
@@ -39,6 +42,7 @@ def main():
     parser.add_argument("--udp", action="store_true")
     parser.add_argument("--framer", choices=sorted(FRAMERS), default="socket")
     parser.add_argument("--unit", type=int, default=1)
+    parser.add_argument("--holding", default="")
     logging.basicConfig(level=logging.CRITICAL)
     asyncio.run(serve(parser.parse_args()))
 
