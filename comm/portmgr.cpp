@@ -147,7 +147,7 @@ bool CPortMgr::RegDevice(const QString &strPortName, quint16 nWorkMode, QObject 
         }
         ConnnectDev(stInfo, pDevice);
         mapPortReg.insert(strPortName, stInfo);
-        StartPortObj(stInfo);
+        StartPortObj(strPortName, stInfo);
         qDebug().noquote() << "Creat New Port By Reg:" << strPortName;
         return true;
     }
@@ -368,7 +368,7 @@ void CPortMgr::slPortParaChanged(const QString &strPortName)
     stInfo.lstDevice.clear();
     for (QObject *pDevice : lstDevices)
         ConnnectDev(stInfo, pDevice);
-    StartPortObj(stInfo);
+    StartPortObj(strPortName, stInfo);
 }
 
 bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)
@@ -406,11 +406,31 @@ bool CPortMgr::CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo
     return true;
 }
 
-void CPortMgr::StartPortObj(const PORT_REG_INFO_S &stInfo)
+void CPortMgr::StartPortObj(const QString &strPortName, const PORT_REG_INFO_S &stInfo)
 {
     // Only once its devices hear it: a master that connects the moment the
     // channel listens and asks at once would otherwise ask nobody.
+    if (bHoldStarts) {
+        if (!lstHeldStarts.contains(strPortName))
+            lstHeldStarts.append(strPortName);
+        return;
+    }
     emit siAddPortObj(stInfo.nThreadType, stInfo.pPortObj);
+}
+
+void CPortMgr::HoldPortStarts(bool bHold)
+{
+    QMutexLocker objLock(&objMutex);
+    bHoldStarts = bHold;
+    if (bHold)
+        return;
+    // A channel whose devices all left meanwhile has no port to open.
+    for (const QString &strPortName : qAsConst(lstHeldStarts)) {
+        const auto it = mapPortReg.constFind(strPortName);
+        if (it != mapPortReg.constEnd() && it->pPortObj)
+            emit siAddPortObj(it->nThreadType, it->pPortObj);
+    }
+    lstHeldStarts.clear();
 }
 
 bool CPortMgr::CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo)

@@ -82,6 +82,12 @@ public:
     QStringList GetConnectedPeers(const QString &strPortName);
     QStringList GetPortNameList();
     bool IsPortExist(const QString &strPortName);
+    // While held, channels made for the devices registering are not opened
+    // (no port listens, connects or reads); the end of the hold opens them
+    // all. A profile's devices load under a hold: a channel opens with every
+    // one of its slaves attached, and a master that connects the moment it
+    // listens finds each of them.
+    void HoldPortStarts(bool bHold);
     bool LaunchPort(const QString &strPortName);
     void StopPort(const QString &strPortName);
     // A listener to siRecvDataRaw that wants only the latest frames, once it
@@ -125,7 +131,7 @@ private:
     // Makes the channel's port and moves it to its thread; it starts work
     // with StartPortObj, once its devices are connected.
     bool CreatePortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
-    void StartPortObj(const PORT_REG_INFO_S &stInfo);
+    void StartPortObj(const QString &strPortName, const PORT_REG_INFO_S &stInfo);
     bool CreateNetPortObj(const QString &strPortName, PORT_REG_INFO_S &stInfo);
     bool GetPortThread(int nThreadType);
     void ReleaseIdleThreads();
@@ -133,6 +139,9 @@ private:
 
     QMap<QString, PORT_REG_INFO_S> mapPortReg;
     QMutex objMutex;
+    // Under objMutex: HoldPortStarts, and the channels it holds back.
+    bool bHoldStarts = false;
+    QStringList lstHeldStarts;
     QMap<int, CPortThread *> mapPortThread;
     std::shared_ptr<CRawFrameRelay> pRawRelay;
     std::atomic<bool> bEarlyFramesHeld{false};

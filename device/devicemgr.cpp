@@ -9,6 +9,7 @@
 #include "device/devicemaster.h"
 #include "device/deviceregistry.h"
 #include "device/deviceslave.h"
+#include "device/portlink.h"
 #include "device/realvaluestore.h"
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -141,15 +142,20 @@ void CDeviceMgr::LoadAllDevices()
         for (const QString &strPort : stCfg.PORTS)
             stIndex.mapPortTypes[strPort].insert(stCfg.DeviceType);
     }
+    // The channels open once every device is on them: a master connecting
+    // at once finds each slave of its channel, never only the first ones.
+    CPortLink *pLink = CPortLink::Get();
+    pLink->HoldPortStarts(true);
     for (int i = 0; i < lstCfgs.size(); ++i) {
         // A big project takes a while: a stop request ends the load here.
         if (IsThreadStopRequested()) {
             qDebug().noquote() << "Load Devices Stopped:" << i << "of" << lstCfgs.size();
-            return;
+            break;
         }
         const DEVICE_PARA_S &stCfg = lstCfgs.at(i);
         AddDeviceChecked(stCfg.ID, stCfg.PORTS, stCfg.DeviceType, stCfg.Addr, &stIndex);
     }
+    pLink->HoldPortStarts(false);
 }
 
 void CDeviceMgr::RefreshDeviceValues(quint32 nDeviceID)

@@ -35,6 +35,7 @@ public:
     {
         CPortMgr::GetInstance()->SetSlaveAnswerer(strPortName, pDevice, pAnswerer);
     }
+    void HoldPortStarts(bool bHold) override { CPortMgr::GetInstance()->HoldPortStarts(bHold); }
     void ConnectPortState(CDeviceBase *pDevice) override
     {
         QObject::connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, pDevice,
@@ -58,5 +59,9 @@ void CPortLink::Install(CPortLink *pLink)
 }
 
 void CPortLink::SetSlaveAnswerer(const QString &, QObject *, const std::shared_ptr<CSlaveAnswerer> &)
+{
+}
+
+void CPortLink::HoldPortStarts(bool)
 {
 }

@@ -35,6 +35,9 @@ public:
     virtual void SetSlaveAnswerer(const QString &strPortName, QObject *pDevice,
                                   const std::shared_ptr<CSlaveAnswerer> &pAnswerer);
 
+    // Channels made while held open when the hold ends (CPortMgr::HoldPortStarts).
+    virtual void HoldPortStarts(bool bHold);
+
     // The installed link, else the process-wide port manager.
     static CPortLink *Get();
     // Device-manager thread (or a test before any device exists); null
