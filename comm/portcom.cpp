@@ -1,16 +1,25 @@
 #include "comm/portcom.h"
 
 #include "app/platform/serialdevices.h"
+#include "comm/linereader.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 
 CPortCOM::CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortModbus(strPortName, nWorkMode, parent)
 {
+}
+
+CPortCOM::~CPortCOM()
+{
+    ClosePort();
 }
 
 quint16 CPortCOM::GetTransMode()
@@ -38,6 +47,19 @@ bool CPortCOM::OpenPort()
     }
     ClosePort();
 
+    // RTU frames are cut by the line's silences: its bytes are read, and the
+    // moment they came noted, in a thread that does nothing else. The line
+    // is opened for it before the serial port takes the line for itself.
+    const bool bLineTiming = stComPara.TransMode == TRANS_MODE_RTU;
+    int nReadFd = -1;
+    if (bLineTiming) {
+        nReadFd = ::open(QFile::encodeName(strLocation).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (nReadFd < 0) {
+            qDebug().noquote() << "ERROR: Port Open Failed:" << strPortName << qt_error_string(errno);
+            SetState(PORT_STATE_FAULT);
+            return false;
+        }
+    }
     auto *pPort = new QSerialPort(this);
     pPort->setPortName(strLocation);
     pPort->setReadBufferSize(MAX_READ_SLICE);
@@ -48,10 +70,14 @@ bool CPortCOM::OpenPort()
                       && pPort->setFlowControl(ToSerialFlowControl(stComPara.FlowCtrl));
     if (!bSet) {
         qDebug().noquote() << "ERROR: Port Para Set Failed:" << strPortName;
+        if (nReadFd >= 0)
+            ::close(nReadFd);
         return FailOpen(pPort);
     }
-    if (!pPort->open(QIODevice::ReadWrite)) {
+    if (!pPort->open(bLineTiming ? QIODevice::WriteOnly : QIODevice::ReadWrite)) {
         qDebug().noquote() << "ERROR: Port Open Failed:" << strPortName << pPort->errorString();
+        if (nReadFd >= 0)
+            ::close(nReadFd);
         return FailOpen(pPort);
     }
 
@@ -62,6 +88,12 @@ bool CPortCOM::OpenPort()
     stSilences = RtuLineSilences(stComPara.Baund, CharBits(stComPara), stComPara.FrameSilence);
     connect(pSerialPort, &QSerialPort::readyRead, this, &CPortCOM::slRecvBuffData);
     connect(pSerialPort, &QSerialPort::errorOccurred, this, &CPortCOM::slCOMError);
+    if (bLineTiming) {
+        pLineReader = std::make_unique<CLineReader>(nReadFd, [this] {
+            QMetaObject::invokeMethod(this, [this] { TakeLineReads(); }, Qt::QueuedConnection);
+        });
+        pLineReader->start();
+    }
     qDebug().noquote() << "Port Open Success:" << strPortName << stComPara.TransMode;
     SetState(PORT_STATE_CONNECTED);
     return true;
@@ -77,6 +109,8 @@ bool CPortCOM::FailOpen(QSerialPort *pPort)
 
 void CPortCOM::ClosePort()
 {
+    // Before the serial port goes: the reader holds the line open too.
+    pLineReader.reset();
     if (!pSerialPort)
         return;
     // The device goes away later; nothing it reports meanwhile concerns the port.
@@ -123,6 +157,8 @@ RTU_SILENCES_S CPortCOM::RtuTiming()
 
 bool CPortCOM::HasUnreadInput()
 {
+    if (pLineReader)
+        return pLineReader->HasPending();
     if (!pSerialPort)
         return false;
     const qintptr nHandle = pSerialPort->handle();
@@ -134,13 +170,27 @@ void CPortCOM::slRecvBuffData()
 {
     if (!pSerialPort)
         return;
-    const bool bLineTiming = stComPara.TransMode == TRANS_MODE_RTU;
-    if (bLineTiming)
-        BeginLineRead(pSerialPort->bytesAvailable());
     AppendReadable(pSerialPort);
     ProcRecvBuffer();
-    if (bLineTiming)
+}
+
+void CPortCOM::TakeLineReads()
+{
+    if (!pLineReader)
+        return;
+    QList<CLineReader::CHUNK_S> lstReads;
+    bool bFailed = false;
+    pLineReader->Take(lstReads, bFailed);
+    // Each read on its own, at the moment it came: the silences between
+    // them cut the frames, however late this thread gets to them.
+    for (const CLineReader::CHUNK_S &stRead : qAsConst(lstReads)) {
+        BeginLineRead(stRead.objBytes.size(), stRead.nSeenNs);
+        objRecvBuffer.append(stRead.objBytes);
+        ProcRecvBuffer();
         EndLineRead();
+    }
+    if (bFailed)
+        slCOMError(QSerialPort::ReadError);
 }
 
 void CPortCOM::slCOMError(QSerialPort::SerialPortError enError)

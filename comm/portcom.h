@@ -9,12 +9,17 @@
 
 #include <QSerialPort>
 
+#include <memory>
+
+class CLineReader;
+
 class CPortCOM : public CPortModbus
 {
     Q_OBJECT
 
 public:
     CPortCOM(const QString &strPortName, quint16 nWorkMode, QObject *parent = nullptr);
+    ~CPortCOM() override;
 
     quint16 GetTransMode() override;
     quint16 GetCharType() override;
@@ -43,4 +48,10 @@ protected:
 
 private:
     bool FailOpen(QSerialPort *pPort);
+    // RTU: the reads of the line's reader, each at the moment it saw them.
+    void TakeLineReads();
+
+    // RTU framing reads the line in a thread of its own (the serial port
+    // only writes); the other framings read through the serial port.
+    std::unique_ptr<CLineReader> pLineReader;
 };

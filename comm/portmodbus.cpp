@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -266,8 +267,10 @@ void CPortModbus::ParseRecvData()
 
 void CPortModbus::takeLineReply()
 {
-    const bool bBroken = bBlockBroken;
+    FindCharGaps();
+    const bool bBroken = bBlockBroken || !vecCharGaps.isEmpty();
     bBlockBroken = false;
+    vecCharGaps.clear();
     if (objSendContextBuffer.isEmpty()) {
         DiscardRecvBuffer();
         return;
@@ -556,17 +559,39 @@ void CPortModbus::cutLineBlock(QByteArray &objBuffer, QByteArray &objPdu, QByteA
         if (objBuffer.size() > MODBUS_MAX_RTU_FRAME_SIZE) {
             MoveHead(objBuffer, objBuffer.size(), objFrame);
             bBlockBroken = true;
+            vecCharGaps.clear();
+            vecBlockReads.clear();
         }
         return;
     }
     if (objBuffer.isEmpty())
         return;
-    // The block since the last frame gap is one frame: its check decides,
-    // unless a character gap broke it (too short, it is noise).
-    const bool bBroken = bBlockBroken;
-    bBlockBroken = false;
-    MoveHead(objBuffer, objBuffer.size(), objFrame);
-    if (!bBroken && objFrame.size() >= 4)
+    if (bBlockBroken) {
+        bBlockBroken = false;
+        vecCharGaps.clear();
+        vecBlockReads.clear();
+        MoveHead(objBuffer, objBuffer.size(), objFrame);
+        return;
+    }
+    // The block is complete: its silences are known now.
+    if (!vecBlockReads.isEmpty())
+        FindCharGaps();
+    // The block since the last frame gap, cut where the line fell silent for
+    // more than 1.5 characters: what lies between such silences is a frame
+    // when its check holds and noise otherwise, so a frame a silence broke
+    // is noise in both its parts, and noise, or another device's frame, just
+    // ahead of a frame takes nothing from it (a silence measured a little
+    // short of the frame gap still keeps the frames apart). A block without
+    // such a silence is one frame: its check decides (too short, it is noise).
+    const bool bPart = !vecCharGaps.isEmpty() || bAfterCharGap;
+    const int nEnd = vecCharGaps.isEmpty() ? objBuffer.size() : vecCharGaps.takeFirst();
+    for (int &nGap : vecCharGaps)
+        nGap -= nEnd;
+    bAfterCharGap = !vecCharGaps.isEmpty() || nEnd < objBuffer.size();
+    MoveHead(objBuffer, nEnd, objFrame);
+    if (objBuffer.isEmpty())
+        bAfterCharGap = false;
+    if (objFrame.size() >= 4 && (!bPart || checkRtuCrc(objFrame)))
         objPdu = objFrame;
 }
 
@@ -651,35 +676,64 @@ int CPortModbus::FrameGapMs()
     return int(std::max<qint64>(1, (RtuTiming().nFrameGapUs + 999) / 1000));
 }
 
-void CPortModbus::BeginLineRead(qint64 nBytes)
+void CPortModbus::BeginLineRead(qint64 nBytes, qint64 nSeenNs)
 {
-    const qint64 nNow = NowNs();
     if (!objRecvBuffer.isEmpty()) {
         // The silence before these bytes: the time since the last ones, less
         // what these took on the line (bytes read together came back to back).
         const RTU_SILENCES_S stTiming = RtuTiming();
-        const qint64 nSilenceNs = nNow - nLastArrivalNs - nBytes * stTiming.nCharUs * 1000;
+        const qint64 nSilenceNs = nSeenNs - nLastArrivalNs - nBytes * stTiming.nCharUs * 1000;
         if (nSilenceNs > stTiming.nFrameGapUs * 1000) {
             // The frame before ended; its timer has not run yet.
             stPeer.nSilenceFromNs = 0;
             bLineSilent = true;
             ProcRecvBuffer();
             bLineSilent = false;
-        } else if (nSilenceNs > stTiming.nCharGapUs * 1000) {
-            bBlockBroken = true;
         }
     }
-    if (objRecvBuffer.isEmpty())
+    if (objRecvBuffer.isEmpty()) {
         bBlockBroken = false;
-    nLastArrivalNs = nNow;
+        bAfterCharGap = false;
+        vecCharGaps.clear();
+        vecBlockReads.clear();
+    }
+    vecBlockReads.append({objRecvBuffer.size(), int(nBytes), nSeenNs});
+    nLastArrivalNs = nSeenNs;
+}
+
+void CPortModbus::FindCharGaps()
+{
+    const QVector<LINE_READ_S> vecReads = std::move(vecBlockReads);
+    vecBlockReads.clear();
+    if (vecReads.size() < 2)
+        return;
+    // A read is seen when its bytes came, or later (the system handed them
+    // over late), never sooner; and a byte comes a character time after the
+    // one before it at the soonest. So a read seen late is known to have
+    // come no later than the next one allows: each read's last byte came by
+    // the soonest of its own moment and what the reads after it leave.
+    const RTU_SILENCES_S stTiming = RtuTiming();
+    const qint64 nCharNs = stTiming.nCharUs * 1000;
+    QVector<qint64> vecLastByteNs(vecReads.size());
+    qint64 nBound = std::numeric_limits<qint64>::max();
+    for (int i = vecReads.size() - 1; i >= 0; --i) {
+        vecLastByteNs[i] = std::min(vecReads.at(i).nSeenNs, nBound);
+        nBound = vecLastByteNs.at(i) - vecReads.at(i).nBytes * nCharNs;
+    }
+    for (int i = 1; i < vecReads.size(); ++i) {
+        const qint64 nSilenceNs = vecLastByteNs.at(i) - vecLastByteNs.at(i - 1) - vecReads.at(i).nBytes * nCharNs;
+        if (nSilenceNs > stTiming.nCharGapUs * 1000)
+            vecCharGaps.append(vecReads.at(i).nPos);
+    }
 }
 
 void CPortModbus::EndLineRead()
 {
     if (objRecvBuffer.isEmpty())
         return;
+    // From when the bytes came, not from now: bytes taken late are cut no later.
     stPeer.nSilenceFromNs = nLastArrivalNs;
-    ArmSilenceTimer(FrameGapMs());
+    ArmSilenceTimer(std::max(0, SilenceDueInMs()));
 }
 
 bool CPortModbus::HasUnreadInput()

@@ -8,6 +8,8 @@
 #include "comm/modbuscodec.h"
 #include "comm/portbase.h"
 
+#include <QVector>
+
 class QTimer;
 
 // Framing modes of a channel.
@@ -68,11 +70,11 @@ protected:
     // frame ends only after the frame gap, and one with a character gap
     // inside it is discarded; a reply or request is taken only then.
     bool HasLineTiming();
-    // Serial RTU, around each read: the bytes about to be appended arrive
-    // now (a frame gap before them ends the frame before; a character gap
-    // breaks the frame they belong to), and after the read the silence timer
-    // runs from their arrival.
-    void BeginLineRead(qint64 nBytes);
+    // Serial RTU, around each read: the bytes about to be appended were
+    // seen at nSeenNs (NowNs; a frame gap before them ends the frame before;
+    // a character gap breaks the frame they belong to), and after the read
+    // the silence timer runs from then.
+    void BeginLineRead(qint64 nBytes, qint64 nSeenNs);
     void EndLineRead();
     // Whether bytes wait in the channel that the port has not read yet.
     virtual bool HasUnreadInput();
@@ -109,8 +111,25 @@ private:
 
     QTimer *pSilenceTimer = nullptr;
     bool bLineSilent = false;
-    // Line timing: when the last bytes arrived, and whether the block they
-    // belong to had a character gap inside (or overran a frame's length).
+    // Line timing, the reads of the block since the last frame gap: where
+    // in the buffer each one's bytes begin, how many, and when they were seen.
+    struct LINE_READ_S
+    {
+        int nPos = 0;
+        int nBytes = 0;
+        qint64 nSeenNs = 0;
+    };
+    // The block is complete: where in the buffer a silence of more than the
+    // character gap came before a read, in vecCharGaps.
+    void FindCharGaps();
+
+    // Line timing: when the last bytes arrived, whether the block they
+    // belong to overran a frame's length, its reads, and where in the buffer
+    // a silence of more than the character gap came before a byte
+    // (bAfterCharGap: the bytes left in the buffer began after such a silence).
     qint64 nLastArrivalNs = 0;
     bool bBlockBroken = false;
+    QVector<LINE_READ_S> vecBlockReads;
+    QVector<int> vecCharGaps;
+    bool bAfterCharGap = false;
 };
