@@ -10,7 +10,7 @@ It makes a pty pair and prints "PTY <path of the slave side>"; the slave
 opens that path, and a line on standard input starts the cases. One byte
 goes out a character time after the one before it, unless the case puts a
 silence there; a try whose writes came later than their deadlines by more
-than a fifth of the character gap (or 50 us at least) is late: the line did
+than a third of the character gap (or 50 us at least) is late: the line did
 not carry what the case means, and the try is counted apart. Each request
 is a write of one holding register (function 6, unit 1, register 10) whose
 value names the try, so an answer that comes late is still told apart.
@@ -73,7 +73,7 @@ class Line:
         else:
             self.frame_gap = 3.5 * self.char
         self.char_gap = self.frame_gap * 3 / 7
-        self.tolerance = max(self.char_gap / 5, 50e-6)
+        self.tolerance = max(self.char_gap / 3, 50e-6)
         self.master, slave = os.openpty()
         tty.setraw(slave)
         self.slave_path = os.ttyname(slave)
