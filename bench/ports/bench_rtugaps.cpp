@@ -10,7 +10,7 @@
 #include "model/portparastore.h"
 #include "model/profilefile.h"
 #include "model/projectstore.h"
-#include "store/storefixture.h"
+#include "slave/rtugapslave.h"
 #include "support/buildtree.h"
 #include "support/peerprocess.h"
 
@@ -53,20 +53,7 @@ bool HoldsOpen(qint64 nPid, const QString &strPath)
 bool WriteProfile(const QString &strFile, const QString &strLine, qint32 nBaud)
 {
     ClearProjectCfg();
-    COM_PORT_PARA_S stPara;
-    stPara.Name = strLine;
-    stPara.TransMode = 0;
-    stPara.Baund = nBaud;
-    {
-        QMutexLocker objLock(&PortCfgMutex());
-        GetComPortCfgs().append(stPara);
-    }
-    const quint32 nSlaveID = storefixture::SeedDevices("S " + strLine + " 1").at(0);
-    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 10);
-    stPoint.ShowType = SHOW_TYPE_DEC;
-    stPoint.PointNum = 0;
-    stPoint.VALUE.Coef_a = "0";
-    storefixture::AppendDataPoints(nSlaveID, {stPoint});
+    rtugapslave::AddToProject(strLine, nBaud);
     return SaveProfileToFile(strFile);
 }
 

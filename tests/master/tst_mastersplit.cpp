@@ -18,6 +18,7 @@
 #include "device/realvaluestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
+#include "slave/serverchannel.h"
 #include "store/storefixture.h"
 #include "support/peerprocess.h"
 
@@ -216,13 +217,7 @@ void TestMasterSplit::refusedBlocksAreSplitAndValuesComeWithinTwoRounds()
         QVERIFY2(m_objPeer.start(peers::Python(), lstArgs, [this] { return m_objPeer.output().contains("READY"); }),
                  qPrintable(m_objPeer.lastError()));
     } else {
-        NET_LINK_PARA_S stServer;
-        GetNetLinkCfg(SLAVE_CHANNEL, stServer);
-        stServer.cip = "--";
-        stServer.LinkMode = 1;
-        stServer.TransMode = 2;
-        stServer.LocalPortID = nPort;
-        QVERIFY(SetNetLinkCfg(stServer));
+        QVERIFY(serverchannel::ListenAsServer(SLAVE_CHANNEL, nPort));
         const quint32 nSlaveID = storefixture::SeedDevices("S " + SLAVE_CHANNEL + " 1").first();
         DEVICE_PARA_S stCfg;
         GetDeviceCfg(nSlaveID, stCfg);

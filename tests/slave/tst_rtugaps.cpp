@@ -16,7 +16,7 @@
 #include "device/realvaluestore.h"
 #include "model/portparastore.h"
 #include "model/projectstore.h"
-#include "store/storefixture.h"
+#include "slave/rtugapslave.h"
 #include "support/peerprocess.h"
 
 #include <QRegularExpression>
@@ -76,20 +76,7 @@ void TestRtuGaps::framesAreCutWhereTheStandardSays()
     QVERIFY2(strLine.startsWith("PTY /"), qPrintable(strLine));
     const QString strPath = strLine.mid(4);
 
-    COM_PORT_PARA_S stPara;
-    stPara.Name = strPath;
-    stPara.TransMode = 0;
-    stPara.Baund = nBaud;
-    {
-        QMutexLocker objLock(&PortCfgMutex());
-        GetComPortCfgs().append(stPara);
-    }
-    const quint32 nSlaveID = storefixture::SeedDevices("S " + strPath + " 1").at(0);
-    DEVICE_DATA_PARA_S stPoint = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 10);
-    stPoint.ShowType = SHOW_TYPE_DEC;
-    stPoint.PointNum = 0;
-    stPoint.VALUE.Coef_a = "0";
-    storefixture::AppendDataPoints(nSlaveID, {stPoint});
+    rtugapslave::AddToProject(strPath, nBaud);
     CDeviceMgr::GetInstance()->LoadAllDevices();
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState(strPath), quint16(PORT_STATE_CONNECTED));
 
