@@ -10,8 +10,10 @@ It makes a pty pair and prints "PTY <path of the slave side>"; the slave
 opens that path, and a line on standard input starts the cases. One byte
 goes out a character time after the one before it, unless the case puts a
 silence there; a try whose writes came later than their deadlines by more
-than a third of the character gap (or 50 us at least) is late: the line did
-not carry what the case means, and the try is counted apart. Each request
+than a third of the character gap (or 50 us at least), or whose bytes the
+system handed over that much late on a probe pty of the harness' own, is
+late: the line did not carry what the case means, and the try is counted
+apart. Each request
 is a write of one holding register (function 6, unit 1, register 10) whose
 value names the try, so an answer that comes late is still told apart.
 
@@ -53,14 +55,6 @@ def frame(unit, value):
     return pdu + crc16(pdu)
 
 
-def wait_until(deadline):
-    """Sleeps until shortly before the deadline, then spins to it."""
-    while True:
-        left = deadline - time.perf_counter()
-        if left <= 0:
-            return
-        if left > 0.002:
-            time.sleep(left - 0.0015)
 
 
 class Line:
@@ -79,6 +73,43 @@ class Line:
         self.slave_path = os.ttyname(slave)
         os.close(slave)
         self.received = bytearray()
+        # A second pty pair of the harness' own: each byte written to the
+        # line is written to it too, and read back. The system hands a pty's
+        # bytes over in a worker of its own, which a busy machine runs late;
+        # the probe's bytes show when it does, and the slave's then come
+        # late too, which would make silences the case does not mean.
+        self.probe_master, self.probe_slave = os.openpty()
+        tty.setraw(self.probe_slave)
+        os.set_blocking(self.probe_slave, False)
+        self.probe_sent = []
+
+    def watch_probe(self, now):
+        """Takes the probe's bytes that came; False when one came late."""
+        on_time = True
+        try:
+            count = len(os.read(self.probe_slave, 4096))
+        except BlockingIOError:
+            count = 0
+        for _ in range(min(count, len(self.probe_sent))):
+            sent = self.probe_sent.pop(0)
+            if now - sent > self.tolerance:
+                on_time = False
+        if self.probe_sent and now - self.probe_sent[0] > self.tolerance:
+            on_time = False
+        return on_time
+
+    def wait_until(self, deadline):
+        """Sleeps until shortly before the deadline, then spins to it,
+        watching the probe; False when one of its bytes came late."""
+        on_time = True
+        while True:
+            now = time.perf_counter()
+            on_time = self.watch_probe(now) and on_time
+            left = deadline - now
+            if left <= 0:
+                return on_time
+            if left > 0.002:
+                select.select([self.probe_slave] if self.probe_sent else [], [], [], left - 0.0015)
 
     def drain(self, seconds):
         end = time.perf_counter() + seconds
@@ -97,6 +128,13 @@ class Line:
         """Writes (bytes, silence before them) steps, one byte a character
         time; True when every write kept its deadline."""
         timely = True
+        # What the probe brought after the last try is no part of this one.
+        self.probe_sent = []
+        try:
+            while os.read(self.probe_slave, 4096):
+                pass
+        except BlockingIOError:
+            pass
         start = time.perf_counter() + 0.001
         deadline = start
         first = True
@@ -105,10 +143,17 @@ class Line:
                 if not first:
                     deadline += self.char + (silence if index == 0 else 0.0)
                 first = False
-                wait_until(deadline)
+                timely = self.wait_until(deadline) and timely
                 os.write(self.master, bytes([byte]))
-                if time.perf_counter() - deadline > self.tolerance:
+                os.write(self.probe_master, bytes([byte]))
+                written = time.perf_counter()
+                self.probe_sent.append(written)
+                if written - deadline > self.tolerance:
                     timely = False
+        # The last byte's probe too.
+        timely = self.wait_until(time.perf_counter() + self.tolerance) and timely
+        if self.probe_sent:
+            timely = False
         return timely
 
 
