@@ -1,6 +1,7 @@
 #include "comm/modbuscodec.h"
 
 #include "app/byteorder.h"
+#include "model/configrecords.h"
 
 #include <array>
 #include <cmath>
@@ -139,6 +140,11 @@ bool IsBitBlock(quint16 nBlock)
 bool IsWritableBlock(quint16 nBlock)
 {
     return nBlock == 0 || nBlock == 2;
+}
+
+bool IsWritablePoint(quint16 nBlock, quint16 nAccess)
+{
+    return IsWritableBlock(nBlock) && nAccess != DATA_ACCESS_READ_ONLY;
 }
 
 bool IsRegisterBlock(quint16 nBlock)

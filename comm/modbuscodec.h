@@ -55,6 +55,9 @@ quint8 GetReadFuncCode(quint16 nBlock);
 bool IsBitBlock(quint16 nBlock);
 bool IsWritableBlock(quint16 nBlock);
 bool IsRegisterBlock(quint16 nBlock);
+// Whether a master may write the point: its area takes writes and the
+// point is not marked read only.
+bool IsWritablePoint(quint16 nBlock, quint16 nAccess);
 
 // True when the reply carries the request's code or its exception form.
 bool IsReplyFuncMatch(quint8 nReqFuncCode, quint8 nRespFuncCode);

@@ -39,7 +39,8 @@ enum MB_DATA_COLUMN_EN {
     MB_COL_TIMEOUT = 22,
     MB_COL_RETRIES = 23,
     MB_COL_LEARNT = 24,
-    MB_COL_NUM = 25
+    MB_COL_ACCESS = 25,
+    MB_COL_NUM = 26
 };
 
 constexpr quint16 MAX_DECIMALS = 17;

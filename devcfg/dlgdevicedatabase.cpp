@@ -785,7 +785,7 @@ void CDlgDeviceDataBase::PasteClipboard()
         return;
     const QString strText = QApplication::clipboard()->text();
     // Rows of a register map copied with their header from a spreadsheet
-    // import as the file would.
+    // import as the file would, within the same bounds.
     if (CRegMapImport::StartsWithMapHeader(strText)) {
         CRegMapImport objMap;
         if (objMap.ReadText(strText))
@@ -850,6 +850,12 @@ void CDlgDeviceDataBase::slImportRegMap()
         return;
     }
     CRegMapImport objMap;
+    // A file past the limit is refused unread; one that grows meanwhile
+    // is read one byte past it, which refuses it too.
+    if (objFile.size() > MAX_REGMAP_BYTES) {
+        ShowToast(GetMsgText(MSG_CANNOT_READ_REGMAP) + QLatin1Char(' ') + CRegMapImport::TooLargeError());
+        return;
+    }
     if (!objMap.ReadBytes(objFile.read(MAX_REGMAP_BYTES + 1))) {
         ShowToast(GetMsgText(MSG_CANNOT_READ_REGMAP) + QLatin1Char(' ') + objMap.Error());
         return;

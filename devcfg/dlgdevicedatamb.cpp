@@ -20,6 +20,7 @@
 #include "devcfg/dlgtestframeinput.h"
 #include "devcfg/kvgroupbar.h"
 #include "devcfg/newpointrules.h"
+#include "devcfg/regmapnotation.h"
 #include "devcfg/testframerules.h"
 #include "device/deviceagent.h"
 #include "device/simulation.h"
@@ -53,7 +54,7 @@ const TBL_COLUMN_CFG_S MbColumns[MB_COL_NUM] = {
     {MB_COL_BYTE_ORDER, 90, false, false, 134},  {MB_COL_WORD_ORDER, 90, false, false, 135},
     {MB_COL_POLLING, 120, true, false, 128},     {MB_COL_INTERVAL, 100, false, false, 136},
     {MB_COL_TIMEOUT, 100, false, false, 137},    {MB_COL_RETRIES, 80, false, false, 138},
-    {MB_COL_LEARNT, 80, false, false, 1849},
+    {MB_COL_LEARNT, 80, false, false, 1849},     {MB_COL_ACCESS, 80, false, false, 1846},
 };
 
 // Columns from here on show only while More Columns is checked, but the
@@ -409,7 +410,7 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
     QTableWidgetItem *pValue = cell(MB_COL_VALUE);
     pValue->setBackground(EDIT_CELL_COLOR);
     pValue->setForeground(QColor("#000000"));
-    const bool bWritable = IsWritableBlock(stData.BLOCK);
+    const bool bWritable = IsWritablePoint(stData.BLOCK, stData.Access);
     if (m_nDeviceType == DEV_TYPE_MB_MASTER) {
         // A new row starts from what it showed last; a changed configuration
         // may read differently: the next value report fills the cell again.
@@ -450,6 +451,9 @@ void CDlgDeviceDataMB::ShowDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow
     // An empty text, not a null one: the view lays out a cell without text as one without room.
     pLearnt->setText(stData.Learnt != 0 ? GetMsgText(MSG_LEARNT) : QStringLiteral(""));
     SetCellBackColor(nRow, MB_COL_LEARNT, stData.Learnt != 0 ? LEARNT_CELL_COLOR : QColor());
+    QTableWidgetItem *pAccess = cell(MB_COL_ACCESS);
+    SetFlags(pAccess, SEL_ENABLED);
+    pAccess->setText(MapAccessText(stData));
 }
 
 void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
@@ -501,6 +505,7 @@ bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
     case MB_COL_VALUE:
     case MB_COL_POLLING:
     case MB_COL_LEARNT:
+    case MB_COL_ACCESS:
         return false;
     case MB_COL_CMD:
         show({ACT_WRITE});
@@ -528,6 +533,7 @@ void CDlgDeviceDataMB::BatchModifyColumn(int nColumn, const QList<int> &objRows)
     case MB_COL_WRITE:
     case MB_COL_POLLING:
     case MB_COL_LEARNT:
+    case MB_COL_ACCESS:
         ShowToast(GetMsgText(987));
         break;
     case MB_COL_CMD:
@@ -867,7 +873,7 @@ void CDlgDeviceDataMB::EditCmdCell(int nRow)
         ShowToast(GetMsgText(441));
         return;
     }
-    if (!IsWritableBlock(stData.BLOCK) || stData.ShowType != SHOW_TYPE_ENUM)
+    if (!IsWritablePoint(stData.BLOCK, stData.Access) || stData.ShowType != SHOW_TYPE_ENUM)
         return;
     const QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
     CDlgEnumSelect objDlg(stData.ENUMS, pCmd != nullptr ? pCmd->text() : QString(),
@@ -886,7 +892,7 @@ void CDlgDeviceDataMB::WriteSelectedData()
         if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
             continue;
         DEVICE_DATA_PARA_S stData;
-        if (!GetRowDataCfg(nRow, stData) || !IsWritableBlock(stData.BLOCK))
+        if (!GetRowDataCfg(nRow, stData) || !IsWritablePoint(stData.BLOCK, stData.Access))
             continue;
         const QString strCmd = pCmd->text();
         if (strCmd.isEmpty() || strCmd == "--")

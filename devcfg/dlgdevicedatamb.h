@@ -1,6 +1,6 @@
 #pragma once
 
-// The data-point table of a Modbus device, master or simulated slave: 24
+// The data-point table of a Modbus device, master or simulated slave: 26
 // columns, of which the device type and the user's choices show a part;
 // live values in the Value column; commands in the CMD column that are
 // written on request; a slave's fixed values written as they are typed.

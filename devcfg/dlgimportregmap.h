@@ -2,10 +2,13 @@
 
 // The preview of a register map import: what the map would add to the
 // device, replace and refuse (every refused line with its number and
-// reason), which points overlap, and the two choices that change it: whether
-// plain addresses count from 0 or 1, and whether the map's points join the
-// device's or take the place of all of them. Nothing changes before Import;
-// Cancel leaves the device as it was. The rules live in CRegMapImport.
+// reason), which points overlap, and the choices that change it: the
+// encoding the file is read in (read again on a change), the notation of
+// the addresses (Modicon, from 0, from 1), the area of lines that name none,
+// and whether the map's points join the device's or take the place of all
+// of them. One line states the notation and area rule in use. Nothing
+// changes before Import; Cancel leaves the device as it was. The rules live
+// in CRegMapImport.
 
 #include "devcfg/regmapimport.h"
 
@@ -24,7 +27,7 @@ class CDlgImportRegMap : public QDialog
 
 public:
     // strSource: the file's path, or empty for pasted rows.
-    CDlgImportRegMap(const CRegMapImport &objMap, const QString &strSource, const DEVICE_PARA_S &stDevice,
+    CDlgImportRegMap(CRegMapImport objMap, const QString &strSource, const DEVICE_PARA_S &stDevice,
                      const QList<DEVICE_DATA_PARA_S> &lstExisting, QWidget *pParent = nullptr);
 
     // The plan shown last; what Import stores.
@@ -35,16 +38,22 @@ public:
 
 public slots:
     void slOptionsChanged();
+    void slEncodingChanged();
 
 private:
     void BuildUI(const QString &strSource);
+    // The line that says how the addresses and areas were read.
+    QString NotationText(const REGMAP_OPTIONS_S &stOptions) const;
 
-    const CRegMapImport &m_objMap;
+    CRegMapImport m_objMap;
     const DEVICE_PARA_S m_stDevice;
     const QList<DEVICE_DATA_PARA_S> m_lstExisting;
     REGMAP_PLAN_S m_stPlan;
     CRegMapPreviewModel *m_pModel = nullptr;
-    QComboBox *m_pBaseBox = nullptr;
+    QComboBox *m_pEncodingBox = nullptr;
+    QComboBox *m_pNotationBox = nullptr;
+    QComboBox *m_pAreaRuleBox = nullptr;
+    QLabel *m_pNotationLabel = nullptr;
     CKvRadioButton *m_pAppendButton = nullptr;
     CKvRadioButton *m_pReplaceButton = nullptr;
     QLabel *m_pSummaryLabel = nullptr;

@@ -48,7 +48,7 @@ QString MapCellText(int nColumn, int nDeviceType, quint16 nAddrUIMode, const DEV
     case RMC_ENUMS:
         return MapEnumsText(stData.ENUMS);
     case RMC_ACCESS:
-        return MapAccessText(stData.BLOCK);
+        return MapAccessText(stData);
     case RMC_INITIAL:
         if (nDeviceType == DEV_TYPE_HOST)
             return stData.CmdValue;

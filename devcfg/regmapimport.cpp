@@ -1,5 +1,6 @@
 #include "devcfg/regmapimport.h"
 
+#include "app/csvrecordreader.h"
 #include "app/csvtext.h"
 #include "app/msgtable.h"
 #include "comm/dataconvt.h"
@@ -12,9 +13,11 @@
 #include <QHash>
 #include <QSet>
 #include <QTextCodec>
+#include <QTextDecoder>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -59,6 +62,9 @@ constexpr int MSG_UNKNOWN_LEARNT = 1839;
 constexpr int MSG_BITS_NEED_INTEGER = 1840;
 constexpr int MSG_SCALE_NOT_SHOWN = 1850;
 constexpr int MSG_DECIMALS_NOT_SHOWN = 1851;
+constexpr int MSG_TOO_MANY_COLUMNS = 1930;
+constexpr int MSG_LONG_CELL = 1931;
+constexpr int MSG_CHARACTERS_IN_ALL = 1932;
 
 constexpr int MAP_BITS_PER_REGISTER = 16;
 constexpr int MAP_MAX_PARTIAL_BITS = 64;
@@ -66,32 +72,33 @@ constexpr quint16 MAP_MAX_BIT_FIELD = 0xFFFF;
 
 QString MapReason(int nMsgID, const QString &strValue = QString())
 {
-    return strValue.isEmpty() ? GetMsgText(nMsgID) : GetMsgText(nMsgID) + QLatin1Char(' ') + strValue;
+    return CRegMapImport::Shortened(strValue.isEmpty() ? GetMsgText(nMsgID)
+                                                       : GetMsgText(nMsgID) + QLatin1Char(' ') + strValue);
 }
 
-// The cells of one line, by map column.
+// The bit of an area in a set of areas; lines without an area have their own.
+int MapAreaBit(int nBlock)
+{
+    return nBlock >= 0 && nBlock < 4 ? 1 << nBlock : 1 << 4;
+}
+
+// The cells of one line, by map column; mask: the columns used, or -1.
 class CMapRow
 {
 public:
-    CMapRow(const QStringList &lstRecord, const QVector<int> &vecFileColumn)
-        : m_lstRecord(lstRecord), m_vecFileColumn(vecFileColumn)
+    CMapRow(const CRegMapImport::RECORD_S &stRecord, const QVector<int> &vecColumns)
+        : m_stRecord(stRecord), m_vecColumns(vecColumns)
     {
     }
     QString Cell(int nColumn) const
     {
-        const int nAt = m_vecFileColumn.value(nColumn, -1);
-        return nAt >= 0 ? m_lstRecord.value(nAt).trimmed() : QString();
+        return m_vecColumns.value(nColumn, -1) >= 0 ? m_stRecord.vecCells.value(nColumn).trimmed() : QString();
     }
     bool Has(int nColumn) const { return !Cell(nColumn).isEmpty(); }
-    bool IsBlank() const
-    {
-        return std::all_of(m_lstRecord.begin(), m_lstRecord.end(),
-                           [](const QString &strField) { return strField.trimmed().isEmpty(); });
-    }
 
 private:
-    const QStringList &m_lstRecord;
-    const QVector<int> &m_vecFileColumn;
+    const CRegMapImport::RECORD_S &m_stRecord;
+    const QVector<int> &m_vecColumns;
 };
 
 // Where a line puts its point: area, address and first bit.
@@ -167,7 +174,9 @@ bool IsMapWholeValue(double fValue)
 class CLineReader
 {
 public:
-    CLineReader(const CMapRow &objRow, const REGMAP_OPTIONS_S &stOptions) : m_objRow(objRow), m_stOptions(stOptions)
+    // nModiconAreas: the areas read in the Modicon notation as found.
+    CLineReader(const CMapRow &objRow, const REGMAP_OPTIONS_S &stOptions, int nModiconAreas)
+        : m_objRow(objRow), m_stOptions(stOptions), m_nModiconAreas(nModiconAreas)
     {
     }
 
@@ -190,6 +199,7 @@ private:
 
     const CMapRow &m_objRow;
     const REGMAP_OPTIONS_S &m_stOptions;
+    const int m_nModiconAreas;
 };
 
 bool CLineReader::ReadPlace(MAP_PLACE_S &stPlace, bool &bArea, QString &strReason) const
@@ -210,25 +220,29 @@ bool CLineReader::ReadPlace(MAP_PLACE_S &stPlace, bool &bArea, QString &strReaso
         strReason = MapReason(MSG_NO_ADDRESS);
         return false;
     }
-    switch (ReadMapAddress(strAddr, nBlock, m_stOptions.nAddrBase, stPlace.nAddr, &nBlock)) {
+    const bool bModicon = m_stOptions.nNotation == REGMAP_MODICON
+                          || (m_stOptions.nNotation == REGMAP_AS_FOUND && (m_nModiconAreas & MapAreaBit(nBlock)));
+    const int nBase = bModicon || m_stOptions.nNotation == REGMAP_FROM_1 ? 1 : 0;
+    switch (ReadMapAddress(strAddr, nBlock, bModicon, nBase, stPlace.nAddr, &nBlock)) {
     case MAP_ADDR_UNREADABLE:
         strReason = MapReason(MSG_BAD_ADDRESS, strAddr);
         return false;
     case MAP_ADDR_OUT_OF_RANGE:
-        strReason = MapReason(m_stOptions.nAddrBase == 1 ? MSG_ADDRESS_RANGE_1 : MSG_ADDRESS_RANGE_0, strAddr);
+        strReason = MapReason(nBase == 1 ? MSG_ADDRESS_RANGE_1 : MSG_ADDRESS_RANGE_0, strAddr);
         return false;
     case MAP_ADDR_OK:
         break;
     }
     if (nBlock == MAP_NO_BLOCK) {
-        // Without an area, a read/write mark and the type tell it.
-        bool bWritable = false;
         MAP_TYPE_S stType;
-        if (!ReadMapAccess(m_objRow.Cell(RMC_ACCESS), bWritable)) {
+        const bool bBit = ReadMapType(m_objRow.Cell(RMC_TYPE), stType) && stType.bBit;
+        bool bWritable = true;
+        // By the read/write mark, the area follows the notation of devices
+        // that put read-only values in input registers.
+        if (m_stOptions.nAreaRule == REGMAP_AREA_FROM_ACCESS && !ReadMapAccess(m_objRow.Cell(RMC_ACCESS), bWritable)) {
             strReason = MapReason(MSG_MAP_NO_AREA);
             return false;
         }
-        const bool bBit = ReadMapType(m_objRow.Cell(RMC_TYPE), stType) && stType.bBit;
         if (bBit)
             nBlock = bWritable ? DATA_BLOCK_COILS : DATA_BLOCK_DISCRETE_INPUTS;
         else
@@ -555,6 +569,11 @@ bool CLineReader::ReadSimulation(bool bNew, DEVICE_DATA_PARA_S &stData, QString 
     }
     if (stData.ShowType == SHOW_TYPE_BINARY)
         strValue = data_convt::FormatBinaryString(strValue, stData.BitNum);
+    // A decimal comma, as the scale takes it (a map with sep=; has them).
+    double fNumber = 0.0;
+    if (stData.ShowType != SHOW_TYPE_STRING && !bEnum && strValue.count(QLatin1Char(',')) == 1
+        && ReadMapNumber(strValue, fNumber))
+        strValue.replace(QLatin1Char(','), QLatin1Char('.'));
     // The table gives every new point the fixed value 0, which not every
     // display can serve (a time): such a value is kept as the table keeps it.
     if (strValue != QLatin1String("0") && data_convt::ConvertDataFromStringToNet(stData, strValue).isEmpty()) {
@@ -583,6 +602,10 @@ bool CLineReader::ReadModbusPoint(const MAP_PLACE_S &stPlace, bool bNew, DEVICE_
         strReason = MapReason(MSG_READ_ONLY_AREA, strAccess + " / " + MapAreaText(stData.BLOCK));
         return false;
     }
+    // The mark is the point's own: a read-only point of a writable area
+    // takes no write from a master.
+    if (!strAccess.isEmpty())
+        stData.Access = !bWritable && IsWritableBlock(stData.BLOCK) ? DATA_ACCESS_READ_ONLY : DATA_ACCESS_AREA;
     if (!KeepsWhatLineSaid(stData, [](DEVICE_DATA_PARA_S &stFixed) { FixBitRange(stFixed); }, strReason))
         return false;
     if (m_stOptions.nDeviceType != DEV_TYPE_MB_SLAVE)
@@ -697,22 +720,322 @@ void FindMapOverlaps(QList<REGMAP_LINE_S> &lstLines, const QList<DEVICE_DATA_PAR
 
 } // namespace
 
-QString CRegMapImport::DecodeBytes(const QByteArray &baFile)
+namespace {
+
+constexpr int DECODE_PIECE_BYTES = 64 * 1024;
+// The most text held back while the header line is looked for.
+constexpr int MAX_HEAD_CHARS = 1024 * 1024;
+
+const char *const EncodingCodecNames[REGMAP_ENCODING_NUM] = {"UTF-8", "UTF-16LE", "UTF-16BE", "GB18030",
+                                                             "windows-1252"};
+const char *const EncodingNames[REGMAP_ENCODING_NUM] = {"UTF-8", "UTF-16LE", "UTF-16BE", "GB18030",
+                                                        "Windows-1252"};
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+const QByteArray Utf16LeMark("\xFF\xFE");
+const QByteArray Utf16BeMark("\xFE\xFF");
+
+// Valid UTF-8 (no overlong forms, surrogates or codes past U+10FFFF) that
+// holds no NUL byte: a text file, not UTF-16 read byte by byte.
+bool IsUtf8Text(const char *pData, qint64 nSize)
 {
-    QString strText;
-    if (baFile.startsWith("\xEF\xBB\xBF")) {
-        strText = QString::fromUtf8(baFile.constData() + 3, baFile.size() - 3);
-    } else if (baFile.startsWith("\xFF\xFE") || baFile.startsWith("\xFE\xFF")) {
-        strText = QTextCodec::codecForUtfText(baFile)->toUnicode(baFile);
-    } else {
-        QTextCodec::ConverterState objState;
-        strText = QTextCodec::codecForName("UTF-8")->toUnicode(baFile.constData(), baFile.size(), &objState);
-        if (objState.invalidChars > 0)
-            strText = DecodeCsvText(baFile);
+    const auto *p = reinterpret_cast<const quint8 *>(pData);
+    for (qint64 i = 0; i < nSize;) {
+        const quint8 c = p[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int nMore = 0;
+        quint32 nMin = 0;
+        if ((c & 0xE0) == 0xC0) {
+            nMore = 1;
+            nMin = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            nMore = 2;
+            nMin = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            nMore = 3;
+            nMin = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + nMore >= nSize)
+            return false;
+        quint32 nCode = c & (0x3F >> nMore);
+        for (int k = 1; k <= nMore; ++k) {
+            const quint8 t = p[i + k];
+            if ((t & 0xC0) != 0x80)
+                return false;
+            nCode = nCode << 6 | (t & 0x3F);
+        }
+        if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+            return false;
+        i += 1 + nMore;
     }
-    if (strText.startsWith(QChar(0xFEFF)))
+    return true;
+}
+
+// UTF-16 without a mark, by where its NULs lie: ASCII characters put one
+// in every second byte. -1 when it is not.
+int FindUtf16(const char *pData, qint64 nSize)
+{
+    qint64 nEven = 0;
+    qint64 nOdd = 0;
+    for (qint64 i = 0; i + 1 < nSize; i += 2) {
+        nEven += pData[i] == 0;
+        nOdd += pData[i + 1] == 0;
+    }
+    const qint64 nUnits = nSize / 2;
+    if (nUnits == 0)
+        return -1;
+    if (nOdd * 4 >= nUnits && nOdd > 4 * nEven)
+        return REGMAP_UTF16LE;
+    if (nEven * 4 >= nUnits && nEven > 4 * nOdd)
+        return REGMAP_UTF16BE;
+    return -1;
+}
+
+bool IsGb2312Byte(quint8 c)
+{
+    return c >= 0xA1 && c <= 0xFE;
+}
+
+// Bytes that read as GB18030 throughout, whose two-byte characters mostly
+// lie in GB2312's rows (lead and trail byte A1 to FE): "°C" in Windows-1252
+// (B0 43) is a GBK pair as well, but no GB2312 one.
+bool IsGb2312Text(const char *pData, qint64 nSize)
+{
+    const auto *p = reinterpret_cast<const quint8 *>(pData);
+    qint64 nGb2312 = 0;
+    qint64 nOther = 0;
+    for (qint64 i = 0; i < nSize;) {
+        const quint8 c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c == 0x80 || c == 0xFF || i + 1 >= nSize)
+            return false;
+        const quint8 t = p[i + 1];
+        if (t >= 0x30 && t <= 0x39) {
+            // Four bytes: lead, digit, lead, digit.
+            if (i + 3 >= nSize || p[i + 2] < 0x81 || p[i + 2] > 0xFE || p[i + 3] < 0x30 || p[i + 3] > 0x39)
+                return false;
+            ++nOther;
+            i += 4;
+            continue;
+        }
+        if (t < 0x40 || t == 0x7F || t == 0xFF)
+            return false;
+        if (IsGb2312Byte(c) && IsGb2312Byte(t))
+            ++nGb2312;
+        else
+            ++nOther;
+        i += 2;
+    }
+    return nGb2312 > nOther;
+}
+
+bool IsBlankRecord(const CSV_RECORD_S &stRecord)
+{
+    return std::all_of(stRecord.lstFields.cbegin(), stRecord.lstFields.cend(),
+                       [](const QString &strField) { return strField.trimmed().isEmpty(); });
+}
+
+// Excel's separator line: sep=; (or the same in quotes) as the first line.
+bool ReadSeparatorLine(const QString &strLine, QChar &chSep)
+{
+    QString strText = strLine.trimmed();
+    if (strText.startsWith(QLatin1Char('"')))
         strText.remove(0, 1);
-    return strText;
+    if (!strText.startsWith(QLatin1String("sep="), Qt::CaseInsensitive) || strText.size() < 5)
+        return false;
+    const QChar chFound = strText.at(4);
+    for (int i = 5; i < strText.size(); ++i) {
+        const QChar ch = strText.at(i);
+        if (ch != chFound && ch != QLatin1Char('"') && !ch.isSpace())
+            return false;
+    }
+    chSep = chFound;
+    return true;
+}
+
+// A line of nothing but blanks, quotes and separators names no column.
+bool IsEmptyHeadLine(const QStringRef &strLine)
+{
+    for (const QChar ch : strLine) {
+        if (!ch.isSpace() && ch != QLatin1Char(',') && ch != QLatin1Char(';') && ch != QLatin1Char('"'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The reading of one text: the separator from Excel's separator line or
+// from the header line, then record by record, the header the first that
+// holds something; every bound checked as the records come.
+class CRegMapImport::CReading
+{
+public:
+    explicit CReading(CRegMapImport &objMap) : m_objMap(objMap) {}
+
+    bool Feed(const QString &strPiece)
+    {
+        if (m_pReader)
+            return m_pReader->Feed(strPiece);
+        m_strHead += strPiece;
+        if (!Start(m_strHead, m_strHead.size() > MAX_HEAD_CHARS))
+            return true;
+        const QString strHead = m_strHead;
+        m_strHead.clear();
+        return m_pReader->Feed(strHead);
+    }
+    // A whole text, without a copy.
+    bool FeedAll(const QString &strText)
+    {
+        Start(strText, true);
+        return m_pReader->Feed(strText);
+    }
+    void Finish()
+    {
+        if (!m_pReader) {
+            Start(m_strHead, true);
+            m_pReader->Feed(m_strHead);
+        }
+        m_pReader->Finish();
+        if (!m_bHeader && m_objMap.m_strError.isEmpty())
+            m_objMap.m_strError = GetMsgText(MSG_NO_KNOWN_COLUMN);
+    }
+
+private:
+    // Finds the separator in the lines read so far; false while the header
+    // line may still come (bAll: it cannot).
+    bool Start(const QString &strText, bool bAll)
+    {
+        QChar chSep;
+        bool bGiven = false;
+        QStringRef strHeader;
+        int nFrom = 0;
+        for (int nLine = 1; nFrom <= strText.size(); ++nLine) {
+            int nEnd = nFrom;
+            while (nEnd < strText.size() && strText.at(nEnd) != QLatin1Char('\n') && strText.at(nEnd) != QLatin1Char('\r'))
+                ++nEnd;
+            if (nEnd == strText.size() && !bAll)
+                return false;
+            const QStringRef strLine = strText.midRef(nFrom, nEnd - nFrom);
+            if (nLine == 1 && ReadSeparatorLine(strLine.toString(), chSep)) {
+                bGiven = true;
+                m_nSeparatorLine = 1;
+            } else if (!IsEmptyHeadLine(strLine)) {
+                strHeader = strLine;
+                break;
+            }
+            if (nEnd == strText.size())
+                break;
+            nFrom = nEnd + 1;
+        }
+        m_objMap.m_chSeparator = bGiven ? chSep : CRegMapImport::FindSeparator(strHeader.toString());
+        m_pReader = std::make_unique<CCsvRecordReader>(
+            m_objMap.m_chSeparator, [this](const CSV_RECORD_S &stRecord) { return TakeRecord(stRecord); },
+            MAX_REGMAP_CELL_CHARS + 1, MAX_REGMAP_COLUMNS + 1);
+        return true;
+    }
+
+    bool TakeRecord(const CSV_RECORD_S &stRecord)
+    {
+        if (stRecord.nLine == m_nSeparatorLine || IsBlankRecord(stRecord))
+            return true;
+        if (!m_bHeader)
+            return TakeHeader(stRecord);
+        if (m_objMap.m_vecRecords.size() >= MAX_REGMAP_POINTS) {
+            m_objMap.m_strError = MapReason(MSG_TOO_MANY_POINTS, QString::number(MAX_REGMAP_POINTS));
+            return false;
+        }
+        RECORD_S stMapRecord;
+        stMapRecord.nLine = stRecord.nLine;
+        stMapRecord.vecCells.resize(RMC_NUM);
+        for (int nColumn = 0; nColumn < RMC_NUM; ++nColumn) {
+            const int nAt = m_objMap.m_vecFileColumn.at(nColumn);
+            if (nAt >= 0)
+                stMapRecord.vecCells[nColumn] = stRecord.lstFields.value(nAt);
+        }
+        for (int nLength : stRecord.vecLengths)
+            stMapRecord.nLongCell = qMax(stMapRecord.nLongCell, nLength > MAX_REGMAP_CELL_CHARS ? nLength : -1);
+        m_objMap.m_vecRecords.append(stMapRecord);
+        return true;
+    }
+
+    bool TakeHeader(const CSV_RECORD_S &stRecord)
+    {
+        m_bHeader = true;
+        if (stRecord.nFields > MAX_REGMAP_COLUMNS) {
+            m_objMap.m_strError = MapReason(MSG_TOO_MANY_COLUMNS, QString::number(MAX_REGMAP_COLUMNS));
+            return false;
+        }
+        m_objMap.m_lstHeaders = stRecord.lstFields;
+        bool bKnown = false;
+        for (int i = 0; i < stRecord.lstFields.size(); ++i) {
+            const int nColumn = FindRegMapColumn(stRecord.lstFields.at(i));
+            if (nColumn >= 0 && m_objMap.m_vecFileColumn.at(nColumn) < 0) {
+                m_objMap.m_vecFileColumn[nColumn] = i;
+                bKnown = true;
+            }
+        }
+        if (!bKnown) {
+            m_objMap.m_strError = GetMsgText(MSG_NO_KNOWN_COLUMN);
+            return false;
+        }
+        return true;
+    }
+
+    CRegMapImport &m_objMap;
+    std::unique_ptr<CCsvRecordReader> m_pReader;
+    QString m_strHead;
+    int m_nSeparatorLine = 0;
+    bool m_bHeader = false;
+};
+
+REGMAP_ENCODING_EN CRegMapImport::FindEncoding(const QByteArray &baFile)
+{
+    if (baFile.startsWith(Utf16LeMark))
+        return REGMAP_UTF16LE;
+    if (baFile.startsWith(Utf16BeMark))
+        return REGMAP_UTF16BE;
+    // A mark before bytes that are no UTF-8 decides nothing: the rest does.
+    const int nFrom = baFile.startsWith(Utf8Mark) ? Utf8Mark.size() : 0;
+    const char *pData = baFile.constData() + nFrom;
+    const qint64 nSize = baFile.size() - nFrom;
+    if (IsUtf8Text(pData, nSize))
+        return REGMAP_UTF8;
+    const int nUtf16 = FindUtf16(pData, nSize);
+    if (nUtf16 >= 0)
+        return REGMAP_ENCODING_EN(nUtf16);
+    if (IsGb2312Text(pData, nSize))
+        return REGMAP_GB18030;
+    return REGMAP_WINDOWS1252;
+}
+
+QString CRegMapImport::EncodingName(int nEncoding)
+{
+    return nEncoding >= 0 && nEncoding < REGMAP_ENCODING_NUM ? QString::fromLatin1(EncodingNames[nEncoding])
+                                                             : QString();
+}
+
+QString CRegMapImport::Shortened(const QString &strText, int nMaxChars)
+{
+    if (strText.size() <= nMaxChars)
+        return strText;
+    return strText.left(nMaxChars) + QStringLiteral("… (") + GetMsgText(MSG_CHARACTERS_IN_ALL) + QLatin1Char(' ')
+           + QString::number(strText.size()) + QLatin1Char(')');
+}
+
+QString CRegMapImport::TooLargeError()
+{
+    return MapReason(MSG_MAP_TOO_LARGE, QString::number(MAX_REGMAP_BYTES / (1024 * 1024)));
 }
 
 QChar CRegMapImport::FindSeparator(const QString &strHeaderLine)
@@ -742,7 +1065,11 @@ QChar CRegMapImport::FindSeparator(const QString &strHeaderLine)
 
 bool CRegMapImport::StartsWithMapHeader(const QString &strText)
 {
-    const QString strFirst = strText.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+    // Only the first line, and of it no more than a header can hold.
+    int nEnd = strText.indexOf(QLatin1Char('\n'));
+    if (nEnd < 0)
+        nEnd = strText.size();
+    const QString strFirst = strText.left(qMin(nEnd, MAX_REGMAP_COLUMNS * MAX_REGMAP_CELL_CHARS)).remove(QLatin1Char('\r'));
     QSet<int> setColumns;
     for (const QString &strField : SplitCsvText(strFirst, FindSeparator(strFirst)).value(0)) {
         const int nColumn = FindRegMapColumn(strField);
@@ -752,67 +1079,125 @@ bool CRegMapImport::StartsWithMapHeader(const QString &strText)
     return setColumns.size() >= 2;
 }
 
-bool CRegMapImport::ReadBytes(const QByteArray &baFile)
+int CRegMapImport::FoundNotation() const
 {
-    if (baFile.size() > MAX_REGMAP_BYTES) {
-        m_strError = MapReason(MSG_MAP_TOO_LARGE, QString::number(MAX_REGMAP_BYTES / (1024 * 1024)));
+    if (m_nModiconAreas == 0)
+        return REGMAP_FROM_0;
+    return m_nModiconAreas == m_nAddressedAreas ? REGMAP_MODICON : REGMAP_AS_FOUND;
+}
+
+QList<int> CRegMapImport::ModiconAreas() const
+{
+    QList<int> lstAreas;
+    for (int nArea : {int(DATA_BLOCK_HOLDING_REGS), int(DATA_BLOCK_INPUT_REGS), int(DATA_BLOCK_COILS),
+                      int(DATA_BLOCK_DISCRETE_INPUTS), int(MAP_NO_BLOCK)}) {
+        if (m_nModiconAreas & MapAreaBit(nArea))
+            lstAreas << nArea;
+    }
+    return lstAreas;
+}
+
+void CRegMapImport::Clear()
+{
+    m_strError.clear();
+    m_lstHeaders.clear();
+    m_vecRecords.clear();
+    m_vecFileColumn = QVector<int>(RMC_NUM, -1);
+    m_chSeparator = QLatin1Char(',');
+    m_nAddressedAreas = 0;
+    m_nModiconAreas = 0;
+    m_bLinesWithoutArea = false;
+}
+
+bool CRegMapImport::ReadBytes(const QByteArray &baFile, int nEncoding)
+{
+    const QByteArray baKept = baFile;
+    Clear();
+    m_baFile = baKept;
+    m_nEncoding = nEncoding >= 0 && nEncoding < REGMAP_ENCODING_NUM ? nEncoding : FindEncoding(baKept);
+    if (baKept.size() > MAX_REGMAP_BYTES) {
+        m_strError = TooLargeError();
         return false;
     }
-    return ReadText(DecodeBytes(baFile));
+    // A UTF-8 mark is no text whatever the bytes after it are read as.
+    int nFrom = 0;
+    if (m_nEncoding != REGMAP_UTF16LE && m_nEncoding != REGMAP_UTF16BE && baKept.startsWith(Utf8Mark))
+        nFrom = Utf8Mark.size();
+    else if ((m_nEncoding == REGMAP_UTF16LE && baKept.startsWith(Utf16LeMark))
+             || (m_nEncoding == REGMAP_UTF16BE && baKept.startsWith(Utf16BeMark)))
+        nFrom = Utf16LeMark.size();
+    QTextCodec *pCodec = QTextCodec::codecForName(EncodingCodecNames[m_nEncoding]);
+    if (pCodec == nullptr)
+        pCodec = QTextCodec::codecForName("UTF-8");
+    // Piece by piece: a file refused at its first lines is never held as text whole.
+    std::unique_ptr<QTextDecoder> pDecoder(pCodec->makeDecoder(QTextCodec::IgnoreHeader));
+    CReading objReading(*this);
+    for (int nAt = nFrom; nAt < baKept.size(); nAt += DECODE_PIECE_BYTES) {
+        QString strPiece = pDecoder->toUnicode(baKept.constData() + nAt, qMin(DECODE_PIECE_BYTES, baKept.size() - nAt));
+        if (nAt == nFrom && strPiece.startsWith(QChar(0xFEFF)))
+            strPiece.remove(0, 1);
+        if (!objReading.Feed(strPiece))
+            break;
+    }
+    objReading.Finish();
+    return Finish();
 }
 
 bool CRegMapImport::ReadText(const QString &strText)
 {
-    m_strError.clear();
-    m_lstHeaders.clear();
-    m_lstRecords.clear();
-    m_lstLines.clear();
-    m_vecFileColumn = QVector<int>(RMC_NUM, -1);
-    QString strBody = strText;
-    if (strBody.startsWith(QChar(0xFEFF)))
-        strBody.remove(0, 1);
-    // The header is the first line that holds something.
-    int nFrom = 0;
-    QString strHeaderLine;
-    while (nFrom < strBody.size()) {
-        int nEnd = strBody.indexOf(QLatin1Char('\n'), nFrom);
-        if (nEnd < 0)
-            nEnd = strBody.size();
-        strHeaderLine = strBody.mid(nFrom, nEnd - nFrom).remove(QLatin1Char('\r'));
-        if (!strHeaderLine.trimmed().isEmpty())
-            break;
-        nFrom = nEnd + 1;
-    }
-    m_chSeparator = FindSeparator(strHeaderLine);
-    m_lstRecords = SplitCsvText(strBody, m_chSeparator, &m_lstLines);
-    if (m_lstRecords.isEmpty()) {
-        m_strError = GetMsgText(MSG_NO_KNOWN_COLUMN);
+    Clear();
+    m_baFile = QByteArray();
+    m_nEncoding = -1;
+    if (strText.size() > MAX_REGMAP_BYTES) {
+        m_strError = TooLargeError();
         return false;
     }
-    m_lstHeaders = m_lstRecords.takeFirst();
-    m_lstLines.removeFirst();
-    bool bKnown = false;
-    for (int i = 0; i < m_lstHeaders.size(); ++i) {
-        const int nColumn = FindRegMapColumn(m_lstHeaders.at(i));
-        if (nColumn >= 0 && m_vecFileColumn.at(nColumn) < 0) {
-            m_vecFileColumn[nColumn] = i;
-            bKnown = true;
-        }
-    }
-    if (!bKnown) {
-        m_strError = GetMsgText(MSG_NO_KNOWN_COLUMN);
+    CReading objReading(*this);
+    if (strText.startsWith(QChar(0xFEFF)))
+        objReading.FeedAll(strText.mid(1));
+    else
+        objReading.FeedAll(strText);
+    objReading.Finish();
+    return Finish();
+}
+
+bool CRegMapImport::Finish()
+{
+    if (!m_strError.isEmpty()) {
+        m_vecRecords.clear();
         return false;
     }
-    if (m_lstRecords.size() > MAX_REGMAP_POINTS) {
-        m_strError = MapReason(MSG_TOO_MANY_POINTS, QString::number(MAX_REGMAP_POINTS));
-        return false;
+    // The notation of the addresses, from all of them, area by area.
+    const int nAreaAt = m_vecFileColumn.at(RMC_AREA);
+    int nNotModicon = 0;
+    for (const RECORD_S &stRecord : qAsConst(m_vecRecords)) {
+        const QString strArea = nAreaAt >= 0 ? stRecord.vecCells.at(RMC_AREA).trimmed() : QString();
+        quint16 nArea = 0;
+        if (!strArea.isEmpty() && !ReadMapArea(strArea, nArea))
+            continue;
+        const int nAreaBlock = strArea.isEmpty() ? MAP_NO_BLOCK : int(nArea);
+        const int nBit = MapAreaBit(nAreaBlock);
+        if (nAreaBlock == MAP_NO_BLOCK)
+            m_bLinesWithoutArea = true;
+        const QString strAddr = stRecord.vecCells.at(RMC_ADDRESS).trimmed();
+        if (strAddr.isEmpty())
+            continue;
+        m_nAddressedAreas |= nBit;
+        int nBlock = MAP_NO_BLOCK;
+        quint16 nAddr = 0;
+        if (!ReadModiconAddress(strAddr, nBlock, nAddr) || (nAreaBlock != MAP_NO_BLOCK && nAreaBlock != nBlock))
+            nNotModicon |= nBit;
     }
+    m_nModiconAreas = m_nAddressedAreas & ~nNotModicon;
     return true;
 }
 
 REGMAP_PLAN_S CRegMapImport::Plan(const QList<DEVICE_DATA_PARA_S> &lstExisting,
-                                  const REGMAP_OPTIONS_S &stOptions) const
+                                  const REGMAP_OPTIONS_S &stGiven) const
 {
+    REGMAP_OPTIONS_S stOptions = stGiven;
+    if (stOptions.nNotation < 0 || stOptions.nNotation > REGMAP_AS_FOUND)
+        stOptions.nNotation = FoundNotation();
     REGMAP_PLAN_S stPlan;
     const bool bHost = stOptions.nDeviceType == DEV_TYPE_HOST;
     const QList<int> lstUsed = RegMapDeviceColumns(stOptions.nDeviceType, stOptions.nDeviceType == DEV_TYPE_MB_SLAVE);
@@ -862,14 +1247,20 @@ REGMAP_PLAN_S CRegMapImport::Plan(const QList<DEVICE_DATA_PARA_S> &lstExisting,
     QHash<quint64, int> hashLineOfPlace;
     QHash<QString, int> hashLineOfName;
 
-    for (int nRecord = 0; nRecord < m_lstRecords.size(); ++nRecord) {
-        const CMapRow objRow(m_lstRecords.at(nRecord), vecColumns);
-        if (objRow.IsBlank())
-            continue;
+    for (const RECORD_S &stRecord : m_vecRecords) {
+        const CMapRow objRow(stRecord, vecColumns);
         REGMAP_LINE_S stLine;
-        stLine.nLine = m_lstLines.value(nRecord);
+        stLine.nLine = stRecord.nLine;
+        if (stRecord.nLongCell >= 0) {
+            // A name that long is no name to show either.
+            const QString strName = objRow.Cell(RMC_NAME);
+            stLine.stData.Name = strName.size() <= MAX_REGMAP_CELL_CHARS ? strName : QString();
+            stLine.strReason = MapReason(MSG_LONG_CELL, QString::number(stRecord.nLongCell));
+            stPlan.lstLines.append(stLine);
+            continue;
+        }
         stLine.stData.Name = objRow.Cell(RMC_NAME);
-        const CLineReader objReader(objRow, stOptions);
+        const CLineReader objReader(objRow, stOptions, m_nModiconAreas);
         int nExisting = -1;
         bool bRead = false;
         if (bHost) {

@@ -262,31 +262,45 @@ QString MapAreaText(quint16 nBlock)
     return GetEnumName(ENUM_KEY_BLOCK, nBlock);
 }
 
-MAP_ADDR_RESULT_EN ReadMapAddress(const QString &strText, int nAreaBlock, int nBase, quint16 &nAddr, int *pBlock)
+bool ReadModiconAddress(const QString &strText, int &nBlock, quint16 &nAddr)
 {
     const QString strTrimmed = strText.trimmed();
+    const int nDigits = strTrimmed.size();
+    if ((nDigits != 5 && nDigits != 6) || !IsMapDigits(strTrimmed))
+        return false;
+    const int nArea = MapNotationBlock(strTrimmed.at(0));
+    const quint32 nRest = strTrimmed.mid(1).toUInt();
+    // The notation counts from 1; 40000 is no address in it.
+    if (nArea == MAP_NO_BLOCK || nRest < 1 || nRest > MAP_LAST_ADDRESS + 1)
+        return false;
+    nBlock = nArea;
+    nAddr = quint16(nRest - 1);
+    return true;
+}
+
+MAP_ADDR_RESULT_EN ReadMapAddress(const QString &strText, int nAreaBlock, bool bModicon, int nBase, quint16 &nAddr,
+                                  int *pBlock)
+{
+    const QString strTrimmed = strText.trimmed();
+    int nNotationBlock = MAP_NO_BLOCK;
+    quint16 nNotationAddr = 0;
+    if (bModicon && ReadModiconAddress(strTrimmed, nNotationBlock, nNotationAddr)
+        && (nAreaBlock == MAP_NO_BLOCK || nAreaBlock == nNotationBlock)) {
+        nAddr = nNotationAddr;
+        if (pBlock != nullptr)
+            *pBlock = nNotationBlock;
+        return MAP_ADDR_OK;
+    }
+    if (bModicon)
+        nBase = 1;
     quint64 nValue = 0;
     bool bOk = false;
-    if (strTrimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+    if (strTrimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         nValue = strTrimmed.mid(2).toULongLong(&bOk, 16);
-    } else if (strTrimmed.endsWith('H', Qt::CaseInsensitive)) {
+    else if (strTrimmed.endsWith('H', Qt::CaseInsensitive))
         nValue = strTrimmed.chopped(1).toULongLong(&bOk, 16);
-    } else if (IsMapDigits(strTrimmed)) {
-        const int nDigits = strTrimmed.size();
-        const int nBlock = MapNotationBlock(strTrimmed.at(0));
-        if ((nDigits == 5 || nDigits == 6) && nBlock != MAP_NO_BLOCK
-            && (nAreaBlock == MAP_NO_BLOCK || nAreaBlock == nBlock)) {
-            const quint32 nRest = strTrimmed.mid(1).toUInt();
-            // The notations count from 1; 40000 is no address in them.
-            if (nRest >= 1 && nRest <= MAP_LAST_ADDRESS + 1) {
-                nAddr = quint16(nRest - 1);
-                if (pBlock != nullptr)
-                    *pBlock = nBlock;
-                return MAP_ADDR_OK;
-            }
-        }
+    else if (IsMapDigits(strTrimmed))
         nValue = strTrimmed.toULongLong(&bOk, 10);
-    }
     if (!bOk)
         return MAP_ADDR_UNREADABLE;
     if (nValue < quint64(nBase) || nValue - quint64(nBase) > MAP_LAST_ADDRESS)
@@ -453,9 +467,9 @@ bool ReadMapAccess(const QString &strText, bool &bWritable)
     return true;
 }
 
-QString MapAccessText(quint16 nBlock)
+QString MapAccessText(const DEVICE_DATA_PARA_S &stData)
 {
-    return IsWritableBlock(nBlock) ? QStringLiteral("R/W") : QStringLiteral("R");
+    return IsWritablePoint(stData.BLOCK, stData.Access) ? QStringLiteral("R/W") : QStringLiteral("R");
 }
 
 bool ReadMapNumber(const QString &strText, double &fValue)

@@ -31,13 +31,17 @@ enum MAP_ADDR_RESULT_EN {
     MAP_ADDR_OUT_OF_RANGE,
 };
 
+// An address of the Modicon notation: five or six digits, the first
+// naming the area (0 coils, 1 discrete inputs, 3 input registers, 4 holding
+// registers), the rest counting from 1: 40001 and 400001 are holding
+// register 0, 465536 is holding register 65535.
+bool ReadModiconAddress(const QString &strText, int &nBlock, quint16 &nAddr);
+
 // An address cell: decimal, 0x hex or the table's "...H" hex, counted from
-// nBase (0 or 1); or the 5- and 6-digit notations (40001, 400001), always
-// counted from 1, which also name the area. Such a number is read in that
-// notation when its first digit is an area's (0, 1, 3, 4) and no other area
-// is given (nAreaBlock MAP_NO_BLOCK or the same area); *pBlock then takes the
-// area, else it is left alone.
-MAP_ADDR_RESULT_EN ReadMapAddress(const QString &strText, int nAreaBlock, int nBase, quint16 &nAddr,
+// nBase (0 or 1). With bModicon, an address of the Modicon notation is read
+// as one when no other area is given (nAreaBlock MAP_NO_BLOCK or the same
+// area), and *pBlock takes its area; every other address counts from 1.
+MAP_ADDR_RESULT_EN ReadMapAddress(const QString &strText, int nAreaBlock, bool bModicon, int nBase, quint16 &nAddr,
                                   int *pBlock = nullptr);
 // The address as the export writes it: decimal, or "0x" and four hex digits
 // for a device that shows hexadecimal addresses.
@@ -83,7 +87,9 @@ QString MapEnumsText(const QList<DATA_ENUM_ITEM_S> &lstEnums);
 
 // R, RO, read only ... (false); RW, R/W, W, write ... (true).
 bool ReadMapAccess(const QString &strText, bool &bWritable);
-QString MapAccessText(quint16 nBlock);
+// R/W for a point of coils or holding registers not marked read only, R
+// for any other.
+QString MapAccessText(const DEVICE_DATA_PARA_S &stData);
 
 // A finite number; a decimal comma is taken where there is no point.
 bool ReadMapNumber(const QString &strText, double &fValue);

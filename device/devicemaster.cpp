@@ -459,7 +459,7 @@ QString CDeviceMaster::WriteData(const DTL_DATA_VALUE &objValues)
     QList<DEVICE_DATA_PARA_S> lstPoints;
     for (const DATA_VALUE_S &stValue : objValues) {
         DEVICE_DATA_PARA_S stPoint;
-        if (!GetDeviceDataCfg(nDeviceID, stValue.nDataID, stPoint) || !IsWritableBlock(stPoint.BLOCK))
+        if (!GetDeviceDataCfg(nDeviceID, stValue.nDataID, stPoint) || !IsWritablePoint(stPoint.BLOCK, stPoint.Access))
             return QLatin1String(RESULT_ILLEGAL_DATA);
         lstPoints.append(stPoint);
     }
@@ -567,7 +567,7 @@ void CDeviceMaster::WriteCmdValues()
     GetDeviceDataCfgs(nDeviceID, lstDataCfgs);
     DTL_DATA_VALUE objValues;
     for (const DEVICE_DATA_PARA_S &stData : qAsConst(lstDataCfgs)) {
-        if (IsWritableBlock(stData.BLOCK) && !stData.CmdValue.isEmpty() && stData.CmdValue != QLatin1String("--"))
+        if (IsWritablePoint(stData.BLOCK, stData.Access) && !stData.CmdValue.isEmpty() && stData.CmdValue != QLatin1String("--"))
             objValues.append(DATA_VALUE_S{stData.ID, stData.CmdValue});
     }
     if (!objValues.isEmpty())

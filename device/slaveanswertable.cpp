@@ -853,6 +853,15 @@ void CSlaveAnswerTable::AnswerEncapsulated(const QString &strPortName, const LIN
 bool CSlaveAnswerTable::WritesTake(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                                    const QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const
 {
+    // A point the map marks read only answers as a device does: its
+    // address takes no write.
+    const bool bReadOnly = std::any_of(lstItems.cbegin(), lstItems.cend(), [](const SLAVE_DATA_ITEM_S &stItem) {
+        return stItem.stDataCfg.Access == DATA_ACCESS_READ_ONLY;
+    });
+    if (bReadOnly) {
+        Exception(strPortName, stReq, EXC_ILLEGAL_ADDRESS, stOut);
+        return false;
+    }
     // A point whose values the simulation makes cannot keep a written one:
     // the write is refused rather than acknowledged and lost.
     const bool bSimulated = std::any_of(lstItems.cbegin(), lstItems.cend(), [this](const SLAVE_DATA_ITEM_S &stItem) {

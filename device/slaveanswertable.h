@@ -118,8 +118,8 @@ private:
     void AnswerEncapsulated(const QString &strPortName, const LINK_RECV_DATA_S &stReq, SLAVE_ANSWER_S &stOut) const;
     // The values of the basic identification objects: vendor, product, revision.
     QList<QByteArray> DeviceIdObjects() const;
-    // False, with exception 3 as the answer, when one of the slave's own
-    // points among the items is simulated.
+    // False, with exception 2 as the answer, when a point among the items is
+    // read only; with exception 3, when one of the slave's own is simulated.
     bool WritesTake(const QString &strPortName, const LINK_RECV_DATA_S &stReq,
                     const QList<SLAVE_DATA_ITEM_S> &lstItems, SLAVE_ANSWER_S &stOut) const;
     void Reply(const QString &strPortName, const LINK_RECV_DATA_S &stReq, const QByteArray &objData,

@@ -149,6 +149,13 @@ struct DATA_SIMUL_PARA_S
     quint32 BindDataID = 0;
 };
 
+// A data point's own access: as its area allows (coils and holding
+// registers read and write), or read only although its area is writable.
+enum : quint16 {
+    DATA_ACCESS_AREA = 0,
+    DATA_ACCESS_READ_ONLY = 1,
+};
+
 // One data point of a device.
 struct DEVICE_DATA_PARA_S
 {
@@ -166,6 +173,7 @@ struct DEVICE_DATA_PARA_S
     quint16 WordOder = 0;       // 0 most significant register first
     quint16 IsBRead = 0;        // takes part in cyclic reading
     quint16 Learnt = 0;         // made by a slave learning from requests; written only when set
+    quint16 Access = 0;         // DATA_ACCESS_*: a register map's read-only mark; written only when set
     double Gain = 0.0;          // value = raw × Gain + Offset
     double Offset = 0.0;
     quint32 IntervalTime = 0;   // request interval (ms)

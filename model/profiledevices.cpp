@@ -136,6 +136,7 @@ const ATTR_ROW_S<DEVICE_DATA_PARA_S> DATA_ROWS[] = {
     {"IntervalTime", &DEVICE_DATA_PARA_S::IntervalTime, 0, 10000},
     {"IsBRead", &DEVICE_DATA_PARA_S::IsBRead},
     {"Learnt", &DEVICE_DATA_PARA_S::Learnt, 0, 1, false, true},
+    {"Access", &DEVICE_DATA_PARA_S::Access, 0, 1, false, true},
 };
 
 const ATTR_ROW_S<DEVICE_DATA_PARA_S> TIMEOUT_ROWS[] = {

@@ -7,7 +7,11 @@
 // is read back by pymodbus in the map's types and byte orders; then, with
 // Learn from requests switched on in the table's tool bar, a pymodbus master
 // polls three ranges the map does not hold and writes one of them: the
-// table and the saved profile hold exactly those points. Controls
+// table and the saved profile hold exactly those points. Register maps as
+// users have them (a blank or sep=; first line, UTF-8, UTF-16 and GB18030
+// with and without a mark, Windows-1252, the notations of addresses, access
+// marks, a file of 32 MB and a cell of 10 MB) go through the same menu, file
+// dialog and preview, and pymodbus reads and writes what each made. Controls
 // are found through the widget tree. A screenshot is kept. Skipped when Xvfb
 // or the X tools are not installed.
 
@@ -19,6 +23,7 @@
 #include "app/syspara.h"
 
 #include <QDeadlineTimer>
+#include <QTextCodec>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +39,9 @@ constexpr int ADDED = 5;
 constexpr int MSG_ADD_DATA = 422;
 constexpr int MSG_TEMPLATE_MENU = 1018;
 constexpr int MSG_IMPORT_MAP = 1800;
+constexpr int MSG_MAP_REFUSED = 1795;
+constexpr int MSG_CANNOT_READ_MAP = 1803;
+constexpr int UNIT_COLUMN = 6;
 
 // A map with one point of each type and byte order, and the values pymodbus
 // reads for them: the raw register of the scaled point, the rest as typed.
@@ -125,6 +133,71 @@ QString DeviceAttribute(const QByteArray &objProfile, int nDeviceID, const QStri
             return objXml.attributes().value(strName).toString();
     }
     return {};
+}
+
+// A register map file as a user brings it, what the preview says it is
+// read in (empty: the file is refused), and what pymodbus then reads (AREA:
+// ADDR:TYPE[:ORDER] = value) or sends (a PDU in hex = the answer's PDU).
+struct USER_MAP_S
+{
+    const char *pszName;
+    QByteArray baFile;
+    QString strEncoding;
+    int nPoints = 0;                            // rows of the table after the import
+    int nRefused = 0;                           // lines the preview refuses
+    QList<QPair<QString, QString>> lstReads;
+    QList<QPair<QString, QString>> lstPdus;
+    QString strUnit;                            // the Unit cell of the first row, when given
+};
+
+QByteArray Utf16Le(const QString &strText, bool bMark)
+{
+    QByteArray baBytes = bMark ? QByteArray("\xFF\xFE") : QByteArray();
+    for (const QChar ch : strText)
+        baBytes.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+    return baBytes;
+}
+
+QList<USER_MAP_S> UserMaps()
+{
+    const auto fnCodec = [](const char *pCodec, const char *pText) {
+        return QTextCodec::codecForName(pCodec)->fromUnicode(QString::fromUtf8(pText));
+    };
+    const char *const pChinese = "名称,区域,地址,数据类型,字节序,初始值\r\n"
+                                 "泵,线圈,0,bit,,1\r\n"
+                                 "转速,保持寄存器,0,uint16,BA,4660\r\n";
+    QByteArray baShortLines = "Name,Area,Address\n";
+    while (baShortLines.size() < 32 * 1024 * 1024 - 8)
+        baShortLines += "P,HR,1\n";
+    const QByteArray baBigCell = "Name,Area,Address,Unit,Initial Value\nBig,HR,0," + QByteArray(10 * 1024 * 1024, 'u')
+                                 + ",1\nSmall,HR,1,m,5\n";
+    return {
+        {"blank first line", "\r\nName,Area,Address,Data Type,Initial Value\r\nA,HR,0,uint16,11\r\nB,HR,1,int16,-2\r\n",
+         "UTF-8", 2, 0, {{"hr:0:uint16", "11"}, {"hr:1:int16", "-2"}}, {}, {}},
+        {"sep=; with decimal commas", "sep=;\r\nName;Area;Address;Data Type;Scale;Initial Value\r\nT;HR;0;int16;0,1;21,5\r\n",
+         "UTF-8", 1, 0, {{"hr:0:int16", "215"}}, {}, {}},
+        {"UTF-8", QString::fromUtf8("Name,Area,Address,Data Type,Byte Order,Initial Value\n温度,HR,0,float32,CDAB,12.5\n").toUtf8(),
+         "UTF-8", 1, 0, {{"hr:0:float32:CDAB", "12.5"}}, {}, {}},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + QString::fromUtf8("Name,Area,Address,Data Type,Initial Value\n总量,HR,4,int32,-100000\n").toUtf8(),
+         "UTF-8", 1, 0, {{"hr:4:int32", "-100000"}}, {}, {}},
+        {"UTF-16LE with a mark", Utf16Le("Name,Area,Address,Data Type,Byte Order,Initial Value\r\nSerial,IR,0,uint32,DCBA,305419896\r\n", true),
+         "UTF-16LE", 1, 0, {{"ir:0:uint32:DCBA", "305419896"}}, {}, {}},
+        {"UTF-16LE without a mark", Utf16Le("Name\tArea\tAddress\tData Type\tByte Order\tInitial Value\r\nEnergy\tHR\t6\tfloat64\tGHEFCDAB\t3.25\r\n", false),
+         "UTF-16LE", 1, 0, {{"hr:6:float64:GHEFCDAB", "3.25"}}, {}, {}},
+        {"GB18030", fnCodec("GB18030", pChinese), "GB18030", 2, 0, {{"co:0:bit", "1"}, {"hr:0:uint16:BA", "4660"}}, {}, {}},
+        {"Windows-1252", fnCodec("windows-1252", "Name,Area,Address,Data Type,Unit,Initial Value\r\nTemp,HR,0,int16,°C,-7\r\nÜberlauf,HR,1,uint16,Üb,3\r\n"),
+         "Windows-1252", 2, 0, {{"hr:0:int16", "-7"}, {"hr:1:uint16", "3"}}, {}, QString::fromUtf8("°C")},
+        {"0 to 65535 with an area column", "Name,Area,Address,Initial Value\nA,hr,0,1\nB,hr,9999,2\nC,hr,40001,3\nD,hr,65535,4\n",
+         "UTF-8", 4, 0, {{"hr:0:uint16", "1"}, {"hr:9999:uint16", "2"}, {"hr:40001:uint16", "3"}, {"hr:65535:uint16", "4"}}, {}, {}},
+        {"40001 without an area column", "Name,Address,Initial Value\nA,40001,7\nB,40002,8\nC,30001,9\n",
+         "UTF-8", 3, 0, {{"hr:0:uint16", "7"}, {"hr:1:uint16", "8"}, {"ir:0:uint16", "9"}}, {}, {}},
+        // Read only and read/write in holding registers: a write to the first is refused as a device does.
+        {"0-based without an area column, R and RW", "Name,Address,R/W,Initial Value\nStatus,0,R,21\nSetpoint,1,RW,22\n",
+         "UTF-8", 2, 0, {{"hr:0:uint16", "21"}, {"hr:1:uint16", "22"}},
+         {{"0600000009", "8602"}, {"0600010009", "0600010009"}, {"0300000002", "030400150009"}}, {}},
+        {"32 MB of short lines", baShortLines, QString(), 2, 0, {{"hr:0:uint16", "21"}}, {}, {}},
+        {"a cell of 10 MB", baBigCell, "UTF-8", 1, 1, {{"hr:1:uint16", "5"}}, {}, {}},
+    };
 }
 
 QByteArray FileBytes(const QString &strPath)
@@ -235,6 +308,94 @@ private slots:
             QCOMPARE(lstAfter.at(lstBefore.size() + i),
                      qMakePair(lstBefore.last().first, lstBefore.last().second + 1 + i));
 
+        QVERIFY(objD.Stop());
+    }
+
+    void registerMapsAsUsersHaveThemAnswerPymodbus()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        CWindowDriver objD;
+        QVERIFY2(objD.Start([](QByteArray &objXml) {
+            const int nAt = objXml.indexOf(R"(Name="NET002")");
+            const int nPort = objXml.indexOf("DesPortID=\"", nAt);
+            if (nAt < 0 || nPort < 0)
+                return false;
+            objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
+            return true;
+        }),
+                 qPrintable(objD.Error()));
+        const quint16 nPort = SlavePort(FileBytes(objD.ProfilePath()));
+        QVERIFY(nPort != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(DataRows(objD) > 0, CWindowDriver::WAIT_MS);
+        int nMap = 0;
+        for (const USER_MAP_S &stMap : UserMaps()) {
+            const QString strName = QString::fromLatin1(stMap.pszName);
+            const QString strPath = objD.UserFilePath(QString("map-%1.csv").arg(++nMap));
+            QFile objFile(strPath);
+            QVERIFY(objFile.open(QIODevice::WriteOnly) && objFile.write(stMap.baFile) == stMap.baFile.size());
+            objFile.close();
+
+            // Template menu, Import Register Map…, the file.
+            QVERIFY2(objD.Click(ToolButton(MSG_TEMPLATE_MENU)), qPrintable(strName));
+            const QJsonObject objEntry =
+                CWindowDriver::Item(objD.WaitFind(OfClass("QMenu")), [](const QJsonObject &objItem) {
+                    return objItem.value("name").toString() == "importRegMapAction";
+                });
+            QVERIFY2(!objEntry.isEmpty(), qPrintable(strName));
+            objD.ClickAt(RectOf(objEntry).center());
+            QVERIFY2(!objD.WaitFind(OfClass("QFileDialog")).isEmpty(), qPrintable(strName));
+            QVERIFY2(objD.ChooseFile(strPath), qPrintable(strName));
+            if (stMap.strEncoding.isEmpty()) {
+                // Refused whole, with the reason in a toast; the table stays.
+                const QJsonObject objToast = objD.WaitFind(InWindow(
+                    "CWTMainWidget", Both(OfClass("CSnackbar"), [](const QJsonObject &objW) {
+                        return objW.value("text").toString().startsWith(GetMsgText(MSG_CANNOT_READ_MAP));
+                    })));
+                QVERIFY2(!objToast.isEmpty(), qPrintable(strName));
+                QVERIFY2(objD.Find(OfClass("CDlgImportRegMap")).isEmpty(), qPrintable(strName));
+            } else {
+                // The preview names the encoding it read the file in.
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    objD.Find(InWindow("CDlgImportRegMap", Named("encodingBox"))).value("text").toString(),
+                    stMap.strEncoding, CWindowDriver::WAIT_MS);
+                QVERIFY2(objD.Click(InWindow("CDlgImportRegMap", Named("replaceButton"))), qPrintable(strName));
+                QTRY_VERIFY_WITH_TIMEOUT(objD.Find(InWindow("CDlgImportRegMap", Named("summaryLabel")))
+                                             .value("text")
+                                             .toString()
+                                             .contains(QString("%1 %2").arg(GetMsgText(MSG_MAP_REFUSED)).arg(stMap.nRefused)),
+                                         CWindowDriver::WAIT_MS);
+                QVERIFY2(objD.Click(Button("CDlgImportRegMap", MSG_IMPORT_MAP)), qPrintable(strName));
+                QVERIFY2(objD.WaitGone(OfClass("CDlgImportRegMap")), qPrintable(strName));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(DataRows(objD), stMap.nPoints, CWindowDriver::WAIT_MS);
+            if (!stMap.strUnit.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(CWindowDriver::Item(DataTable(objD), CWindowDriver::Cell(0, UNIT_COLUMN))
+                                              .value("text")
+                                              .toString(),
+                                          stMap.strUnit, CWindowDriver::WAIT_MS);
+
+            QStringList lstPoints;
+            QStringList lstExpected;
+            for (const auto &stRead : stMap.lstReads) {
+                lstPoints << stRead.first;
+                lstExpected << stRead.second;
+            }
+            QCOMPARE(ReadWithPymodbus(nPort, lstPoints), lstExpected);
+            if (!stMap.lstPdus.isEmpty()) {
+                QStringList lstPdus;
+                QStringList lstAnswers;
+                for (const auto &stPdu : stMap.lstPdus) {
+                    lstPdus << stPdu.first;
+                    lstAnswers << stPdu.second;
+                }
+                QProcess objMaster;
+                objMaster.start(peers::Python(), QStringList{peers::Script("pymodbus_pdu_client.py"), "--tcp",
+                                                             QString::number(nPort)} + lstPdus);
+                QVERIFY(objMaster.waitForFinished(30000));
+                QCOMPARE(QString::fromUtf8(objMaster.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                         lstAnswers);
+            }
+        }
         QVERIFY(objD.Stop());
     }
 

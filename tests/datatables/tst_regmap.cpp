@@ -73,7 +73,7 @@ QString Describe(const DEVICE_DATA_PARA_S &stData)
         .arg(lstEnums.join(';'))
         .arg(stData.VALUE.Stategy == SIMUL_FIXED ? stData.VALUE.Coef_a : "~" + QString::number(stData.VALUE.Stategy))
         .arg(stData.Name, stData.Unit, stData.Range, stData.CmdValue)
-        + (stData.Learnt != 0 ? " learnt" : "");
+        + (stData.Learnt != 0 ? " learnt" : "") + (stData.Access == DATA_ACCESS_READ_ONLY ? " ro" : "");
 }
 
 // Every field of the record, for the round trip into the same device.
@@ -216,6 +216,19 @@ private:
     QMetaObject::Connection m_objWatch;
 };
 
+// The message a refusal reason starts with (the longest that fits).
+int FindMsgIdOf(const QString &strReason)
+{
+    int nFound = -1;
+    for (int nID = 1804; nID < MSG_ID_NUM; ++nID) {
+        const QString strText = GetMsgText(nID);
+        if (!strText.isEmpty() && strReason.startsWith(strText)
+            && (nFound < 0 || strText.size() > GetMsgText(nFound).size()))
+            nFound = nID;
+    }
+    return nFound;
+}
+
 QStringList PlanShapes(const REGMAP_PLAN_S &stPlan)
 {
     QStringList lstShapes;
@@ -253,6 +266,12 @@ private slots:
     void columnsADeviceCannotUseAreListed();
     void wholeFileRefusals_data();
     void wholeFileRefusals();
+    void filesAsSpreadsheetsSaveThem_data();
+    void filesAsSpreadsheetsSaveThem();
+    void notationOfTheWholeFile_data();
+    void notationOfTheWholeFile();
+    void longCellsAndReasonsAreCut();
+    void recordsNotLinesAreCounted();
     void storeKeepsReplacedIDsAndNeverReusesOld();
     void roundTripIsExact_data();
     void roundTripIsExact();
@@ -261,6 +280,7 @@ private slots:
     void filesWrittenByLibreOffice();
 
     void previewListsRefusedLinesFirst();
+    void previewStatesTheNotationAndRereads();
     void cancelChangesNothing();
     void importReplacesAndSlaveServesInitialValues();
     void pastedRowsImportLikeAFile();
@@ -270,6 +290,7 @@ private slots:
     void previewScreenshots_data();
     void previewScreenshots();
 
+    void readOnlyPointsShowAndTakeNoWriteFromTheTable();
     void learntMarkColumnAndItsSort();
     void learnToggleSwitchesTheSlavesSetting();
     void learntRowsAppearAsTheyAreReported();
@@ -355,49 +376,54 @@ void TestRegMap::addressNotations_data()
 {
     QTest::addColumn<QString>("strText");
     QTest::addColumn<int>("nArea");
+    QTest::addColumn<bool>("bModicon");
     QTest::addColumn<int>("nBase");
     QTest::addColumn<int>("nResult");
     QTest::addColumn<int>("nAddr");
     QTest::addColumn<int>("nBlock");
     const int H = DATA_BLOCK_HOLDING_REGS, I = DATA_BLOCK_INPUT_REGS, C = DATA_BLOCK_COILS,
               D = DATA_BLOCK_DISCRETE_INPUTS, N = MAP_NO_BLOCK;
-    QTest::newRow("decimal") << "17" << H << 0 << int(MAP_ADDR_OK) << 17 << H;
-    QTest::newRow("decimal from 1") << "17" << H << 1 << int(MAP_ADDR_OK) << 16 << H;
-    QTest::newRow("0 from 1") << "0" << H << 1 << int(MAP_ADDR_OUT_OF_RANGE) << 0 << H;
-    QTest::newRow("65535") << "65535" << H << 0 << int(MAP_ADDR_OK) << 65535 << H;
-    QTest::newRow("65536") << "65536" << H << 0 << int(MAP_ADDR_OUT_OF_RANGE) << 0 << H;
-    QTest::newRow("65536 from 1") << "65536" << H << 1 << int(MAP_ADDR_OK) << 65535 << H;
-    QTest::newRow("70000") << "70000" << N << 0 << int(MAP_ADDR_OUT_OF_RANGE) << 0 << N;
-    QTest::newRow("hex") << "0x1A" << H << 0 << int(MAP_ADDR_OK) << 26 << H;
-    QTest::newRow("hex from 1") << "0X1a" << H << 1 << int(MAP_ADDR_OK) << 25 << H;
-    QTest::newRow("table hex") << "001AH" << H << 0 << int(MAP_ADDR_OK) << 26 << H;
-    QTest::newRow("5-digit holding") << "40011" << N << 0 << int(MAP_ADDR_OK) << 10 << H;
-    QTest::newRow("5-digit ignores base") << "40011" << N << 1 << int(MAP_ADDR_OK) << 10 << H;
-    QTest::newRow("5-digit input") << "30001" << N << 0 << int(MAP_ADDR_OK) << 0 << I;
-    QTest::newRow("5-digit coil") << "00005" << N << 0 << int(MAP_ADDR_OK) << 4 << C;
-    QTest::newRow("5-digit discrete") << "10002" << N << 0 << int(MAP_ADDR_OK) << 1 << D;
-    QTest::newRow("5-digit in its area") << "40011" << H << 0 << int(MAP_ADDR_OK) << 10 << H;
-    QTest::newRow("5-digit of another area is plain") << "40011" << I << 0 << int(MAP_ADDR_OK) << 40011 << I;
-    QTest::newRow("6-digit") << "400011" << N << 0 << int(MAP_ADDR_OK) << 10 << H;
-    QTest::newRow("6-digit last") << "465536" << N << 0 << int(MAP_ADDR_OK) << 65535 << H;
-    QTest::newRow("40000 is plain") << "40000" << H << 0 << int(MAP_ADDR_OK) << 40000 << H;
-    QTest::newRow("7 digits") << "4000011" << N << 0 << int(MAP_ADDR_OUT_OF_RANGE) << 0 << N;
-    QTest::newRow("negative") << "-1" << H << 0 << int(MAP_ADDR_UNREADABLE) << 0 << H;
-    QTest::newRow("word") << "abc" << H << 0 << int(MAP_ADDR_UNREADABLE) << 0 << H;
-    QTest::newRow("blanks") << " 12 " << H << 0 << int(MAP_ADDR_OK) << 12 << H;
+    const int OK = MAP_ADDR_OK, RANGE = MAP_ADDR_OUT_OF_RANGE, BAD = MAP_ADDR_UNREADABLE;
+    QTest::newRow("decimal") << "17" << H << false << 0 << OK << 17 << H;
+    QTest::newRow("decimal from 1") << "17" << H << false << 1 << OK << 16 << H;
+    QTest::newRow("0 from 1") << "0" << H << false << 1 << RANGE << 0 << H;
+    QTest::newRow("65535") << "65535" << H << false << 0 << OK << 65535 << H;
+    QTest::newRow("65536") << "65536" << H << false << 0 << RANGE << 0 << H;
+    QTest::newRow("65536 from 1") << "65536" << H << false << 1 << OK << 65535 << H;
+    QTest::newRow("70000") << "70000" << N << false << 0 << RANGE << 0 << N;
+    QTest::newRow("hex") << "0x1A" << H << false << 0 << OK << 26 << H;
+    QTest::newRow("hex from 1") << "0X1a" << H << false << 1 << OK << 25 << H;
+    QTest::newRow("table hex") << "001AH" << H << false << 0 << OK << 26 << H;
+    QTest::newRow("5-digit plain from 0") << "40011" << H << false << 0 << OK << 40011 << H;
+    QTest::newRow("5-digit plain without area") << "40011" << N << false << 0 << OK << 40011 << N;
+    QTest::newRow("Modicon holding") << "40011" << N << true << 0 << OK << 10 << H;
+    QTest::newRow("Modicon input") << "30001" << N << true << 0 << OK << 0 << I;
+    QTest::newRow("Modicon coil") << "00005" << N << true << 0 << OK << 4 << C;
+    QTest::newRow("Modicon discrete") << "10002" << N << true << 0 << OK << 1 << D;
+    QTest::newRow("Modicon in its area") << "40011" << H << true << 0 << OK << 10 << H;
+    QTest::newRow("Modicon of another area counts from 1") << "40011" << I << true << 0 << OK << 40010 << I;
+    QTest::newRow("Modicon plain number counts from 1") << "5" << C << true << 0 << OK << 4 << C;
+    QTest::newRow("Modicon 6-digit") << "400011" << N << true << 0 << OK << 10 << H;
+    QTest::newRow("Modicon 6-digit last") << "465536" << N << true << 0 << OK << 65535 << H;
+    QTest::newRow("Modicon 40000 is plain") << "40000" << H << true << 0 << OK << 39999 << H;
+    QTest::newRow("7 digits") << "4000011" << N << true << 0 << RANGE << 0 << N;
+    QTest::newRow("negative") << "-1" << H << false << 0 << BAD << 0 << H;
+    QTest::newRow("word") << "abc" << H << false << 0 << BAD << 0 << H;
+    QTest::newRow("blanks") << " 12 " << H << false << 0 << OK << 12 << H;
 }
 
 void TestRegMap::addressNotations()
 {
     QFETCH(QString, strText);
     QFETCH(int, nArea);
+    QFETCH(bool, bModicon);
     QFETCH(int, nBase);
     QFETCH(int, nResult);
     QFETCH(int, nAddr);
     QFETCH(int, nBlock);
     quint16 nRead = 0;
     int nReadBlock = nArea;
-    QCOMPARE(int(ReadMapAddress(strText, nArea, nBase, nRead, &nReadBlock)), nResult);
+    QCOMPARE(int(ReadMapAddress(strText, nArea, bModicon, nBase, nRead, &nReadBlock)), nResult);
     if (nResult == MAP_ADDR_OK) {
         QCOMPARE(int(nRead), nAddr);
         QCOMPARE(nReadBlock, nBlock);
@@ -529,7 +555,8 @@ void TestRegMap::headersInBothLanguagesAndAnyCase()
 void TestRegMap::oneLineOfAMap_data()
 {
     QTest::addColumn<int>("nDeviceType");
-    QTest::addColumn<int>("nBase");
+    QTest::addColumn<int>("nNotation");
+    QTest::addColumn<int>("nAreaRule");
     QTest::addColumn<int>("nAddrOffset");
     QTest::addColumn<QString>("strMap");
     QTest::addColumn<int>("nResult");
@@ -538,9 +565,11 @@ void TestRegMap::oneLineOfAMap_data()
 
     const int S = DEV_TYPE_MB_SLAVE, M = DEV_TYPE_MB_MASTER;
     const int ADD = REGMAP_ADDED, REP = REGMAP_REPLACED, REF = REGMAP_REFUSED;
+    const int FROM_1 = REGMAP_FROM_1, BY_ACCESS = REGMAP_AREA_FROM_ACCESS;
+    // Notation -1: the one the map is found in.
     const auto row = [](const char *pName, int nType, const QString &strMap, int nResult, const QString &strExpected,
-                        int nBase = 0, int nOffset = 0) {
-        QTest::newRow(pName) << nType << nBase << nOffset << strMap << nResult << strExpected;
+                        int nNotation = -1, int nOffset = 0, int nAreaRule = REGMAP_AREA_HOLDING) {
+        QTest::newRow(pName) << nType << nNotation << nAreaRule << nOffset << strMap << nResult << strExpected;
     };
     // Areas and addresses.
     row("area words", S, "Name,Area,Address\nP,Holding Register,3", ADD,
@@ -552,21 +581,32 @@ void TestRegMap::oneLineOfAMap_data()
     row("5-digit without area", S, "Name,Address\nP,40011", ADD, "H10 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
     row("6-digit", S, "Name,Address\nP,300012", ADD, "I11 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
     row("hex", S, "Name,Area,Address\nP,HR,0x20", ADD, "H32 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
-    row("from 1", S, "Name,Area,Address\nP,HR,1", ADD, "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--", 1);
-    row("0 from 1", S, "Name,Area,Address\nP,HR,0", REF, "1815", 1);
+    row("from 1", S, "Name,Area,Address\nP,HR,1", ADD, "H0 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--", FROM_1);
+    row("0 from 1", S, "Name,Area,Address\nP,HR,0", REF, "1815", FROM_1);
     row("past 65535", S, "Name,Area,Address\nP,HR,70000", REF, "1814");
     row("unreadable address", S, "Name,Area,Address\nP,HR,12a", REF, "1813");
     row("no address", S, "Name,Area,Address\nP,HR,", REF, "1812");
     row("unknown area", S, "Name,Area,Address\nP,Holdng,1", REF, "1811");
-    row("no area", S, "Name,Address\nP,12", REF, "1810");
-    row("read-only float without area", S, "Name,Address,R/W,Data Type\nP,5,R,float32", ADD,
-        "I5 t2x2 b0+32 s0 o00 g1 f0 p2 [] v0 'P' u-- r-- k--");
-    row("writable bit without area", S, "Name,Address,R/W,Data Type\nP,6,RW,bit", ADD,
-        "C6 t4x1 b0+1 s1 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
+    row("no area goes to holding registers", S, "Name,Address\nP,12", ADD,
+        "H12 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
+    row("no area, bit goes to coils", S, "Name,Address,Data Type\nP,12,bit", ADD,
+        "C12 t4x1 b0+1 s1 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
+    row("no area, read only stays in holding registers", S, "Name,Address,R/W,Data Type\nP,5,R,float32", ADD,
+        "H5 t2x2 b0+32 s0 o00 g1 f0 p2 [] v0 'P' u-- r-- k-- ro");
+    row("no area nor access by the access rule", S, "Name,Address\nP,12", REF, "1810", -1, 0, BY_ACCESS);
+    row("read-only float by the access rule", S, "Name,Address,R/W,Data Type\nP,5,R,float32", ADD,
+        "I5 t2x2 b0+32 s0 o00 g1 f0 p2 [] v0 'P' u-- r-- k--", -1, 0, BY_ACCESS);
+    row("writable bit by the access rule", S, "Name,Address,R/W,Data Type\nP,6,RW,bit", ADD,
+        "C6 t4x1 b0+1 s1 o00 g1 f0 p0 [] v0 'P' u-- r-- k--", -1, 0, BY_ACCESS);
     row("written input register", S, "Name,Area,Address,R/W\nP,IR,5,R/W", REF, "1827");
     row("read-only holding register", S, "Name,Area,Address,R/W\nP,HR,5,R", ADD,
-        "H5 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
-    row("past the space with offset", S, "Name,Area,Address,Data Type\nP,HR,65535,uint16", REF, "1833", 0, 1);
+        "H5 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k-- ro");
+    row("read-only coil", S, "Name,Area,Address,Access\nP,Coils,6,RO", ADD,
+        "C6 t4x1 b0+1 s1 o00 g1 f0 p0 [] v0 'P' u-- r-- k-- ro");
+    row("read-only input register is as its area", S, "Name,Area,Address,R/W\nP,IR,5,R", ADD,
+        "I5 t1x1 b0+16 s2 o00 g1 f0 p0 [] v0 'P' u-- r-- k--");
+    row("a cell past 1024 characters", S, "Name,Area,Address,Unit\nP,HR,5," + QString(1025, 'u'), REF, "1931");
+    row("past the space with offset", S, "Name,Area,Address,Data Type\nP,HR,65535,uint16", REF, "1833", -1, 1);
     row("past the space with size", S, "Name,Area,Address,Data Type\nP,HR,65535,uint32", REF, "1833");
     // Types.
     row("int32", S, "Name,Area,Address,Data Type\nP,HR,0,int32", ADD,
@@ -629,6 +669,8 @@ void TestRegMap::oneLineOfAMap_data()
     // Simulation of a slave.
     row("initial float", S, "Name,Area,Address,Data Type,Initial Value\nP,HR,0,float32,12.5", ADD,
         "H0 t2x2 b0+32 s0 o00 g1 f0 p2 [] v12.5 'P' u-- r-- k--");
+    row("initial with a decimal comma", S, "Name;Area;Address;Data Type;Initial Value\nP;HR;0;float32;12,5", ADD,
+        "H0 t2x2 b0+32 s0 o00 g1 f0 p2 [] v12.5 'P' u-- r-- k--");
     row("initial too big", S, "Name,Area,Address,Data Type,Initial Value\nP,HR,0,uint16,70000", REF, "1834");
     row("initial no number", S, "Name,Area,Address,Data Type,Initial Value\nP,HR,0,int16,abc", REF, "1834");
     row("strategy", S, "Name,Area,Address,Strategy\nP,HR,0,Sine Wave", ADD,
@@ -656,14 +698,16 @@ void TestRegMap::oneLineOfAMap_data()
 void TestRegMap::oneLineOfAMap()
 {
     QFETCH(int, nDeviceType);
-    QFETCH(int, nBase);
+    QFETCH(int, nNotation);
+    QFETCH(int, nAreaRule);
     QFETCH(int, nAddrOffset);
     QFETCH(QString, strMap);
     QFETCH(int, nResult);
     QFETCH(QString, strExpected);
     REGMAP_OPTIONS_S stOptions;
     stOptions.nDeviceType = nDeviceType;
-    stOptions.nAddrBase = nBase;
+    stOptions.nNotation = nNotation;
+    stOptions.nAreaRule = nAreaRule;
     stOptions.nAddrOffset = qint16(nAddrOffset);
     const REGMAP_PLAN_S stPlan = PlanOf(strMap, SlavePoints(), stOptions);
     QVERIFY2(stPlan.strError.isEmpty(), qPrintable(stPlan.strError));
@@ -785,7 +829,228 @@ void TestRegMap::wholeFileRefusals_data()
     QString strLong = "Name,Area,Address\n";
     for (int i = 0; i <= MAX_REGMAP_POINTS; ++i)
         strLong += "P,HR,1\n";
-    QTest::newRow("too many lines") << int(DEV_TYPE_MB_SLAVE) << strLong << 1807;
+    QTest::newRow("too many records") << int(DEV_TYPE_MB_SLAVE) << strLong << 1807;
+    QStringList lstWide({"Name", "Area", "Address"});
+    while (lstWide.size() <= MAX_REGMAP_COLUMNS)
+        lstWide << QString("C%1").arg(lstWide.size());
+    QTest::newRow("too many columns") << int(DEV_TYPE_MB_SLAVE) << lstWide.join(',') + "\nP,HR,1\n" << 1930;
+    QTest::newRow("pasted text past the limit")
+        << int(DEV_TYPE_MB_SLAVE) << "Name,Area,Address\n" + QString(int(MAX_REGMAP_BYTES), 'x') << 1808;
+}
+
+namespace {
+
+// The bytes of a text in UTF-16, with or without its mark.
+QByteArray Utf16Bytes(const QString &strText, bool bLittle, bool bMark)
+{
+    QByteArray baBytes;
+    if (bMark)
+        baBytes = bLittle ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar ch : strText) {
+        const char chLow = char(ch.unicode() & 0xFF);
+        const char chHigh = char(ch.unicode() >> 8);
+        baBytes.append(bLittle ? chLow : chHigh).append(bLittle ? chHigh : chLow);
+    }
+    return baBytes;
+}
+
+QByteArray CodecBytes(const char *pCodec, const QString &strText)
+{
+    return QTextCodec::codecForName(pCodec)->fromUnicode(strText);
+}
+
+} // namespace
+
+void TestRegMap::filesAsSpreadsheetsSaveThem_data()
+{
+    QTest::addColumn<QByteArray>("baFile");
+    QTest::addColumn<int>("nEncoding");
+    QTest::addColumn<QString>("strSeparator");
+    QTest::addColumn<QStringList>("lstPoints");     // name and unit of each point read
+    QTest::addColumn<int>("nFirstLine");            // of the first point
+    const QString strLatin = QString::fromUtf8("Name,Area,Address,Unit\r\nTemp,HR,0,°C\r\nÜberlauf,HR,1,Üb\r\n");
+    const QString strChinese = QString::fromUtf8("名称,区域,地址,单位\r\n温度,保持寄存器,0,°C\r\n泵速度,保持寄存器,1,转/分\r\n");
+    const QStringList lstLatin({QString::fromUtf8("Temp °C"), QString::fromUtf8("Überlauf Üb")});
+    const QStringList lstChinese({QString::fromUtf8("温度 °C"), QString::fromUtf8("泵速度 转/分")});
+    const QStringList lstPlain({"P kPa"});
+    QTest::newRow("blank first line") << QByteArray("\r\nName,Area,Address,Unit\r\nP,HR,1,kPa\r\n")
+                                      << int(REGMAP_UTF8) << "," << lstPlain << 3;
+    QTest::newRow("first line of spaces") << QByteArray("   \t\nName;Area;Address;Unit\nP;HR;1;kPa\n")
+                                          << int(REGMAP_UTF8) << ";" << lstPlain << 3;
+    QTest::newRow("first line of separators") << QByteArray(";;;\nName;Area;Address;Unit\nP;HR;1;kPa\n")
+                                              << int(REGMAP_UTF8) << ";" << lstPlain << 3;
+    QTest::newRow("sep=; of Excel") << QByteArray("sep=;\r\nName;Area;Address;Unit\r\nP;HR;1;kPa\r\n")
+                                    << int(REGMAP_UTF8) << ";" << lstPlain << 3;
+    // The header alone would say comma; the hint says semicolon.
+    QTest::newRow("sep=; against the header") << QByteArray("sep=;\nName;Unit;Address;Notes a,b,c,d\nP;kPa;1;x\n")
+                                              << int(REGMAP_UTF8) << ";" << lstPlain << 3;
+    QTest::newRow("sep in quotes") << QByteArray("\"sep=\t\"\nName\tArea\tAddress\tUnit\nP\tHR\t1\tkPa\n")
+                                   << int(REGMAP_UTF8) << "\t" << lstPlain << 3;
+    QTest::newRow("UTF-8") << strLatin.toUtf8() << int(REGMAP_UTF8) << "," << lstLatin << 2;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + strChinese.toUtf8() << int(REGMAP_UTF8) << ","
+                                     << lstChinese << 2;
+    QTest::newRow("UTF-16LE with mark") << Utf16Bytes(strChinese, true, true) << int(REGMAP_UTF16LE) << ","
+                                        << lstChinese << 2;
+    QTest::newRow("UTF-16LE without mark") << Utf16Bytes(strLatin, true, false) << int(REGMAP_UTF16LE) << ","
+                                           << lstLatin << 2;
+    QTest::newRow("UTF-16BE with mark") << Utf16Bytes(strLatin, false, true) << int(REGMAP_UTF16BE) << ","
+                                        << lstLatin << 2;
+    QTest::newRow("UTF-16BE without mark") << Utf16Bytes(strChinese, false, false) << int(REGMAP_UTF16BE) << ","
+                                           << lstChinese << 2;
+    QTest::newRow("GB18030") << CodecBytes("GB18030", strChinese) << int(REGMAP_GB18030) << "," << lstChinese << 2;
+    QTest::newRow("UTF-8 mark before GB18030") << QByteArray("\xEF\xBB\xBF") + CodecBytes("GB18030", strChinese)
+                                               << int(REGMAP_GB18030) << "," << lstChinese << 2;
+    // °C is B0 43 in Windows-1252, a GBK pair but no GB2312 one.
+    QTest::newRow("Windows-1252") << CodecBytes("windows-1252", strLatin) << int(REGMAP_WINDOWS1252) << ","
+                                  << lstLatin << 2;
+    QTest::newRow("Windows-1252 of one accent") << CodecBytes("windows-1252", QString::fromUtf8("Name,Area,Address,Unit\nCafé,HR,1,kPa\n"))
+                                                << int(REGMAP_WINDOWS1252) << "," << QStringList({QString::fromUtf8("Café kPa")}) << 2;
+}
+
+void TestRegMap::filesAsSpreadsheetsSaveThem()
+{
+    QFETCH(QByteArray, baFile);
+    QFETCH(int, nEncoding);
+    QFETCH(QString, strSeparator);
+    QFETCH(QStringList, lstPoints);
+    QFETCH(int, nFirstLine);
+    QCOMPARE(int(CRegMapImport::FindEncoding(baFile)), nEncoding);
+    CRegMapImport objMap;
+    QVERIFY2(objMap.ReadBytes(baFile), qPrintable(objMap.Error()));
+    QCOMPARE(objMap.Encoding(), nEncoding);
+    QCOMPARE(objMap.Separator(), strSeparator.at(0));
+    const REGMAP_PLAN_S stPlan = objMap.Plan({}, REGMAP_OPTIONS_S());
+    QVERIFY2(stPlan.nRefused == 0, qPrintable(RefusedLines(stPlan)));
+    QStringList lstRead;
+    for (const DEVICE_DATA_PARA_S &stData : stPlan.lstPoints)
+        lstRead << stData.Name + ' ' + stData.Unit;
+    QCOMPARE(lstRead, lstPoints);
+    // The line numbers count the lines before the header.
+    QCOMPARE(stPlan.lstLines.first().nLine, nFirstLine);
+
+    // Another encoding chosen reads the file again in it.
+    if (nEncoding == REGMAP_WINDOWS1252 && lstPoints.first().endsWith(QString::fromUtf8("°C"))) {
+        QVERIFY(objMap.Reread(REGMAP_GB18030));
+        QCOMPARE(objMap.Encoding(), int(REGMAP_GB18030));
+        QVERIFY(objMap.Plan({}, REGMAP_OPTIONS_S()).lstPoints.first().Unit != QString::fromUtf8("°C"));
+        QVERIFY(objMap.Reread(REGMAP_WINDOWS1252));
+        QCOMPARE(objMap.Plan({}, REGMAP_OPTIONS_S()).lstPoints.first().Unit, QString::fromUtf8("°C"));
+    }
+}
+
+void TestRegMap::notationOfTheWholeFile_data()
+{
+    QTest::addColumn<QString>("strMap");
+    QTest::addColumn<int>("nFound");
+    QTest::addColumn<int>("nNotation");     // -1: as found
+    QTest::addColumn<int>("nAreaRule");
+    QTest::addColumn<QString>("strPlaces"); // area letter and address of each line, or its refusal's message id
+    const int M = REGMAP_MODICON, Z = REGMAP_FROM_0, O = REGMAP_FROM_1, F = REGMAP_AS_FOUND, HOLD = REGMAP_AREA_HOLDING,
+              ACCESS = REGMAP_AREA_FROM_ACCESS;
+    // Holding registers 0 to 65535 and 40001 among them: plain numbers.
+    QString strFull = "Name,Area,Address\n";
+    QStringList lstFull;
+    for (int nAddr : {0, 1, 9999, 40001, 40002, 65535}) {
+        strFull += QString("P%1,hr,%1\n").arg(nAddr);
+        lstFull << QString("H%1").arg(nAddr);
+    }
+    QTest::newRow("0-65535 with an area column") << strFull << Z << -1 << HOLD << lstFull.join(' ');
+    QTest::newRow("40001 with an area column") << "Name,Area,Address\nA,hr,40001\nB,hr,40003\nC,ir,30001\n" << M << -1
+                                               << HOLD << "H0 H2 I0";
+    QTest::newRow("40001 without an area column") << "Name,Address\nA,40001\nB,30002\nC,00003\nD,10004\n" << M << -1
+                                                  << HOLD << "H0 I1 C2 D3";
+    QTest::newRow("6-digit") << "Name,Address\nA,400001\nB,465536\n" << M << -1 << HOLD << "H0 H65535";
+    // Area by area: holding registers in the notation, coils and input registers not.
+    QTest::newRow("coils in the notation") << "Name,Area,Address\nA,hr,40001\nB,coil,00001\n" << M << -1 << HOLD
+                                           << "H0 C0";
+    QTest::newRow("coils from 0 beside 40001") << "Name,Area,Address\nA,hr,40001\nB,coil,0\n" << F << -1 << HOLD
+                                               << "H0 C0";
+    QTest::newRow("a coil without its zeros") << "Name,Area,Address\nA,hr,40001\nB,coil,1\nC,coil,00002\n" << F
+                                              << -1 << HOLD << "H0 C1 C2";
+    QTest::newRow("hex and plain areas beside 40001") << "Name,Area,Address\nA,hr,40001\nB,coil,2\nC,ir,0x10\n" << F
+                                                      << -1 << HOLD << "H0 C2 I16";
+    QTest::newRow("a 30001 in holding registers") << "Name,Area,Address\nA,hr,40001\nB,hr,30001\n" << Z << -1 << HOLD
+                                                  << "H40001 H30001";
+    QTest::newRow("plain numbers from 1 are not Modicon") << "Name,Area,Address\nA,coil,1\nB,coil,2\n" << Z << -1
+                                                          << HOLD << "C1 C2";
+    QTest::newRow("hex is plain") << "Name,Area,Address\nA,hr,40001\nB,hr,0x10\n" << Z << -1 << HOLD << "H40001 H16";
+    QTest::newRow("switched to Modicon") << strFull << Z << M << HOLD << "1815 H0 H9998 1835 H1 H65534";
+    QTest::newRow("switched to from 1") << "Name,Area,Address\nA,hr,40001\nB,hr,1\n" << Z << O << HOLD << "H40000 H0";
+    QTest::newRow("switched to from 0") << "Name,Address\nA,40001\nB,30002\n" << M << Z << HOLD << "H40001 H30002";
+    // Without an area column: holding registers, or by the read/write column.
+    const QString strNoArea = "Name,Address,R/W,Data Type\nA,0,R,uint16\nB,1,RW,uint16\nC,2,R,bit\nD,3,RW,bit\nE,4,,int16\n";
+    QTest::newRow("0-based without an area column") << strNoArea << Z << -1 << HOLD << "H0 H1 C2 C3 H4";
+    QTest::newRow("by the read/write column") << strNoArea << Z << -1 << ACCESS << "I0 H1 D2 C3 1810";
+    QTest::newRow("Modicon without area, plain line by the rule") << "Name,Address\nA,40001\nB,7\n" << Z << M << HOLD
+                                                                  << "H0 H6";
+}
+
+void TestRegMap::notationOfTheWholeFile()
+{
+    QFETCH(QString, strMap);
+    QFETCH(int, nFound);
+    QFETCH(int, nNotation);
+    QFETCH(int, nAreaRule);
+    QFETCH(QString, strPlaces);
+    CRegMapImport objMap;
+    QVERIFY(objMap.ReadText(strMap));
+    QCOMPARE(objMap.FoundNotation(), nFound);
+    REGMAP_OPTIONS_S stOptions;
+    stOptions.nNotation = nNotation;
+    stOptions.nAreaRule = nAreaRule;
+    const REGMAP_PLAN_S stPlan = objMap.Plan({}, stOptions);
+    QStringList lstPlaces;
+    for (const REGMAP_LINE_S &stLine : stPlan.lstLines) {
+        if (stLine.enResult == REGMAP_REFUSED) {
+            const QString strID = QString::number(FindMsgIdOf(stLine.strReason));
+            lstPlaces << strID;
+            continue;
+        }
+        lstPlaces << QString("%1%2").arg(QChar("CDHI"[stLine.stData.BLOCK])).arg(stLine.stData.Addr);
+    }
+    QCOMPARE(lstPlaces.join(' '), strPlaces);
+}
+
+void TestRegMap::longCellsAndReasonsAreCut()
+{
+    // A cell of ten million characters refuses its line, and the reason
+    // tells its length without holding it.
+    const QString strCell(10 * 1024 * 1024, QLatin1Char('x'));
+    const QString strMap = "Name,Area,Address,Data Type\nBig,HR,0," + strCell + "\nP,HR,1,flaot" + QString(700, 'y')
+                           + "\nQ,HR,2,uint16\n";
+    CRegMapImport objMap;
+    QVERIFY(objMap.ReadText(strMap));
+    const REGMAP_PLAN_S stPlan = objMap.Plan({}, REGMAP_OPTIONS_S());
+    QCOMPARE(stPlan.lstLines.size(), 3);
+    const REGMAP_LINE_S &stBig = stPlan.lstLines.at(0);
+    QCOMPARE(int(stBig.enResult), int(REGMAP_REFUSED));
+    QCOMPARE(stBig.strReason, GetMsgText(1931) + ' ' + QString::number(strCell.size()));
+    QCOMPARE(stBig.stData.Name, QString("Big"));
+    // A reason past 500 characters is cut, with its whole length.
+    const QString strTypeReason = stPlan.lstLines.at(1).strReason;
+    const QString strFull = GetMsgText(1816) + " flaot" + QString(700, 'y');
+    QCOMPARE(strTypeReason, strFull.left(MAX_REGMAP_REASON_CHARS) + QString::fromUtf8("… (") + GetMsgText(1932) + ' '
+                                + QString::number(strFull.size()) + ')');
+    QCOMPARE(int(stPlan.lstLines.at(2).enResult), int(REGMAP_ADDED));
+    CRegMapPreviewModel objModel;
+    objModel.SetPlan(stPlan, 0);
+    QCOMPARE(objModel.index(1, CRegMapPreviewModel::COL_REASON).data(Qt::ToolTipRole).toString(), strTypeReason);
+    QVERIFY(objModel.index(0, CRegMapPreviewModel::COL_REASON).data(Qt::ToolTipRole).toString().size() < 100);
+}
+
+void TestRegMap::recordsNotLinesAreCounted()
+{
+    // A header, the limit's number of records, and blank lines among them.
+    QString strMap = "sep=,\n\nName,Area,Address\n";
+    strMap.reserve(strMap.size() + MAX_REGMAP_POINTS * 16);
+    for (int i = 0; i < MAX_REGMAP_POINTS; ++i)
+        strMap += (i % 1000 == 0 ? QStringLiteral(",,\n") : QString()) + QStringLiteral("P,HR,") + QString::number(i)
+                  + QLatin1Char('\n');
+    CRegMapImport objMap;
+    QVERIFY2(objMap.ReadText(strMap), qPrintable(objMap.Error()));
+    QCOMPARE(objMap.RecordCount(), MAX_REGMAP_POINTS);
+    QVERIFY(!objMap.ReadText(strMap + "P,HR,1\n"));
+    QVERIFY(objMap.Error().startsWith(GetMsgText(1807)));
 }
 
 void TestRegMap::wholeFileRefusals()
@@ -863,6 +1128,7 @@ QList<DEVICE_DATA_PARA_S> ModbusSample()
     stScaled.Range = "-40..125";
     stScaled.ByteOder = 1;
     stScaled.VALUE.Coef_a = "21.50";
+    stScaled.Access = DATA_ACCESS_READ_ONLY;
     DEVICE_DATA_PARA_S &stFloat = add(DATA_BLOCK_HOLDING_REGS, 20, PRTC_TYPE_FLOAT, 2, SHOW_TYPE_FLOAT, "Flow");
     stFloat.WordOder = 1;
     stFloat.PointNum = 3;
@@ -1061,8 +1327,8 @@ void TestRegMap::filesWrittenByLibreOffice()
     QVERIFY(WriteFile(strSheet, FlatSpreadsheet({
                                     {"Name", "Area", "Address", "Data Type", "Byte Order", "Scale", "Enum Labels"},
                                     {QString::fromUtf8("流量"), "4x", "40021", "float32", "CDAB", "0.25", ""},
-                                    {"Mode", "Holding Register", "7", "uint16", "", "1", "0=Auto;1=Manual"},
-                                    {"Bad", "Holding Register", "70000", "uint16", "", "", ""},
+                                    {"Mode", "Holding Register", "40008", "uint16", "", "1", "0=Auto;1=Manual"},
+                                    {"Bad", "Holding Register", "40031", "uint17", "", "", ""},
                                 })));
     // The export as the spreadsheet program opens it (numbers become number
     // cells), with a point renamed by the user.
@@ -1161,17 +1427,85 @@ void TestRegMap::previewListsRefusedLinesFirst()
     objDlg.findChild<CKvRadioButton *>("replaceButton")->click();
     QVERIFY(objDlg.IsReplaceAll());
     QVERIFY(pSummary->text().endsWith("To remove: 1"));
-    objDlg.findChild<QComboBox *>("addrBaseBox")->setCurrentIndex(1);
+    objDlg.findChild<QComboBox *>("notationBox")->setCurrentIndex(REGMAP_FROM_1);
     QCOMPARE(objDlg.GetPlan().nRefused, 3);
     QCOMPARE(objDlg.GetPlan().lstPoints.value(0).Name, QString("Speed low word"));
     QCOMPARE(objDlg.GetPlan().lstPoints.value(0).Addr, quint16(0));
     QCOMPARE(objDlg.GetPlan().nReplaced, 0);
-    objDlg.findChild<QComboBox *>("addrBaseBox")->setCurrentIndex(0);
+    objDlg.findChild<QComboBox *>("notationBox")->setCurrentIndex(REGMAP_FROM_0);
 
     CRegMapImport objAllBad;
     QVERIFY(objAllBad.ReadText("Name,Area,Address\nA,HR,70000\n"));
     CDlgImportRegMap objBad(objAllBad, QString(), stDevice, {});
     QVERIFY(!ImportButton(&objBad)->isEnabled());
+}
+
+void TestRegMap::previewStatesTheNotationAndRereads()
+{
+    LanguageScope objLanguage(1);
+    // Made in a European spreadsheet: Windows-1252, 40001 addresses, no area column.
+    const QByteArray baFile = QTextCodec::codecForName("windows-1252")->fromUnicode(QString::fromUtf8(
+        "Name,Address,Data Type,Unit,R/W\r\nTemp,30001,int16,°C,R\r\nSetpoint,40001,int16,°C,RW\r\n"
+        "Überlauf,00001,bit,,R\r\nFlow,40003,float32,m³/h,R\r\n"));
+    CRegMapImport objMap;
+    QVERIFY(objMap.ReadBytes(baFile));
+    DEVICE_PARA_S stDevice;
+    QVERIFY(GetDeviceCfg(m_nSlave, stDevice));
+    CDlgImportRegMap objDlg(objMap, "/tmp/meter.csv", stDevice, {});
+    auto *pEncoding = objDlg.findChild<QComboBox *>("encodingBox");
+    auto *pNotation = objDlg.findChild<QComboBox *>("notationBox");
+    auto *pAreaRule = objDlg.findChild<QComboBox *>("areaRuleBox");
+    auto *pStated = objDlg.findChild<QLabel *>("notationLabel");
+    QCOMPARE(pEncoding->currentText(), QString("Windows-1252"));
+    QCOMPARE(pEncoding->count(), int(REGMAP_ENCODING_NUM));
+    QCOMPARE(pNotation->currentIndex(), int(REGMAP_MODICON));
+    QVERIFY(!pAreaRule->isHidden());
+    QCOMPARE(pStated->text(), GetMsgText(1941) + "; " + GetMsgText(1947) + ' ' + GetMsgText(1945) + '.');
+    const auto fnPoints = [&objDlg] {
+        QStringList lstPoints;
+        for (const DEVICE_DATA_PARA_S &stData : objDlg.GetPlan().lstPoints)
+            lstPoints << QString("%1%2 %3 %4%5")
+                             .arg(QChar("CDHI"[stData.BLOCK]))
+                             .arg(stData.Addr)
+                             .arg(stData.Name, stData.Unit)
+                             .arg(stData.Access == DATA_ACCESS_READ_ONLY ? " ro" : "");
+        return lstPoints.join(", ");
+    };
+    QCOMPARE(fnPoints(), QString::fromUtf8("I0 Temp °C, H0 Setpoint °C, C0 Überlauf -- ro, H2 Flow m³/h ro"));
+
+    // Each choice plans the preview again; the encoding reads the file again.
+    pEncoding->setCurrentIndex(REGMAP_GB18030);
+    QVERIFY(!fnPoints().contains(QString::fromUtf8("°C")));
+    pEncoding->setCurrentIndex(REGMAP_WINDOWS1252);
+    QVERIFY(fnPoints().contains(QString::fromUtf8("°C")));
+    pNotation->setCurrentIndex(REGMAP_FROM_0);
+    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1938) + ' ' + GetMsgText(1945) + '.');
+    QCOMPARE(fnPoints(), QString::fromUtf8("H30001 Temp °C ro, H40001 Setpoint °C, C1 Überlauf -- ro, H40003 Flow m³/h ro"));
+    pAreaRule->setCurrentIndex(REGMAP_AREA_FROM_ACCESS);
+    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1938) + ' ' + GetMsgText(1946) + '.');
+    QCOMPARE(fnPoints(), QString::fromUtf8("I30001 Temp °C, H40001 Setpoint °C, D1 Überlauf --, I40003 Flow m³/h"));
+
+    // Pasted rows have no encoding to choose; a map naming every area has no area rule.
+    CRegMapImport objPasted;
+    QVERIFY(objPasted.ReadText("Name,Area,Address\nA,hr,1\n"));
+    CDlgImportRegMap objPastedDlg(objPasted, QString(), stDevice, {});
+    QVERIFY(objPastedDlg.findChild<QComboBox *>("encodingBox")->isHidden());
+    QVERIFY(objPastedDlg.findChild<QComboBox *>("areaRuleBox")->isHidden());
+    QCOMPARE(objPastedDlg.findChild<QLabel *>("notationLabel")->text(),
+             GetMsgText(1942) + "; " + GetMsgText(1944) + '.');
+
+    // Holding registers in the notation and coils not: that is a choice of its own, and stated.
+    CRegMapImport objMixed;
+    QVERIFY(objMixed.ReadText("Name,Area,Address\nA,hr,40001\nB,coil,2\n"));
+    CDlgImportRegMap objMixedDlg(objMixed, QString(), stDevice, {});
+    auto *pMixedNotation = objMixedDlg.findChild<QComboBox *>("notationBox");
+    QCOMPARE(pMixedNotation->count(), int(REGMAP_NOTATION_NUM) + 1);
+    QCOMPARE(pMixedNotation->currentIndex(), int(REGMAP_AS_FOUND));
+    QCOMPARE(objMixedDlg.findChild<QLabel *>("notationLabel")->text(),
+             GetMsgText(1949) + " Holding Reg.; " + GetMsgText(1950) + "; " + GetMsgText(1944) + '.');
+    QCOMPARE(objMixedDlg.GetPlan().lstPoints.value(1).Addr, quint16(2));
+    pMixedNotation->setCurrentIndex(REGMAP_MODICON);
+    QCOMPARE(objMixedDlg.GetPlan().lstPoints.value(1).Addr, quint16(1));
 }
 
 void TestRegMap::cancelChangesNothing()
@@ -1335,6 +1669,10 @@ void TestRegMap::exportWritesTheMapFile()
     QCOMPARE(lstRows.at(1).first(), QString("Run, \"main\""));
     QCOMPARE(lstRows.at(3).mid(0, 13), QStringList({"Temp", "Holding Reg.", "10", "int16", "1", "0", "16", "BA",
                                                      "0.1", "-273.15", QString::fromUtf8("°C"), "2", "Float"}));
+    // The access as the point has it, not as its area allows.
+    QCOMPARE(lstRows.at(3).at(14), QString("R"));
+    QCOMPARE(lstRows.at(4).at(14), QString("R/W"));
+    QCOMPARE(lstRows.at(2).at(14), QString("R"));
     QTRY_COMPARE(objToasts.shown(), QStringList{GetMsgText(1802) + " " + QString::number(lstPoints.size())});
 }
 
@@ -1398,22 +1736,36 @@ void TestRegMap::hostTableImportsAndExports()
 void TestRegMap::previewScreenshots_data()
 {
     QTest::addColumn<int>("nLanguage");
-    QTest::newRow("zh") << 0;
-    QTest::newRow("en") << 1;
+    QTest::addColumn<bool>("bFile");    // a file of Windows-1252 without an area column, or pasted rows
+    QTest::newRow("zh") << 0 << false;
+    QTest::newRow("en") << 1 << false;
+    QTest::newRow("file zh") << 0 << true;
+    QTest::newRow("file en") << 1 << true;
 }
 
 void TestRegMap::previewScreenshots()
 {
     QFETCH(int, nLanguage);
+    QFETCH(bool, bFile);
     LanguageScope objLanguage(nLanguage);
     CRegMapImport objMap;
-    QVERIFY(objMap.ReadText(QString::fromUtf8(PreviewMap) + QString::fromUtf8("进水压力,保持寄存器,12,float32,kPa,\n")
-                            + "Door,Discrete Input,20,int16,,\n"));
+    if (bFile) {
+        QVERIFY(objMap.ReadBytes(QTextCodec::codecForName("windows-1252")->fromUnicode(QString::fromUtf8(
+            "Name,Address,Data Type,Unit,R/W\r\nTemp,30001,int16,°C,R\r\nSetpoint,40001,int16,°C,RW\r\n"
+            "Überlauf,00001,bit,,R\r\nFlow,40003,float32,m³/h,R\r\nLevel,4O005,uint16,m,R\r\n"))));
+    } else {
+        QVERIFY(objMap.ReadText(QString::fromUtf8(PreviewMap) + QString::fromUtf8("进水压力,保持寄存器,12,float32,kPa,\n")
+                                + "Door,Discrete Input,20,int16,,\n"));
+    }
     DEVICE_PARA_S stDevice;
     QVERIFY(GetDeviceCfg(m_nSlave, stDevice));
-    CDlgImportRegMap objDlg(objMap, "/home/user/Desktop/plant-map.csv", stDevice, SlavePoints());
+    CDlgImportRegMap objDlg(objMap, bFile ? "C:/Users/meter/Desktop/meter-map.csv" : "/home/user/Desktop/plant-map.csv",
+                            stDevice, SlavePoints());
     objDlg.resize(960, 560);
-    QVERIFY(!SaveScreenshot(&objDlg, "datatables", "regmap-preview").isEmpty());
+    QVERIFY(!SaveScreenshot(&objDlg, "datatables", bFile ? "regmap-preview-file" : "regmap-preview").isEmpty());
+    // The notation stated fits its line.
+    const QLabel *pStated = objDlg.findChild<QLabel *>("notationLabel");
+    QVERIFY(pStated->height() >= pStated->heightForWidth(pStated->width()));
     // The texts fit their widgets.
     for (const QLabel *pLabel : objDlg.findChildren<QLabel *>()) {
         if (pLabel->isVisible() && !pLabel->wordWrap())
@@ -1443,6 +1795,54 @@ QList<quint32> AppendLearnt(quint32 nSlaveID, const QList<quint16> &lstAddrs)
 }
 
 } // namespace
+
+void TestRegMap::readOnlyPointsShowAndTakeNoWriteFromTheTable()
+{
+    // A master's points as a map marked them: the first read only.
+    const QString strPath = TempPath("access.csv");
+    QVERIFY(WriteFile(strPath, "Name,Area,Address,R/W\nStatus,HR,0,R\nSetpoint,HR,1,RW\nRun,Coils,0,R\n"));
+    LanguageScope objLanguage(1);
+    CDlgDeviceDataMB objTable;
+    objTable.BuildUI();
+    objTable.SetCurrDevice(m_nMaster);
+    {
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_OPEN_FILE, strPath);
+        objPrompts.onDialog([](QDialog *pDlg) {
+            ImportButton(pDlg)->click();
+            return pDlg->result();
+        });
+        objTable.slImportRegMap();
+        QCOMPARE(objPrompts.unexpected(), 0);
+    }
+    QCOMPARE(objTable.Table()->rowCount(), 3);
+    QVERIFY(!objTable.Table()->isColumnHidden(MB_COL_ACCESS));
+    QCOMPARE(objTable.GetColumnTitle(MB_COL_ACCESS), QString("Read/Write"));
+    QStringList lstAccess;
+    for (int nRow = 0; nRow < 3; ++nRow) {
+        lstAccess << objTable.Table()->item(nRow, MB_COL_ACCESS)->text();
+        const bool bWritable = nRow == 1;
+        QCOMPARE(bool(objTable.Table()->item(nRow, MB_COL_CMD)->flags() & Qt::ItemIsEditable), bWritable);
+        QCOMPARE(bool(objTable.Table()->item(nRow, MB_COL_WRITE)->flags() & Qt::ItemIsEnabled), bWritable);
+    }
+    QCOMPARE(lstAccess, QStringList({"R", "R/W", "R"}));
+
+    // Commands of every row selected: only the writable point is written.
+    QList<DEVICE_DATA_PARA_S> lstPoints;
+    GetDeviceDataCfgs(m_nMaster, lstPoints);
+    for (DEVICE_DATA_PARA_S &stData : lstPoints)
+        stData.CmdValue = "7";
+    ImportDeviceDataCfgs(m_nMaster, lstPoints, true);
+    objTable.SetCurrDevice(m_nMaster);
+    MultiWriteRecorder objWrites;
+    objTable.Table()->clearSelection();
+    for (int nRow = 0; nRow < 3; ++nRow)
+        objTable.Table()->item(nRow, MB_COL_CMD)->setSelected(true);
+    objTable.WriteSelectedData();
+    QCOMPARE(objWrites.writes().size(), 1);
+    QCOMPARE(objWrites.writes().first().size(), 1);
+    QCOMPARE(objWrites.writes().first().first().nDataID, lstPoints.at(1).ID);
+}
 
 void TestRegMap::learntMarkColumnAndItsSort()
 {

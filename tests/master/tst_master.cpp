@@ -148,9 +148,15 @@ quint32 TestMaster::MakeMaster(const QString &strPoints, const std::function<voi
 {
     m_nDeviceID = storefixture::SeedDevices("M COM1 1").first();
     QList<DEVICE_DATA_PARA_S> lstPoints;
-    for (const QString &strWord : strPoints.split(' ', Qt::SkipEmptyParts))
+    // "H5": holding register 5; "H5r": the same marked read only.
+    for (QString strWord : strPoints.split(' ', Qt::SkipEmptyParts)) {
+        const bool bReadOnly = strWord.endsWith('r');
+        if (bReadOnly)
+            strWord.chop(1);
         lstPoints.append(storefixture::DataPoint(quint16(QString("CDHI").indexOf(strWord.at(0))),
                                                  quint16(strWord.mid(1).toUInt())));
+        lstPoints.last().Access = bReadOnly ? DATA_ACCESS_READ_ONLY : DATA_ACCESS_AREA;
+    }
     storefixture::AppendDataPoints(m_nDeviceID, lstPoints);
     DEVICE_PARA_S stCfg;
     GetDeviceCfg(m_nDeviceID, stCfg);
@@ -672,6 +678,8 @@ void TestMaster::writesRefusedWithReason_data()
     QTest::newRow("unknown data id") << "" << "1=5,42=1" << "ILGL DATA";
     QTest::newRow("read-only block") << "" << "1=5,3=1" << "ILGL DATA";
     QTest::newRow("discrete input") << "" << "4=1" << "ILGL DATA";
+    QTest::newRow("holding register marked read only") << "" << "1=5,5=1" << "ILGL DATA";
+    QTest::newRow("coil marked read only") << "" << "6=1" << "ILGL DATA";
     QTest::newRow("unreadable text") << "" << "1=5,2=abc" << "msg 321";
     QTest::newRow("value does not fit") << "" << "1=70000" << "msg 321";
     QTest::newRow("empty text") << "" << "1=" << "msg 321";
@@ -684,7 +692,7 @@ void TestMaster::writesRefusedWithReason()
     QFETCH(QString, strValues);
     QFETCH(QString, strResult);
 
-    MakeMaster("H0 H1 I0 D0", [&](DEVICE_PARA_S &stCfg) { stCfg.PackWay = strCase == "bad way" ? 9 : 1; });
+    MakeMaster("H0 H1 I0 D0 H2r C0r", [&](DEVICE_PARA_S &stCfg) { stCfg.PackWay = strCase == "bad way" ? 9 : 1; });
     m_pMaster.reset(new CDeviceMaster(m_nDeviceID));
     if (strCase != "closed")
         m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);

@@ -340,14 +340,16 @@ void TestProfileFile::fractionalValuesIgnoreTheProcessLocale()
     QCOMPARE(BuiltProfile(), baDoc);
 }
 
-// A slave's learn setting and a learnt point's mark are attributes of their
-// own, written only when set, so other profiles stay byte for byte as before.
+// A slave's learn setting, a learnt point's mark and a point's read-only
+// mark are attributes of their own, written only when set, so other
+// profiles stay byte for byte as before.
 void TestProfileFile::learningIsWrittenOnlyWhenSet()
 {
     QList<quint32> lstSlaves;
     AddDeviceCfgs({QStringLiteral("NET002")}, lstSlaves, DEV_TYPE_MB_SLAVE, 1, 2);
-    QList<DEVICE_DATA_PARA_S> lstData = EveryFormatDataPoints().mid(0, 2);
+    QList<DEVICE_DATA_PARA_S> lstData = EveryFormatDataPoints().mid(0, 3);
     lstData[1].Learnt = 1;
+    lstData[2].Access = DATA_ACCESS_READ_ONLY;
     InsertDeviceDataCfgs(lstSlaves.at(0), lstData, 0);
     DEVICE_PARA_S stLearning;
     GetDeviceCfg(lstSlaves.at(1), stLearning);
@@ -361,6 +363,8 @@ void TestProfileFile::learningIsWrittenOnlyWhenSet()
     QCOMPARE(AttrNamesOf(baDoc, "DATA", QString("<DATA ID=\"%1\"").arg(lstData.at(1).ID)).last(), QString("Learnt"));
     QCOMPARE(baDoc.count("Learn=\"1\""), 1);
     QCOMPARE(baDoc.count("Learnt=\"1\""), 1);
+    QCOMPARE(AttrNamesOf(baDoc, "DATA", QString("<DATA ID=\"%1\"").arg(lstData.at(2).ID)).last(), QString("Access"));
+    QCOMPARE(baDoc.count("Access="), 1);
 
     const QString strPath = Path("learning.kel");
     QVERIFY(WriteAll(strPath, baDoc));
@@ -375,11 +379,14 @@ void TestProfileFile::learningIsWrittenOnlyWhenSet()
     GetDeviceDataCfgs(lstSlaves.at(0), lstRead);
     QCOMPARE(lstRead.at(0).Learnt, quint16(0));
     QCOMPARE(lstRead.at(1).Learnt, quint16(1));
+    QCOMPARE(lstRead.at(1).Access, quint16(DATA_ACCESS_AREA));
+    QCOMPARE(lstRead.at(2).Access, quint16(DATA_ACCESS_READ_ONLY));
     // Written again as they were read.
     const QByteArray baAgain = BuiltProfile();
     QCOMPARE(baAgain.count("Learn=\"1\""), 1);
     QCOMPARE(baAgain.count("Learnt=\"1\""), 1);
     QCOMPARE(baAgain.count("Learn"), 2);
+    QCOMPARE(baAgain.count("Access=\"1\""), 1);
 }
 
 // The longest text a value may hold, with characters the file escapes.

@@ -139,6 +139,8 @@ private slots:
     void answersRequest();
     void answerCarriesRequestNumberDelayAndCrcOrder();
     void writesChangeServedValues();
+    void readOnlyPointsRefuseWritesAsDevicesDo_data();
+    void readOnlyPointsRefuseWritesAsDevicesDo();
     void maskAndReadWriteTakeThePathOfWrites();
     void reportServerIdGivesUnitRunIndicatorAndName_data();
     void reportServerIdGivesUnitRunIndicatorAndName();
@@ -417,6 +419,52 @@ void TestDeviceSlave::writesChangeServedValues()
     QCOMPARE(Store()->GetValue(nSlaveID, lstIDs.at(3)), QString("1"));
     QCOMPARE(Ask(objSlave, 5, "00000000"), QString("05 00000000"));
     QCOMPARE(Ask(objSlave, 1, "0000000a"), QString("01 020002"));
+}
+
+void TestDeviceSlave::readOnlyPointsRefuseWritesAsDevicesDo_data()
+{
+    QTest::addColumn<int>("nFuncCode");
+    QTest::addColumn<QByteArray>("objData");
+    QTest::addColumn<QString>("strAnswer");
+    QTest::addColumn<QString>("strValues");     // of holding registers 0 and 1, coils 0 and 1, after
+    const auto row = [](const char *pName, int nFuncCode, const char *pData, const char *pAnswer,
+                        const char *pValues = "5 6 1 0") {
+        QTest::newRow(pName) << nFuncCode << Hex(pData) << QString(pAnswer) << QString(pValues);
+    };
+    row("read of both", 3, "00000002", "03 0400050006");
+    row("single write", 6, "00000009", "86 02");
+    row("single write beside", 6, "00010009", "06 00010009", "5 9 1 0");
+    row("multiple write over both", 16, "000000020400090009", "90 02");
+    row("mask write", 22, "0000ff0000ff", "96 02");
+    row("read/write writing it", 23, "00000002000000010200 09", "97 02");
+    row("read/write writing beside", 23, "00000002000100010200 09", "17 0400050009", "5 9 1 0");
+    row("coil write", 5, "00000000", "85 02");
+    row("coils write over both", 15, "000000020103", "8f 02");
+    row("coil write beside", 5, "0001ff00", "05 0001ff00", "5 6 1 1");
+    row("coil read", 1, "00000002", "01 0101");
+}
+
+void TestDeviceSlave::readOnlyPointsRefuseWritesAsDevicesDo()
+{
+    QFETCH(int, nFuncCode);
+    QFETCH(QByteArray, objData);
+    QFETCH(QString, strAnswer);
+    QFETCH(QString, strValues);
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    QList<DEVICE_DATA_PARA_S> lstPoints{Point(DATA_BLOCK_HOLDING_REGS, 0, "5"), Point(DATA_BLOCK_HOLDING_REGS, 1, "6"),
+                                        Point(DATA_BLOCK_COILS, 0, "1"), Point(DATA_BLOCK_COILS, 1, "0")};
+    lstPoints[0].Access = DATA_ACCESS_READ_ONLY;
+    lstPoints[2].Access = DATA_ACCESS_READ_ONLY;
+    const QList<quint32> lstIDs = storefixture::AppendDataPoints(nSlaveID, lstPoints);
+    CDeviceSlave objSlave(nSlaveID);
+    QCOMPARE(Ask(objSlave, quint8(nFuncCode), objData.toHex().constData()).remove(' ').insert(2, ' '),
+             strAnswer.remove(' ').insert(2, ' '));
+    QStringList lstValues;
+    for (int i = 0; i < lstIDs.size(); ++i) {
+        const QString strStored = Store()->GetValue(nSlaveID, lstIDs.at(i));
+        lstValues << (strStored.isEmpty() ? lstPoints.at(i).VALUE.Coef_a : strStored);
+    }
+    QCOMPARE(lstValues.join(' '), strValues);
 }
 
 void TestDeviceSlave::maskAndReadWriteTakeThePathOfWrites()
