@@ -41,6 +41,8 @@ constexpr int MSG_MAP_AS_FOUND_ITEM = 1948;
 constexpr int MSG_MAP_MODICON_FOR = 1949;
 constexpr int MSG_MAP_FROM_0_ELSEWHERE = 1950;
 constexpr int MSG_MAP_LINES_WITHOUT_AREA = 1951;
+constexpr int MSG_MAP_CLAUSE_SEPARATOR = 1952;
+constexpr int MSG_MAP_SENTENCE_END = 1953;
 
 // The plain notation the user chose last, for the rest of the run.
 int g_nMapPlainNotation = REGMAP_FROM_0;
@@ -105,7 +107,7 @@ void CDlgImportRegMap::BuildUI(const QString &strSource)
     pReadLayout->setSpacing(10);
     pReadLayout->addWidget(pEncodingLabel);
     pReadLayout->addWidget(m_pEncodingBox);
-    pReadLayout->addSpacing(20);
+    pReadLayout->addSpacing(m_objMap.HasBytes() ? 20 : 0);
     pReadLayout->addWidget(pNotationLabel);
     pReadLayout->addWidget(m_pNotationBox);
     pReadLayout->addSpacing(20);
@@ -208,25 +210,27 @@ void CDlgImportRegMap::slEncodingChanged()
 
 QString CDlgImportRegMap::NotationText(const REGMAP_OPTIONS_S &stOptions) const
 {
+    const QString strAnd = GetMsgText(MSG_MAP_CLAUSE_SEPARATOR);
     QString strNotation;
     if (stOptions.nNotation == REGMAP_AS_FOUND) {
         QStringList lstAreas;
         for (int nArea : m_objMap.ModiconAreas())
             lstAreas << (nArea == MAP_NO_BLOCK ? GetMsgText(MSG_MAP_LINES_WITHOUT_AREA) : MapAreaText(quint16(nArea)));
-        strNotation = GetMsgText(MSG_MAP_MODICON_FOR) + QLatin1Char(' ') + lstAreas.join(QStringLiteral(", "))
-                      + QStringLiteral("; ") + GetMsgText(MSG_MAP_FROM_0_ELSEWHERE);
+        strNotation = GetMsgText(MSG_MAP_MODICON_FOR) + QLatin1Char(' ') + lstAreas.join(QStringLiteral(", ")) + strAnd
+                      + GetMsgText(MSG_MAP_FROM_0_ELSEWHERE);
     } else {
         strNotation = GetMsgText(MSG_MAP_NOTATION_STATED + stOptions.nNotation);
     }
+    QString strArea;
     const QString strRule = GetMsgText(MSG_MAP_AREA_RULE_STATED + stOptions.nAreaRule);
     if (!m_objMap.HasLinesWithoutArea())
-        return strNotation + QStringLiteral("; ") + GetMsgText(MSG_MAP_EVERY_LINE_AREA) + QLatin1Char('.');
-    if (stOptions.nNotation == REGMAP_MODICON
-        || (stOptions.nNotation == REGMAP_AS_FOUND && m_objMap.ModiconAreas().contains(MAP_NO_BLOCK)))
-        return strNotation + QStringLiteral("; ") + GetMsgText(MSG_MAP_AREA_FROM_ADDRESS) + QLatin1Char(' ') + strRule
-               + QLatin1Char('.');
-    return strNotation + QStringLiteral("; ") + GetMsgText(MSG_MAP_AREA_RULE) + QLatin1Char(' ') + strRule
-           + QLatin1Char('.');
+        strArea = GetMsgText(MSG_MAP_EVERY_LINE_AREA);
+    else if (stOptions.nNotation == REGMAP_MODICON
+             || (stOptions.nNotation == REGMAP_AS_FOUND && m_objMap.ModiconAreas().contains(MAP_NO_BLOCK)))
+        strArea = GetMsgText(MSG_MAP_AREA_FROM_ADDRESS) + QLatin1Char(' ') + strRule;
+    else
+        strArea = GetMsgText(MSG_MAP_LINES_WITHOUT_AREA) + QStringLiteral(": ") + strRule;
+    return strNotation + strAnd + strArea + GetMsgText(MSG_MAP_SENTENCE_END);
 }
 
 void CDlgImportRegMap::slOptionsChanged()

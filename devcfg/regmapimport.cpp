@@ -1179,8 +1179,10 @@ bool CRegMapImport::Finish()
         const int nBit = MapAreaBit(nAreaBlock);
         if (nAreaBlock == MAP_NO_BLOCK)
             m_bLinesWithoutArea = true;
+        // A line whose address reads in no notation (a typo) is refused, and decides nothing.
         const QString strAddr = stRecord.vecCells.at(RMC_ADDRESS).trimmed();
-        if (strAddr.isEmpty())
+        quint16 nPlain = 0;
+        if (strAddr.isEmpty() || ReadMapAddress(strAddr, nAreaBlock, false, 0, nPlain) == MAP_ADDR_UNREADABLE)
             continue;
         m_nAddressedAreas |= nBit;
         int nBlock = MAP_NO_BLOCK;

@@ -176,7 +176,7 @@ private:
     QString m_strError;
     QChar m_chSeparator = QLatin1Char(',');
     int m_nEncoding = -1;
-    // Bit per area (and one for lines without an area, MODICON_NO_AREA_BIT):
+    // A bit per area (and one for the lines without an area):
     // the areas with addresses, and those whose addresses are all Modicon.
     int m_nAddressedAreas = 0;
     int m_nModiconAreas = 0;

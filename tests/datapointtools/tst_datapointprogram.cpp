@@ -88,6 +88,17 @@ quint16 SlavePort(const QByteArray &objProfile)
     return quint16(objMatch.captured(1).toUInt());
 }
 
+// The demo's master leaves the slave's server channel to the peer.
+bool LeaveSlaveToPeer(QByteArray &objXml)
+{
+    const int nAt = objXml.indexOf(R"(Name="NET002")");
+    const int nPort = objXml.indexOf("DesPortID=\"", nAt);
+    if (nAt < 0 || nPort < 0)
+        return false;
+    objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
+    return true;
+}
+
 // What pymodbus reads of the points, one line each.
 QStringList ReadWithPymodbus(quint16 nPort, const QStringList &lstPoints)
 {
@@ -315,15 +326,7 @@ private slots:
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS();
         CWindowDriver objD;
-        QVERIFY2(objD.Start([](QByteArray &objXml) {
-            const int nAt = objXml.indexOf(R"(Name="NET002")");
-            const int nPort = objXml.indexOf("DesPortID=\"", nAt);
-            if (nAt < 0 || nPort < 0)
-                return false;
-            objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
-            return true;
-        }),
-                 qPrintable(objD.Error()));
+        QVERIFY2(objD.Start(LeaveSlaveToPeer), qPrintable(objD.Error()));
         const quint16 nPort = SlavePort(FileBytes(objD.ProfilePath()));
         QVERIFY(nPort != 0);
         QTRY_VERIFY_WITH_TIMEOUT(DataRows(objD) > 0, CWindowDriver::WAIT_MS);
@@ -403,16 +406,7 @@ private slots:
     {
         KORVANT_SKIP_WITHOUT_X_TOOLS();
         CWindowDriver objD;
-        // The demo's master leaves the slave's server channel to the peer.
-        QVERIFY2(objD.Start([](QByteArray &objXml) {
-            const int nAt = objXml.indexOf(R"(Name="NET002")");
-            const int nPort = objXml.indexOf("DesPortID=\"", nAt);
-            if (nAt < 0 || nPort < 0)
-                return false;
-            objXml.replace(nPort, objXml.indexOf('"', nPort + 11) - nPort + 1, R"(DesPortID="9")");
-            return true;
-        }),
-                 qPrintable(objD.Error()));
+        QVERIFY2(objD.Start(LeaveSlaveToPeer), qPrintable(objD.Error()));
         const quint16 nPort = SlavePort(FileBytes(objD.ProfilePath()));
         QVERIFY(nPort != 0);
         const QString strMap = objD.UserFilePath("plant-map.csv");

@@ -973,6 +973,8 @@ void TestRegMap::notationOfTheWholeFile_data()
                                                   << "H40001 H30001";
     QTest::newRow("plain numbers from 1 are not Modicon") << "Name,Area,Address\nA,coil,1\nB,coil,2\n" << Z << -1
                                                           << HOLD << "C1 C2";
+    QTest::newRow("a typo decides nothing") << "Name,Address\nA,40001\nB,4O002\nC,30001\n" << M << -1 << HOLD
+                                            << "H0 1813 I0";
     QTest::newRow("hex is plain") << "Name,Area,Address\nA,hr,40001\nB,hr,0x10\n" << Z << -1 << HOLD << "H40001 H16";
     QTest::newRow("switched to Modicon") << strFull << Z << M << HOLD << "1815 H0 H9998 1835 H1 H65534";
     QTest::newRow("switched to from 1") << "Name,Area,Address\nA,hr,40001\nB,hr,1\n" << Z << O << HOLD << "H40000 H0";
@@ -1479,10 +1481,10 @@ void TestRegMap::previewStatesTheNotationAndRereads()
     pEncoding->setCurrentIndex(REGMAP_WINDOWS1252);
     QVERIFY(fnPoints().contains(QString::fromUtf8("°C")));
     pNotation->setCurrentIndex(REGMAP_FROM_0);
-    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1938) + ' ' + GetMsgText(1945) + '.');
+    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1951) + ": " + GetMsgText(1945) + '.');
     QCOMPARE(fnPoints(), QString::fromUtf8("H30001 Temp °C ro, H40001 Setpoint °C, C1 Überlauf -- ro, H40003 Flow m³/h ro"));
     pAreaRule->setCurrentIndex(REGMAP_AREA_FROM_ACCESS);
-    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1938) + ' ' + GetMsgText(1946) + '.');
+    QCOMPARE(pStated->text(), GetMsgText(1942) + "; " + GetMsgText(1951) + ": " + GetMsgText(1946) + '.');
     QCOMPARE(fnPoints(), QString::fromUtf8("I30001 Temp °C, H40001 Setpoint °C, D1 Überlauf --, I40003 Flow m³/h"));
 
     // Pasted rows have no encoding to choose; a map naming every area has no area rule.
