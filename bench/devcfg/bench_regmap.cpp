@@ -3,10 +3,16 @@
 // Import pressed, the points stored, their initial values handed to the
 // slave and the table showing every row. Also the export of the same
 // points, and the reading of the file alone beside Python's csv module
-// reading it (the peer's figure and the ratio). Medians of interleaved
-// rounds. Prints figures only.
+// reading it (the peer's figure and the ratio). Then the files the import
+// refuses (32 MB of short lines, in UTF-8 and in UTF-16, one line of 32 MB,
+// 32 MB of bytes that are no text, a file past 32 MB) and a map with a cell
+// of 10 MB: the time from the file chosen to the refusal shown (or the
+// preview), and the process's peak resident size meanwhile. Medians of
+// interleaved rounds. Prints figures only; run it pinned as well
+// (taskset -c 6,7 bench_regmap).
 
 #include "../benchdeviceruntime.h"
+#include "../benchpeak.h"
 #include "../benchtimings.h"
 #include "app/prompt.h"
 #include "app/syspara.h"
@@ -57,6 +63,48 @@ QByteArray MapFile()
         nAddr += Sizes[nType];
     }
     return baMap;
+}
+
+// Files the import refuses whole, and one whose preview refuses a line.
+struct HEAVY_FILE_S
+{
+    const char *pszName;
+    QByteArray baFile;
+};
+
+QByteArray Utf16Le(const QByteArray &baAscii)
+{
+    QByteArray baOut;
+    baOut.reserve(2 * baAscii.size() + 2);
+    baOut.append("\xFF\xFE");
+    for (const char ch : baAscii)
+        baOut.append(ch).append('\0');
+    return baOut;
+}
+
+std::vector<HEAVY_FILE_S> HeavyFiles()
+{
+    constexpr int LIMIT = 32 * 1024 * 1024;
+    QByteArray baShort = "Name,Area,Address\n";
+    baShort.reserve(LIMIT);
+    while (baShort.size() < LIMIT - 8)
+        baShort += "P,HR,1\n";
+    QByteArray baShortUtf16 = Utf16Le(baShort.left(LIMIT / 2 - 16));
+    QByteArray baOneLine = "Name,Area,Address" + QByteArray(LIMIT - 32, ',') + "\n";
+    QByteArray baNoText(LIMIT - 1, '\0');
+    quint32 nSeed = 12345;
+    for (char &ch : baNoText) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        ch = char(nSeed >> 24);
+    }
+    QByteArray baTooLarge = baShort + QByteArray(64, '\n');
+    QByteArray baBigCell = "Name,Area,Address,Unit\nBig,HR,0," + QByteArray(10 * 1024 * 1024, 'u') + "\nSmall,HR,1,m\n";
+    return {{"32 MB of short lines", baShort},
+            {"16 MB of short lines in UTF-16", baShortUtf16},
+            {"one line of 32 MB", baOneLine},
+            {"32 MB that is no text", baNoText},
+            {"past 32 MB", baTooLarge},
+            {"a cell of 10 MB (previewed)", baBigCell}};
 }
 
 double Ms(const QElapsedTimer &objTimer)
@@ -154,6 +202,37 @@ int main(int argc, char **argv)
         if (baOut.isEmpty())
             return 1;
     }
+    // The heavy files, each chosen as a user does; the preview, if any, cancelled.
+    const std::vector<HEAVY_FILE_S> vecHeavy = HeavyFiles();
+    std::vector<std::vector<double>> vecHeavyMs(vecHeavy.size()), vecHeavyPeak(vecHeavy.size());
+    std::vector<int> vecPreviewed(vecHeavy.size(), 0);
+    int nHeavy = 0;
+    SetPromptResponder([&](const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer) {
+        if (stRequest.enKind == PROMPT_OPEN_FILE) {
+            stAnswer.strPath = objDir.filePath(QString("heavy-%1.csv").arg(nHeavy));
+            return true;
+        }
+        if (stRequest.enKind == PROMPT_DIALOG) {
+            vecPreviewed[size_t(nHeavy)] = 1;
+            stAnswer.nCode = QDialog::Rejected;
+            return true;
+        }
+        return false;
+    });
+    for (size_t i = 0; i < vecHeavy.size(); ++i) {
+        QFile objHeavy(objDir.filePath(QString("heavy-%1.csv").arg(i)));
+        if (!objHeavy.open(QIODevice::WriteOnly) || objHeavy.write(vecHeavy[i].baFile) != vecHeavy[i].baFile.size())
+            return 1;
+    }
+    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
+        for (size_t i = 0; i < vecHeavy.size(); ++i) {
+            nHeavy = int(i);
+            const PEAK_FIGURE_S stFigure = MeasurePeak([&] { objTable.slImportRegMap(); });
+            QApplication::processEvents();
+            vecHeavyMs[i].push_back(stFigure.fMs);
+            vecHeavyPeak[i].push_back(stFigure.fPeakMiB);
+        }
+    }
     SetPromptResponder({});
 
     std::printf("Register map of %d points into a simulated slave (%d rows in the table after each import)\n",
@@ -170,5 +249,15 @@ int main(int argc, char **argv)
     else
         std::printf("  Python's csv module: python3 not found\n");
 
+    std::printf("Files the import refuses: file chosen to refusal shown (the preview for the last), and the\n"
+                "process's peak resident size meanwhile (%.0f MiB resident before)\n",
+                StatusMiB("VmRSS:"));
+    for (size_t i = 0; i < vecHeavy.size(); ++i) {
+        const BenchTimings stMs = SummariseTimings(vecHeavyMs[i]);
+        const BenchTimings stPeak = SummariseTimings(vecHeavyPeak[i]);
+        std::printf("  %-34s %s median %8.1f ms  max %8.1f ms   peak median %6.1f MiB  max %6.1f MiB\n",
+                    vecHeavy[i].pszName, vecPreviewed[i] ? "previewed" : "refused  ", stMs.fMedian, stMs.fMax,
+                    stPeak.fMedian, stPeak.fMax);
+    }
     return 0;
 }

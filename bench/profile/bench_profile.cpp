@@ -7,6 +7,7 @@
 // Usage: bench_profile [devices, default 100] [data points per device, default 1000]
 // KORVANT_NO_PEER=1 leaves the peer out.
 
+#include "../benchpeak.h"
 #include "app/syspara.h"
 #include "model/portparastore.h"
 #include "model/profilefile.h"
@@ -24,46 +25,6 @@
 #include <functional>
 
 namespace {
-
-// Resident set figures of this process from /proc, in MiB.
-double StatusMiB(const char *szKey)
-{
-    QFile objStatus(QStringLiteral("/proc/self/status"));
-    if (!objStatus.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &baLine : objStatus.readAll().split('\n')) {
-        if (baLine.startsWith(szKey))
-            return baLine.mid(int(qstrlen(szKey))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0.0;
-}
-
-// Lets VmHWM restart from the present resident size (Linux 4.0 and later).
-bool ResetPeak()
-{
-    QFile objClear(QStringLiteral("/proc/self/clear_refs"));
-    return objClear.open(QIODevice::WriteOnly) && objClear.write("5") == 1;
-}
-
-struct FIGURE_S
-{
-    double fMs = 0.0;
-    double fPeakAboveMiB = -1.0;    // peak resident size above the size before; -1 unknown
-};
-
-FIGURE_S Measure(const std::function<void()> &fnBody)
-{
-    FIGURE_S stFigure;
-    const bool bReset = ResetPeak();
-    const double fBefore = StatusMiB("VmRSS:");
-    QElapsedTimer objTimer;
-    objTimer.start();
-    fnBody();
-    stFigure.fMs = double(objTimer.nsecsElapsed()) / 1e6;
-    if (bReset)
-        stFigure.fPeakAboveMiB = StatusMiB("VmHWM:") - fBefore;
-    return stFigure;
-}
 
 void BuildProject(int nDevices, int nPoints)
 {
@@ -124,7 +85,7 @@ double PeerParseMs(const QString &strPath)
     return double(objTimer.nsecsElapsed()) / 1e6;
 }
 
-void Print(const char *szName, const FIGURE_S &stFigure)
+void Print(const char *szName, const PEAK_FIGURE_S &stFigure)
 {
     if (stFigure.fPeakAboveMiB >= 0)
         std::printf("%-34s %10.1f ms   peak +%7.1f MiB\n", szName, stFigure.fMs, stFigure.fPeakAboveMiB);
@@ -147,11 +108,11 @@ int main(int argc, char *argv[])
     g_stSysPara.ConfigFile = strPath;
 
     std::printf("profile of %d devices x %d data points\n", nDevices, nPoints);
-    const FIGURE_S stBuild = Measure([&] { BuildProject(nDevices, nPoints); });
+    const PEAK_FIGURE_S stBuild = MeasurePeak([&] { BuildProject(nDevices, nPoints); });
     Print("build the project in the store", stBuild);
 
     bool bSaved = false;
-    const FIGURE_S stSave = Measure([&] { bSaved = SaveProfileToFile(strPath); });
+    const PEAK_FIGURE_S stSave = MeasurePeak([&] { bSaved = SaveProfileToFile(strPath); });
     Print("SaveProfileToFile", stSave);
     if (!bSaved) {
         std::printf("save failed\n");
@@ -160,12 +121,12 @@ int main(int argc, char *argv[])
     std::printf("%-34s %10.1f MiB\n", "file size", double(QFileInfo(strPath).size()) / 1048576.0);
 
     bool bModified = true;
-    const FIGURE_S stUnchanged = Measure([&] { bModified = IsProfileModified(); });
+    const PEAK_FIGURE_S stUnchanged = MeasurePeak([&] { bModified = IsProfileModified(); });
     Print(bModified ? "IsProfileModified (WRONG: true)" : "IsProfileModified, unchanged", stUnchanged);
 
     QString strResult;
     const double fResidentBefore = StatusMiB("VmRSS:");
-    const FIGURE_S stLoad = Measure([&] { strResult = ImportProfile(strPath); });
+    const PEAK_FIGURE_S stLoad = MeasurePeak([&] { strResult = ImportProfile(strPath); });
     Print("ImportProfile", stLoad);
     std::printf("%-34s %10.1f MiB\n", "resident after the load, above before",
                 StatusMiB("VmRSS:") - fResidentBefore);
@@ -178,7 +139,7 @@ int main(int argc, char *argv[])
     GetDeviceDataCfg(1, 1, stData);
     stData.Name += QLatin1Char('x');
     SetDeviceDataCfg(1, stData);
-    const FIGURE_S stChanged = Measure([&] { bModified = IsProfileModified(); });
+    const PEAK_FIGURE_S stChanged = MeasurePeak([&] { bModified = IsProfileModified(); });
     Print(bModified ? "IsProfileModified, one name changed" : "IsProfileModified (WRONG: false)", stChanged);
 
     const double fPeerMs = qEnvironmentVariableIsSet("KORVANT_NO_PEER") ? 0.0 : PeerParseMs(strPath);
@@ -194,7 +155,7 @@ int main(int argc, char *argv[])
             const QString strScalePath = objDir.filePath(QStringLiteral("scale.kel"));
             if (!SaveProfileToFile(strScalePath))
                 continue;
-            const FIGURE_S stScale = Measure([&] { ImportProfile(strScalePath); });
+            const PEAK_FIGURE_S stScale = MeasurePeak([&] { ImportProfile(strScalePath); });
             const QByteArray baName = "ImportProfile, " + QByteArray::number(nCount) + " devices x 10";
             Print(baName.constData(), stScale);
             std::printf("%-34s %10.1f us\n", "  per device", stScale.fMs * 1000.0 / nCount);
