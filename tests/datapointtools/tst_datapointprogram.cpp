@@ -149,6 +149,9 @@ QString DeviceAttribute(const QByteArray &objProfile, int nDeviceID, const QStri
 // A register map file as a user brings it, what the preview says it is
 // read in (empty: the file is refused), and what pymodbus then reads (AREA:
 // ADDR:TYPE[:ORDER] = value) or sends (a PDU in hex = the answer's PDU).
+// Each file replaces the points of the one before; a point at the same
+// place keeps what the file does not say (a scale, a byte order), so files
+// that say less use places of their own.
 struct USER_MAP_S
 {
     const char *pszName;
@@ -185,8 +188,8 @@ QList<USER_MAP_S> UserMaps()
     return {
         {"blank first line", "\r\nName,Area,Address,Data Type,Initial Value\r\nA,HR,0,uint16,11\r\nB,HR,1,int16,-2\r\n",
          "UTF-8", 2, 0, {{"hr:0:uint16", "11"}, {"hr:1:int16", "-2"}}, {}, {}},
-        {"sep=; with decimal commas", "sep=;\r\nName;Area;Address;Data Type;Scale;Initial Value\r\nT;HR;0;int16;0,1;21,5\r\n",
-         "UTF-8", 1, 0, {{"hr:0:int16", "215"}}, {}, {}},
+        {"sep=; with decimal commas", "sep=;\r\nName;Area;Address;Data Type;Scale;Initial Value\r\nT;HR;20;int16;0,1;21,5\r\n",
+         "UTF-8", 1, 0, {{"hr:20:int16", "215"}}, {}, {}},
         {"UTF-8", QString::fromUtf8("Name,Area,Address,Data Type,Byte Order,Initial Value\n温度,HR,0,float32,CDAB,12.5\n").toUtf8(),
          "UTF-8", 1, 0, {{"hr:0:float32:CDAB", "12.5"}}, {}, {}},
         {"UTF-8 with a mark", "\xEF\xBB\xBF" + QString::fromUtf8("Name,Area,Address,Data Type,Initial Value\n总量,HR,4,int32,-100000\n").toUtf8(),
@@ -196,8 +199,8 @@ QList<USER_MAP_S> UserMaps()
         {"UTF-16LE without a mark", Utf16Le("Name\tArea\tAddress\tData Type\tByte Order\tInitial Value\r\nEnergy\tHR\t6\tfloat64\tGHEFCDAB\t3.25\r\n", false),
          "UTF-16LE", 1, 0, {{"hr:6:float64:GHEFCDAB", "3.25"}}, {}, {}},
         {"GB18030", fnCodec("GB18030", pChinese), "GB18030", 2, 0, {{"co:0:bit", "1"}, {"hr:0:uint16:BA", "4660"}}, {}, {}},
-        {"Windows-1252", fnCodec("windows-1252", "Name,Area,Address,Data Type,Unit,Initial Value\r\nTemp,HR,0,int16,°C,-7\r\nÜberlauf,HR,1,uint16,Üb,3\r\n"),
-         "Windows-1252", 2, 0, {{"hr:0:int16", "-7"}, {"hr:1:uint16", "3"}}, {}, QString::fromUtf8("°C")},
+        {"Windows-1252", fnCodec("windows-1252", "Name,Area,Address,Data Type,Unit,Initial Value\r\nTemp,HR,30,int16,°C,-7\r\nÜberlauf,HR,31,uint16,Üb,3\r\n"),
+         "Windows-1252", 2, 0, {{"hr:30:int16", "-7"}, {"hr:31:uint16", "3"}}, {}, QString::fromUtf8("°C")},
         {"0 to 65535 with an area column", "Name,Area,Address,Initial Value\nA,hr,0,1\nB,hr,9999,2\nC,hr,40001,3\nD,hr,65535,4\n",
          "UTF-8", 4, 0, {{"hr:0:uint16", "1"}, {"hr:9999:uint16", "2"}, {"hr:40001:uint16", "3"}, {"hr:65535:uint16", "4"}}, {}, {}},
         {"40001 without an area column", "Name,Address,Initial Value\nA,40001,7\nB,40002,8\nC,30001,9\n",
