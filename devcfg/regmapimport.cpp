@@ -839,10 +839,14 @@ bool IsGb2312Text(const char *pData, qint64 nSize)
     return nGb2312 > nOther;
 }
 
+// Looked at for every record of a file: no copy of a field is made.
 bool IsBlankRecord(const CSV_RECORD_S &stRecord)
 {
-    return std::all_of(stRecord.lstFields.cbegin(), stRecord.lstFields.cend(),
-                       [](const QString &strField) { return strField.trimmed().isEmpty(); });
+    for (const QString &strField : stRecord.lstFields) {
+        if (std::any_of(strField.cbegin(), strField.cend(), [](QChar ch) { return !ch.isSpace(); }))
+            return false;
+    }
+    return true;
 }
 
 // Excel's separator line: sep=; (or the same in quotes) as the first line.

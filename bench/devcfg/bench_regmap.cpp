@@ -160,6 +160,43 @@ int main(int argc, char **argv)
     objTable.SetCurrDevice(nSlave);
     QApplication::processEvents();
 
+    // The heavy files first, into the slave with no points, each chosen as a
+    // user does; the preview, if any, cancelled.
+    std::vector<HEAVY_FILE_S> vecHeavy = HeavyFiles();
+    std::vector<std::vector<double>> vecHeavyMs(vecHeavy.size()), vecHeavyPeak(vecHeavy.size());
+    std::vector<int> vecPreviewed(vecHeavy.size(), 0);
+    int nHeavy = 0;
+    SetPromptResponder([&](const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer) {
+        if (stRequest.enKind == PROMPT_OPEN_FILE) {
+            stAnswer.strPath = objDir.filePath(QString("heavy-%1.csv").arg(nHeavy));
+            return true;
+        }
+        if (stRequest.enKind == PROMPT_DIALOG) {
+            vecPreviewed[size_t(nHeavy)] = 1;
+            stAnswer.nCode = QDialog::Rejected;
+            return true;
+        }
+        return false;
+    });
+    // Written, then let go: the process holds no file while it reads one.
+    for (size_t i = 0; i < vecHeavy.size(); ++i) {
+        QFile objHeavy(objDir.filePath(QString("heavy-%1.csv").arg(i)));
+        if (!objHeavy.open(QIODevice::WriteOnly) || objHeavy.write(vecHeavy[i].baFile) != vecHeavy[i].baFile.size())
+            return 1;
+        vecHeavy[i].baFile = QByteArray();
+    }
+    const double fResidentBefore = StatusMiB("VmRSS:");
+    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
+        for (size_t i = 0; i < vecHeavy.size(); ++i) {
+            nHeavy = int(i);
+            const PEAK_FIGURE_S stFigure = MeasurePeak([&] { objTable.slImportRegMap(); });
+            QApplication::processEvents();
+            vecHeavyMs[i].push_back(stFigure.fMs);
+            vecHeavyPeak[i].push_back(stFigure.fPeakMiB);
+        }
+    }
+    SetPromptResponder({});
+
     // The user's answers: the file, then Import in the preview.
     double fPreviewMs = 0.0;
     QElapsedTimer objTimer;
@@ -202,37 +239,6 @@ int main(int argc, char **argv)
         if (baOut.isEmpty())
             return 1;
     }
-    // The heavy files, each chosen as a user does; the preview, if any, cancelled.
-    const std::vector<HEAVY_FILE_S> vecHeavy = HeavyFiles();
-    std::vector<std::vector<double>> vecHeavyMs(vecHeavy.size()), vecHeavyPeak(vecHeavy.size());
-    std::vector<int> vecPreviewed(vecHeavy.size(), 0);
-    int nHeavy = 0;
-    SetPromptResponder([&](const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer) {
-        if (stRequest.enKind == PROMPT_OPEN_FILE) {
-            stAnswer.strPath = objDir.filePath(QString("heavy-%1.csv").arg(nHeavy));
-            return true;
-        }
-        if (stRequest.enKind == PROMPT_DIALOG) {
-            vecPreviewed[size_t(nHeavy)] = 1;
-            stAnswer.nCode = QDialog::Rejected;
-            return true;
-        }
-        return false;
-    });
-    for (size_t i = 0; i < vecHeavy.size(); ++i) {
-        QFile objHeavy(objDir.filePath(QString("heavy-%1.csv").arg(i)));
-        if (!objHeavy.open(QIODevice::WriteOnly) || objHeavy.write(vecHeavy[i].baFile) != vecHeavy[i].baFile.size())
-            return 1;
-    }
-    for (int nRound = 0; nRound < ROUNDS; ++nRound) {
-        for (size_t i = 0; i < vecHeavy.size(); ++i) {
-            nHeavy = int(i);
-            const PEAK_FIGURE_S stFigure = MeasurePeak([&] { objTable.slImportRegMap(); });
-            QApplication::processEvents();
-            vecHeavyMs[i].push_back(stFigure.fMs);
-            vecHeavyPeak[i].push_back(stFigure.fPeakMiB);
-        }
-    }
     SetPromptResponder({});
 
     std::printf("Register map of %d points into a simulated slave (%d rows in the table after each import)\n",
@@ -251,7 +257,7 @@ int main(int argc, char **argv)
 
     std::printf("Files the import refuses: file chosen to refusal shown (the preview for the last), and the\n"
                 "process's peak resident size meanwhile (%.0f MiB resident before)\n",
-                StatusMiB("VmRSS:"));
+                fResidentBefore);
     for (size_t i = 0; i < vecHeavy.size(); ++i) {
         const BenchTimings stMs = SummariseTimings(vecHeavyMs[i]);
         const BenchTimings stPeak = SummariseTimings(vecHeavyPeak[i]);

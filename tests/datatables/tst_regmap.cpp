@@ -893,6 +893,10 @@ void TestRegMap::filesAsSpreadsheetsSaveThem_data()
                                         << lstChinese << 2;
     QTest::newRow("UTF-16LE without mark") << Utf16Bytes(strLatin, true, false) << int(REGMAP_UTF16LE) << ","
                                            << lstLatin << 2;
+    // ASCII in UTF-16 is valid UTF-8 but for its NULs.
+    QTest::newRow("UTF-16LE of ASCII without mark")
+        << Utf16Bytes("Name,Area,Address,Unit\r\nP,HR,1,kPa\r\n", true, false) << int(REGMAP_UTF16LE) << ","
+        << lstPlain << 2;
     QTest::newRow("UTF-16BE with mark") << Utf16Bytes(strLatin, false, true) << int(REGMAP_UTF16BE) << ","
                                         << lstLatin << 2;
     QTest::newRow("UTF-16BE without mark") << Utf16Bytes(strChinese, false, false) << int(REGMAP_UTF16BE) << ","
