@@ -16,6 +16,7 @@
 #include <QTextDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -740,7 +741,18 @@ const QByteArray Utf16BeMark("\xFE\xFF");
 bool IsUtf8Text(const char *pData, qint64 nSize)
 {
     const auto *p = reinterpret_cast<const quint8 *>(pData);
+    constexpr quint64 ONES = 0x0101010101010101ull;
+    constexpr quint64 HIGH_BITS = 0x8080808080808080ull;
     for (qint64 i = 0; i < nSize;) {
+        // Eight ASCII bytes without a NUL at a time: a file of 32 MB is looked at whole.
+        if (i + 8 <= nSize) {
+            quint64 nWord = 0;
+            std::memcpy(&nWord, p + i, sizeof(nWord));
+            if ((nWord & HIGH_BITS) == 0 && ((nWord - ONES) & ~nWord & HIGH_BITS) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const quint8 c = p[i];
         if (c == 0)
             return false;

@@ -163,7 +163,8 @@ int main(int argc, char **argv)
     // The heavy files first, into the slave with no points, each chosen as a
     // user does; the preview, if any, cancelled.
     std::vector<HEAVY_FILE_S> vecHeavy = HeavyFiles();
-    std::vector<std::vector<double>> vecHeavyMs(vecHeavy.size()), vecHeavyPeak(vecHeavy.size());
+    std::vector<std::vector<double>> vecHeavyMs(vecHeavy.size()), vecHeavyCpu(vecHeavy.size()),
+        vecHeavyPeak(vecHeavy.size());
     std::vector<int> vecPreviewed(vecHeavy.size(), 0);
     int nHeavy = 0;
     SetPromptResponder([&](const PROMPT_REQUEST_S &stRequest, PROMPT_ANSWER_S &stAnswer) {
@@ -192,6 +193,7 @@ int main(int argc, char **argv)
             const PEAK_FIGURE_S stFigure = MeasurePeak([&] { objTable.slImportRegMap(); });
             QApplication::processEvents();
             vecHeavyMs[i].push_back(stFigure.fMs);
+            vecHeavyCpu[i].push_back(stFigure.fCpuMs);
             vecHeavyPeak[i].push_back(stFigure.fPeakMiB);
         }
     }
@@ -260,10 +262,11 @@ int main(int argc, char **argv)
                 fResidentBefore);
     for (size_t i = 0; i < vecHeavy.size(); ++i) {
         const BenchTimings stMs = SummariseTimings(vecHeavyMs[i]);
+        const BenchTimings stCpu = SummariseTimings(vecHeavyCpu[i]);
         const BenchTimings stPeak = SummariseTimings(vecHeavyPeak[i]);
-        std::printf("  %-34s %s median %8.1f ms  max %8.1f ms   peak median %6.1f MiB  max %6.1f MiB\n",
-                    vecHeavy[i].pszName, vecPreviewed[i] ? "previewed" : "refused  ", stMs.fMedian, stMs.fMax,
-                    stPeak.fMedian, stPeak.fMax);
+        std::printf("  %-30s %s median %7.1f ms (CPU %7.1f ms)  max %7.1f ms   peak median %6.1f MiB  max %6.1f MiB\n",
+                    vecHeavy[i].pszName, vecPreviewed[i] ? "previewed" : "refused  ", stMs.fMedian, stCpu.fMedian,
+                    stMs.fMax, stPeak.fMedian, stPeak.fMax);
     }
     return 0;
 }
