@@ -171,13 +171,15 @@ void TestDataTable::columnsFollowDeviceTypeAndSettings_data()
 
     const QList<int> objMore{13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
     // A master has no learnt mark; a slave shows it with the first columns.
-    QTest::newRow("master") << false << false << QList<int>{} << (QList<int>{5} + objMore + QList<int>{24});
+    // The read/write mark comes with the more columns.
+    QTest::newRow("master") << false << false << QList<int>{} << (QList<int>{5} + objMore + QList<int>{24, 25});
     QTest::newRow("master more columns") << false << true << QList<int>{} << QList<int>{5, 24};
     QTest::newRow("slave more columns") << true << true << QList<int>{} << QList<int>{3, 4, 20, 22, 23};
-    QTest::newRow("slave") << true << false << QList<int>{} << (QList<int>{3, 4} + objMore);
+    QTest::newRow("slave") << true << false << QList<int>{} << (QList<int>{3, 4} + objMore + QList<int>{25});
     QTest::newRow("hidden setting wins over more columns")
         << false << true << QList<int>{7, 14} << QList<int>{5, 7, 14, 24};
-    QTest::newRow("hidden learnt mark") << true << false << QList<int>{24} << (QList<int>{3, 4} + objMore + QList<int>{24});
+    QTest::newRow("hidden learnt mark") << true << false << QList<int>{24}
+                                        << (QList<int>{3, 4} + objMore + QList<int>{24, 25});
 }
 
 void TestDataTable::columnsFollowDeviceTypeAndSettings()
@@ -255,10 +257,11 @@ void TestDataTable::tableHasItsColumnsAndEmptyDevices()
 {
     CDlgDeviceDataMB objTable;
     objTable.BuildUI();
-    QCOMPARE(objTable.Table()->columnCount(), 25);
+    QCOMPARE(objTable.Table()->columnCount(), 26);
     QCOMPARE(objTable.GetColumnTitle(MB_COL_RETRIES), GetMsgText(138));
     QCOMPARE(objTable.GetColumnTitle(MB_COL_LEARNT), GetMsgText(1849));
-    QVERIFY(objTable.GetColumnTitle(25).isEmpty());
+    QCOMPARE(objTable.GetColumnTitle(MB_COL_ACCESS), GetMsgText(1846));
+    QVERIFY(objTable.GetColumnTitle(26).isEmpty());
     // A device that is not there leaves an empty, disabled table.
     objTable.SetCurrDevice(0);
     QVERIFY(!objTable.isEnabled());
