@@ -719,7 +719,8 @@ void CPortBase::ProcSlaveRecvBuffer()
             continue;
         }
         bAnyCut = true;
-        if (stData.enResult == LINK_RECV_OK && stPeer.bReadOnly && IsTlsWriteFunction(stData.nFuncCode)) {
+        if (stData.enResult == LINK_RECV_OK && stPeer.bReadOnly
+            && !TlsReadOnlyAllows(stData.nFuncCode, stData.objData)) {
             bAnyWhole = true;
             DenyRequest(stData, objFrame);
         } else {

@@ -75,17 +75,19 @@ TLS_ACCESS_EN TlsAccessOf(const QList<TLS_ROLE_S> &lstRoles, bool bHasRole, cons
     return nNoRole == TLS_ACCESS_READ_WRITE ? TLS_ACCESS_READ_WRITE : TLS_ACCESS_READ;
 }
 
-bool IsTlsWriteFunction(quint8 nFuncCode)
+bool TlsReadOnlyAllows(quint8 nFuncCode, const QByteArray &objData)
 {
+    constexpr quint8 ENCAPSULATED_INTERFACE = 43;
+    constexpr quint8 MEI_READ_DEVICE_ID = 14;
     switch (nFuncCode) {
-    case 5:
-    case 6:
-    case 15:
-    case 16:
-    case 21:
-    case 22:
-    case 23:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 17:
         return true;
+    case ENCAPSULATED_INTERFACE:
+        return !objData.isEmpty() && quint8(objData.at(0)) == MEI_READ_DEVICE_ID;
     default:
         return false;
     }

@@ -10,6 +10,7 @@
 // "role=r" (read only) or "role=rw" (read and write) joined by ";", a role
 // name with "%", "=" or ";" in it percent-encoded.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,10 @@ QString TlsRolesText(const QList<TLS_ROLE_S> &lstRoles);
 TLS_ACCESS_EN TlsAccessOf(const QList<TLS_ROLE_S> &lstRoles, bool bHasRole, const QString &strRole,
                           quint16 nNoRole);
 
-// Whether a Modbus function changes the slave's data (the write functions
-// 5, 6, 15, 16, 21, 22 and 23); a read-only client is refused these.
-bool IsTlsWriteFunction(quint8 nFuncCode);
+// Whether a client whose access is read only may send a request: the reads
+// of bits and registers (1 to 4), the server id (17) and the device
+// identification (43 with MEI type 14). Every other function, diagnostics,
+// file and FIFO reads and user codes included, is refused before it reaches
+// a device or is forwarded, so a code nobody listed falls on the safe side.
+// objData: the request's data after its function code.
+bool TlsReadOnlyAllows(quint8 nFuncCode, const QByteArray &objData);

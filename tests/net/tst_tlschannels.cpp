@@ -13,6 +13,7 @@
 // and with this program's generator.
 
 #include "netfixture.h"
+#include "scriptedserver.h"
 
 #include "comm/netaddr.h"
 #include "comm/tlscontext.h"
@@ -350,6 +351,8 @@ private slots:
 
     void slaveAnswersPymodbusByTheClientsRole_data();
     void slaveAnswersPymodbusByTheClientsRole();
+    void readOnlyClientIsAnsweredOnlyItsReads_data();
+    void readOnlyClientIsAnsweredOnlyItsReads();
     void slaveRefusesHandshakesOutsideTheRules_data();
     void slaveRefusesHandshakesOutsideTheRules();
     void badInputEndsOnlyItsOwnLink_data();
@@ -365,6 +368,11 @@ private:
     // The slave channel with TLS and a simulated slave, unit 1, holding
     // register i = 10 * i; the runtime running in this thread.
     bool StartSlave(const QString &strCa = "ca", const QString &strServer = "server", quint16 nNoRole = 0);
+    // The slave channel with TLS and a gateway slave, unit 1, that passes
+    // every request on through a master channel to objField.
+    bool StartGateway(ScriptedServer &objField);
+    bool SetUpSlaveChannel(const QString &strCa, const QString &strServer, quint16 nNoRole);
+    bool WaitSlaveListening();
 
     Pki objPki;
     quint16 nSlavePort = 0;
@@ -394,7 +402,7 @@ void TestTlsChannels::cleanup()
     pEnglish = nullptr;
 }
 
-bool TestTlsChannels::StartSlave(const QString &strCa, const QString &strServer, quint16 nNoRole)
+bool TestTlsChannels::SetUpSlaveChannel(const QString &strCa, const QString &strServer, quint16 nNoRole)
 {
     nSlavePort = peers::FreeTcpPort();
     NET_LINK_PARA_S stPara = NetChannel(SLAVE_CHANNEL, 1, 2, nSlavePort, 502);
@@ -405,7 +413,24 @@ bool TestTlsChannels::StartSlave(const QString &strCa, const QString &strServer,
     stPara.TlsKey = objPki.Path(strServer + ".key");
     stPara.TlsRoles = "operator=rw;viewer=r";
     stPara.TlsNoRole = nNoRole;
-    if (!SetNetLinkCfg(stPara))
+    return SetNetLinkCfg(stPara);
+}
+
+bool TestTlsChannels::WaitSlaveListening()
+{
+    CDeviceMgr::GetInstance()->LoadAllDevices();
+    QDeadlineTimer objDeadline(WAIT_MS);
+    while (!objDeadline.hasExpired()) {
+        if (CPortMgr::GetInstance()->GetPortState(SLAVE_CHANNEL) == PORT_STATE_CONNECTING && IsListening(nSlavePort))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+bool TestTlsChannels::StartSlave(const QString &strCa, const QString &strServer, quint16 nNoRole)
+{
+    if (!SetUpSlaveChannel(strCa, strServer, nNoRole))
         return false;
     const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").value(0);
     QList<DEVICE_DATA_PARA_S> lstPoints;
@@ -417,14 +442,26 @@ bool TestTlsChannels::StartSlave(const QString &strCa, const QString &strServer,
         lstPoints << stPoint;
     }
     storefixture::AppendDataPoints(nSlaveID, lstPoints);
-    CDeviceMgr::GetInstance()->LoadAllDevices();
-    QDeadlineTimer objDeadline(WAIT_MS);
-    while (!objDeadline.hasExpired()) {
-        if (CPortMgr::GetInstance()->GetPortState(SLAVE_CHANNEL) == PORT_STATE_CONNECTING && IsListening(nSlavePort))
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return WaitSlaveListening();
+}
+
+bool TestTlsChannels::StartGateway(ScriptedServer &objField)
+{
+    if (!objField.Listen() || !SetUpSlaveChannel("ca", "server", 0))
+        return false;
+    NET_LINK_PARA_S stMaster = NetChannel(MASTER_CHANNEL, 0, 2, 0, objField.Port());
+    if (!SetNetLinkCfg(stMaster))
+        return false;
+    const quint32 nMasterID = storefixture::SeedDevices("M NET2 1").value(0);
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").value(0);
+    DEVICE_PARA_S stCfg;
+    GetDeviceCfg(nSlaveID, stCfg);
+    stCfg.BindMode = 1;
+    stCfg.BindDeviceID = nMasterID;
+    SetDeviceCfg(stCfg);
+    return WaitSlaveListening()
+           && QTest::qWaitFor([] { return CPortMgr::GetInstance()->GetPortState(MASTER_CHANNEL) == PORT_STATE_CONNECTED; },
+                              WAIT_MS);
 }
 
 void TestTlsChannels::slaveAnswersPymodbusByTheClientsRole_data()
@@ -471,6 +508,84 @@ void TestTlsChannels::slaveAnswersPymodbusByTheClientsRole()
     for (const RawFrame &stFrame : objLog.lstFrames) {
         if (stFrame.nKind == LINK_RECV_DENIED)
             QVERIFY(stFrame.strLinkName.startsWith("127.0.0.1:"));
+    }
+}
+
+void TestTlsChannels::readOnlyClientIsAnsweredOnlyItsReads_data()
+{
+    QTest::addColumn<bool>("bGateway");
+    QTest::addColumn<QString>("strClient");
+    QTest::addColumn<QByteArray>("objPdu");
+    QTest::addColumn<bool>("bAllowed");   // false: exception 01 from the channel, and nothing goes on
+
+    const QList<QPair<const char *, QByteArray>> lstReads{
+        {"1", "0100000001"}, {"2", "0200000001"}, {"3", "0300000001"}, {"4", "0400000001"}, {"17", "11"},
+        {"43/14", "2B0E0100"}};
+    const QList<QPair<const char *, QByteArray>> lstOthers{
+        {"5", "050001FF00"},          {"6", "0600010007"},         {"8/0 echo", "0800001234"},
+        {"8/4 listen only", "0800040000"}, {"15", "0F0000000101" "01"}, {"16", "1000000001020007"},
+        {"20", "14070600010000" "0001"}, {"21", "150906000100000001" "0007"}, {"22", "160001FFFF0000"},
+        {"23", "17000000010001000102" "0007"}, {"24", "180000"}, {"43/13", "2B0D00"},
+        {"65", "410001"},             {"100", "640001"}};
+    for (const bool bGateway : {false, true}) {
+        const char *szSlave = bGateway ? "gateway" : "simulated";
+        for (const auto &stCode : lstReads)
+            QTest::addRow("%s, viewer, %s", szSlave, stCode.first)
+                << bGateway << "client-viewer" << QByteArray::fromHex(stCode.second) << true;
+        for (const auto &stCode : lstOthers)
+            QTest::addRow("%s, viewer, %s", szSlave, stCode.first)
+                << bGateway << "client-viewer" << QByteArray::fromHex(stCode.second) << false;
+    }
+    // The role decides: a client that may write reaches the field device with the same codes.
+    for (const auto &stCode : lstOthers.mid(0, 4) + lstOthers.mid(lstOthers.size() - 2))
+        QTest::addRow("gateway, operator, %s", stCode.first)
+            << true << "client-operator" << QByteArray::fromHex(stCode.second) << true;
+}
+
+void TestTlsChannels::readOnlyClientIsAnsweredOnlyItsReads()
+{
+    QFETCH(bool, bGateway);
+    QFETCH(QString, strClient);
+    QFETCH(QByteArray, objPdu);
+    QFETCH(bool, bAllowed);
+
+    RawLog objLog(CPortMgr::GetInstance());
+    // The field device answers what reaches it as a device would, and records it.
+    ScriptedServer objField;
+    objField.fnOnRequest = [&objField](const MbapRequest &stRequest) {
+        const quint8 nCode = quint8(stRequest.objPdu.at(0));
+        QByteArray objAnswer;
+        if (nCode == 1 || nCode == 2)
+            objAnswer = QByteArray::fromHex("0101") + char(0x01);
+        else if (nCode == 3 || nCode == 4)
+            objAnswer = QByteArray::fromHex("02002A");
+        else if (nCode == 17)
+            objAnswer = QByteArray::fromHex("022AFF");
+        else if (nCode == 43)
+            objAnswer = QByteArray::fromHex("0E01010000010003446576");
+        else
+            objAnswer = stRequest.objPdu.mid(1);
+        objField.Answer(stRequest, char(nCode) + objAnswer);
+    };
+    QVERIFY(bGateway ? StartGateway(objField) : StartSlave());
+    TestTlsClient objClient;
+    QVERIFY(objClient.Connect(nSlavePort, ClientContext(objPki, strClient)));
+    const QByteArray objAnswer = objClient.Ask(Mbap(9, objPdu));
+    QVERIFY2(objAnswer.size() >= 9, objAnswer.toHex().constData());
+    const QByteArray objDenied = Mbap(9, QByteArray(1, char(quint8(objPdu.at(0)) | 0x80)) + char(0x01));
+    if (!bAllowed) {
+        QCOMPARE(objAnswer.toHex(), objDenied.toHex());
+        QTRY_COMPARE(objLog.Count(LINK_RECV_DENIED), 1);
+        // Nothing went on to the field side, not even later.
+        QTest::qWait(50);
+        QCOMPARE(objField.lstRequests.size(), 0);
+        return;
+    }
+    QVERIFY2(objAnswer != objDenied, objAnswer.toHex().constData());
+    QCOMPARE(objLog.Count(LINK_RECV_DENIED), 0);
+    if (bGateway) {
+        QCOMPARE(objField.lstRequests.size(), 1);
+        QCOMPARE(objField.lstRequests.first().objPdu.toHex(), objPdu.toHex());
     }
 }
 

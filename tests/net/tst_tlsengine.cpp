@@ -602,11 +602,17 @@ void TestTlsEngine::roleTableTextRoundTrips()
         QCOMPARE(lstBack.at(i).strRole, lstRoles.at(i).strRole);
         QCOMPARE(lstBack.at(i).enAccess, lstRoles.at(i).enAccess);
     }
-    // Which functions a read-only client is refused.
+    // What a read-only client may send: every code and MEI type, so a code
+    // nobody thought of falls on the refused side.
     for (int nCode = 0; nCode < 256; ++nCode) {
-        const bool bWrite = nCode == 5 || nCode == 6 || nCode == 15 || nCode == 16 || (nCode >= 21 && nCode <= 23);
-        QCOMPARE(IsTlsWriteFunction(quint8(nCode)), bWrite);
+        for (int nMei = 0; nMei < 256; ++nMei) {
+            const bool bRead = (nCode >= 1 && nCode <= 4) || nCode == 17 || (nCode == 43 && nMei == 14);
+            QCOMPARE(TlsReadOnlyAllows(quint8(nCode), QByteArray(1, char(nMei)) + QByteArray::fromHex("0100")),
+                     bRead);
+        }
     }
+    QVERIFY(!TlsReadOnlyAllows(43, QByteArray()));
+    QVERIFY(TlsReadOnlyAllows(3, QByteArray()));
 }
 
 void TestTlsEngine::setupErrorsSayWhy_data()

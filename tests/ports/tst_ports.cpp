@@ -770,6 +770,21 @@ void TestPorts::readOnlyPeerIsDeniedWrites_data()
     QTest::newRow("broadcast write denied") << true << Hex("2004000000060006000A0007") << QList<int>{10}
                                             << QByteArray() << 0;
     QTest::newRow("write of a peer that may write") << false << objWrite << QList<int>{2} << QByteArray() << 1;
+    // Reads other than those of data and identification are refused too:
+    // a gateway would pass them on to the field device.
+    QTest::newRow("diagnostics echo denied") << true << Hex("200500000006010800001234") << QList<int>{10, 1}
+                                             << Hex("200500000003018801") << 0;
+    QTest::newRow("listen-only mode denied") << true << Hex("200600000006010800040000") << QList<int>{10, 1}
+                                             << Hex("200600000003018801") << 0;
+    QTest::newRow("FIFO read denied") << true << Hex("2007000000040118000A") << QList<int>{10, 1}
+                                      << Hex("200700000003019801") << 0;
+    QTest::newRow("user code 65 denied") << true << Hex("20080000000401410001") << QList<int>{10, 1}
+                                         << Hex("20080000000301C101") << 0;
+    QTest::newRow("MEI 13 denied") << true << Hex("200900000004012B0D00") << QList<int>{10, 1}
+                                   << Hex("20090000000301AB01") << 0;
+    QTest::newRow("device identification passes") << true << Hex("200A00000005012B0E0100") << QList<int>{2}
+                                                   << QByteArray() << 1;
+    QTest::newRow("server id passes") << true << Hex("200B000000020111") << QList<int>{2} << QByteArray() << 1;
 }
 
 void TestPorts::readOnlyPeerIsDeniedWrites()
