@@ -296,7 +296,8 @@ void CPortNetTCPServer::TakeClientLink(CTcpLink *pTempLink)
         if (!pQuietest) {
             pTempLink->Close();
             EndReservation();
-            ReportLinkEvent(LINK_EVENT_REFUSED, strName, QStringLiteral("every connection is owed an answer"));
+            ReportLinkEvent(LINK_EVENT_REFUSED, strName,
+                            QStringLiteral("every connection is owed an answer or has not had its time for a request"));
             return;
         }
         const QString strOld = pQuietest->strName;
@@ -573,14 +574,23 @@ CPortNetTCPServer::SERVER_LINK_S *CPortNetTCPServer::QuietestLink()
     const auto rank = [this](const SERVER_LINK_S *pLink) {
         return std::make_pair(RecvOf(pLink).nLastRequestMs >= 0, QuietSinceMs(pLink));
     };
+    const qint64 nNow = MonotonicMSecs();
     for (const LinkPtr &pEntry : vecLinks) {
         SERVER_LINK_S *pLink = pEntry.get();
-        if (!pLink->pLink || OwesAnswer(pLink, bQueueChecked, lstQueued))
+        if (!pLink->pLink || !HasHadItsChance(pLink, nNow) || OwesAnswer(pLink, bQueueChecked, lstQueued))
             continue;
         if (!pQuietest || rank(pLink) < rank(pQuietest))
             pQuietest = pLink;
     }
     return pQuietest;
+}
+
+bool CPortNetTCPServer::HasHadItsChance(const SERVER_LINK_S *pLink, qint64 nNowMs) const
+{
+    // A master just connected, or still in its handshake, has not yet had the
+    // time to send a request a partial one is given.
+    const CTlsSession *pTls = pLink->pLink->Tls();
+    return nNowMs - pLink->nConnectMs >= PARTIAL_REQUEST_MS && !(pTls && pTls->State() == CTlsSession::TLS_HANDSHAKING);
 }
 
 void CPortNetTCPServer::Proc100ms()

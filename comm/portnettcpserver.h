@@ -10,7 +10,9 @@
 // gets in: a request begun must be whole within 2 s of its first byte, the
 // hold time counts from the last whole request, and a new connection to a
 // full channel takes the place of the link that has gone longest without a
-// whole request (never one that is owed an answer). In master work the
+// whole request (never one that is owed an answer, nor one that has not yet
+// had 2 s for its first request or is still in its TLS handshake; when
+// every link is such, the newcomer is refused). In master work the
 // channel serves one link, and everything it writes goes there.
 
 #include "comm/portnet.h"
@@ -189,8 +191,10 @@ private:
     qint64 QuietSinceMs(const SERVER_LINK_S *pLink) const;
     // The live link that has gone longest without a whole request and is
     // owed no answer (links that never sent one go first, oldest first);
-    // null when every link is owed one.
+    // a link younger than PARTIAL_REQUEST_MS or still in its TLS handshake
+    // is never it. Null when no link may be replaced.
     SERVER_LINK_S *QuietestLink();
+    bool HasHadItsChance(const SERVER_LINK_S *pLink, qint64 nNowMs) const;
     int LiveLinkCount() const;
     // Under objStateMutex: the names of the links served, for the channel tools.
     void PublishPeerNames();

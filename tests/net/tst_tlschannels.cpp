@@ -15,6 +15,7 @@
 #include "netfixture.h"
 #include "scriptedserver.h"
 
+#include "app/elapsedclock.h"
 #include "comm/netaddr.h"
 #include "comm/tlscontext.h"
 #include "comm/tlssession.h"
@@ -145,8 +146,11 @@ public:
         stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0)
             return false;
-        if (!bHandshake)
-            return true;
+        return !bHandshake || Handshake(pContext);
+    }
+    // The TLS handshake on a connection made without one.
+    bool Handshake(const std::shared_ptr<CTlsContext> &pContext)
+    {
         pSession = std::make_unique<CTlsSession>(pContext);
         QDeadlineTimer objDeadline(WAIT_MS);
         while (pSession->State() == CTlsSession::TLS_HANDSHAKING && !objDeadline.hasExpired()) {
@@ -174,6 +178,27 @@ public:
                 break;
             if (!Pull(50))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return objAnswer;
+    }
+    // One request on a plain connection, and its answer once whole.
+    QByteArray AskPlain(const QByteArray &objRequest)
+    {
+        SendRaw(objRequest);
+        QByteArray objAnswer;
+        QDeadlineTimer objDeadline(WAIT_MS);
+        while (!objDeadline.hasExpired()) {
+            if (objAnswer.size() >= 6 && objAnswer.size() >= 6 + (quint8(objAnswer.at(4)) << 8 | quint8(objAnswer.at(5))))
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            pollfd stPoll{nFd, POLLIN, 0};
+            if (::poll(&stPoll, 1, 20) <= 0)
+                continue;
+            char arrBuf[512];
+            const ssize_t nRead = ::recv(nFd, arrBuf, sizeof(arrBuf), 0);
+            if (nRead <= 0)
+                break;
+            objAnswer.append(arrBuf, int(nRead));
         }
         return objAnswer;
     }
@@ -353,6 +378,8 @@ private slots:
     void slaveAnswersPymodbusByTheClientsRole();
     void readOnlyClientIsAnsweredOnlyItsReads_data();
     void readOnlyClientIsAnsweredOnlyItsReads();
+    void newMasterIsAnsweredDuringABurstOfIdleConnections_data();
+    void newMasterIsAnsweredDuringABurstOfIdleConnections();
     void slaveRefusesHandshakesOutsideTheRules_data();
     void slaveRefusesHandshakesOutsideTheRules();
     void badInputEndsOnlyItsOwnLink_data();
@@ -376,6 +403,9 @@ private:
 
     Pki objPki;
     quint16 nSlavePort = 0;
+    // Of the slave channel the next start makes.
+    bool bSlaveTls = true;
+    quint16 nSlaveMaxLinks = 0;
     LanguageScope *pEnglish = nullptr;
 };
 
@@ -388,6 +418,8 @@ void TestTlsChannels::initTestCase()
 void TestTlsChannels::init()
 {
     pEnglish = new LanguageScope(1);
+    bSlaveTls = true;
+    nSlaveMaxLinks = 0;
     ClearProjectCfg();
     CRealValueStore::GetInstance()->Clear();
 }
@@ -407,7 +439,8 @@ bool TestTlsChannels::SetUpSlaveChannel(const QString &strCa, const QString &str
     nSlavePort = peers::FreeTcpPort();
     NET_LINK_PARA_S stPara = NetChannel(SLAVE_CHANNEL, 1, 2, nSlavePort, 502);
     stPara.cip = "--";
-    stPara.Tls = 1;
+    stPara.Tls = bSlaveTls ? 1 : 0;
+    stPara.MaxLinkNum = nSlaveMaxLinks;
     stPara.TlsCA = objPki.Path(strCa + ".pem");
     stPara.TlsCert = objPki.Path(strServer + ".pem");
     stPara.TlsKey = objPki.Path(strServer + ".key");
@@ -586,6 +619,65 @@ void TestTlsChannels::readOnlyClientIsAnsweredOnlyItsReads()
     if (bGateway) {
         QCOMPARE(objField.lstRequests.size(), 1);
         QCOMPARE(objField.lstRequests.first().objPdu.toHex(), objPdu.toHex());
+    }
+}
+
+void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections_data()
+{
+    QTest::addColumn<bool>("bTls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+// A full channel of four: idle connections that have had their time are
+// replaced, then a master connects and a burst of idle ones follows before
+// it sends (or, on TLS, begins its handshake). The burst is refused, not
+// the master.
+void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections()
+{
+    QFETCH(bool, bTls);
+    constexpr int LINKS = 4;
+    constexpr int BURST = 12;
+    bSlaveTls = bTls;
+    nSlaveMaxLinks = LINKS;
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
+    QVERIFY(StartSlave());
+    // Connections taken, replaced, refused or timed out: each new one adds one.
+    const auto handled = [&objEvents] {
+        return CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL).size() + objEvents.size();
+    };
+    std::vector<std::unique_ptr<TestTlsClient>> vecIdle;
+    // Each is taken before the next, as connections from many hosts come.
+    const auto connectOne = [&](TestTlsClient &objClient) {
+        const int nBefore = handled();
+        return objClient.Connect(nSlavePort, nullptr, false)
+               && QTest::qWaitFor([&] { return handled() == nBefore + 1; }, WAIT_MS);
+    };
+    for (int i = 0; i < LINKS; ++i) {
+        vecIdle.push_back(std::make_unique<TestTlsClient>());
+        QVERIFY(connectOne(*vecIdle.back()));
+    }
+    // The first idle ones have had their time for a request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS + 1000);
+    objEvents.clear();
+
+    TestTlsClient objMaster;
+    QVERIFY(connectOne(objMaster));
+    for (int i = 0; i < BURST; ++i) {
+        vecIdle.push_back(std::make_unique<TestTlsClient>());
+        QVERIFY(connectOne(*vecIdle.back()));
+    }
+    int nRefused = 0;
+    for (const QList<QVariant> &lstEvent : qAsConst(objEvents))
+        nRefused += lstEvent.at(1).value<LINK_EVENT_EN>() == LINK_EVENT_REFUSED ? 1 : 0;
+    QVERIFY(nRefused > 0);
+
+    const QByteArray objRequest = Mbap(1, QByteArray::fromHex("0300020001"));
+    if (bTls) {
+        QVERIFY(objMaster.Handshake(ClientContext(objPki, "client-operator")));
+        QCOMPARE(objMaster.Ask(objRequest).toHex(), QByteArray("0001000000050103020014"));
+    } else {
+        QCOMPARE(objMaster.AskPlain(objRequest).toHex(), QByteArray("0001000000050103020014"));
     }
 }
 
