@@ -135,6 +135,15 @@ CPortNetTCPServer::OFFER_RESULT_EN CPortNetTCPServer::OfferLink(CTcpLink *pTempL
         if (!bReplace)
             return OFFER_NO_ROOM;
     }
+    if (IsTlsChannel(stNetPara)) {
+        const qint64 nNow = MonotonicMSecs();
+        constexpr qint64 SECOND_MS = 1000;
+        while (!dqHandshakeStartsMs.empty() && nNow - dqHandshakeStartsMs.front() >= SECOND_MS)
+            dqHandshakeStartsMs.pop_front();
+        if (int(dqHandshakeStartsMs.size()) >= MAX_HANDSHAKES_PER_SECOND)
+            return OFFER_HANDSHAKES_BUSY;
+        dqHandshakeStartsMs.push_back(nNow);
+    }
     ++nReserved;
     pTempLink->setParent(this);
     // Not from inside the listening socket's notification.

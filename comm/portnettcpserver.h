@@ -19,6 +19,7 @@
 
 #include <QHostAddress>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,12 @@ public:
         OFFER_TAKEN = 0,
         OFFER_NO_ROOM,       // the port would take it once a link of its own ends
         OFFER_REFUSED,       // stopped, failed, or the filters do not admit it
+        OFFER_HANDSHAKES_BUSY,  // a TLS channel has begun its handshakes of the second
     };
+    // A TLS server channel begins at most this many handshakes in a second
+    // (on the monotonic source): each costs the channel thread as much as a
+    // hundred requests, so a flood of them cannot slow the other channels.
+    static constexpr int MAX_HANDSHAKES_PER_SECOND = 50;
     // The port's thread, called by its TCP server manager: when the port
     // takes clients (it is neither stopped nor failed), its client and local
     // address filters admit the connection and it has room for one more link
@@ -70,7 +76,9 @@ public:
     // bSharedPort: other channels are registered on the same port number.
     // bMayReplace: a full slave channel takes it too, in the place of its
     // quietest link (as many at once as it has links). Connections accepted
-    // before the port has taken the ones before never overfill it.
+    // before the port has taken the ones before never overfill it. A TLS
+    // channel that has begun MAX_HANDSHAKES_PER_SECOND handshakes within the
+    // last second gives OFFER_HANDSHAKES_BUSY.
     OFFER_RESULT_EN OfferLink(CTcpLink *pTempLink, bool bSharedPort, bool bMayReplace);
     // Any thread: the channel's name.
     QString Name() const { return strPortName; }
@@ -219,6 +227,8 @@ private:
     int nLinkCount = 0;
     int nReserved = 0;
     int nLinkLimit = 1;                 // links served at most, as the manager last offered
+    // When the handshakes of the last second began (monotonic ms), oldest first.
+    std::deque<qint64> dqHandshakeStartsMs;
     QStringList lstPeerNames;
     quint16 nClientLocalPort = 0;
     quint16 nClientPeerPort = 0;

@@ -198,8 +198,10 @@ void CPortTCPServerMgr::UnregisterPort(quint16 nPort, QObject *pOperObj)
     }
 }
 
-CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QString &strChannel)
+CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QString &strChannel,
+                                                            bool &bHandshakesBusy)
 {
+    bHandshakesBusy = false;
     const int nIndex = FindEntry(pLink->LocalPort());
     if (nIndex < 0)
         return NOBODY_TAKES;
@@ -215,13 +217,17 @@ CPortTCPServerMgr::HAND_OVER_EN CPortTCPServerMgr::HandOver(CTcpLink *pLink, QSt
                 continue;
             if (strChannel.isEmpty())
                 strChannel = pPort->Name();
-            switch (pPort->OfferLink(pLink, bShared, bMayReplace)) {
+            const CPortNetTCPServer::OFFER_RESULT_EN enOffer = pPort->OfferLink(pLink, bShared, bMayReplace);
+            switch (enOffer) {
             case CPortNetTCPServer::OFFER_TAKEN:
                 return HANDED_OVER;
             case CPortNetTCPServer::OFFER_NO_ROOM:
+            case CPortNetTCPServer::OFFER_HANDSHAKES_BUSY:
                 enResult = WAIT_FOR_ROOM;
-                if (strWaitsFor.isEmpty())
+                if (strWaitsFor.isEmpty()) {
                     strWaitsFor = pPort->Name();
+                    bHandshakesBusy = enOffer == CPortNetTCPServer::OFFER_HANDSHAKES_BUSY;
+                }
                 break;
             case CPortNetTCPServer::OFFER_REFUSED:
                 break;
@@ -272,7 +278,8 @@ void CPortTCPServerMgr::slReadTCPLink(qintptr socketDescriptor)
         return;
     }
     QString strChannel;
-    const HAND_OVER_EN enResult = HandOver(pLink, strChannel);
+    bool bHandshakesBusy = false;
+    const HAND_OVER_EN enResult = HandOver(pLink, strChannel, bHandshakesBusy);
     if (enResult == HANDED_OVER)
         return;
     // Nobody takes it, or too many wait already: the client sees its
@@ -299,7 +306,8 @@ bool CPortTCPServerMgr::slRetryPending()
     for (int i = 0; i < lstPending.size();) {
         PENDING_LINK_S &stPending = lstPending[i];
         QString strChannel;
-        const HAND_OVER_EN enResult = HandOver(stPending.pLink, strChannel);
+        bool bHandshakesBusy = false;
+        const HAND_OVER_EN enResult = HandOver(stPending.pLink, strChannel, bHandshakesBusy);
         if (enResult == HANDED_OVER) {
             lstPending.removeAt(i);
             continue;
@@ -308,7 +316,10 @@ bool CPortTCPServerMgr::slRetryPending()
             const PENDING_LINK_S stGone = lstPending.takeAt(i);
             Refuse(stGone.pLink, strChannel.isEmpty() ? stGone.strChannel : strChannel,
                    enResult == NOBODY_TAKES ? QStringLiteral("no channel admits it")
-                                            : QStringLiteral("the channel is full"));
+                   : bHandshakesBusy
+                       ? QStringLiteral("more than %1 TLS handshakes a second")
+                             .arg(CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND)
+                       : QStringLiteral("the channel is full"));
             continue;
         }
         ++i;

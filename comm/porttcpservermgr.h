@@ -88,7 +88,8 @@ private:
     bool Relisten(TCP_SERVER_INFO_S &stInfo, const QHostAddress &objAddr, QString &strError);
     // strChannel: the channel that would take it once it had room, else
     // the first channel of its port number.
-    HAND_OVER_EN HandOver(CTcpLink *pLink, QString &strChannel);
+    // bHandshakesBusy: that channel waits only for its TLS handshakes of the second.
+    HAND_OVER_EN HandOver(CTcpLink *pLink, QString &strChannel, bool &bHandshakesBusy);
     // Closes a connection nobody took and counts it as refused by the
     // channel named, when it is still registered.
     void Refuse(CTcpLink *pLink, const QString &strChannel, const QString &strWhy);

@@ -1,7 +1,9 @@
 #include "comm/tcplink.h"
 
 #include "app/hotpath.h"
+#include "app/nowns.h"
 #include "app/rawsyscall.h"
+#include "comm/channeleventdispatcher.h"
 #include "comm/descriptornotifier.h"
 #include "comm/tlssession.h"
 
@@ -57,6 +59,21 @@ bool AddressOf(const sockaddr_storage &stAddr, QHostAddress &objAddr, quint16 &n
         return true;
     }
     return false;
+}
+
+// The share of the channel loop's pass the calling handler was given is
+// over; never outside a pass of that loop.
+bool IsLoopShareOver()
+{
+    const qint64 nShareEndNs = CChannelEventDispatcher::PassEndNs();
+    return nShareEndNs != 0 && NowNs() >= nShareEndNs;
+}
+
+// The pass of the channel loop under way has used its whole budget.
+bool IsLoopPassOver()
+{
+    const qint64 nPassStartNs = CChannelEventDispatcher::PassStartNs();
+    return nPassStartNs != 0 && NowNs() >= nPassStartNs + CChannelEventDispatcher::PASS_BUDGET_NS;
 }
 
 bool IsTransient(int nErr)
@@ -165,6 +182,7 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
 {
     const int nWant = int(std::min<qint64>(nMax, TLS_SLICE));
     int nGot = 0;
+    bool bStepTaken = false;
     for (;;) {
         // Every whole record the session holds, up to the room given: a
         // record is a frame or a few, and more may have come in one read.
@@ -187,6 +205,13 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
         }
         if (nPlain < 0)
             return EndTls();
+        // A handshake step costs as much as a hundred requests, so TLS work
+        // keeps to the channel loop's budget: a link whose share of the pass
+        // has run out, or that comes after the pass has, leaves its bytes to
+        // the next pass (the socket reports them again). The first step of a
+        // share still begun is taken, so every link goes on.
+        if (bStepTaken ? IsLoopShareOver() : IsLoopPassOver())
+            return 0;
         char arrCipher[TLS_SLICE];
         const ssize_t nDone = ::recv(nSocket, arrCipher, sizeof(arrCipher), MSG_DONTWAIT);
         if (nDone < 0) {
@@ -200,6 +225,7 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
             return EndTls();
         }
         const bool bWasSecured = pTls->IsSecured();
+        bStepTaken = true;
         pTls->PutCipher(arrCipher, int(nDone));
         if (!FlushTls())
             return -1;

@@ -17,6 +17,7 @@
 
 #include "app/elapsedclock.h"
 #include "comm/netaddr.h"
+#include "comm/portnettcpserver.h"
 #include "comm/tlscontext.h"
 #include "comm/tlssession.h"
 #include "comm/tlstestcerts.h"
@@ -38,6 +39,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -380,6 +382,8 @@ private slots:
     void readOnlyClientIsAnsweredOnlyItsReads();
     void newMasterIsAnsweredDuringABurstOfIdleConnections_data();
     void newMasterIsAnsweredDuringABurstOfIdleConnections();
+    void handshakesBeyondFiftyASecondWaitThenAreRefused_data();
+    void handshakesBeyondFiftyASecondWaitThenAreRefused();
     void slaveRefusesHandshakesOutsideTheRules_data();
     void slaveRefusesHandshakesOutsideTheRules();
     void badInputEndsOnlyItsOwnLink_data();
@@ -679,6 +683,49 @@ void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections()
     } else {
         QCOMPARE(objMaster.AskPlain(objRequest).toHex(), QByteArray("0001000000050103020014"));
     }
+}
+
+void TestTlsChannels::handshakesBeyondFiftyASecondWaitThenAreRefused_data()
+{
+    QTest::addColumn<bool>("bSecondPasses");
+    QTest::newRow("within the second: refused after their wait") << false;
+    QTest::newRow("the second passes while they wait: taken") << true;
+}
+
+void TestTlsChannels::handshakesBeyondFiftyASecondWaitThenAreRefused()
+{
+    QFETCH(bool, bSecondPasses);
+    constexpr int BEYOND = 10;
+    const int nAll = CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND + BEYOND;
+    nSlaveMaxLinks = 100;
+    QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
+    QVERIFY(StartSlave());
+    // Connections that would each begin a handshake, all at once.
+    std::vector<std::unique_ptr<TestTlsClient>> vecClients;
+    for (int i = 0; i < nAll; ++i) {
+        vecClients.push_back(std::make_unique<TestTlsClient>());
+        QVERIFY(vecClients.back()->Connect(nSlavePort, nullptr, false));
+    }
+    const auto served = [] { return CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL).size(); };
+    QTRY_COMPARE(served(), CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND);
+    QTest::qWait(100);
+    QCOMPARE(served(), CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND);
+    QCOMPARE(objEvents.size(), 0);
+    if (bSecondPasses) {
+        AdvanceMonotonicClock(1000);
+        QTRY_COMPARE(served(), nAll);
+        QCOMPARE(objEvents.size(), 0);
+        return;
+    }
+    // They wait up to a second, then are refused and counted (the links
+    // taken end later, when their handshakes run out of time).
+    const auto refused = [&objEvents] {
+        return int(std::count_if(objEvents.cbegin(), objEvents.cend(), [](const QList<QVariant> &lstEvent) {
+            return lstEvent.at(1).value<LINK_EVENT_EN>() == LINK_EVENT_REFUSED;
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(refused(), BEYOND, 3000);
+    QVERIFY(served() <= CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND);
 }
 
 void TestTlsChannels::slaveRefusesHandshakesOutsideTheRules_data()

@@ -8,6 +8,9 @@
 // table; the setup's own errors (missing or locked key, another key, a bad
 // pin); and the test certificates a user makes, checked by openssl.
 
+#include "app/nowns.h"
+#include "comm/channeleventdispatcher.h"
+#include "comm/tcplink.h"
 #include "comm/tlscert.h"
 #include "comm/tlscontext.h"
 #include "comm/tlssession.h"
@@ -25,6 +28,13 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -263,6 +273,7 @@ private slots:
     void badInputEndsTheSession();
     void dataGoesBothWaysInOrder();
     void clientResumesItsSession();
+    void handshakeKeepsToTheChannelLoopsBudget();
     void roleIsReadFromAnOpensslCertificate();
     void roleTableDecidesAccess_data();
     void roleTableDecidesAccess();
@@ -517,6 +528,78 @@ void TestTlsEngine::clientResumesItsSession()
     Handshake(objClient, objServer);
     QVERIFY(objClient.IsSecured());
     QVERIFY(!objClient.IsResumed());
+}
+
+// A TLS link of a channel thread, read in a pass of its loop that has used
+// its budget, leaves the client's hello in the socket for the next pass;
+// read in the next pass, it answers it.
+void TestTlsEngine::handshakeKeepsToTheChannelLoopsBudget()
+{
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    const int nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof(stAddr);
+    QVERIFY(::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0 && ::listen(nListen, 1) == 0);
+    ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen);
+    const int nClient = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(::connect(nClient, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0);
+    const int nServer = ::accept(nListen, nullptr, nullptr);
+    ::close(nListen);
+    QVERIFY(nServer >= 0);
+
+    QThread objThread;
+    objThread.setEventDispatcher(new CChannelEventDispatcher);
+    objThread.start();
+    QObject objHost;
+    objHost.moveToThread(&objThread);
+    CTcpLink *pLink = nullptr;
+    const auto inLoop = [&objHost](const std::function<void()> &fnDo) {
+        QMetaObject::invokeMethod(&objHost, fnDo, Qt::BlockingQueuedConnection);
+    };
+    inLoop([&] {
+        pLink = new CTcpLink(nServer);
+        pLink->StartTls(pServerCtx);
+    });
+
+    CTlsSession objClient(pClientCtx);
+    char arrBuf[4096];
+    const int nHello = objClient.TakeCipher(arrBuf, sizeof(arrBuf));
+    QVERIFY(nHello > 0 && ::send(nClient, arrBuf, size_t(nHello), 0) == nHello);
+    pollfd stServerPoll {nServer, POLLIN, 0};
+    QVERIFY(::poll(&stServerPoll, 1, 5000) == 1);
+
+    const auto readInPass = [&](bool bBudgetUsed) {
+        qint64 nRead = -2;
+        int nUnread = 0;
+        inLoop([&] {
+            // Other work of the pass took its whole budget.
+            while (bBudgetUsed && NowNs() < CChannelEventDispatcher::PassStartNs() + CChannelEventDispatcher::PASS_BUDGET_NS)
+                ;
+            nRead = pLink->Read(arrBuf, sizeof(arrBuf));
+            ::ioctl(nServer, FIONREAD, &nUnread);
+        });
+        return qMakePair(nRead, nUnread);
+    };
+    const auto stLate = readInPass(true);
+    QCOMPARE(stLate.first, qint64(0));
+    QCOMPARE(stLate.second, nHello);
+    pollfd stClientPoll {nClient, POLLIN, 0};
+    QCOMPARE(::poll(&stClientPoll, 1, 0), 0);
+
+    const auto stNext = readInPass(false);
+    QCOMPARE(stNext.first, qint64(0));
+    QCOMPARE(stNext.second, 0);
+    // The server's hello and certificate went to the client.
+    QCOMPARE(::poll(&stClientPoll, 1, 5000), 1);
+
+    inLoop([&] { delete pLink; });
+    objThread.quit();
+    objThread.wait();
+    ::close(nClient);
 }
 
 void TestTlsEngine::roleIsReadFromAnOpensslCertificate()
