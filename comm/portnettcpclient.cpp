@@ -113,10 +113,15 @@ void CPortNetTCPClient::TakeOverLink(QTcpSocket *pConnected)
     bool bTlsFailed = false;
     if (std::shared_ptr<CTlsContext> pContext = TlsContext(bTlsFailed)) {
         connect(pLink, &CTcpLink::siSecured, this, &CPortNetTCPClient::OnLinkReady, Qt::DirectConnection);
-        pLink->StartTls(std::move(pContext));
-    } else {
-        OnLinkReady();
+        // Whatever the server sent before the hand-over is the session's to
+        // judge: Modbus frames ahead of the handshake would bypass it.
+        pLink->StartTls(std::move(pContext), objEarly);
+        pLink->StartWatching();
+        if (!objEarly.isEmpty())
+            slRecvBuffData();
+        return;
     }
+    OnLinkReady();
     pLink->StartWatching();
     if (!objEarly.isEmpty()) {
         objRecvBuffer.append(objEarly);

@@ -110,10 +110,11 @@ CTcpLink::~CTcpLink()
     ReleaseDescriptor();
 }
 
-void CTcpLink::StartTls(std::shared_ptr<CTlsContext> pContext)
+void CTcpLink::StartTls(std::shared_ptr<CTlsContext> pContext, const QByteArray &objEarly)
 {
     Q_ASSERT(thread() == QThread::currentThread());
     pTls = std::make_unique<CTlsSession>(std::move(pContext));
+    objEarlyCipher = objEarly;
     pHandshakeTimer = new QTimer(this);
     pHandshakeTimer->setSingleShot(true);
     connect(pHandshakeTimer, &QTimer::timeout, this, &CTcpLink::OnHandshakeTimeout);
@@ -213,6 +214,15 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
         if (bStepTaken ? IsLoopShareOver() : IsLoopPassOver())
             return 0;
         char arrCipher[TLS_SLICE];
+        if (!objEarlyCipher.isEmpty()) {
+            const int nEarly = std::min(objEarlyCipher.size(), int(sizeof(arrCipher)));
+            std::memcpy(arrCipher, objEarlyCipher.constData(), size_t(nEarly));
+            objEarlyCipher.remove(0, nEarly);
+            bStepTaken = true;
+            if (!PutTlsCipher(arrCipher, nEarly))
+                return IsConnected() ? EndTls() : -1;
+            continue;
+        }
         const ssize_t nDone = ::recv(nSocket, arrCipher, sizeof(arrCipher), MSG_DONTWAIT);
         if (nDone < 0) {
             if (IsTransient(errno))
@@ -224,20 +234,25 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
             pTls->PeerEnded();
             return EndTls();
         }
-        const bool bWasSecured = pTls->IsSecured();
         bStepTaken = true;
-        pTls->PutCipher(arrCipher, int(nDone));
-        if (!FlushTls())
-            return -1;
-        if (pTls->State() == CTlsSession::TLS_FAILED)
-            return EndTls();
-        if (!bWasSecured && pTls->IsSecured()) {
-            pHandshakeTimer->stop();
-            emit siSecured();
-            if (!IsConnected())
-                return -1;
-        }
+        if (!PutTlsCipher(arrCipher, int(nDone)))
+            return IsConnected() ? EndTls() : -1;
     }
+}
+
+bool CTcpLink::PutTlsCipher(const char *pData, int nSize)
+{
+    const bool bWasSecured = pTls->IsSecured();
+    pTls->PutCipher(pData, nSize);
+    if (!FlushTls() || pTls->State() == CTlsSession::TLS_FAILED)
+        return false;
+    if (!bWasSecured && pTls->IsSecured()) {
+        pHandshakeTimer->stop();
+        emit siSecured();
+        if (!IsConnected())
+            return false;
+    }
+    return true;
 }
 
 void CTcpLink::SetLowDelay()
@@ -274,7 +289,7 @@ bool CTcpLink::HasUnreadBytes() const
 {
     if (nSocket < 0 || bBroken || bPeerEnded)
         return false;
-    if (bTlsMore)
+    if (bTlsMore || !objEarlyCipher.isEmpty())
         return true;
     int nPending = 0;
     return ::ioctl(nSocket, FIONREAD, &nPending) == 0 && nPending > 0;

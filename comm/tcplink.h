@@ -48,8 +48,10 @@ public:
     // Write encrypts; the handshake runs under them (a client's first bytes
     // go at once) and siSecured tells when it completed. A handshake not
     // completed within TLS_HANDSHAKE_MS ends the link (siBroken). In the
-    // link's own thread, before StartWatching.
-    void StartTls(std::shared_ptr<CTlsContext> pContext);
+    // link's own thread, before StartWatching. objEarly: bytes of the peer
+    // read before the link took the connection over; the session takes them
+    // before any from the socket, so nothing the peer sent bypasses it.
+    void StartTls(std::shared_ptr<CTlsContext> pContext, const QByteArray &objEarly = QByteArray());
     // The link's TLS session; null on a plain link.
     const CTlsSession *Tls() const { return pTls.get(); }
     // In the link's own thread: starts the read notifications. Bytes or an
@@ -128,6 +130,9 @@ private:
     bool SendBytes(const char *pData, qint64 nSize);
     // Reads the socket through the TLS session (see Read).
     qint64 ReadTls(char *pData, qint64 nMax);
+    // Bytes of the peer into the TLS session, and what it answers to the
+    // socket; false when the link cannot go on (failed, broken or let go).
+    bool PutTlsCipher(const char *pData, int nSize);
     // Hands what the TLS session has to send to the socket.
     bool FlushTls();
     // The TLS session ended (failed, or the peer ended it): nothing more is read.
@@ -156,6 +161,7 @@ private:
     bool bInReader = false;
     bool bReaderSet = false;
     std::unique_ptr<CTlsSession> pTls;
+    QByteArray objEarlyCipher;      // see StartTls
     QTimer *pHandshakeTimer = nullptr;
     bool bReadAgainPosted = false;
     // The session holds whole records a read left for the next one.

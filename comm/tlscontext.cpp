@@ -1,13 +1,17 @@
 #include "comm/tlscontext.h"
 
+#include "app/elapsedclock.h"
 #include "app/msgtable.h"
 #include "comm/tlscert.h"
 #include "model/portparastore.h"
 
 #include <QFile>
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -187,6 +191,10 @@ std::shared_ptr<CTlsContext> CTlsContext::Create(const TLS_SETUP_S &stSetup, TLS
             SSL_CTX_set_client_CA_list(pCtx, pNames);
         SSL_CTX_set_session_id_context(pCtx, SESSION_ID_CONTEXT, sizeof(SESSION_ID_CONTEXT) - 1);
         SSL_CTX_set_session_cache_mode(pCtx, SSL_SESS_CACHE_SERVER);
+        SSL_CTX_sess_set_cache_size(pCtx, SERVER_SESSION_CACHE);
+        SSL_CTX_set_timeout(pCtx, SERVER_SESSION_SECS);
+        if (SSL_CTX_set_tlsext_ticket_key_evp_cb(pCtx, &CTlsContext::TicketKeyOf) != 1)
+            return fnFail(TLS_SETUP_LIBRARY, QString());
     } else {
         SSL_CTX_set_verify(pCtx, SSL_VERIFY_PEER, VerifyWithPin);
         SSL_CTX_set_session_cache_mode(pCtx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
@@ -208,6 +216,8 @@ QString CTlsContext::SetupErrorLogText(TLS_SETUP_ERR_EN enError, const QString &
 
 CTlsContext::~CTlsContext()
 {
+    OPENSSL_cleanse(&stTicketKey, sizeof(stTicketKey));
+    OPENSSL_cleanse(&stPreviousTicketKey, sizeof(stPreviousTicketKey));
     if (pSession)
         SSL_SESSION_free(pSession);
     if (pCtx)
@@ -229,4 +239,67 @@ void CTlsContext::KeepSession(SSL_SESSION *pNewSession)
     if (pSession)
         SSL_SESSION_free(pSession);
     pSession = pNewSession;
+}
+
+bool CTlsContext::NewTicketKey(TICKET_KEY_S &stKey)
+{
+    return RAND_bytes(stKey.arrName, int(sizeof(stKey.arrName))) == 1
+           && RAND_priv_bytes(stKey.arrAes, int(sizeof(stKey.arrAes))) == 1
+           && RAND_priv_bytes(stKey.arrHmac, int(sizeof(stKey.arrHmac))) == 1;
+}
+
+void CTlsContext::RotateTicketKeys()
+{
+    const qint64 nNow = MonotonicMSecs();
+    if (bHasTicketKey && nNow - nTicketKeyBornMs < TICKET_KEY_MS)
+        return;
+    const qint64 nPeriods = bHasTicketKey ? (nNow - nTicketKeyBornMs) / TICKET_KEY_MS : 2;
+    // The key before decrypts for one period more; one older than that goes.
+    bHasPreviousTicketKey = nPeriods == 1;
+    if (bHasPreviousTicketKey)
+        stPreviousTicketKey = stTicketKey;
+    else
+        OPENSSL_cleanse(&stPreviousTicketKey, sizeof(stPreviousTicketKey));
+    bHasTicketKey = NewTicketKey(stTicketKey);
+    nTicketKeyBornMs = nNow;
+}
+
+int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv, EVP_CIPHER_CTX *pCipher,
+                             EVP_MAC_CTX *pMac, int nEncrypt)
+{
+    auto *pContext = static_cast<CTlsContext *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(pSsl)));
+    if (!pContext)
+        return -1;
+    QMutexLocker objLock(&pContext->objTicketMutex);
+    pContext->RotateTicketKeys();
+    const TICKET_KEY_S *pKey = nullptr;
+    int nResult = 1;
+    if (nEncrypt == 1) {
+        if (!pContext->bHasTicketKey || RAND_bytes(pIv, EVP_CIPHER_iv_length(EVP_aes_256_cbc())) != 1)
+            return -1;
+        pKey = &pContext->stTicketKey;
+        std::memcpy(pName, pKey->arrName, sizeof(pKey->arrName));
+    } else if (pContext->bHasTicketKey
+               && std::memcmp(pName, pContext->stTicketKey.arrName, sizeof(pContext->stTicketKey.arrName)) == 0) {
+        pKey = &pContext->stTicketKey;
+    } else if (pContext->bHasPreviousTicketKey
+               && std::memcmp(pName, pContext->stPreviousTicketKey.arrName,
+                              sizeof(pContext->stPreviousTicketKey.arrName)) == 0) {
+        // Resumed, and a ticket of the current key is issued in its place.
+        pKey = &pContext->stPreviousTicketKey;
+        nResult = 2;
+    } else {
+        // A ticket of a key gone: a full handshake.
+        return 0;
+    }
+    char szDigest[] = "SHA256";
+    OSSL_PARAM arrParams[] = {
+        OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_KEY, const_cast<unsigned char *>(pKey->arrHmac),
+                                          sizeof(pKey->arrHmac)),
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, szDigest, 0), OSSL_PARAM_construct_end()};
+    const int nInit = nEncrypt == 1 ? EVP_EncryptInit_ex(pCipher, EVP_aes_256_cbc(), nullptr, pKey->arrAes, pIv)
+                                    : EVP_DecryptInit_ex(pCipher, EVP_aes_256_cbc(), nullptr, pKey->arrAes, pIv);
+    if (nInit != 1 || EVP_MAC_CTX_set_params(pMac, arrParams) != 1)
+        return -1;
+    return nResult;
 }

@@ -17,6 +17,9 @@
 struct NET_LINK_PARA_S;
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_session_st SSL_SESSION;
+typedef struct ssl_st SSL;
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 
 struct TLS_SETUP_S
 {
@@ -70,12 +73,39 @@ public:
     // (takes over the reference).
     void KeepSession(SSL_SESSION *pSession);
 
+    // Server: sessions kept for resumption, and for how long.
+    static constexpr long SERVER_SESSION_CACHE = 1000;
+    static constexpr long SERVER_SESSION_SECS = 3600;
+    // Server: the key that encrypts session tickets is made anew this often
+    // (on the monotonic source); tickets of the key before still resume.
+    static constexpr qint64 TICKET_KEY_MS = 12LL * 3600 * 1000;
+
 private:
+    struct TICKET_KEY_S
+    {
+        unsigned char arrName[16];
+        unsigned char arrAes[32];
+        unsigned char arrHmac[32];
+    };
+
     CTlsContext() = default;
+    // The library's ticket key callback (OpenSSL 3 form).
+    static int TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv, EVP_CIPHER_CTX *pCipher,
+                           EVP_MAC_CTX *pMac, int nEncrypt);
+    // Under objTicketMutex: a new key once TICKET_KEY_MS are over, the one
+    // before kept; none kept after two periods.
+    void RotateTicketKeys();
+    static bool NewTicketKey(TICKET_KEY_S &stKey);
 
     SSL_CTX *pCtx = nullptr;
     bool bServer = false;
     QByteArray objPin;
     QMutex objSessionMutex;
     SSL_SESSION *pSession = nullptr;
+    QMutex objTicketMutex;
+    TICKET_KEY_S stTicketKey {};
+    TICKET_KEY_S stPreviousTicketKey {};
+    bool bHasTicketKey = false;
+    bool bHasPreviousTicketKey = false;
+    qint64 nTicketKeyBornMs = 0;
 };

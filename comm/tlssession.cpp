@@ -154,8 +154,20 @@ CTlsSession::CTlsSession(std::shared_ptr<CTlsContext> pNewContext) : pContext(st
 
 CTlsSession::~CTlsSession()
 {
-    if (pSsl)
-        SSL_free(pSsl);
+    if (!pSsl)
+        return;
+    // Freed without a shutdown, a session is dropped from the caches and can
+    // no longer be resumed: one that no alert ended (a link broken or cut)
+    // is shut down quietly first, which sends nothing, so the next
+    // connection resumes it.
+    const bool bByAlert = enState == TLS_FAILED && enFailure != TLS_FAIL_CLOSED_MID_RECORD;
+    if (bWasSecured && !bByAlert && (SSL_get_shutdown(pSsl) & SSL_SENT_SHUTDOWN) == 0) {
+        SSL_set_quiet_shutdown(pSsl, 1);
+        ERR_clear_error();
+        SSL_shutdown(pSsl);
+        ERR_clear_error();
+    }
+    SSL_free(pSsl);
 }
 
 bool CTlsSession::PutCipher(const char *pData, int nSize)

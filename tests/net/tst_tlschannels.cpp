@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -340,6 +341,24 @@ QByteArray Mbap(quint16 nTransaction, const QByteArray &objPdu, quint8 nUnit = 1
     objFrame.append(char((objPdu.size() + 1) >> 8)).append(char((objPdu.size() + 1) & 0xFF)).append(char(nUnit));
     return objFrame + objPdu;
 }
+
+// The monotonic source stands still while the scope lasts (moved only by
+// AdvanceMonotonicClock); the wall and steady clocks go on.
+class FrozenMonotonicClock
+{
+public:
+    FrozenMonotonicClock()
+    {
+        s_nFrozenMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+        SetMonotonicSource([] { return s_nFrozenMs; });
+    }
+    ~FrozenMonotonicClock() { SetMonotonicSource(nullptr); }
+
+private:
+    static inline qint64 s_nFrozenMs = 0;
+};
 
 // The frame log's lines of text for the channel (handshakes, failures).
 QStringList TextLines(const RawLog &objLog, const QString &strChannel)
@@ -657,9 +676,13 @@ void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections()
         return objClient.Connect(nSlavePort, nullptr, false)
                && QTest::qWaitFor([&] { return handled() == nBefore + 1; }, WAIT_MS);
     };
+    // Idle masters: on TLS, secured and silent (a link still in its
+    // handshake is never replaced; its own time-out ends it).
     for (int i = 0; i < LINKS; ++i) {
         vecIdle.push_back(std::make_unique<TestTlsClient>());
         QVERIFY(connectOne(*vecIdle.back()));
+        if (bTls)
+            QVERIFY(vecIdle.back()->Handshake(ClientContext(objPki, "client-viewer")));
     }
     // The first idle ones have had their time for a request.
     AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS + 1000);
@@ -700,6 +723,8 @@ void TestTlsChannels::handshakesBeyondFiftyASecondWaitThenAreRefused()
     nSlaveMaxLinks = 100;
     QSignalSpy objEvents(CPortMgr::GetInstance(), &CPortMgr::siLinkEvent);
     QVERIFY(StartSlave());
+    // The second of the handshakes passes only when the test says so.
+    const FrozenMonotonicClock objFrozen;
     // Connections that would each begin a handshake, all at once.
     std::vector<std::unique_ptr<TestTlsClient>> vecClients;
     for (int i = 0; i < nAll; ++i) {

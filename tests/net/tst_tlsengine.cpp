@@ -8,6 +8,7 @@
 // table; the setup's own errors (missing or locked key, another key, a bad
 // pin); and the test certificates a user makes, checked by openssl.
 
+#include "app/elapsedclock.h"
 #include "app/nowns.h"
 #include "comm/channeleventdispatcher.h"
 #include "comm/tcplink.h"
@@ -272,7 +273,10 @@ private slots:
     void badInputEndsTheSession_data();
     void badInputEndsTheSession();
     void dataGoesBothWaysInOrder();
+    void clientResumesItsSession_data();
     void clientResumesItsSession();
+    void serverTicketKeyTurnsEveryTwelveHours_data();
+    void serverTicketKeyTurnsEveryTwelveHours();
     void handshakeKeepsToTheChannelLoopsBudget();
     void roleIsReadFromAnOpensslCertificate();
     void roleTableDecidesAccess_data();
@@ -500,34 +504,90 @@ void TestTlsEngine::dataGoesBothWaysInOrder()
     QCOMPARE(int(objStuck.Failure()), int(TLS_FAIL_HANDSHAKE_TIMEOUT));
 }
 
+void TestTlsEngine::clientResumesItsSession_data()
+{
+    QTest::addColumn<QString>("strEnd");   // how the session before ended
+    QTest::addColumn<bool>("bResumed");
+    QTest::newRow("closed in order") << "order" << true;
+    // A link broken or cut: no alert ended the session.
+    QTest::newRow("freed without a shutdown") << "freed" << true;
+    QTest::newRow("ended by an alert") << "alert" << false;
+}
+
 void TestTlsEngine::clientResumesItsSession()
 {
+    QFETCH(QString, strEnd);
+    QFETCH(bool, bResumed);
     auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
     auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
     QVERIFY(pServerCtx && pClientCtx);
-    // A session ended in order is resumed; one that broke off is not.
-    const bool arrEndedInOrder[] = {true, true, false, true};
-    const bool arrResumed[] = {false, true, true, false};
-    for (int nRound = 0; nRound < 4; ++nRound) {
+    {
         CTlsSession objServer(pServerCtx);
         CTlsSession objClient(pClientCtx);
         Handshake(objClient, objServer);
         QVERIFY(objClient.IsSecured() && objServer.IsSecured());
-        QCOMPARE(objClient.IsResumed(), arrResumed[nRound]);
-        QCOMPARE(objServer.IsResumed(), arrResumed[nRound]);
-        // The role of a resumed session is the certificate's as before.
-        QCOMPARE(objServer.PeerRole(), QString("operator"));
-        QCOMPARE(objServer.SecuredText().endsWith(GetMsgText(1865)), arrResumed[nRound]);
-        if (arrEndedInOrder[nRound])
+        QVERIFY(!objClient.IsResumed());
+        if (strEnd == "order") {
             objClient.Shutdown();
+        } else if (strEnd == "alert") {
+            const QByteArray objOversized = QByteArray::fromHex("170303ffff") + QByteArray(64, 'x');
+            objClient.PutCipher(objOversized.constData(), objOversized.size());
+            ReadAll(objClient);
+            QCOMPARE(objClient.State(), CTlsSession::TLS_FAILED);
+        }
     }
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    Handshake(objClient, objServer);
+    QVERIFY(objClient.IsSecured() && objServer.IsSecured());
+    QCOMPARE(objClient.IsResumed(), bResumed);
+    QCOMPARE(objServer.IsResumed(), bResumed);
+    // The role of a resumed session is the certificate's as before.
+    QCOMPARE(objServer.PeerRole(), QString("operator"));
+    QCOMPARE(objServer.SecuredText().endsWith(GetMsgText(1865)), bResumed);
+
     // Another context (the channel restarted) begins afresh.
     auto pNewClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    CTlsSession objNewServer(pServerCtx);
+    CTlsSession objNewClient(pNewClientCtx);
+    Handshake(objNewClient, objNewServer);
+    QVERIFY(objNewClient.IsSecured());
+    QVERIFY(!objNewClient.IsResumed());
+}
+
+void TestTlsEngine::serverTicketKeyTurnsEveryTwelveHours_data()
+{
+    QTest::addColumn<int>("nHoursLater");
+    QTest::addColumn<bool>("bResumed");
+    QTest::newRow("same key") << 11 << true;
+    QTest::newRow("the key before") << 13 << true;
+    QTest::newRow("two keys on") << 25 << false;
+}
+
+// A ticket a client holds resumes while the key it was made with is the
+// server's current or previous one.
+void TestTlsEngine::serverTicketKeyTurnsEveryTwelveHours()
+{
+    QFETCH(int, nHoursLater);
+    QFETCH(bool, bResumed);
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    QCOMPARE(SSL_CTX_sess_get_cache_size(pServerCtx->Handle()), CTlsContext::SERVER_SESSION_CACHE);
+    QCOMPARE(SSL_CTX_get_timeout(pServerCtx->Handle()), CTlsContext::SERVER_SESSION_SECS);
+    {
+        CTlsSession objServer(pServerCtx);
+        CTlsSession objClient(pClientCtx);
+        Handshake(objClient, objServer);
+        QVERIFY(objClient.IsSecured());
+        objClient.Shutdown();
+    }
+    AdvanceMonotonicClock(qint64(nHoursLater) * 3600 * 1000);
     CTlsSession objServer(pServerCtx);
-    CTlsSession objClient(pNewClientCtx);
+    CTlsSession objClient(pClientCtx);
     Handshake(objClient, objServer);
     QVERIFY(objClient.IsSecured());
-    QVERIFY(!objClient.IsResumed());
+    QCOMPARE(objClient.IsResumed(), bResumed);
 }
 
 // A TLS link of a channel thread, read in a pass of its loop that has used
