@@ -694,11 +694,6 @@ void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections()
         vecIdle.push_back(std::make_unique<TestTlsClient>());
         QVERIFY(connectOne(*vecIdle.back()));
     }
-    int nRefused = 0;
-    for (const QList<QVariant> &lstEvent : qAsConst(objEvents))
-        nRefused += lstEvent.at(1).value<LINK_EVENT_EN>() == LINK_EVENT_REFUSED ? 1 : 0;
-    QVERIFY(nRefused > 0);
-
     const QByteArray objRequest = Mbap(1, QByteArray::fromHex("0300020001"));
     if (bTls) {
         QVERIFY(objMaster.Handshake(ClientContext(objPki, "client-operator")));
@@ -706,6 +701,11 @@ void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections()
     } else {
         QCOMPARE(objMaster.AskPlain(objRequest).toHex(), QByteArray("0001000000050103020014"));
     }
+    // The burst was refused once only young links were left, and counted.
+    int nRefused = 0;
+    for (const QList<QVariant> &lstEvent : qAsConst(objEvents))
+        nRefused += lstEvent.at(1).value<LINK_EVENT_EN>() == LINK_EVENT_REFUSED ? 1 : 0;
+    QVERIFY(nRefused > 0);
 }
 
 void TestTlsChannels::handshakesBeyondFiftyASecondWaitThenAreRefused_data()

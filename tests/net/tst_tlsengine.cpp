@@ -611,15 +611,28 @@ void TestTlsEngine::handshakeKeepsToTheChannelLoopsBudget()
     ::close(nListen);
     QVERIFY(nServer >= 0);
 
-    QThread objThread;
-    objThread.setEventDispatcher(new CChannelEventDispatcher);
-    objThread.start();
-    QObject objHost;
-    objHost.moveToThread(&objThread);
-    CTcpLink *pLink = nullptr;
-    const auto inLoop = [&objHost](const std::function<void()> &fnDo) {
-        QMetaObject::invokeMethod(&objHost, fnDo, Qt::BlockingQueuedConnection);
-    };
+    // A channel thread with the link; both end with the scope.
+    struct LOOP_S
+    {
+        QThread objThread;
+        QObject objHost;
+        CTcpLink *pLink = nullptr;
+        void Run(const std::function<void()> &fnDo)
+        {
+            QMetaObject::invokeMethod(&objHost, fnDo, Qt::BlockingQueuedConnection);
+        }
+        ~LOOP_S()
+        {
+            Run([this] { delete pLink; });
+            objThread.quit();
+            objThread.wait();
+        }
+    } stLoop;
+    stLoop.objThread.setEventDispatcher(new CChannelEventDispatcher);
+    stLoop.objThread.start();
+    stLoop.objHost.moveToThread(&stLoop.objThread);
+    const auto inLoop = [&stLoop](const std::function<void()> &fnDo) { stLoop.Run(fnDo); };
+    CTcpLink *&pLink = stLoop.pLink;
     inLoop([&] {
         pLink = new CTcpLink(nServer);
         pLink->StartTls(pServerCtx);
@@ -656,9 +669,6 @@ void TestTlsEngine::handshakeKeepsToTheChannelLoopsBudget()
     // The server's hello and certificate went to the client.
     QCOMPARE(::poll(&stClientPoll, 1, 5000), 1);
 
-    inLoop([&] { delete pLink; });
-    objThread.quit();
-    objThread.wait();
     ::close(nClient);
 }
 
