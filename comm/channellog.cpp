@@ -53,10 +53,13 @@ void LogMasterTrouble(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_E
     }
 }
 
-void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy)
+void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy, bool bRefused)
 {
-    ChannelLog().Report(strPortName, QStringLiteral("TLS failures"),
-                        QStringLiteral("TLS Failure: %1 %2 (%3)").arg(strPortName, strPeer, strWhy));
+    ChannelLog().Report(QStringLiteral("%1, TLS %2").arg(strPortName, strWhy),
+                        bRefused ? QStringLiteral("refused TLS clients") : QStringLiteral("TLS failures"),
+                        QStringLiteral("%1 %2 %3 (%4)")
+                            .arg(bRefused ? QStringLiteral("TLS Client Refused:") : QStringLiteral("TLS Failure:"),
+                                 strPortName, strPeer, strWhy));
 }
 
 void LogDeniedRequest(const QString &strPortName, const QString &strLinkName, quint8 nFuncCode)

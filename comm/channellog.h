@@ -27,10 +27,12 @@ void LogLinkClosed(const QString &strPortName, const QString &strLinkName);
 // server that is gone writes one line every 10 s.
 void LogLinkBroken(const QString &strPortName, const QString &strWhy);
 
-// A TLS link ended on a failure after its handshake (bad records, a peer
-// that closed mid-record), or a TLS client's handshake failed; strPeer
-// "address:port", strWhy the reason.
-void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy);
+// A TLS client a server channel refused in its handshake (bRefused), a TLS
+// link that ended on a failure after its handshake (bad records, a peer that
+// closed mid-record), or a TLS master's handshake that failed; strPeer
+// "address:port", strWhy the reason. Condensed per channel and reason, so
+// each reason reaches the log in words whatever else the channel meets.
+void LogTlsFailure(const QString &strPortName, const QString &strPeer, const QString &strWhy, bool bRefused);
 
 // A request a TLS client's role does not allow, denied; strLinkName "address:port".
 void LogDeniedRequest(const QString &strPortName, const QString &strLinkName, quint8 nFuncCode);

@@ -385,9 +385,11 @@ QStringList CPortBase::ConnectedPeers()
     return {};
 }
 
-void CPortBase::ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy)
+void CPortBase::ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy,
+                                bool bLogged)
 {
-    LogLinkEvent(strPortName, enEvent, strLinkName, strWhy);
+    if (!bLogged)
+        LogLinkEvent(strPortName, enEvent, strLinkName, strWhy);
     emit siLinkEvent(strPortName, enEvent, strLinkName);
 }
 
@@ -533,6 +535,8 @@ void CPortBase::SetState(quint16 nState)
             return;
         nPortState = nState;
         strFaultReason.clear();
+        if (nState == PORT_STATE_CONNECTED)
+            strLinkFailure.clear();
     }
     emit siPortState(strPortName, nState, NowMSecs());
 }
@@ -552,7 +556,22 @@ void CPortBase::SetFault(const QString &strReason)
 QString CPortBase::GetFaultReason()
 {
     QMutexLocker objLock(&objStateMutex);
-    return strFaultReason;
+    if (nPortState == PORT_STATE_FAULT && !strFaultReason.isEmpty())
+        return strFaultReason;
+    return nPortState == PORT_STATE_CONNECTED ? QString() : strLinkFailure;
+}
+
+void CPortBase::SetLinkFailure(const QString &strReason)
+{
+    quint16 nState = PORT_STATE_CLOSED;
+    {
+        QMutexLocker objLock(&objStateMutex);
+        if (strLinkFailure == strReason)
+            return;
+        strLinkFailure = strReason;
+        nState = nPortState;
+    }
+    emit siPortState(strPortName, nState, NowMSecs());
 }
 
 void CPortBase::StartWork()

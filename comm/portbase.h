@@ -191,11 +191,16 @@ public:
     void RemoveQueuedData(quint16 nSN);
     quint16 GetState();
     void SetState(quint16 nState);
-    // Any thread: why the channel is in its fault state (empty otherwise).
+    // Any thread: why the channel is in its fault state, or why its last
+    // link failed while none is connected (see SetLinkFailure); empty
+    // otherwise.
     QString GetFaultReason();
 
     // The fault state with its reason, told again when the reason changes.
     void SetFault(const QString &strReason);
+    // Why the channel's last link failed (a TLS master's server refused, or
+    // was refused): kept, and told as a state change, until a link connects.
+    void SetLinkFailure(const QString &strReason);
 
     // Port thread only.
     void StartWork();
@@ -258,8 +263,10 @@ protected:
     void ClearSendQueue();
     // Under objQueueMutex, after objSendQueue changed.
     void NoteSendQueueSizeLocked() { nSendQueueSize.store(objSendQueue.size(), std::memory_order_release); }
-    // Writes a connection event to the log, condensed, and reports it.
-    void ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy);
+    // Writes a connection event to the log, condensed (unless bLogged: its
+    // cause wrote its own line), and reports it.
+    void ReportLinkEvent(LINK_EVENT_EN enEvent, const QString &strLinkName, const QString &strWhy,
+                         bool bLogged = false);
     // Hands a result to the devices, after the one held back, if any.
     void EmitResult(const LINK_RECV_DATA_S &stResult);
     // A reply's result is held back while the next request goes out: handing
@@ -390,6 +397,7 @@ protected:
     qint64 nReplyTimerDueMs = 0;
     quint16 nPortState = PORT_STATE_CLOSED;
     QString strFaultReason;             // under objStateMutex
+    QString strLinkFailure;             // under objStateMutex
     QMutex objStateMutex;
     bool bStopped = true;
 

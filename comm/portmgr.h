@@ -74,7 +74,8 @@ public:
                           const std::shared_ptr<CSlaveAnswerer> &pAnswerer);
     quint16 GetNextSN(const QString &strPortName);
     quint16 GetPortState(const QString &strPortName);
-    // Why the channel is in its fault state; empty in any other.
+    // Why the channel is in its fault state, or why its last link failed
+    // while none is connected; empty otherwise.
     QString GetPortFaultReason(const QString &strPortName);
     void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                          QString &strRemoteAddr);

@@ -110,11 +110,13 @@ bool CPortNet::OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID)
            == TLS_ACCESS_READ_WRITE;
 }
 
-void CPortNet::OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged)
+void CPortNet::OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bRefused)
 {
-    EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(), objSession.FailedText().toUtf8(), nLinkID);
-    if (!bLogged)
-        LogTlsFailure(strPortName, strPeer, objSession.FailureLogText());
+    const QString strFailed = objSession.FailedText();
+    EmitRecvDataRaw(0, LINK_INFO_TEXT, NowMSecs(), strFailed.toUtf8(), nLinkID);
+    LogTlsFailure(strPortName, strPeer, objSession.FailureLogText(), bRefused);
+    if (stNetPara.LinkMode == 0)
+        SetLinkFailure(strFailed);
 }
 
 bool CPortNet::TakeSendData(LINK_SEND_DATA_S &stData)

@@ -54,10 +54,10 @@ protected:
     // result.
     bool OnTlsSecured(const CTlsSession &objSession, quint32 nLinkID);
     // A TLS link ended on a failure (a handshake refused, bad records): the
-    // frame log says why; the log too, unless bLogged (a server channel
-    // logs a refused handshake as the connection event it counts).
-    // strPeer "address:port".
-    void OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bLogged = false);
+    // frame log and the log say why (bRefused: a server channel refused the
+    // client in its handshake). A client channel keeps the reason for the
+    // window until a link connects. strPeer "address:port".
+    void OnTlsFailed(const CTlsSession &objSession, quint32 nLinkID, const QString &strPeer, bool bRefused = false);
 
     NET_LINK_PARA_S stNetPara;
 

@@ -442,7 +442,7 @@ void CPortNetTCPServer::EndLink(bool bAbort)
         OnTlsFailed(*pTls, pCur->nLinkID, pCur->strName, bHandshake);
         if (bHandshake)
             ReportLinkEvent(pTls->Failure() == TLS_FAIL_HANDSHAKE_TIMEOUT ? LINK_EVENT_TIMED_OUT : LINK_EVENT_REFUSED,
-                            pCur->strName, QStringLiteral("TLS: ") + pTls->FailureLogText());
+                            pCur->strName, QStringLiteral("TLS: ") + pTls->FailureLogText(), true);
     }
     // Its reports are cut off first, so ending it reaches no slot.
     DisposeLink(pOld, bAbort);

@@ -295,7 +295,12 @@ void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 n
     QTreeWidgetItem *pItem = FindChannelItem(strPortName);
     if (pItem == nullptr)
         return;
-    const bool bFault = nState == PORT_STATE_FAULT;
+    // A listen failure (the fault state) or a TLS master's failed check
+    // (a reason kept while no link is connected) shows as the warning icon,
+    // the reason in the tool tip, as the channel manager has it.
+    const QString strTrouble =
+        nState == PORT_STATE_CONNECTED ? QString() : CPortMgr::GetInstance()->GetPortFaultReason(strPortName);
+    const bool bFault = nState == PORT_STATE_FAULT || !strTrouble.isEmpty();
     // A server channel reports each master that connects: a report that
     // changes nothing must not read the icon again and measure the row.
     const QVariant objShown = pItem->data(COL_ICON, CHANNEL_FAULT_ROLE);
@@ -304,10 +309,18 @@ void CDlgDeviceList::slChannelStateChanged(const QString &strPortName, quint16 n
     pItem->setData(COL_ICON, CHANNEL_FAULT_ROLE, bFault);
     pItem->setIcon(COL_ICON, bFault ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
                                     : TreeIcon(pItem->data(COL_ICON, Qt::UserRole).toString()));
-    const QString strTip = bFault ? pItem->text(COL_NAME) + QLatin1Char('\n') + CDlgLinkMgr::PortStateText(strPortName, nState)
-                                  : QString();
-    for (int nColumn = 0; nColumn < COL_NUM; ++nColumn)
-        pItem->setToolTip(nColumn, strTip);
+    ShowChannelTip(pItem, bFault ? CDlgLinkMgr::PortStateText(strPortName, nState) : QString());
+}
+
+void CDlgDeviceList::ShowChannelTip(QTreeWidgetItem *pItem, const QString &strTrouble)
+{
+    const QString strName = BoundedShownText(pItem->text(COL_NAME));
+    for (int nColumn = 0; nColumn < COL_NUM; ++nColumn) {
+        if (!strTrouble.isEmpty())
+            pItem->setToolTip(nColumn, strName + QLatin1Char('\n') + strTrouble);
+        else
+            pItem->setToolTip(nColumn, nColumn == COL_NAME ? strName : QString());
+    }
 }
 
 QTreeWidgetItem *CDlgDeviceList::FindChannelItem(const QString &strPortName) const
@@ -377,7 +390,12 @@ void CDlgDeviceList::slRefreshDeviceList()
     m_pTree->expandAll();
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
-        pChannel->setToolTip(COL_NAME, BoundedShownText(pChannel->text(COL_NAME)));
+        // The name, or the reason of a failure shown with it.
+        const QString strPort = pChannel->text(COL_KEY);
+        const quint16 nState = CPortMgr::GetInstance()->GetPortState(strPort);
+        ShowChannelTip(pChannel, pChannel->data(COL_ICON, CHANNEL_FAULT_ROLE).toBool()
+                                     ? CDlgLinkMgr::PortStateText(strPort, nState)
+                                     : QString());
     }
     FitNameColumn();
     emit siDevListUpdated();

@@ -107,6 +107,8 @@ public slots:
     // A channel that fails (a TCP server that cannot listen) says so, and why,
     // on its item.
     void slChannelStateChanged(const QString &strPortName, quint16 nState);
+    // The channel row's tool tips: its name, and strTrouble below it when set.
+    void ShowChannelTip(QTreeWidgetItem *pItem, const QString &strTrouble);
     void slShowContextMenu(const QPoint &pos);
     void slStartChannl();
     void slStopChannl();

@@ -247,8 +247,7 @@ QString CDlgLinkMgr::PortStateText(const QString &strPortName, quint16 nState)
     for (const PORT_STATE_LOOK_S &stLook : PortStateLooks) {
         if (stLook.nState != nState)
             continue;
-        const QString strReason =
-            nState == PORT_STATE_FAULT ? CPortMgr::GetInstance()->GetPortFaultReason(strPortName) : QString();
+        const QString strReason = CPortMgr::GetInstance()->GetPortFaultReason(strPortName);
         return strReason.isEmpty() ? GetMsgText(stLook.nTextMsgID)
                                    : GetMsgText(stLook.nTextMsgID) + QStringLiteral(": ") + strReason;
     }

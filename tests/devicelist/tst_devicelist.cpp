@@ -8,12 +8,15 @@
 
 #include "app/enumlabel.h"
 #include "app/msgtable.h"
+#include "comm/portmgr.h"
+#include "comm/tlstestcerts.h"
 #include "devcfg/devicechannels.h"
 #include "devcfg/dlgadddevice.h"
 #include "devcfg/dlgchangedeviceinfo.h"
 #include "devcfg/dlgdevicelist.h"
 #include "devcfg/dlgdevicesel.h"
 #include "devcfg/dlgenumselect.h"
+#include "mainwin/dlglinkmgr.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
@@ -36,7 +39,11 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -113,6 +120,8 @@ private slots:
 
     void channelLabelsAndIcons_data();
     void channelLabelsAndIcons();
+    void channelTroubleShowsItsReasonInTheToolTip_data();
+    void channelTroubleShowsItsReasonInTheToolTip();
     void stateReportsSetIconsOfEveryItem_data();
     void stateReportsSetIconsOfEveryItem();
     void stateIconsPaintLikeStockIconsWithoutTheSharedCache_data();
@@ -428,6 +437,76 @@ void TestDeviceList::shownListChangesStatesWithoutMeasuringRows()
                          qPrintable(QString("%1, column %2").arg(objRow.data().toString()).arg(nColumn)));
         }
     }
+}
+
+void TestDeviceList::channelTroubleShowsItsReasonInTheToolTip_data()
+{
+    QTest::addColumn<QString>("strCase");
+    QTest::addColumn<int>("nLanguage");
+    for (const int nLanguage : {0, 1}) {
+        const char *szLanguage = nLanguage == 0 ? "Chinese" : "English";
+        QTest::addRow("server cannot listen, %s", szLanguage) << "listen" << nLanguage;
+        QTest::addRow("TLS master's server fails the check, %s", szLanguage) << "tls" << nLanguage;
+    }
+}
+
+// A channel whose port is taken, and a TLS master whose server answers in
+// plain bytes: the tree shows the warning icon, and every column's tool tip
+// gives the reason the channel manager shows, in the language in use.
+void TestDeviceList::channelTroubleShowsItsReasonInTheToolTip()
+{
+    QFETCH(QString, strCase);
+    QFETCH(int, nLanguage);
+    LanguageScope objLanguage(nLanguage);
+    const bool bListen = strCase == "listen";
+    QTcpServer objOther;
+    QVERIFY(objOther.listen(QHostAddress::Any));
+    connect(&objOther, &QTcpServer::newConnection, &objOther, [&objOther] {
+        while (QTcpSocket *pSocket = objOther.nextPendingConnection())
+            pSocket->write("Welcome, this is not TLS\r\n");
+    });
+    QTemporaryDir objPki;
+    QString strError;
+    QVERIFY2(MakeTestCertificates(objPki.path(), "localhost", {}, strError), qPrintable(strError));
+    NET_LINK_PARA_S stPara;
+    stPara.Name = "NET3";
+    stPara.cip = "--";
+    stPara.LinkMode = bListen ? 1 : 0;
+    stPara.LocalPortID = objOther.serverPort();
+    stPara.DesIP = "127.0.0.1";
+    stPara.DesPortID = objOther.serverPort();
+    stPara.Tls = bListen ? 0 : 1;
+    stPara.TlsCA = objPki.filePath("ca.pem");
+    stPara.TlsCert = objPki.filePath(TestCertificateFiles({}).at(3));
+    stPara.TlsKey = objPki.filePath(TestCertificateFiles({}).at(4));
+    SetNetLinkCfg(stPara);
+    storefixture::SeedDevices(bListen ? "S NET3 1" : "M NET3 1");
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    QTreeWidgetItem *pChannel = objList.FindChannelItem("NET3");
+    QVERIFY(pChannel != nullptr);
+    QObject objDevice;
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    QVERIFY(pMgr->RegDevice("NET3", bListen ? 1 : 0, &objDevice));
+    const QString strReason = bListen ? QString() : GetMsgText(1866) + GetMsgText(1876);
+    QTRY_VERIFY_WITH_TIMEOUT(!pMgr->GetPortFaultReason("NET3").isEmpty()
+                                 && pMgr->GetPortFaultReason("NET3").contains(strReason),
+                             5000);
+    // The channel manager's state text, and the tool tips below the channel's name.
+    const QString strWhy = pMgr->GetPortFaultReason("NET3");
+    QVERIFY(CDlgLinkMgr::PortStateText("NET3", pMgr->GetPortState("NET3")).endsWith(": " + strWhy));
+    const QString strName = pChannel->text(CDlgDeviceList::COL_NAME);
+    for (int nColumn = 0; nColumn < CDlgDeviceList::COL_NUM; ++nColumn) {
+        QTRY_VERIFY(pChannel->toolTip(nColumn).startsWith(strName + '\n'));
+        QVERIFY2(pChannel->toolTip(nColumn).endsWith(": " + strWhy), qPrintable(pChannel->toolTip(nColumn)));
+    }
+    QCOMPARE(IconImage(pChannel->icon(CDlgDeviceList::COL_ICON)),
+             IconImage(objList.style()->standardIcon(QStyle::SP_MessageBoxWarning)));
+    // A rebuild of the list keeps the reason.
+    objList.slRefreshDeviceList();
+    pChannel = objList.FindChannelItem("NET3");
+    QVERIFY(pChannel->toolTip(CDlgDeviceList::COL_NAME).endsWith(": " + strWhy));
+    pMgr->DisconnnectDev("NET3", &objDevice);
 }
 
 void TestDeviceList::rebuildAsksStatesOfTheRuntime()
