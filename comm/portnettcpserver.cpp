@@ -111,7 +111,8 @@ void CPortNetTCPServer::PublishPeerNames()
     QStringList lstNames;
     for (const LinkPtr &pEntry : vecLinks) {
         if (pEntry->pLink)
-            lstNames << pEntry->strName;
+            lstNames << (pEntry->strTlsPeer.isEmpty() ? pEntry->strName
+                                                      : pEntry->strName + QStringLiteral("  ") + pEntry->strTlsPeer);
     }
     QMutexLocker objLock(&objStateMutex);
     lstPeerNames.swap(lstNames);
@@ -400,9 +401,14 @@ void CPortNetTCPServer::OnLinkSecured(CTcpLink *pLink)
     SERVER_LINK_S *pEntry = FindLink(pLink);
     if (!pEntry)
         return;
-    CLinkScope objScope(this, pEntry);
-    // The role decides for requests from now on; a master's link has no requests to decide on.
-    stPeer.bReadOnly = !OnTlsSecured(*pLink->Tls(), pEntry->nLinkID) && nWorkMode == PORT_WORK_SLAVE;
+    {
+        CLinkScope objScope(this, pEntry);
+        // The role decides for requests from now on; a master's link has no requests to decide on.
+        stPeer.bReadOnly = !OnTlsSecured(*pLink->Tls(), pEntry->nLinkID) && nWorkMode == PORT_WORK_SLAVE;
+    }
+    // The channel tools list the client with its certificate and role.
+    pEntry->strTlsPeer = pLink->Tls()->PeerText();
+    PublishPeerNames();
 }
 
 void CPortNetTCPServer::OnLinkTaken(CTcpLink *pLink)

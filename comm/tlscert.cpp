@@ -33,31 +33,59 @@ QString TlsSubjectText(X509 *pCert)
     return QString::fromUtf8(pData, int(nSize)).left(TLS_PEER_TEXT_MAX);
 }
 
-bool TlsRoleOf(X509 *pCert, QString &strRole)
+TLS_ROLE_FORM_EN TlsRoleFormOf(X509 *pCert, QString &strRole)
 {
     strRole.clear();
     if (!pCert)
-        return false;
+        return TLS_ROLE_NONE;
     ASN1_OBJECT *pOid = OBJ_txt2obj(MODBUS_ROLE_OID, 1);
     if (!pOid)
-        return false;
+        return TLS_ROLE_NONE;
     const int nIndex = X509_get_ext_by_OBJ(pCert, pOid, -1);
+    const bool bTwice = nIndex >= 0 && X509_get_ext_by_OBJ(pCert, pOid, nIndex) >= 0;
     ASN1_OBJECT_free(pOid);
     if (nIndex < 0)
-        return false;
-    const ASN1_OCTET_STRING *pValue = X509_EXTENSION_get_data(X509_get_ext(pCert, nIndex));
+        return TLS_ROLE_NONE;
+    if (bTwice)
+        return TLS_ROLE_TWICE;
+    X509_EXTENSION *pExt = X509_get_ext(pCert, nIndex);
+    if (X509_EXTENSION_get_critical(pExt) != 0)
+        return TLS_ROLE_CRITICAL;
+    const ASN1_OCTET_STRING *pValue = X509_EXTENSION_get_data(pExt);
     const unsigned char *pDer = ASN1_STRING_get0_data(pValue);
     const long nDer = ASN1_STRING_length(pValue);
     ASN1_UTF8STRING *pRole = d2i_ASN1_UTF8STRING(nullptr, &pDer, nDer);
     if (!pRole)
-        return false;
+        return TLS_ROLE_NOT_UTF8;
     // The whole extension value is the one string, nothing after it.
     const bool bWhole = pDer == ASN1_STRING_get0_data(pValue) + nDer;
     if (bWhole)
         strRole = QString::fromUtf8(reinterpret_cast<const char *>(ASN1_STRING_get0_data(pRole)),
                                     ASN1_STRING_length(pRole));
     ASN1_UTF8STRING_free(pRole);
-    return bWhole;
+    return bWhole ? TLS_ROLE_ONE : TLS_ROLE_TRAILING;
+}
+
+bool TlsRoleOf(X509 *pCert, QString &strRole)
+{
+    if (TlsRoleFormOf(pCert, strRole) == TLS_ROLE_ONE)
+        return true;
+    strRole.clear();
+    return false;
+}
+
+QString TlsShownText(const QString &strText)
+{
+    QString strShown;
+    strShown.reserve(strText.size());
+    for (const QChar chText : strText) {
+        const ushort nCode = chText.unicode();
+        if (nCode < 0x20 || (nCode >= 0x7F && nCode <= 0x9F))
+            strShown += QStringLiteral("\\x") + QString::number(nCode, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            strShown += chText;
+    }
+    return strShown;
 }
 
 QByteArray TlsFingerprint(X509 *pCert)

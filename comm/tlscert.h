@@ -18,9 +18,23 @@ constexpr int TLS_PEER_TEXT_MAX = 256;
 
 // The subject in RFC 2253 form ("CN=meter-7,O=Plant"), cut to TLS_PEER_TEXT_MAX.
 QString TlsSubjectText(X509 *pCert);
-// The role the certificate carries; false when it has no Modbus Role
-// extension or the extension is not one UTF8String.
+// How a certificate carries the Modbus Role extension. Only one,
+// non-critical extension whose whole value is one UTF8String names a role;
+// every other form is refused, never read as "no role".
+enum TLS_ROLE_FORM_EN {
+    TLS_ROLE_NONE = 0,      // no role extension
+    TLS_ROLE_ONE,
+    TLS_ROLE_TWICE,         // more than one role extension
+    TLS_ROLE_CRITICAL,      // marked critical
+    TLS_ROLE_TRAILING,      // bytes after the string
+    TLS_ROLE_NOT_UTF8,      // a value that is no UTF8String
+};
+TLS_ROLE_FORM_EN TlsRoleFormOf(X509 *pCert, QString &strRole);
+// The role the certificate carries; false unless its form is TLS_ROLE_ONE.
 bool TlsRoleOf(X509 *pCert, QString &strRole);
+// A peer's text as the frame log and the window show it: control
+// characters (C0, DEL, C1) as \xHH, so a role cannot break or fake a line.
+QString TlsShownText(const QString &strText);
 // SHA-256 of the certificate's DER form.
 QByteArray TlsFingerprint(X509 *pCert);
 

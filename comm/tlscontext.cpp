@@ -4,6 +4,7 @@
 #include "app/msgtable.h"
 #include "comm/tlscert.h"
 #include "model/portparastore.h"
+#include "model/profilesecret.h"
 
 #include <QFile>
 
@@ -98,6 +99,26 @@ int VerifyWithPin(int nPreverified, X509_STORE_CTX *pStore)
     return 0;
 }
 
+// Server: a client's certificate whose role extension has any form but one
+// plain UTF8String is refused, with that form for the reason, once its
+// chain holds (or fails only on the role marked critical).
+int VerifyClientRole(int nPreverified, X509_STORE_CTX *pStore)
+{
+    if (X509_STORE_CTX_get_error_depth(pStore) != 0)
+        return nPreverified;
+    QString strRole;
+    const TLS_ROLE_FORM_EN enForm = TlsRoleFormOf(X509_STORE_CTX_get_current_cert(pStore), strRole);
+    if (enForm == TLS_ROLE_NONE || enForm == TLS_ROLE_ONE)
+        return nPreverified;
+    if (nPreverified == 1 || X509_STORE_CTX_get_error(pStore) == X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION) {
+        auto *pSsl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(pStore, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        if (pSsl)
+            SSL_set_ex_data(pSsl, CTlsContext::RoleFormIndex(), reinterpret_cast<void *>(quintptr(enForm)));
+        X509_STORE_CTX_set_error(pStore, X509_V_ERR_APPLICATION_VERIFICATION);
+    }
+    return 0;
+}
+
 int KeepNewSession(SSL *pSsl, SSL_SESSION *pSession)
 {
     auto *pContext = static_cast<CTlsContext *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(pSsl)));
@@ -109,6 +130,12 @@ int KeepNewSession(SSL *pSsl, SSL_SESSION *pSession)
 
 } // namespace
 
+TLS_SETUP_S::~TLS_SETUP_S()
+{
+    if (!objKeyPassword.isEmpty() && objKeyPassword.isDetached())
+        OPENSSL_cleanse(objKeyPassword.data(), size_t(objKeyPassword.size()));
+}
+
 TLS_SETUP_S CTlsContext::SetupOf(const NET_LINK_PARA_S &stPara)
 {
     TLS_SETUP_S stSetup;
@@ -116,7 +143,9 @@ TLS_SETUP_S CTlsContext::SetupOf(const NET_LINK_PARA_S &stPara)
     stSetup.strCAFile = stPara.TlsCA.trimmed();
     stSetup.strCertFile = stPara.TlsCert.trimmed();
     stSetup.strKeyFile = stPara.TlsKey.trimmed();
-    stSetup.objKeyPassword = IsNetTextSet(stPara.TlsKeyPass) ? stPara.TlsKeyPass.toUtf8() : QByteArray();
+    QString strPassword = OpenTlsKeyPassword(stPara);
+    stSetup.objKeyPassword = IsNetTextSet(strPassword) ? strPassword.toUtf8() : QByteArray();
+    CleanseText(strPassword);
     // A pin that does not read is no reason to go on unpinned: the setup fails on it.
     if (!stSetup.bServer && !ParseTlsPin(stPara.TlsPin, stSetup.objPin))
         stSetup.objPin = QByteArray(1, '\0');
@@ -171,6 +200,9 @@ std::shared_ptr<CTlsContext> CTlsContext::Create(const TLS_SETUP_S &stSetup, TLS
     EVP_PKEY *pKey = pKeyBio ? PEM_read_bio_PrivateKey(pKeyBio, nullptr, KeyPasswordCallback, &objPassword)
                              : nullptr;
     BIO_free(pKeyBio);
+    // The password's copy goes as soon as the key is read.
+    if (!objPassword.isEmpty() && objPassword.isDetached())
+        OPENSSL_cleanse(objPassword.data(), size_t(objPassword.size()));
     const bool bLocked = objKeyPem.contains("ENCRYPTED");
     // The key's text goes no further than this.
     OPENSSL_cleanse(objKeyPem.data(), size_t(objKeyPem.size()));
@@ -184,7 +216,7 @@ std::shared_ptr<CTlsContext> CTlsContext::Create(const TLS_SETUP_S &stSetup, TLS
     if (stSetup.bServer) {
         // Mutual authentication: a client without a certificate is refused.
         SSL_CTX_set_verify(pCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT | SSL_VERIFY_CLIENT_ONCE,
-                           nullptr);
+                           VerifyClientRole);
         // Clients are told which CA their certificate must chain to.
         STACK_OF(X509_NAME) *pNames = SSL_load_client_CA_file(FilePathBytes(stSetup.strCAFile).constData());
         if (pNames)
@@ -212,6 +244,12 @@ QString CTlsContext::SetupErrorText(TLS_SETUP_ERR_EN enError, const QString &str
 QString CTlsContext::SetupErrorLogText(TLS_SETUP_ERR_EN enError, const QString &strFile)
 {
     return GetMsgTextIn(SetupErrorMsgID(enError), TLS_SETUP_LOG_LANGUAGE) + strFile;
+}
+
+int CTlsContext::RoleFormIndex()
+{
+    static const int s_nIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return s_nIndex;
 }
 
 CTlsContext::~CTlsContext()

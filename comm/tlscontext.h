@@ -27,8 +27,14 @@ struct TLS_SETUP_S
     QString strCAFile;
     QString strCertFile;
     QString strKeyFile;
-    QByteArray objKeyPassword;  // of an encrypted key; never logged
+    QByteArray objKeyPassword;  // of an encrypted key; never logged, cleansed once the key is loaded
     QByteArray objPin;          // client: SHA-256 of the server's certificate; empty: none
+
+    TLS_SETUP_S() = default;
+    TLS_SETUP_S(const TLS_SETUP_S &) = default;
+    TLS_SETUP_S &operator=(const TLS_SETUP_S &) = default;
+    // The password's own copy is wiped as the setup goes.
+    ~TLS_SETUP_S();
 };
 
 // Why a context could not be built.
@@ -61,6 +67,10 @@ public:
     ~CTlsContext();
     CTlsContext(const CTlsContext &) = delete;
     CTlsContext &operator=(const CTlsContext &) = delete;
+
+    // The SSL ex_data slot where a server's check leaves the form of a
+    // client's role extension that it refused (TLS_ROLE_FORM_EN).
+    static int RoleFormIndex();
 
     bool IsServer() const { return bServer; }
     SSL_CTX *Handle() const { return pCtx; }

@@ -25,6 +25,11 @@ constexpr int MSG_TLS_OVERSIZED_RECORD = 1877;
 constexpr int MSG_TLS_CLOSED_MID_RECORD = 1878;
 constexpr int MSG_TLS_HANDSHAKE_TIMEOUT = 1879;
 constexpr int MSG_TLS_PEER_ALERT = 1880;
+constexpr int MSG_TLS_BAD_ROLE = 1954;
+constexpr int MSG_TLS_ROLE_TWICE = 1955;
+constexpr int MSG_TLS_ROLE_CRITICAL = 1956;
+constexpr int MSG_TLS_ROLE_TRAILING = 1957;
+constexpr int MSG_TLS_ROLE_NOT_UTF8 = 1958;
 constexpr int MSG_TLS_ROLE = 1778;
 constexpr int MSG_TLS_HANDSHAKE = 1863;
 constexpr int MSG_TLS_NO_ROLE = 1864;
@@ -67,11 +72,28 @@ int FailureMsgID(TLS_FAIL_EN enFail)
         return MSG_TLS_CLOSED_MID_RECORD;
     case TLS_FAIL_HANDSHAKE_TIMEOUT:
         return MSG_TLS_HANDSHAKE_TIMEOUT;
+    case TLS_FAIL_BAD_ROLE:
+        return MSG_TLS_BAD_ROLE;
     case TLS_FAIL_NONE:
     case TLS_FAIL_OTHER:
         break;
     }
     return 0;
+}
+
+// What is wrong with a role extension refused.
+int RoleFormMsgID(int nForm)
+{
+    switch (nForm) {
+    case TLS_ROLE_TWICE:
+        return MSG_TLS_ROLE_TWICE;
+    case TLS_ROLE_CRITICAL:
+        return MSG_TLS_ROLE_CRITICAL;
+    case TLS_ROLE_TRAILING:
+        return MSG_TLS_ROLE_TRAILING;
+    default:
+        return MSG_TLS_ROLE_NOT_UTF8;
+    }
 }
 
 // The reason the certificate check gave.
@@ -266,7 +288,12 @@ void CTlsSession::FailFromLibrary(int nSslError)
         strDetail = QStringLiteral("the connection ended");
     }
 
-    if (nReason == SSL_R_CERTIFICATE_VERIFY_FAILED && nVerify != X509_V_OK) {
+    const auto nRoleFormSeen = quintptr(SSL_get_ex_data(pSsl, CTlsContext::RoleFormIndex()));
+    if (nReason == SSL_R_CERTIFICATE_VERIFY_FAILED && nVerify == X509_V_ERR_APPLICATION_VERIFICATION
+        && nRoleFormSeen != 0) {
+        nRoleForm = int(nRoleFormSeen);
+        Fail(TLS_FAIL_BAD_ROLE);
+    } else if (nReason == SSL_R_CERTIFICATE_VERIFY_FAILED && nVerify != X509_V_OK) {
         Fail(FailureOfVerify(nVerify));
     } else if (nReason == SSL_R_PEER_DID_NOT_RETURN_A_CERTIFICATE) {
         Fail(TLS_FAIL_NO_CERTIFICATE);
@@ -379,6 +406,8 @@ QString CTlsSession::FailureText() const
 {
     const int nMsgID = FailureMsgID(enFailure);
     QString strText = nMsgID != 0 ? GetMsgText(nMsgID) : strFailureDetail;
+    if (enFailure == TLS_FAIL_BAD_ROLE)
+        strText += GetMsgText(RoleFormMsgID(nRoleForm));
     if (bByPeer)
         strText += GetMsgText(MSG_TLS_PEER_ALERT);
     return strText;
@@ -388,15 +417,22 @@ QString CTlsSession::FailureLogText() const
 {
     const int nMsgID = FailureMsgID(enFailure);
     QString strText = nMsgID != 0 ? GetMsgTextIn(nMsgID, TLS_FAIL_LOG_LANGUAGE) : strFailureDetail;
+    if (enFailure == TLS_FAIL_BAD_ROLE)
+        strText += GetMsgTextIn(RoleFormMsgID(nRoleForm), TLS_FAIL_LOG_LANGUAGE);
     if (bByPeer)
         strText += GetMsgTextIn(MSG_TLS_PEER_ALERT, TLS_FAIL_LOG_LANGUAGE);
     return strText;
 }
 
+QString CTlsSession::PeerText() const
+{
+    return strPeerSubject + GetMsgText(MSG_TLS_ROLE)
+           + (bHasPeerRole ? TlsShownText(strPeerRole) : GetMsgText(MSG_TLS_NO_ROLE));
+}
+
 QString CTlsSession::SecuredText() const
 {
-    QString strText = GetMsgText(MSG_TLS_HANDSHAKE) + strPeerSubject + GetMsgText(MSG_TLS_ROLE)
-                      + (bHasPeerRole ? strPeerRole : GetMsgText(MSG_TLS_NO_ROLE)) + QStringLiteral("; ") + Version()
+    QString strText = GetMsgText(MSG_TLS_HANDSHAKE) + PeerText() + QStringLiteral("; ") + Version()
                       + QStringLiteral("; ") + Cipher();
     if (IsResumed())
         strText += GetMsgText(MSG_TLS_RESUMED);

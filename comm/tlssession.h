@@ -33,6 +33,7 @@ enum TLS_FAIL_EN {
     TLS_FAIL_OVERSIZED_RECORD,
     TLS_FAIL_CLOSED_MID_RECORD,
     TLS_FAIL_HANDSHAKE_TIMEOUT,
+    TLS_FAIL_BAD_ROLE,          // the client's role extension has a form refused (FailureDetail)
     TLS_FAIL_OTHER,             // the library's own words (FailureDetail)
 };
 
@@ -90,6 +91,9 @@ public:
     // The frame log's line of a failed session: the handshake failed, or a
     // secured link ended, and why.
     QString FailedText() const;
+    // The peer of a secured session as the window lists it: "<subject>;
+    // role: <role>" (its control characters escaped).
+    QString PeerText() const;
 
     // Of a secured session.
     QString PeerSubject() const { return strPeerSubject; }
@@ -116,6 +120,7 @@ private:
     TLS_FAIL_EN enFailure = TLS_FAIL_NONE;
     QString strFailureDetail;
     bool bByPeer = false;       // the failure is the peer's alert
+    int nRoleForm = 0;          // TLS_FAIL_BAD_ROLE: the form refused (TLS_ROLE_FORM_EN)
     bool bWasSecured = false;
     bool bAnyCipherIn = false;
     bool bShutdownSent = false;

@@ -304,7 +304,8 @@ void CDlgLinkParaSet::BuildNetRows()
     SetTlsFileRow(NET_ROW_TLS_CERT, MSG_TLS_CERT, stPara.TlsCert);
     SetTlsFileRow(NET_ROW_TLS_KEY, MSG_TLS_KEY, stPara.TlsKey);
     // As the session key: the password never reaches the screen.
-    SetTextRow(NET_ROW_TLS_KEY_PASS, Msg(MSG_TLS_KEY_PASS), stPara.TlsKeyPass.isEmpty() ? UNSET_TEXT : KEY_MASK, true);
+    SetTextRow(NET_ROW_TLS_KEY_PASS, Msg(MSG_TLS_KEY_PASS),
+               stPara.TlsKeyPass.isEmpty() && stPara.TlsKeyPassp.isEmpty() ? UNSET_TEXT : KEY_MASK, true);
     SetTextRow(NET_ROW_TLS_PIN, Msg(MSG_TLS_PIN), OrUnset(stPara.TlsPin, UNSET_TEXT), true);
     SetTextRow(NET_ROW_TLS_ROLES, Msg(MSG_TLS_ROLES), TlsRolesSummary(), false)->setToolTip(TlsRolesSummary());
     SetComboRow(NET_ROW_TLS_NO_ROLE, Msg(MSG_TLS_NO_ROLE), {Msg(MSG_TLS_READ_ONLY), Msg(MSG_TLS_READ_WRITE)},
@@ -334,8 +335,10 @@ void CDlgLinkParaSet::ShowLinkInfo()
     QTableWidgetItem *pClients = m_pTable->item(NET_ROW_CLIENT_PORT, 1);
     const QStringList lstPeers = pMgr->GetConnectedPeers(m_strName);
     if (lstPeers.isEmpty()) {
-        // The last client, after it has gone.
-        pClients->setText(strPeerAddr + "::" + (nPeerPort != 0 ? QString::number(nPeerPort) : QString(UNSET_TEXT)));
+        // The last client, after it has gone; none yet: unset.
+        const QString strAddr = strPeerAddr.contains(':') ? '[' + strPeerAddr + ']' : strPeerAddr;
+        pClients->setText(!strPeerAddr.isEmpty() && nPeerPort != 0 ? strAddr + ':' + QString::number(nPeerPort)
+                                                                   : QString(UNSET_TEXT));
         return;
     }
     // Every master the server channel serves, a few lines high, scrolled for more.
@@ -393,9 +396,11 @@ void CDlgLinkParaSet::slCBNetTlsParaChange(int nAny)
 
 void CDlgLinkParaSet::PickTlsFile(int nRow)
 {
+    // The folder of the file named, else the one test certificates were made in.
     const QString strCurrent = SetText(CellText(nRow));
     const QString strPath = PromptOpenFile(this, Msg(MSG_TLS_PICK_FILE),
-                                           strCurrent.isEmpty() ? QString() : QFileInfo(strCurrent).absolutePath(),
+                                           strCurrent.isEmpty() ? CDlgTlsTestCerts::LastFolder()
+                                                                : QFileInfo(strCurrent).absolutePath(),
                                            "PEM (*.pem *.crt *.cer *.key);;* (*)");
     if (strPath.isEmpty())
         return;
@@ -438,6 +443,20 @@ void CDlgLinkParaSet::slMakeTestCerts()
         m_pTable->item(nRow, 1)->setToolTip(m_pTable->item(nRow, 1)->text());
     // Test keys are not locked.
     m_pTable->item(NET_ROW_TLS_KEY_PASS, 1)->setText(UNSET_TEXT);
+    // A server's role table names the roles made, so the certificates work as
+    // their names say: an operator reads and writes, any other role reads.
+    if (bServer) {
+        QList<TLS_ROLE_S> lstTable = ParseTlsRoles(m_strTlsRoles);
+        for (const QString &strRole : objDlg.Roles()) {
+            const bool bListed = std::any_of(lstTable.cbegin(), lstTable.cend(),
+                                             [&strRole](const TLS_ROLE_S &stRole) { return stRole.strRole == strRole; });
+            if (!bListed)
+                lstTable.append({strRole, strRole == QLatin1String("operator") ? TLS_ACCESS_READ_WRITE : TLS_ACCESS_READ});
+        }
+        m_strTlsRoles = TlsRolesText(lstTable);
+        m_pTable->item(NET_ROW_TLS_ROLES, 1)->setText(TlsRolesSummary());
+        m_pTable->item(NET_ROW_TLS_ROLES, 1)->setToolTip(TlsRolesSummary());
+    }
     ShowToast(Msg(MSG_TLS_CERTS_MADE) + QDir::toNativeSeparators(objDlg.Folder()));
 }
 
@@ -624,12 +643,13 @@ QString CDlgLinkParaSet::ReadTlsRows(NET_LINK_PARA_S &stPara)
     stPara.TlsCert = SetText(CellText(NET_ROW_TLS_CERT));
     stPara.TlsKey = SetText(CellText(NET_ROW_TLS_KEY));
     const QString strPassCell = CellText(NET_ROW_TLS_KEY_PASS);
-    if (strPassCell == QLatin1String(KEY_MASK) && !m_strTlsKeyPass.isEmpty()) {
+    if (strPassCell == QLatin1String(KEY_MASK) && !(m_strTlsKeyPass.isEmpty() && m_strTlsKeyPassp.isEmpty())) {
         stPara.TlsKeyPass = m_strTlsKeyPass;
         stPara.TlsKeyPassp = m_strTlsKeyPassp;
     } else {
         // A password may begin or end with a blank: only the unset mark is no password.
         stPara.TlsKeyPass = strPassCell == QLatin1String(UNSET_TEXT) ? QString() : strPassCell;
+        stPara.TlsKeyPassp.clear();
     }
     QByteArray objPin;
     if (!ParseTlsPin(CellText(NET_ROW_TLS_PIN), objPin))

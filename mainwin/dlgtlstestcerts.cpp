@@ -39,7 +39,7 @@ CDlgTlsTestCerts::CDlgTlsTestCerts(const QString &strServerName, const QStringLi
 
 void CDlgTlsTestCerts::BuildUI(const QString &strServerName, const QStringList &lstRoles)
 {
-    m_pFolderEdit = new QLineEdit(QDir::homePath(), this);
+    m_pFolderEdit = new QLineEdit(LastFolder().isEmpty() ? QDir::homePath() : LastFolder(), this);
     m_pFolderEdit->setMinimumWidth(TLS_CERTS_EDIT_WIDTH);
     m_pBrowseBtn = new QPushButton(GetMsgText(MSG_TLS_CERTS_BROWSE), this);
     connect(m_pBrowseBtn, &QPushButton::clicked, this, &CDlgTlsTestCerts::slBrowse);
@@ -76,6 +76,21 @@ void CDlgTlsTestCerts::BuildUI(const QString &strServerName, const QStringList &
     pLayout->setContentsMargins(10, 10, 10, 10);
     pLayout->addLayout(pForm);
     pLayout->addLayout(pButtons);
+}
+
+namespace {
+
+QString &LastFolderOfRun()
+{
+    static QString s_strFolder;
+    return s_strFolder;
+}
+
+} // namespace
+
+QString CDlgTlsTestCerts::LastFolder()
+{
+    return LastFolderOfRun();
 }
 
 QString CDlgTlsTestCerts::Folder() const
@@ -117,5 +132,6 @@ void CDlgTlsTestCerts::slMake()
         ShowToastNear(this, GetMsgText(MSG_TLS_CERTS_FAILED) + strError);
         return;
     }
+    LastFolderOfRun() = Folder();
     accept();
 }

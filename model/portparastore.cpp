@@ -1,6 +1,7 @@
 #include "model/portparastore.h"
 
 #include "app/platform/serialdevices.h"
+#include "model/profilesecret.h"
 
 #include <QDebug>
 #include <QNetworkInterface>
@@ -175,8 +176,17 @@ bool GetNetLinkCfg(const QString &strName, NET_LINK_PARA_S &stPara)
     return true;
 }
 
-bool SetNetLinkCfg(const NET_LINK_PARA_S &stPara)
+bool SetNetLinkCfg(const NET_LINK_PARA_S &stNewPara)
 {
+    // The key password is kept sealed; its clear text only while a key is
+    // loaded (OpenTlsKeyPassword). Where it cannot be sealed (no protection
+    // key), it stays as it came.
+    NET_LINK_PARA_S stPara = stNewPara;
+    if (!stPara.TlsKeyPass.isEmpty()) {
+        KeepProtectedText(stPara.TlsKeyPass, stPara.TlsKeyPassp);
+        if (!stPara.TlsKeyPassp.isEmpty())
+            stPara.TlsKeyPass.clear();
+    }
     QMutexLocker objLock(&g_objPortCfgMutex);
     for (const NET_LINK_PARA_S &stOld : qAsConst(g_objNetLinkCfgs)) {
         if (IsNetLinkConflict(stPara, stOld))
@@ -286,6 +296,16 @@ QSerialPort::FlowControl ToSerialFlowControl(quint16 nCode)
     static const QSerialPort::FlowControl s_objTable[] = {QSerialPort::NoFlowControl, QSerialPort::HardwareControl,
                                                           QSerialPort::SoftwareControl};
     return MapSerialCode(s_objTable, nCode, "Invalid COM Port FlowCtrl:");
+}
+
+QString OpenTlsKeyPassword(const NET_LINK_PARA_S &stPara)
+{
+    if (!stPara.TlsKeyPass.isEmpty())
+        return stPara.TlsKeyPass;
+    QString strPassword;
+    if (!stPara.TlsKeyPassp.isEmpty())
+        UnprotectText(stPara.TlsKeyPassp, strPassword);
+    return strPassword;
 }
 
 bool IsTlsChannel(const NET_LINK_PARA_S &stPara)

@@ -64,7 +64,7 @@ struct NET_LINK_PARA_S
     QString TlsCA;            // PEM file of the CA the peer must chain to
     QString TlsCert;          // PEM file of this side's certificate
     QString TlsKey;           // PEM file of this side's private key
-    QString TlsKeyPass;       // password of an encrypted key; never stored in the clear
+    QString TlsKeyPass;       // password of an encrypted key as typed; the store seals it into TlsKeyPassp
     QString TlsKeyPassp;      // its protected form as kept in profiles
     QString TlsPin;           // client: SHA-256 of the server's certificate ("ab:cd:..."); empty: none
     QString TlsRoles;         // server: what each role may do (model/tlsroles.h)
@@ -108,6 +108,10 @@ QStringList GetLocalIPv4Addrs();
 // is a TCP client or server with Modbus TCP framing (TLS means nothing to
 // the other kinds, which keep the setting for when they become one).
 bool IsTlsChannel(const NET_LINK_PARA_S &stPara);
+// The password of a channel's encrypted key in the clear, opened from its
+// sealed form: for loading the key only, after which the caller cleanses it
+// (CleanseText). Empty when none is set or it does not open here.
+QString OpenTlsKeyPassword(const NET_LINK_PARA_S &stPara);
 
 QSerialPort::Parity ToSerialParity(quint16 nCode);
 QSerialPort::StopBits ToSerialStopBits(quint16 nCode);

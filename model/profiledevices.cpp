@@ -397,7 +397,9 @@ void WritePortList(pugi::xml_node objRoot, bool bWithFound)
             stNet.SessionKeyp.clear();
         else
             KeepProtectedText(stNet.SessionKey, stNet.SessionKeyp);
-        KeepProtectedText(stNet.TlsKeyPass, stNet.TlsKeyPassp);
+        // A password the store could not seal is sealed here, or not written.
+        if (!stNet.TlsKeyPass.isEmpty())
+            KeepProtectedText(stNet.TlsKeyPass, stNet.TlsKeyPassp);
         WriteAttrs(objPortList.append_child("NET"), NET_ROWS, stNet);
     }
 
@@ -437,10 +439,13 @@ void ReadPortList(const pugi::xml_node &objPortList)
         }
         // A key password that does not open here (another user, another
         // computer) is as if none were set: the key then fails to open, and says so.
-        if (!stNet.TlsKeyPassp.isEmpty() && !UnprotectText(stNet.TlsKeyPassp, stNet.TlsKeyPass)) {
+        // It stays sealed in the store, opened only to load the key.
+        QString strOpened;
+        if (!stNet.TlsKeyPassp.isEmpty() && !UnprotectText(stNet.TlsKeyPassp, strOpened)) {
             qDebug().noquote() << "TLS Key Password Unreadable:" << stNet.Name;
             stNet.TlsKeyPassp.clear();
         }
+        CleanseText(strOpened);
         QMutexLocker objLock(&PortCfgMutex());
         GetNetLinkCfgs().append(stNet);
     }

@@ -26,6 +26,17 @@ QString KeepProtectedText(const QString &strPlain, QString &strKept)
     return strKept;
 }
 
+void CleanseText(QString &strSecret)
+{
+    // Only this string's own copy is wiped: a shared one belongs to others too.
+    if (!strSecret.isEmpty() && strSecret.isDetached()) {
+        volatile QChar *pChars = strSecret.data();
+        for (int i = 0; i < strSecret.size(); ++i)
+            pChars[i] = QChar();
+    }
+    strSecret.clear();
+}
+
 bool UnprotectText(const QString &strProtected, QString &strPlain)
 {
     strPlain.clear();

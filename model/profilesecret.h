@@ -20,3 +20,6 @@ QString KeepProtectedText(const QString &strPlain, QString &strKept);
 // Opens a sealed attribute text. False, with strPlain emptied, when it is not
 // Base64 of a blob that opens under the user's key.
 bool UnprotectText(const QString &strProtected, QString &strPlain);
+
+// Overwrites the characters of a secret held in memory, then empties it.
+void CleanseText(QString &strSecret);

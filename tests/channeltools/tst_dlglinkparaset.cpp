@@ -864,7 +864,9 @@ void TestDlgLinkParaSet::tlsKeyPasswordStaysMasked()
     QCOMPARE(fnOpen(QString()), qMakePair(QString("******"), int(QDialog::Accepted)));
     NET_LINK_PARA_S stSaved;
     GetNetLinkCfg("NET961", stSaved);
-    QCOMPARE(stSaved.TlsKeyPass, QString("key pass 1"));
+    // Kept sealed only, opened to load the key.
+    QVERIFY(stSaved.TlsKeyPass.isEmpty());
+    QCOMPARE(OpenTlsKeyPassword(stSaved), QString("key pass 1"));
     qInstallMessageHandler(fnPrev);
     QVERIFY(objLogged.filter("key pass").isEmpty());
     QVERIFY(objToasts.shown().filter("key pass").isEmpty());
@@ -929,9 +931,15 @@ void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken_data()
     QTest::addColumn<int>("nLinkMode");
     QTest::addColumn<QString>("strCert");
     QTest::addColumn<bool>("bExisting");   // the folder already holds the files: the user is asked
-    QTest::newRow("server") << 1 << "server.pem" << false;
-    QTest::newRow("client, first role") << 0 << "client-plant_operator.pem" << false;
-    QTest::newRow("over files already there") << 1 << "server.pem" << true;
+    QTest::addColumn<QString>("strRoles");   // typed; empty: the roles offered
+    QTest::addColumn<QString>("strTable");   // the role table saved
+    const QString strTyped = "plant operator, viewer, viewer";
+    // A server's role table names the roles made: an operator reads and writes, others read.
+    QTest::newRow("server, the roles offered") << 1 << "server.pem" << false << "" << "operator=rw;viewer=r";
+    QTest::newRow("server, roles of the user's") << 1 << "server.pem" << false << strTyped
+                                                 << "plant operator=r;viewer=r";
+    QTest::newRow("client, first role") << 0 << "client-plant_operator.pem" << false << strTyped << "";
+    QTest::newRow("over files already there") << 1 << "server.pem" << true << strTyped << "plant operator=r;viewer=r";
 }
 
 void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
@@ -939,6 +947,8 @@ void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
     QFETCH(int, nLinkMode);
     QFETCH(QString, strCert);
     QFETCH(bool, bExisting);
+    QFETCH(QString, strRoles);
+    QFETCH(QString, strTable);
 
     LanguageScope objEnglish(1);
     QTemporaryDir objFolder;
@@ -966,7 +976,8 @@ void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
             return int(QDialog::Rejected);
         objRolesOffered = pMake->Roles();
         pMake->FolderEdit()->setText(objFolder.path());
-        pMake->RolesEdit()->setText("plant operator, viewer, viewer");
+        if (!strRoles.isEmpty())
+            pMake->RolesEdit()->setText(strRoles);
         pMake->OkButton()->click();
         return pMake->result();
     });
@@ -988,6 +999,17 @@ void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
     QVERIFY(QFile::exists(objFolder.filePath("client-viewer.key")));
     objDlg.OkButton()->click();
     QCOMPARE(objDlg.result(), int(QDialog::Accepted));
+    NET_LINK_PARA_S stSaved;
+    QVERIFY(GetNetLinkCfg("NET960", stSaved));
+    QCOMPARE(stSaved.TlsRoles, strTable);
+    // The file pickers of a channel without files start where the certificates are.
+    CDlgLinkParaSet objOther(1, "NET962");
+    objOther.RowCombo(NET_ROW_TLS)->setCurrentIndex(1);
+    ScriptedPrompts objPicker;
+    objPicker.answerPath(PROMPT_OPEN_FILE, QString());
+    emit objOther.Table()->cellDoubleClicked(NET_ROW_TLS_CA, 1);
+    QCOMPARE(objPicker.seen().size(), 1);
+    QCOMPARE(objPicker.seen().first().strInfo, objFolder.path());
 
     // Files already there and the user says no: nothing is written, nothing taken.
     if (!bExisting)

@@ -159,6 +159,65 @@ ENDPOINT_S EndpointOf(CTlsSession &objSession)
             [&objSession](const char *pData, int nSize) { objSession.PutCipher(pData, nSize); }};
 }
 
+// A client certificate of the test CA, "<strName>.pem" and ".key", with the
+// Modbus Role extensions given: each its DER value and whether it is
+// critical. Made with the library, as no tool writes two of one extension.
+bool MakeRoleCertificate(const CertSet &objCerts, const QString &strName,
+                         const QList<QPair<QByteArray, bool>> &lstExtensions)
+{
+    const auto readPem = [](const QString &strPath) {
+        QFile objFile(strPath);
+        return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+    };
+    const QByteArray objCaCert = readPem(objCerts.Cert("ca"));
+    const QByteArray objCaKey = readPem(objCerts.Key("ca"));
+    BIO *pBio = BIO_new_mem_buf(objCaCert.constData(), objCaCert.size());
+    X509 *pCa = PEM_read_bio_X509(pBio, nullptr, nullptr, nullptr);
+    BIO_free(pBio);
+    pBio = BIO_new_mem_buf(objCaKey.constData(), objCaKey.size());
+    EVP_PKEY *pCaKey = PEM_read_bio_PrivateKey(pBio, nullptr, nullptr, nullptr);
+    BIO_free(pBio);
+    EVP_PKEY *pKey = EVP_EC_gen("P-256");
+    X509 *pCert = X509_new();
+    bool bMade = pCa && pCaKey && pKey && pCert;
+    if (bMade) {
+        X509_set_version(pCert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(pCert), long(qHash(strName)) & 0x7fffffff);
+        X509_NAME *pSubject = X509_get_subject_name(pCert);
+        X509_NAME_add_entry_by_txt(pSubject, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char *>(strName.toUtf8().constData()), -1, -1, 0);
+        X509_set_issuer_name(pCert, X509_get_subject_name(pCa));
+        X509_gmtime_adj(X509_getm_notBefore(pCert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(pCert), DAY_SECS);
+        X509_set_pubkey(pCert, pKey);
+        ASN1_OBJECT *pOid = OBJ_txt2obj(MODBUS_ROLE_OID, 1);
+        for (const auto &stExt : lstExtensions) {
+            ASN1_OCTET_STRING *pValue = ASN1_OCTET_STRING_new();
+            ASN1_OCTET_STRING_set(pValue, reinterpret_cast<const unsigned char *>(stExt.first.constData()),
+                                  stExt.first.size());
+            X509_EXTENSION *pExt = X509_EXTENSION_create_by_OBJ(nullptr, pOid, stExt.second ? 1 : 0, pValue);
+            bMade = bMade && pExt && X509_add_ext(pCert, pExt, -1) == 1;
+            X509_EXTENSION_free(pExt);
+            ASN1_OCTET_STRING_free(pValue);
+        }
+        ASN1_OBJECT_free(pOid);
+        bMade = bMade && X509_sign(pCert, pCaKey, EVP_sha256()) > 0;
+    }
+    if (bMade) {
+        BIO *pOut = BIO_new_file(objCerts.Cert(strName).toLocal8Bit().constData(), "w");
+        bMade = pOut && PEM_write_bio_X509(pOut, pCert) == 1;
+        BIO_free(pOut);
+        pOut = BIO_new_file(objCerts.Key(strName).toLocal8Bit().constData(), "w");
+        bMade = bMade && pOut && PEM_write_bio_PrivateKey(pOut, pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        BIO_free(pOut);
+    }
+    X509_free(pCert);
+    EVP_PKEY_free(pKey);
+    EVP_PKEY_free(pCaKey);
+    X509_free(pCa);
+    return bMade;
+}
+
 // A peer made straight from the library, for what this program's sessions
 // never do: offer no certificate, or an older protocol.
 class RawPeer
@@ -279,6 +338,8 @@ private slots:
     void serverTicketKeyTurnsEveryTwelveHours();
     void handshakeKeepsToTheChannelLoopsBudget();
     void roleIsReadFromAnOpensslCertificate();
+    void roleExtensionOfAnyOtherFormIsRefused_data();
+    void roleExtensionOfAnyOtherFormIsRefused();
     void roleTableDecidesAccess_data();
     void roleTableDecidesAccess();
     void roleTableTextRoundTrips();
@@ -710,6 +771,59 @@ void TestTlsEngine::roleIsReadFromAnOpensslCertificate()
         QCOMPARE(TlsSubjectText(pCert), QString("CN=ossl"));
         X509_free(pCert);
     }
+}
+
+void TestTlsEngine::roleExtensionOfAnyOtherFormIsRefused_data()
+{
+    QTest::addColumn<QList<QPair<QByteArray, bool>>>("lstExtensions");
+    QTest::addColumn<QString>("strReason");   // empty: secured
+    QTest::addColumn<QString>("strShownRole");
+
+    const QByteArray objViewer = QByteArray::fromHex("0C06") + "viewer";
+    const QByteArray objOperator = QByteArray::fromHex("0C08") + "operator";
+    QTest::newRow("one UTF8String") << QList<QPair<QByteArray, bool>>{{objViewer, false}} << "" << "viewer";
+    QTest::newRow("two role extensions") << QList<QPair<QByteArray, bool>>{{objViewer, false}, {objOperator, false}}
+                                         << "role extension refused: two role extensions" << "";
+    QTest::newRow("marked critical") << QList<QPair<QByteArray, bool>>{{objViewer, true}}
+                                     << "role extension refused: marked critical" << "";
+    QTest::newRow("bytes after the string") << QList<QPair<QByteArray, bool>>{{objOperator + '\0', false}}
+                                            << "role extension refused: bytes after the string" << "";
+    QTest::newRow("printable string") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("1306") + "viewer", false}}
+                                      << "role extension refused: not a UTF8String" << "";
+    QTest::newRow("no string at all") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("0C"), false}}
+                                      << "role extension refused: not a UTF8String" << "";
+    // Shown escaped: a role cannot break the frame log's line.
+    QTest::newRow("control characters") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("0C08") + "op\n\x1b[1m", false}}
+                                        << "" << "op\\x0A\\x1B[1m";
+}
+
+// A client whose certificate carries its role in any form but one plain
+// UTF8String is refused by the server, with the form in words.
+void TestTlsEngine::roleExtensionOfAnyOtherFormIsRefused()
+{
+    QFETCH(QList<QPair<QByteArray, bool>>, lstExtensions);
+    QFETCH(QString, strReason);
+    QFETCH(QString, strShownRole);
+    LanguageScope objEnglish(1);
+    QVERIFY(MakeRoleCertificate(objCerts, "rolecase", lstExtensions));
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "rolecase"));
+    QVERIFY(pServerCtx && pClientCtx);
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    Handshake(objClient, objServer);
+    if (strReason.isEmpty()) {
+        QVERIFY(objServer.IsSecured());
+        QVERIFY2(objServer.SecuredText().contains("; role: " + strShownRole + "; "), qPrintable(objServer.SecuredText()));
+        QVERIFY(objServer.PeerText().endsWith("; role: " + strShownRole));
+        return;
+    }
+    QCOMPARE(objServer.State(), CTlsSession::TLS_FAILED);
+    QCOMPARE(objServer.Failure(), TLS_FAIL_BAD_ROLE);
+    QCOMPARE(objServer.FailedText(), "TLS handshake failed: " + strReason);
+    QCOMPARE(objServer.FailureLogText(), strReason);
+    // The client is told by an alert, not left to wait.
+    QCOMPARE(objClient.State(), CTlsSession::TLS_FAILED);
 }
 
 void TestTlsEngine::roleTableDecidesAccess_data()

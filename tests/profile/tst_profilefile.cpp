@@ -188,7 +188,9 @@ void TestProfileFile::fullProjectRoundTripsByteIdentical()
     QCOMPARE(StoredNetLink("NET001").SessionKey, SESSION_KEY);
     // The TLS settings: paths and the role table as they were, the key's password through its sealed form.
     const NET_LINK_PARA_S stTlsClient = StoredNetLink("NET001");
-    QCOMPARE(stTlsClient.TlsKeyPass, TLS_KEY_PASSWORD);
+    // It stays sealed in the store, opened only to load the key.
+    QVERIFY(stTlsClient.TlsKeyPass.isEmpty());
+    QCOMPARE(OpenTlsKeyPassword(stTlsClient), TLS_KEY_PASSWORD);
     QCOMPARE(stTlsClient.TlsCert, QStringLiteral("/etc/korvant/pki/\u5ba2\u6237\u7aef.pem"));
     QCOMPARE(stTlsClient.TlsPin, QStringLiteral("ab:cd"));
     QCOMPARE(int(stTlsClient.Tls), 1);
@@ -561,7 +563,8 @@ void TestProfileFile::secretsSealedByAnotherUserReadAsUnset()
     QCOMPARE(lstLinks.at(0).pswdp, QString());
     QCOMPARE(StoredNetLink("NET001").SessionKey, QStringLiteral("--"));
     QCOMPARE(StoredNetLink("NET001").SessionKeyp, QString());
-    QCOMPARE(StoredNetLink("NET001").TlsKeyPass, QString());
+    QCOMPARE(OpenTlsKeyPassword(StoredNetLink("NET001")), QString());
+    QCOMPARE(StoredNetLink("NET001").TlsKeyPassp, QString());
 
     // Saved by the other user, the unreadable secrets are simply unset.
     QVERIFY(SaveProfileToFile(strPath));
