@@ -5,10 +5,14 @@
 // For each: answers a second, one request at a time and with a window of
 // 15, and the CPU time of both processes for each answer; medians of
 // interleaved rounds. Then the TLS handshake on loopback: a full one and a
-// resumed one, median and worst of many.
+// resumed one, median and worst of many. Last, a flood of 200 TLS hellos a
+// second on the TLS channel while a master polls the plain channel every
+// 10 ms: the plain channel's median, p99 and worst latency beside rounds
+// without the flood, and the CPU of both processes.
 //
 // Run it pinned to 2 cores, as the figures are meant: the program it starts
-// inherits the pinning.
+// inherits the pinning. KORVANT_BENCH_PROGRAM names another korvant to
+// measure (an older build, for a figure before a change).
 //     taskset -c 0,1 bench_tls [requests a round, default 4000] [rounds, default 5]
 
 #include "comm/tlscontext.h"
@@ -40,7 +44,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <deque>
+#include <thread>
 
 namespace {
 
@@ -171,6 +178,149 @@ double HandshakeMs(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, 
     return bSecured ? fMs : -1.0;
 }
 
+int ConnectTo(quint16 nPort)
+{
+    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int nOn = 1;
+    ::setsockopt(nFd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof(nOn));
+    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
+        ::close(nFd);
+        return -1;
+    }
+    return nFd;
+}
+
+// A client's first flight, as a flood sends it again and again: each one
+// costs the server its key exchange and its certificate's signature.
+QByteArray ClientHello(const std::shared_ptr<CTlsContext> &pContext)
+{
+    CTlsSession objSession(pContext);
+    char arrBuf[4096];
+    const int nSize = objSession.TakeCipher(arrBuf, sizeof(arrBuf));
+    return QByteArray(arrBuf, std::max(0, nSize));
+}
+
+// Sends nPerSecond hellos a second, each on a connection of its own, until
+// stopped; a connection is closed 100 ms after its hello, unanswered.
+class HelloFlood
+{
+public:
+    HelloFlood(quint16 nPort, QByteArray objHello, int nPerSecond)
+    {
+        objThread = std::thread([this, nPort, objHello, nPerSecond] {
+            std::deque<std::pair<qint64, int>> dqOpen;
+            QElapsedTimer objClock;
+            objClock.start();
+            qint64 nSent = 0;
+            while (!bStop) {
+                const qint64 nNowMs = objClock.elapsed();
+                while (nSent < nNowMs * nPerSecond / 1000) {
+                    const int nFd = ConnectTo(nPort);
+                    if (nFd >= 0) {
+                        ::send(nFd, objHello.constData(), size_t(objHello.size()), MSG_NOSIGNAL);
+                        dqOpen.emplace_back(nNowMs, nFd);
+                    }
+                    ++nSent;
+                }
+                while (!dqOpen.empty() && nNowMs - dqOpen.front().first >= 100) {
+                    ::close(dqOpen.front().second);
+                    dqOpen.pop_front();
+                }
+                ::usleep(1000);
+            }
+            for (const auto &stOpen : dqOpen)
+                ::close(stOpen.second);
+        });
+    }
+    ~HelloFlood()
+    {
+        bStop = true;
+        objThread.join();
+    }
+
+private:
+    std::atomic<bool> bStop{false};
+    std::thread objThread;
+};
+
+struct LATENCY_ROUND_S
+{
+    QList<double> vecMs;       // each poll's request to answer
+    int nLost = 0;
+    double fCpuS = 0.0;        // both processes
+};
+
+// A master polling the plain channel every 10 ms for nMs, on a blocking
+// socket: the latency of each answer.
+LATENCY_ROUND_S PollRound(qint64 nSlavePid, quint16 nPlainPort, int nMs)
+{
+    LATENCY_ROUND_S stRound;
+    const int nFd = ConnectTo(nPlainPort);
+    if (nFd < 0)
+        return stRound;
+    const double fCpuBefore = OwnCpuSeconds() + ProcessCpuSeconds(nSlavePid);
+    QElapsedTimer objRound;
+    objRound.start();
+    quint16 nTransaction = 0;
+    while (objRound.elapsed() < nMs) {
+        const qint64 nDueNs = objRound.nsecsElapsed() + 10 * 1000 * 1000;
+        ++nTransaction;
+        const unsigned char arrRequest[] = {quint8(nTransaction >> 8), quint8(nTransaction), 0, 0, 0, 6, 1, 3, 0, 0, 0, 1};
+        QElapsedTimer objClock;
+        objClock.start();
+        ::send(nFd, arrRequest, sizeof(arrRequest), MSG_NOSIGNAL);
+        char arrAnswer[64];
+        int nGot = 0;
+        while (nGot < 11) {
+            pollfd stPoll{nFd, POLLIN, 0};
+            if (::poll(&stPoll, 1, 1000) <= 0)
+                break;
+            const ssize_t nRead = ::recv(nFd, arrAnswer + nGot, sizeof(arrAnswer) - size_t(nGot), 0);
+            if (nRead <= 0)
+                break;
+            nGot += int(nRead);
+        }
+        if (nGot >= 11)
+            stRound.vecMs.push_back(objClock.nsecsElapsed() / 1e6);
+        else
+            ++stRound.nLost;
+        const qint64 nLeftNs = nDueNs - objRound.nsecsElapsed();
+        if (nLeftNs > 0)
+            ::usleep(useconds_t(nLeftNs / 1000));
+    }
+    stRound.fCpuS = OwnCpuSeconds() + ProcessCpuSeconds(nSlavePid) - fCpuBefore;
+    ::close(nFd);
+    return stRound;
+}
+
+double Percentile(QList<double> vecValues, double fShare)
+{
+    if (vecValues.isEmpty())
+        return 0.0;
+    std::sort(vecValues.begin(), vecValues.end());
+    return vecValues.at(std::min(int(vecValues.size()) - 1, int(fShare * vecValues.size())));
+}
+
+void ReportLatency(const char *szWhat, const std::vector<LATENCY_ROUND_S> &vecRounds, int nMs)
+{
+    QList<double> vecAll;
+    int nLost = 0;
+    QList<double> vecCpu;
+    for (const LATENCY_ROUND_S &stRound : vecRounds) {
+        vecAll += stRound.vecMs;
+        nLost += stRound.nLost;
+        vecCpu.push_back(stRound.fCpuS * 1000.0 / nMs * 100.0);
+    }
+    std::printf("  %-22s median %6.2f ms   p99 %6.2f ms   worst %7.2f ms   lost %d of %d   CPU %5.1f %% of a core\n",
+                szWhat, Median(vecAll), Percentile(vecAll, 0.99),
+                vecAll.isEmpty() ? 0.0 : *std::max_element(vecAll.begin(), vecAll.end()), nLost,
+                int(vecAll.size()) + nLost, Median(vecCpu));
+}
+
 bool WriteProfile(const QString &strPath, quint16 nPlainPort, quint16 nTlsPort, const QString &strCertDir)
 {
     ClearProjectCfg();
@@ -257,7 +407,9 @@ int main(int argc, char **argv)
     const quint16 nPlainPort = peers::FreeTcpPort();
     const quint16 nTlsPort = peers::FreeTcpPort();
     if (!WriteProfile(objDir.filePath("bench.kel"), nPlainPort, nTlsPort, objDir.path())
-        || !QFile::copy(buildtree::Program(), objDir.filePath("korvant"))) {
+        || !QFile::copy(qEnvironmentVariableIsSet("KORVANT_BENCH_PROGRAM") ? qEnvironmentVariable("KORVANT_BENCH_PROGRAM")
+                                                                           : buildtree::Program(),
+                        objDir.filePath("korvant"))) {
         std::fprintf(stderr, "the profile or the program could not be put in place\n");
         return 1;
     }
@@ -316,6 +468,22 @@ int main(int argc, char **argv)
                 int(vecFull.size()));
     std::printf("  resumed  median %6.2f ms   worst %6.2f ms   (%d)\n", Median(vecResumed), fnWorst(vecResumed),
                 int(vecResumed.size()));
+
+    // The flood and the polled plain channel, interleaved rounds.
+    constexpr int POLL_ROUND_MS = 4000;
+    constexpr int HELLOS_PER_SECOND = 200;
+    const QByteArray objHello = pShared ? ClientHello(pShared) : QByteArray();
+    std::vector<LATENCY_ROUND_S> vecQuiet, vecFlooded;
+    for (int i = 0; i < nRounds && !objHello.isEmpty(); ++i) {
+        vecQuiet.push_back(PollRound(nSlavePid, nPlainPort, POLL_ROUND_MS));
+        HelloFlood objFlood(nTlsPort, objHello, HELLOS_PER_SECOND);
+        vecFlooded.push_back(PollRound(nSlavePid, nPlainPort, POLL_ROUND_MS));
+    }
+    std::printf("A master polling the plain channel every 10 ms, %d rounds of %d s, without and with %d TLS hellos\n"
+                "a second on the TLS channel of the same korvant (goal: p99 within 20 ms); CPU of both processes\n",
+                nRounds, POLL_ROUND_MS / 1000, HELLOS_PER_SECOND);
+    ReportLatency("without the flood", vecQuiet, POLL_ROUND_MS);
+    ReportLatency("with the flood", vecFlooded, POLL_ROUND_MS);
     return 0;
 }
 

@@ -605,7 +605,12 @@ void TestDlgLinkParaSet::unusedChannelShowsNoLinkInfo()
 {
     CDlgLinkParaSet objClient(1, "NET950");
     QCOMPARE(Cell(objClient, NET_ROW_LOCAL_PORT), QString("--"));
-    QCOMPARE(Cell(objClient, NET_ROW_CLIENT_PORT), QString("::--"));
+    // No client yet: unset, in both languages, not an address of separators.
+    for (const int nLanguage : {0, 1}) {
+        LanguageScope objLanguage(nLanguage);
+        CDlgLinkParaSet objDlg(1, "NET950");
+        QCOMPARE(Cell(objDlg, NET_ROW_CLIENT_PORT), QString("--"));
+    }
 }
 
 void TestDlgLinkParaSet::realTcpClientShowsItsLocalPort()

@@ -399,6 +399,7 @@ private slots:
     void slaveAnswersPymodbusByTheClientsRole();
     void readOnlyClientIsAnsweredOnlyItsReads_data();
     void readOnlyClientIsAnsweredOnlyItsReads();
+    void connectedClientsShowTheirCertificateAndRole();
     void newMasterIsAnsweredDuringABurstOfIdleConnections_data();
     void newMasterIsAnsweredDuringABurstOfIdleConnections();
     void handshakesBeyondFiftyASecondWaitThenAreRefused_data();
@@ -643,6 +644,21 @@ void TestTlsChannels::readOnlyClientIsAnsweredOnlyItsReads()
         QCOMPARE(objField.lstRequests.size(), 1);
         QCOMPARE(objField.lstRequests.first().objPdu.toHex(), objPdu.toHex());
     }
+}
+
+// The channel tools list a TLS client with its certificate's name and role
+// once its handshake is done; before, by its address alone.
+void TestTlsChannels::connectedClientsShowTheirCertificateAndRole()
+{
+    QVERIFY(StartSlave());
+    TestTlsClient objClient;
+    QVERIFY(objClient.Connect(nSlavePort, nullptr, false));
+    const auto peers = [] { return CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL); };
+    QTRY_COMPARE(peers().size(), 1);
+    QVERIFY2(QRegularExpression("^127\\.0\\.0\\.1:\\d+$").match(peers().first()).hasMatch(), qPrintable(peers().first()));
+    QVERIFY(objClient.Handshake(ClientContext(objPki, "client-viewer")));
+    QTRY_VERIFY2(QRegularExpression("^127\\.0\\.0\\.1:\\d+  CN=.+; role: viewer$").match(peers().value(0)).hasMatch(),
+                 qPrintable(peers().value(0)));
 }
 
 void TestTlsChannels::newMasterIsAnsweredDuringABurstOfIdleConnections_data()
