@@ -3,15 +3,23 @@
 // channel a TLS client polling it, with test certificates the program made
 // for the user. The master's live value moves, a value written through the
 // master reaches the slave, and the frame log shows a line for each side of
-// the handshake. Skipped without the X tools.
+// the handshake. With the master given another CA, and outside peers
+// (pymodbus's async TLS client, openssl s_client) knocking with and without
+// the made certificates, the reasons of each refusal reach the log in words
+// and the window shows the master's in its device tree and channel manager;
+// a slave channel whose port is taken says why there too. Skipped without
+// the X tools.
 
 #include "support/windowdriver/windowdriver.h"
 
+#include "app/msgtable.h"
 #include "app/syspara.h"
 #include "comm/tlstestcerts.h"
 #include "support/peerprocess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTcpServer>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -38,6 +46,8 @@ public:
 
 private slots:
     void secureDemoPollsWritesAndLogsItsHandshakes();
+    void refusalsShowTheirReasonsInTheLogAndTheWindow_data();
+    void refusalsShowTheirReasonsInTheLogAndTheWindow();
 
 private:
     QJsonObject DeviceItem(const QString &strName)
@@ -117,6 +127,129 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
     objD.ClickAt(RectOf(DeviceItem(SLAVE_DEVICE)).center());
     QTRY_COMPARE_WITH_TIMEOUT(objD.PointValue(FIXED_POINT), QString("44.500"), CWindowDriver::WAIT_MS);
 
+    QVERIFY(objD.Stop());
+}
+
+void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow_data()
+{
+    QTest::addColumn<QString>("strCase");
+    QTest::newRow("TLS refusals") << "tls";
+    QTest::newRow("the slave's port taken") << "listen";
+}
+
+void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
+{
+    KORVANT_SKIP_WITHOUT_X_TOOLS();
+    QFETCH(QString, strCase);
+    const bool bListen = strCase == "listen";
+    const quint16 nPort = peers::FreeTcpPort();
+    // Holds the slave's port in the listen case.
+    QTcpServer objTaken;
+    if (bListen)
+        QVERIFY(objTaken.listen(QHostAddress::Any, nPort));
+    QString strPki;
+    bool bCertsMade = false;
+    const auto fnMakeCerts = [&](const QString &strDir) {
+        QString strError;
+        strPki = strDir + "/pki";
+        bCertsMade = QDir(strDir).mkpath("pki") && QDir(strDir).mkpath("pki-other")
+                     && MakeTestCertificates(strPki, "localhost", {"operator", "viewer"}, strError)
+                     && MakeTestCertificates(strDir + "/pki-other", "localhost", {"operator"}, strError);
+    };
+    // The slave as a user sets it; the master trusts and shows another CA.
+    const auto fnSecure = [&](QByteArray &objXml) {
+        const QByteArray objServer = R"x(Name="NET001" Remarks="Demo slave (TCP server)")x";
+        const QByteArray objClient = R"x(Name="NET002" Remarks="Demo master (TCP client)")x";
+        if (objXml.count(objServer) != 1 || objXml.count(objClient) != 1)
+            return false;
+        const QString strDir = QFileInfo(m_objDriver.FilePath("pki/ca.pem")).path();
+        objXml.replace(objServer, objServer
+                                      + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/server.pem" TlsKey="%1/server.key")"
+                                                R"( TlsRoles="operator=rw;viewer=r")")
+                                            .arg(strDir)
+                                            .toUtf8());
+        objXml.replace(objClient, objClient
+                                      + QString(R"( Tls="1" TlsCA="%1-other/ca.pem" TlsCert="%1-other/client-operator.pem")"
+                                                R"( TlsKey="%1-other/client-operator.key")")
+                                            .arg(strDir)
+                                            .toUtf8());
+        const QByteArray objOldPort = QByteArray::number(DEMO_SLAVE_PORT);
+        objXml.replace(R"(LocalPortID=")" + objOldPort + '"', R"(LocalPortID=")" + QByteArray::number(nPort) + '"');
+        objXml.replace(R"(DesPortID=")" + objOldPort + '"', R"(DesPortID=")" + QByteArray::number(nPort) + '"');
+        return true;
+    };
+    QVERIFY2(m_objDriver.Start(fnSecure, fnMakeCerts), qPrintable(m_objDriver.Error()));
+    QVERIFY(bCertsMade);
+    CWindowDriver &objD = m_objDriver;
+    const auto logText = [&] {
+        const QStringList lstLogs = QDir(objD.FilePath("log_file")).entryList({"Korvant_Log_*.txt"}, QDir::Files);
+        QFile objLog(objD.FilePath("log_file/" + lstLogs.value(0)));
+        return objLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(objLog.readAll()) : QString();
+    };
+
+    // The channel's reason in the device tree's tool tip, beside the warning icon.
+    const QString strChannel = bListen ? "NET001" : "NET002";
+    const QString strReason = bListen ? QString() : "TLS handshake failed: unknown CA";
+    const auto channelTip = [&] {
+        const QJsonObject objTree = objD.WaitFind(OfClass("CTreeCommon"));
+        for (const QJsonValue &objValue : objTree.value("items").toArray()) {
+            const QJsonObject objItem = objValue.toObject();
+            if (objItem.value("text").toString().contains(strChannel) && !objItem.value("text").toString().contains('-'))
+                return objItem.value("tip").toString();
+        }
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(channelTip().contains('\n') && channelTip().contains(strReason),
+                              qPrintable(channelTip()), CWindowDriver::WAIT_MS);
+    const QString strWhy = channelTip().section('\n', 1);
+
+    if (!bListen) {
+        // Outside peers: a viewer reads and is refused its write; openssl
+        // without a certificate, and with one of another CA, is refused.
+        PeerProcess objViewer;
+        QVERIFY(objViewer.start(peers::Python(),
+                                {peers::Script("pymodbus_tls_client.py"), "--port", QString::number(nPort), "--ca",
+                                 strPki + "/ca.pem", "--cert", strPki + "/client-viewer.pem", "--key",
+                                 strPki + "/client-viewer.key", "--op", "read:0:1", "--op", "write:1:555"}));
+        QVERIFY(objViewer.waitForEnd(20000));
+        const QList<QByteArray> lstAnswers = objViewer.output().trimmed().split('\n');
+        QCOMPARE(lstAnswers.size(), 2);
+        QVERIFY2(lstAnswers.at(0).startsWith("OK"), objViewer.output().constData());
+        QCOMPARE(lstAnswers.at(1), QByteArray("EXC 1"));
+        for (const QStringList &lstArgs : {QStringList{}, QStringList{"-cert", QFileInfo(strPki).path() + "/pki-other/client-operator.pem",
+                                                                       "-key", QFileInfo(strPki).path() + "/pki-other/client-operator.key"}}) {
+            PeerProcess objOpenssl;
+            QVERIFY(objOpenssl.start("openssl", QStringList{"s_client", "-connect", QString("127.0.0.1:%1").arg(nPort),
+                                                            "-CAfile", strPki + "/ca.pem"}
+                                                    + lstArgs));
+            QVERIFY(objOpenssl.waitForEnd(CWindowDriver::WAIT_MS));
+        }
+        // Each reason in words in the log, condensed per reason: the
+        // master's failed check, and the slave's refusals.
+        for (const QString &strLine : {QString("TLS Failure: NET002 127.0.0.1:%1 (unknown CA)").arg(nPort),
+                                       QString("TLS Client Refused: NET001 127.0.0.1:"), QString("(no certificate)"),
+                                       QString("(unknown CA)"), QString("Request Denied: NET001 127.0.0.1:")}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(strLine), qPrintable(strLine + "\n" + logText().right(1500)),
+                                      CWindowDriver::WAIT_MS);
+        }
+        QVERIFY(logText().contains(QRegularExpression("TLS Client Refused: NET001 127\\.0\\.0\\.1:\\d+ \\(no certificate\\)")));
+        QVERIFY(logText().contains(QRegularExpression("TLS Client Refused: NET001 127\\.0\\.0\\.1:\\d+ \\(unknown CA\\)")));
+    }
+
+    // The channel manager says the same in the channel's state.
+    QVERIFY(objD.PickMenuEntry("channelsAction"));
+    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("QToolButton"), WithText(GetMsgText(562))))));
+    const auto stateShown = [&] {
+        for (const QJsonObject &objTable : objD.FindAll(InWindow("CDlgLinkMgr", OfClass("QTableWidget")))) {
+            for (const QJsonValue &objValue : objTable.value("items").toArray()) {
+                if (objValue.toObject().value("text").toString().endsWith(strWhy.section(": ", 1)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(stateShown(), qPrintable(strWhy), CWindowDriver::WAIT_MS);
+    objD.CloseWhatIsOpen();
     QVERIFY(objD.Stop());
 }
 
