@@ -162,11 +162,11 @@ void CDlgLinkParaSet::FitTableHeight()
         if (!m_pTable->isRowHidden(nRow))
             nHeight += m_pTable->rowHeight(nRow);
     }
-    // Room for the title bar, the buttons and the desktop's panels; a
-    // table cut there scrolls, and is widened by its scroll bar.
-    constexpr int SCREEN_RESERVE = 160;
+    // Room for the window's title bar and the buttons below the table (the
+    // available geometry already leaves out the desktop's panels); a table
+    // cut there scrolls, and is widened by its scroll bar.
     const QScreen *pScreen = screen();
-    const int nRoom = pScreen != nullptr ? pScreen->availableGeometry().height() - SCREEN_RESERVE : nHeight;
+    const int nRoom = pScreen != nullptr ? pScreen->availableGeometry().height() - ScreenReserve() : nHeight;
     const bool bCut = nHeight > nRoom;
     m_pTable->setMinimumHeight(std::min(nHeight, nRoom));
     m_pTable->setFixedWidth(m_nTableWidth + (bCut ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
@@ -176,6 +176,17 @@ void CDlgLinkParaSet::FitTableHeight()
     setMinimumHeight(std::max(MIN_DIALOG_HEIGHT, layout()->minimumSize().height()));
     if (isVisible())
         adjustSize();
+}
+
+int CDlgLinkParaSet::ScreenReserve() const
+{
+    // A title bar as window managers draw it, at least as high as the style's.
+    constexpr int TITLE_BAR_MIN = 32;
+    const int nTitle = std::max(TITLE_BAR_MIN, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QMargins objMargins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    const int nSpacing = layout() != nullptr ? layout()->spacing() : 0;
+    const int nButtons = m_pOkBtn != nullptr ? m_pOkBtn->height() : 0;
+    return nTitle + objMargins.top() + objMargins.bottom() + nSpacing + nButtons;
 }
 
 QComboBox *CDlgLinkParaSet::RowCombo(int nRow) const

@@ -54,6 +54,8 @@ private:
     // The table as high as its shown rows, so none hides behind a scroll
     // bar, within the screen; the dialog follows.
     void FitTableHeight();
+    // The screen height the dialog needs beside its table.
+    int ScreenReserve() const;
     void PickTlsFile(int nRow);
     void EditTlsRoles();
     void SetTlsFileRow(int nRow, int nMsgID, const QString &strPath);

@@ -27,6 +27,8 @@
 #include "widgets/kvtablewidget.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTcpSocket>
@@ -139,6 +141,8 @@ private slots:
     void tlsRolesEditedInTheirTable();
     void tlsTestCertificatesAreMadeAndTaken_data();
     void tlsTestCertificatesAreMadeAndTaken();
+    void tlsRowsAllShowOnCommonScreens_data();
+    void tlsRowsAllShowOnCommonScreens();
     void screenshots_data();
     void screenshots();
 };
@@ -1034,6 +1038,66 @@ void TestDlgLinkParaSet::tlsTestCertificatesAreMadeAndTaken()
     objAgain.TestCertsButton()->click();
     QCOMPARE(objDecline.seen().size(), 2);
     QCOMPARE(Cell(objAgain, NET_ROW_TLS_CA), QString("--"));
+}
+
+void TestDlgLinkParaSet::tlsRowsAllShowOnCommonScreens_data()
+{
+    QTest::addColumn<int>("nLinkMode");
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<int>("nScreenHeight");
+    for (const int nScreen : {768, 1080}) {
+        for (const int nLanguage : {0, 1}) {
+            const char *szLanguage = nLanguage == 0 ? "Chinese" : "English";
+            QTest::addRow("TLS server, %s, %d px high", szLanguage, nScreen) << 1 << nLanguage << nScreen;
+            QTest::addRow("TLS client, %s, %d px high", szLanguage, nScreen) << 0 << nLanguage << nScreen;
+        }
+    }
+}
+
+// The whole table of a TLS channel, its last row included, fits a screen of
+// 1366 x 768 with a desktop panel, beside the title bar and the buttons,
+// and every label and value shows whole in its column.
+void TestDlgLinkParaSet::tlsRowsAllShowOnCommonScreens()
+{
+    QFETCH(int, nLinkMode);
+    QFETCH(int, nLanguage);
+    QFETCH(int, nScreenHeight);
+    constexpr int DESKTOP_PANEL = 40;
+    constexpr int TITLE_BAR = 32;
+    LanguageScope objLanguage(nLanguage);
+    NetRecords objRecords;
+    NET_LINK_PARA_S stPara = NetChannel("NET957", quint16(nLinkMode), 3, 1502, 502);
+    stPara.Tls = 1;
+    stPara.TlsCA = "/home/engineer/plant-pki/ca.pem";
+    stPara.TlsCert = "/home/engineer/plant-pki/server.pem";
+    stPara.TlsKey = "/home/engineer/plant-pki/server.key";
+    stPara.TlsRoles = "operator=rw;viewer=r";
+    objRecords.Add(stPara);
+    CDlgLinkParaSet objDlg(1, "NET957");
+    objDlg.show();
+    QApplication::processEvents();
+    CKvTableWidget *pTable = objDlg.Table();
+    int nTable = pTable->horizontalHeader()->height() + 2 * pTable->frameWidth();
+    int nLastRow = -1;
+    for (int nRow = 0; nRow < pTable->rowCount(); ++nRow) {
+        if (pTable->isRowHidden(nRow))
+            continue;
+        nTable += pTable->rowHeight(nRow);
+        nLastRow = nRow;
+        // Labels and texts whole in their columns.
+        for (int nColumn = 0; nColumn < 2; ++nColumn) {
+            const QTableWidgetItem *pItem = pTable->item(nRow, nColumn);
+            if (pItem == nullptr || pTable->cellWidget(nRow, nColumn) != nullptr || (nColumn == 1 && nRow >= NET_ROW_TLS_CA && nRow <= NET_ROW_TLS_KEY))
+                continue;
+            QVERIFY2(pTable->fontMetrics().horizontalAdvance(pItem->text()) + 8 <= pTable->columnWidth(nColumn),
+                     qPrintable(pItem->text()));
+        }
+    }
+    QCOMPARE(nLastRow, int(NET_ROW_TLS_NO_ROLE));
+    const int nButtons = objDlg.OkButton()->height() + objDlg.layout()->spacing() + objDlg.layout()->contentsMargins().top()
+                         + objDlg.layout()->contentsMargins().bottom();
+    QVERIFY2(nTable + nButtons + TITLE_BAR <= nScreenHeight - DESKTOP_PANEL,
+             qPrintable(QString("table %1 + %2 px").arg(nTable).arg(nButtons + TITLE_BAR)));
 }
 
 void TestDlgLinkParaSet::screenshots_data()
