@@ -122,12 +122,9 @@ ROUND_S MasterRound(qint64 nSlavePid, quint16 nPort, bool bTls, const QString &s
     return stRound;
 }
 
-// One TLS handshake with the slave, on a blocking socket: milliseconds, or
-// a negative number when it failed.
-double HandshakeMs(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, bool &bResumed)
+// A blocking connection to the port on 127.0.0.1, for small frames at once; -1 on a failure.
+int ConnectTo(quint16 nPort)
 {
-    QElapsedTimer objClock;
-    objClock.start();
     const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in stAddr {};
     stAddr.sin_family = AF_INET;
@@ -137,8 +134,20 @@ double HandshakeMs(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, 
     ::setsockopt(nFd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof(nOn));
     if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
         ::close(nFd);
-        return -1.0;
+        return -1;
     }
+    return nFd;
+}
+
+// One TLS handshake with the slave, on a blocking socket: milliseconds, or
+// a negative number when it failed.
+double HandshakeMs(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, bool &bResumed)
+{
+    QElapsedTimer objClock;
+    objClock.start();
+    const int nFd = ConnectTo(nPort);
+    if (nFd < 0)
+        return -1.0;
     CTlsSession objSession(pContext);
     char arrBuf[16 * 1024];
     while (objSession.State() == CTlsSession::TLS_HANDSHAKING) {
@@ -176,22 +185,6 @@ double HandshakeMs(quint16 nPort, const std::shared_ptr<CTlsContext> &pContext, 
         ::send(nFd, arrBuf, size_t(nOut), MSG_NOSIGNAL);
     ::close(nFd);
     return bSecured ? fMs : -1.0;
-}
-
-int ConnectTo(quint16 nPort)
-{
-    const int nFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in stAddr {};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int nOn = 1;
-    ::setsockopt(nFd, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof(nOn));
-    if (::connect(nFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
-        ::close(nFd);
-        return -1;
-    }
-    return nFd;
 }
 
 // A client's first flight, as a flood sends it again and again: each one

@@ -35,6 +35,30 @@ constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 constexpr int DEMO_SLAVE_PORT = 5020;
 
+// Makes both demo channels speak TLS on nPort: the slave with the files of
+// strServerPki and a role table, the master with those of strClientPki.
+bool SecureDemo(QByteArray &objXml, const QString &strServerPki, const QString &strClientPki, quint16 nPort)
+{
+    const QByteArray objServer = R"x(Name="NET001" Remarks="Demo slave (TCP server)")x";
+    const QByteArray objClient = R"x(Name="NET002" Remarks="Demo master (TCP client)")x";
+    if (objXml.count(objServer) != 1 || objXml.count(objClient) != 1)
+        return false;
+    objXml.replace(objServer, objServer
+                                  + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/server.pem" TlsKey="%1/server.key")"
+                                            R"( TlsRoles="operator=rw;viewer=r")")
+                                        .arg(strServerPki)
+                                        .toUtf8());
+    objXml.replace(objClient, objClient
+                                  + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/client-operator.pem")"
+                                            R"( TlsKey="%1/client-operator.key")")
+                                        .arg(strClientPki)
+                                        .toUtf8());
+    const QByteArray objOldPort = QByteArray::number(DEMO_SLAVE_PORT);
+    objXml.replace(R"(LocalPortID=")" + objOldPort + '"', R"(LocalPortID=")" + QByteArray::number(nPort) + '"');
+    objXml.replace(R"(DesPortID=")" + objOldPort + '"', R"(DesPortID=")" + QByteArray::number(nPort) + '"');
+    return true;
+}
+
 } // namespace
 
 class TstTlsProgram : public QObject
@@ -71,24 +95,8 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
     };
     // Both demo channels speak TLS with the files made; the slave's on a free port.
     const auto fnSecure = [&](QByteArray &objXml) {
-        const QByteArray objServer = R"x(Name="NET001" Remarks="Demo slave (TCP server)")x";
-        const QByteArray objClient = R"x(Name="NET002" Remarks="Demo master (TCP client)")x";
-        if (objXml.count(objServer) != 1 || objXml.count(objClient) != 1)
-            return false;
         const QString strPki = QFileInfo(strCa).path();
-        const QByteArray objCommon = QString(R"( Tls="1" TlsCA="%1/ca.pem")").arg(strPki).toUtf8();
-        objXml.replace(objServer, objServer + objCommon
-                                      + QString(R"( TlsCert="%1/server.pem" TlsKey="%1/server.key" TlsRoles="operator=rw")")
-                                            .arg(strPki)
-                                            .toUtf8());
-        objXml.replace(objClient, objClient + objCommon
-                                      + QString(R"( TlsCert="%1/client-operator.pem" TlsKey="%1/client-operator.key")")
-                                            .arg(strPki)
-                                            .toUtf8());
-        const QByteArray objOldPort = QByteArray::number(DEMO_SLAVE_PORT);
-        objXml.replace(R"(LocalPortID=")" + objOldPort + '"', R"(LocalPortID=")" + QByteArray::number(nPort) + '"');
-        objXml.replace(R"(DesPortID=")" + objOldPort + '"', R"(DesPortID=")" + QByteArray::number(nPort) + '"');
-        return true;
+        return SecureDemo(objXml, strPki, strPki, nPort);
     };
     QVERIFY2(m_objDriver.Start(fnSecure, fnMakeCerts), qPrintable(m_objDriver.Error()));
     QVERIFY(bCertsMade);
@@ -158,25 +166,8 @@ void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
     };
     // The slave as a user sets it; the master trusts and shows another CA.
     const auto fnSecure = [&](QByteArray &objXml) {
-        const QByteArray objServer = R"x(Name="NET001" Remarks="Demo slave (TCP server)")x";
-        const QByteArray objClient = R"x(Name="NET002" Remarks="Demo master (TCP client)")x";
-        if (objXml.count(objServer) != 1 || objXml.count(objClient) != 1)
-            return false;
         const QString strDir = QFileInfo(m_objDriver.FilePath("pki/ca.pem")).path();
-        objXml.replace(objServer, objServer
-                                      + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/server.pem" TlsKey="%1/server.key")"
-                                                R"( TlsRoles="operator=rw;viewer=r")")
-                                            .arg(strDir)
-                                            .toUtf8());
-        objXml.replace(objClient, objClient
-                                      + QString(R"( Tls="1" TlsCA="%1-other/ca.pem" TlsCert="%1-other/client-operator.pem")"
-                                                R"( TlsKey="%1-other/client-operator.key")")
-                                            .arg(strDir)
-                                            .toUtf8());
-        const QByteArray objOldPort = QByteArray::number(DEMO_SLAVE_PORT);
-        objXml.replace(R"(LocalPortID=")" + objOldPort + '"', R"(LocalPortID=")" + QByteArray::number(nPort) + '"');
-        objXml.replace(R"(DesPortID=")" + objOldPort + '"', R"(DesPortID=")" + QByteArray::number(nPort) + '"');
-        return true;
+        return SecureDemo(objXml, strDir, strDir + "-other", nPort);
     };
     QVERIFY2(m_objDriver.Start(fnSecure, fnMakeCerts), qPrintable(m_objDriver.Error()));
     QVERIFY(bCertsMade);
