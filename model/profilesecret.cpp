@@ -30,9 +30,9 @@ void CleanseText(QString &strSecret)
 {
     // Only this string's own copy is wiped: a shared one belongs to others too.
     if (!strSecret.isEmpty() && strSecret.isDetached()) {
-        volatile QChar *pChars = strSecret.data();
+        volatile ushort *pChars = reinterpret_cast<volatile ushort *>(strSecret.data());
         for (int i = 0; i < strSecret.size(); ++i)
-            pChars[i] = QChar();
+            pChars[i] = 0;
     }
     strSecret.clear();
 }
