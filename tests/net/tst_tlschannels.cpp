@@ -410,6 +410,7 @@ private slots:
     void badInputEndsOnlyItsOwnLink();
     void masterPollsPymodbusTlsServer();
     void asyncMasterGetsEveryAnswerOfItsWindows();
+    void masterTakesNoFrameBeforeItsHandshake();
     void masterRefusesServersOutsideTheRules_data();
     void masterRefusesServersOutsideTheRules();
     void listenErrorSaysWhatALowPortNeeds_data();
@@ -943,6 +944,35 @@ void TestTlsChannels::asyncMasterGetsEveryAnswerOfItsWindows()
     // Waiting for the next bytes would take a time-out of 2 s for a window.
     QVERIFY2(objClock.elapsed() < 3000, qPrintable(QString::number(objClock.elapsed())));
     pMgr->DisconnnectDev(MASTER_CHANNEL, &objSink);
+}
+
+// A server that answers in plain Modbus the moment the master connects,
+// before any handshake: its frame is no answer, the master's TLS session
+// refuses it, and the request it was meant for gets none.
+void TestTlsChannels::masterTakesNoFrameBeforeItsHandshake()
+{
+    ScriptedServer objRogue;
+    objRogue.fnOnConnect = [](QTcpSocket *pSocket) {
+        pSocket->write(QByteArray::fromHex("000100000005010302002A"));
+        pSocket->flush();
+    };
+    QVERIFY(objRogue.Listen());
+    PortMgrScope objScope;
+    RawLog objLog(objScope.Mgr());
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, objRogue.Port());
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path("ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    objScope.AddChannel(stPara);
+    objScope.Mgr()->RegDevice(MASTER_CHANNEL, 0, &objSink);
+    objScope.Mgr()->SendData(MASTER_CHANNEL, {ReadRequest(1, 3, 0, 1)}, false);
+    QVERIFY2(WaitForLine(objLog, MASTER_CHANNEL, "TLS handshake failed: not TLS"),
+             qPrintable(TextLines(objLog, MASTER_CHANNEL).join('\n')));
+    QCOMPARE(objSink.Count(LINK_RECV_OK), 0);
+    QCOMPARE(objLog.Count(LINK_RECV_OK), 0);
+    objScope.Mgr()->DisconnnectDev(MASTER_CHANNEL, &objSink);
 }
 
 void TestTlsChannels::masterRefusesServersOutsideTheRules_data()
