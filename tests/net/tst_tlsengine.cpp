@@ -218,6 +218,26 @@ bool MakeRoleCertificate(const CertSet &objCerts, const QString &strName,
     return bMade;
 }
 
+// Both ends of a TCP connection on 127.0.0.1.
+bool LoopbackPair(int &nClient, int &nServer)
+{
+    const int nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof(stAddr);
+    if (::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0 || ::listen(nListen, 1) != 0) {
+        ::close(nListen);
+        return false;
+    }
+    ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen);
+    nClient = ::socket(AF_INET, SOCK_STREAM, 0);
+    const bool bConnected = ::connect(nClient, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0;
+    nServer = bConnected ? ::accept(nListen, nullptr, nullptr) : -1;
+    ::close(nListen);
+    return nServer >= 0;
+}
+
 // A peer made straight from the library, for what this program's sessions
 // never do: offer no certificate, or an older protocol.
 class RawPeer
@@ -337,6 +357,8 @@ private slots:
     void serverTicketKeyTurnsEveryTwelveHours_data();
     void serverTicketKeyTurnsEveryTwelveHours();
     void handshakeKeepsToTheChannelLoopsBudget();
+    void bytesBeforeTheHandOverGoThroughTheSession_data();
+    void bytesBeforeTheHandOverGoThroughTheSession();
     void roleIsReadFromAnOpensslCertificate();
     void roleExtensionOfAnyOtherFormIsRefused_data();
     void roleExtensionOfAnyOtherFormIsRefused();
@@ -659,18 +681,9 @@ void TestTlsEngine::handshakeKeepsToTheChannelLoopsBudget()
     auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
     auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
     QVERIFY(pServerCtx && pClientCtx);
-    const int nListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in stAddr {};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t nLen = sizeof(stAddr);
-    QVERIFY(::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0 && ::listen(nListen, 1) == 0);
-    ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen);
-    const int nClient = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(::connect(nClient, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0);
-    const int nServer = ::accept(nListen, nullptr, nullptr);
-    ::close(nListen);
-    QVERIFY(nServer >= 0);
+    int nClient = -1;
+    int nServer = -1;
+    QVERIFY(LoopbackPair(nClient, nServer));
 
     // A channel thread with the link; both end with the scope.
     struct LOOP_S
@@ -731,6 +744,34 @@ void TestTlsEngine::handshakeKeepsToTheChannelLoopsBudget()
     QCOMPARE(::poll(&stClientPoll, 1, 5000), 1);
 
     ::close(nClient);
+}
+
+void TestTlsEngine::bytesBeforeTheHandOverGoThroughTheSession_data()
+{
+    QTest::addColumn<QByteArray>("objEarly");
+    QTest::newRow("a Modbus answer") << QByteArray::fromHex("000100000005010302002A");
+    QTest::newRow("a TLS alert") << QByteArray::fromHex("15030300020228");
+}
+
+// A client link handed bytes its socket read before the link took it over:
+// the session judges them as the first bytes of the server, and what is no
+// handshake ends the link instead of reading as Modbus.
+void TestTlsEngine::bytesBeforeTheHandOverGoThroughTheSession()
+{
+    QFETCH(QByteArray, objEarly);
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pClientCtx);
+    int nClient = -1;
+    int nServer = -1;
+    QVERIFY(LoopbackPair(nClient, nServer));
+    CTcpLink objLink(nClient);
+    objLink.StartTls(pClientCtx, objEarly);
+    QVERIFY(objLink.HasUnreadBytes());
+    char arrBuf[512];
+    QCOMPARE(objLink.Read(arrBuf, sizeof(arrBuf)), qint64(-1));
+    QCOMPARE(objLink.Tls()->State(), CTlsSession::TLS_FAILED);
+    QVERIFY(objLink.Tls()->Failure() == TLS_FAIL_NOT_TLS || objLink.Tls()->Failure() == TLS_FAIL_PEER_REFUSED);
+    ::close(nServer);
 }
 
 void TestTlsEngine::roleIsReadFromAnOpensslCertificate()
