@@ -211,8 +211,12 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
         // has run out, or that comes after the pass has, leaves its bytes to
         // the next pass (the socket reports them again). The first step of a
         // share still begun is taken, so every link goes on.
-        if (bStepTaken ? IsLoopShareOver() : IsLoopPassOver())
+        if (bStepTaken ? IsLoopShareOver() : IsLoopPassOver()) {
+            // Bytes taken before the hand-over are no socket's to report.
+            if (!objEarlyCipher.isEmpty())
+                ReadAgainLater();
             return 0;
+        }
         char arrCipher[TLS_SLICE];
         if (!objEarlyCipher.isEmpty()) {
             const int nEarly = std::min(objEarlyCipher.size(), int(sizeof(arrCipher)));
