@@ -159,11 +159,13 @@ ENDPOINT_S EndpointOf(CTlsSession &objSession)
             [&objSession](const char *pData, int nSize) { objSession.PutCipher(pData, nSize); }};
 }
 
+// Modbus Role extensions of a certificate: each its DER value and whether it is critical.
+using RoleExtensions = QList<QPair<QByteArray, bool>>;
+
 // A client certificate of the test CA, "<strName>.pem" and ".key", with the
 // Modbus Role extensions given: each its DER value and whether it is
 // critical. Made with the library, as no tool writes two of one extension.
-bool MakeRoleCertificate(const CertSet &objCerts, const QString &strName,
-                         const QList<QPair<QByteArray, bool>> &lstExtensions)
+bool MakeRoleCertificate(const CertSet &objCerts, const QString &strName, const RoleExtensions &lstExtensions)
 {
     const auto readPem = [](const QString &strPath) {
         QFile objFile(strPath);
@@ -816,25 +818,25 @@ void TestTlsEngine::roleIsReadFromAnOpensslCertificate()
 
 void TestTlsEngine::roleExtensionOfAnyOtherFormIsRefused_data()
 {
-    QTest::addColumn<QList<QPair<QByteArray, bool>>>("lstExtensions");
+    QTest::addColumn<RoleExtensions>("lstExtensions");
     QTest::addColumn<QString>("strReason");   // empty: secured
     QTest::addColumn<QString>("strShownRole");
 
     const QByteArray objViewer = QByteArray::fromHex("0C06") + "viewer";
     const QByteArray objOperator = QByteArray::fromHex("0C08") + "operator";
-    QTest::newRow("one UTF8String") << QList<QPair<QByteArray, bool>>{{objViewer, false}} << "" << "viewer";
-    QTest::newRow("two role extensions") << QList<QPair<QByteArray, bool>>{{objViewer, false}, {objOperator, false}}
+    QTest::newRow("one UTF8String") << RoleExtensions{{objViewer, false}} << "" << "viewer";
+    QTest::newRow("two role extensions") << RoleExtensions{{objViewer, false}, {objOperator, false}}
                                          << "role extension refused: two role extensions" << "";
-    QTest::newRow("marked critical") << QList<QPair<QByteArray, bool>>{{objViewer, true}}
+    QTest::newRow("marked critical") << RoleExtensions{{objViewer, true}}
                                      << "role extension refused: marked critical" << "";
-    QTest::newRow("bytes after the string") << QList<QPair<QByteArray, bool>>{{objOperator + '\0', false}}
+    QTest::newRow("bytes after the string") << RoleExtensions{{objOperator + '\0', false}}
                                             << "role extension refused: bytes after the string" << "";
-    QTest::newRow("printable string") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("1306") + "viewer", false}}
+    QTest::newRow("printable string") << RoleExtensions{{QByteArray::fromHex("1306") + "viewer", false}}
                                       << "role extension refused: not a UTF8String" << "";
-    QTest::newRow("no string at all") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("0C"), false}}
+    QTest::newRow("no string at all") << RoleExtensions{{QByteArray::fromHex("0C"), false}}
                                       << "role extension refused: not a UTF8String" << "";
     // Shown escaped: a role cannot break the frame log's line.
-    QTest::newRow("control characters") << QList<QPair<QByteArray, bool>>{{QByteArray::fromHex("0C08") + "op\n\x1b[1m", false}}
+    QTest::newRow("control characters") << RoleExtensions{{QByteArray::fromHex("0C07") + "op\n\x1b[1m", false}}
                                         << "" << "op\\x0A\\x1B[1m";
 }
 
@@ -842,7 +844,7 @@ void TestTlsEngine::roleExtensionOfAnyOtherFormIsRefused_data()
 // UTF8String is refused by the server, with the form in words.
 void TestTlsEngine::roleExtensionOfAnyOtherFormIsRefused()
 {
-    QFETCH(QList<QPair<QByteArray, bool>>, lstExtensions);
+    QFETCH(RoleExtensions, lstExtensions);
     QFETCH(QString, strReason);
     QFETCH(QString, strShownRole);
     LanguageScope objEnglish(1);
