@@ -25,6 +25,8 @@ public:
     QComboBox *RowCombo(int nRow) const;
     QPushButton *OkButton() const { return m_pOkBtn; }
     QPushButton *TestCertsButton() const { return m_pTestCertsBtn; }
+    // The screen height the dialog takes beside its table (title bar, buttons).
+    int ScreenReserve() const;
 
 signals:
     void siLinkParaChanged(const QString &strCOMName);
@@ -54,8 +56,6 @@ private:
     // The table as high as its shown rows, so none hides behind a scroll
     // bar, within the screen; the dialog follows.
     void FitTableHeight();
-    // The screen height the dialog needs beside its table.
-    int ScreenReserve() const;
     void PickTlsFile(int nRow);
     void EditTlsRoles();
     void SetTlsFileRow(int nRow, int nMsgID, const QString &strPath);

@@ -1087,17 +1087,22 @@ void TestDlgLinkParaSet::tlsRowsAllShowOnCommonScreens()
         // Labels and texts whole in their columns.
         for (int nColumn = 0; nColumn < 2; ++nColumn) {
             const QTableWidgetItem *pItem = pTable->item(nRow, nColumn);
-            if (pItem == nullptr || pTable->cellWidget(nRow, nColumn) != nullptr || (nColumn == 1 && nRow >= NET_ROW_TLS_CA && nRow <= NET_ROW_TLS_KEY))
+            // Paths show their end, the role table its summary: both whole in their tool tips.
+            const bool bElided = nColumn == 1 && ((nRow >= NET_ROW_TLS_CA && nRow <= NET_ROW_TLS_KEY) || nRow == NET_ROW_TLS_ROLES);
+            if (pItem == nullptr || pTable->cellWidget(nRow, nColumn) != nullptr || bElided)
                 continue;
             QVERIFY2(pTable->fontMetrics().horizontalAdvance(pItem->text()) + 8 <= pTable->columnWidth(nColumn),
                      qPrintable(pItem->text()));
         }
     }
-    QCOMPARE(nLastRow, int(NET_ROW_TLS_NO_ROLE));
+    QCOMPARE(nLastRow, int(nLinkMode == 1 ? NET_ROW_TLS_NO_ROLE : NET_ROW_TLS_PIN));
+    // The dialog keeps room for what it shows beside the table, and no more
+    // than that: the rest of the screen is the table's.
     const int nButtons = objDlg.OkButton()->height() + objDlg.layout()->spacing() + objDlg.layout()->contentsMargins().top()
                          + objDlg.layout()->contentsMargins().bottom();
-    QVERIFY2(nTable + nButtons + TITLE_BAR <= nScreenHeight - DESKTOP_PANEL,
-             qPrintable(QString("table %1 + %2 px").arg(nTable).arg(nButtons + TITLE_BAR)));
+    QVERIFY(objDlg.ScreenReserve() >= nButtons + TITLE_BAR);
+    QVERIFY2(nTable + objDlg.ScreenReserve() <= nScreenHeight - DESKTOP_PANEL,
+             qPrintable(QString("table %1 + %2 px").arg(nTable).arg(objDlg.ScreenReserve())));
 }
 
 void TestDlgLinkParaSet::screenshots_data()

@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTcpServer>
@@ -472,6 +473,7 @@ void TestDeviceList::channelTroubleShowsItsReasonInTheToolTip()
     stPara.Name = "NET3";
     stPara.cip = "--";
     stPara.LinkMode = bListen ? 1 : 0;
+    stPara.TransMode = 2;
     stPara.LocalPortID = objOther.serverPort();
     stPara.DesIP = "127.0.0.1";
     stPara.DesPortID = objOther.serverPort();
@@ -488,6 +490,7 @@ void TestDeviceList::channelTroubleShowsItsReasonInTheToolTip()
     QObject objDevice;
     CPortMgr *pMgr = CPortMgr::GetInstance();
     QVERIFY(pMgr->RegDevice("NET3", bListen ? 1 : 0, &objDevice));
+    const auto objDone = qScopeGuard([&] { pMgr->DisconnnectDev("NET3", &objDevice); });
     const QString strReason = bListen ? QString() : GetMsgText(1866) + GetMsgText(1876);
     QTRY_VERIFY_WITH_TIMEOUT(!pMgr->GetPortFaultReason("NET3").isEmpty()
                                  && pMgr->GetPortFaultReason("NET3").contains(strReason),
@@ -506,7 +509,6 @@ void TestDeviceList::channelTroubleShowsItsReasonInTheToolTip()
     objList.slRefreshDeviceList();
     pChannel = objList.FindChannelItem("NET3");
     QVERIFY(pChannel->toolTip(CDlgDeviceList::COL_NAME).endsWith(": " + strWhy));
-    pMgr->DisconnnectDev("NET3", &objDevice);
 }
 
 void TestDeviceList::rebuildAsksStatesOfTheRuntime()
