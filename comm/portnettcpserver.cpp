@@ -111,8 +111,7 @@ void CPortNetTCPServer::PublishPeerNames()
     QStringList lstNames;
     for (const LinkPtr &pEntry : vecLinks) {
         if (pEntry->pLink)
-            lstNames << (pEntry->strTlsPeer.isEmpty() ? pEntry->strName
-                                                      : pEntry->strName + QStringLiteral("  ") + pEntry->strTlsPeer);
+            lstNames << pEntry->strName + pEntry->strTlsPeer;
     }
     QMutexLocker objLock(&objStateMutex);
     lstPeerNames.swap(lstNames);
@@ -407,7 +406,7 @@ void CPortNetTCPServer::OnLinkSecured(CTcpLink *pLink)
         stPeer.bReadOnly = !OnTlsSecured(*pLink->Tls(), pEntry->nLinkID) && nWorkMode == PORT_WORK_SLAVE;
     }
     // The channel tools list the client with its certificate and role.
-    pEntry->strTlsPeer = pLink->Tls()->PeerText();
+    pEntry->strTlsPeer = pLink->Tls()->PeerListText();
     PublishPeerNames();
 }
 

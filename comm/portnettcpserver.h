@@ -111,7 +111,7 @@ private:
         PEER_RECV_S stRecv;             // swapped in while the link is in use
         qint64 nConnectMs = 0;          // monotonic ms when it was taken
         QString strName;                // "address:port" of the master
-        QString strTlsPeer;             // its certificate and role, once secured
+        QString strTlsPeer;             // its role and certificate once secured, as listed after strName
     };
     using LinkPtr = std::unique_ptr<SERVER_LINK_S>;
 

@@ -430,6 +430,12 @@ QString CTlsSession::PeerText() const
            + (bHasPeerRole ? TlsShownText(strPeerRole) : GetMsgText(MSG_TLS_NO_ROLE));
 }
 
+QString CTlsSession::PeerListText() const
+{
+    return GetMsgText(MSG_TLS_ROLE) + (bHasPeerRole ? TlsShownText(strPeerRole) : GetMsgText(MSG_TLS_NO_ROLE))
+           + QLatin1Char('\n') + strPeerSubject;
+}
+
 QString CTlsSession::SecuredText() const
 {
     QString strText = GetMsgText(MSG_TLS_HANDSHAKE) + PeerText() + QStringLiteral("; ") + Version()

@@ -91,9 +91,12 @@ public:
     // The frame log's line of a failed session: the handshake failed, or a
     // secured link ended, and why.
     QString FailedText() const;
-    // The peer of a secured session as the window lists it: "<subject>;
+    // The peer of a secured session as the frame log names it: "<subject>;
     // role: <role>" (its control characters escaped).
     QString PeerText() const;
+    // The same as the channel tools list it after the peer's address, the
+    // role first: "; role: <role>\n<subject>".
+    QString PeerListText() const;
 
     // Of a secured session.
     QString PeerSubject() const { return strPeerSubject; }

@@ -354,13 +354,19 @@ void CDlgLinkParaSet::ShowLinkInfo()
     }
     // Every master the server channel serves, a few lines high, scrolled for more.
     pClients->setText(lstPeers.join(QLatin1String(", ")));
+    // A TLS client has a second line, its certificate; each is whole in its tool tip.
     auto *pList = new QListWidget(m_pTable);
     pList->setObjectName("connectedClients");
-    pList->addItems(lstPeers);
+    pList->setTextElideMode(Qt::ElideRight);
+    for (const QString &strPeer : lstPeers)
+        (new QListWidgetItem(strPeer, pList))->setToolTip(strPeer);
     m_pTable->setCellWidget(NET_ROW_CLIENT_PORT, 1, pList);
-    // Whole lines, with room for the list's frame and margins.
-    const int nLines = std::min<int>(lstPeers.size(), CLIENT_LIST_LINES);
-    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nLines * pList->sizeHintForRow(0) + 2 * pList->frameWidth() + 8);
+    // Whole entries, measured as the list shows them, with room for its frame and margins.
+    pList->ensurePolished();
+    int nHeight = 2 * pList->frameWidth() + 8;
+    for (int i = 0; i < std::min<int>(lstPeers.size(), CLIENT_LIST_LINES); ++i)
+        nHeight += pList->sizeHintForRow(i);
+    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nHeight);
 }
 
 void CDlgLinkParaSet::SetTlsFileRow(int nRow, int nMsgID, const QString &strPath)

@@ -141,15 +141,30 @@ void TstTlsProgram::secureDemoPollsWritesAndLogsItsHandshakes()
 void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow_data()
 {
     QTest::addColumn<QString>("strCase");
-    QTest::newRow("TLS refusals") << "tls";
-    QTest::newRow("the slave's port taken") << "listen";
+    QTest::addColumn<int>("nLanguage");
+    QTest::addColumn<QSize>("objScreen");
+    QTest::newRow("TLS refusals, English, 1920 x 1080") << "tls" << 1 << QSize(1920, 1080);
+    QTest::newRow("TLS refusals, Chinese, 1366 x 768") << "tls" << 0 << QSize(1366, 768);
+    QTest::newRow("the slave's port taken, Chinese, 1920 x 1080") << "listen" << 0 << QSize(1920, 1080);
+    QTest::newRow("the slave's port taken, English, 1366 x 768") << "listen" << 1 << QSize(1366, 768);
 }
 
 void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
     QFETCH(QString, strCase);
+    QFETCH(int, nLanguage);
+    QFETCH(QSize, objScreen);
     const bool bListen = strCase == "listen";
+    CWindowDriver::DISPLAY_SETUP_S stDisplay;
+    stDisplay.objScreen = objScreen;
+    stDisplay.nLanguage = nLanguage;
+    m_objDriver.SetUp(stDisplay);
+    const QString strShot = QString("tls-refusals-%1-%2x%3-%4")
+                                .arg(strCase)
+                                .arg(objScreen.width())
+                                .arg(objScreen.height())
+                                .arg(nLanguage == 0 ? "zh" : "en");
     const quint16 nPort = peers::FreeTcpPort();
     // Holds the slave's port in the listen case.
     QTcpServer objTaken;
@@ -180,7 +195,7 @@ void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
 
     // The channel's reason in the device tree's tool tip, beside the warning icon.
     const QString strChannel = bListen ? "NET001" : "NET002";
-    const QString strReason = bListen ? QString() : "TLS handshake failed: unknown CA";
+    const QString strReason = bListen ? QString() : GetMsgTextIn(1866, nLanguage) + GetMsgTextIn(1868, nLanguage);
     const auto channelTip = [&] {
         const QJsonObject objTree = objD.WaitFind(OfClass("CTreeCommon"));
         for (const QJsonValue &objValue : objTree.value("items").toArray()) {
@@ -226,6 +241,12 @@ void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
         QVERIFY(logText().contains(QRegularExpression("TLS Client Refused: NET001 127\\.0\\.0\\.1:\\d+ \\(no certificate\\)")));
         QVERIFY(logText().contains(QRegularExpression("TLS Client Refused: NET001 127\\.0\\.0\\.1:\\d+ \\(unknown CA\\)")));
     }
+    // A viewer that stays connected, for the channel dialog's list.
+    PeerProcess objStaying;
+    if (!bListen)
+        QVERIFY(objStaying.start("openssl", {"s_client", "-connect", QString("127.0.0.1:%1").arg(nPort), "-CAfile",
+                                             strPki + "/ca.pem", "-cert", strPki + "/client-viewer.pem", "-key",
+                                             strPki + "/client-viewer.key"}));
 
     // The channel manager says the same in the channel's state.
     QVERIFY(objD.PickMenuEntry("channelsAction"));
@@ -240,6 +261,31 @@ void TstTlsProgram::refusalsShowTheirReasonsInTheLogAndTheWindow()
         return false;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(stateShown(), qPrintable(strWhy), CWindowDriver::WAIT_MS);
+    objD.Shot(strShot + "-channels");
+
+    // The slave's dialog: every row on the screen, and the viewer listed
+    // with its role and certificate, whole.
+    QVERIFY(objD.Click(InWindow("CDlgLinkMgr", Both(OfClass("CSDPushButton"), WithText(GetMsgText(373))))));
+    const QJsonObject objPara = objD.WaitFind(OfClass("CDlgLinkParaSet"));
+    QVERIFY(!objPara.isEmpty());
+    const QRect objParaRect = RectOf(objPara);
+    QVERIFY2(QRect(QPoint(0, 0), objScreen).contains(objParaRect), qPrintable(QString("%1 %2").arg(objParaRect.y()).arg(objParaRect.height())));
+    if (!bListen) {
+        const auto viewerShown = [&] {
+            const QJsonObject objList = objD.Find(InWindow("CDlgLinkParaSet", Named("connectedClients")));
+            for (const QJsonValue &objValue : objList.value("items").toArray()) {
+                const QString strItem = objValue.toObject().value("text").toString();
+                if (strItem.contains(GetMsgTextIn(1778, nLanguage) + "viewer\nCN="))
+                    return !objValue.toObject().value("cut").toBool();
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShown(), CWindowDriver::WAIT_MS);
+    }
+    // The last row, "Clients without a role", shows without scrolling.
+    objD.Shot(strShot + "-dialog");
+    const QJsonObject objTable = objD.Find(InWindow("CDlgLinkParaSet", OfClass("CKvTableWidget")));
+    QVERIFY(!CWindowDriver::Item(objTable, CWindowDriver::ItemText(GetMsgTextIn(1747, nLanguage))).isEmpty());
     objD.CloseWhatIsOpen();
     QVERIFY(objD.Stop());
 }
