@@ -39,23 +39,20 @@ constexpr int DEMO_SLAVE_PORT = 5020;
 // strServerPki and a role table, the master with those of strClientPki.
 bool SecureDemo(QByteArray &objXml, const QString &strServerPki, const QString &strClientPki, quint16 nPort)
 {
-    const QByteArray objServer = R"x(Name="NET001" Remarks="Demo slave (TCP server)")x";
-    const QByteArray objClient = R"x(Name="NET002" Remarks="Demo master (TCP client)")x";
+    const QByteArray objServer = "Name=\"NET001\" Remarks=\"Demo slave (TCP server)\"";
+    const QByteArray objClient = "Name=\"NET002\" Remarks=\"Demo master (TCP client)\"";
     if (objXml.count(objServer) != 1 || objXml.count(objClient) != 1)
         return false;
-    objXml.replace(objServer, objServer
-                                  + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/server.pem" TlsKey="%1/server.key")"
-                                            R"( TlsRoles="operator=rw;viewer=r")")
-                                        .arg(strServerPki)
-                                        .toUtf8());
-    objXml.replace(objClient, objClient
-                                  + QString(R"( Tls="1" TlsCA="%1/ca.pem" TlsCert="%1/client-operator.pem")"
-                                            R"( TlsKey="%1/client-operator.key")")
-                                        .arg(strClientPki)
-                                        .toUtf8());
+    const QString strServer = " Tls=\"1\" TlsCA=\"%1/ca.pem\" TlsCert=\"%1/server.pem\" TlsKey=\"%1/server.key\""
+                              " TlsRoles=\"operator=rw;viewer=r\"";
+    const QString strClient = " Tls=\"1\" TlsCA=\"%1/ca.pem\" TlsCert=\"%1/client-operator.pem\""
+                              " TlsKey=\"%1/client-operator.key\"";
+    objXml.replace(objServer, objServer + strServer.arg(strServerPki).toUtf8());
+    objXml.replace(objClient, objClient + strClient.arg(strClientPki).toUtf8());
     const QByteArray objOldPort = QByteArray::number(DEMO_SLAVE_PORT);
-    objXml.replace(R"(LocalPortID=")" + objOldPort + '"', R"(LocalPortID=")" + QByteArray::number(nPort) + '"');
-    objXml.replace(R"(DesPortID=")" + objOldPort + '"', R"(DesPortID=")" + QByteArray::number(nPort) + '"');
+    const QByteArray objNewPort = QByteArray::number(nPort);
+    objXml.replace("LocalPortID=\"" + objOldPort + '"', "LocalPortID=\"" + objNewPort + '"');
+    objXml.replace("DesPortID=\"" + objOldPort + '"', "DesPortID=\"" + objNewPort + '"');
     return true;
 }
 
