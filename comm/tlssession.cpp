@@ -432,8 +432,11 @@ QString CTlsSession::PeerText() const
 
 QString CTlsSession::PeerListText() const
 {
-    return GetMsgText(MSG_TLS_ROLE) + (bHasPeerRole ? TlsShownText(strPeerRole) : GetMsgText(MSG_TLS_NO_ROLE))
-           + QLatin1Char('\n') + strPeerSubject;
+    // The role's label without the separator that joins it into a line.
+    const QString strLabel = GetMsgText(MSG_TLS_ROLE).mid(1).trimmed();
+    return QLatin1Char('\n') + strLabel + QLatin1Char(' ')
+           + (bHasPeerRole ? TlsShownText(strPeerRole) : GetMsgText(MSG_TLS_NO_ROLE)) + QLatin1Char('\n')
+           + strPeerSubject;
 }
 
 QString CTlsSession::SecuredText() const

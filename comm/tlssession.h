@@ -94,8 +94,8 @@ public:
     // The peer of a secured session as the frame log names it: "<subject>;
     // role: <role>" (its control characters escaped).
     QString PeerText() const;
-    // The same as the channel tools list it after the peer's address, the
-    // role first: "; role: <role>\n<subject>".
+    // The same as the channel tools list it below the peer's address, a
+    // line each: "\nrole: <role>\n<subject>".
     QString PeerListText() const;
 
     // Of a secured session.

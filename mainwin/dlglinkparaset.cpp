@@ -114,6 +114,10 @@ CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget 
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->InitColumns(ParaColumns, 2);
+    // The columns fill the table's fixed width: a vertical scroll bar,
+    // where the screen is too low, widens the table instead of pushing a
+    // horizontal one over the last row.
+    m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_nTableWidth = m_pTable->maximumWidth();
     m_pTable->setFixedWidth(m_nTableWidth);
     connect(m_pTable, &QTableWidget::cellDoubleClicked, this, &CDlgLinkParaSet::slParaCellDoubleClicked);
@@ -155,9 +159,21 @@ CDlgLinkParaSet::CDlgLinkParaSet(quint16 nKind, const QString &strName, QWidget 
     FitTableHeight();
 }
 
+void CDlgLinkParaSet::showEvent(QShowEvent *pEvent)
+{
+    QDialog::showEvent(pEvent);
+    // Measured again as shown: the program's style sheet sets the header's
+    // and the frame's sizes only now.
+    FitTableHeight();
+}
+
 void CDlgLinkParaSet::FitTableHeight()
 {
-    int nHeight = m_pTable->horizontalHeader()->sizeHint().height() + 2 * m_pTable->frameWidth();
+    m_pTable->ensurePolished();
+    m_pTable->horizontalHeader()->ensurePolished();
+    const int nHeader = m_pTable->horizontalHeader()->isVisible() ? m_pTable->horizontalHeader()->height()
+                                                                  : m_pTable->horizontalHeader()->sizeHint().height();
+    int nHeight = nHeader + 2 * m_pTable->frameWidth();
     for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
         if (!m_pTable->isRowHidden(nRow))
             nHeight += m_pTable->rowHeight(nRow);
@@ -358,15 +374,22 @@ void CDlgLinkParaSet::ShowLinkInfo()
     auto *pList = new QListWidget(m_pTable);
     pList->setObjectName("connectedClients");
     pList->setTextElideMode(Qt::ElideRight);
+    pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const QString &strPeer : lstPeers)
         (new QListWidgetItem(strPeer, pList))->setToolTip(strPeer);
     m_pTable->setCellWidget(NET_ROW_CLIENT_PORT, 1, pList);
-    // Whole entries, measured as the list shows them, with room for its frame and margins.
+    // Whole entries, measured as the list shows them, as many as fit a few
+    // lines of text (one at least), with room for its frame and margins.
     pList->ensurePolished();
-    int nHeight = 2 * pList->frameWidth() + 8;
-    for (int i = 0; i < std::min<int>(lstPeers.size(), CLIENT_LIST_LINES); ++i)
-        nHeight += pList->sizeHintForRow(i);
-    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nHeight);
+    constexpr int LINE_PADDING = 4;
+    const int nLinesHeight = CLIENT_LIST_LINES * (pList->fontMetrics().lineSpacing() + LINE_PADDING);
+    int nEntries = 0;
+    for (int i = 0; i < lstPeers.size(); ++i) {
+        if (i > 0 && nEntries + pList->sizeHintForRow(i) > nLinesHeight)
+            break;
+        nEntries += pList->sizeHintForRow(i);
+    }
+    m_pTable->setRowHeight(NET_ROW_CLIENT_PORT, nEntries + 2 * pList->frameWidth() + 8);
 }
 
 void CDlgLinkParaSet::SetTlsFileRow(int nRow, int nMsgID, const QString &strPath)

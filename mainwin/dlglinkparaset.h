@@ -12,6 +12,7 @@
 class CKvTableWidget;
 class QComboBox;
 class QPushButton;
+class QShowEvent;
 class QTableWidgetItem;
 
 class CDlgLinkParaSet : public QDialog
@@ -25,6 +26,11 @@ public:
     QComboBox *RowCombo(int nRow) const;
     QPushButton *OkButton() const { return m_pOkBtn; }
     QPushButton *TestCertsButton() const { return m_pTestCertsBtn; }
+
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+
+public:
     // The screen height the dialog takes beside its table (title bar, buttons).
     int ScreenReserve() const;
 

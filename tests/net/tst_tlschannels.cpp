@@ -658,7 +658,7 @@ void TestTlsChannels::connectedClientsShowTheirCertificateAndRole()
     QTRY_COMPARE(peers().size(), 1);
     QVERIFY2(QRegularExpression("^127\\.0\\.0\\.1:\\d+$").match(peers().first()).hasMatch(), qPrintable(peers().first()));
     QVERIFY(objClient.Handshake(ClientContext(objPki, "client-viewer")));
-    QTRY_VERIFY2(QRegularExpression("^127\\.0\\.0\\.1:\\d+; role: viewer\nCN=.+$").match(peers().value(0)).hasMatch(),
+    QTRY_VERIFY2(QRegularExpression("^127\\.0\\.0\\.1:\\d+\nrole: viewer\nCN=.+$").match(peers().value(0)).hasMatch(),
                  qPrintable(peers().value(0)));
 }
 
