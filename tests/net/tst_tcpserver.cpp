@@ -309,6 +309,8 @@ void TestTcpServer::channelServesUpToItsLimitOfLinks()
     // One more: a master channel turns it away; a slave channel takes it in
     // the place of the link that has gone longest without a request, the
     // first one.
+    // The links taken have had their time for a first request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
     SocketPtr pOver = Connect(nPort);
     QVERIFY(pOver);
     if (nWorkMode == PORT_WORK_MASTER) {
@@ -521,6 +523,8 @@ void TestTcpServer::channelsOnOnePortTakeOneClientEach()
     QVERIFY(pB);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
     // Both full: a third takes the place of the first channel's client.
+    // The links taken have had their time for a first request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
     SocketPtr pC = Connect(nPort);
     QVERIFY(pC);
     QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
@@ -657,6 +661,8 @@ void TestTcpServer::stoppedChannelTakesNoClient()
     QVERIFY(pA);
     QTRY_COMPARE(pMgr->GetPortState(SECOND), quint16(PORT_STATE_CONNECTED));
     // The stopped channel takes none: the second client takes the place of the first.
+    // The links taken have had their time for a first request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
     SocketPtr pB = Connect(nPort);
     QVERIFY(pB);
     QTRY_COMPARE(pA->state(), QAbstractSocket::UnconnectedState);
@@ -751,12 +757,16 @@ void TestTcpServer::fullChannelReplacesItsQuietestLinkNeverOneOwedAnAnswer()
     QVERIFY(pB && ask(pB.get(), 2, 0));
     QTRY_VERIFY(pB->bytesAvailable() > 0);
     // C takes B's place, though A has gone longer without a request.
+    // The links taken have had their time for a first request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
     SocketPtr pC = Connect(nPort);
     QVERIFY(pC);
     QTRY_COMPARE(pB->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(lastEvent(LINK_EVENT_REPLACED));
     QCOMPARE(pA->state(), QAbstractSocket::ConnectedState);
     // D takes C's (no request yet), and so on.
+    // The links taken have had their time for a first request.
+    AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
     SocketPtr pD = Connect(nPort);
     QVERIFY(pD);
     QTRY_COMPARE(pC->state(), QAbstractSocket::UnconnectedState);
