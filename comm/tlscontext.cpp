@@ -311,7 +311,9 @@ int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv
     QMutexLocker objLock(&pContext->objTicketMutex);
     pContext->RotateTicketKeys();
     const TICKET_KEY_S *pKey = nullptr;
-    int nResult = 1;
+    // A ticket that resumes is renewed: a client takes each ticket once, so
+    // its next connection needs the one issued on this.
+    int nResult = 2;
     if (nEncrypt == 1) {
         if (!pContext->bHasTicketKey || RAND_bytes(pIv, EVP_CIPHER_iv_length(EVP_aes_256_cbc())) != 1)
             return -1;
@@ -325,7 +327,6 @@ int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv
                               sizeof(pContext->stPreviousTicketKey.arrName)) == 0) {
         // Resumed, and a ticket of the current key is issued in its place.
         pKey = &pContext->stPreviousTicketKey;
-        nResult = 2;
     } else {
         // A ticket of a key gone: a full handshake.
         return 0;
@@ -339,5 +340,5 @@ int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv
                                     : EVP_DecryptInit_ex(pCipher, EVP_aes_256_cbc(), nullptr, pKey->arrAes, pIv);
     if (nInit != 1 || EVP_MAC_CTX_set_params(pMac, arrParams) != 1)
         return -1;
-    return nResult;
+    return nEncrypt == 1 ? 1 : nResult;
 }
