@@ -311,9 +311,6 @@ int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv
     QMutexLocker objLock(&pContext->objTicketMutex);
     pContext->RotateTicketKeys();
     const TICKET_KEY_S *pKey = nullptr;
-    // A ticket that resumes is renewed: a client takes each ticket once, so
-    // its next connection needs the one issued on this.
-    int nResult = 2;
     if (nEncrypt == 1) {
         if (!pContext->bHasTicketKey || RAND_bytes(pIv, EVP_CIPHER_iv_length(EVP_aes_256_cbc())) != 1)
             return -1;
@@ -340,5 +337,7 @@ int CTlsContext::TicketKeyOf(SSL *pSsl, unsigned char *pName, unsigned char *pIv
                                     : EVP_DecryptInit_ex(pCipher, EVP_aes_256_cbc(), nullptr, pKey->arrAes, pIv);
     if (nInit != 1 || EVP_MAC_CTX_set_params(pMac, arrParams) != 1)
         return -1;
-    return nEncrypt == 1 ? 1 : nResult;
+    // A ticket that resumes is renewed (2): a client takes each ticket once,
+    // so its next connection needs the one issued on this.
+    return nEncrypt == 1 ? 1 : 2;
 }
