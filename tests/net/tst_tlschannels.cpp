@@ -614,7 +614,7 @@ void TestTlsChannels::readOnlyClientIsAnsweredOnlyItsReads()
         const quint8 nCode = quint8(stRequest.objPdu.at(0));
         QByteArray objAnswer;
         if (nCode == 1 || nCode == 2)
-            objAnswer = QByteArray::fromHex("0101") + char(0x01);
+            objAnswer = QByteArray::fromHex("0101");
         else if (nCode == 3 || nCode == 4)
             objAnswer = QByteArray::fromHex("02002A");
         else if (nCode == 17)
