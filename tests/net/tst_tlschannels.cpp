@@ -752,7 +752,7 @@ void TestTlsChannels::handshakesBeyondFiftyASecondWaitThenAreRefused()
     QTRY_COMPARE(served(), CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND);
     QTest::qWait(100);
     QCOMPARE(served(), CPortNetTCPServer::MAX_HANDSHAKES_PER_SECOND);
-    QCOMPARE(objEvents.size(), 0);
+    QVERIFY2(objEvents.isEmpty(), objEvents.isEmpty() ? "" : qPrintable(QString("event %1 of %2").arg(objEvents.first().at(1).value<LINK_EVENT_EN>()).arg(objEvents.first().at(2).toString())));
     if (bSecondPasses) {
         AdvanceMonotonicClock(1000);
         QTRY_COMPARE(served(), nAll);
