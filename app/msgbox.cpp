@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 QPointer<CSnackbar> g_pSnackbar;
 
 namespace {
@@ -174,6 +176,16 @@ void ShowToastNear(const QWidget *pFrom, const QString &strText)
         pToast->setFont(pView->window()->font());
     }
     pToast->addMessage(strText, objInView.translated(pView->viewport()->pos()));
+}
+
+void ShowNotice(const QString &strText)
+{
+    ShowToast(strText);
+    if (!ArePromptsUnattended())
+        return;
+    const QByteArray objLine = BoundedShownText(strText).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit() + '\n';
+    std::fwrite(objLine.constData(), 1, size_t(objLine.size()), stderr);
+    std::fflush(stderr);
 }
 
 void ShowToast(const QString &strText)

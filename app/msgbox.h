@@ -37,6 +37,11 @@ void CreateSnackbar(QWidget *pParent);
 // or after its parent is gone, the notice goes to the log instead.
 void ShowToast(const QString &strText);
 
+// A notice that must reach whoever runs the program, also without a
+// display: the toast, and while nobody is at the screen (the prompts are
+// unattended) one line on stderr as well.
+void ShowNotice(const QString &strText);
+
 // A toast of a window of its own (a tool window that may stand over the
 // main window's title band, hiding its toast). Made once per window.
 void CreateWindowToast(QWidget *pWindow);

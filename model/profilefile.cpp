@@ -6,6 +6,7 @@
 #include "app/threadstop.h"
 #include "model/portparastore.h"
 #include "model/profileelements.h"
+#include "model/profileflowpath.h"
 #include "model/profilescanner.h"
 #include "model/profiletext.h"
 #include "model/profilevaluebound.h"
@@ -52,6 +53,10 @@ constexpr int MSG_IMPORT_STOPPED = 1173;
 
 // GUI thread only, like ConfigFile itself.
 bool g_bProjectFromConfigFile = true;
+// The folder of the file the project was last loaded from or written to,
+// whose profile names a flow in it by a relative path. GUI thread only (the
+// baseline thread reads it, and every writer waits for that thread).
+QString g_strProfileDir;
 
 // A load a quit request cut short: the store is as it was.
 QString StoppedText(const QString &strPath)
@@ -156,7 +161,8 @@ bool RefuseOversizedValue(const pugi::xml_node &objTop)
 // Without bWithFoundPorts the serial ports a scan added and nobody changed
 // are left out (the modified test: looking at the machine's ports changes no
 // project).
-bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnGoOn, bool bWithFoundPorts = true)
+bool StreamProfile(pugi::xml_writer &objWriter, const QString &strProfileDir, const std::function<bool()> &fnGoOn,
+                   bool bWithFoundPorts = true)
 {
     QList<DEVICE_PARA_S> lstDevices;
     QByteArray baFrame;
@@ -165,7 +171,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
     {
         pugi::xml_document objDoc;
         pugi::xml_node objRoot = objDoc.append_child(PROFILE_ROOT_NAME);
-        xmlattr::SetText(objRoot.append_attribute("fwpath"), g_strFlowFilePath);
+        xmlattr::SetText(objRoot.append_attribute("fwpath"), FlowPathForProfile(g_strFlowFilePath, strProfileDir));
         WritePortList(objRoot, bWithFoundPorts);
         WriteMqttLinks(objRoot);
         WriteCurveCfgs(objRoot);
@@ -217,7 +223,7 @@ bool StreamProfile(pugi::xml_writer &objWriter, const std::function<bool()> &fnG
 bool WriteProfileToFile(QSaveFile &objFile)
 {
     CSaveFileWriter objWriter(objFile);
-    if (!StreamProfile(objWriter, {})) {
+    if (!StreamProfile(objWriter, QFileInfo(objFile.fileName()).absolutePath(), {})) {
         objFile.cancelWriting();
         return false;
     }
@@ -255,7 +261,7 @@ bool WriteProfile(CXMLBuffer *pBuffer, const QString &strPath)
 {
     g_strSaveError.clear();
     if (pBuffer)
-        return StreamProfile(*pBuffer, {});
+        return StreamProfile(*pBuffer, g_strProfileDir, {});
     QSaveFile objFile(strPath);
     if (!OpenForSaving(objFile) || !WriteProfileToFile(objFile))
         return false;
@@ -464,7 +470,7 @@ std::unique_ptr<QThread> g_pBaselineThread;
 QByteArray ProjectDigest()
 {
     CDigestWriter objDigest;
-    if (!StreamProfile(objDigest, [] { return !IsStopOrQuitRequested(); }, false))
+    if (!StreamProfile(objDigest, g_strProfileDir, [] { return !IsStopOrQuitRequested(); }, false))
         return QByteArray();
     return objDigest.Result();
 }
@@ -499,9 +505,8 @@ QString ImportProfile(const QString &strPath, bool bBaselineInThread)
     const QString strResult = ImportProfileFile(strPath);
     if (strResult != RESULT_OK)
         return strResult;
-    // A flow file named without a folder lies beside the profile.
-    if (!g_strFlowFilePath.isEmpty() && QFileInfo(g_strFlowFilePath).isRelative())
-        g_strFlowFilePath = QFileInfo(strPath).absoluteDir().absoluteFilePath(g_strFlowFilePath);
+    g_strProfileDir = QFileInfo(strPath).absolutePath();
+    g_strFlowFilePath = FlowPathFromProfile(g_strFlowFilePath, g_strProfileDir);
     if (!bBaselineInThread) {
         TakeBaseline();
         return strResult;
@@ -564,6 +569,59 @@ QString ImportProfileFile(const QString &strPath)
 
 } // namespace
 
+namespace {
+
+// How many names beside a profile a flow taken along tries.
+constexpr int MAX_FLOW_COPY_NAMES = 100;
+
+bool HoldsBytes(const QString &strPath, const QByteArray &objBytes)
+{
+    QFile objFile(strPath);
+    return objFile.size() == objBytes.size() && objFile.open(QIODevice::ReadOnly) && objFile.readAll() == objBytes;
+}
+
+// Saved into another folder, the project takes along the flow that lay in
+// the folder it came from: a copy beside the new profile, named after it,
+// becomes the project's flow, so that folder holds the whole project and
+// the two projects do not edit one flow. A file of that name holding
+// something else is left alone (the next name is tried); one holding the
+// same bytes is used as it is. A flow kept elsewhere stays where it is.
+// Returns the copy made, for the caller to take back when the profile
+// cannot be written; empty when none was made.
+QString TakeFlowAlong(const QString &strProfile)
+{
+    const QString strFlow = g_strFlowFilePath;
+    if (!LiesInFolder(strFlow, g_strProfileDir) || LiesInFolder(strFlow, QFileInfo(strProfile).absolutePath())
+        || !QFileInfo(strFlow).isFile())
+        return QString();
+    QFile objFlow(strFlow);
+    if (!objFlow.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "Flow Not Taken Along:" << strFlow << objFlow.errorString();
+        return QString();
+    }
+    const QByteArray objBytes = objFlow.readAll();
+    for (int nTry = 1; nTry <= MAX_FLOW_COPY_NAMES; ++nTry) {
+        const QString strCopy = FlowCopyName(strProfile, nTry);
+        if (QFileInfo::exists(strCopy)) {
+            if (!HoldsBytes(strCopy, objBytes))
+                continue;
+            g_strFlowFilePath = strCopy;
+            return QString();
+        }
+        QSaveFile objCopy(strCopy);
+        if (!objCopy.open(QIODevice::WriteOnly) || objCopy.write(objBytes) != objBytes.size() || !objCopy.commit()) {
+            qDebug().noquote() << "Flow Not Taken Along:" << strCopy << objCopy.errorString();
+            return QString();
+        }
+        qDebug().noquote() << "Flow Taken Along:" << strFlow << "->" << strCopy;
+        g_strFlowFilePath = strCopy;
+        return strCopy;
+    }
+    return QString();
+}
+
+} // namespace
+
 QString CreateNewProfile(const QString &strPath)
 {
     // The file is checked before the open project is given up.
@@ -574,6 +632,7 @@ QString CreateNewProfile(const QString &strPath)
     ClearProjectCfg();
     if (!WriteProfileToFile(objFile))
         return GetMsgText(338);
+    g_strProfileDir = QFileInfo(strPath).absolutePath();
     TakeBaselineOfWritten(strPath);
     return QString(RESULT_OK);
 }
@@ -581,8 +640,15 @@ QString CreateNewProfile(const QString &strPath)
 bool SaveProfileToFile(const QString &strPath)
 {
     WaitProfileBaseline();
-    if (!WriteProfile(nullptr, strPath))
+    const QString strFlowBefore = g_strFlowFilePath;
+    const QString strFlowCopy = TakeFlowAlong(strPath);
+    if (!WriteProfile(nullptr, strPath)) {
+        if (!strFlowCopy.isEmpty())
+            QFile::remove(strFlowCopy);
+        g_strFlowFilePath = strFlowBefore;
         return false;
+    }
+    g_strProfileDir = QFileInfo(strPath).absolutePath();
     TakeBaselineOfWritten(strPath);
     return true;
 }

@@ -10,6 +10,7 @@ class CXMLBuffer;
 
 // Builds the document from the store and writes it into pBuffer, or, when
 // pBuffer is null, to the file at strPath (replaced whole or not at all).
+// A flow in the profile's folder is named from there (model/profileflowpath.h).
 // True when the document was written. A project whose passwords or session
 // keys cannot be sealed (the key file cannot be used) is not written at all:
 // false, and GetProfileSaveError names the key file. Nor is one with a text
@@ -25,7 +26,7 @@ QString GetProfileSaveError();
 // of message 341 followed by the reason and the path; then the store is
 // left as it was. A file with a value longer than a profile may hold is
 // refused whole before it is parsed, and a quit request stops the load. A
-// flow file the profile names without a folder lies beside the profile.
+// flow file the profile names by a relative path is found from its folder.
 // What the program would write for the project as loaded is taken as the
 // base of the modified test: at once, or with bBaselineInThread in a thread
 // of its own (start-up goes on meanwhile; the store must not change until
@@ -39,7 +40,10 @@ void WaitProfileBaseline();
 QString CreateNewProfile(const QString &strPath);
 
 // Writes the store to the path; true when saved. A failed save leaves the
-// old file whole.
+// old file whole. Saved into another folder, the project takes along the
+// flow that lay in the folder it came from: a copy beside the new profile,
+// named after it (plant.klcc; plant-2.klcc when that name holds another
+// file), is its flow from then on.
 bool SaveProfileToFile(const QString &strPath);
 
 // Whether the project differs from what it was when it was last loaded,

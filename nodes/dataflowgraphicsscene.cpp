@@ -40,6 +40,7 @@ constexpr int MSG_FIRST_SAVE_FILTER = 1272;
 constexpr int kMsgAskSave = 969;
 constexpr int kMsgAskSaveLeftOut = 1146;
 constexpr int kMsgStillLoading = 1174;
+constexpr int kMsgFlowNotFound = 1959;
 // A load works in slices of this long between turns of the event loop; the
 // first slice, in the call that loads, takes at least kFirstSliceItems
 // items, so a flow of ordinary size is whole when that call returns.
@@ -251,20 +252,23 @@ void DataFlowGraphicsScene::load()
     const QString strPath = GetFlowFilePath();
     if (strPath.isEmpty())
         return;
-    // The path comes from the profile and may point anywhere: an existing
-    // file is only read (a read-only one must load), and a missing one is
-    // created empty only where its folder exists, never over a folder.
+    // The path comes from the profile and may point anywhere: a file there is
+    // only read (a read-only one must load). A missing one is not made: the
+    // project runs without its flow, and whoever runs it is told, also
+    // without a display (a simulator whose flow was not copied with it).
+    // Until a file loads, an untouched empty graph is not offered for saving.
     const QFileInfo objInfo(strPath);
+    if (!objInfo.exists()) {
+        m_bLoadFailed = true;
+        qWarning().noquote() << "Flow file not found:" << strPath;
+        ShowNotice(GetMsgText(kMsgFlowNotFound) + QDir::toNativeSeparators(strPath));
+        return;
+    }
     QFile objFile(strPath);
-    bool bOpened = false;
-    if (objInfo.exists())
-        bOpened = objInfo.isFile() && objFile.open(QIODevice::ReadOnly);
-    else if (objInfo.absoluteDir().exists())
-        bOpened = objFile.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-    if (!bOpened) {
+    if (!objInfo.isFile() || !objFile.open(QIODevice::ReadOnly)) {
+        m_bLoadFailed = true;
         qDebug().noquote() << "klcc file open failed:" << strPath
                            << (objInfo.isDir() ? QStringLiteral("is a folder") : objFile.errorString());
-        m_bLoadFailed = objInfo.exists();
         return;
     }
     loadBytes(objFile.readAll());

@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -25,6 +27,8 @@
 using namespace QtNodes;
 
 namespace {
+
+constexpr int MSG_FLOW_NOT_FOUND = 1959;
 
 struct SceneFixture
 {
@@ -95,6 +99,7 @@ private slots:
     void askWithCancel();
     void loadCases_data();
     void loadCases();
+    void graphDrawnForAMissingFlowIsSavedThere();
     void loadNeverCreatesOverAFolder();
     void failedLoadIsNotOfferedForSaving_data();
     void failedLoadIsNotOfferedForSaving();
@@ -293,14 +298,15 @@ void TestFlowFileCommands::loadCases_data()
     QTest::addColumn<int>("nNodes");
     QTest::addColumn<bool>("bLoadedSignal");
     QTest::addColumn<bool>("bFileAfter");
-    QTest::newRow("missing file is created") << "<missing>" << false << 0 << true << true;
-    QTest::newRow("one node") << "<one>" << false << 1 << true << true;
-    QTest::newRow("read-only file loads") << "<one>" << true << 1 << true << true;
-    QTest::newRow("empty file") << "" << false << 0 << true << true;
-    QTest::newRow("invalid json") << "{ nodes: [" << false << 0 << true << true;
+    QTest::addColumn<bool>("bToldMissing");
+    QTest::newRow("missing file is told, not made") << "<missing>" << false << 0 << false << false << true;
+    QTest::newRow("one node") << "<one>" << false << 1 << true << true << false;
+    QTest::newRow("read-only file loads") << "<one>" << true << 1 << true << true << false;
+    QTest::newRow("empty file") << "" << false << 0 << true << true << false;
+    QTest::newRow("invalid json") << "{ nodes: [" << false << 0 << true << true << false;
     QTest::newRow("unknown model")
         << R"({"nodes":[{"id":1,"internal-data":{"model-name":"NoSuchNode"},"position":{"x":0,"y":0}}],"connections":[]})"
-        << false << 0 << true << true;
+        << false << 0 << true << true << false;
 }
 
 void TestFlowFileCommands::loadCases()
@@ -310,6 +316,7 @@ void TestFlowFileCommands::loadCases()
     QFETCH(int, nNodes);
     QFETCH(bool, bLoadedSignal);
     QFETCH(bool, bFileAfter);
+    QFETCH(bool, bToldMissing);
     SceneFixture f;
     const QString strPath = f.path("flow.klcc");
     if (strContent != "<missing>")
@@ -320,13 +327,36 @@ void TestFlowFileCommands::loadCases()
     f.add("Subtraction");
     SetFlowFilePath(strPath);
     QSignalSpy objLoaded(&f.objScene, &DataFlowGraphicsScene::sceneLoaded);
+    ToastLog objToasts;
     f.objScene.load();
     QCOMPARE(f.nodes(), nNodes);
     QCOMPARE(objLoaded.size(), bLoadedSignal ? 1 : 0);
     QCOMPARE(QFileInfo(strPath).isFile(), bFileAfter);
+    QCOMPARE(objToasts.texts(), bToldMissing ? QStringList{GetMsgText(MSG_FLOW_NOT_FOUND) + strPath} : QStringList{});
     // Loading never changes the file.
     QCOMPARE(SceneFixture::read(strPath), objBefore);
     QCOMPARE(f.objScene.items().size(), nNodes);
+    // Nor does the question at the close, for the graph as loaded.
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(QFileInfo(strPath).isFile(), bFileAfter);
+    QCOMPARE(SceneFixture::read(strPath), objBefore);
+}
+
+// A flow the profile names but nobody copied: the graph drawn in its place
+// is the user's work, saved to that name at the close like any other.
+void TestFlowFileCommands::graphDrawnForAMissingFlowIsSavedThere()
+{
+    SceneFixture f;
+    const QString strPath = f.path("flow.klcc");
+    SetFlowFilePath(strPath);
+    f.objScene.load();
+    QVERIFY(!QFileInfo::exists(strPath));
+    f.add("Addition");
+    ScriptedPrompts objPrompts;
+    QVERIFY(!f.objScene.askSaveIfModified(true));
+    QCOMPARE(objPrompts.seen().size(), 0);
+    QCOMPARE(QJsonDocument::fromJson(SceneFixture::read(strPath)).object().value("nodes").toArray().size(), 1);
 }
 
 void TestFlowFileCommands::loadNeverCreatesOverAFolder()

@@ -1,6 +1,7 @@
 // The korvant program on a real X display (Xvfb) with a profile whose flow
-// file lies beside it: the flow page shows that file's graph. Skipped when
-// Xvfb or the X tools are not installed.
+// file lies beside it: the flow page shows that file's graph; with one whose
+// flow file is missing, the window says so in its toast and no file is
+// made. Skipped when Xvfb or the X tools are not installed.
 
 #include "flow/registerflowmodels.h"
 #include "nodes/dataflowgraphmodel.h"
@@ -62,38 +63,21 @@ class TstFlowProgram : public QObject
 private slots:
     void flowPageShowsTheProfileFlow()
     {
-        for (const char *pTool : {"Xvfb", "xdotool", "import"}) {
-            if (XvfbDisplay::findTool(pTool).isEmpty())
-                QSKIP(qPrintable(QString("%1 is not installed (packages xvfb, xdotool, imagemagick)").arg(pTool)));
-        }
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
         XvfbDisplay objDisplay;
         QVERIFY2(objDisplay.start(), "no X display could be started");
 
         QTemporaryDir objDir;
         QVERIFY(objDir.isValid());
-        const QString strBuild = QFileInfo(buildtree::Program()).absolutePath();
-        QVERIFY(PrepareProgramDir(objDir.path(), buildtree::Program(), 1));
-        QFile objSource(strBuild + "/cfg_demo_en.kel");
-        QVERIFY(objSource.open(QIODevice::ReadOnly));
-        QByteArray objProfile = objSource.readAll();
         const QString strFlow = objDir.filePath("demo.klcc");
-        QVERIFY(profileedit::SetFlowPath(objProfile, strFlow));
-        QFile objProfileFile(objDir.filePath("cfg_flow.kel"));
-        QVERIFY(objProfileFile.open(QIODevice::WriteOnly));
-        objProfileFile.write(objProfile);
-        objProfileFile.close();
         QFile objFlowFile(strFlow);
         QVERIFY(objFlowFile.open(QIODevice::WriteOnly));
         const QByteArray objFlowBytes = ChainFile();
         objFlowFile.write(objFlowBytes);
         objFlowFile.close();
-
         PeerProcess objProgram;
-        objProgram.process().setWorkingDirectory(objDir.path());
-        objProgram.process().setProcessEnvironment(objDisplay.environment());
-        QVERIFY2(objProgram.start(objDir.filePath("korvant"), {"cfg_flow.kel"}), qPrintable(objProgram.lastError()));
-        const QByteArray objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
-        QVERIFY2(!objWindowID.isEmpty(), objProgram.output().constData());
+        QByteArray objWindowID;
+        QVERIFY(StartOnDemandCopy(objDisplay, objDir, "cfg_flow.kel", strFlow, 1, objProgram, objWindowID));
 
         const QString strShot = objDir.filePath("shot.png");
         const auto grab = [&]() {
@@ -137,6 +121,60 @@ private slots:
         // The graph was loaded, not changed: the file is as it was written.
         QVERIFY(objFlowFile.open(QIODevice::ReadOnly));
         QCOMPARE(objFlowFile.readAll(), objFlowBytes);
+    }
+
+    void missingFlowIsToldInTheWindow()
+    {
+        KORVANT_SKIP_WITHOUT_X_TOOLS();
+        XvfbDisplay objDisplay;
+        QVERIFY2(objDisplay.start(), "no X display could be started");
+        QTemporaryDir objDir;
+        QVERIFY(objDir.isValid());
+        PeerProcess objProgram;
+        QByteArray objWindowID;
+        QVERIFY(StartOnDemandCopy(objDisplay, objDir, "line1.kel", "line1.klcc", 0, objProgram, objWindowID));
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains("::Flow file not found: " + objDir.filePath("line1.klcc")),
+                                 WAIT_MS);
+        // The toast in the title band, over the page.
+        const QString strShot = ProgramScreenshotDir("flow") + "/program-flownotfound-en.png";
+        QFile::remove(strShot);
+        QTest::qWait(500);
+        objDisplay.run("import", {"-window", QString(objWindowID), strShot});
+        QVERIFY(!QImage(strShot).isNull());
+
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFileInfo::exists(objDir.filePath("line1.klcc")));
+    }
+
+private:
+    // The program copied into objDir and started there, in the language
+    // nLanguage, on a copy of the English demo named strProfile whose flow
+    // is strFlowNamed; true once its window shows, whose id objWindowID takes.
+    static bool StartOnDemandCopy(XvfbDisplay &objDisplay, const QTemporaryDir &objDir, const QString &strProfile,
+                                  const QString &strFlowNamed, int nLanguage, PeerProcess &objProgram,
+                                  QByteArray &objWindowID)
+    {
+        QFile objSource(QFileInfo(buildtree::Program()).absoluteDir().filePath("cfg_demo_en.kel"));
+        if (!PrepareProgramDir(objDir.path(), buildtree::Program(), nLanguage) || !objSource.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray objProfile = objSource.readAll();
+        QFile objProfileFile(objDir.filePath(strProfile));
+        if (!profileedit::SetFlowPath(objProfile, strFlowNamed) || !objProfileFile.open(QIODevice::WriteOnly)
+            || objProfileFile.write(objProfile) != objProfile.size())
+            return false;
+        objProfileFile.close();
+        objProgram.process().setWorkingDirectory(objDir.path());
+        objProgram.process().setProcessEnvironment(objDisplay.environment());
+        if (!objProgram.start(objDir.filePath("korvant"), {strProfile})) {
+            qWarning("%s", qPrintable(objProgram.lastError()));
+            return false;
+        }
+        objWindowID = objDisplay.waitForWindow(WINDOW_TITLE, objProgram, PROGRAM_START_WAIT_MS);
+        if (objWindowID.isEmpty())
+            qWarning("no window: %s", objProgram.output().constData());
+        return !objWindowID.isEmpty();
     }
 };
 

@@ -425,8 +425,8 @@ private slots:
             QCOMPARE(QString::fromUtf8(objRecent.readAll()), g_stSysPara.ConfigFile);
             QFile objProfile(g_stSysPara.ConfigFile);
             QVERIFY(objProfile.open(QIODevice::ReadOnly));
-            QCOMPARE(objProfile.readAll().contains(QString("fwpath=\"%1\"").arg(objDir.filePath("plant.klcc")).toUtf8()),
-                     flowSaved);
+            // Beside the profile, the flow is named by its name.
+            QCOMPARE(objProfile.readAll().contains("fwpath=\"plant.klcc\""), flowSaved);
         }
     }
 

@@ -128,6 +128,10 @@ private slots:
     void newProfileOnAnUnwritablePathKeepsTheOpenProject();
     void failedSaveReportsFalseAndKeepsTheOldFile();
 
+    void flowIsNamedFromTheProfileAndGoesAlongIntoAnotherFolder_data();
+    void flowIsNamedFromTheProfileAndGoesAlongIntoAnotherFolder();
+    void flowTakenAlongIsTakenBackWhenTheProfileIsNotWritten();
+
 private:
     QTemporaryDir m_objKeys;
     QTemporaryDir m_objDir;
@@ -850,6 +854,97 @@ void TestProfileFile::failedSaveReportsFalseAndKeepsTheOldFile()
         QFile::setPermissions(objReadOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!bSaved);
     QCOMPARE(ReadAll(strPath), QByteArray("old content"));
+}
+
+// A profile names a flow that lies in its folder (or below) from there, so
+// the two copied together still find each other; saved into another folder,
+// the project takes such a flow along, beside the new profile and named
+// after it, never over another file. A flow kept elsewhere stays named by
+// its whole path. <root> stands for the test's folder.
+void TestProfileFile::flowIsNamedFromTheProfileAndGoesAlongIntoAnotherFolder_data()
+{
+    QTest::addColumn<QString>("strFlowNamed");   // fwpath of a/plant.kel, whose flow file is made
+    QTest::addColumn<QString>("strSavedAs");
+    QTest::addColumn<QByteArray>("baThereBefore"); // what b/line.klcc holds before, empty for no file
+    QTest::addColumn<QString>("strWritten");     // fwpath of the saved profile
+    QTest::addColumn<QString>("strFlowAfter");   // the project's flow after the save
+    QTest::newRow("beside, saved in place") << "plant.klcc" << "a/plant.kel" << QByteArray() << "plant.klcc"
+                                            << "a/plant.klcc";
+    QTest::newRow("below, saved in place") << "flows/x.klcc" << "a/plant.kel" << QByteArray() << "flows/x.klcc"
+                                           << "a/flows/x.klcc";
+    QTest::newRow("named whole, lying beside") << "<root>/a/plant.klcc" << "a/plant.kel" << QByteArray()
+                                               << "plant.klcc" << "a/plant.klcc";
+    QTest::newRow("kept elsewhere stays there") << "<root>/c/x.klcc" << "b/line.kel" << QByteArray()
+                                                << "<root>/c/x.klcc" << "c/x.klcc";
+    QTest::newRow("another folder: taken along") << "plant.klcc" << "b/line.kel" << QByteArray() << "line.klcc"
+                                                 << "b/line.klcc";
+    QTest::newRow("another folder, the name taken") << "plant.klcc" << "b/line.kel" << QByteArray("other")
+                                                    << "line-2.klcc" << "b/line-2.klcc";
+    QTest::newRow("another folder, the same flow there") << "plant.klcc" << "b/line.kel" << QByteArray("FLOW")
+                                                         << "line.klcc" << "b/line.klcc";
+    QTest::newRow("into the flow's own folder") << "flows/x.klcc" << "a/flows/line.kel" << QByteArray()
+                                                << "x.klcc" << "a/flows/x.klcc";
+}
+
+void TestProfileFile::flowIsNamedFromTheProfileAndGoesAlongIntoAnotherFolder()
+{
+    QFETCH(QString, strFlowNamed);
+    QFETCH(QString, strSavedAs);
+    QFETCH(QByteArray, baThereBefore);
+    QFETCH(QString, strWritten);
+    QFETCH(QString, strFlowAfter);
+    QTemporaryDir objRoot;
+    QVERIFY(objRoot.isValid());
+    const QString strRoot = objRoot.path();
+    const auto fnAt = [&strRoot](const QString &strName) { return strRoot + '/' + strName; };
+    strFlowNamed.replace("<root>", strRoot);
+    strWritten.replace("<root>", strRoot);
+    for (const char *pDir : {"a/flows", "b", "c"})
+        QVERIFY(QDir().mkpath(fnAt(pDir)));
+    const QString strFlow = QDir(fnAt("a")).absoluteFilePath(strFlowNamed);
+    QVERIFY(WriteAll(strFlow, "FLOW"));
+    if (!baThereBefore.isEmpty())
+        QVERIFY(WriteAll(fnAt("b/line.klcc"), baThereBefore));
+    QVERIFY(WriteAll(fnAt("a/plant.kel"), ProfileBytes("", strFlowNamed.toUtf8())));
+    QCOMPARE(ImportProfile(fnAt("a/plant.kel")), QStringLiteral("OK"));
+    QCOMPARE(GetFlowFilePath(), strFlow);
+
+    const QString strProfile = fnAt(strSavedAs);
+    QVERIFY(SaveProfileToFile(strProfile));
+    g_stSysPara.ConfigFile = strProfile;
+    QVERIFY(!IsProfileModified());
+    QVERIFY2(ReadAll(strProfile).contains(QString("fwpath=\"%1\"").arg(strWritten).toUtf8()), ReadAll(strProfile).constData());
+    QCOMPARE(GetFlowFilePath(), fnAt(strFlowAfter));
+    QCOMPARE(ReadAll(fnAt(strFlowAfter)), QByteArray("FLOW"));
+    // The flow it came with is as it was, and so is a file that held the name.
+    QCOMPARE(ReadAll(strFlow), QByteArray("FLOW"));
+    if (!baThereBefore.isEmpty())
+        QCOMPARE(ReadAll(fnAt("b/line.klcc")), baThereBefore);
+
+    // Opened again: the same project, unchanged.
+    ClearProjectCfg();
+    QCOMPARE(ImportProfile(strProfile), QStringLiteral("OK"));
+    QCOMPARE(GetFlowFilePath(), fnAt(strFlowAfter));
+    QVERIFY(!IsProfileModified());
+    // Copied with its flow into a folder of its own, it names the copy when
+    // the flow lay beside it; one kept elsewhere is still named whole.
+    QVERIFY(QDir().mkpath(fnAt("d")));
+    const QString strCopiedFlow = fnAt("d/") + QFileInfo(strFlowAfter).fileName();
+    QVERIFY(QFile::copy(strProfile, fnAt("d/copy.kel")) && QFile::copy(fnAt(strFlowAfter), strCopiedFlow));
+    QCOMPARE(ImportProfile(fnAt("d/copy.kel")), QStringLiteral("OK"));
+    QCOMPARE(GetFlowFilePath(), QDir::isRelativePath(strWritten) ? QDir(fnAt("d")).absoluteFilePath(strWritten)
+                                                                  : strWritten);
+}
+
+void TestProfileFile::flowTakenAlongIsTakenBackWhenTheProfileIsNotWritten()
+{
+    QVERIFY(QDir().mkpath(Path("a")) && QDir().mkpath(Path("b/line.kel")));
+    QVERIFY(WriteAll(Path("a/plant.klcc"), "FLOW"));
+    QVERIFY(WriteAll(Path("a/plant.kel"), ProfileBytes("", "plant.klcc")));
+    QCOMPARE(ImportProfile(Path("a/plant.kel")), QStringLiteral("OK"));
+    QVERIFY(!SaveProfileToFile(Path("b/line.kel")));
+    QCOMPARE(GetFlowFilePath(), Path("a/plant.klcc"));
+    QCOMPARE(QDir(Path("b")).entryList(QDir::Files), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

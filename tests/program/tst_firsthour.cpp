@@ -400,6 +400,7 @@ void TstFirstHour::controlHasItsEffect_data()
         {"data: Write on a point the slave simulates", "the Value cell says the write failed and why"},
         {"data: Mode set to Fault from its Write cell", "the master reads Fault back"},
         {"history: a point selected for history", "recorded at once, without a restart"},
+        {"main menu: Save as Profile into another folder", "its flow goes along, beside it and named after it"},
     };
     for (const auto &objRow : lstRows)
         QTest::newRow(objRow.first) << QString::fromLatin1(objRow.first) << QString::fromLatin1(objRow.second);
@@ -572,9 +573,10 @@ void TstFirstHour::controlHasItsEffect()
         QVERIFY(objD.WaitGone(OfClass("QFileDialog")));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FlowPath()), CWindowDriver::WAIT_MS);
     } else if (strControl == "main menu: Save Profile after the flow") {
-        // The flow's file counts as a change of the profile: saved, it names it.
+        // The flow's file counts as a change of the profile: saved, it names
+        // it, by its name, as it lies beside the profile.
         QVERIFY(SaveProfile());
-        QVERIFY2(ProfileText().contains(QString(R"(fwpath="%1")").arg(FlowPath()).toUtf8()),
+        QVERIFY2(ProfileText().contains(QString(R"(fwpath="%1")").arg(QFileInfo(FlowPath()).fileName()).toUtf8()),
                  ProfileText().left(200).constData());
         QVERIFY(ProfileText().contains(R"(BathReadMode="2")"));
     } else if (strControl == "main menu: a profile and a flow another program wrote, opened") {
@@ -702,6 +704,17 @@ void TstFirstHour::controlHasItsEffect()
         QTRY_VERIFY_WITH_TIMEOUT(objD.PointValue(LIVE_POINT) != "--" && !objD.PointValue(LIVE_POINT).isEmpty(),
                                  CWindowDriver::WAIT_MS);
         QVERIFY(objD.PointMoves(LIVE_POINT));
+    } else if (strControl == "main menu: Save as Profile into another folder") {
+        const QString strProfile = objD.UserFilePath("line/line1.kel");
+        QVERIFY(QDir().mkpath(QFileInfo(strProfile).path()));
+        QVERIFY(objD.PickMenuEntry("saveAsAction"));
+        QVERIFY(objD.ChooseFile(strProfile));
+        QVERIFY(objD.WaitFileChanged(strProfile, QByteArray()).contains(R"(fwpath="line1.klcc")"));
+        QFile objFlow(FlowPath());
+        QVERIFY(objFlow.open(QIODevice::ReadOnly));
+        QFile objCopy(QFileInfo(strProfile).dir().filePath("line1.klcc"));
+        QVERIFY(objCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(objCopy.readAll(), objFlow.readAll());
     }
 }
 
