@@ -8,6 +8,7 @@ a list, newest first, as the changelog has them. An entry the script cannot
 read stops the build with its line number.
 """
 
+import datetime
 import email.utils
 import re
 import sys
@@ -37,7 +38,8 @@ def entries(lines):
             entry['items'][-1] += ' ' + MORE.match(line).group(1)
         elif TRAILER.match(line):
             date = email.utils.parsedate_to_datetime(TRAILER.match(line).group(1))
-            entry['date'] = date.date().isoformat()
+            # The day in UTC, as dpkg-parsechangelog's Timestamp gives it.
+            entry['date'] = date.astimezone(datetime.timezone.utc).date().isoformat()
             if not entry['items']:
                 raise ValueError(f'{where}: an entry without items')
             yield entry

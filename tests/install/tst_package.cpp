@@ -5,8 +5,10 @@
 // temporary folder: it opens the demo profile from its shipped files,
 // answers mbpoll, ends on SIGTERM with 0, writes only into the user's
 // folders and finds its system parameters again. The simulator service's
-// unit passes systemd's check, and what it runs answers mbpoll from its
-// own folder and ends on SIGTERM with 0.
+// unit passes systemd's check for each kind of instance name, and what it
+// runs answers mbpoll from its own folder with the profile the name names
+// and ends on SIGTERM with 0. The package's own tests (debian/tests) pass
+// against the unpacked root, as autopkgtest runs them on an installed one.
 
 #include "app/appversion.h"
 #include "support/buildtree.h"
@@ -45,14 +47,14 @@ struct RUN_S
 };
 
 RUN_S Run(const QString &strProgram, const QStringList &lstArgs,
-          const QProcessEnvironment &objEnv = QProcessEnvironment::systemEnvironment())
+          const QProcessEnvironment &objEnv = QProcessEnvironment::systemEnvironment(), int nWaitMs = WAIT_MS)
 {
     QProcess objProc;
     objProc.setProcessChannelMode(QProcess::MergedChannels);
     objProc.setProcessEnvironment(objEnv);
     objProc.start(strProgram, lstArgs);
     RUN_S stRun;
-    if (!objProc.waitForFinished(WAIT_MS)) {
+    if (!objProc.waitForFinished(nWaitMs)) {
         objProc.kill();
         objProc.waitForFinished();
         stRun.strOutput = "did not end: " + strProgram;
@@ -80,13 +82,17 @@ QStringList Snapshot(const QString &strDir)
     return lstEntries;
 }
 
-QStringList DependencyNames(const QString &strDepends)
+// Each dependency with its alternatives, versions left out: "a | b".
+QStringList DependencyGroups(const QString &strDepends)
 {
-    QStringList lstNames;
-    for (const QString &strAlternatives : strDepends.split(',', Qt::SkipEmptyParts))
+    QStringList lstGroups;
+    for (const QString &strAlternatives : strDepends.split(',', Qt::SkipEmptyParts)) {
+        QStringList lstNames;
         for (const QString &strOne : strAlternatives.split('|'))
             lstNames << strOne.trimmed().section(' ', 0, 0).section(':', 0, 0);
-    return lstNames;
+        lstGroups << lstNames.join(" | ");
+    }
+    return lstGroups;
 }
 
 // The environment a user's session or service manager gives a program: none
@@ -129,8 +135,10 @@ private slots:
     void binariesAreHardened_data();
     void binariesAreHardened();
     void packagedProgramRunsAndWritesOnlyIntoTheUsersFolders();
-    void simulatorUnitPassesSystemdsCheck();
-    void simulatorServiceRunsItsProfileInAFolderOfItsOwn();
+    void simulatorServiceRunsTheProfileItsInstanceNames_data();
+    void simulatorServiceRunsTheProfileItsInstanceNames();
+    void packageTestsPassOnTheUnpackedRoot_data();
+    void packageTestsPassOnTheUnpackedRoot();
 
 private:
     QString Root(const QString &strPath = QString()) const { return m_objRoot.path() + strPath; }
@@ -145,14 +153,16 @@ private:
     static bool StopProgram(PeerProcess &objProgram);
     QString LogText() const { return ProgramLogText(m_strHome + "/state/korvant"); }
     // A copy of the English demo whose slave alone listens on nPort (its
-    // master is sent to another free port).
-    bool WriteDemoCopy(const QString &strPath, quint16 nPort);
+    // master is sent to another free port); with bWithFlow its flow file is
+    // copied beside it, else the copy names none.
+    bool WriteDemoCopy(const QString &strPath, quint16 nPort, bool bWithFlow = false);
     static QStringList ReadTag(quint16 nPort);
     // The installed simulator unit's text.
     QString UnitText();
-    // The command the unit's ExecStart runs for an instance, its specifiers
-    // filled in as a user's service manager fills them.
-    QStringList UnitCommand(const QString &strInstance, const QString &strHome);
+    // The command the unit's ExecStart runs for the unit (its instance as
+    // systemctl names it), split and its specifiers filled in as a user's
+    // service manager does.
+    QStringList UnitCommand(const QString &strUnit, const QString &strHome);
 
     QString m_strDeb;
     QTemporaryDir m_objRoot;
@@ -215,7 +225,8 @@ void PackageTest::dependenciesComeFromTheProgramAndItsRuntime_data()
     QTest::newRow("Qt's SQLite driver") << "libqt5sql5-sqlite";
     QTest::newRow("SVG icons") << "libqt5svg5";
     QTest::newRow("Qt's Chinese texts") << "qttranslations5-l10n";
-    QTest::newRow("Chinese font") << "fonts-wqy-microhei";
+    // Either CJK font: a desktop that has Noto keeps it alone.
+    QTest::newRow("Chinese font") << "fonts-noto-cjk | fonts-wqy-microhei";
     QTest::newRow("Latin fonts") << "fonts-liberation";
 }
 
@@ -223,7 +234,7 @@ void PackageTest::dependenciesComeFromTheProgramAndItsRuntime()
 {
     QFETCH(QString, strPackage);
     const QString strDepends = Field("Depends");
-    QVERIFY2(DependencyNames(strDepends).contains(strPackage), qPrintable(strDepends));
+    QVERIFY2(DependencyGroups(strDepends).contains(strPackage), qPrintable(strDepends));
 }
 
 void PackageTest::installedFilesAreInPlace_data()
@@ -242,6 +253,7 @@ void PackageTest::installedFilesAreInPlace_data()
     QTest::newRow("manual page") << "/usr/share/man/man1/korvant.1.gz" << 0;
     QTest::newRow("copyright") << "/usr/share/doc/korvant/copyright" << 0;
     QTest::newRow("changelog") << "/usr/share/doc/korvant/changelog.gz" << 0;
+    QTest::newRow("README") << "/usr/share/doc/korvant/README.md.gz" << 0;
     QTest::newRow("simulator service") << "/usr/lib/systemd/user/korvant-simulator@.service" << 0;
     const QString strIcons = QString("/usr/share/icons/hicolor/%1/%2/%3.%4");
     for (const auto &[szContext, szName] : {std::pair{"apps", APP_ID}, std::pair{"mimetypes", PROFILE_TYPE_ICON}}) {
@@ -388,7 +400,7 @@ bool PackageTest::StopProgram(PeerProcess &objProgram)
     return objProgram.process().exitStatus() == QProcess::NormalExit && objProgram.process().exitCode() == 0;
 }
 
-bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort)
+bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort, bool bWithFlow)
 {
     QFile objDemo(Root("/usr/share/korvant/cfg_demo_en.kel"));
     if (!objDemo.open(QIODevice::ReadOnly))
@@ -396,13 +408,19 @@ bool PackageTest::WriteDemoCopy(const QString &strPath, quint16 nPort)
     QByteArray objXml = objDemo.readAll();
     if (!MoveDemoSlaveTo(objXml, nPort))
         return false;
-    // The demo's points and slave without its flow, which lies beside the
-    // shipped demo only.
+    QDir().mkpath(QFileInfo(strPath).path());
     const int nPath = objXml.indexOf("fwpath=\"");
     if (nPath < 0)
         return false;
-    objXml.replace(nPath, objXml.indexOf('"', nPath + 8) - nPath + 1, "fwpath=\"\"");
-    QDir().mkpath(QFileInfo(strPath).path());
+    if (bWithFlow) {
+        // The demo names its flow by its file name: beside the copy, it is found.
+        const QString strFlow = QFileInfo(strPath).dir().filePath("cfg_demo_en.klcc");
+        if (!objXml.contains("fwpath=\"cfg_demo_en.klcc\"")
+            || !(QFile::exists(strFlow) || QFile::copy(Root("/usr/share/korvant/cfg_demo_en.klcc"), strFlow)))
+            return false;
+    } else {
+        objXml.replace(nPath, objXml.indexOf('"', nPath + 8) - nPath + 1, "fwpath=\"\"");
+    }
     QFile objCopy(strPath);
     return objCopy.open(QIODevice::WriteOnly) && objCopy.write(objXml) == objXml.size();
 }
@@ -413,17 +431,22 @@ QString PackageTest::UnitText()
     return objUnit.open(QIODevice::ReadOnly) ? QString::fromUtf8(objUnit.readAll()) : QString();
 }
 
-QStringList PackageTest::UnitCommand(const QString &strInstance, const QString &strHome)
+QStringList PackageTest::UnitCommand(const QString &strUnit, const QString &strHome)
 {
     const QRegularExpressionMatch objExec =
         QRegularExpression("^ExecStart=(.*)$", QRegularExpression::MultilineOption).match(UnitText());
     if (!objExec.hasMatch())
         return {};
-    // %h the home folder, %i the instance escaped, %I unescaped: alike for
-    // a plain name such as "line1".
-    QString strLine = objExec.captured(1);
-    strLine.replace("%h", strHome).replace("%i", strInstance).replace("%I", strInstance);
-    return QProcess::splitCommand(strLine);
+    // The line is split first, then each word's specifiers are filled in:
+    // %h the home folder, %i the instance as the unit's name has it (the
+    // escapes of a name systemctl had to escape stay as they are), %I the
+    // instance unescaped.
+    const QString strInstance = strUnit.section('@', 1).section('.', 0, -2);
+    const QString strUnescaped = Run("systemd-escape", {"--unescape", strInstance}).strOutput.trimmed();
+    QStringList lstCommand = QProcess::splitCommand(objExec.captured(1));
+    for (QString &strWord : lstCommand)
+        strWord.replace("%h", strHome).replace("%i", strInstance).replace("%I", strUnescaped);
+    return lstCommand;
 }
 
 QStringList PackageTest::ReadTag(quint16 nPort)
@@ -499,42 +522,73 @@ void PackageTest::packagedProgramRunsAndWritesOnlyIntoTheUsersFolders()
     QVERIFY(LogText().contains("::Startup Finished\n"));
 }
 
-void PackageTest::simulatorUnitPassesSystemdsCheck()
+// The instance name is the profile's file name as typed. One that needs
+// systemd's escapes (a letter outside ASCII) reaches the program escaped:
+// no such profile, exit code 2, which the unit does not restart on.
+void PackageTest::simulatorServiceRunsTheProfileItsInstanceNames_data()
 {
-    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty())
-        QSKIP("systemd-analyze is not installed (systemd, see scripts/packages.txt)");
-    // The unit as installed, its program the unpacked one (the check wants
-    // it executable) and its manual page found in the unpacked root.
-    QString strUnit = UnitText();
-    QVERIFY(strUnit.contains("ExecStart=/usr/bin/korvant "));
-    strUnit.replace("ExecStart=/usr/bin/korvant ", "ExecStart=" + Root("/usr/bin/korvant "));
-    QTemporaryDir objDir;
-    QVERIFY(objDir.isValid());
-    QVERIFY(QDir().mkdir(objDir.filePath("run")));
-    QFile objCopy(objDir.filePath("korvant-simulator@.service"));
-    QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(strUnit.toUtf8()) > 0);
-    objCopy.close();
-    QProcessEnvironment objEnv = UserEnvironment(m_strHome + "/home", {});
-    objEnv.insert("XDG_RUNTIME_DIR", objDir.filePath("run"));
-    objEnv.insert("MANPATH", Root("/usr/share/man"));
-    const RUN_S stRun = Run("systemd-analyze", {"verify", "--user", objCopy.fileName()}, objEnv);
-    // An unknown key or a bad value is only a warning: none is expected.
-    QVERIFY2(stRun.nExitCode == 0 && stRun.strOutput.trimmed().isEmpty(), qPrintable(stRun.strOutput));
+    QTest::addColumn<QString>("strName");   // as the user types it after "@"
+    QTest::addColumn<bool>("bRuns");
+    QTest::newRow("line1") << "line1" << true;
+    QTest::newRow("with a dash") << "line-1" << true;
+    QTest::newRow("with an underscore") << "plant_2" << true;
+    QTest::newRow("outside ASCII") << QString::fromUtf8("Pr\u00fcfstand") << false;
 }
 
-void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
+void PackageTest::simulatorServiceRunsTheProfileItsInstanceNames()
 {
-    // As a user's service manager runs the instance line1: HOME and nothing
-    // else of a session; the profile line1.kel in the user's data folder,
-    // beside what the desktop program keeps there.
-    const QString strHome = m_strHome + "/service";
+    QFETCH(QString, strName);
+    QFETCH(bool, bRuns);
+    for (const char *szTool : {"systemd-analyze", "systemd-escape"}) {
+        if (QStandardPaths::findExecutable(szTool).isEmpty())
+            QSKIP(qPrintable(QString("%1 is not installed (systemd, see scripts/packages.txt)").arg(szTool)));
+    }
+    // The unit as systemctl names it from what the user typed.
+    const QString strUnit =
+        Run("systemd-escape", {"--mangle", "korvant-simulator@" + strName + ".service"}).strOutput.trimmed();
+    QVERIFY2(strUnit.startsWith("korvant-simulator@"), qPrintable(strUnit));
+
+    // systemd's check of that instance: the unit as installed, its program
+    // the unpacked one (the check wants it executable), its manual page
+    // found in the unpacked root. An unknown key or a bad value is only a
+    // warning: none is expected.
+    QString strUnitText = UnitText();
+    QVERIFY(strUnitText.contains("ExecStart=/usr/bin/korvant "));
+    strUnitText.replace("ExecStart=/usr/bin/korvant ", "ExecStart=" + Root("/usr/bin/korvant "));
+    QTemporaryDir objUnitDir;
+    QVERIFY(objUnitDir.isValid());
+    QVERIFY(QDir().mkdir(objUnitDir.filePath("run")));
+    QFile objCopy(objUnitDir.filePath("korvant-simulator@.service"));
+    QVERIFY(objCopy.open(QIODevice::WriteOnly) && objCopy.write(strUnitText.toUtf8()) > 0);
+    objCopy.close();
+    QProcessEnvironment objCheckEnv = UserEnvironment(m_strHome + "/home", {});
+    objCheckEnv.insert("XDG_RUNTIME_DIR", objUnitDir.filePath("run"));
+    objCheckEnv.insert("MANPATH", Root("/usr/share/man"));
+    objCheckEnv.insert("SYSTEMD_UNIT_PATH", objUnitDir.path() + ':');
+    const RUN_S stCheck = Run("systemd-analyze", {"verify", "--user", strUnit}, objCheckEnv);
+    QVERIFY2(stCheck.nExitCode == 0 && stCheck.strOutput.trimmed().isEmpty(), qPrintable(stCheck.strOutput));
+
+    // As a user's service manager runs it: HOME and nothing else of a
+    // session; the profile copied as the README says, with its flow, into
+    // the user's data folder, beside what the desktop program keeps there.
+    const QString strHome = m_strHome + "/service-" + QTest::currentDataTag();
     const QString strShared = strHome + "/.local/share/korvant";
     const quint16 nPort = peers::FreeTcpPort();
-    QVERIFY(WriteDemoCopy(strShared + "/line1.kel", nPort));
-    QStringList lstCommand = UnitCommand("line1", strHome);
+    QVERIFY(WriteDemoCopy(strShared + '/' + strName + ".kel", nPort, true));
+    QStringList lstCommand = UnitCommand(strUnit, strHome);
     QVERIFY2(lstCommand.value(0) == "/usr/bin/korvant", qPrintable(lstCommand.join(' ')));
     lstCommand[0] = Root(lstCommand.first());
-    const QString strOwn = strHome + "/.local/share/korvant-simulator/line1";
+    const QString strInstance = strUnit.section('@', 1).section('.', 0, -2);
+    const QString strOwn = strHome + "/.local/share/korvant-simulator/" + strInstance;
+    QCOMPARE(lstCommand.mid(1), QStringList({"--headless", "--data-dir", strOwn,
+                                              strShared + '/' + strInstance + ".kel"}));
+    if (!bRuns) {
+        const RUN_S stRun = Run(lstCommand.first(), lstCommand.mid(1), UserEnvironment(strHome, {}));
+        QCOMPARE(stRun.nExitCode, 2);
+        QVERIFY2(stRun.strOutput.contains(strShared + '/' + strInstance + ".kel"), qPrintable(stRun.strOutput));
+        QVERIFY(!QFileInfo::exists(strOwn));
+        return;
+    }
     {
         PeerProcess objProgram;
         QVERIFY(StartUntilUp(objProgram, lstCommand, UserEnvironment(strHome, {}), strOwn));
@@ -543,12 +597,13 @@ void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
         // What the unit's stop sends; status 0 is no failure to restart on.
         QVERIFY(StopProgram(objProgram));
     }
-    // Every file it wrote is in its folder: none in the desktop program's
-    // configuration, data or log folders (the libraries' caches aside).
+    // The profile the name names, with its flow, and every file it wrote in
+    // its folder: none in the desktop program's configuration, data or log
+    // folders (the libraries' caches aside).
     QCOMPARE(QSettings(strOwn + "/app_para.ini", QSettings::IniFormat).value("syspara/ConfigFile").toString(),
-             strShared + "/line1.kel");
+             strShared + '/' + strName + ".kel");
+    QVERIFY(ProgramLogText(strOwn).contains("::Flow Loaded: 7 nodes"));
     QVERIFY(QFileInfo(strOwn + "/db_file").isDir());
-    QVERIFY(ProgramLogText(strOwn).contains("::Startup Finished\n"));
     QStringList lstElsewhere;
     QDirIterator it(strHome, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -556,7 +611,62 @@ void PackageTest::simulatorServiceRunsItsProfileInAFolderOfItsOwn()
         if (!strPath.startsWith(strOwn + '/') && !strPath.startsWith(strHome + "/.cache/"))
             lstElsewhere << strPath.mid(strHome.size());
     }
-    QVERIFY2(lstElsewhere == QStringList{"/.local/share/korvant/line1.kel"}, qPrintable(lstElsewhere.join(", ")));
+    lstElsewhere.sort();
+    QCOMPARE(lstElsewhere, QStringList({"/.local/share/korvant/cfg_demo_en.klcc",
+                                        "/.local/share/korvant/" + strName + ".kel"}));
+}
+
+// debian/tests, as autopkgtest runs them on the installed package
+// (`autopkgtest korvant_*.changes -- null`, which needs root and installs
+// the package): each test of its control file, with the unpacked root's
+// programs first on PATH, in a folder of its own.
+void PackageTest::packageTestsPassOnTheUnpackedRoot_data()
+{
+    QTest::addColumn<QString>("strTest");
+    QTest::addColumn<QStringList>("lstDepends");
+    QFile objControl(buildtree::SourceFile("debian/tests/control"));
+    QVERIFY(objControl.open(QIODevice::ReadOnly | QIODevice::Text));
+    // Paragraphs of "Field: value" lines, a value going on in indented lines.
+    for (const QString &strParagraph : QString::fromUtf8(objControl.readAll()).split(QRegularExpression("\n\\s*\n"))) {
+        QHash<QString, QString> mapFields;
+        QString strField;
+        for (const QString &strLine : strParagraph.split('\n')) {
+            if (strLine.startsWith('#') || strLine.trimmed().isEmpty())
+                continue;
+            if (strLine.front().isSpace())
+                mapFields[strField] += ' ' + strLine.trimmed();
+            else
+                mapFields[strField = strLine.section(':', 0, 0)] = strLine.section(':', 1).trimmed();
+        }
+        QStringList lstDepends;
+        for (const QString &strDepend : mapFields.value("Depends").split(',', Qt::SkipEmptyParts))
+            lstDepends << strDepend.trimmed();
+        for (const QString &strTest : mapFields.value("Tests").split(QRegularExpression("[,\\s]+"), Qt::SkipEmptyParts))
+            QTest::newRow(qPrintable(strTest)) << strTest << lstDepends;
+    }
+}
+
+void PackageTest::packageTestsPassOnTheUnpackedRoot()
+{
+    QFETCH(QString, strTest);
+    QFETCH(QStringList, lstDepends);
+    // What the test depends on beside the package: installed here, as
+    // autopkgtest would install it.
+    for (const QString &strDepend : qAsConst(lstDepends)) {
+        if (strDepend == "korvant" || strDepend == "@")
+            continue;
+        const RUN_S stStatus = Run("dpkg-query", {"-W", "-f", "${db:Status-Status}", strDepend});
+        QVERIFY2(stStatus.strOutput == "installed", qPrintable(strDepend + " is not installed"));
+    }
+    QTemporaryDir objTmp;
+    QVERIFY(objTmp.isValid());
+    QProcessEnvironment objEnv = UserEnvironment(m_strHome + "/home", {});
+    objEnv.insert("PATH", Root("/usr/bin") + ':' + objEnv.value("PATH"));
+    objEnv.insert("AUTOPKGTEST_TMP", objTmp.path());
+    // It waits for the program to answer on a loaded machine: up to minutes.
+    const RUN_S stRun = Run(buildtree::SourceFile("debian/tests/" + strTest), {}, objEnv, 4 * WAIT_MS);
+    QVERIFY2(stRun.nExitCode == 0, qPrintable(stRun.strOutput));
+    qInfo("%s", qPrintable(stRun.strOutput.trimmed()));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
