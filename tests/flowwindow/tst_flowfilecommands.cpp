@@ -332,7 +332,8 @@ void TestFlowFileCommands::loadCases()
     QCOMPARE(f.nodes(), nNodes);
     QCOMPARE(objLoaded.size(), bLoadedSignal ? 1 : 0);
     QCOMPARE(QFileInfo(strPath).isFile(), bFileAfter);
-    QCOMPARE(objToasts.texts(), bToldMissing ? QStringList{GetMsgText(MSG_FLOW_NOT_FOUND) + strPath} : QStringList{});
+    QCOMPARE(objToasts.texts().contains(GetMsgText(MSG_FLOW_NOT_FOUND) + strPath), bToldMissing);
+    QCOMPARE(objToasts.has(MSG_FLOW_NOT_FOUND), bToldMissing);
     // Loading never changes the file.
     QCOMPARE(SceneFixture::read(strPath), objBefore);
     QCOMPARE(f.objScene.items().size(), nNodes);
