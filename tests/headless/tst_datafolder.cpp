@@ -68,7 +68,8 @@ class TestDataFolder : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { g_stSysPara.Language = 0; }
+    // English, as the runs below.
+    void initTestCase() { g_stSysPara.Language = 1; }
     void runWritesOnlyIntoItsDataFolder_data();
     void runWritesOnlyIntoItsDataFolder();
 };
