@@ -132,7 +132,7 @@ private slots:
         QVERIFY(objDir.isValid());
         PeerProcess objProgram;
         QByteArray objWindowID;
-        QVERIFY(StartOnDemandCopy(objDisplay, objDir, "line1.kel", "line1.klcc", 0, objProgram, objWindowID));
+        QVERIFY(StartOnDemandCopy(objDisplay, objDir, "line1.kel", "line1.klcc", 1, objProgram, objWindowID));
         QTRY_VERIFY_WITH_TIMEOUT(ProgramLogText(objDir.path()).contains("::Flow file not found: " + objDir.filePath("line1.klcc")),
                                  WAIT_MS);
         // The toast in the title band, over the page.
