@@ -3,10 +3,13 @@
 #include "app/msgtable.h"
 #include "services/corefunc.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -85,6 +88,27 @@ void CDlgAlarmPopTip::SetStoreProblem(const QString &strFile)
 QString CDlgAlarmPopTip::TipText() const
 {
     return m_pMessage->text();
+}
+
+bool CDlgAlarmPopTip::event(QEvent *pEvent)
+{
+    // Qt tells a window it is blocked from inside the showing of the modal
+    // one; the hand-over waits until that is done.
+    if (pEvent->type() == QEvent::WindowBlocked)
+        QMetaObject::invokeMethod(this, &CDlgAlarmPopTip::StayAnswerable, Qt::QueuedConnection);
+    return QWidget::event(pEvent);
+}
+
+void CDlgAlarmPopTip::StayAnswerable()
+{
+    QWindow *pOwn = windowHandle();
+    QWindow *pModal = QGuiApplication::modalWindow();
+    if (pOwn == nullptr || pModal == nullptr || pModal == pOwn)
+        return;
+    // A modal window blocks every window but the ones it owns.
+    pOwn->setTransientParent(pModal);
+    if (isVisible())
+        raise();
 }
 
 void CDlgAlarmPopTip::slHideMe()

@@ -7,6 +7,9 @@
 // confirms nothing in the alarm table. While the alarm database cannot
 // record alarms, a band under the text says so: this window stays on top of
 // everything, so the main window's toast about it could not be read.
+// A modal dialog open before or after it never keeps OK from answering:
+// the pop-up then belongs to the topmost modal window, which does not block
+// its own.
 
 #include <QWidget>
 
@@ -36,11 +39,17 @@ public:
 signals:
     void siConfirmed();
 
+protected:
+    bool event(QEvent *pEvent) override;
+
 public slots:
     void slHideMe();
     void slTimer();
 
 private:
+    // Hands the window to the topmost modal window, over it.
+    void StayAnswerable();
+
     QLabel *m_pMessage = nullptr;
     bool m_bFlash = false;
     QLabel *m_pStoreProblem = nullptr;

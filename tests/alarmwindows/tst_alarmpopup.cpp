@@ -2,7 +2,8 @@
 // shows, OK hides it and reports, and in the main window one pop-up takes
 // every alarm until OK, after which the next alarm builds a new one. While
 // the alarm database cannot record alarms, the pop-up itself says so, since
-// it covers the main window's toast.
+// it covers the main window's toast. Its OK answers over any modal dialog,
+// opened before the alarm or after it.
 
 #include "alarmwindowparts.h"
 
@@ -15,6 +16,7 @@
 #include "support/languagescope.h"
 #include "widgets/windowplacement.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +55,8 @@ private slots:
     void placedOverItsWindowAndOnTheScreen_data();
     void placedOverItsWindowAndOnTheScreen();
     void popupOpensOverTheMainWindow();
+    void okAnswersOverModalDialogs_data();
+    void okAnswersOverModalDialogs();
     void unrecordedAlarmIsExplainedInThePopup();
     void screenshots();
 };
@@ -188,6 +192,65 @@ void TestAlarmPopup::popupOpensOverTheMainWindow()
              qPrintable(QString("pop-up at %1,%2").arg(objPopup.x()).arg(objPopup.y())));
     QVERIFY(qAbs(objPopup.center().x() - objWindow.frameGeometry().center().x()) <= 1
             || objPopup.width() >= objScreen.width());
+}
+
+void TestAlarmPopup::okAnswersOverModalDialogs_data()
+{
+    QTest::addColumn<bool>("bDialogFirst");
+    QTest::addColumn<Qt::WindowModality>("enModality");
+    QTest::addColumn<bool>("bNested");
+    QTest::newRow("alarm over an open dialog") << true << Qt::ApplicationModal << false;
+    QTest::newRow("dialog opened over the alarm") << false << Qt::ApplicationModal << false;
+    QTest::newRow("alarm over a dialog of the window only") << true << Qt::WindowModal << false;
+    QTest::newRow("alarm over a dialog opened from a dialog") << true << Qt::ApplicationModal << true;
+    QTest::newRow("dialog of a dialog opened over the alarm") << false << Qt::ApplicationModal << true;
+}
+
+void TestAlarmPopup::okAnswersOverModalDialogs()
+{
+    QFETCH(bool, bDialogFirst);
+    QFETCH(Qt::WindowModality, enModality);
+    QFETCH(bool, bNested);
+    g_stSysPara.AlarmDataPopUp = 1;
+    g_stSysPara.ShowPages1 = QStringLiteral("0");
+    CWTMainWidget objWindow(AlarmWindowParts());
+    objWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objWindow));
+    // Shown modal as exec() shows them, without its loop.
+    QDialog objDialog(&objWindow);
+    objDialog.setWindowModality(enModality);
+    QDialog objInner(&objDialog);
+    objInner.setWindowModality(Qt::ApplicationModal);
+    const auto fnOpenDialogs = [&] {
+        objDialog.show();
+        if (bNested)
+            objInner.show();
+    };
+    if (bDialogFirst)
+        fnOpenDialogs();
+    emit CCoreFunc::GetInstance()->siMajorAlarm(QStringLiteral("Boiler over pressure"));
+    QCOMPARE(objWindow.findChildren<CDlgAlarmPopTip *>().size(), 1);
+    QPointer<CDlgAlarmPopTip> pPopup = objWindow.findChildren<CDlgAlarmPopTip *>().first();
+    QVERIFY(QTest::qWaitForWindowExposed(pPopup));
+    if (!bDialogFirst)
+        fnOpenDialogs();
+    QSignalSpy objConfirmed(pPopup.data(), &CDlgAlarmPopTip::siConfirmed);
+    // A click as the window system brings it: a window a modal one blocks
+    // never sees it.
+    QWindow *pWindow = pPopup->windowHandle();
+    QVERIFY(pWindow != nullptr);
+    const QPoint objOk = pPopup->OkButton()->mapTo(pPopup, pPopup->OkButton()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (objConfirmed.isEmpty() && !pPopup.isNull())
+                QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, objOk);
+            return !objConfirmed.isEmpty();
+        }(),
+        2000);
+    QTRY_VERIFY(pPopup.isNull());
+    // The dialogs go on as they were.
+    QVERIFY(objDialog.isVisible());
+    QCOMPARE(objInner.isVisible(), bNested);
 }
 
 void TestAlarmPopup::unrecordedAlarmIsExplainedInThePopup()
