@@ -54,7 +54,6 @@ constexpr int RECORDS_PER_PAGE = 30;
 constexpr int PRINT_ASK_ROWS = 2000;
 constexpr int MAX_RECORDED_POINTS = 60000;
 constexpr int MSG_RECORDING_FOLLOWS = 1384;
-constexpr int DEV_TYPE_MASTER = 1;
 
 // The history the user sees is the shown day's own: a blocking queued call
 // when the core services run in their thread, a plain call when they do not
@@ -424,7 +423,11 @@ void CDlgHisData::slExportfTblData()
     QDateTime objEnd;
     objRange.GetDateTimeRange(objBegin, objEnd);
 
-    CDlgDeviceSel objDevices(0, DEV_TYPE_MASTER, this);
+    // Every device with a recorded point, of any type.
+    HIS_DATA_SEL_MAP mapRecorded;
+    GetHisDataCfgs(mapRecorded);
+    CDlgDeviceSel objDevices(0, -1, this);
+    objDevices.AdmitOnly(QSet<quint32>(mapRecorded.keyBegin(), mapRecorded.keyEnd()));
     if (ExecDialog(&objDevices) != QDialog::Accepted)
         return;
     QList<quint32> lstDeviceIDs;

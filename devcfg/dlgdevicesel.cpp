@@ -42,7 +42,10 @@ CDlgDeviceSel::CDlgDeviceSel(quint32 nExcludeID, int nTypeMask, QWidget *pParent
             continue;
         m_objTypeItems.append({QString::number(pTypes[i].Value), GetEnumItemName(&pTypes[i]), true});
     }
-    const QStringList objPorts = CPortMgr::GetInstance()->GetPortNameList();
+    QStringList objPorts = CPortMgr::GetInstance()->GetPortNameList();
+    // Host devices live on no channel of the port manager: theirs is "HOST".
+    if ((m_nTypeMask & DEV_TYPE_HOST) != 0)
+        objPorts.append(QString::fromLatin1(HOST_PORT_NAME));
     for (int i = 0; i < objPorts.size(); ++i)
         m_objPortItems.append({QString::number(i + 1), objPorts.at(i), true});
     RefreshDeviceItems();
@@ -58,6 +61,13 @@ void CDlgDeviceSel::GetSelDeviceIDs(QList<quint32> &objIDs) const
         if (pID != nullptr)
             objIDs.append(pID->text().toUInt());
     }
+}
+
+void CDlgDeviceSel::AdmitOnly(const QSet<quint32> &setDeviceIDs)
+{
+    m_bAdmitOnly = true;
+    m_setAdmitted = setDeviceIDs;
+    RefreshDeviceItems();
 }
 
 void CDlgDeviceSel::slFilterType()
@@ -109,7 +119,7 @@ void CDlgDeviceSel::RefreshDeviceItems()
     GetDeviceCfgs(objDevices);
     QList<SEL_ITEM_S> objItems;
     for (const DEVICE_PARA_S &stDevice : qAsConst(objDevices)) {
-        if (stDevice.ID == m_nExcludeID)
+        if (stDevice.ID == m_nExcludeID || (m_bAdmitOnly && !m_setAdmitted.contains(stDevice.ID)))
             continue;
         if (!IsTypeAdmitted(stDevice.DeviceType) || !IsAnyPortAdmitted(stDevice.PORTS))
             continue;

@@ -1,11 +1,14 @@
 #pragma once
 
-// Picks devices of the project, narrowed by device type and by channel.
-// The ticked devices' IDs are read back after the dialog was accepted.
+// Picks devices of the project, narrowed by device type and by channel
+// (host devices count as on the channel "HOST"), and, where the caller
+// says so, to a set of devices. The ticked devices' IDs are read back after
+// the dialog was accepted.
 
 #include "widgets/dlgitemsel.h"
 
 #include <QList>
+#include <QSet>
 
 class CDlgDeviceSel : public CDlgItemSel
 {
@@ -16,6 +19,8 @@ public:
     CDlgDeviceSel(quint32 nExcludeID, int nTypeMask, QWidget *pParent = nullptr);
 
     void GetSelDeviceIDs(QList<quint32> &objIDs) const;
+    // Lists only these devices, whatever the filters admit besides.
+    void AdmitOnly(const QSet<quint32> &setDeviceIDs);
 
 public slots:
     void slFilterType();
@@ -30,6 +35,8 @@ private:
 
     quint32 m_nExcludeID = 0;
     int m_nTypeMask = -1;
+    bool m_bAdmitOnly = false;
+    QSet<quint32> m_setAdmitted;
     QList<SEL_ITEM_S> m_objTypeItems;
     QList<SEL_ITEM_S> m_objPortItems;
 };

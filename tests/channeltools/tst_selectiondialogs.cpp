@@ -1,6 +1,6 @@
 // The check-list dialogs: items in and out, single selection, the device
-// picker's type and channel filters and excluded device, the print column
-// picker's width rule, and a list of ten thousand items.
+// picker's type and channel filters, excluded device and set of devices,
+// the print column picker's width rule, and a list of ten thousand items.
 
 #include "app/msgtable.h"
 #include "comm/portmgr.h"
@@ -168,31 +168,48 @@ void TestSelectionDialogs::deviceTypeMaskAndExclusion_data()
 {
     QTest::addColumn<int>("nMask");
     QTest::addColumn<int>("nExclude"); // index into the masters, -1 none
+    QTest::addColumn<QString>("strAdmitted"); // the only devices admitted, as below; "-" no such limit
     QTest::addColumn<QStringList>("objTypes");
-    QTest::addColumn<QString>("strListed"); // m0 m1 s0
+    QTest::addColumn<QString>("strListed"); // m0 m1 s0 h
 
-    QTest::newRow("all types") << -1 << -1 << QStringList{"1", "2", "4"} << "m0 m1 s0";
-    QTest::newRow("masters only") << 1 << -1 << QStringList{"1"} << "m0 m1";
-    QTest::newRow("masters, one excluded") << 1 << 0 << QStringList{"1"} << "m1";
-    QTest::newRow("slaves and hosts") << 6 << -1 << QStringList{"2", "4"} << "s0";
+    QTest::newRow("all types") << -1 << -1 << "-" << QStringList{"1", "2", "4"} << "m0 m1 s0 h";
+    QTest::newRow("masters only") << 1 << -1 << "-" << QStringList{"1"} << "m0 m1";
+    QTest::newRow("masters, one excluded") << 1 << 0 << "-" << QStringList{"1"} << "m1";
+    QTest::newRow("slaves and hosts") << 6 << -1 << "-" << QStringList{"2", "4"} << "s0 h";
+    QTest::newRow("devices of a set, any type") << -1 << -1 << "m1 s0 h" << QStringList{"1", "2", "4"} << "m1 s0 h";
+    QTest::newRow("devices of a set, masters only") << 1 << -1 << "m1 s0 h" << QStringList{"1"} << "m1";
+    QTest::newRow("an empty set") << -1 << -1 << "" << QStringList{"1", "2", "4"} << "";
 }
 
 void TestSelectionDialogs::deviceTypeMaskAndExclusion()
 {
     QFETCH(int, nMask);
     QFETCH(int, nExclude);
+    QFETCH(QString, strAdmitted);
     QFETCH(QStringList, objTypes);
     QFETCH(QString, strListed);
     DeviceFixture objFixture;
     const quint32 nExcludeID = nExclude >= 0 ? objFixture.objMasters.at(nExclude) : 0;
+    const auto fnIds = [&objFixture](const QString &strKeys) {
+        QStringList lstIds;
+        for (const QString &strKey : strKeys.split(' ', Qt::SkipEmptyParts)) {
+            if (strKey == "h") {
+                lstIds << QString::number(objFixture.nHostID);
+                continue;
+            }
+            const QList<quint32> &objIDs = strKey.startsWith('m') ? objFixture.objMasters : objFixture.objSlaves;
+            lstIds << QString::number(objIDs.at(strKey.mid(1).toInt()));
+        }
+        return lstIds;
+    };
     CDlgDeviceSel objDlg(nExcludeID, nMask);
-
-    QStringList objExpected;
-    for (const QString &strKey : strListed.split(' ')) {
-        const QList<quint32> &objIDs = strKey.startsWith('m') ? objFixture.objMasters : objFixture.objSlaves;
-        objExpected << QString::number(objIDs.at(strKey.mid(1).toInt()));
+    if (strAdmitted != "-") {
+        QSet<quint32> setAdmitted;
+        for (const QString &strID : fnIds(strAdmitted))
+            setAdmitted.insert(strID.toUInt());
+        objDlg.AdmitOnly(setAdmitted);
     }
-    QCOMPARE(Ids(objDlg), objExpected);
+    QCOMPARE(Ids(objDlg), fnIds(strListed));
 
     // The type filter offers only the types of the mask.
     QStringList objOffered;
@@ -203,7 +220,7 @@ void TestSelectionDialogs::deviceTypeMaskAndExclusion()
     });
     objDlg.slFilterType();
     QCOMPARE(objOffered, objTypes);
-    QCOMPARE(Ids(objDlg), objExpected);
+    QCOMPARE(Ids(objDlg), fnIds(strListed));
 }
 
 void TestSelectionDialogs::channelFilterNarrowsDevices()
@@ -239,8 +256,17 @@ void TestSelectionDialogs::channelFilterNarrowsDevices()
     objPrompts.onDialog([](QDialog *) { return int(QDialog::Rejected); });
     objDlg.slFilterPort();
     QCOMPARE(objDlg.Table()->rowCount(), 0);
-    // Host devices have no channel and are never listed.
-    QVERIFY(!Ids(objDlg).contains(QString::number(objFixture.nHostID)));
+    // Host devices are on the channel "HOST", the filter's last.
+    objPrompts.onDialog([](QDialog *pDialog) {
+        auto *pSel = qobject_cast<CDlgItemSel *>(pDialog);
+        const int nLast = pSel->Table()->rowCount() - 1;
+        for (int nRow = 0; nRow <= nLast; ++nRow)
+            pSel->Table()->SetCellChecked(nRow, COL_SELECT, nRow == nLast);
+        pSel->accept();
+        return int(QDialog::Accepted);
+    });
+    objDlg.slFilterPort();
+    QCOMPARE(Ids(objDlg), QStringList{QString::number(objFixture.nHostID)});
 }
 
 void TestSelectionDialogs::printWidthsOutsideRangeBecomeDefault_data()

@@ -4,6 +4,7 @@
 #include "curves/dlghisdataparamgr.h"
 #include "curves/dlghisdatesummary.h"
 #include "devcfg/datetimerangesel.h"
+#include "devcfg/dlgdevicesel.h"
 #include "devcfg/dlgmultidatasel.h"
 #include "devcfg/dlgprintfdatasel.h"
 #include "devcfg/wgdevsel.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ private slots:
     void printWithNoColumnCheckedPrintsNothing();
     void printOfADayWithoutRowsSaysSo();
     void exportWithoutDeviceStartsNoWorker();
+    void exportOffersTheRecordedDevicesOfEveryType();
     void choosingRecordedPoints_data();
     void choosingRecordedPoints();
     void intervalCellIsCorrected_data();
@@ -405,6 +408,51 @@ void TestHisDataBrowser::exportWithoutDeviceStartsNoWorker()
     QVERIFY(objToasts.has(828));
     QCOMPARE(objPrompts.seen().size(), 2);
     QCOMPARE(objPrompts.seen().at(1).strDialogClass, QStringLiteral("CDlgDeviceSel"));
+}
+
+void TestHisDataBrowser::exportOffersTheRecordedDevicesOfEveryType()
+{
+    // Host devices record as masters do; one without a recorded point is
+    // not offered, nor is the master here (on a channel no device runs).
+    quint32 nRecorded = 0;
+    quint32 nQuiet = 0;
+    QCOMPARE(AddHostDeviceCfg(QStringLiteral("Tank"), nRecorded), QStringLiteral("OK"));
+    QCOMPARE(AddHostDeviceCfg(QStringLiteral("Spare"), nQuiet), QStringLiteral("OK"));
+    const auto fnRemove = qScopeGuard([&] {
+        DeleteDeviceCfg(nRecorded);
+        DeleteDeviceCfg(nQuiet);
+        PurgeHisDataCfg();
+    });
+    DEVICE_DATA_PARA_S stLevel;
+    SetDataCfgDefaults(stLevel);
+    stLevel.Name = QStringLiteral("Level");
+    QList<DEVICE_DATA_PARA_S> lstData{stLevel};
+    InsertDeviceDataCfgs(nRecorded, lstData, 0);
+    AddHisDataCfg(nRecorded, 1);
+    CDlgHisData objPage;
+    ScriptedPrompts objPrompts;
+    objPrompts.onDialog([](QDialog *) { return int(QDialog::Accepted); });
+    QStringList lstListed;
+    QList<SEL_ITEM_S> lstTypes;
+    objPrompts.onDialog([&](QDialog *pDialog) {
+        auto *pDevices = qobject_cast<CDlgDeviceSel *>(pDialog);
+        QList<SEL_ITEM_S> lstItems;
+        pDevices->GetItems(lstItems);
+        for (const SEL_ITEM_S &stItem : qAsConst(lstItems))
+            lstListed << stItem.strName;
+        pDevices->slFilterType();
+        return int(QDialog::Rejected);
+    });
+    objPrompts.onDialog([&](QDialog *pFilter) {
+        qobject_cast<CDlgItemSel *>(pFilter)->GetItems(lstTypes);
+        return int(QDialog::Rejected);
+    });
+    objPage.slExportfTblData();
+    QCOMPARE(lstListed, QStringList{QStringLiteral("Tank")});
+    QStringList lstTypeIDs;
+    for (const SEL_ITEM_S &stItem : qAsConst(lstTypes))
+        lstTypeIDs << stItem.strID;
+    QCOMPARE(lstTypeIDs, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
 }
 
 void TestHisDataBrowser::choosingRecordedPoints_data()
