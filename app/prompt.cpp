@@ -120,6 +120,14 @@ bool AskPath(PROMPT_KIND_EN enKind, const QString &strCaption, const QString &st
     return true;
 }
 
+// A chosen path is where the next dialog of its kind starts.
+QString KeptForKind(FILE_KIND_EN enKind, const QString &strChosen)
+{
+    if (!strChosen.isEmpty())
+        SetLastFolder(enKind, strChosen);
+    return strChosen;
+}
+
 } // namespace
 
 QString PromptOpenFile(QWidget *pParent, const QString &strCaption, const QString &strDir,
@@ -149,4 +157,21 @@ QString PromptFolder(QWidget *pParent, const QString &strCaption, const QString 
         return strPath;
     const QString strChosen = QFileDialog::getExistingDirectory(pParent, strCaption, strDir);
     return ArePromptsUnattended() ? QString() : strChosen;
+}
+
+QString PromptOpenFile(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir,
+                       const QString &strFilter)
+{
+    return KeptForKind(enKind, PromptOpenFile(pParent, strCaption, StartPathFor(enKind, strDir), strFilter));
+}
+
+QString PromptSaveFile(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir,
+                       const QString &strFilter)
+{
+    return KeptForKind(enKind, PromptSaveFile(pParent, strCaption, StartPathFor(enKind, strDir), strFilter));
+}
+
+QString PromptFolder(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir)
+{
+    return KeptForKind(enKind, PromptFolder(pParent, strCaption, StartPathFor(enKind, strDir)));
 }

@@ -6,6 +6,8 @@
 // person. Without a responder each call shows the real thing, unless the
 // prompts are unattended (below). GUI thread only.
 
+#include "app/lastfolder.h"
+
 #include <QString>
 #include <functional>
 
@@ -57,6 +59,15 @@ QString PromptOpenFile(QWidget *pParent, const QString &strCaption, const QStrin
 QString PromptSaveFile(QWidget *pParent, const QString &strCaption, const QString &strDir,
                        const QString &strFilter);
 QString PromptFolder(QWidget *pParent, const QString &strCaption, const QString &strDir);
+// The same for a kind of file: the dialog starts in the folder a file of
+// that kind was last chosen in (StartPathFor: strDir's file name kept,
+// strDir itself before any choice), and the path chosen becomes that
+// kind's last folder.
+QString PromptOpenFile(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir,
+                       const QString &strFilter);
+QString PromptSaveFile(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir,
+                       const QString &strFilter);
+QString PromptFolder(QWidget *pParent, const QString &strCaption, FILE_KIND_EN enKind, const QString &strDir);
 
 // The answer of a prompt nobody is there to answer: OK, no, cancel, a
 // rejected dialog, no path; nothing the user did not confirm.

@@ -112,6 +112,12 @@ void VisitSysPara(SYS_PARA_S &stPara, Visitor &objVisitor)
     objVisitor.UInt("AlarmDataPopUp", stPara.AlarmDataPopUp);
     objVisitor.EndGroup();
 
+    objVisitor.BeginGroup("FileFolders");
+    static const char *const s_arrFolderKeys[FILE_KIND_COUNT] = {"RegMap", "Template", "Pem", "Export"};
+    for (int i = 0; i < FILE_KIND_COUNT; ++i)
+        objVisitor.Text(s_arrFolderKeys[i], stPara.LastFolders[i]);
+    objVisitor.EndGroup();
+
     objVisitor.BeginGroup("UserData");
     objVisitor.Text("AdminPwd", stPara.AdminPwd);
     objVisitor.Text("MasterPwd", stPara.MasterPwd);

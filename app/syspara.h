@@ -5,6 +5,7 @@
 // at exit.
 
 #include "app/guardedtext.h"
+#include "app/lastfolder.h"
 
 #include <QList>
 #include <QString>
@@ -78,6 +79,9 @@ struct SYS_PARA_S
     // salted-hash form, each empty when unset
     QString AdminPwd;
     QString MasterPwd;
+
+    // FileFolders: the folder each kind of file was last chosen in (app/lastfolder.h)
+    QString LastFolders[FILE_KIND_COUNT];
 
     // Not stored: 0 not yet decided, 1 administrator, 2 normal user
     int UserType = 0;

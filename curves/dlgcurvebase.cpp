@@ -559,7 +559,7 @@ void CDlgCurveBase::slScreenshot()
     const QPixmap objImage = m_pSplitter->grab();
     const QString strProposed = QString("%1/Korvant_%2.png")
                                     .arg(GetDesktopPath(), QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss"));
-    const QString strFile = PromptSaveFile(this, GetMsgText(755), strProposed, GetMsgText(1273));
+    const QString strFile = PromptSaveFile(this, GetMsgText(755), FILE_KIND_EXPORT, strProposed, GetMsgText(1273));
     if (!strFile.isEmpty())
         objImage.save(strFile, "PNG");
 }

@@ -436,7 +436,7 @@ void CDlgHisData::slExportfTblData()
         ShowToast(GetMsgText(828));
         return;
     }
-    const QString strFolder = PromptFolder(this, GetMsgText(505), QString());
+    const QString strFolder = PromptFolder(this, GetMsgText(505), FILE_KIND_EXPORT, QString());
     if (strFolder.isEmpty())
         return;
 

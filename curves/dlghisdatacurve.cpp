@@ -308,7 +308,7 @@ int CDlgHisDataCurve::ReplayFile(const QString &strFile)
 
 void CDlgHisDataCurve::slImportLegndData()
 {
-    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), GetMsgText(1274));
+    QString strFile = PromptOpenFile(this, GetMsgText(1010), FILE_KIND_EXPORT, GetDesktopPath(), GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     strFile = QDir::toNativeSeparators(strFile);

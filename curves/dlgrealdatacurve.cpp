@@ -328,7 +328,7 @@ void CDlgRealDataCurve::slExportLegndData()
         return;
     const QString strProposed = QString("%1/Korvant_RD_%2.csv")
                                     .arg(GetDesktopPath(), QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss"));
-    const QString strFile = PromptSaveFile(this, GetMsgText(505), strProposed, GetMsgText(1274));
+    const QString strFile = PromptSaveFile(this, GetMsgText(505), FILE_KIND_EXPORT, strProposed, GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     const int nResult = ExportCurves(strFile);
@@ -372,7 +372,7 @@ int CDlgRealDataCurve::ReplayCurves(const QString &strFile)
 
 void CDlgRealDataCurve::slImportLegndData()
 {
-    QString strFile = PromptOpenFile(this, GetMsgText(1010), GetDesktopPath(), GetMsgText(1274));
+    QString strFile = PromptOpenFile(this, GetMsgText(1010), FILE_KIND_EXPORT, GetDesktopPath(), GetMsgText(1274));
     if (strFile.isEmpty())
         return;
     strFile = QDir::toNativeSeparators(strFile);

@@ -841,7 +841,7 @@ void CDlgDeviceDataBase::slImportRegMap()
 {
     if (m_nDeviceID == 0 || !CheckEditRight())
         return;
-    const QString strPath = PromptOpenFile(this, GetMsgText(MSG_SELECT_REGMAP), GetDesktopPath(), REGMAP_FILTER);
+    const QString strPath = PromptOpenFile(this, GetMsgText(MSG_SELECT_REGMAP), FILE_KIND_REGMAP, GetDesktopPath(), REGMAP_FILTER);
     if (strPath.isEmpty())
         return;
     QFile objFile(strPath);
@@ -916,7 +916,7 @@ void CDlgDeviceDataBase::slExportRegMap()
         return;
     const QString strProposed =
         GetDesktopPath() + QLatin1Char('/') + CDlgExportDeviceCfg::SafeFileNamePart(stDevice.Name) + ".csv";
-    QString strPath = PromptSaveFile(this, GetMsgText(MSG_SAVE_REGMAP), strProposed, REGMAP_FILTER);
+    QString strPath = PromptSaveFile(this, GetMsgText(MSG_SAVE_REGMAP), FILE_KIND_REGMAP, strProposed, REGMAP_FILTER);
     if (strPath.isEmpty())
         return;
     if (QFileInfo(strPath).suffix().isEmpty())

@@ -436,11 +436,10 @@ void CDlgLinkParaSet::slCBNetTlsParaChange(int nAny)
 
 void CDlgLinkParaSet::PickTlsFile(int nRow)
 {
-    // The folder of the file named, else the one test certificates were made in.
     const QString strCurrent = SetText(CellText(nRow));
-    const QString strPath = PromptOpenFile(this, Msg(MSG_TLS_PICK_FILE),
-                                           strCurrent.isEmpty() ? CDlgTlsTestCerts::LastFolder()
-                                                                : QFileInfo(strCurrent).absolutePath(),
+    // The folder certificates were last picked in, else the current file's.
+    const QString strPath = PromptOpenFile(this, Msg(MSG_TLS_PICK_FILE), FILE_KIND_PEM,
+                                           strCurrent.isEmpty() ? QString() : QFileInfo(strCurrent).absolutePath(),
                                            "PEM (*.pem *.crt *.cer *.key);;* (*)");
     if (strPath.isEmpty())
         return;

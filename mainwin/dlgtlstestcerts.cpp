@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "app/msgids.h"
 #include "app/msgtable.h"
+#include "app/lastfolder.h"
 #include "app/prompt.h"
 #include "comm/tlstestcerts.h"
 
@@ -39,7 +40,8 @@ CDlgTlsTestCerts::CDlgTlsTestCerts(const QString &strServerName, const QStringLi
 
 void CDlgTlsTestCerts::BuildUI(const QString &strServerName, const QStringList &lstRoles)
 {
-    m_pFolderEdit = new QLineEdit(LastFolder().isEmpty() ? QDir::homePath() : LastFolder(), this);
+    const QString strLast = LastFolder(FILE_KIND_PEM);
+    m_pFolderEdit = new QLineEdit(strLast.isEmpty() ? QDir::homePath() : QDir::toNativeSeparators(strLast), this);
     m_pFolderEdit->setMinimumWidth(TLS_CERTS_EDIT_WIDTH);
     m_pBrowseBtn = new QPushButton(GetMsgText(MSG_TLS_CERTS_BROWSE), this);
     connect(m_pBrowseBtn, &QPushButton::clicked, this, &CDlgTlsTestCerts::slBrowse);
@@ -76,21 +78,6 @@ void CDlgTlsTestCerts::BuildUI(const QString &strServerName, const QStringList &
     pLayout->setContentsMargins(10, 10, 10, 10);
     pLayout->addLayout(pForm);
     pLayout->addLayout(pButtons);
-}
-
-namespace {
-
-QString &LastFolderOfRun()
-{
-    static QString s_strFolder;
-    return s_strFolder;
-}
-
-} // namespace
-
-QString CDlgTlsTestCerts::LastFolder()
-{
-    return LastFolderOfRun();
 }
 
 QString CDlgTlsTestCerts::Folder() const
@@ -132,6 +119,7 @@ void CDlgTlsTestCerts::slMake()
         ShowToastNear(this, GetMsgText(MSG_TLS_CERTS_FAILED) + strError);
         return;
     }
-    LastFolderOfRun() = Folder();
+    // The certificate pickers of the channel dialog start where these were made.
+    SetLastFolder(FILE_KIND_PEM, Folder());
     accept();
 }

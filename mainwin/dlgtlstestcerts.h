@@ -21,9 +21,6 @@ public:
     // Of the certificates made, once the dialog was accepted.
     QString Folder() const;
     QStringList Roles() const;
-    // The folder test certificates were last written to in this run; empty
-    // before. GUI thread.
-    static QString LastFolder();
 
     QLineEdit *FolderEdit() const { return m_pFolderEdit; }
     QLineEdit *ServerNameEdit() const { return m_pServerEdit; }

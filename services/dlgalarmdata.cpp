@@ -269,7 +269,7 @@ void CDlgAlarmData::slCfgAlarmInfo()
 void CDlgAlarmData::slExportfTblData()
 {
     const QString strFile =
-        PromptSaveFile(this, GetMsgText(MSG_EXPORT_CAPTION), QString(), GetMsgText(1276));
+        PromptSaveFile(this, GetMsgText(MSG_EXPORT_CAPTION), FILE_KIND_EXPORT, QString(), GetMsgText(1276));
     if (strFile.isEmpty())
         return;
     QList<QStringList> lstContent;

@@ -98,7 +98,7 @@ QString ExportTableData(quint8 kind, const QString &fileName, const QString &tit
     QString strName = fileName;
     if (strName.isEmpty() && kind != EXPORT_PRINT) {
         static const int s_arrFilterMsgs[] = {1276, 1277, 1278};
-        strName = PromptSaveFile(nullptr, GetMsgText(1279), QString(), GetMsgText(s_arrFilterMsgs[kind]));
+        strName = PromptSaveFile(nullptr, GetMsgText(1279), FILE_KIND_EXPORT, QString(), GetMsgText(s_arrFilterMsgs[kind]));
         if (strName.isEmpty())
             return QString();
     }

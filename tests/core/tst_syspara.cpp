@@ -317,6 +317,8 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
     st.HisDataTitle.Set("Title");
     st.DataPath.Set("/data/k");
     st.AlarmDataPopUp = 1;
+    for (int n = 0; n < FILE_KIND_COUNT; ++n)
+        st.LastFolders[n] = QString::fromUtf8("/home/工程, %1").arg(n);
     SetAdminPassword("secret");
     const QString strHash = st.AdminPwd;
     SetMasterPassword("master");
@@ -343,6 +345,7 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
         {"CShower", objPanelKeys},
         {"HisData", {"HisDataSaveIntvl", "HisDataTitle", "DataPath"}},
         {"AlarmData", {"AlarmDataPopUp"}},
+        {"FileFolders", {"RegMap", "Template", "Pem", "Export"}},
         {"UserData", {"AdminPwd", "MasterPwd"}},
     };
     QCOMPARE(objFile.childGroups().size(), objGroups.size());
@@ -361,6 +364,8 @@ void SysParaTest::everyKeyIsWrittenAndReadBack()
     ResetSysPara();
     LoadSysPara(Dir());
     QCOMPARE(st.ConfigFile, QString::fromUtf8("/p/工程, one.kel"));
+    for (int n = 0; n < FILE_KIND_COUNT; ++n)
+        QCOMPARE(st.LastFolders[n], QString::fromUtf8("/home/工程, %1").arg(n));
     QCOMPARE(st.DataUpdateFlag.load(), 0u);
     QCOMPARE(st.RunMode, 1u);
     QCOMPARE(st.HideMainMenu, 1u);

@@ -1,6 +1,7 @@
 #include "app/msgbox.h"
 #include "app/platform/desktopopener.h"
 #include "app/prompt.h"
+#include "app/syspara.h"
 #include "support/gui/guitestenv.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/gui/screenshot.h"
@@ -309,6 +310,64 @@ private slots:
         objPrompts.answerPath(PROMPT_SAVE_FILE, "/tmp/a.kel").answerPath(PROMPT_OPEN_FOLDER, "/tmp");
         QCOMPARE(PromptFolder(nullptr, "Folder", "/"), QString("/tmp"));
         QCOMPARE(PromptSaveFile(nullptr, "Save", "/", "*.kel"), QString("/tmp/a.kel"));
+        QCOMPARE(objPrompts.unexpected(), 0);
+    }
+
+    // Each kind of file starts where one of its kind was last chosen,
+    // keeping the proposed name; another kind keeps its own start.
+    void fileDialogsStartWhereTheirKindWasLastChosen_data()
+    {
+        QTest::addColumn<int>("enPrompt");
+        QTest::addColumn<QString>("strProposed"); // "<dir>" stands for the test's folder
+        QTest::addColumn<QString>("strChosen");   // "<dir>/..."; empty: cancelled
+        QTest::addColumn<QString>("strNextStart");
+
+        QTest::newRow("a file opened: its folder, the proposed name kept")
+            << int(PROMPT_OPEN_FILE) << "/nowhere/map.csv" << "<dir>/a/in.csv" << "<dir>/a/map.csv";
+        QTest::newRow("a file saved that does not exist yet")
+            << int(PROMPT_SAVE_FILE) << "/nowhere/map.csv" << "<dir>/a/new.csv" << "<dir>/a/map.csv";
+        QTest::newRow("a folder chosen: the folder itself")
+            << int(PROMPT_OPEN_FOLDER) << "" << "<dir>/a" << "<dir>/a";
+        QTest::newRow("a proposed folder gives way to the last one")
+            << int(PROMPT_OPEN_FOLDER) << "<dir>" << "<dir>/a/b" << "<dir>/a/b";
+        QTest::newRow("cancelled: the start stays as proposed")
+            << int(PROMPT_SAVE_FILE) << "/nowhere/map.csv" << "" << "/nowhere/map.csv";
+        QTest::newRow("the folder since removed: as proposed")
+            << int(PROMPT_OPEN_FILE) << "/nowhere/map.csv" << "<dir>/gone/in.csv" << "/nowhere/map.csv";
+    }
+
+    void fileDialogsStartWhereTheirKindWasLastChosen()
+    {
+        QFETCH(int, enPrompt);
+        QFETCH(QString, strProposed);
+        QFETCH(QString, strChosen);
+        QFETCH(QString, strNextStart);
+        QTemporaryDir objDir;
+        QVERIFY(QDir().mkpath(objDir.filePath("a/b")) && QDir().mkpath(objDir.filePath("gone")));
+        const auto fnPath = [&objDir](QString strText) { return strText.replace("<dir>", objDir.path()); };
+        for (QString &strFolder : g_stSysPara.LastFolders)
+            strFolder.clear();
+        const auto fnAsk = [&](const QString &strStart) {
+            if (enPrompt == PROMPT_OPEN_FILE)
+                return PromptOpenFile(nullptr, "Open", FILE_KIND_REGMAP, strStart, "*.csv");
+            if (enPrompt == PROMPT_SAVE_FILE)
+                return PromptSaveFile(nullptr, "Save", FILE_KIND_REGMAP, strStart, "*.csv");
+            return PromptFolder(nullptr, "Folder", FILE_KIND_REGMAP, strStart);
+        };
+        ScriptedPrompts objPrompts;
+        objPrompts.answerPath(PROMPT_KIND_EN(enPrompt), fnPath(strChosen))
+            .answerPath(PROMPT_KIND_EN(enPrompt), QString())
+            .answerPath(PROMPT_OPEN_FILE, QString());
+        QCOMPARE(fnAsk(fnPath(strProposed)), fnPath(strChosen));
+        // The first dialog of a kind starts as proposed.
+        QCOMPARE(objPrompts.seen().value(0).strInfo, fnPath(strProposed));
+        if (strChosen.contains("gone"))
+            QVERIFY(QDir(objDir.filePath("gone")).removeRecursively());
+        fnAsk(fnPath(strProposed));
+        QCOMPARE(objPrompts.seen().value(1).strInfo, fnPath(strNextStart));
+        // Another kind is not moved.
+        PromptOpenFile(nullptr, "Key", FILE_KIND_PEM, "/keys", "*.pem");
+        QCOMPARE(objPrompts.seen().value(2).strInfo, QString("/keys"));
         QCOMPARE(objPrompts.unexpected(), 0);
     }
 
