@@ -10,11 +10,18 @@
 #include "app/requiredseam.h"
 #include "model/configrecords.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+// The looks both variants of the table give their cells: the cells the user
+// edits, the Write cells, and cells that are only selectable.
+inline const QColor EDIT_CELL_COLOR(224, 255, 255);
+inline const QColor WRITE_CELL_COLOR(0, 255, 255);
+inline const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 class CKvGroupBar;
 class CKvTableWidget;

@@ -25,10 +25,6 @@ const TBL_COLUMN_CFG_S HostColumns[CDlgDeviceDataHost::COL_NUM] = {
     {CDlgDeviceDataHost::COL_NAME, 200, false, false, 116},  {CDlgDeviceDataHost::COL_UNIT, 80, false, false, 5},
 };
 
-const QColor EDIT_CELL_COLOR(224, 255, 255);
-const QColor WRITE_CELL_COLOR(0, 255, 255);
-const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-
 } // namespace
 
 CDlgDeviceDataHost::CDlgDeviceDataHost(QWidget *pParent) : CDlgDeviceDataBase(DEV_TYPE_HOST, pParent)

@@ -7,7 +7,6 @@
 #include "app/syspara.h"
 #include "comm/dataconvt.h"
 #include "devcfg/datapointrules.h"
-#include "devcfg/dlgcloudshare.h"
 #include "devcfg/dlgcoefassit.h"
 #include "devcfg/dlgadddevdata.h"
 #include "devcfg/dlgdevadvpara.h"
@@ -61,6 +60,7 @@ const TBL_COLUMN_CFG_S MbColumns[MB_COL_NUM] = {
 // learnt mark, which a learning slave fills as requests come.
 constexpr int FIRST_MORE_COLUMN = MB_COL_GAIN;
 constexpr int MSG_LEARN = 1856;
+constexpr int MSG_NO_TEMPLATE_SERVICE = 1896;
 constexpr int MSG_LEARN_TIP = 1857;
 constexpr int MSG_LEARNT = 1849;
 constexpr int MSG_ASK_LEARNT_FIRST = 1859;
@@ -71,8 +71,6 @@ bool IsMoreColumn(int nColumn)
 {
     return nColumn >= FIRST_MORE_COLUMN && nColumn != MB_COL_LEARNT;
 }
-const QColor EDIT_CELL_COLOR(224, 255, 255);
-const QColor WRITE_CELL_COLOR(0, 255, 255);
 
 constexpr int ENUM_KEY_SHOW_TYPE = 0;
 constexpr int ENUM_KEY_TRANS_TYPE = 2;
@@ -106,8 +104,6 @@ const PICKER_S *FindPicker(int nColumn)
     }
     return nullptr;
 }
-
-const Qt::ItemFlags SEL_ENABLED = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 void SetFlags(QTableWidgetItem *pItem, Qt::ItemFlags enFlags)
 {
@@ -152,9 +148,9 @@ void CDlgDeviceDataMB::BuildUI()
     connect(pTemplateMenu->addAction(QIcon(":/img/fileimsaveas"), GetMsgText(430)), &QAction::triggered, this,
             &CDlgDeviceDataMB::slShowDlgExportCfg);
     connect(pTemplateMenu->addAction(QIcon(":/img/cdownld"), GetMsgText(431)), &QAction::triggered, this,
-            &CDlgDeviceDataMB::slShowDlgCldImportCfg);
+            &CDlgDeviceDataMB::slShowNoTemplateService);
     connect(pTemplateMenu->addAction(QIcon(":/img/cupload"), GetMsgText(432)), &QAction::triggered, this,
-            &CDlgDeviceDataMB::slShowDlgCldExportCfg);
+            &CDlgDeviceDataMB::slShowNoTemplateService);
     pTemplateMenu->addSeparator();
     pTemplateMenu->addAction(NewImportRegMapAction(pTemplateMenu));
     pTemplateMenu->addAction(NewExportRegMapAction(pTemplateMenu));
@@ -1169,7 +1165,7 @@ void CDlgDeviceDataMB::slShowDlgCopyCfg()
 
 void CDlgDeviceDataMB::slShowDlgImportCfg()
 {
-    const QString strPath = PromptOpenFile(this, GetMsgText(454), QString(), "(*.dtkorvant)");
+    const QString strPath = PromptOpenFile(this, GetMsgText(454), FILE_KIND_TEMPLATE, QString(), "(*.dtkorvant)");
     if (strPath.isEmpty())
         return;
     if (!AskYesNo(GetMsgText(455)))
@@ -1187,27 +1183,14 @@ void CDlgDeviceDataMB::slShowDlgImportCfg()
 
 void CDlgDeviceDataMB::slShowDlgExportCfg()
 {
-    CDlgExportDeviceCfg objDlg(false, this);
+    CDlgExportDeviceCfg objDlg(this);
     objDlg.SetDeviceID(m_nDeviceID);
     ExecDialog(&objDlg);
 }
 
-void CDlgDeviceDataMB::slShowDlgCldImportCfg()
+void CDlgDeviceDataMB::slShowNoTemplateService()
 {
-    CDlgCloudShare objDlg(m_nDeviceID, this);
-    connect(&objDlg, &CDlgCloudShare::siUpdateCfg, this, &CDlgDeviceDataMB::slUpdateAllCfg);
-    ExecDialog(&objDlg);
+    // No vendor server is contacted: templates travel as files.
+    ShowToast(GetMsgText(MSG_NO_TEMPLATE_SERVICE));
 }
 
-void CDlgDeviceDataMB::slShowDlgCldExportCfg()
-{
-    CDlgExportDeviceCfg objDlg(true, this);
-    objDlg.SetDeviceID(m_nDeviceID);
-    ExecDialog(&objDlg);
-}
-
-void CDlgDeviceDataMB::slUpdateAllCfg()
-{
-    LoadDataCfgs(true);
-    SendReloadCommand();
-}

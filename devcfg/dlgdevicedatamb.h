@@ -64,13 +64,12 @@ public slots:
     void slShowDlgCopyCfg();
     void slShowDlgImportCfg();
     void slShowDlgExportCfg();
-    void slShowDlgCldImportCfg();
-    void slShowDlgCldExportCfg();
+    // The cloud entries: there is no template service to reach.
+    void slShowNoTemplateService();
     void slShowDlgParseFrame();
     // Decodes a typed PDU with the device's points into the Value column;
     // "OK", or the text of what is wrong with the PDU.
     QString slParseRawFrame(quint16 nBngrAddr, QByteArray objData);
-    void slUpdateAllCfg();
     // Learn from requests, a simulated slave's setting.
     void slSetLearning(bool bOn);
 

@@ -4,15 +4,12 @@
 #include "app/msgbox.h"
 #include "app/msgtable.h"
 #include "app/prompt.h"
-#include "comm/backendlink.h"
+#include "app/lastfolder.h"
 #include "model/devicestore.h"
-#include "model/selfdata.h"
 #include "widgets/kvtablewidget.h"
 #include "widgets/tblcolumncfg.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,22 +49,16 @@ QString CDlgExportDeviceCfg::SafeFileNamePart(QString strText)
     return strText;
 }
 
-CDlgExportDeviceCfg::CDlgExportDeviceCfg(bool bUpload, QWidget *pParent) : QDialog(pParent), m_bUpload(bUpload)
+CDlgExportDeviceCfg::CDlgExportDeviceCfg(QWidget *pParent) : QDialog(pParent)
 {
     BuildUI();
 }
 
 void CDlgExportDeviceCfg::BuildUI()
 {
-    setWindowTitle(GetMsgText(m_bUpload ? 432 : 430));
+    setWindowTitle(GetMsgText(430));
     setModal(true);
     setMinimumHeight(300);
-
-    m_pHintLabel = new QLabel(GetMsgText(1033), this);
-    m_pHintLabel->setFixedHeight(30);
-    m_pHintLabel->setAlignment(Qt::AlignCenter);
-    m_pHintLabel->setStyleSheet("color: blue;");
-    m_pHintLabel->setVisible(m_bUpload);
 
     m_pTable = new CKvTableWidget(this);
     m_pTable->setObjectName("attachTable");
@@ -86,7 +77,7 @@ void CDlgExportDeviceCfg::BuildUI()
         m_pTable->setItem(nRow, 1, pValue);
     }
 
-    m_pActionButton = new QPushButton(GetMsgText(m_bUpload ? 1034 : 376), this);
+    m_pActionButton = new QPushButton(GetMsgText(376), this);
     m_pActionButton->setObjectName("greenButton");
     m_pActionButton->setFixedHeight(30);
     connect(m_pActionButton, &QPushButton::clicked, this, &CDlgExportDeviceCfg::slExportCfg);
@@ -94,7 +85,6 @@ void CDlgExportDeviceCfg::BuildUI()
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setSpacing(5);
     pLayout->setContentsMargins(5, 5, 5, 5);
-    pLayout->addWidget(m_pHintLabel);
     pLayout->addWidget(m_pTable, 0, Qt::AlignHCenter);
     pLayout->addWidget(m_pActionButton);
 }
@@ -138,42 +128,17 @@ void CDlgExportDeviceCfg::slExportCfg()
         ShowToast(GetMsgText(nMsg));
         return;
     }
-    if (m_bUpload)
-        Upload(stInfo);
-    else
-        ExportFile(stInfo);
-}
-
-void CDlgExportDeviceCfg::Upload(const DEV_ATTACH_INFO_S &stInfo)
-{
-    const TMPL_ATTACH_S stAttach{stInfo.strFactory, stInfo.strDeviceName, stInfo.strDeviceModel,
-                                 stInfo.strCfgVersion};
-    QByteArray baData;
-    if (!ExportDeviceTemplateData(m_nDeviceID, stAttach, baData) || baData.isEmpty())
-        return;
-    if (baData.size() > MAX_UPLOAD_TEMPLATE_BYTES)
-    {
-        ShowToast(GetMsgText(1032));
-        return;
-    }
-    CLOUD_TMPL_INFO_S stCloud;
-    stCloud.type = GetDeviceTypeName(GetDeviceType(m_nDeviceID));
-    stCloud.fac = stInfo.strFactory;
-    stCloud.name = stInfo.strDeviceName;
-    stCloud.mdl = stInfo.strDeviceModel;
-    stCloud.ver = stInfo.strCfgVersion;
-    stCloud.aut = stInfo.strAuthor;
-    ShowToast(GetMsgText(UploadCloudTemplate(stCloud, baData) ? 1030 : 1031));
+    ExportFile(stInfo);
 }
 
 void CDlgExportDeviceCfg::ExportFile(const DEV_ATTACH_INFO_S &stInfo)
 {
+    // Where templates were last chosen, else the working folder.
     const QString strProposed =
-        ProposeFilePath(m_strLastFolder, GetEnumName(TEMPLATE_TYPE_ENUM, GetDeviceType(m_nDeviceID)), stInfo);
-    const QString strPath = PromptSaveFile(this, GetMsgText(491), strProposed, "(*.dtkorvant)");
+        ProposeFilePath(QStringLiteral("."), GetEnumName(TEMPLATE_TYPE_ENUM, GetDeviceType(m_nDeviceID)), stInfo);
+    const QString strPath = PromptSaveFile(this, GetMsgText(491), FILE_KIND_TEMPLATE, strProposed, "(*.dtkorvant)");
     if (strPath.isEmpty())
         return;
-    m_strLastFolder = QFileInfo(strPath).absolutePath();
     const TMPL_ATTACH_S stAttach{stInfo.strFactory, stInfo.strDeviceName, stInfo.strDeviceModel,
                                  stInfo.strCfgVersion};
     const QString strResult = ExportDeviceTemplateFile(m_nDeviceID, strPath, &stAttach);

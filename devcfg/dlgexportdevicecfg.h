@@ -1,20 +1,16 @@
 #pragma once
 
-// Describes one device's data-point configuration as a template and either
-// writes it to a template file or shares it through the template service.
+// Describes one device's data-point configuration as a template and writes
+// it to a template file.
 
 #include "model/devicetemplate.h"
 
 #include <QDialog>
 
 class CKvTableWidget;
-class QLabel;
 class QPushButton;
 
-// Largest template the service takes.
-constexpr int MAX_UPLOAD_TEMPLATE_BYTES = 3 * 1024 * 1024;
-
-// The template description; the author travels only with an upload.
+// The template description; the file keeps all but the author.
 struct DEV_ATTACH_INFO_S
 {
     QString strFactory;
@@ -29,7 +25,7 @@ class CDlgExportDeviceCfg : public QDialog
     Q_OBJECT
 
 public:
-    CDlgExportDeviceCfg(bool bUpload, QWidget *pParent = nullptr);
+    explicit CDlgExportDeviceCfg(QWidget *pParent = nullptr);
 
     void SetDeviceID(quint32 nDeviceID) { m_nDeviceID = nDeviceID; }
 
@@ -50,13 +46,9 @@ public slots:
 private:
     void BuildUI();
     DEV_ATTACH_INFO_S ReadAttach() const;
-    void Upload(const DEV_ATTACH_INFO_S &stInfo);
     void ExportFile(const DEV_ATTACH_INFO_S &stInfo);
 
     quint32 m_nDeviceID = 0;
-    bool m_bUpload = false;
-    QString m_strLastFolder = ".";
     CKvTableWidget *m_pTable = nullptr;
     QPushButton *m_pActionButton = nullptr;
-    QLabel *m_pHintLabel = nullptr;
 };

@@ -1,12 +1,11 @@
 // The about dialog's feedback, the state lamp, the template export dialog,
-// the cloud template browser against a local stand-in server, and the
-// template actions of the Modbus data-point table.
+// and the template actions of the Modbus data-point table, whose cloud
+// entries say there is no template service.
 #include "app/msgtable.h"
 #include "app/platform/desktopopener.h"
 #include "app/syspara.h"
 #include "comm/backendlink.h"
 #include "datatables/datatablefixture.h"
-#include "devcfg/dlgcloudshare.h"
 #include "devcfg/dlgdevicedatamb.h"
 #include "devcfg/dlgdevicesel.h"
 #include "devcfg/dlgexportdevicecfg.h"
@@ -22,16 +21,14 @@
 #include "support/languagescope.h"
 #include "widgets/ctlstatelight.h"
 #include "widgets/kvtablewidget.h"
-#include "widgets/searchbox.h"
 
-#include <QJsonArray>
+#include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -60,38 +57,6 @@ quint16 ClosedPort()
     QTcpServer objServer;
     objServer.listen(QHostAddress::LocalHost, 0);
     return objServer.serverPort();
-}
-
-QByteArray TemplateList(int nCount, bool bEmptyIds = false)
-{
-    QJsonArray objList;
-    for (int i = 0; i < nCount; ++i)
-        objList.append(QJsonObject{{"id", bEmptyIds ? QString() : QString("t%1").arg(i)},
-                                   {"type", "MB_MASTER"},
-                                   {"fac", QString("Maker %1").arg(i % 4)},
-                                   {"name", QString("Flow meter %1").arg(i)},
-                                   {"mdl", QString("FM-%1").arg(100 + i)},
-                                   {"ver", "V1.0"},
-                                   {"aut", "Lina"},
-                                   {"dnc", 500 - i * 7},
-                                   {"rec", 90 - i}});
-    return QJsonDocument(QJsonObject{{"tmpls", objList}}).toJson(QJsonDocument::Compact);
-}
-
-// A template service: queries get the list, downloads get baDocument.
-FakeBackend::Script Service(const QByteArray &baList, const QByteArray &baDocument)
-{
-    return [=](const QByteArray &baReq) {
-        const quint32 nCmd = qFromLittleEndian<quint32>(baReq.constData());
-        if (nCmd == CLOUD_CMD_QUERY)
-            return FakeBackend::Reply{{FakeBackend::Frame(CLOUD_CMD_QUERY_REPLY, baList)}, 0, false};
-        return FakeBackend::Reply{{FakeBackend::Frame(nCmd, baDocument)}, 0, false};
-    };
-}
-
-QJsonObject RequestJson(const QByteArray &baFrame)
-{
-    return QJsonDocument::fromJson(qUncompress(baFrame.mid(16))).object();
 }
 
 QList<int> CommandsTo(const QSignalSpy &objSpy, quint32 nDeviceID)
@@ -133,22 +98,15 @@ private slots:
     void exportProposesSafeNames_data();
     void exportProposesSafeNames();
     void exportWritesReadableFile();
-    void uploadSendsTemplateToService();
-    void uploadLimit_data();
-    void uploadLimit();
     void exportScreenshots();
 
-    void browserQueriesOnOpenAndShowsList();
-    void browserSearch_data();
-    void browserSearch();
-    void browserImport_data();
-    void browserImport();
 
     void copyConfigToDevices_data();
     void copyConfigToDevices();
     void templateFileImport_data();
     void templateFileImport();
-    void cloudImportReloadsTheTable();
+    void cloudEntriesSayThereIsNoService_data();
+    void cloudEntriesSayThereIsNoService();
     void statusReportOnlyWithHost();
 
 private:
@@ -425,7 +383,7 @@ void TestTemplateDialogs::exportRefusesMissingFields()
     // Through the dialog: the toast, and no save prompt.
     ScriptedPrompts objPrompts;
     ToastRecorder objToasts;
-    CDlgExportDeviceCfg objDlg(false);
+    CDlgExportDeviceCfg objDlg;
     objDlg.SetDeviceID(m_nMaster);
     auto *pTable = objDlg.findChild<CKvTableWidget *>("attachTable");
     for (int nRow = 0; nRow < 5; ++nRow)
@@ -456,11 +414,13 @@ void TestTemplateDialogs::exportProposesSafeNames()
 
 void TestTemplateDialogs::exportWritesReadableFile()
 {
+    // No template chosen yet: the working folder.
+    g_stSysPara.LastFolders[FILE_KIND_TEMPLATE].clear();
     const QString strPath = m_objDir.filePath("pump.dtkorvant");
     ScriptedPrompts objPrompts;
     objPrompts.answerPath(PROMPT_SAVE_FILE, strPath).answerPath(PROMPT_SAVE_FILE, QString());
     ToastRecorder objToasts;
-    CDlgExportDeviceCfg objDlg(false);
+    CDlgExportDeviceCfg objDlg;
     objDlg.SetDeviceID(m_nMaster);
     auto *pTable = objDlg.findChild<CKvTableWidget *>("attachTable");
     const QStringList lstValues{"M", "Pump", "P100"};
@@ -477,216 +437,16 @@ void TestTemplateDialogs::exportWritesReadableFile()
     QCOMPARE(objToasts.count(), 1);
 }
 
-void TestTemplateDialogs::uploadSendsTemplateToService()
-{
-    FakeBackend objServer(FakeBackend::FrameMode, Service("{}", "ok"));
-    LinkScope objScope(objServer.port(), ClosedPort());
-    ToastRecorder objToasts;
-    CDlgExportDeviceCfg objDlg(true);
-    objDlg.SetDeviceID(m_nMaster);
-    auto *pTable = objDlg.findChild<CKvTableWidget *>("attachTable");
-    const QStringList lstValues{"M", "Pump", "P100"};
-    for (int nRow = 0; nRow < 3; ++nRow)
-        pTable->item(nRow, 1)->setText(lstValues.at(nRow));
-    objDlg.slExportCfg();
-    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(1030)});
-    QByteArray baPayload = qUncompress(objServer.requests().value(0).mid(16));
-    const quint32 nJson = qFromLittleEndian<quint32>(baPayload.constData());
-    const QJsonObject objJson = QJsonDocument::fromJson(baPayload.mid(4, int(nJson))).object();
-    QCOMPARE(objJson.value("type").toString(), QString("MB_MASTER"));
-    QCOMPARE(objJson.value("aut").toString(), QString("Lina"));
-    QByteArray baExpected;
-    QVERIFY(ExportDeviceTemplateData(m_nMaster, {"M", "Pump", "P100", "V1.0"}, baExpected));
-    QCOMPARE(baPayload.mid(8 + int(nJson)), baExpected);
-}
-
-void TestTemplateDialogs::uploadLimit_data()
-{
-    QTest::addColumn<int>("extra");
-    QTest::addColumn<int>("msg");
-
-    QTest::newRow("exactly 3 MiB") << 0 << 1030;
-    QTest::newRow("one byte more") << 1 << 1032;
-}
-
-void TestTemplateDialogs::uploadLimit()
-{
-    QFETCH(int, extra);
-    QFETCH(int, msg);
-
-    // A data point's name pads the template to the size wanted.
-    QByteArray baData;
-    const TMPL_ATTACH_S stAttach{"M", "Pump", "P100", "V1.0"};
-    QVERIFY(ExportDeviceTemplateData(m_nMaster, stAttach, baData));
-    QList<DEVICE_DATA_PARA_S> lstData;
-    GetDeviceDataCfgs(m_nMaster, lstData);
-    DEVICE_DATA_PARA_S stPoint = lstData.first();
-    stPoint.Name += QString(MAX_UPLOAD_TEMPLATE_BYTES + extra - baData.size(), 'n');
-    SetDeviceDataCfg(m_nMaster, stPoint);
-    QVERIFY(ExportDeviceTemplateData(m_nMaster, stAttach, baData));
-    QCOMPARE(baData.size(), MAX_UPLOAD_TEMPLATE_BYTES + extra);
-
-    FakeBackend objServer(FakeBackend::FrameMode, Service("{}", "ok"));
-    LinkScope objScope(objServer.port(), ClosedPort());
-    ToastRecorder objToasts;
-    CDlgExportDeviceCfg objDlg(true);
-    objDlg.SetDeviceID(m_nMaster);
-    auto *pTable = objDlg.findChild<CKvTableWidget *>("attachTable");
-    const QStringList lstValues{"M", "Pump", "P100"};
-    for (int nRow = 0; nRow < 3; ++nRow)
-        pTable->item(nRow, 1)->setText(lstValues.at(nRow));
-    objDlg.slExportCfg();
-    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(msg)});
-    QCOMPARE(objServer.connections(), msg == 1030 ? 1 : 0);
-}
-
 void TestTemplateDialogs::exportScreenshots()
 {
     for (int nLang : {0, 1})
     {
         LanguageScope objLang(nLang);
-        for (bool bUpload : {false, true})
-        {
-            CDlgExportDeviceCfg objDlg(bUpload);
-            objDlg.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
-            QVERIFY(!SaveScreenshot(&objDlg, "templates", bUpload ? "share" : "export").isEmpty());
-        }
-    }
-}
-
-void TestTemplateDialogs::browserQueriesOnOpenAndShowsList()
-{
-    FakeBackend objServer(FakeBackend::FrameMode, Service(TemplateList(20), "x"));
-    LinkScope objScope(objServer.port(), ClosedPort());
-    for (int nLang : {0, 1})
-    {
-        LanguageScope objLang(nLang);
-        const int nBefore = objServer.requests().size();
-        CDlgCloudShare objDlg(m_nMaster);
-        const QJsonObject objReq = RequestJson(objServer.requests().value(nBefore));
-        QCOMPARE(objReq.value("type").toString(), QString("REC"));
-        QCOMPARE(objReq.value("name").toString(), QString("SENSOR"));
-        auto *pTable = objDlg.findChild<CKvTableWidget *>("templateTable");
-        QCOMPARE(pTable->rowCount(), 20);
-        QCOMPARE(pTable->item(19, 0)->text(), QString("20"));
-        QCOMPARE(pTable->item(0, 3)->text(), QString("Flow meter 0"));
-        QCOMPARE(pTable->item(0, 10)->text(), QString("t0"));
-        QVERIFY(objDlg.findChild<CCtlStateLight *>("onlineLamp")->LampStyleSheet().contains("background:#ff008000"));
-        objDlg.resize(objDlg.sizeHint().width(), 600);
+        CDlgExportDeviceCfg objDlg;
         objDlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&objDlg));
-        QVERIFY(!SaveScreenshot(&objDlg, "templates", "cloud-browser").isEmpty());
-        // Another kind asks again with its own code.
-        objDlg.findChild<QTabBar *>("kindTabs")->setCurrentIndex(4);
-        QCOMPARE(RequestJson(objServer.requests().last()).value("name").toString(), QString("FCOVT"));
+        QVERIFY(!SaveScreenshot(&objDlg, "templates", "export").isEmpty());
     }
-}
-
-void TestTemplateDialogs::browserSearch_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("serverUp");
-    QTest::addColumn<int>("toast");
-    QTest::addColumn<int>("rows");
-
-    QTest::newRow("blanks only") << "   " << true << 645 << 3;
-    QTest::newRow("found") << "  flow   meter " << true << 0 << 3;
-    QTest::newRow("service gone keeps rows") << "flow" << false << 0 << 3;
-}
-
-void TestTemplateDialogs::browserSearch()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, serverUp);
-    QFETCH(int, toast);
-    QFETCH(int, rows);
-
-    std::unique_ptr<FakeBackend> pServer(new FakeBackend(FakeBackend::FrameMode, Service(TemplateList(3), "x")));
-    LinkScope objScope(pServer->port(), ClosedPort());
-    ToastRecorder objToasts;
-    CDlgCloudShare objDlg(m_nMaster);
-    objDlg.findChild<QTabBar *>("viewTabs")->setCurrentIndex(2);
-    auto *pTable = objDlg.findChild<CKvTableWidget *>("templateTable");
-    QCOMPARE(pTable->rowCount(), 0);
-    objDlg.ShowTemplates(QList<CLOUD_TMPL_INFO_S>{{}, {}, {}});
-    const int nSent = pServer->requests().size();
-    if (!serverUp)
-        pServer.reset();
-    objDlg.slSearch(text);
-    QCOMPARE(pTable->rowCount(), rows);
-    QCOMPARE(objToasts.shown(), toast ? QStringList{GetMsgText(toast)} : QStringList{});
-    if (serverUp && toast == 0)
-    {
-        const QJsonObject objReq = RequestJson(pServer->requests().value(nSent));
-        QCOMPARE(objReq.value("type").toString(), QString("SCH"));
-        QCOMPARE(objReq.value("name").toString(), QString("flow meter"));
-    }
-    if (toast)
-        QCOMPARE(pServer->requests().size(), nSent);
-}
-
-void TestTemplateDialogs::browserImport_data()
-{
-    QTest::addColumn<bool>("emptyIds");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<QByteArray>("document");
-    QTest::addColumn<int>("toast");
-
-    QTest::newRow("imported") << false << 9 << true << QByteArray("good") << 457;
-    QTest::newRow("other column") << false << 3 << true << QByteArray("good") << 0;
-    QTest::newRow("answer no") << false << 9 << false << QByteArray("good") << 0;
-    QTest::newRow("empty id") << true << 9 << true << QByteArray("good") << 830;
-    QTest::newRow("empty download") << false << 9 << true << QByteArray() << 443;
-    QTest::newRow("no DEVICE element") << false << 9 << true << QByteArray("<Korvant><X/></Korvant>") << 443;
-    QTest::newRow("not xml") << false << 9 << true << QByteArray("\x01\x02 not xml") << 443;
-    QTest::newRow("two points of one data ID")
-        << false << 9 << true
-        << QByteArray("<Korvant><DEVICE DeviceType=\"1\"><DATA_LIST><DATA ID=\"1\"/><DATA ID=\"1\"/></DATA_LIST></DEVICE></Korvant>")
-        << 456;
-}
-
-void TestTemplateDialogs::browserImport()
-{
-    QFETCH(bool, emptyIds);
-    QFETCH(int, column);
-    QFETCH(bool, answer);
-    QFETCH(QByteArray, document);
-    QFETCH(int, toast);
-
-    // "good" stands for the template of the slave with its two points.
-    datatablefixture::SeedPoints(m_nSlave, 2);
-    if (document == "good")
-        QVERIFY(ExportDeviceTemplateData(m_nSlave, {"M", "P", "X", "V"}, document));
-    const QStringList lstBefore = datatablefixture::StoredNames(m_nMaster);
-
-    FakeBackend objServer(FakeBackend::FrameMode, Service(TemplateList(2, emptyIds), document));
-    LinkScope objScope(objServer.port(), ClosedPort());
-    ScriptedPrompts objPrompts;
-    if (column == 9)
-        objPrompts.answer(PROMPT_YES_NO, answer ? 1 : 0);
-    ToastRecorder objToasts;
-    CDlgCloudShare objDlg(m_nMaster);
-    QSignalSpy objUpdated(&objDlg, &CDlgCloudShare::siUpdateCfg);
-    const int nSent = objServer.requests().size();
-    objDlg.slTblcellClicked(1, column);
-    // A refused template says why: the repeated data ID.
-    const QString strToast = toast == 456 ? GetMsgText(456) + GetMsgText(1138) + "1" : GetMsgText(toast);
-    QCOMPARE(objToasts.shown(), toast ? QStringList{strToast} : QStringList{});
-    QCOMPARE(objUpdated.count(), toast == 457 ? 1 : 0);
-    QCOMPARE(objPrompts.unexpected(), 0);
-    if (toast == 457)
-    {
-        QCOMPARE(datatablefixture::StoredNames(m_nMaster), datatablefixture::StoredNames(m_nSlave));
-        QCOMPARE(RequestJson(objServer.requests().value(nSent)).value("id").toString(), QString("t1"));
-    }
-    else
-    {
-        QCOMPARE(datatablefixture::StoredNames(m_nMaster), lstBefore);
-    }
-    if (toast == 830 || toast == 0)
-        QCOMPARE(objServer.requests().size(), nSent);
 }
 
 void TestTemplateDialogs::copyConfigToDevices_data()
@@ -807,28 +567,36 @@ void TestTemplateDialogs::templateFileImport()
     }
 }
 
-void TestTemplateDialogs::cloudImportReloadsTheTable()
+void TestTemplateDialogs::cloudEntriesSayThereIsNoService_data()
 {
-    datatablefixture::SeedPoints(m_nSlave, 2);
-    QByteArray baDocument;
-    QVERIFY(ExportDeviceTemplateData(m_nSlave, {"M", "P", "X", "V"}, baDocument));
-    FakeBackend objServer(FakeBackend::FrameMode, Service(TemplateList(1), baDocument));
-    LinkScope objScope(objServer.port(), ClosedPort());
-    CDlgDeviceDataMB objTable;
-    objTable.BuildUI();
-    objTable.SetCurrDevice(m_nMaster);
-    ScriptedPrompts objPrompts;
-    objPrompts.onDialog([](QDialog *pDlg) {
-        qobject_cast<CDlgCloudShare *>(pDlg)->slTblcellClicked(0, 9);
-        return int(QDialog::Rejected);
-    });
-    objPrompts.answerYes();
-    ToastRecorder objToasts;
-    QSignalSpy objCmds(CDeviceAgent::GetInstance(), &CDeviceAgent::siProcCtrlCMD);
-    objTable.slShowDlgCldImportCfg();
-    QCOMPARE(objToasts.shown(), QStringList{GetMsgText(457)});
-    QCOMPARE(objTable.Table()->rowCount(), 2);
-    QCOMPARE(CommandsTo(objCmds, m_nMaster), QList<int>{CTRL_CMD_RESUME_CYCLIC});
+    QTest::addColumn<int>("entry");
+    QTest::newRow("Download Template From Cloud") << 431;
+    QTest::newRow("Share Template Via Cloud") << 432;
+}
+
+void TestTemplateDialogs::cloudEntriesSayThereIsNoService()
+{
+    QFETCH(int, entry);
+    for (int nLang : {0, 1})
+    {
+        LanguageScope objLang(nLang);
+        CDlgDeviceDataMB objTable;
+        objTable.BuildUI();
+        objTable.SetCurrDevice(m_nMaster);
+        QAction *pEntry = nullptr;
+        for (QAction *pAction : objTable.findChildren<QAction *>())
+        {
+            if (pAction->text() == GetMsgText(entry))
+                pEntry = pAction;
+        }
+        QVERIFY(pEntry != nullptr);
+        ScriptedPrompts objPrompts;
+        ToastRecorder objToasts;
+        pEntry->trigger();
+        // Said, and nothing opened.
+        QCOMPARE(objToasts.shown(), QStringList{GetMsgText(1896)});
+        QVERIFY(objPrompts.seen().isEmpty());
+    }
 }
 
 void TestTemplateDialogs::statusReportOnlyWithHost()
