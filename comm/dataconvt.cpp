@@ -771,7 +771,13 @@ QByteArray ConvertDataFromShowEnum(const DEVICE_DATA_PARA_S &stData, const QStri
             return QByteArray();
         }
     }
-    return QByteArray();
+    // A whole number without a label goes as that number, as a slave keeps
+    // and serves it.
+    bool bNumber = false;
+    strValue.trimmed().toLongLong(&bNumber);
+    if (!bNumber || (stData.PrtcTYPE != PRTC_TYPE_INT && stData.PrtcTYPE != PRTC_TYPE_UINT))
+        return QByteArray();
+    return ConvertDataFromINTString(stData, strValue.trimmed(), 10);
 }
 
 } // namespace

@@ -852,12 +852,21 @@ void CDlgDeviceDataMB::EditValueCell(int nRow)
     }
     if (stData.ShowType != SHOW_TYPE_ENUM)
         return;
-    CDlgEnumSelect objDlg(stData.ENUMS, stData.VALUE.Coef_a, GetMsgText(850), this);
+    const QString strCurrent = ShownEnumValue(nRow, stData.VALUE.Coef_a);
+    CDlgEnumSelect objDlg(stData.ENUMS, strCurrent, GetMsgText(850), this);
+    objDlg.OfferAnyNumber(strCurrent);
     if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelText().isEmpty())
         return;
     stData.VALUE.Coef_a = objDlg.GetSelText();
     WriteDeviceData(m_nDeviceID, stData.ID, stData.VALUE.Coef_a);
     SaveDataCfgRow(stData, nRow);
+}
+
+QString CDlgDeviceDataMB::ShownEnumValue(int nRow, const QString &strOtherwise) const
+{
+    const QTableWidgetItem *pValue = m_pTable->item(nRow, MB_COL_VALUE);
+    const QString strValue = pValue != nullptr ? pValue->text().trimmed() : QString();
+    return strValue.isEmpty() || strValue == QLatin1String("--") ? strOtherwise : strValue;
 }
 
 void CDlgDeviceDataMB::EditCmdCell(int nRow)
@@ -872,8 +881,10 @@ void CDlgDeviceDataMB::EditCmdCell(int nRow)
     if (!IsWritablePoint(stData.BLOCK, stData.Access) || stData.ShowType != SHOW_TYPE_ENUM)
         return;
     const QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
-    CDlgEnumSelect objDlg(stData.ENUMS, pCmd != nullptr ? pCmd->text() : QString(),
+    const QString strCurrent = ShownEnumValue(nRow, pCmd != nullptr ? pCmd->text() : QString());
+    CDlgEnumSelect objDlg(stData.ENUMS, strCurrent,
                           QString("%1 (ID:%2%3)").arg(GetMsgText(834)).arg(stData.ID).arg(stData.Name), this);
+    objDlg.OfferAnyNumber(strCurrent);
     if (ExecDialog(&objDlg) != QDialog::Accepted || objDlg.GetSelText().isEmpty())
         return;
     stData.CmdValue = objDlg.GetSelText();

@@ -37,6 +37,8 @@ public:
 
     void EditValueCell(int nRow);
     void EditCmdCell(int nRow);
+    // What the row's Value cell shows, or strOtherwise while it shows no value.
+    QString ShownEnumValue(int nRow, const QString &strOtherwise) const;
     // A click on a row's Write cell writes that row's command; a
     // double-click writes it once.
     void ClickWriteCell(int nRow);

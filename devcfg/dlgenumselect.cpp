@@ -5,8 +5,13 @@
 #include "widgets/platform/kvradiobutton.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +21,13 @@ namespace {
 constexpr int MAX_ONE_ROW = 2;
 constexpr int MAX_ONE_COLUMN = 8;
 constexpr int GRID_COLUMNS = 4;
+constexpr int MSG_ANY_NUMBER = 1897;
+// Beside the title, a window manager's title bar holds an icon and its
+// buttons.
+constexpr int TITLE_BAR_ROOM = 140;
+
+// A whole number as a register or two take it.
+const QRegularExpression ANY_NUMBER(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{1,20}")));
 
 } // namespace
 
@@ -107,12 +119,64 @@ void CDlgEnumSelect::BuildUI(qint32 nSelValue)
     pButtons->addWidget(m_pOkBtn);
     pButtons->addWidget(m_pCancelBtn);
 
-    auto *pLayout = new QVBoxLayout(this);
-    pLayout->setSpacing(10);
-    pLayout->setContentsMargins(5, 5, 5, 5);
-    pLayout->addLayout(pGrid);
-    pLayout->addLayout(pButtons);
+    m_pLayout = new QVBoxLayout(this);
+    m_pLayout->setSpacing(10);
+    m_pLayout->setContentsMargins(5, 5, 5, 5);
+    m_pLayout->addLayout(pGrid);
+    m_pLayout->addLayout(pButtons);
     slUpdateOkButton();
+
+    // The whole title shows, unless the screen is narrower: the layout is
+    // at least as wide as the title bar needs.
+    const QScreen *pScreen = QGuiApplication::primaryScreen();
+    int nTitleWidth = fontMetrics().horizontalAdvance(windowTitle()) + TITLE_BAR_ROOM;
+    if (pScreen != nullptr)
+        nTitleWidth = qMin(nTitleWidth, pScreen->availableGeometry().width());
+    m_pLayout->addSpacerItem(new QSpacerItem(nTitleWidth - 10, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+}
+
+void CDlgEnumSelect::OfferAnyNumber(const QString &strCurrent)
+{
+    if (m_pLayout == nullptr || m_pNumberBtn != nullptr)
+        return;
+    m_pNumberBtn = new CKvRadioButton(GetMsgText(MSG_ANY_NUMBER), this);
+    m_pNumberBtn->setObjectName(QStringLiteral("anyNumberChoice"));
+    m_pNumberEdit = new QLineEdit(this);
+    m_pNumberEdit->setObjectName(QStringLiteral("anyNumberEdit"));
+    m_pNumberEdit->setValidator(new QRegularExpressionValidator(ANY_NUMBER, m_pNumberEdit));
+    auto *pRow = new QHBoxLayout;
+    pRow->setSpacing(10);
+    pRow->setContentsMargins(0, 0, 0, 0);
+    pRow->addWidget(m_pNumberBtn);
+    pRow->addWidget(m_pNumberEdit, 1);
+    m_pLayout->insertLayout(1, pRow);
+    connect(m_pNumberBtn, &QAbstractButton::toggled, this, &CDlgEnumSelect::slUpdateOkButton);
+    connect(m_pNumberEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_pNumberEdit->text().isEmpty())
+            m_pNumberBtn->setChecked(true);
+        slUpdateOkButton();
+    });
+
+    // The current value checks its label, else stands as a number.
+    const QString strValue = strCurrent.trimmed();
+    CKvRadioButton *pCurrent = nullptr;
+    for (int i = 0; i < m_objItems.size() && pCurrent == nullptr; ++i) {
+        if (GetEnumItemName(&m_objItems.at(i)) == strValue || QString::number(m_objItems.at(i).Value) == strValue)
+            pCurrent = m_objButtons.at(i);
+    }
+    if (pCurrent != nullptr) {
+        pCurrent->setChecked(true);
+    } else if (ANY_NUMBER.match(strValue).hasMatch()) {
+        m_pNumberEdit->setText(strValue);
+        m_pNumberBtn->setChecked(true);
+    }
+    slUpdateOkButton();
+}
+
+void CDlgEnumSelect::slUpdateOkButton()
+{
+    if (m_pOkBtn != nullptr)
+        m_pOkBtn->setEnabled(checkedButton() != nullptr);
 }
 
 CKvRadioButton *CDlgEnumSelect::checkedButton() const
@@ -121,13 +185,10 @@ CKvRadioButton *CDlgEnumSelect::checkedButton() const
         if (pButton->isChecked())
             return pButton;
     }
+    // The number counts once the field holds one.
+    if (m_pNumberBtn != nullptr && m_pNumberBtn->isChecked() && m_pNumberEdit->hasAcceptableInput())
+        return m_pNumberBtn;
     return nullptr;
-}
-
-void CDlgEnumSelect::slUpdateOkButton()
-{
-    if (m_pOkBtn != nullptr)
-        m_pOkBtn->setEnabled(checkedButton() != nullptr);
 }
 
 void CDlgEnumSelect::accept()
@@ -142,6 +203,8 @@ void CDlgEnumSelect::accept()
 QString CDlgEnumSelect::GetSelText() const
 {
     const CKvRadioButton *pButton = checkedButton();
+    if (pButton != nullptr && pButton == m_pNumberBtn)
+        return m_pNumberEdit->text();
     return pButton != nullptr ? pButton->text() : QString();
 }
 
@@ -150,6 +213,8 @@ qint16 CDlgEnumSelect::GetSelValue() const
     const CKvRadioButton *pButton = checkedButton();
     if (pButton == nullptr)
         return -1;
+    if (pButton == m_pNumberBtn)
+        return static_cast<qint16>(m_pNumberEdit->text().toInt());
     for (const DATA_ENUM_ITEM_S &stItem : m_objItems) {
         if (GetEnumItemName(&stItem) == pButton->text())
             return static_cast<qint16>(stItem.Value);

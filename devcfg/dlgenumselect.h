@@ -5,6 +5,8 @@
 // do not fit before running it, then read the chosen value or its text.
 // OK is offered only while a choice is checked, so an accepted dialog always
 // has a value; GetSelValue answers -1 otherwise and callers ignore that.
+// A dialog that writes a value may also take any whole number besides the
+// labelled ones. The dialog is at least as wide as its title.
 
 #include "app/enumitem.h"
 
@@ -14,7 +16,9 @@
 
 class CKvRadioButton;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class CDlgEnumSelect : public QDialog
 {
@@ -42,6 +46,11 @@ public:
     // -1 when none is checked.
     qint16 GetSelValue() const;
 
+    // Adds a choice of any whole number, typed in a field beside it. The
+    // current value strCurrent (a label or a number) is checked: a number
+    // without a label stands in the field.
+    void OfferAnyNumber(const QString &strCurrent);
+
     void DisableValue(qint32 nValue);
     void DisableItem(qint32 nValue) { DisableValue(nValue); }
     void EnableOnlyValues(const QList<qint32> &objValues);
@@ -60,4 +69,8 @@ private:
     QList<CKvRadioButton *> m_objButtons; // one per item, in item order
     QPushButton *m_pOkBtn = nullptr;
     QPushButton *m_pCancelBtn = nullptr;
+    QVBoxLayout *m_pLayout = nullptr;
+    // The choice of any number and its field, when offered.
+    CKvRadioButton *m_pNumberBtn = nullptr;
+    QLineEdit *m_pNumberEdit = nullptr;
 };

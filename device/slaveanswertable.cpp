@@ -115,19 +115,6 @@ QByteArray Utf8Within(const QString &strText, int nMax)
     return objBytes;
 }
 
-// The bytes a value text is served as. An Enum value without a label (the
-// number a master wrote) is served as that number.
-QByteArray ServedBytes(const DEVICE_DATA_PARA_S &stDataCfg, const QString &strValue)
-{
-    QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stDataCfg, strValue);
-    if (objBytes.isEmpty() && stDataCfg.ShowType == SHOW_TYPE_ENUM) {
-        DEVICE_DATA_PARA_S stNumber = stDataCfg;
-        stNumber.ShowType = SHOW_TYPE_DEC;
-        objBytes = data_convt::ConvertDataFromStringToNet(stNumber, strValue);
-    }
-    return objBytes;
-}
-
 // Whether the hint is the one of the slave's read of the range.
 bool IsHintOf(const KEPT_READ_HINTS_S::HINT_S &stHint, const CSlaveAnswerer *pAnswerer, quint8 nFuncCode,
               quint16 nStart, quint16 nQuantity)
@@ -560,7 +547,7 @@ void CSlaveAnswerTable::ServeRead(const QString &strPortName, const LINK_RECV_DA
         const QString strValue = ItemValueText(stItem, &bStored);
         if (strValue.isEmpty())
             continue;
-        const QByteArray objBytes = ServedBytes(stItem.stDataCfg, strValue);
+        const QByteArray objBytes = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, strValue);
         const int nItem = stItem.stDataCfg.Addr - nStart;
         const bool bCounted = bBits ? PutBit(objAnswer, nItem, objBytes, stPara.BlockBitOder)
                                     : PutRegisters(objAnswer, nItem, objBytes, stItem.stDataCfg.Size);
@@ -719,7 +706,7 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
     const quint16 nOrMask = RequestField(stReq.objData, 4);
     for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
         // The register as a read would serve it; without a value it reads as 0.
-        const QByteArray objNow = ServedBytes(stItem.stDataCfg, ItemValueText(stItem));
+        const QByteArray objNow = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, ItemValueText(stItem));
         const quint16 nNow = objNow.size() == 2 ? BytesToUShort(objNow, 0) : quint16(0);
         const quint16 nNew = quint16((nNow & nAndMask) | (nOrMask & ~nAndMask));
         TakeWrittenRegs(stItem, UShortToBytes(nNew, 0), stReq.nTime, stOut);

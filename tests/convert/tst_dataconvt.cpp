@@ -384,6 +384,12 @@ private slots:
         QTest::newRow("Epoch before 1970") << DEVICE_DATA_PARA_S(Point(1, 6, 2)) << "1960-01-01 00:00:00" << refused << none;
         QTest::newRow("Epoch after 2106") << DEVICE_DATA_PARA_S(Point(1, 6, 2)) << "2107-01-01 00:00:00" << refused << none;
         QTest::newRow("Enum unknown") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << "Maybe" << refused << none;
+        // A number without a label goes as that number; a slave keeps it.
+        QTest::newRow("Enum INT number") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << " 7 " << Hex("0007") << none;
+        QTest::newRow("Enum INT negative number") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << "-2" << Hex("FFFE") << none;
+        QTest::newRow("Enum UINT number") << DEVICE_DATA_PARA_S(Point(1, 7, 1).Labels()) << "9" << Hex("0009") << none;
+        QTest::newRow("Enum UINT number too big") << DEVICE_DATA_PARA_S(Point(1, 7, 1).Labels()) << "70000" << refused << none;
+        QTest::newRow("Enum BIT number") << DEVICE_DATA_PARA_S(Point(4, 7, 1).Labels()) << "1" << refused << none;
         QTest::newRow("Enum BIT") << DEVICE_DATA_PARA_S(Point(4, 7, 1).Labels()) << "On" << Hex("01") << none;
         QTest::newRow("Enum INT") << DEVICE_DATA_PARA_S(Point(0, 7, 1).Labels()) << "Fault" << Hex("0002") << none;
         QTest::newRow("Enum scaled") << DEVICE_DATA_PARA_S(Point(1, 7, 1).Labels().Scale(2)) << "Fault" << Hex("0001") << none;

@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,6 +78,10 @@ private slots:
     void optionButtonsAreExclusivePerParent();
     void okWithoutChoiceNeverAccepts();
     void okAcceptsTheChosenValue();
+    void anyNumberBesideTheLabels_data();
+    void anyNumberBesideTheLabels();
+    void theWholeTitleShows_data();
+    void theWholeTitleShows();
     void screenshots();
 };
 
@@ -306,6 +311,73 @@ void TstEnumSelect::okAcceptsTheChosenValue()
     QCOMPARE(objDialog.GetSelText(), QString("B"));
 }
 
+void TstEnumSelect::anyNumberBesideTheLabels_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("typed"); // "<clear>" empties the field
+    QTest::addColumn<QString>("selText");
+
+    // Stop 0, Run 1, Fault 2.
+    QTest::newRow("the current label") << "Run" << "" << "Run";
+    QTest::newRow("a labelled number checks its label") << "2" << "" << "Fault";
+    QTest::newRow("a number without label stands in the field") << "7" << "" << "7";
+    QTest::newRow("a negative number without label") << " -12 " << "" << "-12";
+    QTest::newRow("no value yet: the value 0") << "--" << "" << "Stop";
+    QTest::newRow("a number typed is chosen") << "Run" << "42" << "42";
+    QTest::newRow("letters are no number") << "Run" << "abc" << "Run";
+    QTest::newRow("the field emptied: nothing chosen") << "7" << "<clear>" << "";
+}
+
+void TstEnumSelect::anyNumberBesideTheLabels()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, typed);
+    QFETCH(QString, selText);
+    CDlgEnumSelect objDialog(Items({"Stop", "Run", "Fault"}), current, "Pick");
+    objDialog.OfferAnyNumber(current);
+    objDialog.show();
+    auto *pField = objDialog.findChild<QLineEdit *>("anyNumberEdit");
+    QVERIFY(pField != nullptr);
+    if (typed == "<clear>") {
+        pField->selectAll();
+        QTest::keyClick(pField, Qt::Key_Backspace);
+    } else if (!typed.isEmpty()) {
+        QTest::keyClicks(pField, typed);
+    }
+    QCOMPARE(objDialog.GetSelText(), selText);
+    QCOMPARE(OkButton(objDialog)->isEnabled(), !selText.isEmpty());
+    // One choice at most is checked.
+    int nChecked = 0;
+    for (const CKvRadioButton *pButton : Choices(objDialog))
+        nChecked += pButton->isChecked() ? 1 : 0;
+    QVERIFY(nChecked <= 1);
+}
+
+void TstEnumSelect::theWholeTitleShows_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("choices");
+    QTest::newRow("Chinese, three choices") << 0 << 3;
+    QTest::newRow("English, three choices") << 1 << 3;
+    QTest::newRow("English, one choice") << 1 << 1;
+}
+
+void TstEnumSelect::theWholeTitleShows()
+{
+    QFETCH(int, language);
+    QFETCH(int, choices);
+    LanguageScope objLang(language);
+    // The data table's title for a command: message 834, the point's ID and name.
+    const QString strTitle = QString("%1 (ID:%2%3)").arg(GetMsgText(834)).arg(8).arg("Operating mode");
+    CDlgEnumSelect objDialog(Items(Letters(choices)), QString("A"), strTitle);
+    objDialog.OfferAnyNumber(QString("A"));
+    objDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objDialog));
+    // Room for a title bar's icon and three buttons beside the text.
+    const int nNeeded = objDialog.fontMetrics().horizontalAdvance(strTitle) + 100;
+    QVERIFY2(objDialog.width() >= nNeeded, qPrintable(QString("%1 < %2").arg(objDialog.width()).arg(nNeeded)));
+}
+
 void TstEnumSelect::screenshots()
 {
     // Word orders (2), simulation strategies (7) and a nine-entry table.
@@ -325,6 +397,11 @@ void TstEnumSelect::screenshots()
             for (const CKvRadioButton *pButton : Choices(objDialog))
                 QVERIFY2(pButton->width() >= pButton->sizeHint().width(), qPrintable(pButton->text()));
         }
+        // A command's value with any number besides its labels.
+        CDlgEnumSelect objWrite(Items({"Stop", "Run", "Fault"}), QString("Run"),
+                                QString("%1 (ID:8Mode)").arg(GetMsgText(834)));
+        objWrite.OfferAnyNumber(QString("Run"));
+        QVERIFY(!SaveScreenshot(&objWrite, "devcfg", "enumselect-anynumber").isEmpty());
     }
 
     // The option button's four looks: off, on, disabled off, disabled on.
