@@ -73,6 +73,7 @@ constexpr int MSG_MANUAL_FILE = 734;
 constexpr int MSG_MQTT = 815;
 constexpr int MSG_CUSTOM_MENU = 817;
 constexpr int MSG_PIN_TO_TOP = 1061;
+constexpr int MSG_QUIT = 1895;
 
 constexpr int TITLE_BAND_HEIGHT = 70;
 constexpr int MORE_BUTTON_SIZE = 32;
@@ -331,6 +332,12 @@ void CWTMainWidget::BuildMainMenu()
     m_pTopAction->setObjectName("topAction");
     m_pTopAction->setCheckable(true);
     connect(m_pTopAction, &QAction::triggered, this, &CWTMainWidget::slCtrlWindTop);
+    pMenu->addSeparator();
+    // The same close as the window's own, with its questions; the shortcut
+    // works with the menu closed, and without a window manager to close by.
+    QAction *pQuit = addEntry(":/img/quit", MSG_QUIT, &CWTMainWidget::slQuit, "quitAction");
+    pQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(pQuit);
     connect(pMenu, &QMenu::aboutToShow, this, &CWTMainWidget::slShowMainmenu);
 
     m_pMoreBtn->setMenu(m_pMainMenu.get());
@@ -476,6 +483,11 @@ void CWTMainWidget::slMajorAlarmTip(QString strInfo)
         m_pAlarmPopup->move(WindowPosOver(frameGeometry(), m_pAlarmPopup->size(), objScreen));
     }
     m_pAlarmPopup->showNormal();
+}
+
+void CWTMainWidget::slQuit()
+{
+    close();
 }
 
 void CWTMainWidget::slMajorAlarmConfirm()

@@ -80,6 +80,8 @@ public slots:
     void slCtrlFrameWind(bool bShow);
     // The "Pin to Top" entry.
     void slCtrlWindTop(bool bOnTop);
+    // Main menu, Quit: the window's close, questions and all.
+    void slQuit();
     void slFrameWindVisible(bool bIsVisible);
     void slShowSysParaDlg();
     void slOpenHelpDoc();

@@ -1,7 +1,9 @@
 #include "widgets/windowplacement.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +15,19 @@ namespace {
 int KeepInside(int nStart, int nLength, int nLow, int nHigh)
 {
     return std::max(nLow, std::min(nStart, nHigh - nLength));
+}
+
+const char CLOSE_ON_ESCAPE[] = "closeOnEscape";
+
+// Without a window manager a window of its own has no close control: it
+// closes on Escape, as a dialog does (a dialog has that already).
+void CloseOnEscape(QWidget *pWindow)
+{
+    if (qobject_cast<QDialog *>(pWindow) != nullptr
+        || pWindow->findChild<QShortcut *>(CLOSE_ON_ESCAPE, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto *pShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), pWindow, pWindow, &QWidget::close);
+    pShortcut->setObjectName(CLOSE_ON_ESCAPE);
 }
 
 } // namespace
@@ -55,6 +70,7 @@ void ShowWindowOver(QWidget *pWindow, const QWidget *pOwner)
         return;
     if (!pWindow->testAttribute(Qt::WA_Moved))
         PlaceWindowOver(pWindow, pOwner);
+    CloseOnEscape(pWindow);
     if (pWindow->isMinimized())
         pWindow->showNormal();
     else

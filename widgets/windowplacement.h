@@ -28,5 +28,6 @@ void PlaceWindowOver(QWidget *pWindow, const QWidget *pOwner);
 
 // Shows a window of its own in front: the first time over its owner, whole
 // on the owner's screen (PlaceWindowOver), later where the user left it; a
-// minimised one comes back at its size, a maximised one stays so.
+// minimised one comes back at its size, a maximised one stays so. Escape
+// closes it, as it closes a dialog.
 void ShowWindowOver(QWidget *pWindow, const QWidget *pOwner);

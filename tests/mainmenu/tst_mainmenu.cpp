@@ -102,6 +102,8 @@ class CountingWindow : public QWidget
     Q_OBJECT
 
 public:
+    // A window of some size, as the real one: an empty one never shows.
+    CountingWindow() { resize(300, 200); }
     int nDevListChanged = 0;
 
 public slots:
@@ -235,8 +237,8 @@ private slots:
     void menuHoldsEveryEntryInOrder()
     {
         CWTMainWidget objWindow;
-        const QList<int> lstExpected = {347, 348, 720, 721, 349, 0,   559, 817, 707,
-                                        693, 0,   815, 728, 727, 729, 0,   732, 1061};
+        const QList<int> lstExpected = {347, 348, 720, 721, 349, 0,   559, 817, 707, 693,
+                                        0,   815, 728, 727, 729, 0,   732, 1061, 0,  1895};
         const QList<QAction *> lstActions = objWindow.MainMenu()->actions();
         QCOMPARE(lstActions.size(), lstExpected.size());
         for (int i = 0; i < lstActions.size(); ++i) {
@@ -250,6 +252,42 @@ private slots:
         QVERIFY(lstActions.at(4)->menu() != nullptr);
         QVERIFY(lstActions.at(16)->isCheckable() && !lstActions.at(16)->isChecked());
         QVERIFY(lstActions.at(17)->isCheckable() && !lstActions.at(17)->isChecked());
+        // Quit's shortcut works with the menu closed: the window holds it too.
+        QCOMPARE(lstActions.at(19)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(objWindow.actions().contains(lstActions.at(19)));
+    }
+
+    // Quit, from the menu or by its shortcut, closes the window as its own
+    // close does: a modified project is asked about first, and Cancel keeps it.
+    void quitRunsTheWindowsClose_data()
+    {
+        QTest::addColumn<bool>("bShortcut");
+        QTest::addColumn<int>("nAnswer"); // 1 yes, 0 no, -1 cancel
+        QTest::newRow("menu entry, cancel") << false << -1;
+        QTest::newRow("menu entry, no") << false << 0;
+        QTest::newRow("Ctrl+Q, cancel") << true << -1;
+        QTest::newRow("Ctrl+Q, yes saves") << true << 1;
+    }
+    void quitRunsTheWindowsClose()
+    {
+        QFETCH(bool, bShortcut);
+        QFETCH(int, nAnswer);
+        const QString strCurrent = Path("quit.kel");
+        QVERIFY(CreateNewProfile(strCurrent) == "OK");
+        g_stSysPara.ConfigFile = strCurrent;
+        storefixture::SeedDevices("S COM1 7 =Kept");
+        CWTMainWidget objWindow;
+        objWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&objWindow));
+        ScriptedPrompts objPrompts;
+        objPrompts.answer(PROMPT_YES_NO_CANCEL, nAnswer);
+        if (bShortcut)
+            QTest::keyClick(&objWindow, Qt::Key_Q, Qt::ControlModifier);
+        else
+            Entry(objWindow, "quitAction")->trigger();
+        QCOMPARE(objPrompts.boxTexts(), QStringList{GetMsgText(MSG_ASK_SAVE)});
+        QCOMPARE(objWindow.isVisible(), nAnswer < 0);
+        QCOMPARE(ReadFile(strCurrent).contains("Kept"), nAnswer == 1);
     }
 
     void recentFileLoads_data()
@@ -763,7 +801,11 @@ private slots:
         QVERIFY(pTool);
         QVERIFY(pTool->isVisible());
         QVERIFY(pTool->parentWidget() == nullptr);
-        pTool->close();
+        // Escape closes it: without a window manager it has no other close.
+        QApplication::setActiveWindow(pTool);
+        QVERIFY(QTest::qWaitForWindowActive(pTool));
+        QTest::keyClick(pTool, Qt::Key_Escape);
+        QTRY_VERIFY(!pTool->isVisible());
         Entry(*pWindow, qPrintable(entry))->trigger();
         QVERIFY(pTool->isVisible());
         if (entry == "frameTestAction") {
