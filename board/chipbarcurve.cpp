@@ -48,9 +48,7 @@ void CChipBarCurve::StyleBars()
 
 void CChipBarCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
-    if (lstBindDatas.size() == 1 && m_lstBindDatas.size() == 1
-        && lstBindDatas.first().DeviceID == m_lstBindDatas.first().DeviceID
-        && lstBindDatas.first().DataID == m_lstBindDatas.first().DataID) {
+    if (lstBindDatas.size() == 1 && BindsSamePoints(lstBindDatas)) {
         StyleBars();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "model/pagestore.h"
 
+#include <algorithm>
+
 void CChipData::SetEditMode(bool bIsEdit)
 {
     Q_UNUSED(bIsEdit)
@@ -10,6 +12,14 @@ void CChipData::SetEditMode(bool bIsEdit)
 void CChipData::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
     m_lstBindDatas = lstBindDatas;
+}
+
+bool CChipData::BindsSamePoints(const QList<CHIP_DATA_BIND_S> &lstBindDatas) const
+{
+    return std::equal(lstBindDatas.cbegin(), lstBindDatas.cend(), m_lstBindDatas.cbegin(), m_lstBindDatas.cend(),
+                      [](const CHIP_DATA_BIND_S &stA, const CHIP_DATA_BIND_S &stB) {
+                          return stA.DeviceID == stB.DeviceID && stA.DataID == stB.DataID;
+                      });
 }
 
 void CChipData::SetLock(bool bLock)

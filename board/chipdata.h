@@ -54,6 +54,9 @@ public:
                                const QString &strValue);
 
 protected:
+    // Whether lstBindDatas binds the same points, in the same order, as the
+    // chip does now: a chip that keeps a history of them keeps it then.
+    bool BindsSamePoints(const QList<CHIP_DATA_BIND_S> &lstBindDatas) const;
     // Whether the point is the chip's first binding, the one single-value chips show.
     bool IsFirstBinding(quint32 nDeviceID, quint32 nDataID) const;
 

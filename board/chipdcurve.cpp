@@ -33,6 +33,14 @@ void CChipDCurve::setExtroParaValue(const QString &strKey, const QString &strVal
 
 void CChipDCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
+    // The same two points again: the points plotted so far stay.
+    if (lstBindDatas.size() >= 2 && graphCount() > 0 && BindsSamePoints(lstBindDatas)) {
+        CChipData::SetBindDatas(lstBindDatas);
+        graph(0)->setPen(QPen(m_objPointColor));
+        graph(0)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, m_nPointSize));
+        replot(QCustomPlot::rpRefreshHint);
+        return;
+    }
     CChipData::SetBindDatas(lstBindDatas);
     clearGraphs();
     if (lstBindDatas.size() < 2)

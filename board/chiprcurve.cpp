@@ -67,6 +67,17 @@ void CChipRCurve::setExtroParaValue(const QString &strKey, const QString &strVal
 
 void CChipRCurve::SetBindDatas(const QList<CHIP_DATA_BIND_S> &lstBindDatas)
 {
+    // The same points again (the board applies every record it edits): the
+    // plotted history stays, with the names and colours given now.
+    if (!lstBindDatas.isEmpty() && BindsSamePoints(lstBindDatas)) {
+        CChipData::SetBindDatas(lstBindDatas);
+        for (int i = 0; i < graphCount() && i < MAX_CURVE_GRAPHS; ++i) {
+            graph(i)->setName(GetDataLabel(lstBindDatas.at(i).DeviceID, lstBindDatas.at(i).DataID));
+            graph(i)->setPen(QPen(m_arrColors[i]));
+        }
+        replot(QCustomPlot::rpRefreshHint);
+        return;
+    }
     CChipData::SetBindDatas(lstBindDatas);
     clearGraphs();
     for (CWindowExtremes &objExtremes : m_arrExtremes)

@@ -106,6 +106,8 @@ private slots:
     void realTimeAutoRange();
     void realTimeLinesAtTheEdgesShow();
     void realTimeIgnoresFourthBinding();
+    void curvesKeepTheirPointsWhileTheirBindingsStay_data();
+    void curvesKeepTheirPointsWhileTheirBindingsStay();
     void scatterNeedsTwoBindings();
     void scatterClearsAfterPeriod();
     void barChartIncrements();
@@ -425,6 +427,53 @@ void TestChips2::realTimeIgnoresFourthBinding()
     QCOMPARE(objChip.graph(1)->dataCount(), 1);
     QCOMPARE(objChip.graph(2)->dataCount(), 0);
     QCOMPARE(objChip.plotLayout()->rowCount(), 2);
+}
+
+void TestChips2::curvesKeepTheirPointsWhileTheirBindingsStay_data()
+{
+    QTest::addColumn<int>("nType"); // 1 real-time curve, 30 scatter plot
+    QTest::addColumn<QString>("strRebind"); // "1:1 1:2"; "+" after a point gives its binding a text
+    QTest::addColumn<int>("nKept");
+    for (int nType : {1, 30}) {
+        const QByteArray strType = nType == 1 ? "curve" : "scatter";
+        QTest::newRow(strType + ": the same points") << nType << "1:1 1:2" << 2;
+        QTest::newRow(strType + ": the same points, a binding's text changed") << nType << "1:1+ 1:2" << 2;
+        QTest::newRow(strType + ": another point") << nType << "1:1 1:3" << 0;
+        QTest::newRow(strType + ": the points swapped") << nType << "1:2 1:1" << 0;
+        QTest::newRow(strType + ": a point added") << nType << "1:1 1:2 1:3" << 0;
+    }
+}
+
+void TestChips2::curvesKeepTheirPointsWhileTheirBindingsStay()
+{
+    QFETCH(int, nType);
+    QFETCH(QString, strRebind);
+    QFETCH(int, nKept);
+    // The board applies a chip's record again after each edit of the board.
+    std::unique_ptr<QWidget> pWidget(CreateChipByType(nType, nullptr));
+    auto *pPlot = qobject_cast<QCustomPlot *>(pWidget.get());
+    auto *pChip = dynamic_cast<CChipData *>(pWidget.get());
+    QVERIFY(pPlot != nullptr && pChip != nullptr);
+    pChip->SetRefreshPeriod(1);
+    pChip->SetBindDatas({Bind(1, 1), Bind(1, 2)});
+    for (const char *pValue : {"3", "4"}) {
+        pChip->IsRefreshDue(true);
+        pChip->UpdateValue(1, 1, pValue);
+        pChip->UpdateValue(1, 2, pValue);
+    }
+    QCOMPARE(pPlot->graph(0)->dataCount(), 2);
+    QList<CHIP_DATA_BIND_S> lstRebind;
+    for (const QString &strPoint : strRebind.split(' ')) {
+        CHIP_DATA_BIND_S stBind = Bind(strPoint.section(':', 0, 0).toUInt(), strPoint.section(':', 1).remove('+').toUInt());
+        if (strPoint.endsWith('+'))
+            stBind.ExtroPara = "color::#FF00FF;";
+        lstRebind << stBind;
+    }
+    pChip->setExtroParaValue(nType == 1 ? "cvcolor1" : "cvcolor", "#FF00FF");
+    pChip->SetBindDatas(lstRebind);
+    QVERIFY(pPlot->graphCount() > 0);
+    QCOMPARE(pPlot->graph(0)->dataCount(), nKept);
+    QCOMPARE(pPlot->graph(0)->pen().color(), QColor("#FF00FF"));
 }
 
 void TestChips2::scatterNeedsTwoBindings()
