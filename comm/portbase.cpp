@@ -537,18 +537,20 @@ void CPortBase::SetState(quint16 nState)
         strFaultReason.clear();
         if (nState == PORT_STATE_CONNECTED)
             strLinkFailure.clear();
+        bFaultRetried = false;
     }
     emit siPortState(strPortName, nState, NowMSecs());
 }
 
-void CPortBase::SetFault(const QString &strReason)
+void CPortBase::SetFault(const QString &strReason, bool bRetried)
 {
     {
         QMutexLocker objLock(&objStateMutex);
-        if (nPortState == PORT_STATE_FAULT && strFaultReason == strReason)
+        if (nPortState == PORT_STATE_FAULT && strFaultReason == strReason && bFaultRetried == bRetried)
             return;
         nPortState = PORT_STATE_FAULT;
         strFaultReason = strReason;
+        bFaultRetried = bRetried;
     }
     emit siPortState(strPortName, PORT_STATE_FAULT, NowMSecs());
 }
@@ -572,6 +574,12 @@ void CPortBase::SetLinkFailure(const QString &strReason)
         nState = nPortState;
     }
     emit siPortState(strPortName, nState, NowMSecs());
+}
+
+bool CPortBase::IsFaultRetried()
+{
+    QMutexLocker objLock(&objStateMutex);
+    return nPortState == PORT_STATE_FAULT && bFaultRetried;
 }
 
 void CPortBase::StartWork()

@@ -197,10 +197,14 @@ public:
     QString GetFaultReason();
 
     // The fault state with its reason, told again when the reason changes.
-    void SetFault(const QString &strReason);
+    // bRetried: the port tries again by itself (a listen), so it still runs
+    // and a stop, not a start, is what the user can ask of it.
+    void SetFault(const QString &strReason, bool bRetried = false);
     // Why the channel's last link failed (a TLS master's server refused, or
     // was refused): kept, and told as a state change, until a link connects.
     void SetLinkFailure(const QString &strReason);
+    // Any thread: in a fault the port tries again by itself.
+    bool IsFaultRetried();
 
     // Port thread only.
     void StartWork();
@@ -398,6 +402,7 @@ protected:
     quint16 nPortState = PORT_STATE_CLOSED;
     QString strFaultReason;             // under objStateMutex
     QString strLinkFailure;             // under objStateMutex
+    bool bFaultRetried = false;         // under objStateMutex
     QMutex objStateMutex;
     bool bStopped = true;
 

@@ -283,6 +283,13 @@ QString CPortMgr::GetPortFaultReason(const QString &strPortName)
     return it != mapPortReg.constEnd() && it->pPortObj ? it->pPortObj->GetFaultReason() : QString();
 }
 
+bool CPortMgr::IsPortFaultRetried(const QString &strPortName)
+{
+    QMutexLocker objLock(&objMutex);
+    const auto it = mapPortReg.constFind(strPortName);
+    return it != mapPortReg.constEnd() && it->pPortObj && it->pPortObj->IsFaultRetried();
+}
+
 void CPortMgr::GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                                QString &strRemoteAddr)
 {

@@ -77,6 +77,8 @@ public:
     // Why the channel is in its fault state, or why its last link failed
     // while none is connected; empty otherwise.
     QString GetPortFaultReason(const QString &strPortName);
+    // In its fault state the channel tries again by itself: it still runs.
+    bool IsPortFaultRetried(const QString &strPortName);
     void GetLinkPortInfo(const QString &strPortName, quint16 &nLocalPort, quint16 &nRemotePort,
                          QString &strRemoteAddr);
     // Every connection the channel serves now ("address:port").

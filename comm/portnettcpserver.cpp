@@ -175,7 +175,7 @@ bool CPortNetTCPServer::OpenPort()
     const bool bListed = pMgr->RegOneServer(true, nPort, this, &strError);
     objListenTry.start();
     if (!bListed) {
-        SetFault(strError + GetMsgText(MSG_LISTEN_RETRY));
+        SetFault(strError + GetMsgText(MSG_LISTEN_RETRY), true);
         return false;
     }
     nRegPort = nPort;

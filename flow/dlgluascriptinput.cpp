@@ -62,7 +62,9 @@ void CDlgLuaScriptInput::BuildUI(const QString &strScript)
     auto makeButton = [this](int nMsg, int nWidth) {
         auto *pButton = new QPushButton(GetMsgText(nMsg), this);
         pButton->setObjectName(QStringLiteral("greenButton"));
-        pButton->setFixedSize(nWidth, 30);
+        // At least as wide as its text, in either language.
+        pButton->ensurePolished();
+        pButton->setFixedSize(qMax(nWidth, pButton->sizeHint().width()), 30);
         return pButton;
     };
     m_pPreTest = makeButton(MSG_PRETEST, 100);

@@ -51,20 +51,19 @@ const TBL_COLUMN_CFG_S LinkColumns[] = {
     {COL_CTRL, 100, false, false, 171},
 };
 
-// Status text, background and the CTRL button's text per channel state.
+// Status text and background per channel state.
 struct PORT_STATE_LOOK_S
 {
     quint16 nState;
     int nTextMsgID;
     QColor objBackground; // invalid: the default brush
-    int nButtonMsgID;
 };
 
 const PORT_STATE_LOOK_S PortStateLooks[] = {
-    {PORT_STATE_CONNECTING, 573, QColor(0, 191, 255), MSG_CLOSE},
-    {PORT_STATE_CONNECTED, 574, QColor(60, 179, 113), MSG_CLOSE},
-    {PORT_STATE_CLOSED, 555, QColor(), MSG_START},
-    {PORT_STATE_FAULT, 556, QColor(255, 127, 80), MSG_START},
+    {PORT_STATE_CONNECTING, 573, QColor(0, 191, 255)},
+    {PORT_STATE_CONNECTED, 574, QColor(60, 179, 113)},
+    {PORT_STATE_CLOSED, 555, QColor()},
+    {PORT_STATE_FAULT, 556, QColor(255, 127, 80)},
 };
 
 } // namespace
@@ -254,6 +253,13 @@ QString CDlgLinkMgr::PortStateText(const QString &strPortName, quint16 nState)
     return QString();
 }
 
+bool CDlgLinkMgr::IsPortRunning(const QString &strPortName, quint16 nState)
+{
+    // A channel that tries a failed listen again runs until it is stopped.
+    return nState == PORT_STATE_CONNECTING || nState == PORT_STATE_CONNECTED
+           || (nState == PORT_STATE_FAULT && CPortMgr::GetInstance()->IsPortFaultRetried(strPortName));
+}
+
 void CDlgLinkMgr::UpdateStateCell(quint16 nState, int nRow)
 {
     auto *pCtrlBtn = qobject_cast<CSDPushButton *>(m_pTable->cellWidget(nRow, COL_CTRL));
@@ -268,7 +274,7 @@ void CDlgLinkMgr::UpdateStateCell(quint16 nState, int nRow)
         const QString strText = PortStateText(RowName(nRow), nState);
         pStatus->setText(strText);
         pStatus->setToolTip(strText);
-        pCtrlBtn->setText(GetMsgText(stLook.nButtonMsgID));
+        pCtrlBtn->setText(GetMsgText(IsPortRunning(RowName(nRow), nState) ? MSG_CLOSE : MSG_START));
         return;
     }
 }
@@ -338,7 +344,7 @@ void CDlgLinkMgr::slCtrlPortState(int nRow, int nColumn)
     const QString strName = RowName(nRow);
     CPortMgr *pMgr = CPortMgr::GetInstance();
     const quint16 nState = pMgr->GetPortState(strName);
-    if (nState != PORT_STATE_CLOSED && nState != PORT_STATE_FAULT) {
+    if (IsPortRunning(strName, nState)) {
         if (!AskYesNo(GetMsgText(MSG_ASK_CLOSE)))
             return;
         pMgr->StopPort(strName);

@@ -21,6 +21,8 @@ public:
     // The state of a channel as it is shown: its name, and in the fault
     // state why (a TCP server that cannot listen), when the channel says.
     static QString PortStateText(const QString &strPortName, quint16 nState);
+    // Whether the channel in that state runs (its CTRL stops it) or not (its CTRL starts it).
+    static bool IsPortRunning(const QString &strPortName, quint16 nState);
 
     CKvTableWidget *Table() const { return m_pTable; }
     QAction *ComAction() const { return m_pComAct; }

@@ -22,6 +22,7 @@
 #include "widgets/sdpushbutton.h"
 
 #include <QAction>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -107,6 +108,8 @@ private slots:
     void stateReportsPaintStatusAndButton();
     void startWithoutDevicesIsRefused();
     void closeAsksFirstAndStartReopens();
+    void listenTriedAgainIsClosedNotStarted_data();
+    void listenTriedAgainIsClosedNotStarted();
     void realTcpClientConnectsAndShowsLocalPort();
     void missingSerialPortShownDisabledAndRefreshed();
     void screenshots();
@@ -384,6 +387,41 @@ void TestDlgLinkMgr::closeAsksFirstAndStartReopens()
     QTRY_COMPARE(Status(objDlg, 0), QString("Connected"));
     QCOMPARE(Button(objDlg, 0, COL_CTRL)->text(), QString("Close"));
     QCOMPARE(objPrompts.unexpected(), 0);
+}
+
+void TestDlgLinkMgr::listenTriedAgainIsClosedNotStarted_data()
+{
+    QTest::addColumn<int>("nLanguage");
+    QTest::newRow("zh") << 0;
+    QTest::newRow("en") << 1;
+}
+
+void TestDlgLinkMgr::listenTriedAgainIsClosedNotStarted()
+{
+    QFETCH(int, nLanguage);
+    LanguageScope objLanguage(nLanguage);
+    NetStoreScope objStore;
+    // Another program holds the port: the server channel fails its listen
+    // and tries again every 2 s, so it runs, and CTRL stops it.
+    QTcpServer objHolder;
+    QVERIFY(objHolder.listen(QHostAddress::LocalHost, peers::FreeTcpPort()));
+    PortMgrScope objScope;
+    objScope.AddChannel(NetChannel("NET001", 1, 2, objHolder.serverPort(), 502));
+    ResultSink objSlave;
+    QVERIFY(objScope.Mgr()->RegDevice("NET001", PORT_WORK_SLAVE, &objSlave));
+    CDlgLinkMgr objDlg;
+    objDlg.NetAction()->trigger();
+    QTRY_VERIFY(Status(objDlg, 0).startsWith(GetMsgText(556)));
+    QVERIFY(objScope.Mgr()->IsPortFaultRetried("NET001"));
+    QCOMPARE(Button(objDlg, 0, COL_CTRL)->text(), GetMsgText(575));
+
+    ScriptedPrompts objPrompts;
+    objPrompts.answerYes();
+    Button(objDlg, 0, COL_CTRL)->click();
+    QCOMPARE(objPrompts.boxTexts(), QStringList{GetMsgText(571)});
+    QTRY_COMPARE(objScope.Mgr()->GetPortState("NET001"), quint16(PORT_STATE_CLOSED));
+    QTRY_COMPARE(Button(objDlg, 0, COL_CTRL)->text(), GetMsgText(415));
+    QVERIFY(!objScope.Mgr()->IsPortFaultRetried("NET001"));
 }
 
 void TestDlgLinkMgr::realTcpClientConnectsAndShowsLocalPort()

@@ -443,6 +443,9 @@ private slots:
         dlg.show();
         RunCheck(dlg, 1090);
         QCOMPARE(ResultText(dlg), QStringLiteral("OK"));
+        // Every button whole in its language ("添加Main函数" is the longest).
+        for (const QPushButton *pButton : dlg.findChildren<QPushButton *>())
+            QVERIFY2(pButton->width() >= pButton->sizeHint().width(), qPrintable(pButton->text()));
         QVERIFY(!SaveScreenshot(&dlg, QStringLiteral("flow"), QStringLiteral("lua-script-editor")).isEmpty());
     }
 };
