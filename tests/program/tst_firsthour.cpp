@@ -126,31 +126,10 @@ bool FirstHourProfile(QByteArray &objXml, quint16 nHeldPort)
 			<DeviceData DeviceID="2" DataID="2" ExtroPara="" />
 		</CHIPV>
 	</SYS_DATA>)";
-    const QByteArray objPortList = "\t</PORT_LIST>";
-    const QByteArray objDeviceList = "\t</DEVICE_LIST>";
-    if (!profileedit::ReplaceElement(objXml, "ALARM_LIST", objAlarms)
-        || !profileedit::ReplaceElement(objXml, "SYS_DATA", objPage) || objXml.count(objPortList) != 1
-        || objXml.count(objDeviceList) != 1)
-        return false;
-    objXml.replace(objPortList, QString(R"(		<NET cip="--" Name="NET003" Remarks="Held port" DesIP="127.0.0.1" LocalPortID="%1" LocalIP="127.0.0.1" SessionKeyp="" DesPortID="502" LinkMode="1" LinkResetTime="0" LinkHoldTime="6000" TransMode="2" CharType="0" MaxAsynNum="15" mintv="5" />
-	</PORT_LIST>)").arg(nHeldPort).toUtf8());
-    objXml.replace(objDeviceList, QByteArray(R"(		<DEVICE ID="3" Name=")") + HELD_SLAVE + R"(" DeviceType="2" BindMode="0" BindDeviceID="0" Addr="1" mr_reg="125" mr_bit="2000" p_invl="0" btime="0" AddrUIMode="0" CRCByteOder="1" BlockBitOder="0" AddrOffset="0" PackWay="1" BitGap="0" RegGap="5" OneReg10="0" OneCoil0F="0" BCast1="0" BCast2="0" IsBCDevice="0" BathReadMode="0" cGp="">
-			<PORTS>
-				<port Name="NET003" />
-			</PORTS>
-			<GROUPS />
-			<SELF_LIST />
-			<DATA_LIST>
-				<DATA ID="1" Name="Held" BLOCK="2" PrtcTYPE="1" PointNum="0" Unit="" ShowType="2" Addr="0" Gain="1" Offset="0" Size="1" BitOffset="0" BitNum="16" Range="--" CmdValue="--" Color="" ByteOder="0" WordOder="0" IntervalTime="0" IsBRead="1">
-					<TIMEOUT Time="2000" ResendCount="0" />
-					<VALUE Stategy="0" TimeBngrWay="0" Coef_a="1" Coef_b="0" Coef_c="0" Coef_d="0" Coef_e="0" ResetStep="0" XInvl="500" MaxRadom="0" MinRadom="0" MaxValue="0" MinValue="0" datarry="" BindDeviceID="0" BindDataID="0" />
-					<ENUMS />
-					<GROUPS />
-				</DATA>
-			</DATA_LIST>
-		</DEVICE>
-	</DEVICE_LIST>)");
-    return true;
+    return profileedit::ReplaceElement(objXml, "ALARM_LIST", objAlarms)
+           && profileedit::ReplaceElement(objXml, "SYS_DATA", objPage)
+           && profileedit::AddServerChannel(objXml, HELD_CHANNEL, nHeldPort)
+           && profileedit::AddDevice(objXml, 3, 2, HELD_SLAVE, HELD_CHANNEL, "Held");
 }
 
 } // namespace
@@ -234,16 +213,7 @@ private:
         return lstRows;
     }
 
-    bool ShowDevice(const QString &strDevice)
-    {
-        const QJsonObject objDevice =
-            CWindowDriver::Item(m_objDriver.WaitFind(OfClass("CTreeCommon")), CWindowDriver::ItemText(strDevice));
-        if (objDevice.isEmpty())
-            return false;
-        m_objDriver.ClickAt(RectOf(objDevice).center());
-        return !m_objDriver.WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
-    }
-    bool ShowMaster() { return ShowDevice(MASTER_DEVICE); }
+    bool ShowMaster() { return m_objDriver.ShowDevice(MASTER_DEVICE); }
     // The point's value as the master's data table showed it at each paint
     // since the last call. The slave's table, painted before the master is
     // chosen, has a row of the same name: only a table that shows the
@@ -466,7 +436,7 @@ void TstFirstHour::controlHasItsEffect()
         // A table built again paints before the value report it asks for
         // comes back from the device thread; a few turns give it the chance.
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(ShowDevice(SLAVE_DEVICE));
+            QVERIFY(objD.ShowDevice(SLAVE_DEVICE));
             QTest::qWait(300);
             QVERIFY(ShowMaster());
             QTest::qWait(300);

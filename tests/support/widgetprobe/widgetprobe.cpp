@@ -10,6 +10,7 @@
 // keeps what each item view showed at each paint, answered and forgotten by
 // "painted": a text shown for a moment, before a dump could see it, shows there.
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -280,6 +281,13 @@ QJsonObject WidgetJson(QWidget *pWidget, const QRect &objRect, bool bClipped)
         objWidget.insert("chk", objChecked.toBool());
     if (!pWidget->toolTip().isEmpty())
         objWidget.insert("tip", pWidget->toolTip());
+    // A button narrower than its text and margins shows its text cut.
+    if (auto *pButton = qobject_cast<QAbstractButton *>(pWidget);
+        pButton != nullptr && !pButton->text().isEmpty() && pButton->width() < pButton->sizeHint().width())
+        objWidget.insert("cut", true);
+    // What the title takes in the window's font, for the title bar a window manager draws.
+    if (pWidget->isWindow() && !pWidget->windowTitle().isEmpty())
+        objWidget.insert("titleWidth", pWidget->fontMetrics().horizontalAdvance(pWidget->windowTitle()));
     objWidget.insert("path", PathOf(pWidget));
     if (auto *pMenu = qobject_cast<QMenu *>(pWidget))
         objWidget.insert("items", MenuItems(pMenu));

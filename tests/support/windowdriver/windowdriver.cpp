@@ -296,6 +296,15 @@ QJsonObject CWindowDriver::PointCell(const QString &strPoint, int nColumn)
     return Item(objTable, Cell(nRow, nColumn));
 }
 
+bool CWindowDriver::ShowDevice(const QString &strDevice)
+{
+    const QJsonObject objDevice = Item(WaitFind(OfClass("CTreeCommon")), ItemText(strDevice));
+    if (objDevice.isEmpty())
+        return false;
+    ClickAt(RectOf(objDevice).center());
+    return !WaitFind(InWindow("CWTMainWidget", OfClass("CKvTableWidget"))).isEmpty();
+}
+
 bool CWindowDriver::PointMoves(const QString &strPoint, int nWithinMs)
 {
     const QString strFirst = PointValue(strPoint);

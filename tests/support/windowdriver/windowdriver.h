@@ -112,6 +112,9 @@ public:
     QJsonObject DataTable();
     QJsonObject PointCell(const QString &strPoint, int nColumn);
     QString PointValue(const QString &strPoint) { return PointCell(strPoint, DATA_VALUE_COLUMN).value("text").toString(); }
+    // The device chosen in the data page's tree by its name; true once a
+    // data table shows.
+    bool ShowDevice(const QString &strDevice);
     bool PointMoves(const QString &strPoint, int nWithinMs = 3000);
 
     void Xdo(const QStringList &lstArgs);
