@@ -1,13 +1,12 @@
 // A template service reply of 1,000 templates: expanding and parsing the
-// payload, and filling the browser's table with it. Prints figures only.
+// payload. Prints figures only.
 //
 // Usage: bench_templates [templates, default 1000]
 
 #include "app/syspara.h"
 #include "comm/backendlink.h"
-#include "devcfg/dlgcloudshare.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,8 +50,7 @@ QByteArray Reply(int nCount)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication objApp(argc, argv);
+    QCoreApplication objApp(argc, argv);
     g_stSysPara.Language = 1;
     const int nCount = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const QByteArray baZip = Reply(nCount);
@@ -65,12 +63,7 @@ int main(int argc, char *argv[])
         ParseCloudTemplateList(baJson, lstTemplates);
     });
 
-    // No service is set, so the browser opens without traffic.
-    CDlgCloudShare objDlg(0);
-    const double fShowMs = MedianMs([&] { objDlg.ShowTemplates(lstTemplates); });
-
     std::printf("templates: %d (reply %d bytes compressed)\n", int(lstTemplates.size()), int(baZip.size()));
     std::printf("expand + parse: %.2f ms (median of %d)\n", fParseMs, RUNS);
-    std::printf("fill browser table: %.2f ms (median of %d)\n", fShowMs, RUNS);
     return 0;
 }
