@@ -166,7 +166,7 @@ void StartupTest::startsHeadlessAndEndsCleanlyOnSignal()
     QCOMPARE(pIni->value("syspara/ConfigFile").toString(), Dir() + "/cfg_demo.kel");
     QCOMPARE(pIni->value("syspara/Language").toString(), QString("0"));
     QCOMPARE(pIni->childGroups(),
-             (QStringList{"AlarmData", "CShower", "HShower", "HisData", "UserData", "syspara"}));
+             (QStringList{"AlarmData", "CShower", "FileFolders", "HShower", "HisData", "UserData", "syspara"}));
     QVERIFY(QDir(Dir() + "/db_file").exists());
 
     // One monthly file, whole lines, the worker threads ended before the log closed.
