@@ -53,6 +53,9 @@ constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 constexpr int COL_LINK_NAME = 0;
 constexpr int COL_LINK_STATUS = 2;
+// The screenshots have a contact sheet of their own: with the program's
+// other full-screen pictures they would be more than one sheet can hold.
+const QString SHOT_AREA = QStringLiteral("nexthour");
 // Beside a title, a window manager's title bar holds an icon and three buttons.
 constexpr int TITLE_BAR_ROOM = 100;
 
@@ -304,7 +307,7 @@ bool TstNextHour::AlarmAnsweredOver(const QString &strDialog, quint16 nCoil, con
         qWarning("no pop-up of %s", pAlarm);
         return false;
     }
-    objD.Shot(QString("nexthour-alarm-over-%1-%2").arg(strDialog, m_strSetup));
+    objD.Shot(QString("alarm-over-%1-%2").arg(strDialog, m_strSetup), SHOT_AREA);
     if (!objD.Click(Button("CDlgAlarmPopTip", MSG_OK)) || !objD.WaitGone(OfClass("CDlgAlarmPopTip"))) {
         qWarning("the pop-up's OK did nothing");
         return false;
@@ -366,13 +369,13 @@ void TstNextHour::userMeetsIt()
     if (m_nFailedRows >= MAX_FAILED_ROWS)
         QSKIP("too many rows failed before: the window is no longer where the rows expect it");
     CWindowDriver &objD = *m_pDriver;
-    const QString strShot = QString("nexthour-%1-%2").arg(strSetup, strControl).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    const QString strShot = QString("%1-%2").arg(strSetup, strControl).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
     const auto fnFailed = qScopeGuard([&] {
         if (!QTest::currentTestFailed())
             return;
         ++m_nFailedRows;
         qWarning("expected: %s", qPrintable(strEffect));
-        objD.Shot(strShot + "-failed");
+        objD.Shot(strShot + "-failed", SHOT_AREA);
         objD.CloseWhatIsOpen();
     });
 
@@ -384,7 +387,7 @@ void TstNextHour::userMeetsIt()
         const QJsonObject objCtrl = ChannelRowButton(HELD_CHANNEL, MSG_CLOSE);
         QVERIFY2(!objCtrl.isEmpty(), "the held channel's CTRL does not read Close");
         QVERIFY2(!objCtrl.value("cut").toBool(), "the CTRL's text is cut");
-        objD.Shot(strShot + "-channels");
+        objD.Shot(strShot + "-channels", SHOT_AREA);
         const QJsonObject objEdit = ChannelRowButton(SLAVE_CHANNEL, MSG_EDIT);
         QVERIFY(!objEdit.isEmpty());
         objD.ClickAt(RectOf(objEdit).center());
@@ -412,7 +415,7 @@ void TstNextHour::userMeetsIt()
                  qPrintable(QString("%1 wide for a title of %2").arg(RectOf(objWindow).width()).arg(objWindow.value("titleWidth").toInt())));
         QVERIFY(objD.Click(InWindow("CDlgEnumSelect", Named("anyNumberEdit"))));
         objD.Type("7");
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         QVERIFY(objD.Click(Button("CDlgEnumSelect", MSG_OK)));
         QVERIFY(objD.WaitGone(OfClass("CDlgEnumSelect")));
         QTRY_COMPARE_WITH_TIMEOUT(objD.PointCell(MODE_POINT, COL_COMMAND).value("text").toString(), QString("7"),
@@ -427,7 +430,7 @@ void TstNextHour::userMeetsIt()
             // Nothing else opens.
             QVERIFY(objD.Dump().value("state").toObject().value("modal").toString().isEmpty());
         }
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
     } else if (strControl == "data: a register map exported, then one imported") {
         const QString strFolder = objD.UserFilePath("maps");
         QVERIFY(QDir().mkpath(strFolder));
@@ -440,7 +443,7 @@ void TstNextHour::userMeetsIt()
         QVERIFY(!objD.WaitFind(OfClass("QFileDialog")).isEmpty());
         QCOMPARE(QDir(objD.Find(InWindow("QFileDialog", Named("lookInCombo"))).value("text").toString()).canonicalPath(),
                  QDir(strFolder).canonicalPath());
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         objD.EscapeOver(objD.Find(OfClass("QFileDialog")));
         QVERIFY(objD.WaitGone(OfClass("QFileDialog")));
     } else if (strControl == "history: export") {
@@ -454,7 +457,7 @@ void TstNextHour::userMeetsIt()
                 lstOffered << objItem.toObject().value("text").toString();
         }
         QCOMPARE(lstOffered, (QStringList{SLAVE_DEVICE, MASTER_DEVICE, HOST_DEVICE}));
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         QVERIFY(objD.Click(Button("CDlgDeviceSel", MSG_FILTER_TYPE)));
         const QJsonObject objTypes = objD.WaitFind(InWindow("CDlgItemSel", OfClass("CKvTableWidget")));
         QStringList lstTypes;
@@ -479,7 +482,7 @@ void TstNextHour::userMeetsIt()
         QVERIFY(objD.Click(Named("editButton")));
         QVERIFY(objD.WaitGone(InWindow("CWTMainWidget", OfClass("CTreeContents"))));
         const int nAfter = CurvePixels(objCurve);
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         QVERIFY2(nAfter >= nBefore / 2, qPrintable(QString("%1 pixels of the line before the edit, %2 after").arg(nBefore).arg(nAfter)));
     } else if (strControl == "flow: the Lua editor") {
         QVERIFY(objD.ClickTab(4));
@@ -499,7 +502,7 @@ void TstNextHour::userMeetsIt()
         QVERIFY(lstButtons.size() >= 4);
         for (const QJsonObject &objButton : lstButtons)
             QVERIFY2(!objButton.value("cut").toBool(), qPrintable(objButton.value("text").toString() + " is cut"));
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         QVERIFY(objD.DialogOpensAndCloses("CDlgLuaScriptInput"));
     } else if (strControl == "curve viewer: Escape") {
         QVERIFY(objD.ClickTab(0));
@@ -507,7 +510,7 @@ void TstNextHour::userMeetsIt()
         QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
         const QJsonObject objViewer = objD.WaitFind(OfClass("CDlgRealCurveMgr"));
         QVERIFY(!objViewer.isEmpty());
-        objD.Shot(strShot);
+        objD.Shot(strShot, SHOT_AREA);
         objD.EscapeOver(objViewer);
         QVERIFY(objD.WaitGone(OfClass("CDlgRealCurveMgr")));
         QVERIFY(objD.Program().isRunning());

@@ -504,9 +504,9 @@ QByteArray CWindowDriver::WaitFileChanged(const QString &strPath, const QByteArr
     return objNew;
 }
 
-void CWindowDriver::Shot(const QString &strName)
+void CWindowDriver::Shot(const QString &strName, const QString &strArea)
 {
-    const QString strFolder = ProgramScreenshotDir("program");
+    const QString strFolder = ProgramScreenshotDir(strArea);
     if (!strFolder.isEmpty())
         m_objDisplay.run("import", {"-window", "root", strFolder + "/clickthrough-" + strName + ".png"});
 }

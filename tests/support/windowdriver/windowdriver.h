@@ -147,8 +147,9 @@ public:
     bool ChooseFile(const QString &strPath);
     // The file's content once it differs from objOld; objOld after the wait.
     QByteArray WaitFileChanged(const QString &strPath, const QByteArray &objOld);
-    // Saves the whole screen under the build folder, for a failure to show.
-    void Shot(const QString &strName);
+    // Saves the whole screen under the build folder, for a failure to show,
+    // with the program's pictures or those of an area of its own.
+    void Shot(const QString &strName, const QString &strArea = QStringLiteral("program"));
     // What the program and the instances it started printed.
     QByteArray ProgramLog() const;
     // The ids of the running processes of this test's copy of the program,
