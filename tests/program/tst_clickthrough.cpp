@@ -189,6 +189,7 @@ enum MSG_ID_EN {
     MSG_COL_INTERVAL = 136,
     MSG_COL_TIMEOUT = 137,
     MSG_COL_RETRIES = 138,
+    MSG_COL_ACCESS = 1846,
     MSG_ASK_DELETE_DATA = 453,
     MSG_RECORDING_SAVED = 1384,
     MSG_ADD_DEVICE = 469,
@@ -734,7 +735,7 @@ void TstClickThrough::controlHasItsEffect()
         QStringList lstMore;
         for (int nMsgID : {MSG_COL_GAIN, MSG_COL_OFFSET, MSG_COL_DECIMALS, MSG_COL_TRANS_TYPE, MSG_COL_UI_TYPE,
                            MSG_COL_BYTE_ORDER, MSG_COL_WORD_ORDER, MSG_COL_POLLING, MSG_COL_INTERVAL, MSG_COL_TIMEOUT,
-                           MSG_COL_RETRIES})
+                           MSG_COL_RETRIES, MSG_COL_ACCESS})
             lstMore << GetMsgText(nMsgID);
         QVERIFY(WaitToolChecked(MSG_MORE_COLUMNS, true));
         const QStringList lstAll = DataColumns();
