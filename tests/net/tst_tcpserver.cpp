@@ -9,7 +9,9 @@
 // every framing. The link a server channel serves its client on keeps what
 // the system refuses and delivers it in order, also while a slow reader
 // makes room between answers, closes in order after its unsent bytes, and
-// sees the peer's close and reset.
+// sees the peer's close and reset. A UDP slave answers only the address
+// DesIP names, and a sender still owed an answer keeps its place when the
+// table of senders is full.
 
 #include "netfixture.h"
 
@@ -147,6 +149,23 @@ struct SocketPair
     }
 };
 
+// A read of register nStart sent from objSender to a UDP slave on
+// 127.0.0.1:nPort, again now and then as datagrams may be lost; the
+// answer in hex, empty when none came within a second.
+QByteArray AskOverUdp(QUdpSocket &objSender, quint16 nPort, quint16 nStart)
+{
+    QByteArray objRequest = QByteArray::fromHex("0007 0000 0006 01 03 0000 0001");
+    objRequest[9] = char(nStart);
+    for (int nTry = 0; nTry < 50 && !objSender.hasPendingDatagrams(); ++nTry) {
+        if (nTry % 10 == 0)
+            objSender.writeDatagram(objRequest, QHostAddress(QHostAddress::LocalHost), nPort);
+        QTest::qWait(20);
+    }
+    QByteArray objAnswer(int(objSender.pendingDatagramSize()), '\0');
+    objSender.readDatagram(objAnswer.data(), objAnswer.size());
+    return objAnswer.toHex();
+}
+
 // Bytes no two offsets of a short stretch share, so a gap or a reordering shows.
 QByteArray Pattern(int nSize)
 {
@@ -204,6 +223,9 @@ private slots:
     void channelServesUpToItsLimitOfLinks();
     void eachLinkGetsItsOwnAnswersAndFrameNames();
     void aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers();
+    void udpSlaveAnswersOnlyTheSenderDesIPNames_data();
+    void udpSlaveAnswersOnlyTheSenderDesIPNames();
+    void udpSenderOwedAnAnswerKeepsItsPlaceWhenTheTableIsFull();
     void listeningFollowsTheChannelsLocalIPs_data();
     void listeningFollowsTheChannelsLocalIPs();
     void channelsOnOnePortTakeOneClientEach();
@@ -241,6 +263,9 @@ private slots:
 private:
     // Registers a slave sink on each channel and waits until both wait for clients.
     void OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PARA_S> &lstChannels, ResultSink *pSinks);
+    // A UDP channel FIRST on the port with the sink as its slave, serving
+    // DesIP's sender only when one is given.
+    void OpenUdpSlave(PortMgrScope &objScope, quint16 nPort, ResultSink &objSink, const QString &strDesIP = QString());
 };
 
 void TestTcpServer::initTestCase()
@@ -260,6 +285,15 @@ void TestTcpServer::OpenChannels(PortMgrScope &objScope, const QList<NET_LINK_PA
         QTRY_COMPARE(objScope.Mgr()->GetPortState(stPara.Name), quint16(PORT_STATE_CONNECTING));
         QTRY_VERIFY(IsListening(stPara.LocalPortID));
     }
+}
+
+void TestTcpServer::OpenUdpSlave(PortMgrScope &objScope, quint16 nPort, ResultSink &objSink, const QString &strDesIP)
+{
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 2, 2, nPort, 0);
+    stPara.DesIP = strDesIP;
+    objScope.AddChannel(stPara);
+    QVERIFY(objScope.Mgr()->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
+    QTRY_COMPARE(objScope.Mgr()->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
 }
 
 void TestTcpServer::channelServesUpToItsLimitOfLinks_data()
@@ -403,25 +437,15 @@ void TestTcpServer::aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers()
     CPortMgr *pMgr = objScope.Mgr();
     ResultSink objSink;
     AnswerReads(pMgr, FIRST, objSink);
-    objScope.AddChannel(NetChannel(FIRST, 2, 2, nPort, 0));
-    QVERIFY(pMgr->RegDevice(FIRST, PORT_WORK_SLAVE, &objSink));
-    QTRY_COMPARE(pMgr->GetPortState(FIRST), quint16(PORT_STATE_CONNECTED));
+    OpenUdpSlave(objScope, nPort, objSink);
+    if (QTest::currentTestFailed())
+        return;
     RawLog objLog(pMgr);
     QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
 
     std::vector<std::unique_ptr<QUdpSocket>> vecSenders;
     const auto askAndHear = [&](size_t nSender, quint16 nStart) {
-        QUdpSocket &objSender = *vecSenders[nSender];
-        QByteArray objRequest = QByteArray::fromHex("0007 0000 0006 01 03 0000 0001");
-        objRequest[9] = char(nStart);
-        for (int nTry = 0; nTry < 50 && !objSender.hasPendingDatagrams(); ++nTry) {
-            if (nTry % 10 == 0)
-                objSender.writeDatagram(objRequest, QHostAddress(QHostAddress::LocalHost), nPort);
-            QTest::qWait(20);
-        }
-        QByteArray objAnswer(int(objSender.pendingDatagramSize()), '\0');
-        objSender.readDatagram(objAnswer.data(), objAnswer.size());
-        return objAnswer.toHex();
+        return AskOverUdp(*vecSenders[nSender], nPort, nStart);
     };
     for (int i = 0; i <= PEERS_KEPT; ++i) {
         vecSenders.push_back(std::make_unique<QUdpSocket>());
@@ -455,6 +479,117 @@ void TestTcpServer::aUdpSlaveNamesAndAnswersEachSenderPastItsLimitOfPeers()
         QCOMPARE(objEvents.at(i).at(1).value<LINK_EVENT_EN>(), LINK_EVENT_REPLACED);
         QCOMPARE(objEvents.at(i).at(2).toString(), lstExpected.at(i));
     }
+}
+
+void TestTcpServer::udpSlaveAnswersOnlyTheSenderDesIPNames_data()
+{
+    // Senders on addresses of the loopback range, each sending in turn;
+    // the last of a row is always answered, so the ones before it are
+    // judged once its answer is in.
+    QTest::addColumn<QString>("strDesIP");
+    QTest::addColumn<QStringList>("lstSenders");
+    QTest::addColumn<QList<bool>>("lstAnswered");
+    QTest::newRow("DesIP not set: every sender") << "" << QStringList{"127.0.0.2", "127.0.0.1"}
+                                                 << QList<bool>{true, true};
+    QTest::newRow("DesIP names 127.0.0.1") << "127.0.0.1" << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.1"}
+                                           << QList<bool>{false, false, true};
+    QTest::newRow("DesIP names 127.0.0.2") << "127.0.0.2" << QStringList{"127.0.0.1", "127.0.0.2"}
+                                           << QList<bool>{false, true};
+}
+
+void TestTcpServer::udpSlaveAnswersOnlyTheSenderDesIPNames()
+{
+    QFETCH(QString, strDesIP);
+    QFETCH(QStringList, lstSenders);
+    QFETCH(QList<bool>, lstAnswered);
+    const quint16 nPort = peers::FreeUdpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink objSink;
+    AnswerReads(pMgr, FIRST, objSink);
+    OpenUdpSlave(objScope, nPort, objSink, strDesIP);
+    if (QTest::currentTestFailed())
+        return;
+    RawLog objLog(pMgr);
+
+    std::vector<std::unique_ptr<QUdpSocket>> vecSenders;
+    for (int i = 0; i < lstSenders.size(); ++i) {
+        vecSenders.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(vecSenders.back()->bind(QHostAddress(lstSenders.at(i)), 0));
+        QByteArray objRequest = QByteArray::fromHex("0009 0000 0006 01 03 0000 0001");
+        objRequest[9] = char(i);
+        if (i + 1 < lstSenders.size())
+            QVERIFY(vecSenders.back()->writeDatagram(objRequest, QHostAddress(QHostAddress::LocalHost), nPort) > 0);
+    }
+    const int nLast = lstSenders.size() - 1;
+    QCOMPARE(AskOverUdp(*vecSenders.back(), nPort, quint16(nLast)),
+             QByteArray("00070000000501030200") + QByteArray::number(100 + nLast, 16).rightJustified(2, '0'));
+    // The requests before the last one were read before it: an answer to
+    // any of them went out before the last one's.
+    QStringList lstExpected;
+    for (int i = 0; i < lstSenders.size(); ++i) {
+        if (i < nLast)
+            QCOMPARE(vecSenders[size_t(i)]->hasPendingDatagrams(), lstAnswered.at(i));
+        if (lstAnswered.at(i))
+            lstExpected << QString("%1:%2").arg(lstSenders.at(i)).arg(vecSenders[size_t(i)]->localPort());
+    }
+    QStringList lstRequests;
+    for (const RawFrame &stFrame : qAsConst(objLog.lstFrames)) {
+        if (stFrame.nKind == LINK_RECV_OK)
+            lstRequests << stFrame.strLinkName;
+    }
+    QCOMPARE(lstRequests, lstExpected);
+}
+
+void TestTcpServer::udpSenderOwedAnAnswerKeepsItsPlaceWhenTheTableIsFull()
+{
+    // The devices' part holds one sender's request, as a slave whose answer
+    // is delayed does; a newcomer within the delay fills the table past its
+    // limit and pushes out the sender heard from longest ago, the first
+    // one, not the newest one that is still owed its answer.
+    constexpr int PEERS_KEPT = 256;
+    const quint16 nPort = peers::FreeUdpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink objSink;
+    AnswerReads(pMgr, FIRST, objSink);
+    const auto fnAnswer = objSink.fnOnResult;
+    QList<LINK_RECV_DATA_S> lstHeld;
+    objSink.fnOnResult = [&](const LINK_RECV_DATA_S &stRequest) {
+        if (Field16(stRequest.objData, 0) == 77)
+            lstHeld.append(stRequest);
+        else
+            fnAnswer(stRequest);
+    };
+    OpenUdpSlave(objScope, nPort, objSink);
+    if (QTest::currentTestFailed())
+        return;
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
+
+    std::vector<std::unique_ptr<QUdpSocket>> vecSenders;
+    for (int i = 0; i <= PEERS_KEPT; ++i) {
+        vecSenders.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(vecSenders.back()->bind(QHostAddress(QHostAddress::LocalHost), 0));
+    }
+    for (int i = 0; i + 1 < PEERS_KEPT; ++i)
+        QVERIFY(!AskOverUdp(*vecSenders[size_t(i)], nPort, 1).isEmpty());
+    // The last sender the table has room for asks, and waits.
+    QUdpSocket &objWaiting = *vecSenders[PEERS_KEPT - 1];
+    QVERIFY(objWaiting.writeDatagram(QByteArray::fromHex("0008 0000 0006 01 03 004d 0001"),
+                                     QHostAddress(QHostAddress::LocalHost), nPort) > 0);
+    QTRY_COMPARE(lstHeld.size(), 1);
+    // The newcomer is answered, and then the delayed answer still reaches
+    // the sender it is for.
+    QCOMPARE(AskOverUdp(*vecSenders[PEERS_KEPT], nPort, 2), QByteArray("0007000000050103020066"));
+    fnAnswer(lstHeld.first());
+    QTRY_VERIFY(objWaiting.hasPendingDatagrams());
+    QByteArray objAnswer(int(objWaiting.pendingDatagramSize()), '\0');
+    objWaiting.readDatagram(objAnswer.data(), objAnswer.size());
+    QCOMPARE(objAnswer.toHex(), QByteArray("00080000000501030200b1"));
+    // The first sender made room.
+    QTRY_COMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(2).toString(),
+             QString("127.0.0.1:%1").arg(vecSenders.front()->localPort()));
 }
 
 void TestTcpServer::listeningFollowsTheChannelsLocalIPs_data()
