@@ -414,9 +414,13 @@ void TestSlaveConformance::unitIdentifiersGetTheStandardsAnswer_data()
                                      << QStringList{strRead, strGateway};
     QTest::newRow("RTU over TCP, one slave") << CHANNEL_RTU_OVER_TCP << 1 << QStringList{"1", "255"}
                                              << QStringList{strRead, strSilence};
+    QTest::newRow("RTU over TCP, two slaves") << CHANNEL_RTU_OVER_TCP << 2 << QStringList{"2", "7", "255", "1"}
+                                              << QStringList{strRead, strSilence, strSilence, strRead};
     // pymodbus over the line: the answer's PDU, or NONE.
     QTest::newRow("RTU line, one slave") << CHANNEL_RTU_LINE << 1 << QStringList{"1", "7", "0"}
                                          << QStringList{"03020000", "NONE", "NONE"};
+    QTest::newRow("RTU line, two slaves") << CHANNEL_RTU_LINE << 2 << QStringList{"2", "7", "255", "1"}
+                                          << QStringList{"03020000", "NONE", "NONE", "03020000"};
 }
 
 void TestSlaveConformance::unitIdentifiersGetTheStandardsAnswer()
