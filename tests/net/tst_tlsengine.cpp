@@ -6,7 +6,9 @@
 // before the handshake completed; resumed sessions; the Modbus Role
 // extension read from certificates made here and by openssl; the role
 // table; the setup's own errors (missing or locked key, another key, a bad
-// pin); and the test certificates a user makes, checked by openssl.
+// pin); and the test certificates a user makes, checked by openssl. A TLS
+// 1.2 peer's renegotiation is refused either way: asked by a server made
+// from the library, by such a client and by openssl s_client.
 
 #include "app/elapsedclock.h"
 #include "app/nowns.h"
@@ -22,11 +24,14 @@
 #include "support/languagescope.h"
 #include "support/peerprocess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
@@ -281,16 +286,26 @@ public:
         return {[this](char *pData, int nMax) { return std::max(0, BIO_read(pOut, pData, nMax)); },
                 [this](const char *pData, int nSize) {
                     BIO_write(pIn, pData, nSize);
-                    SSL_do_handshake(pSsl);
+                    ERR_clear_error();
+                    // A server that asked for a renegotiation waits for it
+                    // in its reads, as after any handshake.
+                    char arrPlain[256];
+                    const int nDone = SSL_is_init_finished(pSsl) ? SSL_read(pSsl, arrPlain, sizeof(arrPlain))
+                                                                 : SSL_do_handshake(pSsl);
+                    if (nDone <= 0 && ERR_peek_last_error() != 0)
+                        nFailReason = ERR_GET_REASON(ERR_peek_last_error());
                 }};
     }
     SSL *Ssl() const { return pSsl; }
+    // The library's reason for the last handshake step that failed; 0: none did.
+    int FailReason() const { return nFailReason; }
 
 private:
     SSL_CTX *pCtx = nullptr;
     SSL *pSsl = nullptr;
     BIO *pIn = nullptr;
     BIO *pOut = nullptr;
+    int nFailReason = 0;
 };
 
 // Moves what each side has to send to the other until neither has more.
@@ -339,6 +354,36 @@ bool RunOpenssl(const QStringList &lstArgs, QByteArray &objOut)
     return objTool.process().exitStatus() == QProcess::NormalExit && objTool.process().exitCode() == 0;
 }
 
+// Serves a session over a connected socket: what arrives goes into the
+// session, what it reads is dropped, what it sends goes out; until fnDone
+// holds, the peer ends the connection or nWaitMs pass. Whether fnDone held.
+bool ServeOverSocket(int nFd, CTlsSession &objSession, const std::function<bool()> &fnDone, int nWaitMs)
+{
+    QDeadlineTimer objDeadline(nWaitMs);
+    char arrBuf[4096];
+    while (!fnDone()) {
+        if (objDeadline.hasExpired())
+            return false;
+        int nTaken = 0;
+        while ((nTaken = objSession.TakeCipher(arrBuf, sizeof(arrBuf))) > 0) {
+            if (::send(nFd, arrBuf, size_t(nTaken), MSG_NOSIGNAL) != nTaken)
+                return fnDone();
+        }
+        QCoreApplication::processEvents();
+        pollfd stPoll {nFd, POLLIN, 0};
+        if (::poll(&stPoll, 1, 10) != 1)
+            continue;
+        const ssize_t nRead = ::recv(nFd, arrBuf, sizeof(arrBuf), 0);
+        if (nRead <= 0) {
+            objSession.PeerEnded();
+            return fnDone();
+        }
+        objSession.PutCipher(arrBuf, int(nRead));
+        ReadAll(objSession);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestTlsEngine : public QObject
@@ -375,6 +420,8 @@ private slots:
     void testCertificatesWork();
 
 private:
+    void RefuseOpensslClientRenegotiating();
+
     CertSet objCerts;
 };
 
@@ -467,14 +514,25 @@ void TestTlsEngine::peersOutsideTheRulesAreRefused_data()
     QTest::addColumn<int>("nPeerMaxVersion");
     QTest::addColumn<int>("nFail");
     QTest::addColumn<QString>("strVersion");   // of a session that holds
+    // Then the peer asks for a renegotiation, which is refused: "library"
+    // the peer made from the library, "s_client" openssl s_client (its R
+    // command) in its place; "" none.
+    QTest::addColumn<QString>("strRenegotiates");
 
-    QTest::newRow("client without a certificate") << false << false << 0 << int(TLS_FAIL_NO_CERTIFICATE) << "";
+    QTest::newRow("client without a certificate") << false << false << 0 << int(TLS_FAIL_NO_CERTIFICATE) << ""
+                                                  << "";
     QTest::newRow("client offering TLS 1.1") << false << true << int(TLS1_1_VERSION)
-                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "";
+                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "" << "";
     QTest::newRow("server offering TLS 1.1") << true << true << int(TLS1_1_VERSION)
-                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "";
-    QTest::newRow("server of TLS 1.2") << true << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2";
-    QTest::newRow("client of TLS 1.2") << false << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2";
+                                             << int(TLS_FAIL_PROTOCOL_VERSION) << "" << "";
+    QTest::newRow("server of TLS 1.2") << true << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2" << "";
+    QTest::newRow("client of TLS 1.2") << false << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2" << "";
+    QTest::newRow("server of TLS 1.2 renegotiating") << true << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2"
+                                                     << "library";
+    QTest::newRow("client of TLS 1.2 renegotiating") << false << true << int(TLS1_2_VERSION) << 0 << "TLSv1.2"
+                                                     << "library";
+    QTest::newRow("openssl s_client of TLS 1.2 renegotiating") << false << true << int(TLS1_2_VERSION) << 0
+                                                               << "TLSv1.2" << "s_client";
 }
 
 void TestTlsEngine::peersOutsideTheRulesAreRefused()
@@ -484,7 +542,12 @@ void TestTlsEngine::peersOutsideTheRulesAreRefused()
     QFETCH(int, nPeerMaxVersion);
     QFETCH(int, nFail);
     QFETCH(QString, strVersion);
+    QFETCH(QString, strRenegotiates);
 
+    if (strRenegotiates == "s_client") {
+        RefuseOpensslClientRenegotiating();
+        return;
+    }
     const QString strPeerName = bPeerIsServer ? "server" : "operator";
     RawPeer objPeer(bPeerIsServer, objCerts.Cert("ca"), bPeerHasCert ? objCerts.Cert(strPeerName) : QString(),
                     objCerts.Key(strPeerName), nPeerMaxVersion);
@@ -499,6 +562,58 @@ void TestTlsEngine::peersOutsideTheRulesAreRefused()
         QCOMPARE(objSession.Version(), strVersion);
         QCOMPARE(QString::fromLatin1(SSL_get_version(objPeer.Ssl())), strVersion);
     }
+    if (strRenegotiates.isEmpty())
+        return;
+    // A server's renegotiation starts with its HelloRequest, a client's
+    // with a new ClientHello; either is answered by a no_renegotiation alert.
+    QCOMPARE(SSL_renegotiate(objPeer.Ssl()), 1);
+    SSL_do_handshake(objPeer.Ssl());
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        Pump(EndpointOf(objSession), objPeer.Endpoint());
+        ReadAll(objSession);
+    }
+    QCOMPARE(objPeer.FailReason(), SSL_R_NO_RENEGOTIATION);
+}
+
+// openssl s_client with TLS 1.2 and a certificate of the CA connects to a
+// server session, then asks for a renegotiation with its R command: the
+// session refuses it, and s_client says so and ends.
+void TestTlsEngine::RefuseOpensslClientRenegotiating()
+{
+    const int nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    const auto closeListen = qScopeGuard([nListen] { ::close(nListen); });
+    sockaddr_in stAddr {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof(stAddr);
+    QVERIFY(::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0
+            && ::listen(nListen, 1) == 0
+            && ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen) == 0);
+    PeerProcess objClient;
+    QVERIFY2(objClient.start("openssl", {"s_client", "-tls1_2", "-connect",
+                                         QString("127.0.0.1:%1").arg(ntohs(stAddr.sin_port)), "-CAfile",
+                                         objCerts.Cert("ca"), "-cert", objCerts.Cert("operator"), "-key",
+                                         objCerts.Key("operator")}),
+             qPrintable(objClient.lastError()));
+    pollfd stPoll {nListen, POLLIN, 0};
+    QVERIFY(::poll(&stPoll, 1, 10000) == 1);
+    const int nFd = ::accept(nListen, nullptr, nullptr);
+    QVERIFY(nFd >= 0);
+    const auto closeFd = qScopeGuard([nFd] { ::close(nFd); });
+
+    auto pContext = ContextOf(objCerts.Setup(true, "server"));
+    QVERIFY(pContext);
+    CTlsSession objSession(pContext);
+    QVERIFY2(ServeOverSocket(nFd, objSession, [&] { return objSession.IsSecured(); }, 10000),
+             objClient.output().constData());
+    QCOMPARE(objSession.Version(), QString("TLSv1.2"));
+    // s_client reads its commands once its handshake is done.
+    QVERIFY(ServeOverSocket(nFd, objSession, [&] { return objClient.output().contains("Verify return code"); },
+                            10000));
+    objClient.process().write("R\n");
+    ServeOverSocket(nFd, objSession, [&] { return !objClient.isRunning(); }, 10000);
+    const QByteArray objSaid = objClient.output();
+    QVERIFY2(objSaid.contains("RENEGOTIATING") && objSaid.contains("no renegotiation"), objSaid.right(400).constData());
 }
 
 void TestTlsEngine::badInputEndsTheSession_data()
