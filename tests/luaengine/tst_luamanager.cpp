@@ -30,6 +30,8 @@ QString Script(const QString &strBody, const QString &strParams = QStringLiteral
     return QStringLiteral("function MainProc(%1)\n%2\nend\n").arg(strParams, strBody);
 }
 
+constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
+
 const QString RETURN_EIGHT = QStringLiteral("return x1+x2, x2, x3, x4, x5, x6, x7, x8");
 
 // Far above a budget of 200 ms plus the grace: a script that holds its
@@ -116,6 +118,8 @@ private slots:
     void missingHostProgramSaysWhere();
     void loadFailuresSayWhy_data();
     void loadFailuresSayWhy();
+    void scriptsUpToOneMebibyteLoad_data();
+    void scriptsUpToOneMebibyteLoad();
     void callFailuresKeepTheScript_data();
     void callFailuresKeepTheScript();
     void resultsFollowTheReturnedOrder();
@@ -192,6 +196,45 @@ void TestLuaManager::loadFailuresSayWhy()
     QVERIFY(!objLua.loadScript(script, strErr));
     QCOMPARE(strErr, error);
     QVERIFY(!objLua.isLoaded());
+}
+
+void TestLuaManager::scriptsUpToOneMebibyteLoad_data()
+{
+    // The size counts UTF-8 bytes: "é" in a comment takes two.
+    QTest::addColumn<int>("nBytes");
+    QTest::addColumn<bool>("bWide");
+    QTest::addColumn<bool>("bLoads");
+    QTest::newRow("exactly 1 MiB") << 1048576 << false << true;
+    QTest::newRow("1 MiB and one byte") << 1048577 << false << false;
+    QTest::newRow("1 MiB of bytes in fewer characters") << 1048576 << true << true;
+    QTest::newRow("one byte over in fewer characters") << 1048577 << true << false;
+}
+
+void TestLuaManager::scriptsUpToOneMebibyteLoad()
+{
+    QFETCH(int, nBytes);
+    QFETCH(bool, bWide);
+    QFETCH(bool, bLoads);
+    QString strScript = Script(RETURN_EIGHT) + QStringLiteral("-- ");
+    int nFill = nBytes - strScript.toUtf8().size() - 1;
+    if (bWide) {
+        strScript += QString(nFill / 2, QChar(0xE9));
+        nFill %= 2;
+    }
+    strScript += QString(nFill, QLatin1Char('x')) + QLatin1Char('\n');
+    QCOMPARE(strScript.toUtf8().size(), nBytes);
+
+    CLuaManager objLua;
+    QString strErr;
+    QCOMPARE(objLua.loadScript(strScript, strErr), bLoads);
+    if (!bLoads) {
+        QCOMPARE(strErr, GetMsgText(MSG_SCRIPT_TOO_LARGE) + QString::number(nBytes) + " / 1048576");
+        return;
+    }
+    QVERIFY2(strErr.isEmpty(), qPrintable(strErr));
+    QVector<double> vecResults;
+    QVERIFY(objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
+    QCOMPARE(vecResults.value(0), 2.0);
 }
 
 void TestLuaManager::callFailuresKeepTheScript_data()
