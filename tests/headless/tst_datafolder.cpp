@@ -4,7 +4,9 @@
 // it loads; missing, it is said in one line on stderr and the program runs
 // without it. Ended by SIGTERM with 0, the run has written nothing outside
 // its data folder: no flow file made in place of a missing one, no folder,
-// no file of its own anywhere else.
+// no file of its own anywhere else. A second run of the installed program
+// that shares its settings, data or state folder with the first ends with
+// exit code 3 and names the folder, before it writes anything.
 
 #include "app/msgtable.h"
 #include "app/syspara.h"
@@ -72,6 +74,8 @@ private slots:
     void initTestCase() { g_stSysPara.Language = 1; }
     void runWritesOnlyIntoItsDataFolder_data();
     void runWritesOnlyIntoItsDataFolder();
+    void secondInstanceOnAFolderOfTheFirstEnds_data();
+    void secondInstanceOnAFolderOfTheFirstEnds();
 };
 
 void TestDataFolder::runWritesOnlyIntoItsDataFolder_data()
@@ -149,6 +153,91 @@ void TestDataFolder::runWritesOnlyIntoItsDataFolder()
     // Nothing made or changed outside the data folder.
     QCOMPARE(Snapshot(strRoot, strData), lstBefore);
     QVERIFY(QFileInfo(strData + "/app_para.ini").isFile());
+}
+
+void TestDataFolder::secondInstanceOnAFolderOfTheFirstEnds_data()
+{
+    // Two runs of one installed program, each with XDG folders of its own
+    // but the ones a row shares: the second ends with 3 where it would
+    // write into a folder the first holds, and names that folder.
+    QTest::addColumn<QStringList>("lstShared");   // of "config", "data", "state"
+    QTest::addColumn<QString>("strHeld");         // the folder named; empty: the second runs
+    QTest::newRow("settings folder shared") << QStringList{"config"} << "config";
+    QTest::newRow("data folder shared") << QStringList{"data"} << "data";
+    QTest::newRow("state folder shared") << QStringList{"state"} << "state";
+    QTest::newRow("no folder shared") << QStringList{} << "";
+}
+
+void TestDataFolder::secondInstanceOnAFolderOfTheFirstEnds()
+{
+    QFETCH(QStringList, lstShared);
+    QFETCH(QString, strHeld);
+    QTemporaryDir objRoot;
+    QVERIFY(objRoot.isValid());
+    const QString strRoot = objRoot.path();
+    // The layout a package installs: bin, share/korvant and libexec/korvant under one prefix.
+    for (const char *szDir : {"/usr/bin", "/usr/share/korvant", "/usr/libexec/korvant", "/home"})
+        QVERIFY(QDir().mkpath(strRoot + szDir));
+    QVERIFY(QFile::copy(buildtree::Program(), strRoot + "/usr/bin/korvant"));
+    QVERIFY(CopyLuaHostBeside(buildtree::Program(), strRoot + "/usr/libexec/korvant"));
+
+    const auto folderOf = [&](int nRun, const QString &strKind) {
+        return strRoot + (lstShared.contains(strKind) ? QString("/shared/") : QString("/run%1/").arg(nRun)) + strKind;
+    };
+    const auto start = [&](int nRun, PeerProcess &objProgram) {
+        QProcessEnvironment objEnv = QProcessEnvironment::systemEnvironment();
+        for (const char *szName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CACHE_HOME"})
+            objEnv.remove(szName);
+        objEnv.insert("HOME", strRoot + "/home");
+        objEnv.insert("XDG_CONFIG_HOME", folderOf(nRun, "config"));
+        objEnv.insert("XDG_DATA_HOME", folderOf(nRun, "data"));
+        objEnv.insert("XDG_STATE_HOME", folderOf(nRun, "state"));
+        // Each run's slave on a port of its own.
+        QByteArray objXml = ReadFile(buildtree::BuiltFile("cfg_demo_en.kel"));
+        const QString strProfile = strRoot + QString("/profiles/line%1.kel").arg(nRun);
+        if (!MoveDemoSlaveTo(objXml, peers::FreeTcpPort()) || !profileedit::SetFlowPath(objXml, "")
+            || !WriteFile(strProfile, objXml))
+            return false;
+        objProgram.process().setProcessEnvironment(objEnv);
+        const QString strLog = folderOf(nRun, "state") + "/korvant";
+        // Up, or ended.
+        return objProgram.start(strRoot + "/usr/bin/korvant", {"--headless", "--lang", "en", strProfile},
+                                [&] {
+                                    return ProgramLogText(strLog).contains("::Startup Finished\n")
+                                           || objProgram.process().state() == QProcess::NotRunning;
+                                },
+                                PROGRAM_START_WAIT_MS)
+               || objProgram.process().state() == QProcess::NotRunning;
+    };
+    PeerProcess objFirst;
+    QVERIFY2(start(1, objFirst) && objFirst.isRunning(),
+             qPrintable(objFirst.lastError() + ProgramLogText(folderOf(1, "state") + "/korvant")));
+    PeerProcess objSecond;
+    QVERIFY2(start(2, objSecond), qPrintable(objSecond.lastError()));
+    if (strHeld.isEmpty()) {
+        QVERIFY2(objSecond.isRunning(), objSecond.output().constData());
+        QVERIFY(::kill(pid_t(objSecond.process().processId()), SIGTERM) == 0);
+        QVERIFY(objSecond.waitForEnd(PROGRAM_START_WAIT_MS));
+        QCOMPARE(objSecond.process().exitCode(), 0);
+    } else {
+        QVERIFY(objSecond.waitForEnd(PROGRAM_START_WAIT_MS));
+        QCOMPARE(objSecond.process().exitCode(), 3);
+        const QString strSaid = QString::fromLocal8Bit(objSecond.output());
+        QVERIFY2(strSaid.contains(QString::number(objFirst.process().processId()))
+                     && strSaid.contains(folderOf(2, strHeld) + "/korvant"),
+                 qPrintable(strSaid));
+        // It ended before it wrote a file into its own folders.
+        for (const QString &strKind : {QString("config"), QString("data"), QString("state")}) {
+            if (!lstShared.contains(strKind))
+                QVERIFY2(!QDirIterator(folderOf(2, strKind), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories)
+                              .hasNext(),
+                         qPrintable(strKind));
+        }
+    }
+    QVERIFY(objFirst.isRunning());
+    QVERIFY(::kill(pid_t(objFirst.process().processId()), SIGTERM) == 0);
+    QVERIFY(objFirst.waitForEnd(PROGRAM_START_WAIT_MS));
+    QCOMPARE(objFirst.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)
