@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace match;
 
 namespace {
@@ -58,6 +60,9 @@ private:
     QList<QJsonObject> NodeSwitches(const QString &strWidget);
     bool SwitchIs(const QString &strWidget, int nIndex, bool bChecked);
     bool ClickSwitch(const QString &strWidget, int nIndex);
+    // Waits until the node's shown controls of the class are as many as
+    // nShown, each enabled or not as bEnabled says.
+    bool NodeControlsAre(const QString &strWidget, const QString &strClass, int nShown, bool bEnabled);
     // The panel's table of bound points (device, point) of the chip being edited.
     QJsonObject BoundTable();
     QStringList BoundPoints();
@@ -133,6 +138,26 @@ bool TstClickThroughEdit::ClickSwitch(const QString &strWidget, int nIndex)
         return false;
     m_objDriver.ClickAt(RectOf(objSwitch).center());
     return true;
+}
+
+bool TstClickThroughEdit::NodeControlsAre(const QString &strWidget, const QString &strClass, int nShown, bool bEnabled)
+{
+    QDeadlineTimer objDeadline(CWindowDriver::WAIT_MS);
+    for (;;) {
+        const QList<QJsonObject> lstControls = m_objDriver.FindAll(Both(OfClass(strClass), [&](const QJsonObject &objW) {
+            return objW.value("winCls").toString() == strWidget;
+        }));
+        if (lstControls.size() == nShown
+            && std::all_of(lstControls.cbegin(), lstControls.cend(),
+                           [&](const QJsonObject &objW) { return objW.value("en").toBool() == bEnabled; }))
+            return true;
+        if (objDeadline.hasExpired()) {
+            qWarning("%s: %d %s, expected %d %s", qPrintable(strWidget), int(lstControls.size()), qPrintable(strClass),
+                     nShown, bEnabled ? "enabled" : "disabled");
+            return false;
+        }
+        QTest::qWait(100);
+    }
 }
 
 QJsonObject TstClickThroughEdit::BoundTable()
@@ -212,9 +237,10 @@ void TstClickThroughEdit::controlHasItsEffect_data()
     QTest::addColumn<QString>("strEffect");
     const QList<QPair<const char *, const char *>> lstRows = {
         {"flow: Timer dropped at a point", "a Timer node lies where the pointer let go"},
-        {"flow: Timer run switch", "the switch turns on, then off"},
+        {"flow: Timer run switch", "the timer's period and unit are locked while it runs, then free again"},
         {"flow: Clock dropped at a point", "a Clock node lies there, the Timer stays where it was"},
-        {"flow: Clock on and mode switches", "the mode switch turns, the on switch turns on and off"},
+        {"flow: Clock on and mode switches",
+         "the cycle days show in place of the date; switched on, the clock's controls are locked, then free again"},
         {"dashboard: edit button", "the chip palette shows"},
         {"dashboard: Data Tag dropped at a point", "a data tag lies there, its panel lists no point"},
         {"dashboard panel: Add binds a point", "the selection; the picked point is listed"},
@@ -250,23 +276,33 @@ void TstClickThroughEdit::controlHasItsEffect()
         objD.Drag(RectOf(objD.PaletteEntry(GetMsgText(MSG_TIMER))).center(), objAt);
         QVERIFY(NodeAt(objAt));
     } else if (strControl == "flow: Timer run switch") {
+        // A running timer's period and unit cannot be changed.
         QVERIFY(SwitchIs("CWidgetTimer", 0, false));
+        QVERIFY(NodeControlsAre("CWidgetTimer", "QSpinBox", 1, true));
         QVERIFY(ClickSwitch("CWidgetTimer", 0));
-        QVERIFY(SwitchIs("CWidgetTimer", 0, true));
+        QVERIFY(NodeControlsAre("CWidgetTimer", "QSpinBox", 1, false));
+        QVERIFY(NodeControlsAre("CWidgetTimer", "QComboBox", 1, false));
         QVERIFY(ClickSwitch("CWidgetTimer", 0));
-        QVERIFY(SwitchIs("CWidgetTimer", 0, false));
+        QVERIFY(NodeControlsAre("CWidgetTimer", "QSpinBox", 1, true));
+        QVERIFY(NodeControlsAre("CWidgetTimer", "QComboBox", 1, true));
     } else if (strControl == "flow: Clock dropped at a point") {
         const QPoint objAt = FlowPoint(0.6, 0.3);
         objD.Drag(RectOf(objD.PaletteEntry(GetMsgText(MSG_CLOCK))).center(), objAt);
         QVERIFY(NodeAt(objAt));
         QVERIFY(NodeAt(FlowPoint(0.25, 0.25)));
     } else if (strControl == "flow: Clock on and mode switches") {
+        // The cycle mode shows its days in place of the date; a clock
+        // switched on keeps its mode, date and time until it is off again.
+        QVERIFY(NodeControlsAre("CWidgetClock", "QSpinBox", 0, true));
         QVERIFY(ClickSwitch("CWidgetClock", 1));
-        QVERIFY(SwitchIs("CWidgetClock", 1, true));
+        QVERIFY(NodeControlsAre("CWidgetClock", "QSpinBox", 1, true));
         QVERIFY(ClickSwitch("CWidgetClock", 0));
-        QVERIFY(SwitchIs("CWidgetClock", 0, true));
+        QVERIFY(NodeControlsAre("CWidgetClock", "QSpinBox", 1, false));
+        QVERIFY(NodeControlsAre("CWidgetClock", "QPushButton", 1, false));
+        QVERIFY(!NodeSwitches("CWidgetClock").value(1).value("en").toBool());
         QVERIFY(ClickSwitch("CWidgetClock", 0));
-        QVERIFY(SwitchIs("CWidgetClock", 0, false));
+        QVERIFY(NodeControlsAre("CWidgetClock", "QSpinBox", 1, true));
+        QVERIFY(NodeSwitches("CWidgetClock").value(1).value("en").toBool());
     } else if (strControl == "dashboard: edit button") {
         QVERIFY(objD.ClickTab(1));
         QVERIFY(!objD.WaitFind(OfClass("CDlgSysData")).isEmpty());
