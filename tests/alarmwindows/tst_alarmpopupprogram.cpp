@@ -1,7 +1,9 @@
 // The real korvant under Xvfb with a major alarm that needs a manual
 // confirmation and whose condition already holds when the program starts:
-// the core services find it before the main window exists, and its pop-up
-// must still appear once the window is up. Skipped without the X tools.
+// the core services find it before the main window listens (its build is
+// held a moment, as on a slow machine, while their passes run every 100 ms),
+// and its pop-up must still appear once the window is up. Skipped without
+// the X tools.
 
 #include "support/profileedit.h"
 #include "support/windowdriver/windowdriver.h"
@@ -66,6 +68,9 @@ private:
 void TestAlarmPopupProgram::alarmHeldAtStartPopsUp()
 {
     KORVANT_SKIP_WITHOUT_X_TOOLS();
+    CWindowDriver::DISPLAY_SETUP_S stSetup;
+    stSetup.nSlowMainWindowMs = 1500;
+    m_objDriver.SetUp(stSetup);
     QVERIFY2(m_objDriver.Start(AddHeldMajorAlarm, TurnPopUpsOn), qPrintable(m_objDriver.Error()));
     const WidgetMatch fnPopup = InWindow("CDlgAlarmPopTip", Both(OfClass("QLabel"), WithText(ALARM_NAME)));
     if (m_objDriver.WaitFind(fnPopup).isEmpty()) {

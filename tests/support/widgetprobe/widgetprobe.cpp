@@ -9,6 +9,9 @@
 // program is driven from outside like a user does. After "watch" it also
 // keeps what each item view showed at each paint, answered and forgotten by
 // "painted": a text shown for a moment, before a dump could see it, shows there.
+// With KORVANT_PROBE_SLOW_MAIN_WINDOW_MS set, the main window's build holds
+// the GUI thread that long, as on a slow machine: the worker threads run
+// on meanwhile, before the window listens to them.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -34,6 +37,7 @@
 #include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -395,6 +399,28 @@ private:
     QJsonArray m_arrPaints;
 };
 
+// Holds the GUI thread once, while the main window is being built (its
+// first child added).
+class CSlowMainWindow : public QObject
+{
+public:
+    CSlowMainWindow(int nHoldMs, QObject *pParent) : QObject(pParent), m_nHoldMs(nHoldMs) {}
+
+protected:
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (m_nHoldMs > 0 && pEvent->type() == QEvent::ChildAdded
+            && qstrcmp(pObject->metaObject()->className(), "CWTMainWidget") == 0) {
+            QThread::msleep(static_cast<unsigned long>(m_nHoldMs));
+            m_nHoldMs = 0;
+        }
+        return false;
+    }
+
+private:
+    int m_nHoldMs;
+};
+
 class CWidgetProbe : public QObject
 {
 public:
@@ -444,7 +470,11 @@ public:
     {
         if (strKey.compare(QLatin1String("korvantprobe"), Qt::CaseInsensitive) != 0 || strSpec.isEmpty())
             return nullptr;
-        return new CWidgetProbe(strSpec);
+        auto *pProbe = new CWidgetProbe(strSpec);
+        const int nHoldMs = qEnvironmentVariableIntValue("KORVANT_PROBE_SLOW_MAIN_WINDOW_MS");
+        if (nHoldMs > 0)
+            QCoreApplication::instance()->installEventFilter(new CSlowMainWindow(nHoldMs, pProbe));
+        return pProbe;
     }
 };
 

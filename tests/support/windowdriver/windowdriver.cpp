@@ -143,6 +143,8 @@ bool CWindowDriver::Start(const ProfileEdit &fnEdit, const FolderPrepare &fnPrep
     QProcessEnvironment objEnv = m_objDisplay.environment();
     objEnv.insert("QT_PLUGIN_PATH", buildtree::BuiltFile("tests/plugins"));
     objEnv.insert("QT_QPA_GENERIC_PLUGINS", "korvantprobe:" + m_strSocket);
+    if (m_stSetup.nSlowMainWindowMs > 0)
+        objEnv.insert("KORVANT_PROBE_SLOW_MAIN_WINDOW_MS", QString::number(m_stSetup.nSlowMainWindowMs));
     m_objProgram.process().setProcessEnvironment(objEnv);
     // To a file, not a pipe: the instance a restart starts inherits the
     // output, and a pipe the test closes when the first one ends would kill

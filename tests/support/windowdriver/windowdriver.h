@@ -60,7 +60,9 @@ public:
     // size, a small window manager on it, the language (0 Chinese, 1
     // English), whether the main window keeps the geometry the program
     // gave it (else it is given the left part of the 1920 pixel screen),
-    // and the demo profile it opens (cfg_demo.kel names its points in Chinese).
+    // and the demo profile it opens (cfg_demo.kel names its points in Chinese);
+    // a main window built that much later, as on a slow machine, the
+    // worker threads running on meanwhile.
     struct DISPLAY_SETUP_S
     {
         QSize objScreen{1920, 1080};
@@ -68,6 +70,7 @@ public:
         int nLanguage = 1;
         bool bKeepFirstGeometry = false;
         QString strDemo = QStringLiteral("cfg_demo_en.kel");
+        int nSlowMainWindowMs = 0;
     };
     void SetUp(const DISPLAY_SETUP_S &stSetup) { m_stSetup = stSetup; }
 
