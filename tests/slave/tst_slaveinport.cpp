@@ -6,6 +6,8 @@
 // values); and settings swapped in while a client polls are taken up
 // without a lost or torn answer.
 
+#include "app/clock.h"
+#include "app/utility.h"
 #include "comm/portbase.h"
 #include "comm/portmgr.h"
 #include "device/deviceagent.h"
@@ -99,6 +101,7 @@ enum SERVED_CHANGE_E {
     CHANGE_VALUES_REMOVED,
     CHANGE_STORE_CLEARED,
     CHANGE_SIMULATED,
+    CHANGE_WAVE_EDGE,
     CHANGE_CURVE_SELECTED,
     CHANGE_ADDR_OFFSET,
 };
@@ -563,6 +566,7 @@ void TestSlaveInPort::servedValuesFollowEveryChange_data()
         {"the slave's values emptied", CHANGE_VALUES_REMOVED},
         {"every value cleared", CHANGE_STORE_CLEARED},
         {"the point made a ramp", CHANGE_SIMULATED},
+        {"the point made a square wave, the clock past its edge", CHANGE_WAVE_EDGE},
         {"the point put on a curve", CHANGE_CURVE_SELECTED},
         {"the slave's address offset", CHANGE_ADDR_OFFSET},
     };
@@ -667,6 +671,29 @@ void TestSlaveInPort::servedValuesFollowEveryChange()
         const int nSecond = read().value(2, -1);
         QVERIFY2(nFirst >= 0 && nSecond >= 0 && nFirst != nSecond,
                  qPrintable(QString("%1 then %2").arg(nFirst).arg(nSecond)));
+        break;
+    }
+    case CHANGE_WAVE_EDGE: {
+        // A square wave of 7 for an hour, then 9 for an hour, on a clock
+        // that stands still: reads at one moment serve one value, the second
+        // maybe as the first was. Past the edge the next read serves 9,
+        // though the slave's own refresh may not have stored it yet.
+        static qint64 s_nNowMs = 0;
+        s_nNowMs = CurrentMSecsSinceEpoch();
+        SetClockSource([] { return QDateTime::fromMSecsSinceEpoch(s_nNowMs); });
+        const auto realClock = qScopeGuard([] { SetClockSource(nullptr); });
+        s_nNowMs -= GetAppRunMSecs() % (2 * 3600000LL);
+        stPoint.VALUE.Stategy = SIMUL_SQUARE;
+        stPoint.VALUE.Coef_a = "7";
+        stPoint.VALUE.Coef_b = "1";
+        stPoint.VALUE.Coef_c = "9";
+        stPoint.VALUE.Coef_d = "1";
+        stPoint.VALUE.ResetStep = 0;
+        stPoint.VALUE.XInvl = 0;
+        QVERIFY(SetDeviceDataCfg(nID, stPoint));
+        QVERIFY(readTwice(values({5, 6, -1, 8, 9}, 7)));
+        s_nNowMs += 3600000LL + 1;
+        QCOMPARE(read(), values({5, 6, -1, 8, 9}, 9));
         break;
     }
     case CHANGE_CURVE_SELECTED: {
