@@ -235,6 +235,8 @@ private slots:
     void stoppedChannelTakesNoClient();
     void connectionFloodStaysWithinBoundedResources();
     void fullChannelReplacesItsQuietestLinkNeverOneOwedAnAnswer();
+    void newcomerToAFullChannelReplacesTheLinkLeastLikelyToAsk_data();
+    void newcomerToAFullChannelReplacesTheLinkLeastLikelyToAsk();
     void requestNotWholeWithinItsBoundClosesTheLink();
     void holdTimeCountsFromTheLastWholeRequest();
     void unusablePortNumberFaultsChannel_data();
@@ -917,6 +919,81 @@ void TestTcpServer::fullChannelReplacesItsQuietestLinkNeverOneOwedAnAnswer()
     QCOMPARE(pMgr->GetConnectedPeers(FIRST).size(), 2);
     QCOMPARE(objEvents.size(), 3);
     QCOMPARE(objEvents.first().at(0).toString(), FIRST);
+}
+
+void TestTcpServer::newcomerToAFullChannelReplacesTheLinkLeastLikelyToAsk_data()
+{
+    // The channel's links in the order they connect: "asks" sends a read and
+    // is answered, "idle" sends nothing; "+2s" moves the clock past the time
+    // a master is given for its first request, so the links before it have
+    // had their chance. Then one more connects to the full channel.
+    QTest::addColumn<QStringList>("lstCrowd");
+    QTest::addColumn<int>("nReplaced");    // the index of the link that goes; -1: the newcomer is refused
+    QTest::newRow("an idle connection beside a master that asks: the idle one goes, though it came later")
+        << QStringList{"asks", "idle", "+2s"} << 1;
+    QTest::newRow("two idle connections: the first goes") << QStringList{"idle", "idle", "+2s"} << 0;
+    QTest::newRow("two masters that ask: the one quiet longer goes") << QStringList{"asks", "asks", "+2s"} << 0;
+    QTest::newRow("an idle connection not yet given its time beside a master that asks: the master goes")
+        << QStringList{"asks", "+2s", "idle"} << 0;
+    QTest::newRow("every link not yet given its time: the newcomer is refused") << QStringList{"idle", "idle"} << -1;
+}
+
+void TestTcpServer::newcomerToAFullChannelReplacesTheLinkLeastLikelyToAsk()
+{
+    QFETCH(QStringList, lstCrowd);
+    QFETCH(int, nReplaced);
+    const quint16 nPort = peers::FreeTcpPort();
+    PortMgrScope objScope;
+    CPortMgr *pMgr = objScope.Mgr();
+    ResultSink arrSinks[1];
+    AnswerReads(pMgr, FIRST, arrSinks[0]);
+    NET_LINK_PARA_S stPara = NetChannel(FIRST, 1, 2, nPort, 0);
+    stPara.MaxLinkNum = quint16(lstCrowd.size() - lstCrowd.count("+2s"));
+    OpenChannels(objScope, {stPara}, arrSinks);
+    QSignalSpy objEvents(pMgr, &CPortMgr::siLinkEvent);
+
+    quint16 nTransaction = 0;
+    std::vector<SocketPtr> vecLinks;
+    // A socket forgets its port once closed.
+    QList<quint16> lstPorts;
+    for (const QString &strStep : qAsConst(lstCrowd)) {
+        if (strStep == "+2s") {
+            AdvanceMonotonicClock(CPortBase::PARTIAL_REQUEST_MS);
+            continue;
+        }
+        vecLinks.push_back(Connect(nPort));
+        QVERIFY(vecLinks.back());
+        lstPorts.append(vecLinks.back()->localPort());
+        QTRY_COMPARE(pMgr->GetConnectedPeers(FIRST).size(), int(vecLinks.size()));
+        if (strStep == "asks") {
+            QByteArray objRequest = QByteArray::fromHex("0000 0000 0006 01 03 0000 0001");
+            objRequest[1] = char(++nTransaction);
+            vecLinks.back()->write(objRequest);
+            QTRY_COMPARE(vecLinks.back()->bytesAvailable(), qint64(11));
+            vecLinks.back()->readAll();
+        }
+    }
+    SocketPtr pNewcomer = Connect(nPort);
+    QVERIFY(pNewcomer);
+    QTRY_COMPARE(objEvents.size(), 1);
+    QCOMPARE(objEvents.first().at(1).value<LINK_EVENT_EN>(), nReplaced < 0 ? LINK_EVENT_REFUSED : LINK_EVENT_REPLACED);
+    if (nReplaced < 0) {
+        QTRY_COMPARE(pNewcomer->state(), QAbstractSocket::UnconnectedState);
+    } else {
+        QCOMPARE(objEvents.first().at(2).toString(),
+                 QString("127.0.0.1:%1").arg(lstPorts.at(nReplaced)));
+        QTRY_COMPARE(vecLinks.at(size_t(nReplaced))->state(), QAbstractSocket::UnconnectedState);
+        vecLinks.at(size_t(nReplaced)) = std::move(pNewcomer);
+    }
+    // The others stay, and every one left is served.
+    for (const SocketPtr &pLink : vecLinks) {
+        QCOMPARE(pLink->state(), QAbstractSocket::ConnectedState);
+        QByteArray objRequest = QByteArray::fromHex("0000 0000 0006 01 03 0005 0001");
+        objRequest[1] = char(++nTransaction);
+        pLink->write(objRequest);
+        QTRY_COMPARE(pLink->bytesAvailable(), qint64(11));
+        QCOMPARE(pLink->readAll().mid(9).toHex(), QByteArray("0069"));
+    }
 }
 
 void TestTcpServer::requestNotWholeWithinItsBoundClosesTheLink()
