@@ -27,6 +27,13 @@
  *       As a client of unit 1: ROUNDS times, reads holding registers 0 to
  *       COUNT - 1 in requests of at most 125; prints
  *           BENCH <rounds> <requests> <ms>
+ *   modbustcppeer churn PORT TRIES PAUSE_MS ADDR
+ *       As a client of unit 1: TRIES times connects, reads holding register
+ *       ADDR and closes, PAUSE_MS apart; one line a try:
+ *           TRY <n> OK <value>
+ *           TRY <n> CLOSED       the server ended the connection unanswered
+ *           TRY <n> ERR <text>   anything else (a time-out, an exception)
+ *       then DONE.
  */
 #include <modbus.h>
 
@@ -284,6 +291,35 @@ static int run_bench(int port, int rounds, int count)
     return 0;
 }
 
+static int run_churn(int port, int tries, int pause_ms, int addr)
+{
+    for (int n = 1; n <= tries; ++n) {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (ctx == NULL)
+            return 1;
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 3, 0);
+        uint16_t value = 0;
+        int rc = modbus_connect(ctx);
+        if (rc != -1)
+            rc = modbus_read_registers(ctx, addr, 1, &value);
+        const int error = errno;
+        if (rc == 1)
+            printf("TRY %d OK %u\n", n, value);
+        else if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+            printf("TRY %d CLOSED\n", n);
+        else
+            printf("TRY %d ERR %s\n", n, modbus_strerror(error));
+        fflush(stdout);
+        modbus_close(ctx);
+        modbus_free(ctx);
+        const struct timespec pause = {pause_ms / 1000, (pause_ms % 1000) * 1000000L};
+        nanosleep(&pause, NULL);
+    }
+    printf("DONE\n");
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if ((argc == 3 || argc == 4) && strcmp(argv[1], "server") == 0)
@@ -292,6 +328,9 @@ int main(int argc, char **argv)
         return run_server(atoi(argv[2]), atoi(argv[3]), 0);
     if (argc == 5 && strcmp(argv[1], "bench") == 0)
         return run_bench(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: %s server PORT [DELAY_MS] | count PORT EVERY | bench PORT ROUNDS COUNT\n", argv[0]);
+    if (argc == 6 && strcmp(argv[1], "churn") == 0)
+        return run_churn(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    fprintf(stderr, "usage: %s server PORT [DELAY_MS] | count PORT EVERY | bench PORT ROUNDS COUNT"
+                    " | churn PORT TRIES PAUSE_MS ADDR\n", argv[0]);
     return 2;
 }

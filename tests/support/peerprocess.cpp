@@ -163,36 +163,60 @@ bool IsListening(quint16 nPort)
     return !ListeningAddresses(nPort).isEmpty();
 }
 
-QStringList ListeningAddresses(quint16 nPort)
+namespace {
+
+// Calls fnSocket with the fields of each line of /proc/net/tcp* whose local
+// port is nPort: "sl local_address rem_address st ...", the local address in
+// hex (32-bit words in the machine's order) and the port in hex after the
+// colon, then the state in hex.
+void ForEachSocketOfPort(quint16 nPort, const std::function<void(const QList<QByteArray> &)> &fnSocket)
 {
-    // Lines of /proc/net/tcp*: "sl local_address rem_address st ...", the
-    // local address in hex (32-bit words in the machine's order) and the
-    // port in hex after the colon, state 0A for a listening socket.
     const QByteArray objPort = QByteArray::number(nPort, 16).toUpper().rightJustified(4, '0');
-    QStringList lstAddrs;
     for (const char *szTable : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile objFile(szTable);
         if (!objFile.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &objLine : objFile.readAll().split('\n')) {
             const QList<QByteArray> lstFields = objLine.simplified().split(' ');
-            if (lstFields.size() <= 3 || !lstFields.at(1).endsWith(":" + objPort) || lstFields.at(3) != "0A")
-                continue;
-            const QByteArray objHex = lstFields.at(1).left(lstFields.at(1).indexOf(':'));
-            QByteArray objBytes = QByteArray::fromHex(objHex);
-            // Each 32-bit word is written as the machine holds it.
-            for (int i = 0; i + 4 <= objBytes.size(); i += 4)
-                std::reverse(objBytes.begin() + i, objBytes.begin() + i + 4);
-            QHostAddress objAddr;
-            if (objBytes.size() == 4)
-                objAddr.setAddress(quint32(quint8(objBytes[0])) << 24 | quint32(quint8(objBytes[1])) << 16
-                                   | quint32(quint8(objBytes[2])) << 8 | quint8(objBytes[3]));
-            else if (objBytes.size() == 16)
-                objAddr.setAddress(reinterpret_cast<const quint8 *>(objBytes.constData()));
-            lstAddrs.append(objAddr.toString());
+            if (lstFields.size() > 3 && lstFields.at(1).endsWith(":" + objPort))
+                fnSocket(lstFields);
         }
     }
+}
+
+} // namespace
+
+QStringList ListeningAddresses(quint16 nPort)
+{
+    QStringList lstAddrs;
+    ForEachSocketOfPort(nPort, [&lstAddrs](const QList<QByteArray> &lstFields) {
+        // State 0A: a listening socket.
+        if (lstFields.at(3) != "0A")
+            return;
+        const QByteArray objHex = lstFields.at(1).left(lstFields.at(1).indexOf(':'));
+        QByteArray objBytes = QByteArray::fromHex(objHex);
+        // Each 32-bit word is written as the machine holds it.
+        for (int i = 0; i + 4 <= objBytes.size(); i += 4)
+            std::reverse(objBytes.begin() + i, objBytes.begin() + i + 4);
+        QHostAddress objAddr;
+        if (objBytes.size() == 4)
+            objAddr.setAddress(quint32(quint8(objBytes[0])) << 24 | quint32(quint8(objBytes[1])) << 16
+                               | quint32(quint8(objBytes[2])) << 8 | quint8(objBytes[3]));
+        else if (objBytes.size() == 16)
+            objAddr.setAddress(reinterpret_cast<const quint8 *>(objBytes.constData()));
+        lstAddrs.append(objAddr.toString());
+    });
     return lstAddrs;
+}
+
+int ServerConnections(quint16 nPort, const QByteArrayList &lstStates)
+{
+    int nCount = 0;
+    ForEachSocketOfPort(nPort, [&](const QList<QByteArray> &lstFields) {
+        if (lstStates.contains(lstFields.at(3)))
+            ++nCount;
+    });
+    return nCount;
 }
 
 bool WaitForPath(const QString &strPath, int nWaitMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,11 @@ bool IsListening(quint16 nPort);
 // The addresses sockets listen on for the port number, as the system lists
 // them ("127.0.0.1", "0.0.0.0", "::"), in its order.
 QStringList ListeningAddresses(quint16 nPort);
+// How many connections the server on the TCP port has in one of the states,
+// as /proc/net writes them ("01" established, "08" the client has closed and
+// the server not yet). One still in the listening socket's queue, not yet
+// taken by the server, is established too.
+int ServerConnections(quint16 nPort, const QByteArrayList &lstStates);
 bool WaitForPath(const QString &strPath, int nWaitMs = 10000);
 
 // A script of tests/support/peers by file name.
