@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -562,12 +563,21 @@ QTreeWidgetItem *CDlgDeviceList::ActionItem() const
 
 QList<quint32> CDlgDeviceList::GetSelectedDeviceIDs(quint32 nTypeMask) const
 {
+    // The tree selects cells: a device is selected when any of its cells
+    // is. An item's own flag follows the last cell that changed, so a click
+    // from one of its cells to another leaves it unset.
+    QSet<const QTreeWidgetItem *> setSelected;
+    for (const QModelIndex &objIndex : m_pTree->selectionModel()->selectedIndexes()) {
+        const QModelIndex objChannel = objIndex.parent();
+        if (objChannel.isValid() && objChannel.row() < m_pTree->topLevelItemCount())
+            setSelected.insert(m_pTree->topLevelItem(objChannel.row())->child(objIndex.row()));
+    }
     QList<quint32> lstIDs;
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *pChannel = m_pTree->topLevelItem(i);
         for (int j = 0; j < pChannel->childCount(); ++j) {
             const QTreeWidgetItem *pItem = pChannel->child(j);
-            if (!pItem->isSelected())
+            if (!setSelected.contains(pItem))
                 continue;
             const quint32 nDeviceID = ItemDeviceID(pItem);
             if ((quint32(GetDeviceType(nDeviceID)) & nTypeMask) != 0 && !lstIDs.contains(nDeviceID))

@@ -103,6 +103,14 @@ QStringList MsgTexts(std::initializer_list<int> lstIDs)
     return lstTexts;
 }
 
+// Where a cell of the tree's item stands in its viewport.
+QRect TreeCell(const QTreeWidget *pTree, QTreeWidgetItem *pItem, int nColumn)
+{
+    const QRect objRow = pTree->visualItemRect(pItem);
+    return QRect(pTree->header()->sectionViewportPosition(nColumn), objRow.top(), pTree->header()->sectionSize(nColumn),
+                 objRow.height());
+}
+
 void SetCell(QTableWidget *pTable, int nRow, const QString &strText)
 {
     pTable->item(nRow, 1)->setText(strText);
@@ -147,6 +155,8 @@ private slots:
     void addRangeCreatesEachNewDevice();
     void addHostCreatesRunningDevice();
     void deleteSendsDeleteAndRemovesRecords();
+    void deviceSelectedByAnyOfItsCellsIsDeleted_data();
+    void deviceSelectedByAnyOfItsCellsIsDeleted();
     void editSendsUpdateAndRebuilds();
     void normalUserChangesNothing_data();
     void normalUserChangesNothing();
@@ -884,6 +894,43 @@ void TestDeviceList::deleteSendsDeleteAndRemovesRecords()
     QCOMPARE(objList.Tree()->topLevelItemCount(), 1);
 }
 
+// The tree selects cells, not rows: whichever cells of a device the user
+// clicked last, the device counts as selected.
+void TestDeviceList::deviceSelectedByAnyOfItsCellsIsDeleted_data()
+{
+    QTest::addColumn<QList<int>>("lstClicks"); // the columns clicked in turn, on the second device
+    QTest::newRow("name cell") << QList<int>{CDlgDeviceList::COL_NAME};
+    QTest::newRow("type cell, then name cell") << QList<int>{CDlgDeviceList::COL_TYPE, CDlgDeviceList::COL_NAME};
+    QTest::newRow("name cell, then device id cell")
+        << QList<int>{CDlgDeviceList::COL_NAME, CDlgDeviceList::COL_DEVICE_ID};
+    QTest::newRow("unit cell, then icon cell") << QList<int>{CDlgDeviceList::COL_UNIT, CDlgDeviceList::COL_ICON};
+}
+
+void TestDeviceList::deviceSelectedByAnyOfItsCellsIsDeleted()
+{
+    QFETCH(QList<int>, lstClicks);
+    const QList<quint32> lstIDs = storefixture::SeedDevices("M NET1 1; M NET1 2");
+    CDlgDeviceList objList;
+    objList.InitDeviceList();
+    objList.slShowDevicePara(true);
+    objList.resize(objList.minimumWidth(), 300);
+    objList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&objList));
+    CTreeCommon *pTree = objList.Tree();
+    QTreeWidgetItem *pItem = objList.FindDeviceItems(lstIDs.at(1)).value(0);
+    QVERIFY(pItem != nullptr);
+    for (int nColumn : lstClicks)
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, TreeCell(pTree, pItem, nColumn).center());
+    Recorder objRec;
+    ScriptedPrompts objPrompts;
+    objPrompts.answerYes();
+    objList.slRemoveDevice();
+    QCOMPARE(objRec.firstToast(), QString());
+    QCOMPARE(objPrompts.boxTexts(), QStringList{GetMsgText(484)});
+    QCOMPARE(objRec.devicesOf(CTRL_CMD_DELETE_DEVICE), QList<quint32>{lstIDs.at(1)});
+    QCOMPARE(storefixture::DeviceOrder(), QList<quint32>{lstIDs.at(0)});
+}
+
 void TestDeviceList::editSendsUpdateAndRebuilds()
 {
     const quint32 nMaster = storefixture::SeedDevices("M NET1 1 =Pump").at(0);
@@ -1421,10 +1468,7 @@ void TestDeviceList::currentDeviceKeepsItsMarkWhileSelected()
         QTreeWidgetItem *pItem = objList.FindDeviceItems(lstIDs.at(1)).value(0);
         QVERIFY(pItem != nullptr);
         // A click on the second device's name selects it and makes it current.
-        const QRect objRow = pTree->visualItemRect(pItem);
-        const int nLeft = pTree->header()->sectionViewportPosition(CDlgDeviceList::COL_NAME);
-        const QRect objCell(nLeft, objRow.top(), pTree->header()->sectionSize(CDlgDeviceList::COL_NAME),
-                            objRow.height());
+        const QRect objCell = TreeCell(pTree, pItem, CDlgDeviceList::COL_NAME);
         QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, objCell.center());
         QTRY_COMPARE(objList.GetCurrDeviceID(), lstIDs.at(1));
         QVERIFY(pItem->isSelected());

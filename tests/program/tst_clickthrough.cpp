@@ -136,6 +136,9 @@ private:
 
 const char *const SLAVE_DEVICE = "[S]NET001-001";
 const char *const MASTER_DEVICE = "[M]NET002-001";
+// The device tree's columns of a device's name and type.
+constexpr int DEVICE_NAME_COLUMN = 1;
+constexpr int DEVICE_TYPE_COLUMN = 2;
 const char *const LIVE_POINT = "Temperature";
 // A point the demo's slave holds fixed until a master writes it.
 const char *const FIXED_POINT = "Flow";
@@ -424,7 +427,8 @@ void TstClickThrough::controlHasItsEffect_data()
         {"device list: Channels Management", "the channel dialog opens"},
         {"device list: Add Device", "the add-device dialog opens"},
         {"device list: Device Details", "the list widens with more columns, then narrows"},
-        {"device list: Delete Device", "the question; No keeps the device"},
+        {"device list: Delete Device", "the question, also for a device chosen by its Device Type cell and then its "
+                                       "Name cell; No keeps the device"},
         {"device list: a device", "the data page shows its points"},
         {"dashboard and flow: the demo's own",
          "a page of chips on the demo's points and a flow of a timer, Lua, a PID and a comparator that opens the "
@@ -644,11 +648,35 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "device list: Delete Device") {
         const QJsonObject objSlave = DeviceItem(SLAVE_DEVICE);
         QVERIFY(!objSlave.isEmpty());
+        // Delete asks about the slave; No keeps it.
+        const auto fnNoKeepsTheSlave = [&] {
+            return objD.Click(ToolButton(MSG_DELETE_DEVICE))
+                && objD.Answer(GetMsgText(MSG_ASK_DELETE_DEVICE), GetMsgText(MSG_NO))
+                && objD.WaitGone(OfClass("QMessageBox")) && !DeviceItem(SLAVE_DEVICE).isEmpty();
+        };
         objD.ClickAt(RectOf(objSlave).center());
-        QVERIFY(objD.Click(ToolButton(MSG_DELETE_DEVICE)));
-        QVERIFY(objD.Answer(GetMsgText(MSG_ASK_DELETE_DEVICE), GetMsgText(MSG_NO)));
-        QVERIFY(objD.WaitGone(OfClass("QMessageBox")));
-        QVERIFY(!DeviceItem(SLAVE_DEVICE).isEmpty());
+        QVERIFY(fnNoKeepsTheSlave());
+        // The tree selects cells: the slave chosen by its Device Type cell,
+        // then by its Name cell, is as selected as by one click.
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, true));
+        const auto fnSlaveCell = [&](int nColumn) {
+            const int nY = RectOf(DeviceItem(SLAVE_DEVICE)).center().y();
+            return CWindowDriver::Item(objD.Find(OfClass("CTreeCommon")), [nColumn, nY](const QJsonObject &objItem) {
+                const QRect objRect = RectOf(objItem);
+                return objItem.value("col").toInt() == nColumn && objRect.top() <= nY && objRect.bottom() >= nY;
+            });
+        };
+        QVERIFY(!fnSlaveCell(DEVICE_TYPE_COLUMN).isEmpty());
+        objD.ClickAt(RectOf(fnSlaveCell(DEVICE_TYPE_COLUMN)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(fnSlaveCell(DEVICE_TYPE_COLUMN).value("sel").toBool(), CWindowDriver::WAIT_MS);
+        objD.ClickAt(RectOf(fnSlaveCell(DEVICE_NAME_COLUMN)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(fnSlaveCell(DEVICE_NAME_COLUMN).value("sel").toBool()
+                                     && !fnSlaveCell(DEVICE_TYPE_COLUMN).value("sel").toBool(),
+                                 CWindowDriver::WAIT_MS);
+        QVERIFY(fnNoKeepsTheSlave());
+        QVERIFY(objD.Click(ToolButton(MSG_DEVICE_DETAILS)));
+        QVERIFY(WaitToolChecked(MSG_DEVICE_DETAILS, false));
     } else if (strControl == "device list: a device") {
         const QJsonObject objMaster = DeviceItem(MASTER_DEVICE);
         QVERIFY(!objMaster.isEmpty());
