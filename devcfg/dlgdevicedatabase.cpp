@@ -72,6 +72,12 @@ std::function<void(QWidget *pOwner)> &RealCurveOpener()
     return s_fnOpen;
 }
 
+std::function<void()> &CurveLegendRefresher()
+{
+    static std::function<void()> s_fnRefresh;
+    return s_fnRefresh;
+}
+
 struct CONTEXT_ACTION_S
 {
     const char *pIcon;
@@ -105,6 +111,22 @@ void CDlgDeviceDataBase::SetRealCurveOpener(std::function<void(QWidget *pOwner)>
 bool CDlgDeviceDataBase::IsRealCurveOpenerInstalled()
 {
     return bool(RealCurveOpener());
+}
+
+void CDlgDeviceDataBase::SetCurveLegendRefresher(std::function<void()> fnRefresh)
+{
+    CurveLegendRefresher() = std::move(fnRefresh);
+}
+
+bool CDlgDeviceDataBase::IsCurveLegendRefresherInstalled()
+{
+    return bool(CurveLegendRefresher());
+}
+
+void CDlgDeviceDataBase::RefreshCurveLegends(const DEVICE_DATA_PARA_S &stData) const
+{
+    if (CurveLegendRefresher() && IsCurveDataSelected(m_nDeviceID, stData.ID))
+        CurveLegendRefresher()();
 }
 
 const QList<DEVICE_DATA_PARA_S> &CDlgDeviceDataBase::CopiedDataCfgs()

@@ -84,6 +84,14 @@ public:
     static inline const CRequiredSeam s_objRealCurveOpenerSeam{"CDlgDeviceDataBase::RealCurveOpener",
                                                                &CDlgDeviceDataBase::IsRealCurveOpenerInstalled};
 
+    // The real-time curve window's legends show their points' names; the
+    // program must hand in how to refresh them after a rename (its wiring
+    // test checks it).
+    static void SetCurveLegendRefresher(std::function<void()> fnRefresh);
+    static bool IsCurveLegendRefresherInstalled();
+    static inline const CRequiredSeam s_objCurveLegendRefresherSeam{
+        "CDlgDeviceDataBase::CurveLegendRefresher", &CDlgDeviceDataBase::IsCurveLegendRefresherInstalled};
+
     // Shows the preview of a register map for the current device and, after
     // Import, stores its points. strSource: the file, or empty for pasted rows.
     void ImportRegMap(const CRegMapImport &objMap, const QString &strSource);
@@ -132,6 +140,9 @@ protected:
     bool IsMultiRowSelected() const;
     bool SaveDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
     static void NormalizeDataName(DEVICE_DATA_PARA_S &stData);
+    // After a point was renamed: the curve legends follow when it is in the
+    // curve selection.
+    void RefreshCurveLegends(const DEVICE_DATA_PARA_S &stData) const;
     void CreateDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
     // What a new row's Value cell shows: the point's value as its row
     // showed it last, else strNone.

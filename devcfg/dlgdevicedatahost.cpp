@@ -157,6 +157,8 @@ void CDlgDeviceDataHost::ApplyCellEdit(int nRow, int nColumn)
         break;
     }
     SaveDataCfgRow(stData, nRow);
+    if (nColumn == COL_NAME)
+        RefreshCurveLegends(stData);
     // The redraw showed "--": the device sends its stored values again.
     ProcCtrlCMD(m_nDeviceID, CTRL_CMD_REPORT_VALUES);
 }

@@ -475,6 +475,8 @@ void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
     if (enResult == CELL_EDIT_STORE_AND_WRITE)
         WriteDeviceData(m_nDeviceID, stData.ID, stData.VALUE.Coef_a);
     SaveDataCfgRow(stData, nRow);
+    if (nColumn == MB_COL_NAME)
+        RefreshCurveLegends(stData);
 }
 
 bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)

@@ -77,6 +77,7 @@ void InstallProgramSeams()
     SetChipDataSelector(&SelectChipDatasInDialog);
     CDlgSysPara::SetLanguagePicker(&PickLanguage);
     CDlgDeviceDataBase::SetRealCurveOpener(&ShowRealCurves);
+    CDlgDeviceDataBase::SetCurveLegendRefresher([] { CDlgRealCurveMgr::GetInstance()->RefreshLegendLists(); });
     CFlowModelPolyCtrl::SetPointsEditor(&CDlgPolyDataCfg::EditPoints);
 }
 

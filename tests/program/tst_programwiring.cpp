@@ -45,7 +45,7 @@ void TestProgramWiring::requiredSeamsAreRegisteredAndStartEmpty_data()
 {
     QTest::addColumn<QString>("strSeam");
     for (const char *pName : {"ChipDataSelector", "CFlowModelPolyCtrl::PointsEditor", "CDlgSysPara::LanguagePicker",
-                              "CDlgDeviceDataBase::RealCurveOpener"})
+                              "CDlgDeviceDataBase::RealCurveOpener", "CDlgDeviceDataBase::CurveLegendRefresher"})
         QTest::newRow(pName) << QString::fromLatin1(pName);
 }
 
