@@ -294,7 +294,8 @@ void CDeviceSlave::RefreshSimulatedValues()
     const qint64 nNow = CurrentMSecsSinceEpoch();
     const bool bAnyCurve = IsAnyCurveDataSelected(nDeviceID);
     for (const DEVICE_DATA_PARA_S &stDataCfg : qAsConst(lstSimulated)) {
-        const QString strValue = pTable->GetSlaveValueText(stDataCfg);
+        // Shown, not served: a preset list keeps its steps for the masters.
+        const QString strValue = pTable->ShownSimulValueText(stDataCfg);
         if (strValue.isEmpty())
             continue;
         pStore->SetValue(nDeviceID, stDataCfg.ID, strValue);

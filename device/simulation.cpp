@@ -115,7 +115,9 @@ QString SquareText(const DATA_SIMUL_PARA_S &stSimul, qint64 nTime)
     return Rem(nTime, SatAdd(nDurationA, nDurationB)) <= nDurationA ? stSimul.Coef_a : stSimul.Coef_c;
 }
 
-QString PresetText(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime)
+// bStep: a request of the source, which steps its cursor; without it the
+// entry the source was given last (the first before any) is shown.
+QString PresetText(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime, bool bStep)
 {
     const QStringList &lstData = stDataCfg.VALUE.datarry;
     const qint64 nCount = lstData.size();
@@ -131,17 +133,17 @@ QString PresetText(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint6
     QMutexLocker objLock(&s_objCursorMutex);
     for (SIMUL_CURSOR_S &stCursor : s_lstCursors) {
         if (stCursor.nSourceID == nSourceID && stCursor.nDataID == stDataCfg.ID) {
-            ++stCursor.nStep;
+            if (bStep)
+                ++stCursor.nStep;
             return lstData.at(int(stCursor.nStep % quint32(nCount)));
         }
     }
-    s_lstCursors.append({nSourceID, stDataCfg.ID, 0});
+    if (bStep)
+        s_lstCursors.append({nSourceID, stDataCfg.ID, 0});
     return lstData.first();
 }
 
-} // namespace
-
-QString CalcSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime)
+QString SimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime, bool bStep)
 {
     const DATA_SIMUL_PARA_S &stSimul = stDataCfg.VALUE;
     if (stSimul.XInvl > 1)
@@ -161,7 +163,7 @@ QString CalcSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, q
     case SIMUL_SQUARE:
         return SquareText(stSimul, nTime);
     case SIMUL_PRESET:
-        return PresetText(nSourceID, stDataCfg, nTime);
+        return PresetText(nSourceID, stDataCfg, nTime, bStep);
     case SIMUL_BIND:
         return CRealValueStore::GetInstance()->GetValue(stSimul.BindDeviceID, stSimul.BindDataID);
     default:
@@ -179,6 +181,18 @@ QString CalcSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, q
             fValue = stSimul.MinValue;
     }
     return QString::number(fValue, 'f', stDataCfg.PointNum);
+}
+
+} // namespace
+
+QString CalcSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime)
+{
+    return SimulValue(nSourceID, stDataCfg, nTime, true);
+}
+
+QString PeekSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime)
+{
+    return SimulValue(nSourceID, stDataCfg, nTime, false);
 }
 
 qint64 CalcSimulPeriod(const DATA_SIMUL_PARA_S &stSimul)

@@ -23,6 +23,10 @@ struct SIMUL_CURSOR_S
 // The value of the data point at moment nTime (ms on its time axis), asked by
 // device nSourceID.
 QString CalcSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime);
+// The same without a request: a preset list stepped per request (XInvl 0)
+// gives the entry it gave nSourceID last, the first before any, and steps
+// nothing. What a slave shows between a master's reads.
+QString PeekSimulValue(quint32 nSourceID, const DEVICE_DATA_PARA_S &stDataCfg, qint64 nTime);
 // The length of one cycle of the strategy in ms.
 qint64 CalcSimulPeriod(const DATA_SIMUL_PARA_S &stSimul);
 // Forgets the first cursor of the pair, so its preset list starts again.

@@ -452,6 +452,11 @@ QString CSlaveAnswerTable::GetSlaveValueText(quint32 nDataID) const
     return SlaveValueText(stDataCfg);
 }
 
+QString CSlaveAnswerTable::ShownSimulValueText(const DEVICE_DATA_PARA_S &stDataCfg) const
+{
+    return PeekSimulValue(nDeviceID, stDataCfg, SimulMoment(stDataCfg.VALUE.TimeBngrWay));
+}
+
 QString CSlaveAnswerTable::SlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg, bool *pStored) const
 {
     const quint32 nDataID = stDataCfg.ID;

@@ -95,6 +95,10 @@ public:
     QList<SLAVE_DATA_ITEM_S> GetRangeDataItems(quint16 nBlock, quint16 nStartAddr, quint16 nCount) const;
     QString GetSlaveValueText(quint32 nDataID) const;
     QString GetSlaveValueText(const DEVICE_DATA_PARA_S &stDataCfg) const { return SlaveValueText(stDataCfg); }
+    // What the slave shows for a simulated point of its own between
+    // requests: its value now, but a preset list that steps per request
+    // shows the entry a master was given last and is not stepped.
+    QString ShownSimulValueText(const DEVICE_DATA_PARA_S &stDataCfg) const;
     static quint32 GetMaxIntervalTime(const QList<SLAVE_DATA_ITEM_S> &lstItems);
 
 private:

@@ -6,7 +6,8 @@
 // into an enumeration stays as written, a simulated point refuses a
 // write), and the program still ends cleanly. A slave of 10,000 data points answers a client that
 // pipelines thousands of requests and reads late, every answer whole, right
-// and in order, and then a libmodbus client loop. Slaves on a TCP server
+// and in order, and then a libmodbus client loop. A preset list read once a
+// second steps from its first entry. Slaves on a TCP server
 // channel and on a serial line give pymodbus the conformance table's answers,
 // and once it is done the program sleeps.
 
@@ -57,6 +58,20 @@ bool StartProgram(PeerProcess &objProgram, const QTemporaryDir &objDir, const QS
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
     objProgram.process().setProcessEnvironment(objEnv);
     return objProgram.start(objDir.filePath("korvant"), lstOptions + QStringList{strProfile});
+}
+
+// A connection to the port from the moment it listens, tried again and
+// again as a master that starts with the program does; -1 after the wait.
+int ConnectOnceListening(quint16 nPort)
+{
+    int nFd = -1;
+    QDeadlineTimer objListening(WAIT_MS);
+    while (nFd < 0 && !objListening.hasExpired()) {
+        nFd = mbapclient::ConnectTo(nPort);
+        if (nFd < 0)
+            QThread::msleep(2);
+    }
+    return nFd;
 }
 
 // A TCP server channel on a free port, for slaves.
@@ -128,6 +143,7 @@ class TestHeadlessSlave : public QObject
 
 private slots:
     void profileSlaveAnswersMbpoll();
+    void presetListReadOnceASecondStepsFromItsFirstEntry();
     void bigSlaveKeepsUpWithAPipeliningClient();
     void profileSlavesAnswerTheConformanceTable();
     void heldPortSecondInstanceAndWholePath();
@@ -192,13 +208,7 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     // A master that connects from the moment of start and asks at once, as a
     // test bench or a service restarted with the program does, is answered
     // on that first connection.
-    int nFd = -1;
-    QDeadlineTimer objListening(WAIT_MS);
-    while (nFd < 0 && !objListening.hasExpired()) {
-        nFd = mbapclient::ConnectTo(nPort);
-        if (nFd < 0)
-            QThread::msleep(2);
-    }
+    const int nFd = ConnectOnceListening(nPort);
     QVERIFY(nFd >= 0);
     QVERIFY(mbapclient::SendAll(nFd, mbapclient::ReadRegisters(1, 0, 1, 7)));
     const QByteArray objFirst = mbapclient::TakeFrame(nFd, FIRST_ANSWER_MS);
@@ -268,6 +278,45 @@ void TestHeadlessSlave::profileSlaveAnswersMbpoll()
     QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
     QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProgram.process().exitCode(), 0);
+}
+
+// A preset list that steps with each request, read by a master once a
+// second: the master gets the entries in order from the first, whatever the
+// slave shows in between (it refreshes its simulated values once a second).
+void TestHeadlessSlave::presetListReadOnceASecondStepsFromItsFirstEntry()
+{
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    ClearProjectCfg();
+    const quint16 nPort = ServerChannel("NET1");
+    const quint32 nSlaveID = storefixture::SeedDevices("S NET1 1").at(0);
+    DEVICE_DATA_PARA_S stPreset = storefixture::DataPoint(DATA_BLOCK_HOLDING_REGS, 0);
+    stPreset.ShowType = SHOW_TYPE_DEC;
+    stPreset.VALUE.Stategy = SIMUL_PRESET;
+    stPreset.VALUE.XInvl = 0;
+    stPreset.VALUE.datarry = QStringList{"10", "20", "30"};
+    storefixture::AppendDataPoints(nSlaveID, {stPreset});
+    QVERIFY(SaveProfileToFile(objDir.filePath("preset.kel")));
+    ClearProjectCfg();
+
+    PeerProcess objProgram;
+    QVERIFY2(StartProgram(objProgram, objDir, "preset.kel"), qPrintable(objProgram.lastError()));
+    const int nFd = ConnectOnceListening(nPort);
+    QVERIFY(nFd >= 0);
+    QList<int> lstRead;
+    for (quint16 nRead = 1; nRead <= 4; ++nRead) {
+        // The slave's refresh comes once a second: one falls between two reads.
+        if (nRead > 1)
+            QTest::qWait(1100);
+        QVERIFY(mbapclient::SendAll(nFd, mbapclient::ReadRegisters(nRead, 0, 1)));
+        lstRead << mbapclient::FirstRegister(mbapclient::TakeFrame(nFd, FIRST_ANSWER_MS));
+    }
+    ::close(nFd);
+    QCOMPARE(lstRead, (QList<int>{10, 20, 30, 10}));
+
+    QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+    QVERIFY(objProgram.waitForEnd(WAIT_MS));
     QCOMPARE(objProgram.process().exitCode(), 0);
 }
 

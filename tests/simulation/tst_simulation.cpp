@@ -59,6 +59,8 @@ private slots:
     void clampLimitsComputedValues();
     void presetListStepsPerDeviceAndRestarts();
     void presetListStepsWithRefreshInterval();
+    void shownValueLeavesThePresetStepsToRequests_data();
+    void shownValueLeavesThePresetStepsToRequests();
     void presetListStepsAreCountedUnderConcurrentCalls();
     void boundValueComesFromValueStore();
 };
@@ -263,6 +265,35 @@ void TestSimulation::presetListStepsWithRefreshInterval()
     // A moment before the axis start (a clock set back) still picks an entry.
     QCOMPARE(CalcSimulValue(1, stPoint, -2000), QString("z"));
     QCOMPARE(CalcSimulValue(1, PresetPoint(102, 1, {"x", "y", "z"}), 4), QString("y"));
+}
+
+void TestSimulation::shownValueLeavesThePresetStepsToRequests_data()
+{
+    QTest::addColumn<QString>("strCalls"); // R a request (CalcSimulValue), S the value shown (PeekSimulValue)
+    QTest::addColumn<QStringList>("lstValues");
+    QTest::newRow("shown before any request") << "S S R R" << QStringList{"10", "10", "10", "20"};
+    QTest::newRow("shown between requests")
+        << "R S R S S R S R S" << QStringList{"10", "10", "20", "20", "20", "30", "30", "10", "10"};
+}
+
+// Between a master's requests the slave shows the entry given last; only
+// the requests step through the list.
+void TestSimulation::shownValueLeavesThePresetStepsToRequests()
+{
+    QFETCH(QString, strCalls);
+    QFETCH(QStringList, lstValues);
+    const DEVICE_DATA_PARA_S stPoint = PresetPoint(104, 0, {"10", "20", "30"});
+    RemoveSimulCursor(1, 104);
+    QStringList lstGiven;
+    for (const QString &strCall : strCalls.split(' '))
+        lstGiven << (strCall == "R" ? CalcSimulValue(1, stPoint, 0) : PeekSimulValue(1, stPoint, 0));
+    QCOMPARE(lstGiven, lstValues);
+    // Another device's cursor is its own.
+    QCOMPARE(PeekSimulValue(2, stPoint, 0), QString("10"));
+    // A list that steps with the time shows what a request at that moment gets.
+    const DEVICE_DATA_PARA_S stTimed = PresetPoint(105, 2000, {"x", "y", "z"});
+    QCOMPARE(PeekSimulValue(1, stTimed, 4500), QString("z"));
+    QCOMPARE(CalcSimulValue(1, stTimed, 4500), QString("z"));
 }
 
 void TestSimulation::presetListStepsAreCountedUnderConcurrentCalls()

@@ -6,6 +6,7 @@
 #include "device/deviceregistry.h"
 #include "device/deviceslave.h"
 #include "device/realvaluestore.h"
+#include "device/simulation.h"
 #include "device/slaveanswertable.h"
 #include "device/slavereportbox.h"
 #include "model/portparastore.h"
@@ -156,6 +157,7 @@ private slots:
     void servedAndWrittenValuesAreReported();
     void enumerationPointServedAsLabel();
     void simulatedPointFollowsItsTimeAxis();
+    void presetListStepsOnlyWithTheMastersReads();
     void gatewayForwardsAndRelaysAnswers();
     void gatewayRefusalAndMissingBoundDevice();
     void gatewayForgetsRequestsAfterFiveSeconds();
@@ -838,6 +840,35 @@ void TestDeviceSlave::simulatedPointFollowsItsTimeAxis()
     m_pLink->SetPortState("COM1", PORT_STATE_CLOSED);
     m_pLink->SetPortState("COM1", PORT_STATE_CONNECTED);
     QCOMPARE(objSlave.GetSlaveValueText(lstIDs.at(1)), QString("50"));
+}
+
+// A preset list that steps per request, read by a master: the reads get
+// its entries in order from the first, and the slave's own refresh between
+// them shows the entry given last without taking a step.
+void TestDeviceSlave::presetListStepsOnlyWithTheMastersReads()
+{
+    const quint32 nSlaveID = AddSlave("COM1", 1);
+    DEVICE_DATA_PARA_S stPreset = Point(DATA_BLOCK_HOLDING_REGS, 0, "0");
+    stPreset.VALUE.Stategy = SIMUL_PRESET;
+    stPreset.VALUE.XInvl = 0;
+    stPreset.VALUE.datarry = QStringList{"10", "20", "30"};
+    const quint32 nDataID = storefixture::AppendDataPoints(nSlaveID, {stPreset}).at(0);
+    RemoveSimulCursor(nSlaveID, nDataID);
+    CDeviceSlave objSlave(nSlaveID);
+    QSignalSpy objShown(&objSlave, &CDeviceBase::siRefreshDeviceData);
+    // Before any read the first entry shows.
+    QCOMPARE(Store()->GetValue(nSlaveID, nDataID), QString("10"));
+    QStringList lstRead;
+    QStringList lstShown;
+    for (int nRead = 0; nRead < 4; ++nRead) {
+        lstRead << Ask(objSlave, 3, "00000001");
+        // The refresh that comes next, once a second.
+        objShown.clear();
+        QVERIFY(objShown.wait(3000));
+        lstShown << Store()->GetValue(nSlaveID, nDataID);
+    }
+    QCOMPARE(lstRead, (QStringList{"03 02000a", "03 020014", "03 02001e", "03 02000a"}));
+    QCOMPARE(lstShown, (QStringList{"10", "20", "30", "10"}));
 }
 
 void TestDeviceSlave::gatewayForwardsAndRelaysAnswers()
