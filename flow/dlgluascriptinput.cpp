@@ -110,6 +110,8 @@ void CDlgLuaScriptInput::StartCheck(bool bAcceptWhenPassed)
     // node's host each time its script is loaded again).
     m_pCheck = new CLuaManager(this, CLuaManager::HOST_PRIVATE);
     m_pCheck->setTimeBudget(PRETEST_TIME_BUDGET_MS);
+    if (!m_strLogName.isEmpty())
+        m_pCheck->setLogName(m_strLogName + QStringLiteral(" Pre-Test"));
     connect(m_pCheck, &CLuaManager::siLoadFinished, this, [this](bool bOk, const QString &strErr) {
         if (!bOk)
             FinishCheck(false, strErr);

@@ -29,6 +29,9 @@ public:
     explicit CDlgLuaScriptInput(const QString &strScript, QWidget *pParent = nullptr);
 
     QString GetScriptText() const;
+    // The log name of the node whose script this is; its Pre-Test runs log
+    // under it.
+    void SetLogName(const QString &strName) { m_strLogName = strName; }
     static QString BaseScript();
     // Whether a test run is under way.
     bool IsChecking() const { return !m_pCheck.isNull(); }
@@ -58,5 +61,6 @@ private:
     QPushButton *m_pCancel = nullptr;
     // The engine of the test run under way, in a host of its own.
     QPointer<CLuaManager> m_pCheck;
+    QString m_strLogName;
     bool m_bAcceptWhenPassed = false;
 };

@@ -51,7 +51,15 @@ CFlowModelLUA::~CFlowModelLUA()
 
 QString CFlowModelLUA::caption() const
 {
-    return QStringLiteral("LUA");
+    if (nodeId() == QtNodes::InvalidNodeId)
+        return QStringLiteral("LUA");
+    return QStringLiteral("LUA ") + QString::number(nodeId());
+}
+
+void CFlowModelLUA::setNodeId(QtNodes::NodeId nId)
+{
+    NodeDelegateModel::setNodeId(nId);
+    m_pLua->setLogName(QString::number(nId));
 }
 
 QString CFlowModelLUA::name() const
@@ -134,6 +142,7 @@ void CFlowModelLUA::load(const QJsonObject &objJson)
 void CFlowModelLUA::slShowScript()
 {
     auto pDlg = std::make_unique<CDlgLuaScriptInput>(m_strScript);
+    pDlg->SetLogName(m_pLua->logName());
     if (ExecDialog(pDlg.get()) != QDialog::Accepted)
         return;
     LoadScript(pDlg->GetScriptText());

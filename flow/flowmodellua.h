@@ -30,7 +30,9 @@ public:
     CFlowModelLUA();
     ~CFlowModelLUA() override;
 
+    // "LUA" and, in a graph, the node's id: the number the log gives it.
     QString caption() const override;
+    void setNodeId(QtNodes::NodeId nId) override;
     QString name() const override;
     unsigned int portCount(QtNodes::PortType enPortType) const override;
     bool portCaptionVisible(QtNodes::PortType enPortType, QtNodes::PortIndex nIndex) const override;

@@ -37,14 +37,6 @@ CCondensedLog &ScriptLog()
     return *s_pLog;
 }
 
-// Each manager's number in the log, in the order they were made (the order
-// of the nodes in their flow file).
-int NextLogNumber()
-{
-    static int s_nMade = 0;
-    return ++s_nMade;
-}
-
 QString CrashedText(int nCrashes, int nTailMsg, int nLanguage)
 {
     return GetMsgTextIn(MSG_CRASHED, nLanguage) + QString::number(nCrashes) + GetMsgTextIn(nTailMsg, nLanguage);
@@ -66,7 +58,7 @@ QString JoinSentences(const QString &strFirst, const QString &strSecond)
 } // namespace
 
 CLuaManager::CLuaManager(QObject *pParent, HOST_EN enHost)
-    : QObject(pParent), m_enHost(enHost), m_nLogNumber(NextLogNumber())
+    : QObject(pParent), m_enHost(enHost)
 {
 }
 
@@ -343,7 +335,7 @@ QString CLuaManager::CrashPauseText() const
 
 void CLuaManager::LogScriptError(const QString &strErr)
 {
-    const QString strKey = QString::number(m_nLogNumber);
+    const QString &strKey = m_strLogName;
     ScriptLog().Report(strKey, QStringLiteral("script errors"),
                        QStringLiteral("Lua node %1: script error: %2").arg(strKey, strErr));
 }
@@ -352,7 +344,7 @@ void CLuaManager::NoteCrash(const HOST_END_S &stEnd)
 {
     ++m_nCrashesInRow;
     const bool bCrash = stEnd.enEnd == END_EXITED;
-    const QString strKey = QString::number(m_nLogNumber);
+    const QString &strKey = m_strLogName;
     ScriptLog().Report(strKey, bCrash ? QStringLiteral("host crashes") : QStringLiteral("host kills"),
                        QStringLiteral("Lua node %1: %2: %3")
                            .arg(strKey, bCrash ? QStringLiteral("host crash") : QStringLiteral("host killed"),

@@ -106,6 +106,10 @@ public:
     bool isQuarantined() const { return m_bQuarantined; }
     // Hosts the script has ended since it last ran to the end of a call.
     int crashesInARow() const { return m_nCrashesInRow; }
+    // What the log calls the script after "Lua node ": the number its node
+    // shows in the flow window.
+    void setLogName(const QString &strName) { m_strLogName = strName; }
+    QString logName() const { return m_strLogName; }
 
 signals:
     // The answer to startLoad (and to loadScript).
@@ -166,8 +170,7 @@ private:
     QVector<OP_S> m_vecPending;
     std::deque<OP_S> m_dqSent;
     bool m_bFlushRequested = false;
-    // The log's name of the script: its place among the scripts made.
-    const int m_nLogNumber;
+    QString m_strLogName = QStringLiteral("(unnamed)");
     int m_nCrashesInRow = 0;
     // When a script that ended its host may run again (the monotonic
     // clock of app/elapsedclock.h, which tests move).

@@ -111,6 +111,7 @@ bool DataFlowGraphModel::connectionExists(const ConnectionId &objConnection) con
 
 void DataFlowGraphModel::wireNode(NodeId nNodeId, NodeDelegateModel *pModel)
 {
+    pModel->setNodeId(nNodeId);
     connect(pModel, &NodeDelegateModel::dataUpdated, pModel,
             [this, nNodeId](PortIndex nIndex) { onOutPortDataUpdated(nNodeId, nIndex); }, Qt::DirectConnection);
     connect(pModel, &NodeDelegateModel::siUpdateInputData, pModel,

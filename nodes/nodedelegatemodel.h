@@ -53,6 +53,11 @@ public:
     bool isReady() const { return m_bReady; }
     const NodeStyle &nodeStyle() const { return m_objNodeStyle; }
 
+    // The node's id in its graph, given when it joins one, before its
+    // settings load; InvalidNodeId until then.
+    NodeId nodeId() const { return m_nNodeId; }
+    virtual void setNodeId(NodeId nId) { m_nNodeId = nId; }
+
     // {"model-name": name()}; node types with settings add their keys.
     QJsonObject save() const override;
     void load(const QJsonObject &objJson) override;
@@ -78,6 +83,7 @@ signals:
 
 private:
     bool m_bReady = false;
+    NodeId m_nNodeId = InvalidNodeId;
     NodeStyle m_objNodeStyle;
 };
 

@@ -812,6 +812,8 @@ void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
     const QtMessageHandler pOld = qInstallMessageHandler(CollectLog);
     auto objRestoreLog = qScopeGuard([pOld] { qInstallMessageHandler(pOld); });
     CLuaManager objLua;
+    // A name of its own: the log condenses what other scripts of the same name did.
+    objLua.setLogName(QStringLiteral("crasher"));
     QString strErr;
     QVERIFY2(objLua.loadScript(strFault, strErr), qPrintable(strErr));
     QVector<double> vecResults;
@@ -843,7 +845,7 @@ void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
 
     // The first crash went to the log at once, in English, the rest are
     // counted; stopping is a line of its own.
-    const QString strKey = QStringLiteral("Lua node ");
+    const QString strKey = QStringLiteral("Lua node crasher: ");
     const QStringList lstCrashes = g_lstLog.filter(QStringLiteral(": host crash: "));
     QVERIFY2(!lstCrashes.isEmpty() && lstCrashes.size() < CLuaManager::MAX_CRASHES_IN_A_ROW, qPrintable(g_lstLog.join('\n')));
     QVERIFY2(lstCrashes.first().startsWith(strKey) && lstCrashes.first().endsWith(

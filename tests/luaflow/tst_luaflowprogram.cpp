@@ -4,9 +4,9 @@
 // hook reaches, memory held, many nodes at once, a flood of print, a script
 // of megabytes), korvant starts without waiting for them, keeps answering as
 // a Modbus slave, stays small, starts few hosts for a script that crashes
-// them, logs what the scripts did, and ends cleanly on SIGTERM within a
-// second, having ended its hosts itself; killed hard, it leaves no host
-// behind.
+// them, logs what the scripts did (each node by the number it shows), and
+// ends cleanly on SIGTERM within a second, having ended its hosts itself;
+// killed hard, it leaves no host behind.
 
 #include "app/msgtable.h"
 #include "flow/flowmodellua.h"
@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -372,6 +375,43 @@ private slots:
         QFile objIni(objDir.filePath("app_para.ini"));
         QVERIFY(objIni.open(QIODevice::ReadOnly));
         QVERIFY(objIni.readAll().contains("ConfigFile="));
+    }
+
+    // The log names a Lua node by the number its caption shows in the flow
+    // window (its id in the flow file), whatever else made scripts before.
+    void luaNodesAreLoggedByTheNumbersTheirCaptionsShow()
+    {
+        QJsonObject objGraph =
+            QJsonDocument::fromJson(LuaFlowFile({"error('first')\n", "error('second')\n"}, LUA_FEED_NONE)).object();
+        QJsonArray objNodes = objGraph.value("nodes").toArray();
+        QCOMPARE(objNodes.size(), 2);
+        const QMap<int, QString> mapExpected{{41, "first"}, {57, "second"}};
+        for (int i = 0; i < objNodes.size(); ++i) {
+            QJsonObject objNode = objNodes.at(i).toObject();
+            objNode["id"] = mapExpected.keys().at(i);
+            objNodes[i] = objNode;
+        }
+        objGraph["nodes"] = objNodes;
+        QTemporaryDir objDir;
+        PeerProcess objProgram;
+        qint64 nStartMs = 0;
+        startWithFlow(objDir, QJsonDocument(objGraph).toJson(), peers::FreeTcpPort(), true, objProgram, nStartMs);
+        if (QTest::currentTestFailed())
+            return;
+        const QRegularExpression objLine("::Lua node (\\w+): script error: .*: (\\w+)\n");
+        QMap<int, QString> mapLogged;
+        QDeadlineTimer objDeadline(SCRIPT_FAULT_WAIT_MS);
+        while (mapLogged.size() < mapExpected.size() && !objDeadline.hasExpired()) {
+            QTest::qWait(100);
+            for (auto objMatch = objLine.globalMatch(ProgramLogText(objDir.path())); objMatch.hasNext();) {
+                const QRegularExpressionMatch objFound = objMatch.next();
+                mapLogged.insert(objFound.captured(1).toInt(), objFound.captured(2));
+            }
+        }
+        QCOMPARE(mapLogged, mapExpected);
+        QVERIFY(::kill(pid_t(objProgram.process().processId()), SIGTERM) == 0);
+        QVERIFY(objProgram.waitForEnd(WAIT_MS));
+        QCOMPARE(objProgram.process().exitCode(), 0);
     }
 
     // Killed with SIGKILL, the program cannot end its hosts: each ends by

@@ -7,8 +7,10 @@
 #include "flow/flowmodellua.h"
 #include "flow/kvautoindentplainedit.h"
 #include "flow/luamanager.h"
+#include "flow/registerflowmodels.h"
 #include "luanodesteps.h"
 #include "nodes/dataflowgraphmodel.h"
+#include "nodes/flowfile.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/scriptedprompts.h"
 #include "support/hostileluascripts.h"
@@ -19,6 +21,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
@@ -34,6 +38,13 @@ const QString PARAMS = QStringLiteral("X1, X2, X3, X4, X5, X6, X7, X8");
 // Y1 counts the runs since the script was loaded; Y2 and Y3 echo X1 and X2.
 const QString COUNTER = QStringLiteral("n = 0\nfunction MainProc(%1)\n  n = n + 1\n  return n, X1, X2, 0, 0, 0, 0, 0\nend\n")
                             .arg(PARAMS);
+
+// The lines the program logs while a test collects them.
+QStringList s_lstLogged;
+void CollectLog(QtMsgType, const QMessageLogContext &, const QString &strMsg)
+{
+    s_lstLogged << strMsg;
+}
 
 // Delivers a value and waits for the run's answer.
 void Put(CFlowModelLUA &objNode, const QString &strValue, PortIndex nPort)
@@ -110,6 +121,31 @@ private slots:
         QCOMPARE(EditButton(objNode)->size(), QSize(80, 120));
         QCOMPARE(EditButton(objNode)->text(), GetMsgText(1089));
         QCOMPARE(Look(objNode), STATUS_BUTTON_NORMAL);
+    }
+
+    // In a flow the caption shows the node's id, and the log names the node
+    // by it, not by the order nodes were made in.
+    void captionShowsTheNumberTheLogNamesTheNodeBy()
+    {
+        CFlowModelLUA objMadeEarlier;
+        QtNodes::DataFlowGraphModel objModel(RegisterFlowModels());
+        const QByteArray objFlow = R"json({"nodes": [
+            {"id": 907, "internal-data": {"model-name": "luascript", "txt": "error('seven')"}, "position": {"x": 0, "y": 0}},
+            {"id": 912, "internal-data": {"model-name": "luascript", "txt": "error('twelve')"}, "position": {"x": 300, "y": 0}}
+        ], "connections": []})json";
+        s_lstLogged.clear();
+        const QtMessageHandler pOld = qInstallMessageHandler(CollectLog);
+        auto objRestore = qScopeGuard([pOld] { qInstallMessageHandler(pOld); });
+        QVERIFY(QtNodes::loadGraphBytes(objModel, objFlow).bLoaded);
+        CFlowModelLUA *pSeven = objModel.delegateModel<CFlowModelLUA>(907);
+        CFlowModelLUA *pTwelve = objModel.delegateModel<CFlowModelLUA>(912);
+        QVERIFY(pSeven && pTwelve);
+        QVERIFY(Settle({pSeven, pTwelve}));
+        QCOMPARE(objModel.nodeData(907, QtNodes::NodeRole::Caption).toString(), QStringLiteral("LUA 907"));
+        QCOMPARE(objModel.nodeData(912, QtNodes::NodeRole::Caption).toString(), QStringLiteral("LUA 912"));
+        QCOMPARE(s_lstLogged.filter(QRegularExpression("^Lua node 907: script error: .*seven$")).size(), 1);
+        QCOMPARE(s_lstLogged.filter(QRegularExpression("^Lua node 912: script error: .*twelve$")).size(), 1);
+        QCOMPARE(s_lstLogged.filter(QStringLiteral("Lua node ")).size(), 2);
     }
 
     // Y1 of the counter script is the number of runs; Y2, Y3 what X1, X2 were.
@@ -281,7 +317,7 @@ private slots:
         QCOMPARE(EditButton(objNode)->toolTip(), GetMsgText(1162) + "1" + GetMsgText(1163) + "1");
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
-        // After it, loaded again: its count starts over.
+        // After it, loaded again: its globals start over.
         AdvanceMonotonicClock(CLuaManager::CRASH_PAUSE_MS);
         Put(objNode, QStringLiteral("3"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_SUCCESS);
