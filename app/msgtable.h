@@ -11,7 +11,7 @@
 struct DATA_ENUM_ITEM_S;
 
 // Message ids run from 0 to MSG_ID_NUM - 1, the last id of the table file.
-constexpr int MSG_ID_NUM = 1960;
+constexpr int MSG_ID_NUM = 1961;
 constexpr int MSG_LANGUAGE_NUM = 2;
 // The language of the log, whatever the user's is.
 constexpr int MSG_LANGUAGE_ENGLISH = 1;

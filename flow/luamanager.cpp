@@ -18,6 +18,7 @@ constexpr int MSG_SCRIPT_TOO_LARGE = 1158;
 constexpr int MSG_CRASHED = 1162;
 constexpr int MSG_CRASH_PAUSE = 1163;
 constexpr int MSG_CRASHED_STOPPED = 1164;
+constexpr int MSG_OVERRAN = 1960;
 
 const QString NOT_INITIALIZED = QStringLiteral("Lua state machine not initialized.");
 
@@ -37,9 +38,12 @@ CCondensedLog &ScriptLog()
     return *s_pLog;
 }
 
-QString CrashedText(int nCrashes, int nTailMsg, int nLanguage)
+// How often the script ended its host in the window, named by how the last
+// one ended: a crash, or the watchdog's end of a script past its time.
+QString CrashedText(bool bOverrun, int nCrashes, int nTailMsg, int nLanguage)
 {
-    return GetMsgTextIn(MSG_CRASHED, nLanguage) + QString::number(nCrashes) + GetMsgTextIn(nTailMsg, nLanguage);
+    return GetMsgTextIn(bOverrun ? MSG_OVERRAN : MSG_CRASHED, nLanguage) + QString::number(nCrashes)
+        + GetMsgTextIn(nTailMsg, nLanguage);
 }
 
 // Two sentences of the message table: a blank between English ones, none
@@ -90,7 +94,7 @@ void CLuaManager::startLoad(const QString &strScript)
     m_strScript = strScript;
     ++m_nGeneration;
     // Loaded anew (edited, or its flow loaded again), a script starts over.
-    m_nCrashesInRow = 0;
+    m_dqCrashAtMs.clear();
     m_nRunAgainAtMs = 0;
     // Loaded anew, a script leaves the quarantine.
     if (m_bQuarantined) {
@@ -322,15 +326,23 @@ void CLuaManager::FinishCall(bool bOk, const QVector<double> &vecResults, const 
     emit siCallFinished(bOk, vecResults, strErr);
 }
 
+int CLuaManager::crashesInWindow() const
+{
+    const qint64 nSince = MonotonicMSecs() - CRASH_WINDOW_MS;
+    return int(std::count_if(m_dqCrashAtMs.cbegin(), m_dqCrashAtMs.cend(),
+                             [nSince](qint64 nAtMs) { return nAtMs > nSince; }));
+}
+
 QString CLuaManager::CrashPauseText() const
 {
-    if (m_enHost != HOST_SHARED || m_nCrashesInRow == 0)
+    if (m_enHost != HOST_SHARED || m_dqCrashAtMs.empty())
         return QString();
     const qint64 nLeftMs = m_nRunAgainAtMs - MonotonicMSecs();
     if (nLeftMs <= 0)
         return QString();
     const qint64 nSeconds = (nLeftMs + 999) / 1000;
-    return CrashedText(m_nCrashesInRow, MSG_CRASH_PAUSE, g_stSysPara.Language) + QString::number(nSeconds);
+    return CrashedText(m_bLastEndOverrun, crashesInWindow(), MSG_CRASH_PAUSE, g_stSysPara.Language)
+        + QString::number(nSeconds);
 }
 
 void CLuaManager::LogScriptError(const QString &strErr)
@@ -342,7 +354,12 @@ void CLuaManager::LogScriptError(const QString &strErr)
 
 void CLuaManager::NoteCrash(const HOST_END_S &stEnd)
 {
-    ++m_nCrashesInRow;
+    const qint64 nNowMs = MonotonicMSecs();
+    while (!m_dqCrashAtMs.empty() && m_dqCrashAtMs.front() <= nNowMs - CRASH_WINDOW_MS)
+        m_dqCrashAtMs.pop_front();
+    m_dqCrashAtMs.push_back(nNowMs);
+    m_bLastEndOverrun = stEnd.enEnd == END_OVERRUN;
+    const int nCrashes = int(m_dqCrashAtMs.size());
     const bool bCrash = stEnd.enEnd == END_EXITED;
     const QString &strKey = m_strLogName;
     ScriptLog().Report(strKey, bCrash ? QStringLiteral("host crashes") : QStringLiteral("host kills"),
@@ -351,14 +368,15 @@ void CLuaManager::NoteCrash(const HOST_END_S &stEnd)
                                 stEnd.strLogWhy));
     if (m_enHost != HOST_SHARED)
         return;
-    if (m_nCrashesInRow >= MAX_CRASHES_IN_A_ROW) {
+    if (nCrashes >= MAX_CRASHES_IN_WINDOW) {
         // Once per load of the script: a line of its own.
         qDebug().noquote() << QStringLiteral("Lua node %1: stopped: %2")
-                                  .arg(strKey, CrashedText(m_nCrashesInRow, MSG_CRASHED_STOPPED, MSG_LANGUAGE_ENGLISH));
+                                  .arg(strKey, CrashedText(m_bLastEndOverrun, nCrashes, MSG_CRASHED_STOPPED,
+                                                           MSG_LANGUAGE_ENGLISH));
         return;
     }
-    const qint64 nPauseMs = std::min(MAX_CRASH_PAUSE_MS, CRASH_PAUSE_MS << (m_nCrashesInRow - 1));
-    m_nRunAgainAtMs = MonotonicMSecs() + nPauseMs;
+    const qint64 nPauseMs = std::min(MAX_CRASH_PAUSE_MS, CRASH_PAUSE_MS << (nCrashes - 1));
+    m_nRunAgainAtMs = nNowMs + nPauseMs;
 }
 
 void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
@@ -383,10 +401,8 @@ void CLuaManager::OnHostAnswer(const LUA_HOST_FRAME_S &stAnswer)
         break;
     case LUA_HOST_CALLED: {
         QVector<double> vecResults;
-        if (stAnswer.bOk) {
+        if (stAnswer.bOk)
             vecResults = QVector<double>(stAnswer.vecNumbers.cbegin(), stAnswer.vecNumbers.cend());
-            m_nCrashesInRow = 0;
-        }
         FinishCall(stAnswer.bOk, vecResults, strErr);
         break;
     }
@@ -418,8 +434,9 @@ void CLuaManager::OnHostEnded(const HOST_END_S &stEnd)
         && (stEnd.enEnd == END_OVERRUN || stEnd.enEnd == END_EXITED || stEnd.enEnd == END_BROKEN);
     if (bCrashed)
         NoteCrash(stEnd);
-    const bool bStopped = bCrashed && m_enHost == HOST_SHARED && m_nCrashesInRow >= MAX_CRASHES_IN_A_ROW;
-    const QString strStopped = CrashedText(m_nCrashesInRow, MSG_CRASHED_STOPPED, g_stSysPara.Language);
+    const int nCrashes = bCrashed ? int(m_dqCrashAtMs.size()) : 0;
+    const bool bStopped = bCrashed && m_enHost == HOST_SHARED && nCrashes >= MAX_CRASHES_IN_WINDOW;
+    const QString strStopped = CrashedText(m_bLastEndOverrun, nCrashes, MSG_CRASHED_STOPPED, g_stSysPara.Language);
     for (int nOp = 0; nOp < int(dqSent.size()); ++nOp) {
         const OP_S &stOp = dqSent.at(size_t(nOp));
         const bool bCause = nOp == nCauseOp;

@@ -16,9 +16,11 @@
 // and every script of that host loses its state. A script that had loaded
 // is loaded again, in a fresh host, before its next call (its globals start
 // over); one whose call ended its host goes to the quarantine host, and
-// runs again there only after a pause that doubles with each host it ends
-// in a row. After MAX_CRASHES_IN_A_ROW it stays failed until it is loaded
-// anew (edited, or its flow loaded again).
+// runs again there only after a pause that doubles with each host it has
+// ended within CRASH_WINDOW_MS. After MAX_CRASHES_IN_WINDOW in that window
+// it stays failed until it is loaded anew (edited, or its flow loaded
+// again): runs that end well in between do not start the count over, so a
+// script that crashes every other run stops too.
 //
 // A script's errors and the hosts it ended go to the log, condensed per
 // script: the first at once, then counts every few seconds. Error texts
@@ -68,10 +70,11 @@ public:
     static constexpr int MAX_SCRIPT_BYTES = int(LUA_HOST_MAX_SCRIPT);
     // Calls that may wait while one is out before they merge.
     static constexpr int MAX_WAITING_CALLS = 16;
-    // Hosts a script may end one after the other before it stays failed,
+    // Hosts a script may end within the window before it stays failed,
     // and the pause before it runs again after the first (doubled after
-    // each further one, up to the longest).
-    static constexpr int MAX_CRASHES_IN_A_ROW = 5;
+    // each further one in the window, up to the longest).
+    static constexpr int MAX_CRASHES_IN_WINDOW = 5;
+    static constexpr qint64 CRASH_WINDOW_MS = 10 * 60 * 1000;
     static constexpr qint64 CRASH_PAUSE_MS = 1000;
     static constexpr qint64 MAX_CRASH_PAUSE_MS = 60000;
 
@@ -104,8 +107,9 @@ public:
     // The host process that holds the script now, 0 when none does.
     qint64 hostPid() const;
     bool isQuarantined() const { return m_bQuarantined; }
-    // Hosts the script has ended since it last ran to the end of a call.
-    int crashesInARow() const { return m_nCrashesInRow; }
+    // Hosts the script has ended within the window up to now, since it
+    // was last loaded anew.
+    int crashesInWindow() const;
     // What the log calls the script after "Lua node ": the number its node
     // shows in the flow window.
     void setLogName(const QString &strName) { m_strLogName = strName; }
@@ -171,7 +175,10 @@ private:
     std::deque<OP_S> m_dqSent;
     bool m_bFlushRequested = false;
     QString m_strLogName = QStringLiteral("(unnamed)");
-    int m_nCrashesInRow = 0;
+    // When the script ended a host (the monotonic clock), those within
+    // the window; whether the last of them was ended by the watchdog.
+    std::deque<qint64> m_dqCrashAtMs;
+    bool m_bLastEndOverrun = false;
     // When a script that ended its host may run again (the monotonic
     // clock of app/elapsedclock.h, which tests move).
     qint64 m_nRunAgainAtMs = 0;

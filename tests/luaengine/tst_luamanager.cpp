@@ -155,6 +155,8 @@ private slots:
     void hostThatWritesWithoutEndIsCutOffAtItsFirstChunk();
     void hostWithAnUnreadableProgressPageIsJudgedOnTheClock();
     void scriptThatCrashesItsHostWaitsLongerEachTime();
+    void crashesAreCountedOverTheirWindow_data();
+    void crashesAreCountedOverTheirWindow();
     // Last: the quit flag it raises stays set for the rest of the process.
     void quitSignalEndsTheWaitForAScript();
 };
@@ -803,8 +805,8 @@ void TestLuaManager::hostWithAnUnreadableProgressPageIsJudgedOnTheClock()
 }
 
 // A script that ends its host at each run waits for a pause before it runs
-// again (1 s, then twice as long each time), and after a few crashes in a
-// row stays failed until it is loaded anew; its crashes go to the log.
+// again (1 s, then twice as long each time), and after a few crashes stays
+// failed until it is loaded anew; its crashes go to the log.
 void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
 {
     const QString strFault = Script(LuaGmatchFault() + QStringLiteral("\n") + RETURN_EIGHT);
@@ -818,12 +820,12 @@ void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
     QVERIFY2(objLua.loadScript(strFault, strErr), qPrintable(strErr));
     QVector<double> vecResults;
     qint64 nPauseMs = CLuaManager::CRASH_PAUSE_MS;
-    for (int nCrash = 1; nCrash <= CLuaManager::MAX_CRASHES_IN_A_ROW; ++nCrash) {
+    for (int nCrash = 1; nCrash <= CLuaManager::MAX_CRASHES_IN_WINDOW; ++nCrash) {
         QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
         QVERIFY2(strErr.startsWith(GetMsgText(MSG_ENDED_RUNNING)), qPrintable(strErr));
-        QCOMPARE(objLua.crashesInARow(), nCrash);
+        QCOMPARE(objLua.crashesInWindow(), nCrash);
         QCOMPARE(objLua.hostPid(), qint64(0));
-        if (nCrash == CLuaManager::MAX_CRASHES_IN_A_ROW)
+        if (nCrash == CLuaManager::MAX_CRASHES_IN_WINDOW)
             break;
         // Within the pause no host starts for it.
         AdvanceMonotonicClock(nPauseMs / 2);
@@ -833,7 +835,7 @@ void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
         AdvanceMonotonicClock(nPauseMs / 2);
         nPauseMs *= 2;
     }
-    const QString strStopped = GetMsgText(1162) + QString::number(CLuaManager::MAX_CRASHES_IN_A_ROW) + GetMsgText(1164);
+    const QString strStopped = GetMsgText(1162) + QString::number(CLuaManager::MAX_CRASHES_IN_WINDOW) + GetMsgText(1164);
     QVERIFY2(strErr.endsWith(strStopped), qPrintable(strErr));
     // It holds no state any more: the reason is its load error.
     AdvanceMonotonicClock(CLuaManager::MAX_CRASH_PAUSE_MS);
@@ -847,18 +849,77 @@ void TestLuaManager::scriptThatCrashesItsHostWaitsLongerEachTime()
     // counted; stopping is a line of its own.
     const QString strKey = QStringLiteral("Lua node crasher: ");
     const QStringList lstCrashes = g_lstLog.filter(QStringLiteral(": host crash: "));
-    QVERIFY2(!lstCrashes.isEmpty() && lstCrashes.size() < CLuaManager::MAX_CRASHES_IN_A_ROW, qPrintable(g_lstLog.join('\n')));
+    QVERIFY2(!lstCrashes.isEmpty() && lstCrashes.size() < CLuaManager::MAX_CRASHES_IN_WINDOW, qPrintable(g_lstLog.join('\n')));
     QVERIFY2(lstCrashes.first().startsWith(strKey) && lstCrashes.first().endsWith(
                  GetMsgTextIn(MSG_ENDED_RUNNING, MSG_LANGUAGE_ENGLISH) + "signal SIGSEGV"),
              qPrintable(lstCrashes.first()));
-    QCOMPARE(g_lstLog.filter(QStringLiteral(": stopped: The script crashed its script host 5 times in a row")).size(), 1);
+    QCOMPARE(g_lstLog.filter(QStringLiteral(": stopped: The script crashed its script host 5 times in 10 minutes")).size(), 1);
 
     // Loaded anew, it runs again, and starts its count over.
     QVERIFY2(objLua.loadScript(strFault, strErr), qPrintable(strErr));
-    QCOMPARE(objLua.crashesInARow(), 0);
+    QCOMPARE(objLua.crashesInWindow(), 0);
     QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), ONES, vecResults, strErr));
     QVERIFY2(strErr.startsWith(GetMsgText(MSG_ENDED_RUNNING)), qPrintable(strErr));
-    QCOMPARE(objLua.crashesInARow(), 1);
+    QCOMPARE(objLua.crashesInWindow(), 1);
+}
+
+// Crashes count within a window of ten minutes, whatever ran in between:
+// the fifth in the window stops the script, one that ends well between
+// them does not start the count over, and crashes further apart than the
+// window never add up. A step: "C" a run that crashes the host, "R" one
+// that ends well, "+3m" or "+2s" the monotonic clock moved on. What each
+// run came to: "C<n>" a crash, n in the window, "S<n>" a crash that
+// stopped it, "wait" refused within the pause, "ok", "off" refused once
+// stopped.
+void TestLuaManager::crashesAreCountedOverTheirWindow_data()
+{
+    QTest::addColumn<QString>("strSteps");
+    QTest::addColumn<QString>("strOutcomes");
+    QTest::newRow("crashes in a row") << "C +1s C +2s C +4s C +8s C R" << "C1 C2 C3 C4 S5 off";
+    QTest::newRow("successes in between")
+        << "C +1s R C +2s R C +4s R C +8s R C R" << "C1 ok C2 ok C3 ok C4 ok S5 off";
+    QTest::newRow("a run within the pause waits") << "C +500ms R +500ms R" << "C1 wait ok";
+    QTest::newRow("five spread within the window")
+        << "C +2m C +2m C +2m C +2m C R" << "C1 C2 C3 C4 S5 off";
+    QTest::newRow("crashes spread over more than the window")
+        << "C +3m C +3m C +3m C +3m C +3m C +1m R" << "C1 C2 C3 C4 C4 C4 ok";
+}
+
+void TestLuaManager::crashesAreCountedOverTheirWindow()
+{
+    QFETCH(QString, strSteps);
+    QFETCH(QString, strOutcomes);
+    const QString strScript =
+        Script(QStringLiteral("if x1 == 2 then\n") + LuaGmatchFault() + QStringLiteral("\nend\n") + RETURN_EIGHT);
+    CLuaManager objLua;
+    QString strErr;
+    QVERIFY2(objLua.loadScript(strScript, strErr), qPrintable(strErr));
+    QStringList lstOutcomes;
+    for (const QString &strStep : strSteps.split(' ')) {
+        if (strStep.startsWith('+')) {
+            const QRegularExpressionMatch objMatch = QRegularExpression("^\\+(\\d+)(ms|s|m)$").match(strStep);
+            QVERIFY2(objMatch.hasMatch(), qPrintable(strStep));
+            const qint64 nUnitMs = objMatch.captured(2) == "m" ? 60000 : objMatch.captured(2) == "s" ? 1000 : 1;
+            AdvanceMonotonicClock(objMatch.captured(1).toLongLong() * nUnitMs);
+            continue;
+        }
+        QVector<double> vecArgs = ONES;
+        vecArgs[0] = strStep == "C" ? 2.0 : 1.0;
+        QVector<double> vecResults;
+        if (objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr)) {
+            lstOutcomes << "ok";
+        } else if (strErr.startsWith(GetMsgText(MSG_ENDED_RUNNING))) {
+            const QString strCount = QString::number(objLua.crashesInWindow());
+            lstOutcomes << (strErr.endsWith(GetMsgText(1164)) ? "S" : "C") + strCount;
+        } else if (strErr.startsWith(GetMsgText(1162))) {
+            lstOutcomes << "wait";
+        } else if (strErr == QStringLiteral("Lua state machine not initialized.")) {
+            lstOutcomes << "off";
+        } else {
+            lstOutcomes << strErr;
+        }
+    }
+    QCOMPARE(lstOutcomes.join(' '), strOutcomes);
 }
 
 // The runs of one pass of the event loop travel together; each answer comes

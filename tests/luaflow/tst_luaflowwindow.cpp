@@ -157,7 +157,7 @@ private slots:
         }
         // The broken script is loaded again only after a pause that grows
         // with each crash: a few hosts, not one a run.
-        QVERIFY2(setHosts.size() <= CLuaHostPool::SHARED_HOSTS + CLuaManager::MAX_CRASHES_IN_A_ROW,
+        QVERIFY2(setHosts.size() <= CLuaHostPool::SHARED_HOSTS + CLuaManager::MAX_CRASHES_IN_WINDOW,
                  qPrintable(QString::number(setHosts.size())));
         QVERIFY(m_objDriver.Program().isRunning());
         QVERIFY(!m_objDriver.Find(Both(OfClass("QPushButton"), [](const QJsonObject &objW) {

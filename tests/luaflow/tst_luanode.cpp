@@ -310,11 +310,12 @@ private slots:
                  qPrintable(strWhy));
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
-        // A run within the pause after the crash starts no host: red, and
-        // the tool tip says when it runs again.
+        // A run within the pause after the host was ended starts no host:
+        // red, and the tool tip says that the script ran past its time (no
+        // crash) and when it runs again.
         Put(objNode, QStringLiteral("4"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
-        QCOMPARE(EditButton(objNode)->toolTip(), GetMsgText(1162) + "1" + GetMsgText(1163) + "1");
+        QCOMPARE(EditButton(objNode)->toolTip(), GetMsgText(1960) + "1" + GetMsgText(1163) + "1");
         QCOMPARE(Outputs(objNode).mid(0, 2), (QStringList{"2", "2"}));
 
         // After it, loaded again: its globals start over.
