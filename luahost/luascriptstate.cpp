@@ -74,34 +74,141 @@ void *GuardedAlloc(void *pUd, void *pBlock, size_t nOldSize, size_t nNewSize)
     return pNew;
 }
 
-// print, bounded: the arguments as the base library writes them, up to the
-// request's share; the bytes past it are only counted.
+// The length of the UTF-8 sequence at pText (at most nLeft bytes) and its
+// code point; 0 when it is no whole, shortest, valid sequence.
+size_t Utf8Sequence(const unsigned char *pText, size_t nLeft, unsigned long &nCode)
+{
+    const unsigned char cLead = pText[0];
+    size_t nLen = 0;
+    unsigned long nMin = 0;
+    if (cLead < 0x80) {
+        nCode = cLead;
+        return 1;
+    } else if ((cLead & 0xE0) == 0xC0) {
+        nLen = 2;
+        nMin = 0x80;
+        nCode = cLead & 0x1F;
+    } else if ((cLead & 0xF0) == 0xE0) {
+        nLen = 3;
+        nMin = 0x800;
+        nCode = cLead & 0x0F;
+    } else if ((cLead & 0xF8) == 0xF0) {
+        nLen = 4;
+        nMin = 0x10000;
+        nCode = cLead & 0x07;
+    } else {
+        return 0;
+    }
+    if (nLen > nLeft)
+        return 0;
+    for (size_t i = 1; i < nLen; ++i) {
+        if ((pText[i] & 0xC0) != 0x80)
+            return 0;
+        nCode = (nCode << 6) | (pText[i] & 0x3F);
+    }
+    if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+        return 0;
+    return nLen;
+}
+
+// What the log writes for a control character (C0, DEL, C1, and the two
+// separators some readers take as line ends), as the log writes it; empty
+// for any other character.
+std::string ControlEscape(unsigned long nCode)
+{
+    if (nCode == '\n')
+        return "\\n";
+    if (nCode == '\r')
+        return "\\r";
+    if (nCode == '\t')
+        return "\\t";
+    const bool bControl = nCode < 0x20 || (nCode >= 0x7F && nCode <= 0x9F) || nCode == 0x2028 || nCode == 0x2029;
+    if (!bControl)
+        return std::string();
+    char acEscape[8];
+    std::snprintf(acEscape, sizeof(acEscape), nCode > 0xFF ? "\\u%04lx" : "\\x%02lx", nCode);
+    return acEscape;
+}
+
+// What print writes to the host's standard output, which is the program's:
+// up to the request's share, the rest only counted.
+class CPrintOutput
+{
+public:
+    explicit CPrintOutput(CLuaScriptState::GUARD_S &stGuard) : m_stGuard(stGuard) {}
+
+    // print's own separators and line end, as they are.
+    void Raw(const char *pText, size_t nLen)
+    {
+        for (size_t i = 0; i < nLen; ++i)
+            Put(pText + i, 1, 1);
+    }
+    // A value's text: control characters written as the log writes them
+    // (no text can clear the screen, retitle a terminal or end a line), and
+    // a byte that is no UTF-8 as its \x escape.
+    void Text(const char *pText, size_t nLen)
+    {
+        const auto *pBytes = reinterpret_cast<const unsigned char *>(pText);
+        size_t nAt = 0;
+        while (nAt < nLen) {
+            // Past the share the rest is only counted, without a look at it.
+            if (m_stGuard.nPrintLeftOut > 0) {
+                m_stGuard.nPrintLeftOut += nLen - nAt;
+                return;
+            }
+            unsigned long nCode = 0;
+            const size_t nSeq = Utf8Sequence(pBytes + nAt, nLen - nAt, nCode);
+            if (nSeq == 0) {
+                char acEscape[8];
+                std::snprintf(acEscape, sizeof(acEscape), "\\x%02x", unsigned(pBytes[nAt]));
+                Put(acEscape, std::strlen(acEscape), 1);
+                ++nAt;
+                continue;
+            }
+            const std::string strEscape = ControlEscape(nCode);
+            if (strEscape.empty())
+                Put(pText + nAt, nSeq, nSeq);
+            else
+                Put(strEscape.data(), strEscape.size(), nSeq);
+            nAt += nSeq;
+        }
+    }
+
+private:
+    // Writes the piece whole when it fits in what is left of the share;
+    // else counts the nSource bytes it stands for as left out.
+    void Put(const char *pPiece, size_t nLen, size_t nSource)
+    {
+        const size_t nShare = CLuaScriptState::PRINT_BYTES_PER_REQUEST;
+        if (m_stGuard.nPrintLeftOut > 0 || m_stGuard.nPrinted + nLen > nShare) {
+            m_stGuard.nPrintLeftOut += nSource;
+            return;
+        }
+        std::fwrite(pPiece, 1, nLen, stdout);
+        m_stGuard.bPrintLineOpen = pPiece[nLen - 1] != '\n';
+        m_stGuard.nPrinted += nLen;
+    }
+
+    CLuaScriptState::GUARD_S &m_stGuard;
+};
+
+// print, bounded: the arguments as the base library writes them, escaped,
+// up to the request's share; the bytes past it are only counted.
 int BoundedPrint(lua_State *pState)
 {
     void *pUd = nullptr;
     lua_getallocf(pState, &pUd);
-    auto *pGuard = static_cast<CLuaScriptState::GUARD_S *>(pUd);
+    CPrintOutput objOut(*static_cast<CLuaScriptState::GUARD_S *>(pUd));
     const int nArgs = lua_gettop(pState);
-    const auto write = [pGuard](const char *pText, size_t nLen) {
-        const size_t nRoom = CLuaScriptState::PRINT_BYTES_PER_REQUEST - std::min(pGuard->nPrinted,
-                                                                                   CLuaScriptState::PRINT_BYTES_PER_REQUEST);
-        const size_t nWrite = std::min(nRoom, nLen);
-        if (nWrite > 0) {
-            std::fwrite(pText, 1, nWrite, stdout);
-            pGuard->bPrintLineOpen = pText[nWrite - 1] != '\n';
-        }
-        pGuard->nPrinted += nWrite;
-        pGuard->nPrintLeftOut += nLen - nWrite;
-    };
     for (int i = 1; i <= nArgs; ++i) {
         size_t nLen = 0;
         const char *pText = luaL_tolstring(pState, i, &nLen);
         if (i > 1)
-            write("\t", 1);
-        write(pText, nLen);
+            objOut.Raw("\t", 1);
+        objOut.Text(pText, nLen);
         lua_pop(pState, 1);
     }
-    write("\n", 1);
+    objOut.Raw("\n", 1);
     std::fflush(stdout);
     return 0;
 }

@@ -219,6 +219,8 @@ private slots:
     void hostEnds_data();
     void hostEnds();
     void printWritesAFewKilobytesARun();
+    void printWritesControlCharactersAsEscapes_data();
+    void printWritesControlCharactersAsEscapes();
     void hostRefusesAScriptWhenItsScriptsHoldItsMemory();
 };
 
@@ -408,6 +410,47 @@ void TestLuaHost::printWritesAFewKilobytesARun()
     objBounded = objBounded.left(4096) + "\n[print: " + QByteArray::number(100 * 1000 - 4096)
         + " more bytes of this run left out]\n";
     QCOMPARE(objFile.readAll(), "small\t1\tnil\n" + objBounded + objBounded);
+}
+
+// A script's print goes to the program's standard output, often a
+// terminal: its control characters are written as the log writes them, so
+// no script clears the screen, retitles the terminal or starts a line that
+// looks like the program's. print's own tabs and line end stay.
+void TestLuaHost::printWritesControlCharactersAsEscapes_data()
+{
+    QTest::addColumn<QByteArray>("objArgs"); // print's arguments, in Lua
+    QTest::addColumn<QByteArray>("objLine"); // what it writes
+    QTest::newRow("clear screen") << QByteArray(R"('\27[2J\27[H')") << QByteArray(R"(\x1b[2J\x1b[H)");
+    QTest::newRow("window title") << QByteArray(R"('\27]0;owned\7')") << QByteArray(R"(\x1b]0;owned\x07)");
+    QTest::newRow("zero byte") << QByteArray(R"('a\0b')") << QByteArray(R"(a\x00b)");
+    QTest::newRow("line ends and tabs inside a value, print's own tab kept")
+        << QByteArray(R"('one\ntwo\r', 'a\tb')") << QByteArray("one\\ntwo\\r\ta\\tb");
+    QTest::newRow("delete and a C1 control") << QByteArray(R"('\127\u{9b}2J')") << QByteArray(R"(\x7f\x9b2J)");
+    QTest::newRow("line separators") << QByteArray(R"('\u{2028}\u{2029}')") << QByteArray(R"(\u2028\u2029)");
+    QTest::newRow("bytes that are no UTF-8") << QByteArray(R"('\xff\xc3(')") << QByteArray(R"(\xff\xc3()");
+    QTest::newRow("text stays as it is") << QByteArray(R"('温度 25.5 °C', 1, nil)")
+                                         << QByteArray("温度 25.5 °C\t1\tnil");
+}
+
+void TestLuaHost::printWritesControlCharactersAsEscapes()
+{
+    QFETCH(QByteArray, objArgs);
+    QFETCH(QByteArray, objLine);
+    QTemporaryDir objDir;
+    const QString strOutput = objDir.filePath("stdout");
+    CHostUnderTest objHost;
+    QVERIFY(objHost.Start(qint64(::getpid()), 64 << 20, strOutput));
+    const std::string strScript = "function MainProc(a, b, c, d, e, f, g, h)\n  print(" + objArgs.toStdString()
+        + ")\n  return 1, 0, 0, 0, 0, 0, 0, 0\nend\n";
+    const LUA_HOST_FRAME_S stLoaded = objHost.Ask(Frame(LUA_HOST_LOAD, 1, false, strScript));
+    QVERIFY2(stLoaded.bOk, stLoaded.strText.c_str());
+    const LUA_HOST_FRAME_S stAnswer = objHost.Ask(Frame(LUA_HOST_CALL, 1, false, "", {1, 0, 0, 0, 0, 0, 0, 0}));
+    QVERIFY2(stAnswer.bOk, stAnswer.strText.c_str());
+    objHost.CloseRequests();
+    QCOMPARE(objHost.WaitForExit(5000), 0);
+    QFile objFile(strOutput);
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    QCOMPARE(objFile.readAll(), objLine + '\n');
 }
 
 // What a host's scripts are granted together stays within the host's
