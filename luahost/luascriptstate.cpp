@@ -229,14 +229,17 @@ void CountHook(lua_State *pState, lua_Debug *)
     luaL_error(pState, "the script ran longer than %d ms", pGuard->nBudgetMs);
 }
 
-// The error value on the top as text: a value that is neither a string nor
-// a number gives the empty text.
+// The error value on the top as text. Any other value gives a fixed text
+// that names its type: its __tostring is the script's own code, which may
+// loop or fail with the budget already spent, so it is never run here.
 std::string ErrorText(lua_State *pState)
 {
     size_t nLen = 0;
     const int nType = lua_type(pState, -1);
     const char *pText = nType == LUA_TSTRING || nType == LUA_TNUMBER ? lua_tolstring(pState, -1, &nLen) : nullptr;
-    return pText != nullptr ? std::string(pText, nLen) : std::string();
+    if (pText != nullptr)
+        return std::string(pText, nLen);
+    return std::string("(error object is a ") + lua_typename(pState, nType) + " value)";
 }
 
 // The steps of a load once the state exists, in one protected call: an

@@ -152,6 +152,7 @@ private slots:
     void scriptsOfAHostKeepTheirOwnMemory_data();
     void scriptsOfAHostKeepTheirOwnMemory();
     void scriptAloneInItsHostReachesItsOwnBound();
+    void oneStringReachesTheBoundTheReadmeGives();
     void hostThatWritesWithoutEndIsCutOffAtItsFirstChunk();
     void hostWithAnUnreadableProgressPageIsJudgedOnTheClock();
     void scriptThatCrashesItsHostWaitsLongerEachTime();
@@ -179,7 +180,11 @@ void TestLuaManager::loadFailuresSayWhy_data()
     QTest::newRow("vararg alone") << Script("return 1,2,3,4,5,6,7,8", "...")
                                   << "The 'MainProc' function must accept 8 parameters, but it declares 0.";
     QTest::newRow("main chunk raises") << "error('broken')" << "[string \"error('broken')\"]:1: broken";
-    QTest::newRow("error object is a table") << "error({})" << "";
+    // A value that is no text says what it is; its __tostring never runs.
+    QTest::newRow("error object is a table") << "error({})" << "(error object is a table value)";
+    QTest::newRow("error object whose __tostring loops")
+        << "error(setmetatable({}, {__tostring = function() while true do end end}))"
+        << "(error object is a table value)";
     QTest::newRow("does not compile") << "function (" << "[string \"function (\"]:1: <name> expected near '('";
     // The look-up of MainProc runs the script's metamethods: their errors
     // fail the load instead of ending the process.
@@ -249,6 +254,11 @@ void TestLuaManager::callFailuresKeepTheScript_data()
     QTest::newRow("text that is no number") << "return 1,2,3,4,5,6,7,'x'" << "Return value 8 is not numeric type.";
     QTest::newRow("run-time error") << "return x1 + nil" << "[string \"function MainProc(x1,x2,x3,x4,x5,x6,x7,x8)...\"]:2: attempt to perform arithmetic on a nil value";
     QTest::newRow("os is gone") << "return os.time()" << "[string \"function MainProc(x1,x2,x3,x4,x5,x6,x7,x8)...\"]:2: attempt to index a nil value (global 'os')";
+    QTest::newRow("error object whose __tostring loops")
+        << "error(setmetatable({}, {__tostring = function() while true do end end}))"
+        << "(error object is a table value)";
+    QTest::newRow("error without a value") << "error()" << "(error object is a nil value)";
+    QTest::newRow("error object is a number") << "error(12.5)" << "12.5";
 }
 
 void TestLuaManager::callFailuresKeepTheScript()
@@ -752,6 +762,43 @@ void TestLuaManager::scriptAloneInItsHostReachesItsOwnBound()
 // A host that writes without end is read a chunk at a time, each looked at
 // before the next: its first bytes are no answer, and it is ended there,
 // having written little more than what the pipe holds.
+// The README says how long one string of a script can be: Lua builds a
+// string whole before it keeps its copy, so one string takes twice its
+// length for a moment. A string of that length is made; one longer than
+// half the script's memory fails alone, and the script runs on.
+void TestLuaManager::oneStringReachesTheBoundTheReadmeGives()
+{
+    QFile objReadme(buildtree::SourceFile(QStringLiteral("README.md")));
+    QVERIFY(objReadme.open(QIODevice::ReadOnly));
+    const QString strReadme = QString::fromUtf8(objReadme.readAll());
+    const QRegularExpressionMatch objScript = QRegularExpression("Each script has (\\d+) MB of its own").match(strReadme);
+    QVERIFY(objScript.hasMatch());
+    QCOMPARE(objScript.captured(1).toULongLong() << 20, CLuaHostPool::SCRIPT_MEMORY_LIMIT);
+    // Without a word on strings, one string may take all of it.
+    const QRegularExpressionMatch objString =
+        QRegularExpression("one string can take at most about (\\d+) MB").match(strReadme);
+    const qint64 nPromised = (objString.hasMatch() ? objString.captured(1) : objScript.captured(1)).toLongLong() << 20;
+    const QString strScript = Script(QStringLiteral("local s = string.rep('x', x1) return #s, 0, 0, 0, 0, 0, 0, 0"));
+    CLuaManager objLua;
+    // Memory is the bound here, not time: a loaded machine may take long to
+    // fill the pages.
+    objLua.setTimeBudget(5000);
+    QString strErr;
+    QVERIFY2(objLua.loadScript(strScript, strErr), qPrintable(strErr));
+    QVector<double> vecArgs = ONES;
+    QVector<double> vecResults;
+    vecArgs[0] = double(nPromised);
+    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr),
+             qPrintable(QString("%1 bytes: %2").arg(nPromised).arg(strErr)));
+    QCOMPARE(vecResults.value(0), double(nPromised));
+    vecArgs[0] = double(CLuaHostPool::SCRIPT_MEMORY_LIMIT / 2 + (1 << 20));
+    QVERIFY(!objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr));
+    QCOMPARE(strErr, QStringLiteral("not enough memory"));
+    vecArgs[0] = 10;
+    QVERIFY2(objLua.callFunction(QStringLiteral("MainProc"), vecArgs, vecResults, strErr), qPrintable(strErr));
+    QCOMPARE(vecResults.value(0), 10.0);
+}
+
 void TestLuaManager::hostThatWritesWithoutEndIsCutOffAtItsFirstChunk()
 {
     QTemporaryDir objDir;

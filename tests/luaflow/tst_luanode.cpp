@@ -218,22 +218,19 @@ private slots:
     void failedRunKeepsOutputs_data()
     {
         QTest::addColumn<QString>("strFailing");
-        // Whether the error is a text (an error value that is none says nothing).
-        QTest::addColumn<bool>("bSaysWhy");
-        QTest::newRow("error()") << QStringLiteral("error('too big')") << true;
-        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})") << false;
-        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1") << true;
-        QTest::newRow("too few results") << QStringLiteral("return 1, 2") << true;
-        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0") << true;
-        QTest::newRow("endless loop") << QStringLiteral("while true do end") << true;
-        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)") << true;
-        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end")
-                                     << true;
+        QTest::newRow("error()") << QStringLiteral("error('too big')");
+        // An error value that is no text says what it is.
+        QTest::newRow("error with a table") << QStringLiteral("error({code = 1})");
+        QTest::newRow("arithmetic on nil") << QStringLiteral("local t = nil; return t + 1");
+        QTest::newRow("too few results") << QStringLiteral("return 1, 2");
+        QTest::newRow("nil result") << QStringLiteral("return nil, 0, 0, 0, 0, 0, 0, 0");
+        QTest::newRow("endless loop") << QStringLiteral("while true do end");
+        QTest::newRow("endless loop under pcall") << QStringLiteral("pcall(function() while true do end end)");
+        QTest::newRow("memory bomb") << QStringLiteral("local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(64) .. i end");
     }
     void failedRunKeepsOutputs()
     {
         QFETCH(QString, strFailing);
-        QFETCH(bool, bSaysWhy);
         CFlowModelLUA objNode;
         LoadScript(objNode, QStringLiteral("function MainProc(%1)\n  if X1 > 5 then %2 end\n  return X1, 0, 0, 0, 0, 0, 0, 7\nend")
                                 .arg(PARAMS, strFailing));
@@ -248,7 +245,7 @@ private slots:
         Put(objNode, QStringLiteral("9"), 1);
         QCOMPARE(Look(objNode), STATUS_BUTTON_ERROR);
         // The red button says why in its tool tip.
-        QCOMPARE(!EditButton(objNode)->toolTip().isEmpty(), bSaysWhy);
+        QVERIFY(!EditButton(objNode)->toolTip().isEmpty());
         QCOMPARE(Outputs(objNode), lstBefore);
         QCOMPARE(objSpy.size(), 0);
 
