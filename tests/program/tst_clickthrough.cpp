@@ -140,6 +140,8 @@ const char *const MASTER_DEVICE = "[M]NET002-001";
 constexpr int DEVICE_NAME_COLUMN = 1;
 constexpr int DEVICE_TYPE_COLUMN = 2;
 const char *const LIVE_POINT = "Temperature";
+// The master's point the profile puts in the real-time curve window.
+const char *const CURVE_POINT = "Counter";
 // A point the demo's slave holds fixed until a master writes it.
 const char *const FIXED_POINT = "Flow";
 // The demo's dashboard and flow: chips on its page, nodes of the flow (a
@@ -154,6 +156,7 @@ constexpr int FLOW_OPENS_MS = 15000;
 // history view lists it, the active view does not.
 const char *const RECORDED_ALARM = "Tank high";
 // Columns of the data page's table.
+constexpr int COL_NAME = 1;
 constexpr int COL_COMMAND = 3;
 constexpr int COL_WRITE = 4;
 // How long a live value is watched for a change.
@@ -358,6 +361,34 @@ private:
         m_objDriver.MoveAside(fnWindow);
         return true;
     }
+    // The legend line of the real-time curve window that names the point
+    // (its text ends in ":" and the name); empty when none does.
+    QJsonObject CurveLegend(const QString &strPoint)
+    {
+        for (const QJsonObject &objTable :
+             m_objDriver.FindAll(InWindow("CDlgRealCurveMgr", OfClass("CKvTableWidget")))) {
+            const QJsonObject objLine = CWindowDriver::Item(objTable, [&strPoint](const QJsonObject &objItem) {
+                return objItem.value("text").toString().endsWith(":" + strPoint);
+            });
+            if (!objLine.isEmpty())
+                return objLine;
+        }
+        return QJsonObject();
+    }
+    // Types a new name into the Name cell of the point's row of the data table.
+    bool RenamePoint(const QString &strPoint, const QString &strName)
+    {
+        const QJsonObject objCell = m_objDriver.PointCell(strPoint, COL_NAME);
+        if (objCell.isEmpty())
+            return false;
+        m_objDriver.ClickAt(RectOf(objCell).center(), 2);
+        // The cell's editor opens under the pointer.
+        QTest::qWait(300);
+        m_objDriver.Key("ctrl+a");
+        m_objDriver.Type(strName);
+        m_objDriver.Key("Return");
+        return true;
+    }
     static QByteArray ReadFile(const QString &strPath)
     {
         QFile objFile(strPath);
@@ -392,10 +423,14 @@ void TstClickThrough::initTestCase()
         }
         QSqlDatabase::removeDatabase("recordedAlarm");
     };
-    // The demo as it ships, but for its alarms: the alarm page's rows need a
-    // plant that raises none.
+    // The demo as it ships, but for its alarms (the alarm page's rows need a
+    // plant that raises none) and with the master's counter in the real-time
+    // curve window.
     const auto fnNoAlarms = [](QByteArray &objXml) {
-        return profileedit::ReplaceElement(objXml, "ALARM_LIST", "<ALARM_LIST>\n\t\t<TYPELIST />\n\t</ALARM_LIST>");
+        return profileedit::ReplaceElement(objXml, "ALARM_LIST", "<ALARM_LIST>\n\t\t<TYPELIST />\n\t</ALARM_LIST>")
+            && profileedit::ReplaceElement(objXml, "CURVE",
+                                           "<CURVE>\n\t\t<DATA DeviceID=\"2\" DataID=\"4\" IsRightY=\"0\" "
+                                           "Color=\"#0000ff\" spsn=\"0\" />\n\t</CURVE>");
     };
     QVERIFY2(m_objDriver.Start(fnNoAlarms, fnRecordAlarm), qPrintable(m_objDriver.Error()));
     QVERIFY(bRecorded);
@@ -438,7 +473,8 @@ void TstClickThrough::controlHasItsEffect_data()
         {"data: command value and Write", "the demo's slave holds the written value; the master reads it back"},
         {"data: Add Data", "its dialog; OK adds one more point to the table"},
         {"data: Delete Data", "the question; Yes removes the point"},
-        {"data: Real-Time Curve", "the real-time curve window shows"},
+        {"data: Real-Time Curve",
+         "the real-time curve window shows; a point renamed in the data table renames its legend there"},
         {"data: Parse Frame", "the frame input dialog opens"},
         {"data: Copy configuration", "the device selection opens"},
         {"data: Template Management", "its menu of four template entries and the register map import and export pops up"},
@@ -737,6 +773,17 @@ void TstClickThrough::controlHasItsEffect()
     } else if (strControl == "data: Real-Time Curve") {
         QVERIFY(objD.Click(ToolButton(MSG_REAL_CURVE)));
         QVERIFY(WindowShows("CDlgRealCurveMgr"));
+        // The legend follows a rename typed in the Name cell, and again
+        // when the old name comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(!CurveLegend(CURVE_POINT).isEmpty(), CWindowDriver::WAIT_MS);
+        const QString strRenamed = QString(CURVE_POINT) + " B";
+        for (const auto &[strFrom, strTo] : {qMakePair(QString(CURVE_POINT), strRenamed),
+                                              qMakePair(strRenamed, QString(CURVE_POINT))}) {
+            QVERIFY(RenamePoint(strFrom, strTo));
+            QTRY_VERIFY_WITH_TIMEOUT(!objD.PointCell(strTo, COL_NAME).isEmpty(), CWindowDriver::WAIT_MS);
+            QTRY_VERIFY_WITH_TIMEOUT(!CurveLegend(strTo).isEmpty(), CWindowDriver::WAIT_MS);
+            QVERIFY(CurveLegend(strFrom).isEmpty());
+        }
     } else if (strControl == "data: Parse Frame") {
         QVERIFY(ToolOpensDialog(MSG_PARSE_FRAME, "CDlgTestFrameInput"));
     } else if (strControl == "data: Copy configuration") {
