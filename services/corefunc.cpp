@@ -1,27 +1,15 @@
 #include "services/corefunc.h"
 
-#include "app/sleepingtick.h"
-#include "app/syspara.h"
-#include "model/alarmstore.h"
-#include "services/alarmsound.h"
-#include "services/hisdatarules.h"
+#include "services/alarmpass.h"
+#include "services/hisrecorder.h"
+#include "services/mqttservice.h"
 
-#include <QDebug>
 #include <QMetaMethod>
-#include <QMutex>
-#include <QSqlError>
 
 namespace {
 
 // Created and deleted by the core-services thread only.
 CCoreFunc *s_pCoreFunc = nullptr;
-
-// Read by the GUI (the major-alarm pop-up), written by the core services.
-QMutex s_objProblemMutex;
-QString s_strAlarmStoreProblem;
-
-constexpr int ALARM_TIMER_MS = 100;
-constexpr int MQTT_TIMER_MS = 100;
 
 } // namespace
 
@@ -39,33 +27,81 @@ void CCoreFunc::DeleteInstance()
 }
 
 CCoreFunc::CCoreFunc()
-    : m_pHisTick(new CSleepingTick(int(m_nHisDataSaveIntvl * 1000u), [this] { return HisTick(); }, this,
-                                   QStringLiteral("HisDataSaveTimer"))),
-      m_pAlarmTick(new CSleepingTick(ALARM_TIMER_MS, [this] { return slAlarmDataProcTimer(); }, this,
-                                     QStringLiteral("alarmTimer"))),
-      m_pMqttTick(new CSleepingTick(MQTT_TIMER_MS, [this] { return slMqttTimer(); }, this,
-                                    QStringLiteral("mqttTimer")))
+    : m_pHisRecorder(new CHisRecorder(this)),
+      m_pAlarmPass(new CAlarmPass(this)),
+      m_pMqttService(new CMqttService(this))
 {
+    connect(m_pAlarmPass, &CAlarmPass::siAlarmRecordChanged, this, &CCoreFunc::siAlarmRecordChanged);
+    connect(m_pAlarmPass, &CAlarmPass::siMajorAlarm, this,
+            [this](const QString &strName) { AnnounceMajorAlarms({strName}); });
+    connect(m_pAlarmPass, &CAlarmPass::siAlarmStoreFailed, this, &CCoreFunc::OnAlarmStoreFailed);
+    connect(m_pHisRecorder, &CHisRecorder::siHisStoreFailed, this, &CCoreFunc::OnHisStoreFailed);
+    connect(m_pMqttService, &CMqttService::siMqttLinkState, this, &CCoreFunc::siMqttLinkState);
 }
 
-CCoreFunc::~CCoreFunc()
-{
-    SetAlarmCfgAddedHook({});
-    SetHisDataCfgAddedHook({});
-    WriteRefusalBursts(true);
-    SetAlarmStoreProblem(QString());
-}
+CCoreFunc::~CCoreFunc() = default;
 
 QString CCoreFunc::AlarmStoreProblem()
 {
-    QMutexLocker objLock(&s_objProblemMutex);
-    return s_strAlarmStoreProblem;
+    return CAlarmPass::StoreProblem();
 }
 
-void CCoreFunc::SetAlarmStoreProblem(const QString &strFile)
+bool CCoreFunc::Init()
 {
-    QMutexLocker objLock(&s_objProblemMutex);
-    s_strAlarmStoreProblem = strFile;
+    m_pHisRecorder->Init();
+    m_pAlarmPass->Init();
+    m_pMqttService->Init();
+    return true;
+}
+
+bool CCoreFunc::slAlarmDataProcTimer()
+{
+    return m_pAlarmPass->slAlarmDataProcTimer();
+}
+
+void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
+{
+    m_pAlarmPass->slAlarmConfirm(nAlarmID);
+}
+
+void CCoreFunc::slClearAllAlarm()
+{
+    m_pAlarmPass->slClearAllAlarm();
+}
+
+void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
+{
+    m_pHisRecorder->slHisDataSaveIntvl(nTime);
+}
+
+void CCoreFunc::slHisDataSaveTimer()
+{
+    m_pHisRecorder->slHisDataSaveTimer();
+}
+
+void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields)
+{
+    m_pHisRecorder->slGetDeviceFieldNames(nDeviceID, objAllFields);
+}
+
+bool CCoreFunc::slMqttTimer()
+{
+    return m_pMqttService->slMqttTimer();
+}
+
+void CCoreFunc::slConnectMqtt(quint32 nLinkID, bool bIsConnect)
+{
+    m_pMqttService->slConnectMqtt(nLinkID, bIsConnect);
+}
+
+void CCoreFunc::slMqttLinkStateReport(quint32 nLinkID)
+{
+    m_pMqttService->slMqttLinkStateReport(nLinkID);
+}
+
+void CCoreFunc::slMqttLinkDel(quint32 nLinkID)
+{
+    m_pMqttService->slMqttLinkDel(nLinkID);
 }
 
 void CCoreFunc::connectNotify(const QMetaMethod &objSignal)
@@ -81,51 +117,48 @@ void CCoreFunc::connectNotify(const QMetaMethod &objSignal)
         QMetaObject::invokeMethod(this, [this] { AnnounceMajorAlarms({}); }, Qt::QueuedConnection);
 }
 
+void CCoreFunc::OnAlarmStoreFailed(const QString &strFile)
+{
+    m_bAlarmFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed));
+    emit siAlarmStoreFailed(strFile);
+}
+
+void CCoreFunc::OnHisStoreFailed(const QString &strFile)
+{
+    m_bHisFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed));
+    emit siHisStoreFailed(strFile);
+}
+
 void CCoreFunc::AnnounceUnheardFailures()
 {
-    if (m_bAlarmFailUnheard && m_bAlarmDbFailing
+    // Only a run of failures that goes on: one that ended has nothing to say.
+    if (m_bAlarmFailUnheard && m_pAlarmPass->IsStoreFailing()
         && isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed))) {
         m_bAlarmFailUnheard = false;
-        emit siAlarmStoreFailed(m_objAlarmDb.databaseName());
+        emit siAlarmStoreFailed(m_pAlarmPass->DatabaseName());
     }
-    if (m_bHisFailUnheard && m_bHisDbFailing
+    if (m_bHisFailUnheard && m_pHisRecorder->IsStoreFailing()
         && isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed))) {
         m_bHisFailUnheard = false;
-        emit siHisStoreFailed(m_strHisFailFile);
+        emit siHisStoreFailed(m_pHisRecorder->FailingFile());
     }
 }
 
-bool CCoreFunc::Init()
+void CCoreFunc::AnnounceMajorAlarms(const QStringList &lstMajors)
 {
-    // A setting of 0 (missing or not a number) would make a timer that spins.
-    m_nHisDataSaveIntvl = HisSaveIntvlSecs(g_stSysPara.HisDataSaveIntvl);
-    if (!QSqlDatabase::contains(QStringLiteral("HIS_DATA_DB")))
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("HIS_DATA_DB"));
-    m_objHisDb = QSqlDatabase::database(QStringLiteral("HIS_DATA_DB"), false);
-    // One tick now follows the file and the selection; then the tick
-    // sleeps until a point is selected for recording.
-    m_pHisTick->SetInterval(int(m_nHisDataSaveIntvl * 1000u));
-    SetHisDataCfgAddedHook([this] { m_pHisTick->Wake(); });
-    m_pHisTick->Wake();
-
-    if (!QSqlDatabase::contains(QStringLiteral("ALARM_DATA_DB")))
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ALARM_DATA_DB"));
-    m_objAlarmDb = QSqlDatabase::database(QStringLiteral("ALARM_DATA_DB"), false);
-    m_objAlarmDb.close();
-    m_objAlarmDb.setDatabaseName(GetDataPath() + QStringLiteral("/db_file/alarmdata.db"));
-    if (m_objAlarmDb.open())
-        qDebug("Success to Link Alarm DB!");
-    else
-        qDebug("Err: Failed to Link Alarm DB!");
-    NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table: ") + m_objAlarmDb.lastError().text());
-
-    // An alarm added in any thread wakes the pass.
-    SetAlarmCfgAddedHook([this] { m_pAlarmTick->Wake(); });
-    m_pAlarmTick->Wake();
-    m_nSoundPass = 0;
-    m_pAlarmSound = new CAlarmSound(this);
-
-    InitMqttLinks();
-    return true;
+    // The services start before the main window: what they find at once
+    // would go out before anyone listens. It is kept and announced when a
+    // listener connects (connectNotify).
+    const bool bHeard = isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siMajorAlarm));
+    if (!bHeard) {
+        m_lstUnheardMajors += lstMajors;
+        // The pop-up shows one alarm at a time; only the latest few matter.
+        while (m_lstUnheardMajors.size() > MAX_UNHEARD_MAJORS)
+            m_lstUnheardMajors.removeFirst();
+        return;
+    }
+    const QStringList lstAll = m_lstUnheardMajors + lstMajors;
+    m_lstUnheardMajors.clear();
+    for (const QString &strName : lstAll)
+        emit siMajorAlarm(strName);
 }
-

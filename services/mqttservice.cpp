@@ -1,7 +1,4 @@
-// The MQTT side of the core services: one client a link, publications at
-// each topic's period on the 100 ms tick, write commands from subscriptions.
-
-#include "services/corefunc.h"
+#include "services/mqttservice.h"
 
 #include "app/sleepingtick.h"
 #include "app/utility.h"
@@ -16,6 +13,7 @@
 
 namespace {
 
+constexpr int MQTT_TIMER_MS = 100;
 // Pace of attempts for a link whose client could not start (ticks).
 constexpr int RETRY_FIRST_TICKS = 10;
 constexpr int RETRY_MAX_TICKS = 600;
@@ -40,7 +38,19 @@ int StateCode(CMqttClient::ClientState enState)
 
 } // namespace
 
-void CCoreFunc::InitMqttLinks()
+CMqttService::CMqttService(QObject *pParent)
+    : QObject(pParent),
+      m_pMqttTick(new CSleepingTick(MQTT_TIMER_MS, [this] { return slMqttTimer(); }, this,
+                                    QStringLiteral("mqttTimer")))
+{
+}
+
+CMqttService::~CMqttService()
+{
+    WriteRefusalBursts(true);
+}
+
+void CMqttService::Init()
 {
     QList<MQTT_LINK_PARA_S> lstLinks;
     GetMqttLinkCfgs(lstLinks);
@@ -50,7 +60,7 @@ void CCoreFunc::InitMqttLinks()
     m_pMqttTick->Wake();
 }
 
-void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
+void CMqttService::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
 {
     slMqttLinkDel(stLink.ID);
     if (stLink.host.isEmpty())
@@ -70,9 +80,9 @@ void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
     m_mapMqttLinks.insert(stLink.ID, {pClient, 0, RETRY_FIRST_TICKS});
     // Publishing periods and attempts to connect count its ticks.
     m_pMqttTick->Wake();
-    connect(pClient, &CMqttClient::stateChanged, this, &CCoreFunc::slMqttLinkStateChanged);
-    connect(pClient, &CMqttClient::messageReceived, this, &CCoreFunc::slMqttMessageReceived);
-    connect(pClient, &CMqttClient::errorChanged, this, &CCoreFunc::slMqttLinkError);
+    connect(pClient, &CMqttClient::stateChanged, this, &CMqttService::slMqttLinkStateChanged);
+    connect(pClient, &CMqttClient::messageReceived, this, &CMqttService::slMqttMessageReceived);
+    connect(pClient, &CMqttClient::errorChanged, this, &CMqttService::slMqttLinkError);
     emit siMqttLinkState(stLink.ID, 1);
     pClient->connectToHost();
     if (pClient->state() == CMqttClient::Disconnected) {
@@ -83,7 +93,7 @@ void CCoreFunc::AddOneMqttLink(const MQTT_LINK_PARA_S &stLink)
     }
 }
 
-void CCoreFunc::slConnectMqtt(quint32 nLinkID, bool bIsConnect)
+void CMqttService::slConnectMqtt(quint32 nLinkID, bool bIsConnect)
 {
     if (!bIsConnect) {
         slMqttLinkDel(nLinkID);
@@ -94,7 +104,7 @@ void CCoreFunc::slConnectMqtt(quint32 nLinkID, bool bIsConnect)
         AddOneMqttLink(stLink);
 }
 
-void CCoreFunc::slMqttLinkDel(quint32 nLinkID)
+void CMqttService::slMqttLinkDel(quint32 nLinkID)
 {
     auto it = m_mapMqttLinks.find(nLinkID);
     if (it == m_mapMqttLinks.end())
@@ -113,7 +123,7 @@ void CCoreFunc::slMqttLinkDel(quint32 nLinkID)
     }
 }
 
-void CCoreFunc::slMqttLinkStateReport(quint32 nLinkID)
+void CMqttService::slMqttLinkStateReport(quint32 nLinkID)
 {
     const auto it = m_mapMqttLinks.constFind(nLinkID);
     if (it == m_mapMqttLinks.constEnd() || it->pClient == nullptr) {
@@ -124,7 +134,7 @@ void CCoreFunc::slMqttLinkStateReport(quint32 nLinkID)
     emit siMqttLinkState(nLinkID, StateCode(it->pClient->state()));
 }
 
-quint32 CCoreFunc::GetLinkIdOfClient(const QObject *pClient) const
+quint32 CMqttService::GetLinkIdOfClient(const QObject *pClient) const
 {
     for (auto it = m_mapMqttLinks.constBegin(); it != m_mapMqttLinks.constEnd(); ++it) {
         if (it->pClient == pClient)
@@ -133,7 +143,7 @@ quint32 CCoreFunc::GetLinkIdOfClient(const QObject *pClient) const
     return 0;
 }
 
-void CCoreFunc::slMqttLinkStateChanged()
+void CMqttService::slMqttLinkStateChanged()
 {
     auto *pClient = qobject_cast<CMqttClient *>(sender());
     const quint32 nLinkID = GetLinkIdOfClient(pClient);
@@ -152,12 +162,12 @@ void CCoreFunc::slMqttLinkStateChanged()
         pClient->subscribe(stTopic.Name, stTopic.qos);
 }
 
-void CCoreFunc::slMqttLinkError(CMqttClient::ClientError enError)
+void CMqttService::slMqttLinkError(CMqttClient::ClientError enError)
 {
     qDebug() << "Link Error:" << GetLinkIdOfClient(sender()) << enError;
 }
 
-QByteArray CCoreFunc::PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic)
+QByteArray CMqttService::PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic)
 {
     CRealValueStore *pValues = CRealValueStore::GetInstance();
     return BuildMqttPublication(stTopic, [this, pValues](const DEVICE_DATA_REF_S &stRef) {
@@ -186,7 +196,7 @@ QByteArray CCoreFunc::PublishMqttData(const MQTT_PUB_TOPIC_S &stTopic)
     }, GetCurrTimeText(), GetCurrMsTimeText());
 }
 
-bool CCoreFunc::slMqttTimer()
+bool CMqttService::slMqttTimer()
 {
     m_nCommandsThisTick = 0;
     WriteHeldMqttValues();
@@ -241,7 +251,7 @@ bool CCoreFunc::slMqttTimer()
     return !m_mapMqttLinks.isEmpty() || !m_lstRefusalBursts.isEmpty() || !m_hashHeldWrites.isEmpty();
 }
 
-void CCoreFunc::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)
+void CMqttService::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)
 {
     if (!m_objMqttClock.isValid())
         m_objMqttClock.start();
@@ -256,7 +266,7 @@ void CCoreFunc::NoteUnzipRefusal(quint32 nLinkID, const QString &strTopic)
     m_lstRefusalBursts.append({nLinkID, strTopic, 1, nNow, nNow});
 }
 
-void CCoreFunc::WriteRefusalBursts(bool bAll)
+void CMqttService::WriteRefusalBursts(bool bAll)
 {
     // A flood of such messages writes one line when it is over, not one a message.
     const qint64 nNow = m_objMqttClock.isValid() ? m_objMqttClock.elapsed() : 0;
@@ -271,7 +281,7 @@ void CCoreFunc::WriteRefusalBursts(bool bAll)
     }
 }
 
-void CCoreFunc::slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained)
+void CMqttService::slMqttMessageReceived(QByteArray baMessage, QString strTopic, bool bRetained)
 {
     const quint32 nLinkID = GetLinkIdOfClient(sender());
     MQTT_LINK_PARA_S stLink;
@@ -288,7 +298,7 @@ void CCoreFunc::slMqttMessageReceived(QByteArray baMessage, QString strTopic, bo
     }
 }
 
-void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
+void CMqttService::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB_TOPIC_S &stTopic,
                                   const QByteArray &baPayload)
 {
     QByteArray baJson = baPayload;
@@ -340,7 +350,7 @@ void CCoreFunc::WriteMqttCommands(const MQTT_LINK_PARA_S &stLink, const MQTT_SUB
     }
 }
 
-void CCoreFunc::WriteMqttValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strWhere)
+void CMqttService::WriteMqttValue(quint32 nDeviceID, quint32 nDataID, const QString &strValue, const QString &strWhere)
 {
     ++m_nCommandsThisTick;
     const QString strResult = WriteDeviceData(nDeviceID, nDataID, strValue);
@@ -350,7 +360,7 @@ void CCoreFunc::WriteMqttValue(quint32 nDeviceID, quint32 nDataID, const QString
         qDebug().noquote() << "Mqtt Write Failed:" << strWhere << strResult;
 }
 
-void CCoreFunc::WriteHeldMqttValues()
+void CMqttService::WriteHeldMqttValues()
 {
     while (!m_lstHeldOrder.isEmpty() && m_nCommandsThisTick < MQTT_COMMANDS_PER_TICK) {
         const MQTT_HELD_WRITE_S stHeld = m_hashHeldWrites.take(m_lstHeldOrder.takeFirst());

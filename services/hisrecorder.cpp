@@ -1,12 +1,8 @@
-// The history side of the core services: the day's database opened (or
-// switched at midnight) on first use with its tables brought in line with
-// the history selection, and one row per well-answering device every
-// history interval.
-
-#include "services/corefunc.h"
+#include "services/hisrecorder.h"
 
 #include "app/clock.h"
 #include "app/sleepingtick.h"
+#include "app/syspara.h"
 #include "app/threadstop.h"
 #include "device/deviceagent.h"
 #include "device/realvaluestore.h"
@@ -16,7 +12,6 @@
 #include "services/hisdatarules.h"
 
 #include <QDebug>
-#include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -30,7 +25,33 @@ constexpr int HIS_DEVICES_PER_SLICE = 50;
 
 } // namespace
 
-void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
+CHisRecorder::CHisRecorder(QObject *pParent)
+    : QObject(pParent),
+      m_pHisTick(new CSleepingTick(int(m_nHisDataSaveIntvl * 1000u), [this] { return HisTick(); }, this,
+                                   QStringLiteral("HisDataSaveTimer")))
+{
+}
+
+CHisRecorder::~CHisRecorder()
+{
+    SetHisDataCfgAddedHook({});
+}
+
+void CHisRecorder::Init()
+{
+    // A setting of 0 (missing or not a number) would make a timer that spins.
+    m_nHisDataSaveIntvl = HisSaveIntvlSecs(g_stSysPara.HisDataSaveIntvl);
+    if (!QSqlDatabase::contains(QStringLiteral("HIS_DATA_DB")))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("HIS_DATA_DB"));
+    m_objHisDb = QSqlDatabase::database(QStringLiteral("HIS_DATA_DB"), false);
+    // One tick now follows the file and the selection; then the tick
+    // sleeps until a point is selected for recording.
+    m_pHisTick->SetInterval(int(m_nHisDataSaveIntvl * 1000u));
+    SetHisDataCfgAddedHook([this] { m_pHisTick->Wake(); });
+    m_pHisTick->Wake();
+}
+
+void CHisRecorder::slHisDataSaveIntvl(quint32 nTime)
 {
     const quint32 nSecs = HisSaveIntvlSecs(nTime);
     if (nSecs == m_nHisDataSaveIntvl)
@@ -39,7 +60,7 @@ void CCoreFunc::slHisDataSaveIntvl(quint32 nTime)
     m_pHisTick->SetInterval(int(m_nHisDataSaveIntvl * 1000u));
 }
 
-bool CCoreFunc::NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile)
+bool CHisRecorder::NoteHisDbResult(bool bOk, const QString &strWhat, const QString &strFile)
 {
     if (bOk) {
         m_bHisDbFailing = false;
@@ -49,13 +70,12 @@ bool CCoreFunc::NoteHisDbResult(bool bOk, const QString &strWhat, const QString 
         m_bHisDbFailing = true;
         m_strHisFailFile = strFile;
         qWarning().noquote() << "His DB Failed:" << strWhat << strFile;
-        m_bHisFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siHisStoreFailed));
         emit siHisStoreFailed(strFile);
     }
     return false;
 }
 
-bool CCoreFunc::HisTick()
+bool CHisRecorder::HisTick()
 {
     slHisDataSaveTimer();
     // A selection made empty was followed by this tick: nothing is left to
@@ -63,7 +83,7 @@ bool CCoreFunc::HisTick()
     return GetHisDataCfgCount() > 0;
 }
 
-void CCoreFunc::slHisDataSaveTimer()
+void CHisRecorder::slHisDataSaveTimer()
 {
     // One reading of the clock: the row's time and its file agree at midnight.
     const QDateTime objNow = CurrentDateTime();
@@ -101,7 +121,7 @@ void CCoreFunc::slHisDataSaveTimer()
     WriteHisSlice();
 }
 
-void CCoreFunc::WriteHisSlice()
+void CHisRecorder::WriteHisSlice()
 {
     HIS_TICK_S &stTick = m_stHisTick;
     // The file changed day meanwhile (a field-name request at midnight), or
@@ -151,10 +171,10 @@ void CCoreFunc::WriteHisSlice()
         stTick.bRunning = false;
         return;
     }
-    QMetaObject::invokeMethod(this, &CCoreFunc::WriteHisSlice, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CHisRecorder::WriteHisSlice, Qt::QueuedConnection);
 }
 
-bool CCoreFunc::WriteHisRow(quint32 nDeviceID, const QList<quint32> &lstDataIDs, const QStringList &lstValues,
+bool CHisRecorder::WriteHisRow(quint32 nDeviceID, const QList<quint32> &lstDataIDs, const QStringList &lstValues,
                             const QString &strTime, QString &strError)
 {
     auto it = m_hashHisInserts.find(nDeviceID);
@@ -176,7 +196,7 @@ bool CCoreFunc::WriteHisRow(quint32 nDeviceID, const QList<quint32> &lstDataIDs,
     return false;
 }
 
-QList<quint32> CCoreFunc::HisTableDataIDsOf(quint32 nDeviceID)
+QList<quint32> CHisRecorder::HisTableDataIDsOf(quint32 nDeviceID)
 {
     auto it = m_hashHisDataIDs.constFind(nDeviceID);
     if (it == m_hashHisDataIDs.constEnd())
@@ -184,7 +204,7 @@ QList<quint32> CCoreFunc::HisTableDataIDsOf(quint32 nDeviceID)
     return it.value();
 }
 
-QList<quint32> CCoreFunc::HisRecordedDataIDsOf(quint32 nDeviceID)
+QList<quint32> CHisRecorder::HisRecordedDataIDsOf(quint32 nDeviceID)
 {
     QList<quint32> lstDataIDs = HisTableDataIDsOf(nDeviceID);
     const QList<quint32> lstSelected = m_mapHisSelection.value(nDeviceID);
@@ -194,7 +214,7 @@ QList<quint32> CCoreFunc::HisRecordedDataIDsOf(quint32 nDeviceID)
     return lstDataIDs;
 }
 
-void CCoreFunc::FollowHisSelection(const HIS_DATA_SEL_MAP &mapSelection)
+void CHisRecorder::FollowHisSelection(const HIS_DATA_SEL_MAP &mapSelection)
 {
     m_mapHisSelection = mapSelection;
     m_hashHisInserts.clear();
@@ -220,7 +240,7 @@ void CCoreFunc::FollowHisSelection(const HIS_DATA_SEL_MAP &mapSelection)
     qDebug().noquote() << "His Data Selection Followed:" << mapSelection.size() << "devices";
 }
 
-void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields)
+void CHisRecorder::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFields)
 {
     objAllFields.clear();
     if (!OpenHisDb(CurrentDateTime().date()))
@@ -229,7 +249,7 @@ void CCoreFunc::slGetDeviceFieldNames(quint32 nDeviceID, QStringList &objAllFiel
         objAllFields.append(GetHisDataColName(nDataID));
 }
 
-bool CCoreFunc::OpenHisDb(const QDate &objToday)
+bool CHisRecorder::OpenHisDb(const QDate &objToday)
 {
     const QString strToday = GetHisDataDayText(objToday);
     if (m_objHisDb.isOpen()) {
@@ -268,7 +288,7 @@ bool CCoreFunc::OpenHisDb(const QDate &objToday)
     return true;
 }
 
-void CCoreFunc::SyncHisTables(quint32 nDeviceID, const QStringList &lstTables)
+void CHisRecorder::SyncHisTables(quint32 nDeviceID, const QStringList &lstTables)
 {
     QList<quint32> lstDataIDs;
     GetDeviceHisDataCfg(nDeviceID, lstDataIDs);
@@ -287,7 +307,7 @@ void CCoreFunc::SyncHisTables(quint32 nDeviceID, const QStringList &lstTables)
     objQuery.exec(HisCreateTableSql(nDeviceID, lstDataIDs));
 }
 
-void CCoreFunc::SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
+void CHisRecorder::SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lstDataIDs)
 {
     const QList<HIS_COLUMN_FIX_S> lstFixes = PlanHisColumnFixes(GetHisTableColumns(nDeviceID), lstDataIDs);
     for (const HIS_COLUMN_FIX_S &stFix : lstFixes) {
@@ -298,7 +318,7 @@ void CCoreFunc::SyncHisTableColumns(quint32 nDeviceID, const QList<quint32> &lst
     }
 }
 
-void CCoreFunc::DropStaleHisTables()
+void CHisRecorder::DropStaleHisTables()
 {
     // Only our own tables of devices no longer configured; a table of any
     // other name belongs to someone else and stays.
@@ -310,23 +330,23 @@ void CCoreFunc::DropStaleHisTables()
     }
 }
 
-void CCoreFunc::DropHisTable(quint32 nDeviceID)
+void CHisRecorder::DropHisTable(quint32 nDeviceID)
 {
     QSqlQuery objQuery(m_objHisDb);
     objQuery.exec(HisDropTableSql(nDeviceID));
 }
 
-void CCoreFunc::AddTableColumn(quint32 nDeviceID, const QString &strName, const QString &strType)
+void CHisRecorder::AddTableColumn(quint32 nDeviceID, const QString &strName, const QString &strType)
 {
     RunHisColumnFix(HisColumnFixSql(nDeviceID, {true, strName, strType}));
 }
 
-void CCoreFunc::DropTableColumn(quint32 nDeviceID, const QString &strName)
+void CHisRecorder::DropTableColumn(quint32 nDeviceID, const QString &strName)
 {
     RunHisColumnFix(HisColumnFixSql(nDeviceID, {false, strName, QString()}));
 }
 
-bool CCoreFunc::RunHisColumnFix(const QString &strSql)
+bool CHisRecorder::RunHisColumnFix(const QString &strSql)
 {
     QSqlQuery objQuery(m_objHisDb);
     if (objQuery.exec(strSql))
@@ -335,7 +355,7 @@ bool CCoreFunc::RunHisColumnFix(const QString &strSql)
     return false;
 }
 
-QStringList CCoreFunc::GetHisTableColumns(quint32 nDeviceID)
+QStringList CHisRecorder::GetHisTableColumns(quint32 nDeviceID)
 {
     const QSqlRecord objRecord = m_objHisDb.record(GetHisDataTblName(nDeviceID));
     QStringList lstColumns;

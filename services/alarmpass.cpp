@@ -1,7 +1,4 @@
-// The alarm side of the core services: one evaluation pass every 100 ms
-// over the alarm configurations, the alarm table, confirmations and sound.
-
-#include "services/corefunc.h"
+#include "services/alarmpass.h"
 
 #include "app/enumlabel.h"
 #include "app/sleepingtick.h"
@@ -16,12 +13,17 @@
 
 #include <QDebug>
 #include <QHash>
-#include <QMetaMethod>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
+// Read by the GUI (the major-alarm pop-up), written by the alarm pass.
+QMutex s_objProblemMutex;
+QString s_strAlarmStoreProblem;
+
+constexpr int ALARM_TIMER_MS = 100;
 constexpr quint32 ALARM_LEVEL_MAJOR = 0;
 constexpr int SOUND_EVERY_PASSES = 30;
 // Writes that failed are tried again after this many passes (a second).
@@ -78,7 +80,52 @@ const ALARM_CONDITION_S &ConditionAt(const ALARM_PARA_S &stAlarm, int nIndex)
 
 } // namespace
 
-bool CCoreFunc::CreateAlarmTbl()
+CAlarmPass::CAlarmPass(QObject *pParent)
+    : QObject(pParent),
+      m_pAlarmTick(new CSleepingTick(ALARM_TIMER_MS, [this] { return slAlarmDataProcTimer(); }, this,
+                                     QStringLiteral("alarmTimer")))
+{
+}
+
+CAlarmPass::~CAlarmPass()
+{
+    SetAlarmCfgAddedHook({});
+    SetStoreProblem(QString());
+}
+
+void CAlarmPass::Init()
+{
+    if (!QSqlDatabase::contains(QStringLiteral("ALARM_DATA_DB")))
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ALARM_DATA_DB"));
+    m_objAlarmDb = QSqlDatabase::database(QStringLiteral("ALARM_DATA_DB"), false);
+    m_objAlarmDb.close();
+    m_objAlarmDb.setDatabaseName(GetDataPath() + QStringLiteral("/db_file/alarmdata.db"));
+    if (m_objAlarmDb.open())
+        qDebug("Success to Link Alarm DB!");
+    else
+        qDebug("Err: Failed to Link Alarm DB!");
+    NoteAlarmDbResult(CreateAlarmTbl(), QStringLiteral("create table: ") + m_objAlarmDb.lastError().text());
+
+    // An alarm added in any thread wakes the pass.
+    SetAlarmCfgAddedHook([this] { m_pAlarmTick->Wake(); });
+    m_pAlarmTick->Wake();
+    m_nSoundPass = 0;
+    m_pAlarmSound = new CAlarmSound(this);
+}
+
+QString CAlarmPass::StoreProblem()
+{
+    QMutexLocker objLock(&s_objProblemMutex);
+    return s_strAlarmStoreProblem;
+}
+
+void CAlarmPass::SetStoreProblem(const QString &strFile)
+{
+    QMutexLocker objLock(&s_objProblemMutex);
+    s_strAlarmStoreProblem = strFile;
+}
+
+bool CAlarmPass::CreateAlarmTbl()
 {
     QSqlQuery objQuery(m_objAlarmDb);
     if (!RunStatement(objQuery, SQL_CREATE_TABLE, {}))
@@ -90,28 +137,27 @@ bool CCoreFunc::CreateAlarmTbl()
     return true;
 }
 
-bool CCoreFunc::NoteAlarmDbResult(bool bOk, const QString &strWhat)
+bool CAlarmPass::NoteAlarmDbResult(bool bOk, const QString &strWhat)
 {
     if (bOk) {
         // A table that answers reads may still refuse writes (a full disk).
         if (m_bAlarmDbFailing && m_lstAlarmWrites.isEmpty()) {
             m_bAlarmDbFailing = false;
-            SetAlarmStoreProblem(QString());
+            SetStoreProblem(QString());
         }
         return true;
     }
     if (!m_bAlarmDbFailing) {
         m_bAlarmDbFailing = true;
         const QString strFile = m_objAlarmDb.databaseName();
-        SetAlarmStoreProblem(strFile);
+        SetStoreProblem(strFile);
         qWarning().noquote() << "Alarm DB Failed:" << strWhat << strFile;
-        m_bAlarmFailUnheard = !isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siAlarmStoreFailed));
         emit siAlarmStoreFailed(strFile);
     }
     return false;
 }
 
-void CCoreFunc::RefreshActiveAlarms()
+void CAlarmPass::RefreshActiveAlarms()
 {
     QSqlQuery objQuery(m_objAlarmDb);
     objQuery.setForwardOnly(true);
@@ -125,7 +171,7 @@ void CCoreFunc::RefreshActiveAlarms()
     ApplyAlarmWrites(m_setActiveAlarms, m_lstAlarmWrites);
 }
 
-void CCoreFunc::QueueAlarmWrite(int nKind, quint32 nAlarmID, const char *szSql, const QVariantList &lstValues)
+void CAlarmPass::QueueAlarmWrite(int nKind, quint32 nAlarmID, const char *szSql, const QVariantList &lstValues)
 {
     if (nKind == ALARM_WRITE_CLEAR)
         m_lstAlarmWrites.clear();
@@ -136,7 +182,7 @@ void CCoreFunc::QueueAlarmWrite(int nKind, quint32 nAlarmID, const char *szSql, 
     m_bAlarmsChanged = true;
 }
 
-bool CCoreFunc::FlushAlarmWrites()
+bool CAlarmPass::FlushAlarmWrites()
 {
     if (m_lstAlarmWrites.isEmpty())
         return true;
@@ -180,7 +226,7 @@ bool CCoreFunc::FlushAlarmWrites()
     return true;
 }
 
-void CCoreFunc::ApplyAlarmWrites(QSet<quint32> &setActive, const QList<ALARM_WRITE_S> &lstWrites)
+void CAlarmPass::ApplyAlarmWrites(QSet<quint32> &setActive, const QList<ALARM_WRITE_S> &lstWrites)
 {
     for (const ALARM_WRITE_S &stWrite : lstWrites) {
         if (stWrite.nKind == ALARM_WRITE_TRIGGER)
@@ -192,7 +238,7 @@ void CCoreFunc::ApplyAlarmWrites(QSet<quint32> &setActive, const QList<ALARM_WRI
     }
 }
 
-void CCoreFunc::FinishAlarmWrites(bool bRetryNow)
+void CAlarmPass::FinishAlarmWrites(bool bRetryNow)
 {
     if (!m_lstAlarmWrites.isEmpty() && (bRetryNow || m_nAlarmRetryWait == 0)) {
         if (FlushAlarmWrites())
@@ -206,29 +252,11 @@ void CCoreFunc::FinishAlarmWrites(bool bRetryNow)
         m_bAlarmsChanged = false;
         emit siAlarmRecordChanged();
     }
-    AnnounceMajorAlarms(lstMajors);
-}
-
-void CCoreFunc::AnnounceMajorAlarms(const QStringList &lstMajors)
-{
-    // The services start before the main window: what they find at once
-    // would go out before anyone listens. It is kept and announced when a
-    // listener connects (connectNotify).
-    const bool bHeard = isSignalConnected(QMetaMethod::fromSignal(&CCoreFunc::siMajorAlarm));
-    if (!bHeard) {
-        m_lstUnheardMajors += lstMajors;
-        // The pop-up shows one alarm at a time; only the latest few matter.
-        while (m_lstUnheardMajors.size() > MAX_UNHEARD_MAJORS)
-            m_lstUnheardMajors.removeFirst();
-        return;
-    }
-    const QStringList lstAll = m_lstUnheardMajors + lstMajors;
-    m_lstUnheardMajors.clear();
-    for (const QString &strName : lstAll)
+    for (const QString &strName : lstMajors)
         emit siMajorAlarm(strName);
 }
 
-bool CCoreFunc::slAlarmDataProcTimer()
+bool CAlarmPass::slAlarmDataProcTimer()
 {
     ALARM_CFG_MAP mapAlarms;
     GetAlarmCfgs(mapAlarms);
@@ -265,7 +293,7 @@ bool CCoreFunc::slAlarmDataProcTimer()
     return true;
 }
 
-void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
+void CAlarmPass::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
 {
     if (!m_bKnownAlarmsRead) {
         // Rows left open by alarms removed while the program was not running.
@@ -285,12 +313,12 @@ void CCoreFunc::CloseRemovedAlarms(const ALARM_CFG_MAP &mapAlarms)
     m_setKnownAlarms = setNow;
 }
 
-bool CCoreFunc::IsAlarmActive(quint32 nAlarmID)
+bool CAlarmPass::IsAlarmActive(quint32 nAlarmID)
 {
     return m_setActiveAlarms.contains(nAlarmID);
 }
 
-void CCoreFunc::ProcOneAlarm(const ALARM_PARA_S &stAlarm)
+void CAlarmPass::ProcOneAlarm(const ALARM_PARA_S &stAlarm)
 {
     const quint32 nID = stAlarm.ID;
     const bool bActive = IsAlarmActive(nID);
@@ -317,7 +345,7 @@ void CCoreFunc::ProcOneAlarm(const ALARM_PARA_S &stAlarm)
         RecordAlarmRecovery(stAlarm);
 }
 
-bool CCoreFunc::EvalAlarmConditions(const ALARM_PARA_S &stAlarm, bool bActive)
+bool CAlarmPass::EvalAlarmConditions(const ALARM_PARA_S &stAlarm, bool bActive)
 {
     ALARM_COND_EN aenResult[3] = {ALARM_COND_UNUSED, ALARM_COND_UNUSED, ALARM_COND_UNUSED};
     for (int i = 0; i < 3; ++i) {
@@ -330,7 +358,7 @@ bool CCoreFunc::EvalAlarmConditions(const ALARM_PARA_S &stAlarm, bool bActive)
                                   int(stAlarm.Ralation23));
 }
 
-bool CCoreFunc::EvalCondition(quint32 nAlarmID, int nIndex, const ALARM_CONDITION_S &stCond, bool bActive)
+bool CAlarmPass::EvalCondition(quint32 nAlarmID, int nIndex, const ALARM_CONDITION_S &stCond, bool bActive)
 {
     if (stCond.DeviceID == 0 || stCond.DataID == 0) {
         // Enabled but watching nothing: it never holds, and says so once.
@@ -356,7 +384,7 @@ bool CCoreFunc::EvalCondition(quint32 nAlarmID, int nIndex, const ALARM_CONDITIO
     return EvalRealCondition(stCond, strValue, strTh1, bActive);
 }
 
-bool CCoreFunc::GetIntThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
+bool CAlarmPass::GetIntThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
 {
     if (!stCond.isDes) {
         strTh2 = stCond.Th2;
@@ -366,12 +394,12 @@ bool CCoreFunc::GetIntThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh
     return !strTh2.isEmpty();
 }
 
-bool CCoreFunc::GetRealThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
+bool CAlarmPass::GetRealThreshold2(const ALARM_CONDITION_S &stCond, QString &strTh2)
 {
     return GetIntThreshold2(stCond, strTh2);
 }
 
-bool CCoreFunc::EvalIntCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+bool CAlarmPass::EvalIntCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
                                  int nBase, bool bActive)
 {
     QString strTh2;
@@ -382,7 +410,7 @@ bool CCoreFunc::EvalIntCondition(const ALARM_CONDITION_S &stCond, const QString 
                           bActive);
 }
 
-bool CCoreFunc::EvalRealCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
+bool CAlarmPass::EvalRealCondition(const ALARM_CONDITION_S &stCond, const QString &strValue, const QString &strTh1,
                                   bool bActive)
 {
     QString strTh2;
@@ -392,7 +420,7 @@ bool CCoreFunc::EvalRealCondition(const ALARM_CONDITION_S &stCond, const QString
                            AlarmRealOf(stCond.Rd1), AlarmRealOf(stCond.Rd2), bActive);
 }
 
-QString CCoreFunc::BuildConditionText(const ALARM_CONDITION_S &stCond)
+QString CAlarmPass::BuildConditionText(const ALARM_CONDITION_S &stCond)
 {
     if (!stCond.isValid)
         return QString();
@@ -404,7 +432,7 @@ QString CCoreFunc::BuildConditionText(const ALARM_CONDITION_S &stCond)
     return QStringLiteral("%1:%2").arg(strName, strValue);
 }
 
-QString CCoreFunc::BuildAlarmDataText(const ALARM_PARA_S &stAlarm)
+QString CAlarmPass::BuildAlarmDataText(const ALARM_PARA_S &stAlarm)
 {
     QStringList lstParts;
     for (const ALARM_CONDITION_S *pCond : {&stAlarm.Condition1, &stAlarm.Condition2, &stAlarm.Condition3}) {
@@ -415,14 +443,14 @@ QString CCoreFunc::BuildAlarmDataText(const ALARM_PARA_S &stAlarm)
     return lstParts.join(QLatin1Char(' '));
 }
 
-void CCoreFunc::SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue)
+void CAlarmPass::SetAlarmOutputs(const ALARM_PARA_S &stAlarm, const QString &strValue)
 {
     CRealValueStore *pValues = CRealValueStore::GetInstance();
     for (const DEVICE_DATA_REF_S &stOut : stAlarm.OUT)
         pValues->SetValue(stOut.DeviceID, stOut.DataID, strValue);
 }
 
-void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
+void CAlarmPass::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
 {
     const bool bNeedsConfirm = stAlarm.Confirm != 0;
     const QString strLevel = GetEnumName(ENUM_KEY_ALARM_LEVEL, qint32(stAlarm.Level));
@@ -439,13 +467,13 @@ void CCoreFunc::RecordAlarmTrigger(const ALARM_PARA_S &stAlarm)
     SetAlarmOutputs(stAlarm, QStringLiteral("1"));
 }
 
-void CCoreFunc::RecordAlarmRecovery(const ALARM_PARA_S &stAlarm)
+void CAlarmPass::RecordAlarmRecovery(const ALARM_PARA_S &stAlarm)
 {
     QueueAlarmWrite(ALARM_WRITE_RECOVER, stAlarm.ID, SQL_RECOVER, {GetCurrMsTimeText(), stAlarm.ID});
     SetAlarmOutputs(stAlarm, QStringLiteral("0"));
 }
 
-void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
+void CAlarmPass::slAlarmConfirm(quint32 nAlarmID)
 {
     if (nAlarmID != 0)
         QueueAlarmWrite(ALARM_WRITE_CONFIRM, nAlarmID, SQL_CONFIRM_ONE, {GetCurrMsTimeText(), nAlarmID});
@@ -457,14 +485,14 @@ void CCoreFunc::slAlarmConfirm(quint32 nAlarmID)
     m_pAlarmTick->Wake();
 }
 
-void CCoreFunc::slClearAllAlarm()
+void CAlarmPass::slClearAllAlarm()
 {
     QueueAlarmWrite(ALARM_WRITE_CLEAR, 0, SQL_CLEAR, {});
     FinishAlarmWrites(true);
     m_pAlarmTick->Wake();
 }
 
-void CCoreFunc::PlayAlarmSound()
+void CAlarmPass::PlayAlarmSound()
 {
     QSqlQuery objQuery(m_objAlarmDb);
     quint32 nLevel = UINT_MAX;
