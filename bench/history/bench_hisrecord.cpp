@@ -19,6 +19,7 @@
 #include "services/corefunc.h"
 #include "services/hisdatanames.h"
 #include "services/hisdatarules.h"
+#include "services/hisrecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ QList<quint32> BuildProject(int nDevices, int nPoints)
     return lstDevices;
 }
 
-// Counts the queued calls the core services make to themselves: a tick
+// Counts the queued calls the history recorder makes to itself: a tick
 // written in parts goes on that way.
 class QueuedCalls : public QObject
 {
@@ -80,7 +81,7 @@ public:
 };
 
 // One tick to its end: the total time, and the longest part in one go.
-void RunTick(CCoreFunc *pCore, QueuedCalls &objCalls, double &fTotalMs, double &fLongestMs)
+void RunTick(CCoreFunc *pCore, QObject *pRecorder, QueuedCalls &objCalls, double &fTotalMs, double &fLongestMs)
 {
     QElapsedTimer objTimer;
     objTimer.start();
@@ -90,7 +91,7 @@ void RunTick(CCoreFunc *pCore, QueuedCalls &objCalls, double &fTotalMs, double &
     for (;;) {
         const int nBefore = objCalls.nCount;
         objTimer.restart();
-        QCoreApplication::sendPostedEvents(pCore, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(pRecorder, QEvent::MetaCall);
         if (objCalls.nCount == nBefore)
             break;
         const double fPart = double(objTimer.nsecsElapsed()) / 1e6;
@@ -175,17 +176,18 @@ int main(int argc, char *argv[])
 
     CCoreFunc *pCore = CCoreFunc::GetInstance();
     pCore->Init();
+    CHisRecorder *pRecorder = pCore->findChild<CHisRecorder *>();
     QueuedCalls objCalls;
-    pCore->installEventFilter(&objCalls);
+    pRecorder->installEventFilter(&objCalls);
     double fFirstMs = 0;
     double fLongestMs = 0;
-    RunTick(pCore, objCalls, fFirstMs, fLongestMs);
+    RunTick(pCore, pRecorder, objCalls, fFirstMs, fLongestMs);
     std::vector<double> vecMs;
     std::vector<double> vecLongestMs;
     for (int i = 0; i < nTicks; ++i) {
         g_objNow = g_objNow.addSecs(10);
         double fMs = 0;
-        RunTick(pCore, objCalls, fMs, fLongestMs);
+        RunTick(pCore, pRecorder, objCalls, fMs, fLongestMs);
         vecMs.push_back(fMs);
         vecLongestMs.push_back(fLongestMs);
     }
