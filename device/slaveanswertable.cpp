@@ -598,6 +598,26 @@ void CSlaveAnswerTable::ServeKept(const QString &strPortName, const LINK_RECV_DA
     Reply(strPortName, stReq, stServed.objAnswer, nDelayMs, false, stOut);
 }
 
+// A template, so the hot path of a write calls its value step directly.
+template <typename TakeItems>
+bool CSlaveAnswerTable::AnswerWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint16 nBlock,
+                                    quint16 nQuantity, bool bInPort, const QByteArray &objEcho, SLAVE_ANSWER_S &stOut,
+                                    const TakeItems &takeItems) const
+{
+    if (!LearnRange(nBlock, StartAddress(stReq.objData), nQuantity, bInPort, stOut))
+        return false;
+    QList<SLAVE_DATA_ITEM_S> lstItems;
+    if (!RequestItems(strPortName, stReq, nBlock, nQuantity, lstItems, stOut)
+        || !WritesTake(strPortName, stReq, lstItems, stOut))
+        return true;
+    const quint32 nDelay = GetMaxIntervalTime(lstItems);
+    if (bInPort && nDelay != 0)
+        return false;
+    Reply(strPortName, stReq, objEcho, nDelay, false, stOut);
+    takeItems(lstItems);
+    return true;
+}
+
 bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
                                         SLAVE_ANSWER_S &stOut) const
 {
@@ -609,22 +629,14 @@ bool CSlaveAnswerTable::AnswerWriteCoil(const QString &strPortName, const LINK_R
         Exception(strPortName, stReq, EXC_ILLEGAL_VALUE, stOut);
         return true;
     }
-    if (!LearnRange(DATA_BLOCK_COILS, StartAddress(stReq.objData), 1, bInPort, stOut))
-        return false;
-    QList<SLAVE_DATA_ITEM_S> lstItems;
-    if (!RequestItems(strPortName, stReq, DATA_BLOCK_COILS, 1, lstItems, stOut)
-        || !WritesTake(strPortName, stReq, lstItems, stOut))
-        return true;
-    const quint32 nDelay = GetMaxIntervalTime(lstItems);
-    if (bInPort && nDelay != 0)
-        return false;
-    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
     const quint8 nBit = nValue == COIL_ON ? 1 : 0;
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const QString strValue = data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit);
-        TakeWrittenValue(stItem, strValue, stReq.nTime, strValue.toUInt(), stOut);
-    }
-    return true;
+    return AnswerWrite(strPortName, stReq, DATA_BLOCK_COILS, 1, bInPort, stReq.objData, stOut,
+                       [&](const QList<SLAVE_DATA_ITEM_S> &lstItems) {
+                           for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+                               const QString strValue = data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit);
+                               TakeWrittenValue(stItem, strValue, stReq.nTime, strValue.toUInt(), stOut);
+                           }
+                       });
 }
 
 bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
@@ -632,19 +644,11 @@ bool CSlaveAnswerTable::AnswerWriteReg(const QString &strPortName, const LINK_RE
 {
     if (stReq.objData.size() != SINGLE_REQ_DATA_SIZE)
         return true;
-    if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
-        return false;
-    QList<SLAVE_DATA_ITEM_S> lstItems;
-    if (!RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, lstItems, stOut)
-        || !WritesTake(strPortName, stReq, lstItems, stOut))
-        return true;
-    const quint32 nDelay = GetMaxIntervalTime(lstItems);
-    if (bInPort && nDelay != 0)
-        return false;
-    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems)
-        TakeWrittenRegs(stItem, stReq.objData.mid(2, 2), stReq.nTime, stOut);
-    return true;
+    return AnswerWrite(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, bInPort, stReq.objData, stOut,
+                       [&](const QList<SLAVE_DATA_ITEM_S> &lstItems) {
+                           for (const SLAVE_DATA_ITEM_S &stItem : lstItems)
+                               TakeWrittenRegs(stItem, stReq.objData.mid(2, 2), stReq.nTime, stOut);
+                       });
 }
 
 bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bBits,
@@ -665,31 +669,23 @@ bool CSlaveAnswerTable::AnswerWriteMulti(const QString &strPortName, const LINK_
         return true;
     }
     const quint16 nBlock = bBits ? DATA_BLOCK_COILS : DATA_BLOCK_HOLDING_REGS;
-    if (!LearnRange(nBlock, StartAddress(stReq.objData), nQuantity, bInPort, stOut))
-        return false;
-    QList<SLAVE_DATA_ITEM_S> lstItems;
-    if (!RequestItems(strPortName, stReq, nBlock, nQuantity, lstItems, stOut)
-        || !WritesTake(strPortName, stReq, lstItems, stOut))
-        return true;
-    const quint32 nDelay = GetMaxIntervalTime(lstItems);
-    if (bInPort && nDelay != 0)
-        return false;
-    Reply(strPortName, stReq, stReq.objData.left(SINGLE_REQ_DATA_SIZE), nDelay, false, stOut);
     const quint16 nStart = StartAddress(stReq.objData);
-    if (bBits) {
-        const QByteArray objBits = stReq.objData.mid(MULTI_REQ_HEADER_SIZE);
-        for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-            const quint8 nBit = BitOf(objBits, stItem.stDataCfg.Addr - nStart, stPara.BlockBitOder);
-            TakeWrittenValue(stItem, data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit), stReq.nTime, nBit,
-                             stOut);
-        }
-        return true;
-    }
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        const int nOffset = MULTI_REQ_HEADER_SIZE + 2 * (stItem.stDataCfg.Addr - nStart);
-        TakeWrittenRegs(stItem, stReq.objData.mid(nOffset, 2 * stItem.stDataCfg.Size), stReq.nTime, stOut);
-    }
-    return true;
+    const QByteArray objEcho = stReq.objData.left(SINGLE_REQ_DATA_SIZE);
+    return AnswerWrite(strPortName, stReq, nBlock, nQuantity, bInPort, objEcho, stOut,
+                       [&](const QList<SLAVE_DATA_ITEM_S> &lstItems) {
+                           const QByteArray objValues = stReq.objData.mid(MULTI_REQ_HEADER_SIZE);
+                           for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+                               const int nOffset = stItem.stDataCfg.Addr - nStart;
+                               if (bBits) {
+                                   const quint8 nBit = BitOf(objValues, nOffset, stPara.BlockBitOder);
+                                   TakeWrittenValue(stItem, data_convt::ConvertDataFromPrtcBIT(stItem.stDataCfg, nBit),
+                                                    stReq.nTime, nBit, stOut);
+                               } else {
+                                   TakeWrittenRegs(stItem, objValues.mid(2 * nOffset, 2 * stItem.stDataCfg.Size),
+                                                   stReq.nTime, stOut);
+                               }
+                           }
+                       });
 }
 
 bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
@@ -697,26 +693,20 @@ bool CSlaveAnswerTable::AnswerMaskWrite(const QString &strPortName, const LINK_R
 {
     if (stReq.objData.size() != MASK_WRITE_DATA_SIZE)
         return true;
-    if (!LearnRange(DATA_BLOCK_HOLDING_REGS, StartAddress(stReq.objData), 1, bInPort, stOut))
-        return false;
-    QList<SLAVE_DATA_ITEM_S> lstItems;
-    if (!RequestItems(strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, lstItems, stOut)
-        || !WritesTake(strPortName, stReq, lstItems, stOut))
-        return true;
-    const quint32 nDelay = GetMaxIntervalTime(lstItems);
-    if (bInPort && nDelay != 0)
-        return false;
-    Reply(strPortName, stReq, stReq.objData, nDelay, false, stOut);
     const quint16 nAndMask = RequestField(stReq.objData, 2);
     const quint16 nOrMask = RequestField(stReq.objData, 4);
-    for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
-        // The register as a read would serve it; without a value it reads as 0.
-        const QByteArray objNow = data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, ItemValueText(stItem));
-        const quint16 nNow = objNow.size() == 2 ? BytesToUShort(objNow, 0) : quint16(0);
-        const quint16 nNew = quint16((nNow & nAndMask) | (nOrMask & ~nAndMask));
-        TakeWrittenRegs(stItem, UShortToBytes(nNew, 0), stReq.nTime, stOut);
-    }
-    return true;
+    return AnswerWrite(
+        strPortName, stReq, DATA_BLOCK_HOLDING_REGS, 1, bInPort, stReq.objData, stOut,
+        [&](const QList<SLAVE_DATA_ITEM_S> &lstItems) {
+            for (const SLAVE_DATA_ITEM_S &stItem : lstItems) {
+                // The register as a read would serve it; without a value it reads as 0.
+                const QByteArray objNow =
+                    data_convt::ConvertDataFromStringToNet(stItem.stDataCfg, ItemValueText(stItem));
+                const quint16 nNow = objNow.size() == 2 ? BytesToUShort(objNow, 0) : quint16(0);
+                const quint16 nNew = quint16((nNow & nAndMask) | (nOrMask & ~nAndMask));
+                TakeWrittenRegs(stItem, UShortToBytes(nNew, 0), stReq.nTime, stOut);
+            }
+        });
 }
 
 bool CSlaveAnswerTable::AnswerReadWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,

@@ -114,6 +114,13 @@ private:
                           SLAVE_ANSWER_S &stOut) const;
     bool AnswerMaskWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
                          SLAVE_ANSWER_S &stOut) const;
+    // The course every write of nQuantity addresses from the request's start
+    // follows: points learnt, the range and the points checked, objEcho sent,
+    // then takeItems given the points. False when the request must go to the
+    // slave's own thread (points to learn, or an answer to delay).
+    template <typename TakeItems>
+    bool AnswerWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, quint16 nBlock, quint16 nQuantity,
+                     bool bInPort, const QByteArray &objEcho, SLAVE_ANSWER_S &stOut, const TakeItems &takeItems) const;
     // Function 23: the write first, then the read, in one answer.
     bool AnswerReadWrite(const QString &strPortName, const LINK_RECV_DATA_S &stReq, bool bInPort,
                          SLAVE_ANSWER_S &stOut) const;
