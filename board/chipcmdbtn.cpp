@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "board/chipbuttonlook.h"
 #include "board/chipwrites.h"
 #include "model/datastore.h"
 
@@ -10,38 +11,20 @@
 CChipCMDBtn::CChipCMDBtn(QWidget *pParent)
     : ColorButton(pParent)
 {
-    setCheckable(false);
-    setShowSuperText(false);
-    setTextAlign(TextAlign_Center_Center);
-    setBorderColor(QColor("#FF600060"));
-    setNormalColor(QColor("#FF20c080"));
-    setTextColor(QColor("#FFFFFFFF"));
+    SetUpChipColorButton(this);
     QFont objFont = textFont();
     objFont.setPixelSize(20);
-    objFont.setWeight(QFont::Bold);
     setTextFont(objFont);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(this, &ColorButton::clicked, this, &CChipCMDBtn::slBtnClicked);
 }
 
 void CChipCMDBtn::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == "bodercolor") {
-        setBorderColor(QColor(strValue));
-    } else if (strKey == "boderwidth") {
-        setBorderWidth(strValue.toInt());
-    } else if (strKey == "rd_b") {
-        setBorderRadius(strValue.toInt());
-    } else if (strKey == "backcolor") {
+    if (TakeChipButtonLook(this, textFont(), strKey, strValue))
+        return;
+    if (strKey == "backcolor") {
         setNormalColor(QColor(strValue));
-    } else if (strKey == "tlcolor") {
-        setTextColor(QColor(strValue));
-    } else if (strKey == "fsize") {
-        QFont objFont = textFont();
-        objFont.setPixelSize(strValue.toInt());
-        objFont.setWeight(QFont::Bold);
-        setTextFont(objFont);
     } else if (strKey == "text") {
         m_strText = strValue;
         showCaption();

@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "board/chipbuttonlook.h"
 #include "board/chipwrites.h"
 
 #include <QDebug>
@@ -9,16 +10,7 @@
 CChipResetBtn::CChipResetBtn(QWidget *pParent)
     : ColorButton(pParent)
 {
-    setCheckable(false);
-    setShowSuperText(false);
-    setTextAlign(TextAlign_Center_Center);
-    setBorderColor(QColor("#FF600060"));
-    setNormalColor(QColor("#FF20c080"));
-    setTextColor(QColor("#FFFFFFFF"));
-    QFont objFont = textFont();
-    objFont.setWeight(QFont::Bold);
-    setTextFont(objFont);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    SetUpChipColorButton(this);
     connect(this, &ColorButton::pressed, this, &CChipResetBtn::slBtnPressed);
     connect(this, &ColorButton::released, this, &CChipResetBtn::slBtnReleased);
 }
@@ -26,23 +18,12 @@ CChipResetBtn::CChipResetBtn(QWidget *pParent)
 void CChipResetBtn::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == "bodercolor") {
-        setBorderColor(QColor(strValue));
-    } else if (strKey == "boderwidth") {
-        setBorderWidth(strValue.toInt());
-    } else if (strKey == "rd_b") {
-        setBorderRadius(strValue.toInt());
-    } else if (strKey == "openC") {
+    if (TakeChipButtonLook(this, textFont(), strKey, strValue))
+        return;
+    if (strKey == "openC") {
         setPressedColor(QColor(strValue));
     } else if (strKey == "closeC") {
         setNormalColor(QColor(strValue));
-    } else if (strKey == "tlcolor") {
-        setTextColor(QColor(strValue));
-    } else if (strKey == "fsize") {
-        QFont objFont = textFont();
-        objFont.setPixelSize(strValue.toInt());
-        objFont.setWeight(QFont::Bold);
-        setTextFont(objFont);
     } else if (strKey == "tlname") {
         setText(strValue);
     } else if (strKey != "openV" && strKey != "closeV") {

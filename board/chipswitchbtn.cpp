@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "app/msgtable.h"
+#include "board/chipbuttonlook.h"
 #include "board/chipwrites.h"
 #include "board/switchvaluematch.h"
 #include "model/datastore.h"
@@ -18,23 +19,12 @@ CChipSwitchBtn::CChipSwitchBtn(QWidget *pParent)
 void CChipSwitchBtn::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
-    if (strKey == "bodercolor") {
-        setBorderColor(QColor(strValue));
-    } else if (strKey == "boderwidth") {
-        setBorderWidth(strValue.toInt());
-    } else if (strKey == "rd_b") {
-        setBorderRadius(strValue.toInt());
-    } else if (strKey == "openC") {
+    if (TakeChipButtonLook(this, font(), strKey, strValue))
+        return;
+    if (strKey == "openC") {
         setOpenColor(QColor(strValue));
     } else if (strKey == "closeC") {
         setCloseColor(QColor(strValue));
-    } else if (strKey == "tlcolor") {
-        setTextColor(QColor(strValue));
-    } else if (strKey == "fsize") {
-        QFont objFont = font();
-        objFont.setPixelSize(strValue.toInt());
-        objFont.setWeight(QFont::Bold);
-        setTextFont(objFont);
     } else if (strKey == "openN") {
         setOpenTitle(strValue);
     } else if (strKey == "closeN") {
