@@ -329,6 +329,84 @@ bool CDlgDeviceDataBase::IsMultiRowSelected() const
     return GetSelectedRows(KEY_DATA_ID).size() > 1;
 }
 
+bool CDlgDeviceDataBase::OpenDevice(quint32 nDeviceID, DEVICE_PARA_S &stDevice)
+{
+    m_nDeviceID = nDeviceID;
+    m_pTable->clearContents();
+    m_pTable->setRowCount(0);
+    if (nDeviceID == 0) {
+        setEnabled(false);
+        return false;
+    }
+    setEnabled(true);
+    if (!GetDeviceCfg(nDeviceID, stDevice)) {
+        qDebug() << "Invalid Device ID:" << nDeviceID;
+        return false;
+    }
+    return true;
+}
+
+void CDlgDeviceDataBase::WriteSelectedCmds(int nCmdColumn,
+                                           const std::function<bool(const DEVICE_DATA_PARA_S &)> &fnWritable)
+{
+    DTL_DATA_VALUE objWrites;
+    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
+        const QTableWidgetItem *pCmd = m_pTable->item(nRow, nCmdColumn);
+        if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
+            continue;
+        DEVICE_DATA_PARA_S stData;
+        if (!GetRowDataCfg(nRow, stData))
+            continue;
+        const QString strCmd = pCmd->text();
+        if (strCmd.isEmpty() || strCmd == "--" || !fnWritable(stData))
+            continue;
+        objWrites.append({stData.ID, strCmd});
+    }
+    if (objWrites.isEmpty()) {
+        ShowToast(GetMsgText(442));
+        return;
+    }
+    const QString strAnswer = WriteMultiData(m_nDeviceID, objWrites);
+    if (strAnswer != "OK")
+        ShowToast(strAnswer);
+}
+
+QString CDlgDeviceDataBase::CellBackColorName(const QTableWidgetItem *pItem)
+{
+    const QVariant objBack = pItem != nullptr ? pItem->data(Qt::BackgroundRole) : QVariant();
+    const QColor objColor = objBack.isValid() ? objBack.value<QBrush>().color() : QColor();
+    return objColor.isValid() ? objColor.name() : QString();
+}
+
+void CDlgDeviceDataBase::ShowContextActions(std::initializer_list<CONTEXT_ACTION_EN> objActions) const
+{
+    for (CONTEXT_ACTION_EN enAction : objActions)
+        ContextAction(enAction)->setVisible(true);
+}
+
+bool CDlgDeviceDataBase::ShowSharedContextActions(int nColumn, int nIdColumn, int nNameColumn, int nCmdColumn) const
+{
+    for (int i = 0; i < ACT_NUM; ++i)
+        ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
+    const bool bSeveral = IsMultiRowSelected();
+    if (nColumn == nIdColumn) {
+        ShowContextActions({ACT_DELETE, ACT_EDIT_GROUP, ACT_COPY});
+        if (!bSeveral) {
+            ShowContextActions({ACT_ADD_BEFORE, ACT_ADD_AFTER});
+            ContextAction(ACT_INSERT_COPIED)->setVisible(CanInsertCopiedCfgs());
+        }
+    } else if (nColumn == nNameColumn) {
+        ShowContextActions({ACT_NAME_COLOR});
+    } else if (nColumn == nCmdColumn) {
+        ShowContextActions({ACT_WRITE});
+        if (bSeveral)
+            ShowContextActions({ACT_BATCH});
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool CDlgDeviceDataBase::SaveDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow)
 {
     if (!SetDeviceDataCfg(m_nDeviceID, stData)) {

@@ -138,6 +138,14 @@ protected:
     bool GetRowDataCfg(int nRow, DEVICE_DATA_PARA_S &stData) const;
     QList<int> GetSelectedRows(int nColumn) const;
     bool IsMultiRowSelected() const;
+    // Empties the table and shows the device; false, the table disabled for
+    // no device, when there is none or it is not in the store.
+    bool OpenDevice(quint32 nDeviceID, DEVICE_PARA_S &stDevice);
+    // Writes the commands of the selected CMD cells of the shown rows whose
+    // points fnWritable passes; toast 442 when there is none to write.
+    void WriteSelectedCmds(int nCmdColumn, const std::function<bool(const DEVICE_DATA_PARA_S &)> &fnWritable);
+    // The cell's background colour as a point's Color; empty for none.
+    static QString CellBackColorName(const QTableWidgetItem *pItem);
     bool SaveDataCfgRow(const DEVICE_DATA_PARA_S &stData, int nRow);
     static void NormalizeDataName(DEVICE_DATA_PARA_S &stData);
     // After a point was renamed: the curve legends follow when it is in the
@@ -183,6 +191,12 @@ protected:
         ACT_NUM
     };
     QAction *ContextAction(CONTEXT_ACTION_EN enAction) const { return m_objActions.value(enAction); }
+    void ShowContextActions(std::initializer_list<CONTEXT_ACTION_EN> objActions) const;
+    // Hides every context action, then shows those of the columns both tables
+    // have: the row actions on the ID column, the colour on the Name column,
+    // a write (and a batch change for several rows) on the CMD column. True
+    // when nColumn is one of them.
+    bool ShowSharedContextActions(int nColumn, int nIdColumn, int nNameColumn, int nCmdColumn) const;
     // Once, on the first request; later calls keep the menu.
     void CreateContextMenu();
 

@@ -61,19 +61,9 @@ void CDlgDeviceDataHost::BuildUI()
 
 void CDlgDeviceDataHost::SetCurrDevice(quint32 nDeviceID)
 {
-    m_nDeviceID = nDeviceID;
-    m_pTable->clearContents();
-    m_pTable->setRowCount(0);
-    if (nDeviceID == 0) {
-        setEnabled(false);
-        return;
-    }
-    setEnabled(true);
     DEVICE_PARA_S stDevice;
-    if (!GetDeviceCfg(nDeviceID, stDevice)) {
-        qDebug() << "Invalid Device ID:" << nDeviceID;
+    if (!OpenDevice(nDeviceID, stDevice))
         return;
-    }
     LoadDataCfgs(true);
     ProcCtrlCMD(nDeviceID, CTRL_CMD_REPORT_VALUES);
 }
@@ -140,9 +130,7 @@ void CDlgDeviceDataHost::ApplyCellEdit(int nRow, int nColumn)
     const QString strText = pItem != nullptr ? pItem->text() : QString();
     switch (nColumn) {
     case COL_NAME: {
-        const QVariant objBack = pItem != nullptr ? pItem->data(Qt::BackgroundRole) : QVariant();
-        const QColor objColor = objBack.isValid() ? objBack.value<QBrush>().color() : QColor();
-        stData.Color = objColor.isValid() ? objColor.name() : QString();
+        stData.Color = CellBackColorName(pItem);
         stData.Name = strText;
         NormalizeDataName(stData);
         break;
@@ -165,38 +153,12 @@ void CDlgDeviceDataHost::ApplyCellEdit(int nRow, int nColumn)
 
 bool CDlgDeviceDataHost::UpdateContextActions(int nColumn)
 {
-    for (int i = 0; i < ACT_NUM; ++i)
-        ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
-    const bool bSeveral = IsMultiRowSelected();
-    auto show = [this](std::initializer_list<CONTEXT_ACTION_EN> objActions) {
-        for (CONTEXT_ACTION_EN enAction : objActions)
-            ContextAction(enAction)->setVisible(true);
-    };
-    switch (nColumn) {
-    case COL_ID:
-        show({ACT_DELETE, ACT_EDIT_GROUP, ACT_COPY});
-        if (!bSeveral) {
-            show({ACT_ADD_BEFORE, ACT_ADD_AFTER});
-            ContextAction(ACT_INSERT_COPIED)->setVisible(CanInsertCopiedCfgs());
-        }
+    if (ShowSharedContextActions(nColumn, COL_ID, COL_NAME, COL_CMD))
         return true;
-    case COL_NAME:
-        show({ACT_NAME_COLOR});
-        return true;
-    case COL_CMD:
-        show({ACT_WRITE});
-        if (bSeveral)
-            show({ACT_BATCH});
-        return true;
-    case COL_VALUE:
-    case COL_UNIT:
-        if (!bSeveral)
-            return false;
-        show({ACT_BATCH});
-        return true;
-    default:
+    if ((nColumn != COL_VALUE && nColumn != COL_UNIT) || !IsMultiRowSelected())
         return false;
-    }
+    ShowContextActions({ACT_BATCH});
+    return true;
 }
 
 void CDlgDeviceDataHost::BatchModifyColumn(int nColumn, const QList<int> &objRows)
@@ -273,26 +235,7 @@ void CDlgDeviceDataHost::EditCell(int nRow, int nColumn)
 
 void CDlgDeviceDataHost::WriteSelectedData()
 {
-    DTL_DATA_VALUE objWrites;
-    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pCmd = m_pTable->item(nRow, COL_CMD);
-        if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
-            continue;
-        DEVICE_DATA_PARA_S stData;
-        if (!GetRowDataCfg(nRow, stData))
-            continue;
-        const QString strCmd = pCmd->text();
-        if (strCmd.isEmpty() || strCmd == "--")
-            continue;
-        objWrites.append({stData.ID, strCmd});
-    }
-    if (objWrites.isEmpty()) {
-        ShowToast(GetMsgText(442));
-        return;
-    }
-    const QString strAnswer = WriteMultiData(m_nDeviceID, objWrites);
-    if (strAnswer != "OK")
-        ShowToast(strAnswer);
+    WriteSelectedCmds(COL_CMD, [](const DEVICE_DATA_PARA_S &) { return true; });
 }
 
 void CDlgDeviceDataHost::DragCells(const QList<int> &objSrcRows, int nSrcColumn, int nNewRow, int nNewColumn)

@@ -225,17 +225,8 @@ void CDlgDeviceDataMB::ClickWriteCell(int nRow)
 
 void CDlgDeviceDataMB::SetCurrDevice(quint32 nDeviceID)
 {
-    m_pTable->clearContents();
-    m_pTable->setRowCount(0);
-    m_nDeviceID = nDeviceID;
-    if (nDeviceID == 0) {
-        setEnabled(false);
-        return;
-    }
-    setEnabled(true);
     DEVICE_PARA_S stDevice;
-    if (!GetDeviceCfg(nDeviceID, stDevice)) {
-        qDebug() << "Invalid Device ID:" << nDeviceID;
+    if (!OpenDevice(nDeviceID, stDevice)) {
         m_nDeviceID = 0;
         return;
     }
@@ -463,9 +454,7 @@ void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
     if (pItem != nullptr) {
         stInput.strText = pItem->text();
         stInput.bChecked = CKvTableWidget::IsItemChecked(pItem);
-        const QVariant objBack = pItem->data(Qt::BackgroundRole);
-        const QColor objColor = objBack.isValid() ? objBack.value<QBrush>().color() : QColor();
-        stInput.strBackColor = objColor.isValid() ? objColor.name() : QString();
+        stInput.strBackColor = CellBackColorName(pItem);
     }
     const CELL_EDIT_RESULT_EN enResult = ApplyCellText(stDevice, stData, nColumn, stInput);
     if (enResult == CELL_EDIT_INVALID_COLUMN) {
@@ -482,42 +471,23 @@ void CDlgDeviceDataMB::ApplyCellEdit(int nRow, int nColumn)
 bool CDlgDeviceDataMB::UpdateContextActions(int nColumn)
 {
     CreateContextMenu();
-    for (int i = 0; i < ACT_NUM; ++i)
-        ContextAction(CONTEXT_ACTION_EN(i))->setVisible(false);
+    if (ShowSharedContextActions(nColumn, MB_COL_ID, MB_COL_NAME, MB_COL_CMD))
+        return true;
     const bool bSeveral = IsMultiRowSelected();
-    auto show = [this](std::initializer_list<CONTEXT_ACTION_EN> objActions) {
-        for (CONTEXT_ACTION_EN enAction : objActions)
-            ContextAction(enAction)->setVisible(true);
-    };
     switch (nColumn) {
-    case MB_COL_ID:
-        show({ACT_DELETE, ACT_EDIT_GROUP, ACT_COPY});
-        if (!bSeveral) {
-            show({ACT_ADD_BEFORE, ACT_ADD_AFTER});
-            ContextAction(ACT_INSERT_COPIED)->setVisible(CanInsertCopiedCfgs());
-        }
-        return true;
-    case MB_COL_NAME:
-        show({ACT_NAME_COLOR});
-        return true;
     case MB_COL_VALUE:
     case MB_COL_POLLING:
     case MB_COL_LEARNT:
     case MB_COL_ACCESS:
         return false;
-    case MB_COL_CMD:
-        show({ACT_WRITE});
-        if (bSeveral)
-            show({ACT_BATCH});
-        return true;
     case MB_COL_GAIN:
     case MB_COL_OFFSET:
-        show({bSeveral ? ACT_BATCH : ACT_SCALING});
+        ShowContextActions({bSeveral ? ACT_BATCH : ACT_SCALING});
         return true;
     default:
         if (!bSeveral)
             return false;
-        show({ACT_BATCH});
+        ShowContextActions({ACT_BATCH});
         return true;
     }
 }
@@ -895,34 +865,17 @@ void CDlgDeviceDataMB::EditCmdCell(int nRow)
 
 void CDlgDeviceDataMB::WriteSelectedData()
 {
-    DTL_DATA_VALUE objWrites;
-    for (int nRow = 0; nRow < m_pTable->rowCount(); ++nRow) {
-        const QTableWidgetItem *pCmd = m_pTable->item(nRow, MB_COL_CMD);
-        if (m_pTable->isRowHidden(nRow) || pCmd == nullptr || !pCmd->isSelected())
-            continue;
-        DEVICE_DATA_PARA_S stData;
-        if (!GetRowDataCfg(nRow, stData) || !IsWritablePoint(stData.BLOCK, stData.Access))
-            continue;
-        const QString strCmd = pCmd->text();
-        if (strCmd.isEmpty() || strCmd == "--")
-            continue;
+    WriteSelectedCmds(MB_COL_CMD, [this](const DEVICE_DATA_PARA_S &stData) {
+        if (!IsWritablePoint(stData.BLOCK, stData.Access))
+            return false;
         // Some bits of a register are written over the register's present
         // value, which must have been read once.
-        if (IsPartialPoint(stData)) {
-            QString strValue;
-            GetDeviceData(m_nDeviceID, stData.ID, strValue);
-            if (strValue.isEmpty())
-                continue;
-        }
-        objWrites.append({stData.ID, strCmd});
-    }
-    if (objWrites.isEmpty()) {
-        ShowToast(GetMsgText(442));
-        return;
-    }
-    const QString strAnswer = WriteMultiData(m_nDeviceID, objWrites);
-    if (strAnswer != "OK")
-        ShowToast(strAnswer);
+        if (!IsPartialPoint(stData))
+            return true;
+        QString strValue;
+        GetDeviceData(m_nDeviceID, stData.ID, strValue);
+        return !strValue.isEmpty();
+    });
 }
 
 void CDlgDeviceDataMB::HeaderOperation(int nColumn)
