@@ -185,6 +185,14 @@ QVBoxLayout *NewColumnBox(QWidget *pOwner)
     return pBox;
 }
 
+QHBoxLayout *NewRowBox(QWidget *pOwner)
+{
+    auto *pRow = new QHBoxLayout(pOwner);
+    pRow->setSpacing(5);
+    pRow->setContentsMargins(0, 0, 0, 0);
+    return pRow;
+}
+
 } // namespace
 
 CDlgMqttParaMgr::CDlgMqttParaMgr(QWidget *pParent) : QDialog(pParent)
@@ -234,6 +242,24 @@ QToolBar *CDlgMqttParaMgr::NewToolBar(const QList<QPair<int, const char *>> &lst
     return pBar;
 }
 
+CDlgMqttParaMgr::LIST_COLUMN_S CDlgMqttParaMgr::NewListColumn(QWidget *pColumn, const LIST_COLUMN_SPEC_S &stSpec)
+{
+    QVBoxLayout *pBox = NewColumnBox(pColumn);
+    QToolBar *pBar = NewToolBar({{stSpec.nAddMsg, ":/img/add"}, {stSpec.nDelMsg, ":/img/clear"}});
+    connect(pBar->actions().at(0), &QAction::triggered, this, stSpec.pAdd);
+    connect(pBar->actions().at(1), &QAction::triggered, this, stSpec.pDel);
+    auto *pTable = new CKvTableWidget(pColumn);
+    pTable->setObjectName(QString::fromLatin1(stSpec.pName));
+    SetUpTable(pTable, stSpec.pColumns, stSpec.nColumns);
+    if (stSpec.pClicked != nullptr)
+        connect(pTable, &QTableWidget::cellClicked, this, stSpec.pClicked);
+    if (stSpec.pEdited != nullptr)
+        connect(pTable, &CKvTableWidget::siCellEdited, this, stSpec.pEdited);
+    pBox->addWidget(pBar);
+    pBox->addWidget(pTable);
+    return {pBar, pTable};
+}
+
 SwitchButton *CDlgMqttParaMgr::NewSwitch()
 {
     auto *pSwitch = new SwitchButton(this);
@@ -246,21 +272,15 @@ SwitchButton *CDlgMqttParaMgr::NewSwitch()
 QWidget *CDlgMqttParaMgr::BuildLinkListPanel()
 {
     auto *pPanel = new QWidget(this);
-    QVBoxLayout *pBox = NewColumnBox(pPanel);
-    QToolBar *pBar = NewToolBar({{MSG_ADD_DEVICE, ":/img/add"}, {MSG_DEL_DEVICE, ":/img/clear"}});
-    connect(pBar->actions().at(0), &QAction::triggered, this, &CDlgMqttParaMgr::slAddLink);
-    connect(pBar->actions().at(1), &QAction::triggered, this, &CDlgMqttParaMgr::slDelLink);
-    m_pLinkTable = new CKvTableWidget(pPanel);
-    m_pLinkTable->setObjectName(QStringLiteral("mqttLinkTable"));
-    SetUpTable(m_pLinkTable, LINK_COLUMNS, int(std::size(LINK_COLUMNS)));
+    m_pLinkTable = NewListColumn(pPanel, {MSG_ADD_DEVICE, MSG_DEL_DEVICE, &CDlgMqttParaMgr::slAddLink,
+                                          &CDlgMqttParaMgr::slDelLink, "mqttLinkTable", LINK_COLUMNS,
+                                          int(std::size(LINK_COLUMNS)), &CDlgMqttParaMgr::slLinkListClicked,
+                                          &CDlgMqttParaMgr::slLinkListEdited})
+                       .pTable;
     m_pLinkTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pLinkTable->verticalHeader()->setDefaultSectionSize(40);
     m_pLinkTable->setIconSize(QSize(30, 30));
     m_pLinkTable->horizontalHeader()->setHidden(true);
-    connect(m_pLinkTable, &QTableWidget::cellClicked, this, &CDlgMqttParaMgr::slLinkListClicked);
-    connect(m_pLinkTable, &CKvTableWidget::siCellEdited, this, &CDlgMqttParaMgr::slLinkListEdited);
-    pBox->addWidget(pBar);
-    pBox->addWidget(m_pLinkTable);
     pPanel->setFixedWidth(m_pLinkTable->minimumWidth() + 20);
     return pPanel;
 }
@@ -268,9 +288,7 @@ QWidget *CDlgMqttParaMgr::BuildLinkListPanel()
 QWidget *CDlgMqttParaMgr::BuildLinkPage()
 {
     auto *pPage = new QWidget(this);
-    auto *pRow = new QHBoxLayout(pPage);
-    pRow->setSpacing(5);
-    pRow->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *pRow = NewRowBox(pPage);
 
     auto *pParaColumn = new QWidget(pPage);
     QVBoxLayout *pParaBox = NewColumnBox(pParaColumn);
@@ -305,30 +323,20 @@ QWidget *CDlgMqttParaMgr::BuildLinkPage()
     pParaBox->addWidget(m_pLinkParaTable);
 
     auto *pPubColumn = new QWidget(pPage);
-    QVBoxLayout *pPubBox = NewColumnBox(pPubColumn);
-    QToolBar *pPubBar = NewToolBar({{MSG_ADD_PUB_TOPIC, ":/img/add"}, {MSG_DEL_PUB_TOPIC, ":/img/clear"}});
-    connect(pPubBar->actions().at(0), &QAction::triggered, this, &CDlgMqttParaMgr::slAddPubTopic);
-    connect(pPubBar->actions().at(1), &QAction::triggered, this, &CDlgMqttParaMgr::slDelPubTopic);
-    m_pPubTopicTable = new CKvTableWidget(pPubColumn);
-    m_pPubTopicTable->setObjectName(QStringLiteral("mqttPubTopicTable"));
-    SetUpTable(m_pPubTopicTable, PUB_TOPIC_COLUMNS, int(std::size(PUB_TOPIC_COLUMNS)));
-    connect(m_pPubTopicTable, &QTableWidget::cellClicked, this, &CDlgMqttParaMgr::slPubTopicListClicked);
-    connect(m_pPubTopicTable, &CKvTableWidget::siCellEdited, this, &CDlgMqttParaMgr::slPubTopicListEdited);
-    pPubBox->addWidget(pPubBar);
-    pPubBox->addWidget(m_pPubTopicTable);
+    m_pPubTopicTable =
+        NewListColumn(pPubColumn, {MSG_ADD_PUB_TOPIC, MSG_DEL_PUB_TOPIC, &CDlgMqttParaMgr::slAddPubTopic,
+                                   &CDlgMqttParaMgr::slDelPubTopic, "mqttPubTopicTable", PUB_TOPIC_COLUMNS,
+                                   int(std::size(PUB_TOPIC_COLUMNS)), &CDlgMqttParaMgr::slPubTopicListClicked,
+                                   &CDlgMqttParaMgr::slPubTopicListEdited})
+            .pTable;
 
     auto *pSubColumn = new QWidget(pPage);
-    QVBoxLayout *pSubBox = NewColumnBox(pSubColumn);
-    QToolBar *pSubBar = NewToolBar({{MSG_ADD_SUB_TOPIC, ":/img/add"}, {MSG_DEL_SUB_TOPIC, ":/img/clear"}});
-    connect(pSubBar->actions().at(0), &QAction::triggered, this, &CDlgMqttParaMgr::slAddSubTopic);
-    connect(pSubBar->actions().at(1), &QAction::triggered, this, &CDlgMqttParaMgr::slDelSubTopic);
-    m_pSubTopicTable = new CKvTableWidget(pSubColumn);
-    m_pSubTopicTable->setObjectName(QStringLiteral("mqttSubTopicTable"));
-    SetUpTable(m_pSubTopicTable, SUB_TOPIC_COLUMNS, int(std::size(SUB_TOPIC_COLUMNS)));
-    connect(m_pSubTopicTable, &QTableWidget::cellClicked, this, &CDlgMqttParaMgr::slSubTopicListClicked);
-    connect(m_pSubTopicTable, &CKvTableWidget::siCellEdited, this, &CDlgMqttParaMgr::slSubTopicListEdited);
-    pSubBox->addWidget(pSubBar);
-    pSubBox->addWidget(m_pSubTopicTable);
+    m_pSubTopicTable =
+        NewListColumn(pSubColumn, {MSG_ADD_SUB_TOPIC, MSG_DEL_SUB_TOPIC, &CDlgMqttParaMgr::slAddSubTopic,
+                                   &CDlgMqttParaMgr::slDelSubTopic, "mqttSubTopicTable", SUB_TOPIC_COLUMNS,
+                                   int(std::size(SUB_TOPIC_COLUMNS)), &CDlgMqttParaMgr::slSubTopicListClicked,
+                                   &CDlgMqttParaMgr::slSubTopicListEdited})
+            .pTable;
 
     pRow->addWidget(pParaColumn);
     pRow->addWidget(pPubColumn);
@@ -339,9 +347,7 @@ QWidget *CDlgMqttParaMgr::BuildLinkPage()
 QWidget *CDlgMqttParaMgr::BuildTopicPage()
 {
     auto *pPage = new QWidget(this);
-    auto *pRow = new QHBoxLayout(pPage);
-    pRow->setSpacing(5);
-    pRow->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *pRow = NewRowBox(pPage);
 
     auto *pParaColumn = new QWidget(pPage);
     QVBoxLayout *pParaBox = NewColumnBox(pParaColumn);
@@ -391,31 +397,24 @@ QWidget *CDlgMqttParaMgr::BuildTopicPage()
     pParaBox->setAlignment(Qt::AlignLeft);
 
     auto *pFieldColumn = new QWidget(pPage);
-    QVBoxLayout *pFieldBox = NewColumnBox(pFieldColumn);
-    m_pSelfFlagBar = NewToolBar({{MSG_ADD_FIELD, ":/img/add"}, {MSG_DEL_FIELDS, ":/img/clear"}});
-    connect(m_pSelfFlagBar->actions().at(0), &QAction::triggered, this, &CDlgMqttParaMgr::slAddSelfFlag);
-    connect(m_pSelfFlagBar->actions().at(1), &QAction::triggered, this, &CDlgMqttParaMgr::slDelSelfFlag);
-    m_pSelfFlagTable = new CKvTableWidget(pFieldColumn);
-    m_pSelfFlagTable->setObjectName(QStringLiteral("mqttFieldTable"));
-    SetUpTable(m_pSelfFlagTable, FIELD_COLUMNS, int(std::size(FIELD_COLUMNS)));
-    connect(m_pSelfFlagTable, &QTableWidget::cellClicked, this, &CDlgMqttParaMgr::slSelfFlagsListClicked);
-    connect(m_pSelfFlagTable, &CKvTableWidget::siCellEdited, this, &CDlgMqttParaMgr::slSelfFlagsListEdited);
-    pFieldBox->addWidget(m_pSelfFlagBar);
-    pFieldBox->addWidget(m_pSelfFlagTable);
+    const LIST_COLUMN_S stFields =
+        NewListColumn(pFieldColumn, {MSG_ADD_FIELD, MSG_DEL_FIELDS, &CDlgMqttParaMgr::slAddSelfFlag,
+                                     &CDlgMqttParaMgr::slDelSelfFlag, "mqttFieldTable", FIELD_COLUMNS,
+                                     int(std::size(FIELD_COLUMNS)), &CDlgMqttParaMgr::slSelfFlagsListClicked,
+                                     &CDlgMqttParaMgr::slSelfFlagsListEdited});
+    m_pSelfFlagBar = stFields.pBar;
+    m_pSelfFlagTable = stFields.pTable;
 
     auto *pDataColumn = new QWidget(pPage);
-    QVBoxLayout *pDataBox = NewColumnBox(pDataColumn);
-    m_pTopicDataBar = NewToolBar({{MSG_ADD_DEVICE, ":/img/add"}, {MSG_DEL_DEVICE, ":/img/clear"}});
-    connect(m_pTopicDataBar->actions().at(0), &QAction::triggered, this, &CDlgMqttParaMgr::slAddDeviceData);
-    connect(m_pTopicDataBar->actions().at(1), &QAction::triggered, this, &CDlgMqttParaMgr::slRemoveDeviceData);
-    m_pTopicDataTable = new CKvTableWidget(pDataColumn);
-    m_pTopicDataTable->setObjectName(QStringLiteral("mqttTopicDataTable"));
-    SetUpTable(m_pTopicDataTable, TOPIC_DATA_COLUMNS, int(std::size(TOPIC_DATA_COLUMNS)));
+    const LIST_COLUMN_S stData = NewListColumn(
+        pDataColumn, {MSG_ADD_DEVICE, MSG_DEL_DEVICE, &CDlgMqttParaMgr::slAddDeviceData,
+                      &CDlgMqttParaMgr::slRemoveDeviceData, "mqttTopicDataTable", TOPIC_DATA_COLUMNS,
+                      int(std::size(TOPIC_DATA_COLUMNS)), nullptr, nullptr});
+    m_pTopicDataBar = stData.pBar;
+    m_pTopicDataTable = stData.pTable;
     // The points' column takes the page's width left over, its device and
     // point names whole.
     m_pTopicDataTable->SetFillWidth(true);
-    pDataBox->addWidget(m_pTopicDataBar);
-    pDataBox->addWidget(m_pTopicDataTable);
 
     pRow->addWidget(pParaColumn);
     pRow->addWidget(pFieldColumn);

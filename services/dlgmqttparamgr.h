@@ -17,6 +17,7 @@ class QToolBar;
 class QWidget;
 class SwitchButton;
 struct MQTT_LINK_PARA_S;
+struct TBL_COLUMN_CFG_S;
 
 class CDlgMqttParaMgr : public QDialog
 {
@@ -69,6 +70,26 @@ private:
     QWidget *BuildLinkPage();
     QWidget *BuildTopicPage();
     QToolBar *NewToolBar(const QList<QPair<int, const char *>> &lstActions);
+    // A column of a page: a bar with an add and a delete action over a list
+    // table, its clicks and edits (where given) going to the dialog's slots.
+    struct LIST_COLUMN_SPEC_S
+    {
+        int nAddMsg;
+        int nDelMsg;
+        void (CDlgMqttParaMgr::*pAdd)();
+        void (CDlgMqttParaMgr::*pDel)();
+        const char *pName;
+        const TBL_COLUMN_CFG_S *pColumns;
+        int nColumns;
+        void (CDlgMqttParaMgr::*pClicked)(int, int);
+        void (CDlgMqttParaMgr::*pEdited)(int, int);
+    };
+    struct LIST_COLUMN_S
+    {
+        QToolBar *pBar;
+        CKvTableWidget *pTable;
+    };
+    LIST_COLUMN_S NewListColumn(QWidget *pColumn, const LIST_COLUMN_SPEC_S &stSpec);
     SwitchButton *NewSwitch();
     void AddLinkRow(const MQTT_LINK_PARA_S &stLink);
     void SelectLink(int nRow);
