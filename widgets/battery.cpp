@@ -2,13 +2,12 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/batterygeometry.h"
-#include "widgets/valuerange.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 
-Battery::Battery(QWidget *pParent) : QWidget(pParent)
+Battery::Battery(QWidget *pParent) : RangeValueWidget(0, pParent)
 {
     m_objTimer.setInterval(100);
     connect(&m_objTimer, &QTimer::timeout, this, &Battery::updateValue);
@@ -30,29 +29,7 @@ QSize Battery::minimumSizeHint() const
     return QSize(30, 10);
 }
 
-void Battery::setRange(double fMinValue, double fMaxValue)
-{
-    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
-                       [this](double fValue) { setValue(fValue); }))
-        update();
-}
-
-void Battery::setRange(int nMinValue, int nMaxValue)
-{
-    setRange(double(nMinValue), double(nMaxValue));
-}
-
-void Battery::setMinValue(double fMinValue)
-{
-    setRange(fMinValue, m_fMaxValue);
-}
-
-void Battery::setMaxValue(double fMaxValue)
-{
-    setRange(m_fMinValue, fMaxValue);
-}
-
-void Battery::setValue(double fValue)
+void Battery::takeValue(double fValue)
 {
     if (!std::isfinite(fValue) || fValue == m_fValue)
         return;
@@ -69,11 +46,6 @@ void Battery::setValue(double fValue)
     emit valueChanged(m_fValue);
     m_objTimer.stop();
     m_objTimer.start();
-}
-
-void Battery::setValue(int nValue)
-{
-    setValue(double(nValue));
 }
 
 void Battery::setAlarmValue(double fAlarmValue)

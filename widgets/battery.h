@@ -7,14 +7,11 @@
 
 #include <QColor>
 #include <QTimer>
-#include <QWidget>
+#include "widgets/rangevaluewidget.h"
 
-class Battery : public QWidget
+class Battery : public RangeValueWidget
 {
     Q_OBJECT
-    Q_PROPERTY(double minValue READ getMinValue WRITE setMinValue)
-    Q_PROPERTY(double maxValue READ getMaxValue WRITE setMaxValue)
-    Q_PROPERTY(double value READ getValue WRITE setValue)
     Q_PROPERTY(double alarmValue READ getAlarmValue WRITE setAlarmValue)
     Q_PROPERTY(double step READ getStep WRITE setStep)
     Q_PROPERTY(int borderWidth READ getBorderWidth WRITE setBorderWidth)
@@ -32,9 +29,6 @@ public:
     explicit Battery(QWidget *pParent = nullptr);
     ~Battery() override;
 
-    double getMinValue() const { return m_fMinValue; }
-    double getMaxValue() const { return m_fMaxValue; }
-    double getValue() const { return m_fValue; }
     double getAlarmValue() const { return m_fAlarmValue; }
     double getStep() const { return m_fStep; }
     int getBorderWidth() const { return m_nBorderWidth; }
@@ -56,12 +50,6 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
-    void setRange(double fMinValue, double fMaxValue);
-    void setRange(int nMinValue, int nMaxValue);
-    void setMinValue(double fMinValue);
-    void setMaxValue(double fMaxValue);
-    void setValue(double fValue);
-    void setValue(int nValue);
     void setAlarmValue(double fAlarmValue);
     void setAlarmValue(int nAlarmValue);
     void setStep(double fStep);
@@ -81,6 +69,7 @@ signals:
     void valueChanged(double value);
 
 protected:
+    void takeValue(double fValue) override;
     void paintEvent(QPaintEvent *pEvent) override;
 
 private slots:
@@ -91,9 +80,6 @@ private:
     void drawBg(QPainter *pPainter);
     void drawHead(QPainter *pPainter);
 
-    double m_fMinValue = 0;
-    double m_fMaxValue = 100;
-    double m_fValue = 0;
     double m_fAlarmValue = 30;
     double m_fStep = 0.5;
     int m_nBorderWidth = 5;

@@ -2,13 +2,12 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/colorbarlayout.h"
-#include "widgets/valuerange.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-ProgressColor::ProgressColor(QWidget *pParent) : QWidget(pParent)
+ProgressColor::ProgressColor(QWidget *pParent) : RangeValueWidget(30, pParent)
 {
     QFont objFont("Arial");
     objFont.setPixelSize(11);
@@ -55,39 +54,7 @@ QSize ProgressColor::minimumSizeHint() const
     return QSize(50, 20);
 }
 
-void ProgressColor::setRange(double fMinValue, double fMaxValue)
-{
-    if (!ValueRangeValid(fMinValue, fMaxValue))
-        return;
-    m_fMinValue = fMinValue;
-    m_fMaxValue = fMaxValue;
-    pullValueIntoRange();
-    update();
-}
-
-void ProgressColor::setRange(int nMinValue, int nMaxValue)
-{
-    setRange(double(nMinValue), double(nMaxValue));
-}
-
-void ProgressColor::setMinValue(double fMinValue)
-{
-    setRange(fMinValue, m_fMaxValue);
-}
-
-void ProgressColor::setMaxValue(double fMaxValue)
-{
-    setRange(m_fMinValue, fMaxValue);
-}
-
-void ProgressColor::pullValueIntoRange()
-{
-    if (!m_bLimit)
-        return;
-    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
-}
-
-void ProgressColor::setValue(double fValue)
+void ProgressColor::takeValue(double fValue)
 {
     // A NaN or an infinity has no place on the bar and no sensible label.
     if (!std::isfinite(fValue))
@@ -95,11 +62,6 @@ void ProgressColor::setValue(double fValue)
     m_fValue = m_bLimit ? qBound(m_fMinValue, fValue, m_fMaxValue) : fValue;
     update();
     emit valueChanged(m_fValue);
-}
-
-void ProgressColor::setValue(int nValue)
-{
-    setValue(double(nValue));
 }
 
 void ProgressColor::setPrecision(int nPrecision)

@@ -7,16 +7,13 @@
 // decides whether a value set is clamped to the range.
 
 #include <QColor>
-#include <QWidget>
+#include "widgets/rangevaluewidget.h"
 
 struct ColorBarLayout;
 
-class ProgressColor : public QWidget
+class ProgressColor : public RangeValueWidget
 {
     Q_OBJECT
-    Q_PROPERTY(double minValue READ getMinValue WRITE setMinValue)
-    Q_PROPERTY(double maxValue READ getMaxValue WRITE setMaxValue)
-    Q_PROPERTY(double value READ getValue WRITE setValue)
     Q_PROPERTY(int precision READ getPrecision WRITE setPrecision)
     Q_PROPERTY(int step READ getStep WRITE setStep)
     Q_PROPERTY(int radius READ getRadius WRITE setRadius)
@@ -28,9 +25,6 @@ class ProgressColor : public QWidget
 public:
     explicit ProgressColor(QWidget *pParent = nullptr);
 
-    double getMinValue() const { return m_fMinValue; }
-    double getMaxValue() const { return m_fMaxValue; }
-    double getValue() const { return m_fValue; }
     int getPrecision() const { return m_nPrecision; }
     int getStep() const { return m_nStep; }
     int getRadius() const { return m_nRadius; }
@@ -54,12 +48,6 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
-    void setRange(double fMinValue, double fMaxValue);
-    void setRange(int nMinValue, int nMaxValue);
-    void setMinValue(double fMinValue);
-    void setMaxValue(double fMaxValue);
-    void setValue(double fValue);
-    void setValue(int nValue);
     void setPrecision(int nPrecision);
     void setAlarmValue(double fAlmValue);
     void setLimitData(bool bLimit);
@@ -79,20 +67,19 @@ signals:
     void valueChanged(double value);
 
 protected:
+    void takeValue(double fValue) override;
+    // Beyond the range only while the limit flag is off.
+    bool keepsValueInRange() const override { return m_bLimit; }
     void paintEvent(QPaintEvent *pEvent) override;
 
 private:
     QFont labelFont() const;
     double labelExtent() const;
-    void pullValueIntoRange();
     void drawBackground(QPainter *pPainter, const ColorBarLayout &stLayout);
     void drawFill(QPainter *pPainter, const ColorBarLayout &stLayout);
     void drawSeparators(QPainter *pPainter, const ColorBarLayout &stLayout);
     void drawLabel(QPainter *pPainter, const ColorBarLayout &stLayout);
 
-    double m_fMinValue = 0;
-    double m_fMaxValue = 100;
-    double m_fValue = 30;
     int m_nPrecision = 0;
     int m_nStep = 0;
     int m_nRadius = 5;

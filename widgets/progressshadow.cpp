@@ -3,7 +3,6 @@
 #include "widgets/dialgeometry.h"
 #include "widgets/dialpainter.h"
 #include "widgets/dialtext.h"
-#include "widgets/valuerange.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -16,7 +15,7 @@ constexpr int SHADOW_MAX_PRECISION = 15;
 }
 
 ProgressShadow::ProgressShadow(QWidget *parent)
-    : QWidget(parent),
+    : RangeValueWidget(0, parent),
       m_objShadowColor(34, 37, 47),
       m_objProgressColor(250, 53, 138),
       m_objBgColor(49, 52, 67),
@@ -34,58 +33,13 @@ QSize ProgressShadow::minimumSizeHint() const
     return QSize(20, 20);
 }
 
-void ProgressShadow::pullValueIntoRange()
-{
-    if (!m_bLimitData)
-        return;
-    PullValueIntoRange(m_fValue, m_fMinValue, m_fMaxValue, [this](double fValue) { setValue(fValue); });
-}
-
-void ProgressShadow::setRange(double minValue, double maxValue)
-{
-    if (!DialRangeValid(minValue, maxValue))
-        return;
-    m_fMinValue = minValue;
-    m_fMaxValue = maxValue;
-    pullValueIntoRange();
-    update();
-}
-
-void ProgressShadow::setRange(int minValue, int maxValue)
-{
-    setRange(double(minValue), double(maxValue));
-}
-
-void ProgressShadow::setMinValue(double minValue)
-{
-    if (!DialRangeValid(minValue, m_fMaxValue))
-        return;
-    m_fMinValue = minValue;
-    pullValueIntoRange();
-    update();
-}
-
-void ProgressShadow::setMaxValue(double maxValue)
-{
-    if (!DialRangeValid(m_fMinValue, maxValue))
-        return;
-    m_fMaxValue = maxValue;
-    pullValueIntoRange();
-    update();
-}
-
-void ProgressShadow::setValue(double value)
+void ProgressShadow::takeValue(double value)
 {
     if (std::isnan(value))
         return;
     m_fValue = m_bLimitData ? DialClamp(value, m_fMinValue, m_fMaxValue) : value;
     update();
     emit valueChanged(m_fValue);
-}
-
-void ProgressShadow::setValue(int value)
-{
-    setValue(double(value));
 }
 
 void ProgressShadow::setShowTxt(bool bIsShowTxt)

@@ -4,10 +4,11 @@
 // arc growing clockwise from a start angle, and the value or its percentage
 // in the middle.
 
-#include <QColor>
-#include <QWidget>
+#include "widgets/rangevaluewidget.h"
 
-class ProgressShadow : public QWidget
+#include <QColor>
+
+class ProgressShadow : public RangeValueWidget
 {
     Q_OBJECT
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
@@ -24,6 +25,7 @@ class ProgressShadow : public QWidget
 public:
     explicit ProgressShadow(QWidget *parent = nullptr);
 
+    // Its getters carry the properties' own names.
     double minValue() const { return m_fMinValue; }
     double maxValue() const { return m_fMaxValue; }
     double value() const { return m_fValue; }
@@ -41,12 +43,6 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
-    void setRange(double minValue, double maxValue);
-    void setRange(int minValue, int maxValue);
-    void setMinValue(double minValue);
-    void setMaxValue(double maxValue);
-    void setValue(double value);
-    void setValue(int value);
     void setShowTxt(bool bIsShowTxt);
     void setLimitData(bool bLimit);
     void setPrecision(int precision);
@@ -61,17 +57,16 @@ signals:
     void valueChanged(double value);
 
 protected:
+    void takeValue(double value) override;
+    // Beyond the range only while the limit flag is off.
+    bool keepsValueInRange() const override { return m_bLimitData; }
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void pullValueIntoRange();
     void drawDisc(QPainter *pPainter);
     void drawArc(QPainter *pPainter);
     void drawText(QPainter *pPainter);
 
-    double m_fMinValue = 0;
-    double m_fMaxValue = 100;
-    double m_fValue = 0;
     int m_nPrecision = 0;
     int m_nNullPosition = 90;
     bool m_bPercent = true;

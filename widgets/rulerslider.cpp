@@ -2,16 +2,14 @@
 
 #include "widgets/assignifchanged.h"
 #include "widgets/rulerslidergeometry.h"
-#include "widgets/valuerange.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 
-RulerSlider::RulerSlider(QWidget *pParent) : QWidget(pParent)
+RulerSlider::RulerSlider(QWidget *pParent) : RulerWidget(20, pParent)
 {
     QFont objFont("Arial");
     objFont.setPixelSize(11);
@@ -45,46 +43,13 @@ void RulerSlider::placeHandle()
     m_fHandleX = RulerSliderHandleX(m_fValue, m_fMinValue, m_fMaxValue, width(), m_nSpace);
 }
 
-void RulerSlider::setRange(double fMinValue, double fMaxValue)
-{
-    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
-                       [this](double fValue) { setValue(fValue); }))
-        update();
-}
-
-void RulerSlider::setRange(int nMinValue, int nMaxValue)
-{
-    setRange(double(nMinValue), double(nMaxValue));
-}
-
-void RulerSlider::setMinValue(double fMinValue)
-{
-    setRange(fMinValue, m_fMaxValue);
-}
-
-void RulerSlider::setMaxValue(double fMaxValue)
-{
-    setRange(m_fMinValue, fMaxValue);
-}
-
-void RulerSlider::setValue(double fValue)
+void RulerSlider::takeValue(double fValue)
 {
     if (!std::isfinite(fValue) || fValue == m_fValue)
         return;
     m_fValue = qBound(m_fMinValue, fValue, m_fMaxValue);
     placeHandle();
     update();
-}
-
-void RulerSlider::setValue(int nValue)
-{
-    setValue(double(nValue));
-}
-
-void RulerSlider::setPrecision(int nPrecision)
-{
-    if (nPrecision >= 0 && nPrecision <= 3 && AssignIfChanged(m_nPrecision, nPrecision))
-        update();
 }
 
 void RulerSlider::setLongStep(int nLongStep)
@@ -96,30 +61,6 @@ void RulerSlider::setLongStep(int nLongStep)
 void RulerSlider::setShortStep(int nShortStep)
 {
     if (nShortStep >= 1 && AssignIfChanged(m_nShortStep, nShortStep))
-        update();
-}
-
-void RulerSlider::setSpace(int nSpace)
-{
-    if (AssignIfChanged(m_nSpace, nSpace))
-        update();
-}
-
-void RulerSlider::setBgColorStart(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objBgColorStart, objColor))
-        update();
-}
-
-void RulerSlider::setBgColorEnd(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objBgColorEnd, objColor))
-        update();
-}
-
-void RulerSlider::setLineColor(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objLineColor, objColor))
         update();
 }
 
@@ -207,16 +148,6 @@ void RulerSlider::paintEvent(QPaintEvent *)
     drawRule(&objPainter);
     drawSlider(&objPainter);
     drawTip(&objPainter);
-}
-
-void RulerSlider::drawBg(QPainter *pPainter)
-{
-    QLinearGradient objGradient(0, 0, 0, height());
-    objGradient.setColorAt(0, m_objBgColorStart);
-    objGradient.setColorAt(1, m_objBgColorEnd);
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(objGradient);
-    pPainter->drawRect(rect());
 }
 
 void RulerSlider::drawRule(QPainter *pPainter)

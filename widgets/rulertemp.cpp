@@ -1,16 +1,14 @@
 #include "widgets/rulertemp.h"
 
 #include "widgets/assignifchanged.h"
-#include "widgets/valuerange.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-RulerTemp::RulerTemp(QWidget *pParent) : QWidget(pParent)
+RulerTemp::RulerTemp(QWidget *pParent) : RulerWidget(10, pParent)
 {
     QFont objFont("Arial");
     objFont.setPixelSize(12);
@@ -46,29 +44,7 @@ void RulerTemp::workOutGeometry()
     m_stGeometry = ComputeThermometerGeometry(width(), height(), m_enBarPosition);
 }
 
-void RulerTemp::setRange(double fMinValue, double fMaxValue)
-{
-    if (TakeValueRange(m_fMinValue, m_fMaxValue, fMinValue, fMaxValue, m_fValue,
-                       [this](double fValue) { setValue(fValue); }))
-        update();
-}
-
-void RulerTemp::setRange(int nMinValue, int nMaxValue)
-{
-    setRange(double(nMinValue), double(nMaxValue));
-}
-
-void RulerTemp::setMinValue(double fMinValue)
-{
-    setRange(fMinValue, m_fMaxValue);
-}
-
-void RulerTemp::setMaxValue(double fMaxValue)
-{
-    setRange(m_fMinValue, fMaxValue);
-}
-
-void RulerTemp::setValue(double fValue)
+void RulerTemp::takeValue(double fValue)
 {
     if (!std::isfinite(fValue) || fValue == m_fValue)
         return;
@@ -87,17 +63,6 @@ void RulerTemp::setValue(double fValue)
     }
 }
 
-void RulerTemp::setValue(int nValue)
-{
-    setValue(double(nValue));
-}
-
-void RulerTemp::setPrecision(int nPrecision)
-{
-    if (nPrecision >= 0 && nPrecision <= 3 && AssignIfChanged(m_nPrecision, nPrecision))
-        update();
-}
-
 void RulerTemp::setLongStep(int nLongStep)
 {
     // Below 1 the scale loop would divide by zero.
@@ -113,12 +78,6 @@ void RulerTemp::setShortStep(int nShortStep)
     if (nShortStep < 1 || nShortStep > m_nLongStep)
         return;
     if (AssignIfChanged(m_nShortStep, nShortStep))
-        update();
-}
-
-void RulerTemp::setSpace(int nSpace)
-{
-    if (AssignIfChanged(m_nSpace, nSpace))
         update();
 }
 
@@ -159,24 +118,6 @@ void RulerTemp::setUserValue(int nUserValue)
 void RulerTemp::setUserValueColor(const QColor &objColor)
 {
     if (AssignIfChanged(m_objUserValueColor, objColor))
-        update();
-}
-
-void RulerTemp::setBgColorStart(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objBgColorStart, objColor))
-        update();
-}
-
-void RulerTemp::setBgColorEnd(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objBgColorEnd, objColor))
-        update();
-}
-
-void RulerTemp::setLineColor(const QColor &objColor)
-{
-    if (AssignIfChanged(m_objLineColor, objColor))
         update();
 }
 
@@ -262,16 +203,6 @@ void RulerTemp::paintEvent(QPaintEvent *)
     drawBar(&objPainter, stLayout.stGeometry);
     drawUserValue(&objPainter, stLayout.stGeometry);
     drawValue(&objPainter);
-}
-
-void RulerTemp::drawBg(QPainter *pPainter)
-{
-    QLinearGradient objGradient(0, 0, 0, height());
-    objGradient.setColorAt(0, m_objBgColorStart);
-    objGradient.setColorAt(1, m_objBgColorEnd);
-    pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(objGradient);
-    pPainter->drawRect(rect());
 }
 
 void RulerTemp::drawScale(QPainter *pPainter, const ThermometerLayout &stLayout, bool bRight)

@@ -9,11 +9,11 @@
 
 #include <QColor>
 #include <QTimer>
-#include <QWidget>
+#include "widgets/rulerwidget.h"
 
 #include <optional>
 
-class RulerTemp : public QWidget
+class RulerTemp : public RulerWidget
 {
     Q_OBJECT
 
@@ -24,21 +24,13 @@ public:
     Q_ENUM(TickPosition)
 
 private:
-    Q_PROPERTY(double minValue READ getMinValue WRITE setMinValue)
-    Q_PROPERTY(double maxValue READ getMaxValue WRITE setMaxValue)
-    Q_PROPERTY(double value READ getValue WRITE setValue)
-    Q_PROPERTY(int precision READ getPrecision WRITE setPrecision)
     Q_PROPERTY(int longStep READ getLongStep WRITE setLongStep)
     Q_PROPERTY(int shortStep READ getShortStep WRITE setShortStep)
-    Q_PROPERTY(int space READ getSpace WRITE setSpace)
     Q_PROPERTY(bool animation READ getAnimation WRITE setAnimation)
     Q_PROPERTY(double animationStep READ getAnimationStep WRITE setAnimationStep)
     Q_PROPERTY(bool showUserValue READ getShowUserValue WRITE setShowUserValue)
     Q_PROPERTY(double userValue READ getUserValue WRITE setUserValue)
     Q_PROPERTY(QColor userValueColor READ getUserValueColor WRITE setUserValueColor)
-    Q_PROPERTY(QColor bgColorStart READ getBgColorStart WRITE setBgColorStart)
-    Q_PROPERTY(QColor bgColorEnd READ getBgColorEnd WRITE setBgColorEnd)
-    Q_PROPERTY(QColor lineColor READ getLineColor WRITE setLineColor)
     Q_PROPERTY(QColor barBgColor READ getBarBgColor WRITE setBarBgColor)
     Q_PROPERTY(QColor barColor READ getBarColor WRITE setBarColor)
     Q_PROPERTY(BarPosition barPosition READ getBarPosition WRITE setBarPosition)
@@ -48,21 +40,13 @@ public:
     explicit RulerTemp(QWidget *pParent = nullptr);
     ~RulerTemp() override;
 
-    double getMinValue() const { return m_fMinValue; }
-    double getMaxValue() const { return m_fMaxValue; }
-    double getValue() const { return m_fValue; }
-    int getPrecision() const { return m_nPrecision; }
     int getLongStep() const { return m_nLongStep; }
     int getShortStep() const { return m_nShortStep; }
-    int getSpace() const { return m_nSpace; }
     bool getAnimation() const { return m_bAnimation; }
     double getAnimationStep() const { return m_fAnimationStep; }
     bool getShowUserValue() const { return m_bShowUserValue; }
     double getUserValue() const { return m_fUserValue; }
     QColor getUserValueColor() const { return m_objUserValueColor; }
-    QColor getBgColorStart() const { return m_objBgColorStart; }
-    QColor getBgColorEnd() const { return m_objBgColorEnd; }
-    QColor getLineColor() const { return m_objLineColor; }
     QColor getBarBgColor() const { return m_objBarBgColor; }
     QColor getBarColor() const { return m_objBarColor; }
     BarPosition getBarPosition() const { return m_enBarPosition; }
@@ -81,25 +65,14 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
-    void setRange(double fMinValue, double fMaxValue);
-    void setRange(int nMinValue, int nMaxValue);
-    void setMinValue(double fMinValue);
-    void setMaxValue(double fMaxValue);
-    void setValue(double fValue);
-    void setValue(int nValue);
-    void setPrecision(int nPrecision);
     void setLongStep(int nLongStep);
     void setShortStep(int nShortStep);
-    void setSpace(int nSpace);
     void setAnimation(bool bAnimation);
     void setAnimationStep(double fAnimationStep);
     void setShowUserValue(bool bShowUserValue);
     void setUserValue(double fUserValue);
     void setUserValue(int nUserValue);
     void setUserValueColor(const QColor &objColor);
-    void setBgColorStart(const QColor &objColor);
-    void setBgColorEnd(const QColor &objColor);
-    void setLineColor(const QColor &objColor);
     void setBarBgColor(const QColor &objColor);
     void setBarColor(const QColor &objColor);
     void setBarPosition(RulerTemp::BarPosition enPosition);
@@ -109,6 +82,7 @@ signals:
     void valueChanged(double value);
 
 protected:
+    void takeValue(double fValue) override;
     void resizeEvent(QResizeEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
 
@@ -117,28 +91,19 @@ private slots:
 
 private:
     void workOutGeometry();
-    void drawBg(QPainter *pPainter);
     void drawScale(QPainter *pPainter, const ThermometerLayout &stLayout, bool bRight);
     void drawBarBg(QPainter *pPainter, const ThermometerGeometry &stGeometry);
     void drawBar(QPainter *pPainter, const ThermometerGeometry &stGeometry);
     void drawUserValue(QPainter *pPainter, const ThermometerGeometry &stGeometry);
     void drawValue(QPainter *pPainter);
 
-    double m_fMinValue = 0;
-    double m_fMaxValue = 100;
-    double m_fValue = 0;
-    int m_nPrecision = 0;
     int m_nLongStep = 10;
     int m_nShortStep = 2;
-    int m_nSpace = 10;
     bool m_bAnimation = false;
     double m_fAnimationStep = 1.0;
     bool m_bShowUserValue = false;
     double m_fUserValue = 80;
     QColor m_objUserValueColor{255, 107, 107};
-    QColor m_objBgColorStart{100, 100, 100};
-    QColor m_objBgColorEnd{60, 60, 60};
-    QColor m_objLineColor{255, 255, 255};
     QColor m_objBarBgColor{230, 230, 230};
     QColor m_objBarColor{100, 184, 255};
     BarPosition m_enBarPosition = BarPosition_Center;
