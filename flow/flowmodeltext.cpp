@@ -31,7 +31,7 @@ CFlowModelText::CFlowModelText()
     // not store a window's default size.
     m_pLabel->resize(MIN_WIDTH, MIN_HEIGHT);
     m_pLabel->setWordWrap(true);
-    m_pLabel->bEditable = true;
+    m_pLabel->m_bEditable = true;
 }
 
 CFlowModelText::~CFlowModelText()

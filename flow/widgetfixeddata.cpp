@@ -29,7 +29,7 @@ CWidgetFixedData::~CWidgetFixedData()
 void CWidgetFixedData::BuildUI()
 {
     m_pNameLabel = new CEditLabel;
-    m_pNameLabel->bEditable = false;
+    m_pNameLabel->m_bEditable = false;
     m_pNameLabel->setFixedSize(150, 25);
     m_pNameLabel->setWordWrap(true);
     ApplyFlowTextLook(m_pNameLabel);

@@ -34,7 +34,7 @@ void CEditLabel::mousePressEvent(QMouseEvent *pEvent)
     // A receiver may delete the label (its node removed).
     const QPointer<CEditLabel> pSelf(this);
     emit siDbClicked();
-    if (pSelf.isNull() || !bEditable)
+    if (pSelf.isNull() || !m_bEditable)
         return;
     CDlgInputTxt objDlg(GetMsgText(MSG_TEXT_CONTENT), text(), parentWidget());
     if (ExecDialog(&objDlg) == QDialog::Accepted && !pSelf.isNull())

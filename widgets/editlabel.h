@@ -16,7 +16,7 @@ public:
 
     static constexpr int DOUBLE_CLICK_MS = 500;
 
-    bool bEditable = false;
+    bool m_bEditable = false;
 
 signals:
     // Before the text dialog opens, so a receiver runs first.

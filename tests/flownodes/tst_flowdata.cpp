@@ -253,7 +253,7 @@ private slots:
         auto pNode = m_pRegistry->create("Text");
         auto *pLabel = qobject_cast<CEditLabel *>(pNode->embeddedWidget());
         QVERIFY(pLabel);
-        QVERIFY(pLabel->bEditable);
+        QVERIFY(pLabel->m_bEditable);
         QSignalSpy objResized(pNode.get(), &NodeDelegateModel::embeddedWidgetSizeUpdated);
         pNode->load(JsonOf(strJson));
         QCOMPARE(pLabel->text(), strText);

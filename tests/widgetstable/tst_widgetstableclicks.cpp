@@ -293,7 +293,7 @@ private slots:
         LanguageScope objLang(1);
         QWidget objParent;
         auto *pLabel = new CEditLabel(&objParent);
-        pLabel->bEditable = true;
+        pLabel->m_bEditable = true;
         pLabel->setText("old text");
 
         ScriptedPrompts objPrompts;
