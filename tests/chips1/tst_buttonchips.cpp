@@ -59,6 +59,8 @@ private slots:
     void commandButtonWritesUntilFirstFailure();
     void commandButtonCaption_data();
     void commandButtonCaption();
+    void commandAndResetButtonsTakeTheirLookKeys_data();
+    void commandAndResetButtonsTakeTheirLookKeys();
     void resetButtonWritesOnPressAndRelease_data();
     void resetButtonWritesOnPressAndRelease();
     void switchAsksThenWritesWithoutChangingLook_data();
@@ -189,6 +191,45 @@ void TestButtonChips::commandButtonCaption()
         lstBinds << Bind(nDevice, stData.ID);
     std::unique_ptr<CChipCMDBtn> pChip(MakeChip<CChipCMDBtn>(25, "text::" + strText + ";", lstBinds));
     QCOMPARE(pChip->text(), strCaption);
+}
+
+void TestButtonChips::commandAndResetButtonsTakeTheirLookKeys_data()
+{
+    QTest::addColumn<int>("nType");
+    QTest::addColumn<QString>("strParas");
+    QTest::addColumn<QByteArray>("objProperty");
+    QTest::addColumn<QVariant>("objExpected");
+    for (const auto &stChip : {qMakePair(25, QByteArray("command")), qMakePair(33, QByteArray("reset"))}) {
+        const int nType = stChip.first;
+        const QByteArray objName = stChip.second;
+        QTest::newRow(objName + " border colour") << nType << "bodercolor::#ff102030;" << QByteArray("borderColor")
+                                                  << QVariant(QColor("#ff102030"));
+        QTest::newRow(objName + " border width") << nType << "boderwidth::4;" << QByteArray("borderWidth")
+                                                 << QVariant(4);
+        QTest::newRow(objName + " border radius") << nType << "rd_b::9;" << QByteArray("borderRadius") << QVariant(9);
+        QTest::newRow(objName + " text colour") << nType << "tlcolor::#ff00ff00;" << QByteArray("textColor")
+                                                << QVariant(QColor("#ff00ff00"));
+        QTest::newRow(objName + " text size, bold") << nType << "fsize::31;" << QByteArray("textFont")
+                                                    << QVariant(31);
+    }
+}
+
+void TestButtonChips::commandAndResetButtonsTakeTheirLookKeys()
+{
+    QFETCH(int, nType);
+    QFETCH(QString, strParas);
+    QFETCH(QByteArray, objProperty);
+    QFETCH(QVariant, objExpected);
+    std::unique_ptr<QWidget> pChip(nType == 25 ? static_cast<QWidget *>(MakeChip<CChipCMDBtn>(nType, strParas))
+                                               : MakeChip<CChipResetBtn>(nType, strParas));
+    QVERIFY(pChip != nullptr);
+    const QVariant objValue = pChip->property(objProperty.constData());
+    if (objProperty == "textFont") {
+        QCOMPARE(objValue.value<QFont>().pixelSize(), objExpected.toInt());
+        QCOMPARE(objValue.value<QFont>().weight(), int(QFont::Bold));
+        return;
+    }
+    QCOMPARE(objValue, objExpected);
 }
 
 void TestButtonChips::resetButtonWritesOnPressAndRelease_data()
