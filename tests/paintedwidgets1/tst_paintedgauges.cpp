@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <limits>
 
@@ -362,6 +363,35 @@ private slots:
         // The top of the ring (centre-line radius 90) lies in the middle segment.
         const QColor objPixel = PixelAt(&objGauge, 100, 10);
         QVERIFY2(Near(objPixel, ring), qPrintable(objPixel.name()));
+    }
+
+    void speedGaugeMajorTicksTakeTheirSegmentsColour_data()
+    {
+        // Eight major ticks 32.5 degrees apart from 50 degrees; with shares of
+        // 25, 50 and 25 the first three take the first colour, the next three
+        // the second, the rest the third. The rows are the ticks at the changes.
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("last of the first segment") << 2 << QColor(255, 0, 0);
+        QTest::newRow("first of the middle segment") << 3 << QColor(0, 255, 0);
+        QTest::newRow("last of the middle segment") << 5 << QColor(0, 255, 0);
+        QTest::newRow("first of the last segment") << 6 << QColor(0, 0, 255);
+    }
+    void speedGaugeMajorTicksTakeTheirSegmentsColour()
+    {
+        QFETCH(int, tick);
+        QFETCH(QColor, colour);
+        GaugeSpeed objGauge;
+        objGauge.resize(400, 400);
+        objGauge.setRingColorStart(QColor(255, 0, 0));
+        objGauge.setRingColorMid(QColor(0, 255, 0));
+        objGauge.setRingColorEnd(QColor(0, 0, 255));
+        // Radius 83 of the 200-unit dial: on the tick, inside the ring.
+        const double fAngle = qDegreesToRadians(50 + tick * 32.5);
+        const int x = qRound(200 - 2 * 83 * std::sin(fAngle));
+        const int y = qRound(200 + 2 * 83 * std::cos(fAngle));
+        const QColor objPixel = PixelAt(&objGauge, x, y);
+        QVERIFY2(Near(objPixel, colour), qPrintable(objPixel.name()));
     }
 
     void compassKeepsAnyNumberAsHeading_data()
