@@ -1,7 +1,7 @@
 #pragma once
 
-// The look the command, reset and switch chips share: how a painted chip
-// button starts, and the board keys of its border and text.
+// The look the button chips (command, reset, switch, page tab) share: how a
+// painted chip button starts, and the board keys of its border and text.
 
 #include <QColor>
 #include <QFont>

@@ -1,5 +1,6 @@
 #include "board/chippagetab.h"
 
+#include "board/chipbuttonlook.h"
 #include "model/pagestore.h"
 
 #include <QDebug>
@@ -8,17 +9,13 @@
 CChipPageTab::CChipPageTab(QWidget *pParent)
     : ColorButton(pParent)
 {
+    // The look of the command button, checkable, on a purple face.
+    SetUpChipColorButton(this);
     setCheckable(true);
-    setShowSuperText(false);
-    setTextAlign(TextAlign_Center_Center);
-    setBorderColor(QColor("#FF600060"));
     setNormalColor(QColor("#FF600060"));
-    setTextColor(QColor("#FFFFFFFF"));
     QFont objFont = textFont();
     objFont.setPixelSize(20);
-    objFont.setWeight(QFont::Bold);
     setTextFont(objFont);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(this, &ColorButton::pressed, this, &CChipPageTab::slBtnClicked);
     // The board shows the page; a parent without that slot is not a board.
     if (pParent != nullptr && pParent->metaObject()->indexOfSlot("slPageChanged(qint32)") >= 0)
@@ -28,21 +25,10 @@ CChipPageTab::CChipPageTab(QWidget *pParent)
 void CChipPageTab::setExtroParaValue(const QString &strKey, const QString &strValue)
 {
     CChipData::setExtroParaValue(strKey, strValue);
+    if (TakeChipButtonLook(this, textFont(), strKey, strValue))
+        return;
     if (strKey == "text") {
         setText(strValue);
-    } else if (strKey == "fsize") {
-        QFont objFont = textFont();
-        objFont.setPixelSize(static_cast<int>(strValue.toUInt()));
-        objFont.setWeight(QFont::Bold);
-        setTextFont(objFont);
-    } else if (strKey == "tlcolor") {
-        setTextColor(QColor(strValue));
-    } else if (strKey == "bodercolor") {
-        setBorderColor(QColor(strValue));
-    } else if (strKey == "boderwidth") {
-        setBorderWidth(strValue.toInt());
-    } else if (strKey == "rd_b") {
-        setBorderRadius(strValue.toInt());
     } else if (strKey == "backcolor") {
         setNormalColor(QColor(strValue));
     } else if (strKey == "pageid") {
