@@ -138,10 +138,13 @@ void CTcpLink::OnHandshakeTimeout()
 
 bool CTcpLink::FlushTls()
 {
-    char arrCipher[TLS_SLICE];
-    int nOut = 0;
-    while ((nOut = pTls->TakeCipher(arrCipher, int(sizeof(arrCipher)))) > 0) {
-        if (!SendBytes(arrCipher, nOut))
+    // Sent straight from the session's buffer: only what the system does
+    // not take now is copied, to be kept.
+    int nSize = 0;
+    while ((nSize = pTls->CipherSize()) > 0) {
+        const bool bSent = SendBytes(pTls->CipherData(), nSize);
+        pTls->DropCipher(nSize);
+        if (!bSent)
             return false;
     }
     return true;
@@ -189,7 +192,7 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
         // record is a frame or a few, and more may have come in one read.
         const int nPlain = pTls->ReadPlain(pData + nGot, nWant - nGot);
         // Reading may answer the peer (a key update) or end the session with an alert.
-        if (!FlushTls())
+        if (pTls->CipherSize() > 0 && !FlushTls())
             return -1;
         if (nPlain > 0) {
             nGot += nPlain;
@@ -217,17 +220,18 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
                 ReadAgainLater();
             return 0;
         }
-        char arrCipher[TLS_SLICE];
+        bStepTaken = true;
+        // The socket is read straight into the session, which decrypts from there.
+        char *pRoom = pTls->CipherRoom(TLS_SLICE);
         if (!objEarlyCipher.isEmpty()) {
-            const int nEarly = std::min(objEarlyCipher.size(), int(sizeof(arrCipher)));
-            std::memcpy(arrCipher, objEarlyCipher.constData(), size_t(nEarly));
+            const int nEarly = std::min(objEarlyCipher.size(), TLS_SLICE);
+            std::memcpy(pRoom, objEarlyCipher.constData(), size_t(nEarly));
             objEarlyCipher.remove(0, nEarly);
-            bStepTaken = true;
-            if (!PutTlsCipher(arrCipher, nEarly))
+            if (!PutTlsCipher(nEarly))
                 return IsConnected() ? EndTls() : -1;
             continue;
         }
-        const ssize_t nDone = ::recv(nSocket, arrCipher, sizeof(arrCipher), MSG_DONTWAIT);
+        const ssize_t nDone = RecvNow(nSocket, pRoom, size_t(TLS_SLICE));
         if (nDone < 0) {
             if (IsTransient(errno))
                 return 0;
@@ -238,17 +242,16 @@ qint64 CTcpLink::ReadTls(char *pData, qint64 nMax)
             pTls->PeerEnded();
             return EndTls();
         }
-        bStepTaken = true;
-        if (!PutTlsCipher(arrCipher, int(nDone)))
+        if (!PutTlsCipher(int(nDone)))
             return IsConnected() ? EndTls() : -1;
     }
 }
 
-bool CTcpLink::PutTlsCipher(const char *pData, int nSize)
+bool CTcpLink::PutTlsCipher(int nSize)
 {
     const bool bWasSecured = pTls->IsSecured();
-    pTls->PutCipher(pData, nSize);
-    if (!FlushTls() || pTls->State() == CTlsSession::TLS_FAILED)
+    pTls->PutCipherRoom(nSize);
+    if ((pTls->CipherSize() > 0 && !FlushTls()) || pTls->State() == CTlsSession::TLS_FAILED)
         return false;
     if (!bWasSecured && pTls->IsSecured()) {
         pHandshakeTimer->stop();

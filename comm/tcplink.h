@@ -130,9 +130,10 @@ private:
     bool SendBytes(const char *pData, qint64 nSize);
     // Reads the socket through the TLS session (see Read).
     qint64 ReadTls(char *pData, qint64 nMax);
-    // Bytes of the peer into the TLS session, and what it answers to the
-    // socket; false when the link cannot go on (failed, broken or let go).
-    bool PutTlsCipher(const char *pData, int nSize);
+    // nSize bytes of the peer, put in the TLS session's room, into the
+    // session, and what it answers to the socket; false when the link
+    // cannot go on (failed, broken or let go).
+    bool PutTlsCipher(int nSize);
     // Hands what the TLS session has to send to the socket.
     bool FlushTls();
     // The TLS session ended (failed, or the peer ended it): nothing more is read.

@@ -9,6 +9,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -144,12 +145,100 @@ TLS_FAIL_EN FailureOfAlert(int nAlert)
 
 } // namespace
 
+char *CTlsSession::CCipherQueue::Room(int nMin)
+{
+    if (nCapacity - nTail >= nMin)
+        return pBytes.get() + nTail;
+    const int nSize = Size();
+    if (nCapacity - nSize >= nMin) {
+        std::memmove(pBytes.get(), Data(), size_t(nSize));
+    } else {
+        const int nNewCapacity = std::max(2 * nCapacity, nSize + nMin);
+        std::unique_ptr<char[]> pNew(new char[size_t(nNewCapacity)]);
+        if (nSize > 0)
+            std::memcpy(pNew.get(), Data(), size_t(nSize));
+        pBytes = std::move(pNew);
+        nCapacity = nNewCapacity;
+    }
+    nHead = 0;
+    nTail = nSize;
+    return pBytes.get() + nTail;
+}
+
+void CTlsSession::CCipherQueue::Append(const char *pData, int nSize)
+{
+    std::memcpy(Room(nSize), pData, size_t(nSize));
+    Commit(nSize);
+}
+
+int CTlsSession::QueueRead(BIO *pBio, char *pData, size_t nMax, size_t *pRead)
+{
+    auto *pQueue = static_cast<CCipherQueue *>(BIO_get_data(pBio));
+    BIO_clear_retry_flags(pBio);
+    const int nTaken = int(std::min<size_t>(nMax, size_t(pQueue->Size())));
+    *pRead = size_t(nTaken);
+    if (nTaken == 0) {
+        // An empty queue means "wait for more", not the end of the stream.
+        BIO_set_retry_read(pBio);
+        return 0;
+    }
+    std::memcpy(pData, pQueue->Data(), size_t(nTaken));
+    pQueue->Drop(nTaken);
+    return 1;
+}
+
+int CTlsSession::QueueWrite(BIO *pBio, const char *pData, size_t nSize, size_t *pWritten)
+{
+    BIO_clear_retry_flags(pBio);
+    static_cast<CCipherQueue *>(BIO_get_data(pBio))->Append(pData, int(nSize));
+    *pWritten = nSize;
+    return 1;
+}
+
+long CTlsSession::QueueCtrl(BIO *pBio, int nCmd, long nArg, void *pArg)
+{
+    Q_UNUSED(nArg)
+    Q_UNUSED(pArg)
+    switch (nCmd) {
+    case BIO_CTRL_PENDING:
+        return static_cast<CCipherQueue *>(BIO_get_data(pBio))->Size();
+    case BIO_CTRL_FLUSH:
+        // Everything written is in the queue already.
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+BIO *CTlsSession::NewQueueBio(CCipherQueue *pQueue)
+{
+    // One method for every session of the process, made once; the queue is
+    // the session's, so the transport frees nothing of its own.
+    static BIO_METHOD *const s_pMethod = [] {
+        BIO_METHOD *pMethod = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "korvant cipher queue");
+        if (pMethod) {
+            BIO_meth_set_read_ex(pMethod, &CTlsSession::QueueRead);
+            BIO_meth_set_write_ex(pMethod, &CTlsSession::QueueWrite);
+            BIO_meth_set_ctrl(pMethod, &CTlsSession::QueueCtrl);
+            BIO_meth_set_create(pMethod, [](BIO *pBio) {
+                BIO_set_init(pBio, 1);
+                return 1;
+            });
+        }
+        return pMethod;
+    }();
+    BIO *pBio = s_pMethod ? BIO_new(s_pMethod) : nullptr;
+    if (pBio)
+        BIO_set_data(pBio, pQueue);
+    return pBio;
+}
+
 CTlsSession::CTlsSession(std::shared_ptr<CTlsContext> pNewContext) : pContext(std::move(pNewContext))
 {
     ERR_clear_error();
     pSsl = pContext ? SSL_new(pContext->Handle()) : nullptr;
-    pCipherIn = BIO_new(BIO_s_mem());
-    pCipherOut = BIO_new(BIO_s_mem());
+    pCipherIn = NewQueueBio(&objCipherIn);
+    pCipherOut = NewQueueBio(&objCipherOut);
     if (!pSsl || !pCipherIn || !pCipherOut) {
         BIO_free(pCipherIn);
         BIO_free(pCipherOut);
@@ -158,10 +247,11 @@ CTlsSession::CTlsSession(std::shared_ptr<CTlsContext> pNewContext) : pContext(st
         Fail(TLS_FAIL_OTHER, QStringLiteral("no TLS session could be made"));
         return;
     }
-    // An empty buffer means "wait for more", not the end of the stream.
-    BIO_set_mem_eof_return(pCipherIn, -1);
-    BIO_set_mem_eof_return(pCipherOut, -1);
     SSL_set_bio(pSsl, pCipherIn, pCipherOut);
+    // Every byte read from the socket goes to the library in one read, not
+    // a record's header and then its body, so a window of answers that came
+    // in one read costs one hand-over.
+    SSL_set_read_ahead(pSsl, 1);
     if (pContext->IsServer()) {
         SSL_set_accept_state(pSsl);
         return;
@@ -198,9 +288,20 @@ bool CTlsSession::PutCipher(const char *pData, int nSize)
         return false;
     if (nSize <= 0)
         return true;
+    std::memcpy(objCipherIn.Room(nSize), pData, size_t(nSize));
+    return PutCipherRoom(nSize);
+}
+
+bool CTlsSession::PutCipherRoom(int nSize)
+{
+    if (enState == TLS_FAILED || enState == TLS_CLOSED)
+        return false;
+    if (nSize <= 0)
+        return true;
     // The first bytes of a peer show at once whether it speaks TLS at all:
     // a record of a known type with major version 3.
     if (!bAnyCipherIn && enState == TLS_HANDSHAKING) {
+        const char *pData = objCipherIn.Data() + objCipherIn.Size();
         const auto nType = static_cast<unsigned char>(pData[0]);
         const bool bTypeFits = pContext->IsServer() ? nType == RECORD_TYPE_HANDSHAKE
                                                     : nType >= RECORD_TYPE_FIRST && nType <= RECORD_TYPE_LAST;
@@ -210,10 +311,8 @@ bool CTlsSession::PutCipher(const char *pData, int nSize)
         }
     }
     bAnyCipherIn = true;
-    if (BIO_write(pCipherIn, pData, nSize) != nSize) {
-        Fail(TLS_FAIL_OTHER, QStringLiteral("out of memory"));
-        return false;
-    }
+    bStarved = false;
+    objCipherIn.Commit(nSize);
     if (enState == TLS_HANDSHAKING)
         Advance();
     return enState != TLS_FAILED;
@@ -224,7 +323,7 @@ void CTlsSession::PeerEnded()
     if (enState == TLS_FAILED || enState == TLS_CLOSED)
         return;
     // Records already whole are still read; what is left is a record cut off.
-    if (enState == TLS_HANDSHAKING || BIO_ctrl_pending(pCipherIn) > 0 || SSL_has_pending(pSsl) == 1)
+    if (enState == TLS_HANDSHAKING || objCipherIn.Size() > 0 || SSL_has_pending(pSsl) == 1)
         Fail(enState == TLS_HANDSHAKING && !bAnyCipherIn ? TLS_FAIL_PEER_REFUSED : TLS_FAIL_CLOSED_MID_RECORD);
     else
         enState = TLS_CLOSED;
@@ -252,6 +351,8 @@ void CTlsSession::CompleteHandshake()
     strPeerSubject = TlsSubjectText(pPeer);
     bHasPeerRole = TlsRoleOf(pPeer, strPeerRole);
     strPeerRole.truncate(TLS_PEER_TEXT_MAX);
+    // Reading the certificate may leave errors that reads and writes must not find.
+    ERR_clear_error();
     FlushPendingPlain();
 }
 
@@ -337,13 +438,22 @@ int CTlsSession::ReadPlain(char *pData, int nMax)
         return -1;
     if (enState != TLS_SECURED || nMax <= 0)
         return 0;
-    ERR_clear_error();
+    // Nothing to decrypt: no bytes came since the library last wanted more,
+    // and it holds none. Asking it would cost more than the record did.
+    if (objCipherIn.Size() == 0 && (bStarved || SSL_has_pending(pSsl) == 0))
+        return 0;
+    // The thread's error queue is not cleared first, which would cost a
+    // fifth of a record: the sessions leave it empty after every failure,
+    // and a read that only wants more bytes is told apart by the session's
+    // own state, whatever the queue holds.
     const int nRead = SSL_read(pSsl, pData, nMax);
     if (nRead > 0)
         return nRead;
-    const int nError = SSL_get_error(pSsl, nRead);
-    if (nError == SSL_ERROR_WANT_READ || nError == SSL_ERROR_WANT_WRITE)
+    if (SSL_want_read(pSsl) || SSL_want_write(pSsl)) {
+        bStarved = objCipherIn.Size() == 0;
         return 0;
+    }
+    const int nError = SSL_get_error(pSsl, nRead);
     if (nError == SSL_ERROR_ZERO_RETURN) {
         enState = TLS_CLOSED;
         return -1;
@@ -362,8 +472,9 @@ bool CTlsSession::WritePlain(const char *pData, int nSize)
         objPendingPlain.append(pData, nSize);
         return true;
     }
-    ERR_clear_error();
-    // A memory buffer takes everything: one call writes the whole of it.
+    // The cipher queue takes everything: one call writes the whole of it,
+    // and any other outcome is a failure, so the error queue, left empty
+    // by every failure before, need not be cleared first.
     size_t nWritten = 0;
     if (SSL_write_ex(pSsl, pData, size_t(nSize), &nWritten) == 1 && nWritten == size_t(nSize))
         return true;
@@ -373,15 +484,12 @@ bool CTlsSession::WritePlain(const char *pData, int nSize)
 
 int CTlsSession::TakeCipher(char *pData, int nMax)
 {
-    if (!pCipherOut || nMax <= 0)
+    const int nTaken = std::min(nMax, objCipherOut.Size());
+    if (nTaken <= 0)
         return 0;
-    const int nRead = BIO_read(pCipherOut, pData, nMax);
-    return std::max(0, nRead);
-}
-
-int CTlsSession::CipherSize() const
-{
-    return pCipherOut ? int(BIO_ctrl_pending(pCipherOut)) : 0;
+    std::memcpy(pData, objCipherOut.Data(), size_t(nTaken));
+    objCipherOut.Drop(nTaken);
+    return nTaken;
 }
 
 void CTlsSession::Shutdown()

@@ -6,6 +6,10 @@
 // sits under the non-blocking descriptor links of the TCP channels, which
 // read and write as they do for plain TCP.
 //
+// The buffers are the session's own, kept for its life: a link reads the
+// socket straight into them and sends straight from them, so an answer
+// costs no copy of its record and no allocation.
+//
 // A handshake failure, bytes that are not TLS, an oversized record or a
 // peer that closes in the middle of a record end the session; Failure()
 // says why, in the words the frame log and the log use.
@@ -13,7 +17,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 class CTlsContext;
 typedef struct ssl_st SSL;
@@ -68,7 +74,16 @@ public:
     bool WritePlain(const char *pData, int nSize);
     // Bytes for the socket: up to nMax are copied out and taken.
     int TakeCipher(char *pData, int nMax);
-    int CipherSize() const;
+    // The same without a copy: all bytes waiting for the socket, to be
+    // dropped once it took them. Valid until the session is used again.
+    const char *CipherData() const { return objCipherOut.Data(); }
+    int CipherSize() const { return objCipherOut.Size(); }
+    void DropCipher(int nSize) { objCipherOut.Drop(nSize); }
+    // Room for at least nMin bytes of the peer, for a read from the socket
+    // straight into the session; PutCipherRoom then takes the nSize read,
+    // as PutCipher takes bytes from elsewhere.
+    char *CipherRoom(int nMin) { return objCipherIn.Room(nMin); }
+    bool PutCipherRoom(int nSize);
     // Ends the session in order: the close_notify waits in TakeCipher.
     void Shutdown();
     // Ends a session that never completed its handshake in time.
@@ -106,7 +121,38 @@ public:
     QString Cipher() const;
     bool IsResumed() const;
 
+    // Bytes on their way between the socket and the library, in order: the
+    // library reads and writes them as its transport, the link hands them
+    // over. Its storage grows to the largest flight and then stays.
+    class CCipherQueue
+    {
+    public:
+        const char *Data() const { return pBytes.get() + nHead; }
+        int Size() const { return nTail - nHead; }
+        void Drop(int nSize)
+        {
+            nHead += std::min(nSize, Size());
+            if (nHead == nTail)
+                nHead = nTail = 0;
+        }
+        char *Room(int nMin);
+        void Commit(int nSize) { nTail += nSize; }
+        void Append(const char *pData, int nSize);
+
+    private:
+        std::unique_ptr<char[]> pBytes;
+        int nCapacity = 0;
+        int nHead = 0;
+        int nTail = 0;
+    };
+
 private:
+    // The library's transport over a cipher queue.
+    static int QueueRead(BIO *pBio, char *pData, size_t nMax, size_t *pRead);
+    static int QueueWrite(BIO *pBio, const char *pData, size_t nSize, size_t *pWritten);
+    static long QueueCtrl(BIO *pBio, int nCmd, long nArg, void *pArg);
+    static BIO *NewQueueBio(CCipherQueue *pQueue);
+
     // Runs the handshake, or reads records after it, with what was put in.
     void Advance();
     void CompleteHandshake();
@@ -116,9 +162,15 @@ private:
     void FlushPendingPlain();
 
     std::shared_ptr<CTlsContext> pContext;
+    // Before the library's session, which reads and writes them to its end.
+    CCipherQueue objCipherIn;
+    CCipherQueue objCipherOut;
     SSL *pSsl = nullptr;
     BIO *pCipherIn = nullptr;    // owned by pSsl
     BIO *pCipherOut = nullptr;   // owned by pSsl
+    // The library wants more of the peer's bytes than it has: nothing is
+    // read until some come.
+    bool bStarved = false;
     STATE_EN enState = TLS_HANDSHAKING;
     TLS_FAIL_EN enFailure = TLS_FAIL_NONE;
     QString strFailureDetail;
