@@ -410,6 +410,8 @@ private slots:
     void badInputEndsOnlyItsOwnLink();
     void masterPollsPymodbusTlsServer();
     void asyncMasterGetsEveryAnswerOfItsWindows();
+    void ownMasterAndSlaveMatchEveryAnswerUnderAWindowOf15_data();
+    void ownMasterAndSlaveMatchEveryAnswerUnderAWindowOf15();
     void masterTakesNoFrameBeforeItsHandshake();
     void masterRefusesServersOutsideTheRules_data();
     void masterRefusesServersOutsideTheRules();
@@ -942,6 +944,72 @@ void TestTlsChannels::asyncMasterGetsEveryAnswerOfItsWindows()
         QCOMPARE(RegisterValues(objSink.FindSN(quint16(i + 1))->objData), QList<quint16>{7});
     // Waiting for the next bytes would take a time-out of 2 s for a window.
     QVERIFY2(objClock.elapsed() < 3000, qPrintable(QString::number(objClock.elapsed())));
+    pMgr->DisconnnectDev(MASTER_CHANNEL, &objSink);
+}
+
+void TestTlsChannels::ownMasterAndSlaveMatchEveryAnswerUnderAWindowOf15_data()
+{
+    QTest::addColumn<bool>("bVaryCount");   // reads of 1 to 10 registers, not 1
+    QTest::addColumn<int>("nPastMapEvery"); // every n-th request reads past the map (an exception); 0: none
+    QTest::newRow("reads of one register") << false << 0;
+    QTest::newRow("reads of one to ten registers") << true << 0;
+    QTest::newRow("exceptions among the answers") << true << 3;
+}
+
+// Our master with fifteen requests in flight over TLS to our own slave:
+// the slave answers each in a record of its own, several arrive in one
+// read, and every answer is matched to its request by its transaction and
+// carries what that request asked for.
+void TestTlsChannels::ownMasterAndSlaveMatchEveryAnswerUnderAWindowOf15()
+{
+    QFETCH(bool, bVaryCount);
+    QFETCH(int, nPastMapEvery);
+    QVERIFY(StartSlave());
+    ResultSink objSink;
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 3, 0, nSlavePort);
+    stPara.MaxAsynNum = 15;
+    stPara.mintv = 0;
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path("ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    QVERIFY(SetNetLinkCfg(stPara));
+    CPortMgr *pMgr = CPortMgr::GetInstance();
+    QVERIFY(pMgr->RegDevice(MASTER_CHANNEL, PORT_WORK_MASTER, &objSink));
+    QTRY_COMPARE_WITH_TIMEOUT(pMgr->GetPortState(MASTER_CHANNEL), quint16(PORT_STATE_CONNECTED), WAIT_MS);
+    constexpr int REQUESTS = 600;
+    QList<LINK_SEND_DATA_S> lstRequests;
+    QVector<QList<quint16>> vecExpected(REQUESTS + 1);
+    for (int i = 0; i < REQUESTS; ++i) {
+        const quint16 nSN = quint16(i + 1);
+        if (nPastMapEvery != 0 && i % nPastMapEvery == nPastMapEvery - 1) {
+            lstRequests << ReadRequest(nSN, 3, 20, 1, 5000);
+            continue;
+        }
+        const quint16 nStart = quint16(i % 10);
+        const quint16 nCount = bVaryCount ? quint16(1 + (i * 7) % (10 - nStart)) : 1;
+        lstRequests << ReadRequest(nSN, 3, nStart, nCount, 5000);
+        for (quint16 nAddr = nStart; nAddr < nStart + nCount; ++nAddr)
+            vecExpected[nSN] << quint16(10 * nAddr);
+    }
+    pMgr->SendData(MASTER_CHANNEL, lstRequests, false);
+    QTRY_COMPARE_WITH_TIMEOUT(objSink.lstResults.size(), REQUESTS, WAIT_MS);
+    for (quint16 nSN = 1; nSN <= REQUESTS; ++nSN) {
+        const LINK_RECV_DATA_S *pResult = objSink.FindSN(nSN);
+        QVERIFY2(pResult, qPrintable(QString("no result for request %1").arg(nSN)));
+        if (vecExpected.at(nSN).isEmpty()) {
+            // Illegal data address.
+            QCOMPARE(int(pResult->enResult), int(LINK_RECV_ERR_REPLY));
+            QCOMPARE(pResult->objData.toHex(), QByteArray("02"));
+            continue;
+        }
+        QCOMPARE(int(pResult->enResult), int(LINK_RECV_OK));
+        QCOMPARE(RegisterValues(pResult->objData), vecExpected.at(nSN));
+    }
+    // The link stayed secured throughout: the slave's one client is still the operator.
+    QCOMPARE(CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL).size(), 1);
+    QVERIFY2(CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL).first().contains("role: operator"),
+             qPrintable(CPortMgr::GetInstance()->GetConnectedPeers(SLAVE_CHANNEL).first()));
     pMgr->DisconnnectDev(MASTER_CHANNEL, &objSink);
 }
 
