@@ -1,19 +1,27 @@
 // Modbus/TCP Security against plain Modbus TCP, from one run: the real
-// korvant, started headless with a profile of two TCP server channels that
-// hold the same simulated slave, one plain and one with TLS, answers our
-// master channel (the port manager and its port thread, in this process).
-// For each: answers a second, one request at a time and with a window of
-// 15, and the CPU time of both processes for each answer; medians of
-// interleaved rounds. Then the TLS handshake on loopback: a full one and a
-// resumed one, median and worst of many. Last, a flood of 200 TLS hellos a
-// second on the TLS channel while a master polls the plain channel every
-// 10 ms: the plain channel's median, p99 and worst latency beside rounds
-// without the flood, and the CPU of both processes.
+// korvant, started headless with a profile of three TCP server channels
+// that hold the same simulated slave, two plain (twins) and one with TLS,
+// answers our master channel (the port manager and its port thread, in this
+// process). For each: answers a second, one request at a time and with a
+// window of 15, the CPU time of both processes for each answer, and the
+// allocations of this process for each answer (malloc, calloc and realloc
+// calls, which operator new makes too); medians of interleaved rounds, each
+// round run unpinned and with both processes pinned to 2 cores; the twin
+// plain channel's ratio to the first, round by round, shows how far two
+// equal runs differ here. Then the TLS data path alone, in this thread: a
+// client and a server link over loopback exchanging windows of 15 requests,
+// plain and TLS: CPU, allocations and records for each answer. Then the TLS
+// handshake on loopback: a full one and a resumed one, median and worst of
+// many. Last, a flood of 200 TLS hellos a second on the TLS channel while a
+// master polls the plain channel every 10 ms: the plain channel's median,
+// p99 and worst latency beside rounds without the flood, and the CPU of
+// both processes.
 //
-// Run it pinned to 2 cores, as the figures are meant: the program it starts
-// inherits the pinning. KORVANT_BENCH_PROGRAM names another korvant to
-// measure (an older build, for a figure before a change).
-//     taskset -c 0,1 bench_tls [requests a round, default 4000] [rounds, default 5]
+// The pinned rounds use the machine's last two cores, or those that
+// KORVANT_BENCH_CPUS2 lists (a taskset list); the unpinned ones the cores
+// the benchmark was started on. KORVANT_BENCH_PROGRAM names another korvant
+// to measure (an older build, for a figure before a change).
+//     bench_tls [requests a round, default 4000] [rounds, default 5]
 
 #include "comm/tlscontext.h"
 #include "comm/tlssession.h"
@@ -28,28 +36,69 @@
 #include "support/peerprocess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "comm/tcplink.h"
+
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <thread>
 
+// Every allocation of the process counted: the C library's allocator under
+// a counter. Libraries call these through their link tables, so Qt's,
+// OpenSSL's and operator new's allocations all pass here.
 namespace {
+std::atomic<quint64> g_nAllocations{0};
+}
+
+extern "C" {
+void *__libc_malloc(size_t nSize);
+void *__libc_calloc(size_t nCount, size_t nSize);
+void *__libc_realloc(void *pOld, size_t nSize);
+
+void *malloc(size_t nSize)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(nSize);
+}
+
+void *calloc(size_t nCount, size_t nSize)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(nCount, nSize);
+}
+
+void *realloc(void *pOld, size_t nSize)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pOld, nSize);
+}
+}
+
+namespace {
+
+quint64 Allocations()
+{
+    return g_nAllocations.load(std::memory_order_relaxed);
+}
 
 const QString MASTER = QStringLiteral("NET001");
 constexpr int HANDSHAKES = 200;
@@ -81,10 +130,51 @@ double ProcessCpuSeconds(qint64 nPid)
     return (lstFields.at(11).toDouble() + lstFields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of the calling thread.
+double ThreadCpuSeconds()
+{
+    timespec stNow {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &stNow);
+    return double(stNow.tv_sec) + double(stNow.tv_nsec) / 1e9;
+}
+
+// The cores a round runs on; an empty list: those the benchmark was started on.
+struct PIN_S
+{
+    const char *szName;
+    QString strCpus;
+};
+
+cpu_set_t CpuSet(const QString &strCpus, const cpu_set_t &stStarted)
+{
+    if (strCpus.isEmpty())
+        return stStarted;
+    cpu_set_t stSet;
+    CPU_ZERO(&stSet);
+    for (const QString &strPart : strCpus.split(',', Qt::SkipEmptyParts)) {
+        const QStringList lstRange = strPart.split('-');
+        for (int i = lstRange.first().toInt(); i <= lstRange.last().toInt(); ++i)
+            CPU_SET(i, &stSet);
+    }
+    return stSet;
+}
+
+// Every thread of the processes onto the cores; threads made later inherit
+// their maker's.
+void Pin(const QList<qint64> &lstPids, const cpu_set_t &stSet)
+{
+    for (qint64 nPid : lstPids) {
+        for (const QString &strTask :
+             QDir(QString("/proc/%1/task").arg(nPid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(pid_t(strTask.toInt()), sizeof(stSet), &stSet);
+    }
+}
+
 struct ROUND_S
 {
     double fRate = 0.0;        // answers a second
     double fCpuUs = 0.0;       // CPU of both processes per answer
+    double fAllocs = 0.0;      // allocations of this process per answer
     int nFailed = 0;
 };
 
@@ -108,17 +198,25 @@ ROUND_S MasterRound(qint64 nSlavePid, quint16 nPort, bool bTls, const QString &s
 
     double fCpuBefore = 0.0;
     double fCpu = 0.0;
+    quint64 nAllocsBefore = 0;
+    quint64 nAllocs = 0;
     const MASTER_READS_S stRun = RunMasterReads(MASTER, nCount, [&](bool bStart) {
+        // The counter is read inside the figures taken around it, so their own allocations do not count.
+        if (!bStart)
+            nAllocs = Allocations() - nAllocsBefore;
         const double fNow = OwnCpuSeconds() + ProcessCpuSeconds(nSlavePid);
-        if (bStart)
+        if (bStart) {
             fCpuBefore = fNow;
-        else
+            nAllocsBefore = Allocations();
+        } else {
             fCpu = fNow - fCpuBefore;
+        }
     });
     ROUND_S stRound;
     stRound.nFailed = stRun.nFailed;
     stRound.fRate = stRun.nDone * 1e9 / double(stRun.nNs);
     stRound.fCpuUs = stRun.nDone > 0 ? fCpu * 1e6 / stRun.nDone : 0.0;
+    stRound.fAllocs = stRun.nDone > 0 ? double(nAllocs) / stRun.nDone : 0.0;
     return stRound;
 }
 
@@ -314,10 +412,199 @@ void ReportLatency(const char *szWhat, const std::vector<LATENCY_ROUND_S> &vecRo
                 int(vecAll.size()) + nLost, Median(vecCpu));
 }
 
-bool WriteProfile(const QString &strPath, quint16 nPlainPort, quint16 nTlsPort, const QString &strCertDir)
+// A connected pair of blocking sockets on 127.0.0.1: the client's end and
+// the server's; false on a failure.
+bool LoopbackPair(int &nClient, int &nServer)
+{
+    nClient = nServer = -1;
+    const int nListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof(stAddr);
+    if (::bind(nListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0 && ::listen(nListen, 1) == 0
+        && ::getsockname(nListen, reinterpret_cast<sockaddr *>(&stAddr), &nLen) == 0) {
+        nClient = ConnectTo(ntohs(stAddr.sin_port));
+        nServer = nClient >= 0 ? ::accept(nListen, nullptr, nullptr) : -1;
+    }
+    ::close(nListen);
+    return nClient >= 0 && nServer >= 0;
+}
+
+// Reads from the link until nSize bytes came, waiting on its socket; false
+// when the link ended or nothing came for 2 s.
+bool ReadFull(CTcpLink &objLink, int nFd, char *pData, int nSize)
+{
+    int nGot = 0;
+    while (nGot < nSize) {
+        const qint64 nRead = objLink.Read(pData + nGot, nSize - nGot);
+        if (nRead < 0)
+            return false;
+        nGot += int(nRead);
+        pollfd stPoll {nFd, POLLIN, 0};
+        if (nRead == 0 && ::poll(&stPoll, 1, 2000) <= 0)
+            return false;
+    }
+    return true;
+}
+
+// Both links' handshake, in this thread; false when it did not complete.
+bool LinkHandshake(CTcpLink &objClient, int nClient, CTcpLink &objServer, int nServer)
+{
+    QElapsedTimer objClock;
+    objClock.start();
+    char arrBuf[64];
+    while (!(objClient.Tls()->IsSecured() && objServer.Tls()->IsSecured())) {
+        if (objClient.Read(arrBuf, sizeof(arrBuf)) < 0 || objServer.Read(arrBuf, sizeof(arrBuf)) < 0
+            || objClock.elapsed() > 3000)
+            return false;
+        pollfd arrPoll[] = {{nClient, POLLIN, 0}, {nServer, POLLIN, 0}};
+        ::poll(arrPoll, 2, 10);
+    }
+    // The server's session tickets, which follow its handshake.
+    pollfd stPoll {nClient, POLLIN, 0};
+    while (::poll(&stPoll, 1, 50) > 0 && objClient.Read(arrBuf, sizeof(arrBuf)) == 0) {
+    }
+    return true;
+}
+
+struct PATH_ROUND_S
+{
+    double fRate = 0.0;        // answers a second
+    double fCpuUs = 0.0;       // of this thread, both ends, per answer
+    double fAllocs = 0.0;      // per answer
+    double fBytes = 0.0;       // the answers' bytes on the wire, per answer
+    int nWrong = 0;            // answers missing or not their request's
+};
+
+constexpr int WINDOW = 15;
+constexpr int REQUEST_SIZE = 12;
+constexpr int ANSWER_SIZE = 11;
+
+quint64 BytesReceived(int nFd)
+{
+    tcp_info stInfo {};
+    socklen_t nLen = sizeof(stInfo);
+    return ::getsockopt(nFd, IPPROTO_TCP, TCP_INFO, &stInfo, &nLen) == 0 ? stInfo.tcpi_bytes_received : 0;
+}
+
+// nWindows windows of 15 reads: the client sends a window in one write, as
+// our master does; the server answers each request with a write of its
+// own, as our slave does; each answer is checked against its request.
+PATH_ROUND_S PathRound(CTcpLink &objClient, int nClient, CTcpLink &objServer, int nServer, int nWindows)
+{
+    char arrRequests[WINDOW * REQUEST_SIZE];
+    char arrAnswers[WINDOW * ANSWER_SIZE];
+    PATH_ROUND_S stRound;
+    const quint64 nBytesBefore = BytesReceived(nClient);
+    QElapsedTimer objClock;
+    objClock.start();
+    const double fCpuBefore = ThreadCpuSeconds();
+    const quint64 nAllocsBefore = Allocations();
+    int nDone = 0;
+    for (int nWindow = 0; nWindow < nWindows; ++nWindow) {
+        for (int i = 0; i < WINDOW; ++i) {
+            const quint16 nTrans = quint16(nWindow * WINDOW + i);
+            const unsigned char arrRequest[REQUEST_SIZE] = {quint8(nTrans >> 8), quint8(nTrans), 0, 0, 0, 6,
+                                                            1, 3, 0, 0, 0, 1};
+            std::memcpy(arrRequests + i * REQUEST_SIZE, arrRequest, REQUEST_SIZE);
+        }
+        if (!objClient.Write(arrRequests, sizeof(arrRequests))
+            || !ReadFull(objServer, nServer, arrRequests, sizeof(arrRequests)))
+            break;
+        for (int i = 0; i < WINDOW; ++i) {
+            // The register holds the low byte of the transaction, twice.
+            const char *pRequest = arrRequests + i * REQUEST_SIZE;
+            const char arrAnswer[ANSWER_SIZE] = {pRequest[0], pRequest[1], 0, 0, 0, 5, 1, 3, 2, pRequest[1],
+                                                 pRequest[1]};
+            objServer.Write(arrAnswer, ANSWER_SIZE);
+        }
+        if (!ReadFull(objClient, nClient, arrAnswers, sizeof(arrAnswers)))
+            break;
+        for (int i = 0; i < WINDOW; ++i) {
+            const quint16 nTrans = quint16(nWindow * WINDOW + i);
+            const char *pAnswer = arrAnswers + i * ANSWER_SIZE;
+            const bool bMatches = quint8(pAnswer[0]) == quint8(nTrans >> 8) && quint8(pAnswer[1]) == quint8(nTrans)
+                                  && quint8(pAnswer[9]) == quint8(nTrans) && quint8(pAnswer[10]) == quint8(nTrans);
+            stRound.nWrong += bMatches ? 0 : 1;
+        }
+        nDone += WINDOW;
+    }
+    const quint64 nAllocs = Allocations() - nAllocsBefore;
+    const double fCpu = ThreadCpuSeconds() - fCpuBefore;
+    const qint64 nNs = std::max<qint64>(1, objClock.nsecsElapsed());
+    stRound.nWrong += nWindows * WINDOW - nDone;
+    if (nDone > 0) {
+        stRound.fRate = nDone * 1e9 / double(nNs);
+        stRound.fCpuUs = fCpu * 1e6 / nDone;
+        stRound.fAllocs = double(nAllocs) / nDone;
+        stRound.fBytes = double(BytesReceived(nClient) - nBytesBefore) / nDone;
+    }
+    return stRound;
+}
+
+// A client and a server link on one loopback connection, plain or TLS.
+struct LinkPair
+{
+    int nClient = -1;
+    int nServer = -1;
+    std::unique_ptr<CTcpLink> pClient;
+    std::unique_ptr<CTcpLink> pServer;
+
+    bool Open(const std::shared_ptr<CTlsContext> &pClientCtx, const std::shared_ptr<CTlsContext> &pServerCtx)
+    {
+        if (!LoopbackPair(nClient, nServer))
+            return false;
+        pClient = std::make_unique<CTcpLink>(nClient);
+        pServer = std::make_unique<CTcpLink>(nServer);
+        pServer->SetLowDelay();
+        if (!pClientCtx)
+            return true;
+        pClient->StartTls(pClientCtx);
+        pServer->StartTls(pServerCtx);
+        return LinkHandshake(*pClient, nClient, *pServer, nServer);
+    }
+    PATH_ROUND_S Round(int nWindows) { return PathRound(*pClient, nClient, *pServer, nServer, nWindows); }
+};
+
+void ReportPath(const char *szPin, const std::vector<PATH_ROUND_S> &vecPlain, const std::vector<PATH_ROUND_S> &vecTls,
+                const QString &strCipher)
+{
+    const auto fnMedian = [](const std::vector<PATH_ROUND_S> &vecRounds, double PATH_ROUND_S::*pField) {
+        QList<double> vecValues;
+        for (const PATH_ROUND_S &stRound : vecRounds)
+            vecValues.push_back(stRound.*pField);
+        return Median(vecValues);
+    };
+    int nWrong = 0;
+    for (const auto *pRounds : {&vecPlain, &vecTls}) {
+        for (const PATH_ROUND_S &stRound : *pRounds)
+            nWrong += stRound.nWrong;
+    }
+    const double fPlainRate = fnMedian(vecPlain, &PATH_ROUND_S::fRate);
+    const double fTlsRate = fnMedian(vecTls, &PATH_ROUND_S::fRate);
+    const double fPlainCpu = fnMedian(vecPlain, &PATH_ROUND_S::fCpuUs);
+    const double fTlsCpu = fnMedian(vecTls, &PATH_ROUND_S::fCpuUs);
+    const double fPlainBytes = fnMedian(vecPlain, &PATH_ROUND_S::fBytes);
+    const double fTlsBytes = fnMedian(vecTls, &PATH_ROUND_S::fBytes);
+    std::printf("  %s\n", szPin);
+    std::printf("    answers/s    plain %9.1f   TLS %9.1f   TLS/plain %.3f\n", fPlainRate, fTlsRate,
+                fPlainRate > 0 ? fTlsRate / fPlainRate : 0.0);
+    std::printf("    CPU/answer   plain %7.2f us   TLS %7.2f us   TLS/plain %.3f   (%d answers wrong or missing)\n",
+                fPlainCpu, fTlsCpu, fPlainCpu > 0 ? fTlsCpu / fPlainCpu : 0.0, nWrong);
+    // A TLS 1.3 record adds its header (5), its content type (1) and its tag (16) to what it carries.
+    std::printf("    allocations/answer   plain %.3f   TLS %.3f (goal 0)\n", fnMedian(vecPlain, &PATH_ROUND_S::fAllocs),
+                fnMedian(vecTls, &PATH_ROUND_S::fAllocs));
+    std::printf("    bytes/answer on the wire   plain %.1f   TLS %.1f: %.2f records an answer (%s)\n", fPlainBytes,
+                fTlsBytes, (fTlsBytes - fPlainBytes) / 22.0, qPrintable(strCipher));
+}
+
+bool WriteProfile(const QString &strPath, quint16 nPlainPort, quint16 nTlsPort, quint16 nTwinPort,
+                  const QString &strCertDir)
 {
     ClearProjectCfg();
-    for (const auto &stChannel : {std::pair{"NET1", nPlainPort}, std::pair{"NET2", nTlsPort}}) {
+    for (const auto &stChannel :
+         {std::pair{"NET1", nPlainPort}, std::pair{"NET2", nTlsPort}, std::pair{"NET3", nTwinPort}}) {
         NET_LINK_PARA_S stPara;
         GetNetLinkCfg(stChannel.first, stPara);
         stPara.LinkMode = 1;
@@ -333,8 +620,8 @@ bool WriteProfile(const QString &strPath, quint16 nPlainPort, quint16 nTlsPort, 
         }
         SetNetLinkCfg(stPara);
     }
-    // The same slave on both: unit 1, ten holding registers.
-    const QList<quint32> lstSlaves = storefixture::SeedDevices("S NET1 1; S NET2 1");
+    // The same slave on each: unit 1, ten holding registers.
+    const QList<quint32> lstSlaves = storefixture::SeedDevices("S NET1 1; S NET2 1; S NET3 1");
     for (quint32 nSlaveID : lstSlaves) {
         QList<DEVICE_DATA_PARA_S> lstPoints;
         for (quint16 nAddr = 0; nAddr < 10; ++nAddr) {
@@ -349,29 +636,43 @@ bool WriteProfile(const QString &strPath, quint16 nPlainPort, quint16 nTlsPort, 
     return bSaved;
 }
 
-void Report(const char *szWhat, const std::vector<ROUND_S> &vecPlain, const std::vector<ROUND_S> &vecTls)
+void Report(const char *szWhat, const std::vector<ROUND_S> &vecPlain, const std::vector<ROUND_S> &vecTls,
+            const std::vector<ROUND_S> &vecTwin)
 {
-    QList<double> vecPlainRate, vecTlsRate, vecPlainCpu, vecTlsCpu;
+    QList<double> vecPlainRate, vecTlsRate, vecPlainCpu, vecTlsCpu, vecPlainAllocs, vecTlsAllocs, vecTwinRate,
+        vecTwinCpu;
     int nFailed = 0;
-    for (const ROUND_S &stRound : vecPlain) {
-        vecPlainRate.push_back(stRound.fRate);
-        vecPlainCpu.push_back(stRound.fCpuUs);
-        nFailed += stRound.nFailed;
-    }
-    for (const ROUND_S &stRound : vecTls) {
-        vecTlsRate.push_back(stRound.fRate);
-        vecTlsCpu.push_back(stRound.fCpuUs);
-        nFailed += stRound.nFailed;
+    for (size_t i = 0; i < vecPlain.size(); ++i) {
+        vecPlainRate.push_back(vecPlain[i].fRate);
+        vecPlainCpu.push_back(vecPlain[i].fCpuUs);
+        vecPlainAllocs.push_back(vecPlain[i].fAllocs);
+        vecTlsRate.push_back(vecTls[i].fRate);
+        vecTlsCpu.push_back(vecTls[i].fCpuUs);
+        vecTlsAllocs.push_back(vecTls[i].fAllocs);
+        // Two equal plain runs of the same round: how far figures differ here.
+        vecTwinRate.push_back(vecPlain[i].fRate > 0 ? vecTwin[i].fRate / vecPlain[i].fRate : 0.0);
+        vecTwinCpu.push_back(vecPlain[i].fCpuUs > 0 ? vecTwin[i].fCpuUs / vecPlain[i].fCpuUs : 0.0);
+        nFailed += vecPlain[i].nFailed + vecTls[i].nFailed + vecTwin[i].nFailed;
     }
     const double fPlainRate = Median(vecPlainRate);
     const double fTlsRate = Median(vecTlsRate);
     const double fPlainCpu = Median(vecPlainCpu);
     const double fTlsCpu = Median(vecTlsCpu);
-    std::printf("%s\n", szWhat);
-    std::printf("  answers/s    plain %9.1f   TLS %9.1f   TLS/plain %.3f (at least 0.7)\n", fPlainRate, fTlsRate,
-                fPlainRate > 0 ? fTlsRate / fPlainRate : 0.0);
-    std::printf("  CPU/answer   plain %7.1f us   TLS %7.1f us   TLS/plain %.3f (at most 1.5)   (%d failed)\n",
-                fPlainCpu, fTlsCpu, fPlainCpu > 0 ? fTlsCpu / fPlainCpu : 0.0, nFailed);
+    const auto fnSpread = [](const QList<double> &vecValues) {
+        return vecValues.isEmpty() ? std::pair{0.0, 0.0}
+                                   : std::pair{*std::min_element(vecValues.begin(), vecValues.end()),
+                                               *std::max_element(vecValues.begin(), vecValues.end())};
+    };
+    const auto [fTwinRateMin, fTwinRateMax] = fnSpread(vecTwinRate);
+    const auto [fTwinCpuMin, fTwinCpuMax] = fnSpread(vecTwinCpu);
+    std::printf("  %s\n", szWhat);
+    std::printf("    answers/s    plain %9.1f   TLS %9.1f   TLS/plain %.3f (at least 0.85)   twin/plain %.2f-%.2f\n",
+                fPlainRate, fTlsRate, fPlainRate > 0 ? fTlsRate / fPlainRate : 0.0, fTwinRateMin, fTwinRateMax);
+    std::printf("    CPU/answer   plain %7.1f us   TLS %7.1f us   TLS/plain %.3f (at most 1.2)   twin/plain %.2f-%.2f"
+                "   (%d failed)\n",
+                fPlainCpu, fTlsCpu, fPlainCpu > 0 ? fTlsCpu / fPlainCpu : 0.0, fTwinCpuMin, fTwinCpuMax, nFailed);
+    std::printf("    allocations/answer of our master's process   plain %.2f   TLS %.2f   TLS adds %.2f\n",
+                Median(vecPlainAllocs), Median(vecTlsAllocs), Median(vecTlsAllocs) - Median(vecPlainAllocs));
 }
 
 } // namespace
@@ -386,10 +687,16 @@ int main(int argc, char **argv)
     const int nCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
     const int nRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    cpu_set_t stCpus;
-    CPU_ZERO(&stCpus);
-    sched_getaffinity(0, sizeof(stCpus), &stCpus);
-    std::printf("on %d cores (pin with taskset -c 0,1)\n", CPU_COUNT(&stCpus));
+    cpu_set_t stStarted;
+    CPU_ZERO(&stStarted);
+    sched_getaffinity(0, sizeof(stStarted), &stStarted);
+    const long nCpus = sysconf(_SC_NPROCESSORS_ONLN);
+    const QList<PIN_S> lstPins{
+        {"unpinned", QString()},
+        {"pinned to 2 cores",
+         qEnvironmentVariable("KORVANT_BENCH_CPUS2", QString("%1,%2").arg(std::max(0L, nCpus - 2)).arg(nCpus - 1))}};
+    std::printf("started on %d cores; pinned rounds on cores %s\n", CPU_COUNT(&stStarted),
+                qPrintable(lstPins.last().strCpus));
 
     QTemporaryDir objDir;
     QString strError;
@@ -399,7 +706,8 @@ int main(int argc, char **argv)
     }
     const quint16 nPlainPort = peers::FreeTcpPort();
     const quint16 nTlsPort = peers::FreeTcpPort();
-    if (!WriteProfile(objDir.filePath("bench.kel"), nPlainPort, nTlsPort, objDir.path())
+    const quint16 nTwinPort = peers::FreeTcpPort();
+    if (!WriteProfile(objDir.filePath("bench.kel"), nPlainPort, nTlsPort, nTwinPort, objDir.path())
         || !QFile::copy(qEnvironmentVariableIsSet("KORVANT_BENCH_PROGRAM") ? qEnvironmentVariable("KORVANT_BENCH_PROGRAM")
                                                                            : buildtree::Program(),
                         objDir.filePath("korvant"))) {
@@ -412,55 +720,109 @@ int main(int argc, char **argv)
     objEnv.insert("QT_QPA_PLATFORM", "offscreen");
     objSlave.process().setProcessEnvironment(objEnv);
     if (!objSlave.start(objDir.filePath("korvant"), {"bench.kel"},
-                        [&] { return peers::IsListening(nPlainPort) && peers::IsListening(nTlsPort); }, 20000)) {
+                        [&] {
+                            return peers::IsListening(nPlainPort) && peers::IsListening(nTlsPort)
+                                   && peers::IsListening(nTwinPort);
+                        },
+                        20000)) {
         std::fprintf(stderr, "korvant: %s\n", qPrintable(objSlave.lastError()));
         return 1;
     }
     const qint64 nSlavePid = objSlave.process().processId();
+    const QList<qint64> lstPids{nSlavePid, qint64(::getpid())};
 
-    // Warm-up, then interleaved rounds.
+    // Warm-up, then interleaved rounds, each unpinned and pinned.
     MasterRound(nSlavePid, nPlainPort, false, objDir.path(), 2, std::min(nCount, 500));
     MasterRound(nSlavePid, nTlsPort, true, objDir.path(), 2, std::min(nCount, 500));
-    std::vector<ROUND_S> vecSyncPlain, vecSyncTls, vecAsyncPlain, vecAsyncTls;
+    struct PIN_ROUNDS_S
+    {
+        std::vector<ROUND_S> vecSyncPlain, vecSyncTls, vecSyncTwin, vecAsyncPlain, vecAsyncTls, vecAsyncTwin;
+    };
+    std::vector<PIN_ROUNDS_S> vecByPin(size_t(lstPins.size()));
     for (int i = 0; i < nRounds; ++i) {
-        vecSyncPlain.push_back(MasterRound(nSlavePid, nPlainPort, false, objDir.path(), 2, nCount));
-        vecSyncTls.push_back(MasterRound(nSlavePid, nTlsPort, true, objDir.path(), 2, nCount));
-        vecAsyncPlain.push_back(MasterRound(nSlavePid, nPlainPort, false, objDir.path(), 3, nCount));
-        vecAsyncTls.push_back(MasterRound(nSlavePid, nTlsPort, true, objDir.path(), 3, nCount));
+        for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+            Pin(lstPids, CpuSet(lstPins.at(nPin).strCpus, stStarted));
+            PIN_ROUNDS_S &stPin = vecByPin[size_t(nPin)];
+            stPin.vecSyncPlain.push_back(MasterRound(nSlavePid, nPlainPort, false, objDir.path(), 2, nCount));
+            stPin.vecSyncTls.push_back(MasterRound(nSlavePid, nTlsPort, true, objDir.path(), 2, nCount));
+            stPin.vecSyncTwin.push_back(MasterRound(nSlavePid, nTwinPort, false, objDir.path(), 2, nCount));
+            stPin.vecAsyncPlain.push_back(MasterRound(nSlavePid, nPlainPort, false, objDir.path(), 3, nCount));
+            stPin.vecAsyncTls.push_back(MasterRound(nSlavePid, nTlsPort, true, objDir.path(), 3, nCount));
+            stPin.vecAsyncTwin.push_back(MasterRound(nSlavePid, nTwinPort, false, objDir.path(), 3, nCount));
+        }
     }
     std::printf("Our master against the real korvant's simulated slave on 127.0.0.1, reads of one holding register,\n"
                 "CPU of both processes, medians of %d interleaved rounds of %d\n", nRounds, nCount);
-    Report("one request at a time, minimum gap 0", vecSyncPlain, vecSyncTls);
-    Report("asynchronous, window 15", vecAsyncPlain, vecAsyncTls);
+    for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+        const PIN_ROUNDS_S &stPin = vecByPin[size_t(nPin)];
+        std::printf("%s\n", lstPins.at(nPin).szName);
+        Report("one request at a time, minimum gap 0", stPin.vecSyncPlain, stPin.vecSyncTls, stPin.vecSyncTwin);
+        Report("asynchronous, window 15", stPin.vecAsyncPlain, stPin.vecAsyncTls, stPin.vecAsyncTwin);
+    }
 
     TLS_SETUP_S stSetup;
     stSetup.strCAFile = objDir.filePath("ca.pem");
     stSetup.strCertFile = objDir.filePath("client-operator.pem");
     stSetup.strKeyFile = objDir.filePath("client-operator.key");
+    TLS_SETUP_S stServerSetup;
+    stServerSetup.bServer = true;
+    stServerSetup.strCAFile = objDir.filePath("ca.pem");
+    stServerSetup.strCertFile = objDir.filePath("server.pem");
+    stServerSetup.strKeyFile = objDir.filePath("server.key");
     TLS_SETUP_ERR_EN enError = TLS_SETUP_OK;
     QString strFile;
-    QList<double> vecFull, vecResumed;
-    // A context of its own is a first meeting; the shared one resumes the session before.
     const std::shared_ptr<CTlsContext> pShared = CTlsContext::Create(stSetup, enError, strFile);
-    for (int i = 0; i < HANDSHAKES && pShared; ++i) {
-        const std::shared_ptr<CTlsContext> pContext =
-            i % 2 == 0 ? CTlsContext::Create(stSetup, enError, strFile) : pShared;
-        bool bResumed = false;
-        const double fMs = HandshakeMs(nTlsPort, pContext, bResumed);
-        if (fMs < 0) {
-            std::printf("  a handshake failed\n");
-            break;
+    const std::shared_ptr<CTlsContext> pServerCtx = CTlsContext::Create(stServerSetup, enError, strFile);
+
+    // The data path alone: interleaved rounds of 200 windows on links kept open.
+    constexpr int PATH_WINDOWS = 200;
+    std::printf("The TLS data path alone: a client and a server link over loopback in this thread, windows of %d\n"
+                "reads, each window one write, each answer one write; CPU of this thread for both ends, medians\n"
+                "of %d interleaved rounds of %d windows\n",
+                WINDOW, 3 * nRounds, PATH_WINDOWS);
+    LinkPair objPlainPair, objTlsPair;
+    if (!pShared || !pServerCtx || !objPlainPair.Open(nullptr, nullptr) || !objTlsPair.Open(pShared, pServerCtx)) {
+        std::printf("  the links could not be opened\n");
+    } else {
+        objPlainPair.Round(20);
+        objTlsPair.Round(20);
+        for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+            Pin({qint64(::getpid())}, CpuSet(lstPins.at(nPin).strCpus, stStarted));
+            std::vector<PATH_ROUND_S> vecPlain, vecTls;
+            for (int i = 0; i < 3 * nRounds; ++i) {
+                vecPlain.push_back(objPlainPair.Round(PATH_WINDOWS));
+                vecTls.push_back(objTlsPair.Round(PATH_WINDOWS));
+            }
+            ReportPath(lstPins.at(nPin).szName, vecPlain, vecTls, objTlsPair.pServer->Tls()->Cipher());
         }
-        (bResumed ? vecResumed : vecFull).push_back(fMs);
     }
-    const auto fnWorst = [](const QList<double> &vecMs) {
-        return vecMs.empty() ? 0.0 : *std::max_element(vecMs.begin(), vecMs.end());
-    };
+
     std::printf("TLS handshake with korvant on loopback, connect to secured (at most 20 ms)\n");
-    std::printf("  full     median %6.2f ms   worst %6.2f ms   (%d)\n", Median(vecFull), fnWorst(vecFull),
-                int(vecFull.size()));
-    std::printf("  resumed  median %6.2f ms   worst %6.2f ms   (%d)\n", Median(vecResumed), fnWorst(vecResumed),
-                int(vecResumed.size()));
+    for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+        Pin(lstPids, CpuSet(lstPins.at(nPin).strCpus, stStarted));
+        QList<double> vecFull, vecResumed;
+        // A context of its own is a first meeting; the shared one resumes the session before.
+        for (int i = 0; i < HANDSHAKES && pShared; ++i) {
+            const std::shared_ptr<CTlsContext> pContext =
+                i % 2 == 0 ? CTlsContext::Create(stSetup, enError, strFile) : pShared;
+            bool bResumed = false;
+            const double fMs = HandshakeMs(nTlsPort, pContext, bResumed);
+            if (fMs < 0) {
+                std::printf("  a handshake failed\n");
+                break;
+            }
+            (bResumed ? vecResumed : vecFull).push_back(fMs);
+        }
+        const auto fnWorst = [](const QList<double> &vecMs) {
+            return vecMs.empty() ? 0.0 : *std::max_element(vecMs.begin(), vecMs.end());
+        };
+        std::printf("  %s\n", lstPins.at(nPin).szName);
+        std::printf("    full     median %6.2f ms   worst %6.2f ms   (%d)\n", Median(vecFull), fnWorst(vecFull),
+                    int(vecFull.size()));
+        std::printf("    resumed  median %6.2f ms   worst %6.2f ms   (%d)\n", Median(vecResumed),
+                    fnWorst(vecResumed), int(vecResumed.size()));
+    }
+    Pin(lstPids, stStarted);
 
     // The flood and the polled plain channel, interleaved rounds.
     constexpr int POLL_ROUND_MS = 4000;
@@ -473,7 +835,8 @@ int main(int argc, char **argv)
         vecFlooded.push_back(PollRound(nSlavePid, nPlainPort, POLL_ROUND_MS));
     }
     std::printf("A master polling the plain channel every 10 ms, %d rounds of %d s, without and with %d TLS hellos\n"
-                "a second on the TLS channel of the same korvant (goal: p99 within 20 ms); CPU of both processes\n",
+                "a second on the TLS channel of the same korvant (goal: p99 within 20 ms); CPU of both processes,\n"
+                "unpinned\n",
                 nRounds, POLL_ROUND_MS / 1000, HELLOS_PER_SECOND);
     ReportLatency("without the flood", vecQuiet, POLL_ROUND_MS);
     ReportLatency("with the flood", vecFlooded, POLL_ROUND_MS);
