@@ -8,7 +8,8 @@
 //
 // The buffers are the session's own, kept for its life: a link reads the
 // socket straight into them and sends straight from them, so an answer
-// costs no copy of its record and no allocation.
+// costs no copy of its record and no allocation of ours (the library's
+// record layer still makes its own small ones).
 //
 // A handshake failure, bytes that are not TLS, an oversized record or a
 // peer that closes in the middle of a record end the session; Failure()
@@ -121,9 +122,10 @@ public:
     QString Cipher() const;
     bool IsResumed() const;
 
+private:
     // Bytes on their way between the socket and the library, in order: the
     // library reads and writes them as its transport, the link hands them
-    // over. Its storage grows to the largest flight and then stays.
+    // over. A queue's storage grows to the largest flight and then stays.
     class CCipherQueue
     {
     public:
@@ -146,7 +148,6 @@ public:
         int nTail = 0;
     };
 
-private:
     // The library's transport over a cipher queue.
     static int QueueRead(BIO *pBio, char *pData, size_t nMax, size_t *pRead);
     static int QueueWrite(BIO *pBio, const char *pData, size_t nSize, size_t *pWritten);

@@ -399,6 +399,8 @@ private slots:
     void badInputEndsTheSession_data();
     void badInputEndsTheSession();
     void dataGoesBothWaysInOrder();
+    void recordsCutAnywhereAreReadOnceWhole_data();
+    void recordsCutAnywhereAreReadOnceWhole();
     void clientResumesItsSession_data();
     void clientResumesItsSession();
     void serverTicketKeyTurnsEveryTwelveHours_data();
@@ -702,6 +704,62 @@ void TestTlsEngine::dataGoesBothWaysInOrder()
     CTlsSession objStuck(pServerCtx);
     objStuck.FailHandshakeTimeout();
     QCOMPARE(int(objStuck.Failure()), int(TLS_FAIL_HANDSHAKE_TIMEOUT));
+}
+
+void TestTlsEngine::recordsCutAnywhereAreReadOnceWhole_data()
+{
+    // Bytes the socket gives at a time, the last size over and over.
+    QTest::addColumn<QList<int>>("lstPieces");
+    QTest::newRow("byte by byte") << QList<int>{1};
+    QTest::newRow("headers cut") << QList<int>{3};
+    QTest::newRow("odd pieces") << QList<int>{7};
+    QTest::newRow("a record and a bit") << QList<int>{40};
+    QTest::newRow("all records in one read") << QList<int>{100000};
+    // The session waits for the rest of a header, then gets many records at once.
+    QTest::newRow("a header cut, then all the rest") << QList<int>{3, 100000};
+}
+
+// The server is given a client's records in pieces as a socket might: each
+// record is read as soon as its last byte came, never before, and a piece
+// that completes none leaves the session waiting for more.
+void TestTlsEngine::recordsCutAnywhereAreReadOnceWhole()
+{
+    QFETCH(QList<int>, lstPieces);
+    auto pServerCtx = ContextOf(objCerts.Setup(true, "server"));
+    auto pClientCtx = ContextOf(objCerts.Setup(false, "operator"));
+    QVERIFY(pServerCtx && pClientCtx);
+    CTlsSession objServer(pServerCtx);
+    CTlsSession objClient(pClientCtx);
+    Handshake(objClient, objServer);
+    QVERIFY(objClient.IsSecured() && objServer.IsSecured());
+    QCOMPARE(ReadAll(objServer), QByteArray());
+    // A record each, of sizes a frame has: where each ends in the bytes sent.
+    QByteArray objCipher;
+    QList<QPair<int, QByteArray>> lstRecords;
+    char arrBuf[4096];
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray objFrame = QByteArray::number(i).repeated(1 + i * 3);
+        QVERIFY(objClient.WritePlain(objFrame.constData(), objFrame.size()));
+        int nTaken = 0;
+        while ((nTaken = objClient.TakeCipher(arrBuf, sizeof(arrBuf))) > 0)
+            objCipher.append(arrBuf, nTaken);
+        lstRecords << qMakePair(objCipher.size(), objFrame);
+    }
+    QByteArray objRead;
+    int nAt = 0;
+    for (int nPiece = 0; nAt < objCipher.size(); ++nPiece) {
+        const int nSize = std::min(lstPieces.value(nPiece, lstPieces.last()), int(objCipher.size()) - nAt);
+        QVERIFY(objServer.PutCipher(objCipher.constData() + nAt, nSize));
+        objRead += ReadAll(objServer);
+        QByteArray objWhole;
+        for (const auto &stRecord : qAsConst(lstRecords)) {
+            if (stRecord.first <= nAt + nSize)
+                objWhole += stRecord.second;
+        }
+        QCOMPARE(objRead, objWhole);
+        nAt += nSize;
+    }
+    QCOMPARE(objServer.State(), CTlsSession::TLS_SECURED);
 }
 
 void TestTlsEngine::clientResumesItsSession_data()
