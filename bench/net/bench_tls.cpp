@@ -45,6 +45,8 @@
 
 #include "comm/tcplink.h"
 
+#include <openssl/crypto.h>
+
 #include <arpa/inet.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -57,6 +59,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -95,9 +98,37 @@ void *realloc(void *pOld, size_t nSize)
 
 namespace {
 
+// OpenSSL's own allocations, counted apart: the library takes its allocator
+// from here, set before its first allocation, and these do not pass the
+// counter above.
+std::atomic<quint64> g_nLibraryAllocations{0};
+
+void *LibraryMalloc(size_t nSize, const char *, int)
+{
+    g_nLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(nSize);
+}
+
+void *LibraryRealloc(void *pOld, size_t nSize, const char *, int)
+{
+    g_nLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pOld, nSize);
+}
+
+void LibraryFree(void *pData, const char *, int)
+{
+    free(pData);
+}
+
+// Every allocation of the process, the library's too.
 quint64 Allocations()
 {
-    return g_nAllocations.load(std::memory_order_relaxed);
+    return g_nAllocations.load(std::memory_order_relaxed) + g_nLibraryAllocations.load(std::memory_order_relaxed);
+}
+
+quint64 LibraryAllocations()
+{
+    return g_nLibraryAllocations.load(std::memory_order_relaxed);
 }
 
 const QString MASTER = QStringLiteral("NET001");
@@ -175,6 +206,7 @@ struct ROUND_S
     double fRate = 0.0;        // answers a second
     double fCpuUs = 0.0;       // CPU of both processes per answer
     double fAllocs = 0.0;      // allocations of this process per answer
+    double fLibraryAllocs = 0.0;   // of those, OpenSSL's own
     int nFailed = 0;
 };
 
@@ -200,14 +232,19 @@ ROUND_S MasterRound(qint64 nSlavePid, quint16 nPort, bool bTls, const QString &s
     double fCpu = 0.0;
     quint64 nAllocsBefore = 0;
     quint64 nAllocs = 0;
+    quint64 nLibraryAllocsBefore = 0;
+    quint64 nLibraryAllocs = 0;
     const MASTER_READS_S stRun = RunMasterReads(MASTER, nCount, [&](bool bStart) {
         // The counter is read inside the figures taken around it, so their own allocations do not count.
-        if (!bStart)
+        if (!bStart) {
             nAllocs = Allocations() - nAllocsBefore;
+            nLibraryAllocs = LibraryAllocations() - nLibraryAllocsBefore;
+        }
         const double fNow = OwnCpuSeconds() + ProcessCpuSeconds(nSlavePid);
         if (bStart) {
             fCpuBefore = fNow;
             nAllocsBefore = Allocations();
+            nLibraryAllocsBefore = LibraryAllocations();
         } else {
             fCpu = fNow - fCpuBefore;
         }
@@ -217,6 +254,7 @@ ROUND_S MasterRound(qint64 nSlavePid, quint16 nPort, bool bTls, const QString &s
     stRound.fRate = stRun.nDone * 1e9 / double(stRun.nNs);
     stRound.fCpuUs = stRun.nDone > 0 ? fCpu * 1e6 / stRun.nDone : 0.0;
     stRound.fAllocs = stRun.nDone > 0 ? double(nAllocs) / stRun.nDone : 0.0;
+    stRound.fLibraryAllocs = stRun.nDone > 0 ? double(nLibraryAllocs) / stRun.nDone : 0.0;
     return stRound;
 }
 
@@ -473,6 +511,7 @@ struct PATH_ROUND_S
     double fRate = 0.0;        // answers a second
     double fCpuUs = 0.0;       // of this thread, both ends, per answer
     double fAllocs = 0.0;      // per answer
+    double fLibraryAllocs = 0.0;   // of those, OpenSSL's own
     double fBytes = 0.0;       // the answers' bytes on the wire, per answer
     int nWrong = 0;            // answers missing or not their request's
 };
@@ -501,6 +540,7 @@ PATH_ROUND_S PathRound(CTcpLink &objClient, int nClient, CTcpLink &objServer, in
     objClock.start();
     const double fCpuBefore = ThreadCpuSeconds();
     const quint64 nAllocsBefore = Allocations();
+    const quint64 nLibraryAllocsBefore = LibraryAllocations();
     int nDone = 0;
     for (int nWindow = 0; nWindow < nWindows; ++nWindow) {
         for (int i = 0; i < WINDOW; ++i) {
@@ -531,6 +571,7 @@ PATH_ROUND_S PathRound(CTcpLink &objClient, int nClient, CTcpLink &objServer, in
         nDone += WINDOW;
     }
     const quint64 nAllocs = Allocations() - nAllocsBefore;
+    const quint64 nLibraryAllocs = LibraryAllocations() - nLibraryAllocsBefore;
     const double fCpu = ThreadCpuSeconds() - fCpuBefore;
     const qint64 nNs = std::max<qint64>(1, objClock.nsecsElapsed());
     stRound.nWrong += nWindows * WINDOW - nDone;
@@ -538,6 +579,7 @@ PATH_ROUND_S PathRound(CTcpLink &objClient, int nClient, CTcpLink &objServer, in
         stRound.fRate = nDone * 1e9 / double(nNs);
         stRound.fCpuUs = fCpu * 1e6 / nDone;
         stRound.fAllocs = double(nAllocs) / nDone;
+        stRound.fLibraryAllocs = double(nLibraryAllocs) / nDone;
         stRound.fBytes = double(BytesReceived(nClient) - nBytesBefore) / nDone;
     }
     return stRound;
@@ -593,8 +635,14 @@ void ReportPath(const char *szPin, const std::vector<PATH_ROUND_S> &vecPlain, co
     std::printf("    CPU/answer   plain %7.2f us   TLS %7.2f us   TLS/plain %.3f   (%d answers wrong or missing)\n",
                 fPlainCpu, fTlsCpu, fPlainCpu > 0 ? fTlsCpu / fPlainCpu : 0.0, nWrong);
     // A TLS 1.3 record adds its header (5), its content type (1) and its tag (16) to what it carries.
-    std::printf("    allocations/answer   plain %.3f   TLS %.3f (goal 0)\n", fnMedian(vecPlain, &PATH_ROUND_S::fAllocs),
-                fnMedian(vecTls, &PATH_ROUND_S::fAllocs));
+    // OpenSSL 3.0's record layer makes small allocations of its own for
+    // every record (three for one written, one for one read), which no
+    // caller can spare it; the goal is that ours add none.
+    const double fTlsAllocs = fnMedian(vecTls, &PATH_ROUND_S::fAllocs);
+    const double fTlsLibraryAllocs = fnMedian(vecTls, &PATH_ROUND_S::fLibraryAllocs);
+    std::printf("    allocations/answer   plain %.3f   TLS %.3f: OpenSSL's own %.3f, ours %.3f (goal 0)\n",
+                fnMedian(vecPlain, &PATH_ROUND_S::fAllocs), fTlsAllocs, fTlsLibraryAllocs,
+                fTlsAllocs - fTlsLibraryAllocs);
     std::printf("    bytes/answer on the wire   plain %.1f   TLS %.1f: %.2f records an answer (%s)\n", fPlainBytes,
                 fTlsBytes, (fTlsBytes - fPlainBytes) / 22.0, qPrintable(strCipher));
 }
@@ -640,7 +688,7 @@ void Report(const char *szWhat, const std::vector<ROUND_S> &vecPlain, const std:
             const std::vector<ROUND_S> &vecTwin)
 {
     QList<double> vecPlainRate, vecTlsRate, vecPlainCpu, vecTlsCpu, vecPlainAllocs, vecTlsAllocs, vecTwinRate,
-        vecTwinCpu;
+        vecTwinCpu, vecPlainLibraryAllocs, vecTlsLibraryAllocs;
     int nFailed = 0;
     for (size_t i = 0; i < vecPlain.size(); ++i) {
         vecPlainRate.push_back(vecPlain[i].fRate);
@@ -649,6 +697,8 @@ void Report(const char *szWhat, const std::vector<ROUND_S> &vecPlain, const std:
         vecTlsRate.push_back(vecTls[i].fRate);
         vecTlsCpu.push_back(vecTls[i].fCpuUs);
         vecTlsAllocs.push_back(vecTls[i].fAllocs);
+        vecPlainLibraryAllocs.push_back(vecPlain[i].fLibraryAllocs);
+        vecTlsLibraryAllocs.push_back(vecTls[i].fLibraryAllocs);
         // Two equal plain runs of the same round: how far figures differ here.
         vecTwinRate.push_back(vecPlain[i].fRate > 0 ? vecTwin[i].fRate / vecPlain[i].fRate : 0.0);
         vecTwinCpu.push_back(vecPlain[i].fCpuUs > 0 ? vecTwin[i].fCpuUs / vecPlain[i].fCpuUs : 0.0);
@@ -671,14 +721,20 @@ void Report(const char *szWhat, const std::vector<ROUND_S> &vecPlain, const std:
     std::printf("    CPU/answer   plain %7.1f us   TLS %7.1f us   TLS/plain %.3f (at most 1.2)   twin/plain %.2f-%.2f"
                 "   (%d failed)\n",
                 fPlainCpu, fTlsCpu, fPlainCpu > 0 ? fTlsCpu / fPlainCpu : 0.0, fTwinCpuMin, fTwinCpuMax, nFailed);
-    std::printf("    allocations/answer of our master's process   plain %.2f   TLS %.2f   TLS adds %.2f\n",
-                Median(vecPlainAllocs), Median(vecTlsAllocs), Median(vecTlsAllocs) - Median(vecPlainAllocs));
+    const double fAdded = Median(vecTlsAllocs) - Median(vecPlainAllocs);
+    const double fLibraryAdded = Median(vecTlsLibraryAllocs) - Median(vecPlainLibraryAllocs);
+    // Medians of different rounds: a difference within rounding shows as none.
+    const double fOurs = std::fabs(fAdded - fLibraryAdded) < 0.005 ? 0.0 : fAdded - fLibraryAdded;
+    std::printf("    allocations/answer of our master's process   plain %.2f   TLS %.2f   TLS adds %.2f: OpenSSL's own"
+                " %.2f, ours %.2f\n",
+                Median(vecPlainAllocs), Median(vecTlsAllocs), fAdded, fLibraryAdded, fOurs);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool bLibraryCounted = CRYPTO_set_mem_functions(&LibraryMalloc, &LibraryRealloc, &LibraryFree) == 1;
     QCoreApplication objApp(argc, argv);
     qInstallMessageHandler(Quiet);
     RegisterRuntimeMetaTypes();
@@ -697,6 +753,8 @@ int main(int argc, char **argv)
          qEnvironmentVariable("KORVANT_BENCH_CPUS2", QString("%1,%2").arg(std::max(0L, nCpus - 2)).arg(nCpus - 1))}};
     std::printf("started on %d cores; pinned rounds on cores %s\n", CPU_COUNT(&stStarted),
                 qPrintable(lstPins.last().strCpus));
+    if (!bLibraryCounted)
+        std::printf("OpenSSL had allocated before its allocator could be set: its share is not told apart\n");
 
     QTemporaryDir objDir;
     QString strError;
