@@ -24,6 +24,10 @@
 // - one connection as a master that connects for each poll makes it (3
 //   requests at 10 ms after a quiet while): korvant's CPU and libmodbus'
 //   server's, the close's handling included;
+// - masters that connect for each poll, one after the other (3 requests at
+//   10 ms, then closed): korvant's CPU a connection against libmodbus'
+//   server's and a second one's, with each of korvant's threads' CPU and
+//   wake-ups a connection, unpinned and pinned to the machine's last two cores;
 // - the slave idle, no client: CPU and wake-ups a second of each thread;
 // - a master polling 10 holding registers, one request at a time (with no
 //   gap between requests, and with a new channel's gap of 5 ms, which is
@@ -53,11 +57,12 @@
 // older build, say) in place of the one built beside the benchmark;
 // KORVANT_BENCH_DIR an empty folder to work in and leave behind (profiles,
 // the program's copy and its settings), to look into a run afterwards;
-// KORVANT_BENCH_PARTS some of "throughput,flood,startup,instructions,
+// KORVANT_BENCH_PARTS some of "throughput,connection,flood,startup,instructions,
 // masterinstructions" to run only those ("slave" or "master" for half of the
 // throughput part; the default leaves both instruction counts out);
 // KORVANT_BENCH_CPUS2 and KORVANT_BENCH_CPUS4 the cores of the pinned runs
-// (taskset lists, default 2,3 and 2-5).
+// (taskset lists, default 2,3 and 2-5); KORVANT_BENCH_CONN_CPUS the cores of
+// the pinned connection rows (default the machine's last two).
 
 #include "model/datastore.h"
 #include "model/devicestore.h"
@@ -428,14 +433,19 @@ class Program
 public:
     explicit Program(const QString &strDir) : m_strDir(strDir) {}
 
-    bool Start(const QString &strProfile, const QProcessEnvironment &objEnv = offscreen(), const PIN_S &stPin = {})
+    // bHeadless: with --headless, the window built and never shown; else
+    // shown, on the environment's platform (offscreen unless given).
+    bool Start(const QString &strProfile, const QProcessEnvironment &objEnv = offscreen(), const PIN_S &stPin = {},
+               bool bHeadless = false)
     {
         static int s_nRun = 0;
         const QString strOwn = QDir(m_strDir).filePath(QString("run%1").arg(++s_nRun));
         m_objProc.process().setWorkingDirectory(m_strDir);
         m_objProc.process().setProcessEnvironment(objEnv);
-        const auto objCommand =
-            Pinned(stPin, QDir(m_strDir).filePath("korvant"), {"--data-dir", strOwn, strProfile});
+        QStringList lstArgs{"--data-dir", strOwn, strProfile};
+        if (bHeadless)
+            lstArgs.prepend("--headless");
+        const auto objCommand = Pinned(stPin, QDir(m_strDir).filePath("korvant"), lstArgs);
         return m_objProc.start(objCommand.first, objCommand.second);
     }
     bool Stop()
@@ -629,6 +639,45 @@ QList<double> ConnectionCpuMs(const QList<SERVER_S> &lstServers, const PIN_S &st
     for (const QList<double> &lstMs : qAsConst(vecMs))
         lstMedians << Median(lstMs);
     return lstMedians;
+}
+
+// Masters that connect for each poll, one after the other: each connects,
+// reads CONNECTION_REQUESTS times 10 ms apart and closes, and the next comes
+// CONNECTION_GAP_MS after it ended (more than the slave's 100 ms cycle, so
+// each connection pays for its own wake-ups). A server's CPU over a series,
+// the last gap included, divided by the connections: per connection.
+constexpr int CONNECTION_GAP_MS = 150;
+
+// What one series of connections cost a server: CPU in microseconds a
+// connection, and by thread (threads of one name added up) CPU and
+// wake-ups a connection. 0 where a client did not get through.
+struct CONN_SERIES_S
+{
+    double fUs = 0.0;
+    QMap<QString, double> mapThreadUs;
+    QMap<QString, double> mapThreadWakeups;
+};
+
+CONN_SERIES_S ConnectionSeries(const SERVER_S &stServer, int nConnections, const PIN_S &stPin)
+{
+    CONN_SERIES_S stSeries;
+    Wait(CONNECTION_GAP_MS);
+    const auto mapBefore = ThreadUse(stServer.nPid);
+    for (int i = 0; i < nConnections; ++i) {
+        if (ClientLoop(stServer.nPort, CONNECTION_REQUESTS, stPin, 100).fRate <= 0)
+            return {};
+        Wait(CONNECTION_GAP_MS);
+    }
+    const auto mapAfter = ThreadUse(stServer.nPid);
+    for (auto it = mapAfter.cbegin(); it != mapAfter.cend(); ++it) {
+        const THREAD_USE_S stBefore = mapBefore.value(it.key());
+        const double fUs = double(it.value().nCpuNs - stBefore.nCpuNs) / 1e3 / nConnections;
+        stSeries.fUs += fUs;
+        stSeries.mapThreadUs[it.value().strName] += fUs;
+        stSeries.mapThreadWakeups[it.value().strName] +=
+            double(it.value().nWakeups - stBefore.nWakeups) / nConnections;
+    }
+    return stSeries;
 }
 
 // The latest "AT <requests> <ms>" of the counting server.
@@ -859,6 +908,86 @@ void PrintSideBySide(const SIDE_FIGURES_S &stSide1, const SIDE_FIGURES_S &stSide
                        Median(stSide.arrSteady.at(SIDE_PEER)), "ms", "large");
             PrintRoundRatios(stSide.arrSteady.at(SIDE_LARGE), stSide.arrSteady.at(SIDE_PEER));
         }
+    }
+}
+
+// The per-connection row: korvant's slave (headless, default settings)
+// against libmodbus' server and a second one, their series taken in turns
+// in each round, unpinned and pinned to the machine's last two cores (or
+// KORVANT_BENCH_CONN_CPUS), every process of the exchange on them.
+void Connections(const SETTINGS_S &stSet, const QString &strDir)
+{
+    const int nConnections = stSet.bShort ? 3 : 20;
+    const int nRounds = stSet.bShort ? 1 : stSet.nRounds;
+    const quint16 nSlavePort = peers::FreeTcpPort();
+    const quint16 nPeerPort = peers::FreeTcpPort();
+    const quint16 nTwinPort = peers::FreeTcpPort();
+    const QString strSlave = QDir(strDir).filePath("connection.kel");
+    if (!SaveSlaveProfile(strSlave, nSlavePort, 1, REGISTERS)) {
+        g_bFailed = true;
+        return;
+    }
+    PeerProcess objPeer;
+    PeerProcess objTwin;
+    const auto ready = [](PeerProcess &objServer) {
+        return [&objServer] { return objServer.output().contains("READY"); };
+    };
+    if (!objPeer.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nPeerPort), "1"}, ready(objPeer))
+        || !objTwin.start(buildtree::ModbusRtuPeer(), {"server", QString("tcp:%1").arg(nTwinPort), "1"},
+                          ready(objTwin))) {
+        std::fprintf(stderr, "libmodbus server did not start\n");
+        g_bFailed = true;
+        return;
+    }
+    Program objSlave(strDir);
+    if (!objSlave.Start(strSlave, Program::offscreen(), {}, true) || !peers::WaitForTcpPort(nSlavePort, WAIT_MS)) {
+        std::fprintf(stderr, "korvant did not start: %s\n", qPrintable(objSlave.Process().lastError()));
+        g_bFailed = true;
+        return;
+    }
+    // The window built and the first link's one-time work done before any round.
+    Wait(1000);
+    ClientLoop(nSlavePort, CONNECTION_REQUESTS, {}, 100);
+    const QList<SERVER_S> lstServers{{objSlave.Pid(), nSlavePort},
+                                     {objPeer.process().processId(), nPeerPort},
+                                     {objTwin.process().processId(), nTwinPort}};
+    QList<PIN_S> lstPins{{"unpinned", QString()}};
+    const long nCpus = sysconf(_SC_NPROCESSORS_ONLN);
+    if (nCpus >= 4)
+        lstPins << PIN_S{"last 2 cores",
+                         qEnvironmentVariable("KORVANT_BENCH_CONN_CPUS", QString("%1,%2").arg(nCpus - 2).arg(nCpus - 1))};
+    struct CONN_FIGURES_S
+    {
+        std::array<QList<double>, 3> arrUs;
+        QList<QMap<QString, double>> lstThreadUs, lstThreadWakeups;
+    };
+    QVector<CONN_FIGURES_S> vecFigures(lstPins.size());
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
+        for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+            for (const SERVER_S &stServer : lstServers)
+                Pin(stServer.nPid, lstPins.at(nPin));
+            for (int i = 0; i < lstServers.size(); ++i) {
+                const CONN_SERIES_S stSeries = ConnectionSeries(lstServers.at(i), nConnections, lstPins.at(nPin));
+                vecFigures[nPin].arrUs.at(size_t(i)) << stSeries.fUs;
+                if (i == 0) {
+                    Checked(stSeries.fUs);
+                    vecFigures[nPin].lstThreadUs << stSeries.mapThreadUs;
+                    vecFigures[nPin].lstThreadWakeups << stSeries.mapThreadWakeups;
+                }
+            }
+        }
+    }
+    objSlave.Stop();
+    std::printf("One connection a poll: connect, %d reads of %d holding registers 10 ms apart, close; %d connections "
+                "a series %d ms apart, median of %d interleaved rounds; korvant --headless, default settings\n",
+                CONNECTION_REQUESTS, REGISTERS, nConnections, CONNECTION_GAP_MS, nRounds);
+    for (int nPin = 0; nPin < lstPins.size(); ++nPin) {
+        const CONN_FIGURES_S &stFig = vecFigures.at(nPin);
+        std::printf("[%s%s%s]\n", qPrintable(lstPins.at(nPin).strName),
+                    lstPins.at(nPin).strCpus.isEmpty() ? "" : ": taskset -c ", qPrintable(lstPins.at(nPin).strCpus));
+        PrintPaced("CPU a connection", stFig.arrUs.at(0), stFig.arrUs.at(1), stFig.arrUs.at(2), "us");
+        PrintThreads("korvant threads, CPU a connection in us", MedianCpu(stFig.lstThreadUs), "%.1f");
+        PrintThreads("korvant threads, wake-ups a connection", MedianCpu(stFig.lstThreadWakeups), "%.2f");
     }
 }
 
@@ -1706,10 +1835,12 @@ int main(int argc, char **argv)
     std::printf("korvant: %s\nLoad average at the start: %.2f on %ld CPUs\n", qPrintable(strProgram), LoadAverage(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     const QStringList lstParts =
-        qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,flood,startup").split(',', Qt::SkipEmptyParts);
+        qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,connection,flood,startup").split(',', Qt::SkipEmptyParts);
     if (lstParts.contains("throughput") || lstParts.contains("slave") || lstParts.contains("master"))
         Throughput(stSet, strDir, !lstParts.contains("master") || lstParts.contains("throughput"),
                    !lstParts.contains("slave") || lstParts.contains("throughput"));
+    if (lstParts.contains("connection"))
+        Connections(stSet, strDir);
     if (lstParts.contains("flood"))
         FrameFlood(stSet, strDir);
     if (lstParts.contains("startup"))
