@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 CPortBase::CPortBase(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : QObject(parent), strPortName(strPortName), nWorkMode(nWorkMode)
@@ -539,7 +540,7 @@ void CPortBase::SetState(quint16 nState)
             strLinkFailure.clear();
         bFaultRetried = false;
     }
-    emit siPortState(strPortName, nState, NowMSecs());
+    TellState(nState);
 }
 
 void CPortBase::SetFault(const QString &strReason, bool bRetried)
@@ -552,7 +553,7 @@ void CPortBase::SetFault(const QString &strReason, bool bRetried)
         strFaultReason = strReason;
         bFaultRetried = bRetried;
     }
-    emit siPortState(strPortName, PORT_STATE_FAULT, NowMSecs());
+    TellState(PORT_STATE_FAULT);
 }
 
 QString CPortBase::GetFaultReason()
@@ -573,7 +574,38 @@ void CPortBase::SetLinkFailure(const QString &strReason)
         strLinkFailure = strReason;
         nState = nPortState;
     }
-    emit siPortState(strPortName, nState, NowMSecs());
+    TellState(nState);
+}
+
+void CPortBase::TellState(quint16 nState)
+{
+    const qint64 nNow = NowMSecs();
+    if (pFrameRelay && pFrameRelay->HasListeners())
+        pFrameRelay->Relay(strPortName, 0, LINK_PORT_STATE, nNow, QByteArray(1, char(nState)));
+    if (bStateSettle && nState == PORT_STATE_CONNECTED) {
+        vecHeldStates.append({nState, nNow});
+        if (!pStateTimer) {
+            pStateTimer = new QTimer(this);
+            pStateTimer->setSingleShot(true);
+            connect(pStateTimer, &QTimer::timeout, this, &CPortBase::TellHeldStates);
+        }
+        if (!pStateTimer->isActive())
+            pStateTimer->start(STATE_SETTLE_MS);
+        return;
+    }
+    TellHeldStates();
+    emit siPortState(strPortName, nState, nNow);
+}
+
+void CPortBase::TellHeldStates()
+{
+    if (vecHeldStates.isEmpty())
+        return;
+    if (pStateTimer)
+        pStateTimer->stop();
+    const QVector<QPair<quint16, qint64>> vecStates = std::exchange(vecHeldStates, {});
+    for (const auto &objState : vecStates)
+        emit siPortState(strPortName, objState.first, objState.second);
 }
 
 bool CPortBase::IsFaultRetried()

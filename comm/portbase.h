@@ -21,8 +21,10 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -205,6 +207,13 @@ public:
     void SetLinkFailure(const QString &strReason);
     // Any thread: in a fault the port tries again by itself.
     bool IsFaultRetried();
+    // Port thread. A slave TCP server's masters come and go: its link
+    // coming up is told through siPortState up to STATE_SETTLE_MS late, and
+    // at once with its going when that comes first, so a master that
+    // connects for a few requests wakes the devices' thread once, not twice.
+    // The frame log still gets every state as it happens.
+    static constexpr int STATE_SETTLE_MS = 100;
+    void SetStateSettle(bool bSettle) { bStateSettle = bSettle; }
 
     // Port thread only.
     void StartWork();
@@ -407,6 +416,11 @@ protected:
     bool bStopped = true;
 
 private:
+    // The state to the frame relay's listeners, and through siPortState
+    // (held back as SetStateSettle says).
+    void TellState(quint16 nState);
+    // The states held back go out, in order.
+    void TellHeldStates();
     void WriteSlaveAnswer(const LINK_SEND_DATA_S &stData, const QByteArray &objFrame);
     void DropWorkTimer();
     // BeginPass without a pass under way.
@@ -469,6 +483,9 @@ private:
     std::shared_ptr<CPostTarget> pSelfTarget;
     std::shared_ptr<CPostTarget> pResultTarget;
     std::shared_ptr<CRawFrameRelay> pFrameRelay;
+    bool bStateSettle = false;
+    QVector<QPair<quint16, qint64>> vecHeldStates;    // state, time
+    QTimer *pStateTimer = nullptr;
     // Requests handed to the devices and not yet taken; the devices' thread
     // counts them down.
     std::shared_ptr<QAtomicInt> pQueuedRequests;

@@ -57,6 +57,9 @@ enum LINK_PROC_ERR_EN : qint32 {
     // Not a frame: a line of text about the link (a channel state, a TLS
     // handshake), the data its UTF-8 bytes.
     LINK_INFO_TEXT = 11,
+    // Not a frame: the channel's new state (a PORT_STATE_*, the one byte of
+    // data), relayed among its frames so that a log shows it in their order.
+    LINK_PORT_STATE = 12,
 };
 
 // What a channel did with a connection of a master, counted by the link

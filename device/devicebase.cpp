@@ -192,7 +192,11 @@ void CDeviceBase::slChannlStateChanged(const QString &strPortName, quint16 nPort
     if (!stDevicePara.PORTS.contains(strPortName) || GetState() == DEV_STATE_STOPPED)
         return;
     if (nPortState == PORT_STATE_CONNECTED) {
-        SetState(DEV_STATE_RUNNING);
+        // A slave channel tells of a master's link late, with its going or
+        // after its first answers: a slave that has answered it meanwhile
+        // stays as its answers left it.
+        if (GetState() != DEV_STATE_REPLY_OK && GetState() != DEV_STATE_REPLY_FAILED)
+            SetState(DEV_STATE_RUNNING);
         return;
     }
     if (!IsAnyPortConnected(lstRegPorts))

@@ -164,6 +164,7 @@ void CDeviceSlave::StateChanged()
         return;
     pReportBox->nStartTime.store(GetStartTime(), std::memory_order_release);
     pReportBox->bAnswering.store(GetState() != DEV_STATE_STOPPED, std::memory_order_release);
+    pReportBox->bWakeHeld.store(GetState() == DEV_STATE_INITIAL, std::memory_order_release);
     // Replies set the state back: they are reported again. The state a
     // reply sets needs no reply to set it.
     if (GetState() != DEV_STATE_REPLY_OK)

@@ -36,7 +36,7 @@ void CSlaveReportBox::AddReply(const QList<KV_REAL_DATA_S> &lstNewValues, const 
         return;
     }
     // Under the lock, so a slave that takes its wake away is never woken after.
-    if (!bReplied && fnWake)
+    if (!bReplied && fnWake && !bWakeHeld.load(std::memory_order_acquire))
         fnWake();
     bReplied = true;
     const bool bSameAsLast = !lstNewValues.isEmpty() && lstNewValues.size() == lstLastAdded.size()

@@ -38,6 +38,10 @@ public:
     // A learning slave holds as many points as it may learn: requests are
     // answered as without learning from now on (until learning is switched again).
     std::atomic<bool> bLearnFull{false};
+    // Set by the slave while no master is connected as far as it knows: a
+    // reply then wakes nobody, as the port's news of its master, which is
+    // on its way, starts the cycle that takes it.
+    std::atomic<bool> bWakeHeld{false};
 
     // Any thread. A value of a data point replaces the one before it.
     void AddReply(const QList<KV_REAL_DATA_S> &lstValues, const QList<KV_CRV_DATA_S> &lstCurve);

@@ -251,7 +251,8 @@ void CDlgLinkCount::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
                                      qint64 nTime, const QByteArray &objLinkData, const QString &strLinkName)
 {
     Q_UNUSED(objLinkData)
-    if (!m_pStartBtn->isChecked() || nTime < m_nStartMs)
+    // A channel's state among its frames is no traffic.
+    if (!m_pStartBtn->isChecked() || nTime < m_nStartMs || enType == LINK_PORT_STATE)
         return;
     const quint32 nDeviceID = GetDeviceIDByPortAddr(strPortName, nAddr);
     LINK_COUNT_S &stDevice = FindOrAddDeviceCount(nDeviceID);

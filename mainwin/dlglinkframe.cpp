@@ -41,7 +41,6 @@ CDlgLinkFrame::CDlgLinkFrame(QWidget *pParent) : QWidget(pParent)
     setWindowTitle(GetMsgText(MSG_LINK_FRAME_TITLE));
     BuildUI();
     setMinimumSize(700, 100);
-    connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this, &CDlgLinkFrame::slPortStateChanged);
 }
 
 CDlgLinkFrame::~CDlgLinkFrame()
@@ -165,6 +164,12 @@ void CDlgLinkFrame::slRecordLinkData(const QString &strPortName, quint16 nAddr, 
     stLine.strPortName = strPortName;
     stLine.strLinkName = strLinkName;
     stLine.objData = objLinkData;
+    // A channel's state comes among its frames; its line is text in the
+    // language of the log.
+    if (enType == LINK_PORT_STATE) {
+        stLine.nKind = FRAME_KIND_STATE;
+        stLine.objData = FrameStateText(objLinkData.isEmpty() ? quint16(0xFFFF) : quint8(objLinkData.at(0))).toUtf8();
+    }
     stLine.bRaw = m_pRawAct->isChecked();
     stLine.bColoured = m_pColorAct->isChecked();
     RecordLine(std::move(stLine));
@@ -205,12 +210,6 @@ void CDlgLinkFrame::SetFraming(QVector<FRAME_LOG_ROW_S> &lstLines, int nFrom) co
             it = m_mapTransModes.insert(stLine.strPortName, GetPortTransMode(stLine.strPortName));
         stLine.nTransMode = it.value();
     }
-}
-
-void CDlgLinkFrame::slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime)
-{
-    slRecordLinkData(strPortName, 0, LINK_PROC_ERR_EN(FRAME_KIND_STATE), nTime,
-                     FrameStateText(nState).toUtf8());
 }
 
 void CDlgLinkFrame::slClearText()

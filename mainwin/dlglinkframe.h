@@ -53,7 +53,6 @@ public slots:
     // strLinkName: the connection of a TCP server channel the frame belongs to, if any.
     void slRecordLinkData(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64 nTime,
                           const QByteArray &objLinkData, const QString &strLinkName = QString());
-    void slPortStateChanged(const QString &strPortName, quint16 nState, qint64 nTime);
     void slClearText();
     // Writes out the lines since the last tick; false when there were none.
     bool slTimerSaveCheck();

@@ -91,9 +91,10 @@ void EmitFrame(const QString &strPort, int nKind, const QByteArray &objBytes, qu
                                                 strLink);
 }
 
+// A channel's state, as its port relays it among its frames.
 void EmitState(const QString &strPort, quint16 nState)
 {
-    emit CPortMgr::GetInstance()->siPortState(strPort, nState, FixedTime());
+    emit CPortMgr::GetInstance()->siRecvDataRaw(strPort, 0, LINK_PORT_STATE, FixedTime(), QByteArray(1, char(nState)));
 }
 
 // Channels whose framing the log reads from the settings store, removed again afterwards.
@@ -200,7 +201,7 @@ void TestDlgLinkFrame::linesReadByChannelFraming_data()
                                                   << strTime + "NOSUCH-RECV:01 02" << "";
     QTest::newRow("denied request") << "NET901" << 10 << QByteArray::fromHex("000100000006010600010001") << false
                                      << strTime + "NET901-RECV[Denied]:[00 01 00 00 00 06] 01 06 00 01 00 01" << "";
-    QTest::newRow("kind 12") << "COM3" << 12 << QByteArray::fromHex("ff") << false
+    QTest::newRow("kind 13") << "COM3" << 13 << QByteArray::fromHex("ff") << false
                              << strTime + "COM3-Unknown Type:ff" << "";
     QTest::newRow("markup in ASCII frame") << "NET902" << 2 << QByteArray(":<b>&x") << false
                                            << strTime + "NET902-RECV:: <b >& x" << "";
@@ -564,7 +565,7 @@ void TestDlgLinkFrame::savedFileHasOneCrLfLinePerEvent()
             EmitFrame(nRound == 1 ? "NET902" : "COM3", 1 + nRound, objFrame);
             ++nEvents;
         }
-        emit CPortMgr::GetInstance()->siPortState("NET901", 0, FixedTime());
+        EmitState("NET901", 0);
         ++nEvents;
         objDlg.slTimerSaveCheck();
     }

@@ -60,6 +60,9 @@ QList<quint16> RawLog::States(const QString &strPortName) const
 void RawLog::slRaw(const QString &strPortName, quint16 nAddr, LINK_PROC_ERR_EN enType, qint64,
                    const QByteArray &objBytes, const QString &strLinkName)
 {
+    // States are read from siPortState; those among the frames are the frame log's.
+    if (enType == LINK_PORT_STATE)
+        return;
     lstFrames.append({strPortName, nAddr, int(enType), objBytes, strLinkName});
 }
 

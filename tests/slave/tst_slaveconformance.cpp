@@ -151,7 +151,7 @@ public:
         connect(pMgr, &CPortMgr::siRecvDataRaw, this,
                 [this, strOnly](const QString &strPortName, quint16, LINK_PROC_ERR_EN enType, qint64,
                                 const QByteArray &) {
-                    if (enType != LINK_SEND_OK && enType != LINK_SEND_FAILED
+                    if (enType != LINK_SEND_OK && enType != LINK_SEND_FAILED && enType != LINK_PORT_STATE
                         && (strOnly.isEmpty() || strPortName == strOnly))
                         lstKinds.append(int(enType));
                 });

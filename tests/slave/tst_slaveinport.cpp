@@ -451,6 +451,11 @@ void TestSlaveInPort::newMastersPollingIsShownTwiceThenSettles()
     // the values twice (the second time in their plain colour) and then no
     // more while nothing changes.
     QTRY_COMPARE(CPortMgr::GetInstance()->GetPortState("NET1"), quint16(PORT_STATE_CONNECTING));
+    // The slave has learnt that the last master left and shown what it was
+    // answered (its thread asked once more, after that), before this
+    // master's reports are counted.
+    QTRY_COMPARE(GetDeviceState(nSecondID), quint16(DEV_STATE_INITIAL));
+    GetDeviceState(nSecondID);
     ValueReports objReports;
     ConnectDevRealData(&objReports, SLOT(slValues(quint32, QList<KV_REAL_DATA_S>)));
     const int nFd = ConnectTo(nPort);
