@@ -9,6 +9,7 @@
 #include "device/slaveanswertable.h"
 #include "model/configrecords.h"
 #include "model/devicestore.h"
+#include "widgets/windowfeeds.h"
 
 #include <QDebug>
 #include <QVBoxLayout>
@@ -24,8 +25,18 @@ CDlgDeviceDataMgr::CDlgDeviceDataMgr(QWidget *pParent) : QWidget(pParent)
     m_pLayout = new QVBoxLayout(this);
     m_pLayout->setSpacing(0);
     m_pLayout->setContentsMargins(0, 0, 0, 0);
-    ConnectDevRealData(this, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
-    ConnectDevLearnt(this, SLOT(slDataCfgsLearnt(quint32, QList<quint32>, bool)));
+    // Never shown, the page follows no value; shown late, its table takes
+    // its device's points and values anew.
+    ConnectWindowFeeds(
+        this,
+        [this] {
+            ConnectDevRealData(this, SLOT(slRefreshDeviceData(quint32, QList<KV_REAL_DATA_S>)));
+            ConnectDevLearnt(this, SLOT(slDataCfgsLearnt(quint32, QList<quint32>, bool)));
+        },
+        [this] {
+            if (m_pCurrWidget != nullptr && m_pCurrWidget->GetCurrDeviceID() != 0)
+                m_pCurrWidget->SetCurrDevice(m_pCurrWidget->GetCurrDeviceID());
+        });
 }
 
 CDlgDeviceDataMgr::~CDlgDeviceDataMgr()

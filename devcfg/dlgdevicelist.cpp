@@ -20,6 +20,7 @@
 #include "widgets/selectionframedelegate.h"
 #include "widgets/sizedicon.h"
 #include "widgets/treecommon.h"
+#include "widgets/windowfeeds.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -134,7 +135,18 @@ void CDlgDeviceList::InitDeviceList()
 {
     BuildUI();
     SetMinimumWidths();
-    ConnectDevState(this, SLOT(slDeviceStateChanged(quint32, quint16)));
+    // A list built and never shown follows no state; shown late, it takes
+    // the states anew.
+    ConnectWindowFeeds(
+        this,
+        [this] {
+            ConnectDevState(this, SLOT(slDeviceStateChanged(quint32, quint16)));
+            connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this,
+                    [this](const QString &strPortName, quint16 nState, qint64) {
+                        slChannelStateChanged(strPortName, nState);
+                    });
+        },
+        [this] { slRefreshDeviceList(); });
     slRefreshDeviceList();
 }
 
@@ -210,8 +222,6 @@ void CDlgDeviceList::BuildUI()
     connect(m_pTree, &CTreeCommon::siKvItemClicked, this, &CDlgDeviceList::slActvDevice);
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &CDlgDeviceList::slChangedDeviceInfo);
     connect(m_pTree, &QWidget::customContextMenuRequested, this, &CDlgDeviceList::slShowContextMenu);
-    connect(CPortMgr::GetInstance(), &CPortMgr::siPortState, this,
-            [this](const QString &strPortName, quint16 nState, qint64) { slChannelStateChanged(strPortName, nState); });
 
     auto *pLayout = new QVBoxLayout(this);
     pLayout->setAlignment(Qt::AlignTop);

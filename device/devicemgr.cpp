@@ -15,6 +15,7 @@
 #include "model/devicestore.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <algorithm>
 #include <QMap>
@@ -303,6 +304,11 @@ bool CDeviceMgr::slCycleTimer()
 
 void CDeviceMgr::GatherDeviceData(quint32 nDeviceID, const QList<KV_REAL_DATA_S> &lstValues)
 {
+    // Nobody shows the values (a window never shown): none are kept for
+    // nobody, and no tick is woken for them. A table that connects later
+    // asks its device for its values.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CDeviceMgr::siRefreshDeviceData)))
+        return;
     if (!bInCycle) {
         pCycleTick->Wake();
         bGatheredBetween = true;

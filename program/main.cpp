@@ -30,6 +30,7 @@
 #include "services/backcommmgr.h"
 #include "services/corefunc.h"
 #include "services/corefuncthread.h"
+#include "widgets/windowfeeds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,19 +178,31 @@ int EndSecondInstance(const CInstanceLock &objLock)
 // that fail later.
 void TellChannelFaults(QApplication &objApp)
 {
-    auto pTold = std::make_shared<QHash<QString, QString>>();
+    struct TOLD_S
+    {
+        QMutex objMutex;
+        QHash<QString, QString> mapTexts;
+    };
+    auto pTold = std::make_shared<TOLD_S>();
     const auto fnTell = [pTold](const QString &strPortName, quint16 nState) {
-        const QString strText = CDlgLinkMgr::PortStateText(strPortName, nState);
-        if (nState != PORT_STATE_FAULT || pTold->value(strPortName) == strText)
+        if (nState != PORT_STATE_FAULT)
             return;
-        pTold->insert(strPortName, strText);
+        const QString strText = CDlgLinkMgr::PortStateText(strPortName, nState);
+        QMutexLocker objLock(&pTold->objMutex);
+        if (pTold->mapTexts.value(strPortName) == strText)
+            return;
+        pTold->mapTexts.insert(strPortName, strText);
         const QByteArray objLine = (strPortName + QStringLiteral(": ") + strText).toLocal8Bit() + '\n';
         std::fwrite(objLine.constData(), 1, size_t(objLine.size()), stderr);
         std::fflush(stderr);
     };
+    // Told where the manager reports it: a master's link coming and going
+    // wakes no GUI thread that nobody looks at.
     CPortMgr *pMgr = CPortMgr::GetInstance();
-    QObject::connect(pMgr, &CPortMgr::siPortState, &objApp,
-                     [fnTell](const QString &strPortName, quint16 nState, qint64) { fnTell(strPortName, nState); });
+    QObject::connect(
+        pMgr, &CPortMgr::siPortState, &objApp,
+        [fnTell](const QString &strPortName, quint16 nState, qint64) { fnTell(strPortName, nState); },
+        Qt::DirectConnection);
     QStringList lstNames;
     {
         QMutexLocker objLock(&PortCfgMutex());
@@ -248,6 +261,9 @@ int StartAndRun(QApplication &objApp, RUNTIME_S &stRun, bool bHeadless)
     // The window may change the project: the base of the modified test is
     // taken first.
     WaitProfileBaseline();
+    // Never shown, the window's parts follow no channel or device.
+    if (bHeadless)
+        HoldWindowFeeds();
     stRun.pMainWidget = std::make_unique<CWTMainWidget>(MainWindowParts());
     CPortMgr::GetInstance()->EndEarlyFramesHold();
     ApplyApplicationFont();
