@@ -144,6 +144,11 @@ CCondensedLog::~CCondensedLog()
 
 void CCondensedLog::Report(const QString &strKey, const QString &strKind, const QString &strLine)
 {
+    Report(strKey, strKind, [&strLine] { return strLine; });
+}
+
+void CCondensedLog::Report(const QString &strKey, const QString &strKind, const std::function<QString()> &fnLine)
+{
     QString strWrite;
     {
         STATE_S &stState = *m_pState;
@@ -152,11 +157,11 @@ void CCondensedLog::Report(const QString &strKey, const QString &strKind, const 
         auto it = stState.mapKeys.find(strKey);
         if (it == stState.mapKeys.end()) {
             stState.mapKeys.insert(strKey, {nNow, {}});
-            strWrite = strLine;
+            strWrite = fnLine();
         } else if (nNow - it->nWindowStart >= stState.nWindowMs) {
             // The window is over: its counts and this event go out as one line.
             if (it->mapCounts.isEmpty()) {
-                strWrite = strLine;
+                strWrite = fnLine();
             } else {
                 ++it->mapCounts[strKind];
                 strWrite = CountsLine(stState, strKey, *it, nNow);

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CCondensedLog
@@ -29,6 +30,9 @@ public:
     // One event of strKey. strLine is what the log says when the event is the
     // first of a quiet key; strKind names it in a count ("refused connections").
     void Report(const QString &strKey, const QString &strKind, const QString &strLine);
+    // The same for events that come with every connection: the line is made
+    // only when it is written, not for an event that is only counted.
+    void Report(const QString &strKey, const QString &strKind, const std::function<QString()> &fnLine);
 
     // Writes the counts of every window that is over. The sweep calls it;
     // tests that move the monotonic clock call it themselves.

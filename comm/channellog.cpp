@@ -85,14 +85,16 @@ void LogLinkEvent(const QString &strPortName, LINK_EVENT_EN enEvent, const QStri
 
 void LogLinkOpened(const QString &strPortName, const QString &strLinkName)
 {
-    ChannelLog().Report(strPortName, QStringLiteral("connections"),
-                        QStringLiteral("New Server Link: %1 %2").arg(strPortName, strLinkName));
+    ChannelLog().Report(strPortName, QStringLiteral("connections"), [&] {
+        return QStringLiteral("New Server Link: %1 %2").arg(strPortName, strLinkName);
+    });
 }
 
 void LogLinkClosed(const QString &strPortName, const QString &strLinkName)
 {
-    ChannelLog().Report(strPortName, QStringLiteral("closed connections"),
-                        QStringLiteral("Server Link Break: %1 %2").arg(strPortName, strLinkName));
+    ChannelLog().Report(strPortName, QStringLiteral("closed connections"), [&] {
+        return QStringLiteral("Server Link Break: %1 %2").arg(strPortName, strLinkName);
+    });
 }
 
 void LogLinkBroken(const QString &strPortName, const QString &strWhy)

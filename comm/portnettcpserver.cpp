@@ -19,6 +19,7 @@ static_assert(CTcpLink::TLS_HANDSHAKE_MS == CPortBase::PARTIAL_REQUEST_MS, "the 
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -30,13 +31,19 @@ QString AddressText(const QHostAddress &objAddr)
 {
     bool bIsV4 = false;
     const quint32 nV4 = objAddr.toIPv4Address(&bIsV4);
-    return bIsV4 ? QHostAddress(nV4).toString() : objAddr.toString();
+    if (!bIsV4)
+        return objAddr.toString();
+    // Each connection's: written directly, where QHostAddress's own text
+    // goes through its general IPv6-aware formatting.
+    char szText[16];
+    std::snprintf(szText, sizeof(szText), "%u.%u.%u.%u", (nV4 >> 24) & 0xFF, (nV4 >> 16) & 0xFF, (nV4 >> 8) & 0xFF,
+                  nV4 & 0xFF);
+    return QString::fromLatin1(szText);
 }
 
-// "address:port", an IPv6 address in brackets.
-QString LinkNameOf(const QHostAddress &objAddr, quint16 nPort)
+// "address:port", an IPv6 address in brackets; strAddr is AddressText's.
+QString LinkNameOf(const QString &strAddr, quint16 nPort)
 {
-    const QString strAddr = AddressText(objAddr);
     return (strAddr.contains(QLatin1Char(':')) ? QLatin1Char('[') + strAddr + QLatin1Char(']') : strAddr)
            + QLatin1Char(':') + QString::number(nPort);
 }
@@ -65,6 +72,7 @@ void CPortNetTCPServer::CLinkScope::Leave()
 CPortNetTCPServer::CPortNetTCPServer(const QString &strPortName, quint16 nWorkMode, QObject *parent)
     : CPortNet(strPortName, nWorkMode, parent)
 {
+    SetStateSettle(nWorkMode == PORT_WORK_SLAVE);
 }
 
 CPortNetTCPServer::~CPortNetTCPServer()
@@ -294,7 +302,9 @@ void CPortNetTCPServer::TakeClientLink(CTcpLink *pTempLink)
         return;
     }
 
-    const QString strName = LinkNameOf(pTempLink->PeerAddress(), pTempLink->PeerPort());
+    // The address's text once: QHostAddress makes it anew each time.
+    const QString strAddr = AddressText(pTempLink->PeerAddress());
+    const QString strName = LinkNameOf(strAddr, pTempLink->PeerPort());
     int nLimit = 1;
     {
         QMutexLocker objLock(&objStateMutex);
@@ -344,7 +354,7 @@ void CPortNetTCPServer::TakeClientLink(CTcpLink *pTempLink)
         nReserved = std::max(0, nReserved - 1);
         nClientLocalPort = pTempLink->LocalPort();
         nClientPeerPort = pTempLink->PeerPort();
-        strClientAddr = AddressText(pTempLink->PeerAddress());
+        strClientAddr = strAddr;
     }
     // The link replaced, if any, goes now; the channel stays connected.
     RemoveEndedLinks();
