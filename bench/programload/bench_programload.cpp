@@ -953,9 +953,9 @@ void Connections(const SETTINGS_S &stSet, const QString &strDir)
                                      {objTwin.process().processId(), nTwinPort}};
     QList<PIN_S> lstPins{{"unpinned", QString()}};
     const long nCpus = sysconf(_SC_NPROCESSORS_ONLN);
+    const QString strLastTwo = QString("%1,%2").arg(nCpus - 2).arg(nCpus - 1);
     if (nCpus >= 4)
-        lstPins << PIN_S{"last 2 cores",
-                         qEnvironmentVariable("KORVANT_BENCH_CONN_CPUS", QString("%1,%2").arg(nCpus - 2).arg(nCpus - 1))};
+        lstPins << PIN_S{"last 2 cores", qEnvironmentVariable("KORVANT_BENCH_CONN_CPUS", strLastTwo)};
     struct CONN_FIGURES_S
     {
         std::array<QList<double>, 3> arrUs;
@@ -1834,8 +1834,8 @@ int main(int argc, char **argv)
     }
     std::printf("korvant: %s\nLoad average at the start: %.2f on %ld CPUs\n", qPrintable(strProgram), LoadAverage(),
                 sysconf(_SC_NPROCESSORS_ONLN));
-    const QStringList lstParts =
-        qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,connection,flood,startup").split(',', Qt::SkipEmptyParts);
+    const QStringList lstParts = qEnvironmentVariable("KORVANT_BENCH_PARTS", "throughput,connection,flood,startup")
+                                     .split(',', Qt::SkipEmptyParts);
     if (lstParts.contains("throughput") || lstParts.contains("slave") || lstParts.contains("master"))
         Throughput(stSet, strDir, !lstParts.contains("master") || lstParts.contains("throughput"),
                    !lstParts.contains("slave") || lstParts.contains("throughput"));

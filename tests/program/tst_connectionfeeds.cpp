@@ -246,10 +246,11 @@ private slots:
         // states are lines of it, in order, the master's requests between.
         const auto fnStateLines = [](const QJsonObject &objWidget) {
             const QString strText = objWidget.value("text").toString();
-            const int nConnected = strText.indexOf("NET001-" + GetMsgTextIn(MSG_STATE_CONNECTED, LANGUAGE_ENGLISH));
+            const QString strConnected = "NET001-" + GetMsgTextIn(MSG_STATE_CONNECTED, LANGUAGE_ENGLISH);
+            const QString strConnecting = "NET001-" + GetMsgTextIn(MSG_STATE_CONNECTING, LANGUAGE_ENGLISH);
+            const int nConnected = strText.indexOf(strConnected);
             const int nRequest = strText.indexOf("NET001(127.0.0.1:", nConnected);
-            return nConnected >= 0 && nRequest > nConnected
-                   && strText.indexOf("NET001-" + GetMsgTextIn(MSG_STATE_CONNECTING, LANGUAGE_ENGLISH), nRequest) > nRequest;
+            return nConnected >= 0 && nRequest > nConnected && strText.indexOf(strConnecting, nRequest) > nRequest;
         };
         QVERIFY2(!objD.WaitFind(Both(Named("frameLogView"), fnStateLines)).isEmpty(),
                  qPrintable(objD.Find(Named("frameLogView"))
