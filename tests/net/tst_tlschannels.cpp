@@ -334,6 +334,18 @@ std::shared_ptr<CTlsContext> ClientContext(const Pki &objPki, const QString &str
     return CTlsContext::Create(stSetup, enError, strFile);
 }
 
+// A master channel to nPort that trusts the test CA and shows the operator's
+// certificate, with the transmission mode (2 TCP, 3 RTU over TCP) given.
+NET_LINK_PARA_S OperatorMasterChannel(const Pki &objPki, quint16 nPort, quint16 nTransMode = 2)
+{
+    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, nTransMode, 0, nPort);
+    stPara.Tls = 1;
+    stPara.TlsCA = objPki.Path("ca.pem");
+    stPara.TlsCert = objPki.Path("client-operator.pem");
+    stPara.TlsKey = objPki.Path("client-operator.key");
+    return stPara;
+}
+
 QByteArray Mbap(quint16 nTransaction, const QByteArray &objPdu, quint8 nUnit = 1)
 {
     QByteArray objFrame;
@@ -890,11 +902,7 @@ void TestTlsChannels::masterPollsPymodbusTlsServer()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, nPort);
-    stPara.Tls = 1;
-    stPara.TlsCA = objPki.Path("ca.pem");
-    stPara.TlsCert = objPki.Path("client-operator.pem");
-    stPara.TlsKey = objPki.Path("client-operator.key");
+    NET_LINK_PARA_S stPara = OperatorMasterChannel(objPki, nPort);
     QVERIFY(objScope.ConnectMaster(stPara, &objSink));
     objScope.Mgr()->SendData(MASTER_CHANNEL, {ReadRequest(1, 3, 2, 3), WriteRegisterRequest(2, 5, 4321),
                                              ReadRequest(3, 3, 5, 1)},
@@ -920,13 +928,9 @@ void TestTlsChannels::asyncMasterGetsEveryAnswerOfItsWindows()
     QString strFile;
     BurstTlsServer objServer(CTlsContext::Create(stSetup, enError, strFile));
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 3, 0, objServer.Port());
+    NET_LINK_PARA_S stPara = OperatorMasterChannel(objPki, objServer.Port(), 3);
     stPara.MaxAsynNum = 15;
     stPara.mintv = 0;
-    stPara.Tls = 1;
-    stPara.TlsCA = objPki.Path("ca.pem");
-    stPara.TlsCert = objPki.Path("client-operator.pem");
-    stPara.TlsKey = objPki.Path("client-operator.key");
     QVERIFY(SetNetLinkCfg(stPara));
     CPortMgr *pMgr = CPortMgr::GetInstance();
     QVERIFY(pMgr->RegDevice(MASTER_CHANNEL, PORT_WORK_MASTER, &objSink));
@@ -966,13 +970,9 @@ void TestTlsChannels::ownMasterAndSlaveMatchEveryAnswerUnderAWindowOf15()
     QFETCH(int, nPastMapEvery);
     QVERIFY(StartSlave());
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 3, 0, nSlavePort);
+    NET_LINK_PARA_S stPara = OperatorMasterChannel(objPki, nSlavePort, 3);
     stPara.MaxAsynNum = 15;
     stPara.mintv = 0;
-    stPara.Tls = 1;
-    stPara.TlsCA = objPki.Path("ca.pem");
-    stPara.TlsCert = objPki.Path("client-operator.pem");
-    stPara.TlsKey = objPki.Path("client-operator.key");
     QVERIFY(SetNetLinkCfg(stPara));
     CPortMgr *pMgr = CPortMgr::GetInstance();
     QVERIFY(pMgr->RegDevice(MASTER_CHANNEL, PORT_WORK_MASTER, &objSink));
@@ -1027,11 +1027,7 @@ void TestTlsChannels::masterTakesNoFrameBeforeItsHandshake()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, objRogue.Port());
-    stPara.Tls = 1;
-    stPara.TlsCA = objPki.Path("ca.pem");
-    stPara.TlsCert = objPki.Path("client-operator.pem");
-    stPara.TlsKey = objPki.Path("client-operator.key");
+    NET_LINK_PARA_S stPara = OperatorMasterChannel(objPki, objRogue.Port());
     objScope.AddChannel(stPara);
     objScope.Mgr()->RegDevice(MASTER_CHANNEL, 0, &objSink);
     objScope.Mgr()->SendData(MASTER_CHANNEL, {ReadRequest(1, 3, 0, 1)}, false);
@@ -1079,12 +1075,9 @@ void TestTlsChannels::masterRefusesServersOutsideTheRules()
     PortMgrScope objScope;
     RawLog objLog(objScope.Mgr());
     ResultSink objSink;
-    NET_LINK_PARA_S stPara = NetChannel(MASTER_CHANNEL, 0, 2, 0, nPort);
-    stPara.Tls = 1;
+    NET_LINK_PARA_S stPara = OperatorMasterChannel(objPki, nPort);
     // The expired server's CA is trusted too, so only its dates can fail it.
     stPara.TlsCA = objPki.Path(lstServerArgs.contains("-cert_chain") ? "expiring-ca.pem" : "ca.pem");
-    stPara.TlsCert = objPki.Path("client-operator.pem");
-    stPara.TlsKey = objPki.Path("client-operator.key");
     if (!strPinOf.isEmpty()) {
         QFile objCert(objPki.Path(strPinOf));
         QVERIFY(objCert.open(QIODevice::ReadOnly));
