@@ -41,6 +41,9 @@ constexpr int MSG_TEMPLATE_MENU = 1018;
 constexpr int MSG_IMPORT_MAP = 1800;
 constexpr int MSG_MAP_REFUSED = 1795;
 constexpr int MSG_CANNOT_READ_MAP = 1803;
+// Long enough for a toast of each map file before it to be shown (3 s) and
+// slide away.
+constexpr int TOAST_BACKLOG_WAIT_MS = 90000;
 constexpr int UNIT_COLUMN = 6;
 
 // A map with one point of each type and byte order, and the values pymodbus
@@ -353,10 +356,12 @@ private slots:
             QVERIFY2(objD.ChooseFile(strPath), qPrintable(strName));
             if (stMap.strEncoding.isEmpty()) {
                 // Refused whole, with the reason in a toast; the table stays.
+                // Toasts queue, each shown for 3 s: the earlier files' notices
+                // are shown first, the more of them the quicker the run went.
                 const QJsonObject objToast = objD.WaitFind(InWindow(
                     "CWTMainWidget", Both(OfClass("CSnackbar"), [](const QJsonObject &objW) {
                         return objW.value("text").toString().startsWith(GetMsgText(MSG_CANNOT_READ_MAP));
-                    })));
+                    })), TOAST_BACKLOG_WAIT_MS);
                 QVERIFY2(!objToast.isEmpty(), qPrintable(strName));
                 QVERIFY2(objD.Find(OfClass("CDlgImportRegMap")).isEmpty(), qPrintable(strName));
             } else {
